@@ -1,0 +1,701 @@
+#include "pavix/py/record.hpp"
+
+#include <structmember.h>
+
+#include <array>
+#include <cctype>
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/type_check.hpp"
+
+namespace pavix::record {
+namespace {
+
+using py::Ref;
+
+constexpr size_t kMaxFields = 64;
+
+enum class Check { Any, Str, Int, Float, Bool, Dict, List, Tuple, Bytes, Exact, Instance };
+
+struct Alternative {
+  Check check;
+  PyObject* cls = nullptr;  // for Exact and Instance
+};
+
+enum class DefaultKind { Required, Value, FreshDict, FreshList, FreshInstance };
+
+struct Field {
+  std::string name;
+  PyObject* interned = nullptr;
+  std::vector<Alternative> accepts;
+  bool any = false;
+  bool nullable = false;
+  std::string expected;
+  DefaultKind default_kind = DefaultKind::Required;
+  PyObject* default_object = nullptr;  // the value, or the class of a fresh instance
+};
+
+struct RecordMeta {
+  std::string full_name;
+  std::string qualname;
+  bool frozen = false;
+  std::vector<Field> fields;
+  std::vector<PyMemberDef> members;
+  size_t required = 0;  // fields without default come first in every table
+};
+
+struct RecordObject {
+  PyObject_HEAD
+  PyObject* slots[1];
+};
+
+// A record class is a statically laid out type followed by its metadata, so the metadata
+// of any instance is one pointer hop away from its type.
+struct RecordType {
+  PyTypeObject type;
+  RecordMeta* meta;
+};
+
+PyObject* g_newobj = nullptr;          // copyreg.__newobj__
+PyObject* g_frozen_error = nullptr;    // dataclasses.FrozenInstanceError
+
+RecordMeta* meta_of(PyTypeObject* type) { return reinterpret_cast<RecordType*>(type)->meta; }
+
+PyObject** slots_of(PyObject* self) { return reinterpret_cast<RecordObject*>(self)->slots; }
+
+// ---- field lookup and checks ----------------------------------------------------------
+
+Py_ssize_t find_field(const RecordMeta* meta, PyObject* name) {
+  const size_t n = meta->fields.size();
+  for (size_t i = 0; i < n; ++i)
+    if (meta->fields[i].interned == name) return static_cast<Py_ssize_t>(i);
+  if (!PyUnicode_Check(name)) return -1;
+  for (size_t i = 0; i < n; ++i) {
+    int eq = PyUnicode_Compare(meta->fields[i].interned, name);
+    if (eq == 0) return static_cast<Py_ssize_t>(i);
+  }
+  PyErr_Clear();
+  return -1;
+}
+
+// Returns a new reference to the value to store, or null with TypeError set.
+PyObject* checked_value(const Field& field, PyObject* value) {
+  if (field.any) return Py_NewRef(value);
+  if (value == Py_None) {
+    if (field.nullable) return Py_NewRef(value);
+    py::raise_expected(field.expected.c_str(), value);
+    return nullptr;
+  }
+  for (const Alternative& alt : field.accepts) {
+    switch (alt.check) {
+      case Check::Any:
+        return Py_NewRef(value);
+      case Check::Str:
+        if (PyUnicode_Check(value)) return Py_NewRef(value);
+        break;
+      case Check::Int:
+        if (PyLong_Check(value)) return Py_NewRef(value);
+        break;
+      case Check::Float:
+        if (PyFloat_Check(value)) return Py_NewRef(value);
+        if (PyLong_Check(value)) {
+          double d = PyLong_AsDouble(value);
+          if (d == -1.0 && PyErr_Occurred()) return nullptr;
+          return PyFloat_FromDouble(d);
+        }
+        break;
+      case Check::Bool:
+        if (PyBool_Check(value)) return Py_NewRef(value);
+        break;
+      case Check::Dict:
+        if (PyDict_Check(value)) return Py_NewRef(value);
+        break;
+      case Check::List:
+        if (PyList_Check(value)) return Py_NewRef(value);
+        break;
+      case Check::Tuple:
+        if (PyTuple_Check(value)) return Py_NewRef(value);
+        break;
+      case Check::Bytes:
+        if (PyBytes_Check(value)) return Py_NewRef(value);
+        break;
+      case Check::Exact:
+        if (reinterpret_cast<PyObject*>(Py_TYPE(value)) == alt.cls) return Py_NewRef(value);
+        break;
+      case Check::Instance: {
+        int ok = PyObject_IsInstance(value, alt.cls);
+        if (ok < 0) return nullptr;
+        if (ok) return Py_NewRef(value);
+        break;
+      }
+    }
+  }
+  py::raise_expected(field.expected.c_str(), value);
+  return nullptr;
+}
+
+PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args, size_t nargs,
+                    PyObject* kwnames);
+
+PyObject* default_value(const Field& field) {
+  switch (field.default_kind) {
+    case DefaultKind::Value:
+      return Py_NewRef(field.default_object);
+    case DefaultKind::FreshDict:
+      return PyDict_New();
+    case DefaultKind::FreshList:
+      return PyList_New(0);
+    case DefaultKind::FreshInstance: {
+      auto* cls = reinterpret_cast<PyTypeObject*>(field.default_object);
+      if (is_record_type(cls)) return construct(meta_of(cls), cls, nullptr, 0, nullptr);
+      return PyObject_CallNoArgs(field.default_object);
+    }
+    case DefaultKind::Required:
+      break;
+  }
+  PyErr_SetString(PyExc_RuntimeError, "record field has no default");
+  return nullptr;
+}
+
+// ---- construction ---------------------------------------------------------------------
+
+PyObject* alloc_blank(PyTypeObject* type, size_t nfields) {
+  PyObject* self = _PyObject_GC_New(type);
+  if (!self) return nullptr;
+  std::memset(slots_of(self), 0, nfields * sizeof(PyObject*));
+  return self;
+}
+
+void raise_missing(const RecordMeta* meta, const std::array<PyObject*, kMaxFields>& given) {
+  std::vector<const std::string*> missing;
+  for (size_t i = 0; i < meta->required; ++i)
+    if (!given[i]) missing.push_back(&meta->fields[i].name);
+  std::string names;
+  for (size_t i = 0; i < missing.size(); ++i) {
+    if (i) names += (i + 1 == missing.size()) ? (missing.size() > 2 ? ", and " : " and ") : ", ";
+    names += "'" + *missing[i] + "'";
+  }
+  PyErr_Format(PyExc_TypeError, "%s.__init__() missing %zd required positional argument%s: %s",
+               meta->qualname.c_str(), static_cast<Py_ssize_t>(missing.size()),
+               missing.size() == 1 ? "" : "s", names.c_str());
+}
+
+PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args, size_t nargs,
+                    PyObject* kwnames) {
+  const size_t n = meta->fields.size();
+  const char* qual = meta->qualname.c_str();
+  if (nargs > n) {
+    PyErr_Format(PyExc_TypeError, "%s.__init__() takes %zd positional arguments but %zd were given",
+                 qual, static_cast<Py_ssize_t>(n + 1), static_cast<Py_ssize_t>(nargs + 1));
+    return nullptr;
+  }
+  std::array<PyObject*, kMaxFields> given{};
+  for (size_t i = 0; i < nargs; ++i) given[i] = args[i];
+  if (kwnames) {
+    const Py_ssize_t nkw = PyTuple_GET_SIZE(kwnames);
+    for (Py_ssize_t k = 0; k < nkw; ++k) {
+      PyObject* key = PyTuple_GET_ITEM(kwnames, k);
+      Py_ssize_t idx = find_field(meta, key);
+      if (idx < 0) {
+        PyErr_Format(PyExc_TypeError, "%s.__init__() got an unexpected keyword argument '%S'",
+                     qual, key);
+        return nullptr;
+      }
+      if (given[idx]) {
+        PyErr_Format(PyExc_TypeError, "%s.__init__() got multiple values for argument '%S'",
+                     qual, key);
+        return nullptr;
+      }
+      given[idx] = args[nargs + k];
+    }
+  }
+  for (size_t i = 0; i < meta->required; ++i) {
+    if (!given[i]) {
+      raise_missing(meta, given);
+      return nullptr;
+    }
+  }
+  PyObject* self = alloc_blank(type, n);
+  if (!self) return nullptr;
+  PyObject** slots = slots_of(self);
+  for (size_t i = 0; i < n; ++i) {
+    const Field& field = meta->fields[i];
+    slots[i] = given[i] ? checked_value(field, given[i]) : default_value(field);
+    if (!slots[i]) {
+      Py_DECREF(self);
+      return nullptr;
+    }
+  }
+  PyObject_GC_Track(self);
+  return self;
+}
+
+PyObject* record_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf,
+                            PyObject* kwnames) {
+  auto* type = reinterpret_cast<PyTypeObject*>(callable);
+  return construct(meta_of(type), type, args, PyVectorcall_NARGS(nargsf), kwnames);
+}
+
+// Reached for blank creation during unpickling (no arguments), for explicit calls of
+// __new__, and for classes derived from a record, which are refused.
+PyObject* record_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+  if (type->tp_flags & Py_TPFLAGS_HEAPTYPE) {
+    PyErr_Format(PyExc_TypeError, "%s is final and cannot be subclassed",
+                 type->tp_base ? type->tp_base->tp_name : type->tp_name);
+    return nullptr;
+  }
+  if (PyTuple_GET_SIZE(args) == 0 && (!kwds || PyDict_GET_SIZE(kwds) == 0)) {
+    PyObject* self = alloc_blank(type, meta_of(type)->fields.size());
+    if (self) PyObject_GC_Track(self);
+    return self;
+  }
+  return PyVectorcall_Call(reinterpret_cast<PyObject*>(type), args, kwds);
+}
+
+// ---- object protocol ------------------------------------------------------------------
+
+void record_dealloc(PyObject* self) {
+  PyObject_GC_UnTrack(self);
+  const size_t n = meta_of(Py_TYPE(self))->fields.size();
+  PyObject** slots = slots_of(self);
+  for (size_t i = 0; i < n; ++i) Py_CLEAR(slots[i]);
+  Py_TYPE(self)->tp_free(self);
+}
+
+int record_traverse(PyObject* self, visitproc visit, void* arg) {
+  const size_t n = meta_of(Py_TYPE(self))->fields.size();
+  PyObject** slots = slots_of(self);
+  for (size_t i = 0; i < n; ++i) Py_VISIT(slots[i]);
+  return 0;
+}
+
+int record_clear(PyObject* self) {
+  const size_t n = meta_of(Py_TYPE(self))->fields.size();
+  PyObject** slots = slots_of(self);
+  for (size_t i = 0; i < n; ++i) Py_CLEAR(slots[i]);
+  return 0;
+}
+
+int store_field(PyObject* self, Py_ssize_t idx, PyObject* value) {
+  const Field& field = meta_of(Py_TYPE(self))->fields[idx];
+  PyObject* stored = checked_value(field, value);
+  if (!stored) return -1;
+  Py_XSETREF(slots_of(self)[idx], stored);
+  return 0;
+}
+
+int record_setattro(PyObject* self, PyObject* name, PyObject* value) {
+  RecordMeta* meta = meta_of(Py_TYPE(self));
+  Py_ssize_t idx = find_field(meta, name);
+  if (idx < 0) return PyObject_GenericSetAttr(self, name, value);
+  if (meta->frozen) {
+    PyErr_Format(g_frozen_error, value ? "cannot assign to field '%U'" : "cannot delete field '%U'",
+                 name);
+    return -1;
+  }
+  if (!value) {
+    PyErr_Format(PyExc_AttributeError, "'%s' object attribute '%U' cannot be deleted",
+                 meta->qualname.c_str(), name);
+    return -1;
+  }
+  return store_field(self, idx, value);
+}
+
+PyObject* record_richcompare(PyObject* self, PyObject* other, int op) {
+  if ((op != Py_EQ && op != Py_NE) || Py_TYPE(other) != Py_TYPE(self)) Py_RETURN_NOTIMPLEMENTED;
+  const size_t n = meta_of(Py_TYPE(self))->fields.size();
+  PyObject** a = slots_of(self);
+  PyObject** b = slots_of(other);
+  bool equal = true;
+  for (size_t i = 0; i < n && equal; ++i) {
+    if (!a[i] || !b[i]) {
+      equal = a[i] == b[i];
+      continue;
+    }
+    int r = PyObject_RichCompareBool(a[i], b[i], Py_EQ);
+    if (r < 0) return nullptr;
+    equal = r == 1;
+  }
+  return PyBool_FromLong((op == Py_EQ) == equal);
+}
+
+PyObject* fields_tuple(PyObject* self) {
+  const size_t n = meta_of(Py_TYPE(self))->fields.size();
+  PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(n));
+  if (!tuple) return nullptr;
+  PyObject** slots = slots_of(self);
+  for (size_t i = 0; i < n; ++i)
+    PyTuple_SET_ITEM(tuple, i, Py_NewRef(slots[i] ? slots[i] : Py_None));
+  return tuple;
+}
+
+Py_hash_t record_hash(PyObject* self) {
+  Ref values(fields_tuple(self));
+  if (!values) return -1;
+  return PyObject_Hash(values.get());
+}
+
+PyObject* record_repr(PyObject* self) {
+  RecordMeta* meta = meta_of(Py_TYPE(self));
+  int rc = Py_ReprEnter(self);
+  if (rc != 0) return rc > 0 ? PyUnicode_FromFormat("%s(...)", meta->qualname.c_str()) : nullptr;
+  Ref parts(PyList_New(0));
+  PyObject** slots = slots_of(self);
+  for (size_t i = 0; parts && i < meta->fields.size(); ++i) {
+    if (!slots[i]) continue;
+    Ref part(PyUnicode_FromFormat("%U=%R", meta->fields[i].interned, slots[i]));
+    if (!part || PyList_Append(parts.get(), part.get()) < 0) parts = Ref();
+  }
+  PyObject* result = nullptr;
+  if (parts) {
+    Ref sep(PyUnicode_FromString(", "));
+    Ref body(sep ? PyUnicode_Join(sep.get(), parts.get()) : nullptr);
+    if (body) result = PyUnicode_FromFormat("%s(%U)", meta->qualname.c_str(), body.get());
+  }
+  Py_ReprLeave(self);
+  return result;
+}
+
+PyObject* record_state(PyObject* self) {
+  RecordMeta* meta = meta_of(Py_TYPE(self));
+  Ref state(PyDict_New());
+  if (!state) return nullptr;
+  PyObject** slots = slots_of(self);
+  for (size_t i = 0; i < meta->fields.size(); ++i)
+    if (slots[i] && PyDict_SetItem(state.get(), meta->fields[i].interned, slots[i]) < 0)
+      return nullptr;
+  return state.release();
+}
+
+PyObject* record_reduce(PyObject* self, PyObject*) {
+  Ref state(record_state(self));
+  if (!state) return nullptr;
+  return Py_BuildValue("O(O)O", g_newobj, reinterpret_cast<PyObject*>(Py_TYPE(self)), state.get());
+}
+
+// Restores through the checked fields, also for frozen records, which are otherwise
+// never assigned after construction.
+PyObject* record_setstate(PyObject* self, PyObject* state) {
+  if (!PyDict_Check(state)) {
+    py::raise_expected("dict", state);
+    return nullptr;
+  }
+  RecordMeta* meta = meta_of(Py_TYPE(self));
+  PyObject *key, *value;
+  Py_ssize_t pos = 0;
+  while (PyDict_Next(state, &pos, &key, &value)) {
+    Py_ssize_t idx = find_field(meta, key);
+    if (idx < 0) {
+      PyErr_Format(PyExc_AttributeError, "'%s' object has no attribute '%S'",
+                   meta->qualname.c_str(), key);
+      return nullptr;
+    }
+    if (store_field(self, idx, value) < 0) return nullptr;
+  }
+  Py_RETURN_NONE;
+}
+
+PyMethodDef g_methods[] = {
+    {"__reduce__", record_reduce, METH_NOARGS, nullptr},
+    {"__setstate__", record_setstate, METH_O, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// ---- building classes from tables -----------------------------------------------------
+
+std::vector<std::string> split_alternatives(std::string_view text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (true) {
+    size_t bar = text.find('|', start);
+    std::string_view piece = text.substr(start, bar == std::string_view::npos ? bar : bar - start);
+    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+    out.emplace_back(piece);
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  return out;
+}
+
+// Looks a dotted name up in the namespace: the first component as a key, the rest as
+// attributes. Returns a new reference or null with an exception set.
+PyObject* resolve_name(PyObject* ns, const std::string& dotted) {
+  size_t dot = dotted.find('.');
+  std::string head = dotted.substr(0, dot);
+  PyObject* obj = PyDict_GetItemString(ns, head.c_str());
+  if (!obj) {
+    PyErr_Format(PyExc_NameError, "record table refers to unknown name '%s'", head.c_str());
+    return nullptr;
+  }
+  Ref current = Ref::borrow(obj);
+  while (dot != std::string::npos) {
+    size_t next = dotted.find('.', dot + 1);
+    std::string attr = dotted.substr(dot + 1, next == std::string::npos ? next : next - dot - 1);
+    current = Ref(PyObject_GetAttrString(current.get(), attr.c_str()));
+    if (!current) return nullptr;
+    dot = next;
+  }
+  return current.release();
+}
+
+std::string class_display_name(PyObject* cls) {
+  Ref module(PyObject_GetAttrString(cls, "__module__"));
+  Ref qual(PyObject_GetAttrString(cls, "__qualname__"));
+  if (!module || !qual) {
+    PyErr_Clear();
+    return reinterpret_cast<PyTypeObject*>(cls)->tp_name;
+  }
+  std::string name = PyUnicode_AsUTF8(qual.get());
+  std::string mod = PyUnicode_AsUTF8(module.get());
+  return mod == "builtins" ? name : mod + "." + name;
+}
+
+bool parse_type(Field& field, const char* spec, PyObject* ns) {
+  static const std::map<std::string, Check, std::less<>> kBuiltins = {
+      {"str", Check::Str},   {"int", Check::Int},     {"float", Check::Float},
+      {"bool", Check::Bool}, {"dict", Check::Dict},   {"list", Check::List},
+      {"tuple", Check::Tuple}, {"bytes", Check::Bytes}, {"any", Check::Any}};
+  std::string expected;
+  for (const std::string& alt : split_alternatives(spec)) {
+    std::string shown;
+    if (alt == "None") {
+      field.nullable = true;
+      shown = "None";
+    } else if (auto it = kBuiltins.find(alt); it != kBuiltins.end()) {
+      if (it->second == Check::Any) field.any = true;
+      field.accepts.push_back({it->second});
+      shown = alt;
+    } else if (!alt.empty() && (alt[0] == '@' || alt[0] == '~')) {
+      PyObject* cls = resolve_name(ns, alt.substr(1));
+      if (!cls) return false;
+      if (!PyType_Check(cls)) {
+        Py_DECREF(cls);
+        PyErr_Format(PyExc_TypeError, "record table names '%s', which is not a class", alt.c_str());
+        return false;
+      }
+      field.accepts.push_back({alt[0] == '@' ? Check::Exact : Check::Instance, cls});
+      shown = class_display_name(cls);
+    } else {
+      PyErr_Format(PyExc_ValueError, "record table has unknown type '%s'", alt.c_str());
+      return false;
+    }
+    if (!expected.empty()) expected += " or ";
+    expected += shown;
+  }
+  if (field.expected.empty()) field.expected = expected;
+  return true;
+}
+
+bool parse_default(Field& field, const char* spec, PyObject* ns) {
+  if (!spec) return true;
+  std::string text(spec);
+  if (text == "{}") {
+    field.default_kind = DefaultKind::FreshDict;
+    return true;
+  }
+  if (text == "[]") {
+    field.default_kind = DefaultKind::FreshList;
+    return true;
+  }
+  if (text.rfind("new ", 0) == 0) {
+    field.default_kind = DefaultKind::FreshInstance;
+    field.default_object = resolve_name(ns, text.substr(4));
+    return field.default_object != nullptr;
+  }
+  field.default_kind = DefaultKind::Value;
+  PyObject* value = nullptr;
+  if (text == "None") {
+    value = Py_NewRef(Py_None);
+  } else if (text == "True" || text == "False") {
+    value = PyBool_FromLong(text == "True");
+  } else if (text == "()") {
+    value = PyTuple_New(0);
+  } else if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+    value = PyUnicode_FromStringAndSize(text.data() + 1, static_cast<Py_ssize_t>(text.size() - 2));
+  } else if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
+    value = text.find('.') == std::string::npos ? PyLong_FromString(text.c_str(), nullptr, 10)
+                                                : PyFloat_FromDouble(std::stod(text));
+  } else {
+    value = resolve_name(ns, text);
+  }
+  field.default_object = value;
+  return value != nullptr;
+}
+
+// The dataclasses.Field objects that make the standard field listing and conversion work.
+bool install_dataclass_protocol(PyTypeObject* type, const RecordMeta& meta) {
+  Ref dataclasses(PyImport_ImportModule("dataclasses"));
+  if (!dataclasses) return false;
+  Ref field_fn(PyObject_GetAttrString(dataclasses.get(), "field"));
+  Ref field_marker(PyObject_GetAttrString(dataclasses.get(), "_FIELD"));
+  Ref params_cls(PyObject_GetAttrString(dataclasses.get(), "_DataclassParams"));
+  if (!field_fn || !field_marker || !params_cls) return false;
+  Ref fields(PyDict_New());
+  Ref match_args(PyTuple_New(static_cast<Py_ssize_t>(meta.fields.size())));
+  if (!fields || !match_args) return false;
+  for (size_t i = 0; i < meta.fields.size(); ++i) {
+    const Field& f = meta.fields[i];
+    Ref kwargs(PyDict_New());
+    if (!kwargs) return false;
+    int rc = 0;
+    switch (f.default_kind) {
+      case DefaultKind::Required:
+        break;
+      case DefaultKind::Value:
+        rc = PyDict_SetItemString(kwargs.get(), "default", f.default_object);
+        break;
+      case DefaultKind::FreshDict:
+        rc = PyDict_SetItemString(kwargs.get(), "default_factory",
+                                  reinterpret_cast<PyObject*>(&PyDict_Type));
+        break;
+      case DefaultKind::FreshList:
+        rc = PyDict_SetItemString(kwargs.get(), "default_factory",
+                                  reinterpret_cast<PyObject*>(&PyList_Type));
+        break;
+      case DefaultKind::FreshInstance:
+        rc = PyDict_SetItemString(kwargs.get(), "default_factory", f.default_object);
+        break;
+    }
+    if (rc < 0) return false;
+    Ref empty(PyTuple_New(0));
+    Ref fobj(PyObject_Call(field_fn.get(), empty.get(), kwargs.get()));
+    if (!fobj) return false;
+    Ref type_text(PyUnicode_FromString(f.expected.c_str()));
+    if (PyObject_SetAttrString(fobj.get(), "name", f.interned) < 0 ||
+        PyObject_SetAttrString(fobj.get(), "type", type_text.get()) < 0 ||
+        PyObject_SetAttrString(fobj.get(), "_field_type", field_marker.get()) < 0 ||
+        PyDict_SetItem(fields.get(), f.interned, fobj.get()) < 0)
+      return false;
+    PyTuple_SET_ITEM(match_args.get(), i, Py_NewRef(f.interned));
+  }
+  Ref params(PyObject_CallFunction(params_cls.get(), "OOOOOO", Py_True, Py_True, Py_True, Py_False,
+                                   Py_False, meta.frozen ? Py_True : Py_False));
+  if (!params) return false;
+  PyObject* dict = type->tp_dict;
+  return PyDict_SetItemString(dict, "__dataclass_fields__", fields.get()) == 0 &&
+         PyDict_SetItemString(dict, "__dataclass_params__", params.get()) == 0 &&
+         PyDict_SetItemString(dict, "__match_args__", match_args.get()) == 0;
+}
+
+bool ensure_globals() {
+  if (g_newobj) return true;
+  Ref copyreg(PyImport_ImportModule("copyreg"));
+  Ref dataclasses(PyImport_ImportModule("dataclasses"));
+  if (!copyreg || !dataclasses) return false;
+  g_newobj = PyObject_GetAttrString(copyreg.get(), "__newobj__");
+  g_frozen_error = PyObject_GetAttrString(dataclasses.get(), "FrozenInstanceError");
+  return g_newobj && g_frozen_error;
+}
+
+PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObject* extras) {
+  if (!ensure_globals()) return nullptr;
+  if (decl.fields.size() > kMaxFields) {
+    PyErr_Format(PyExc_ValueError, "record %s has more than %zd fields", decl.name,
+                 static_cast<Py_ssize_t>(kMaxFields));
+    return nullptr;
+  }
+  // Class objects live for the whole process, like the module that defines them.
+  auto* meta = new RecordMeta();
+  meta->full_name = std::string(module) + "." + decl.name;
+  meta->qualname = decl.name;
+  meta->frozen = decl.frozen;
+  bool seen_default = false;
+  for (const FieldDecl& fd : decl.fields) {
+    Field field;
+    field.name = fd.name;
+    field.interned = PyUnicode_InternFromString(fd.name);
+    if (fd.expected) field.expected = fd.expected;
+    if (!field.interned || !parse_type(field, fd.type, ns) ||
+        !parse_default(field, fd.default_value, ns))
+      return nullptr;
+    if (field.default_kind == DefaultKind::Required) {
+      if (seen_default) {
+        PyErr_Format(PyExc_ValueError, "record %s: required field %s follows a default",
+                     decl.name, fd.name);
+        return nullptr;
+      }
+      ++meta->required;
+    } else {
+      seen_default = true;
+    }
+    meta->fields.push_back(std::move(field));
+  }
+  for (size_t i = 0; i < meta->fields.size(); ++i) {
+    PyMemberDef member{};
+    member.name = meta->fields[i].name.c_str();
+    member.type = T_OBJECT_EX;
+    member.offset = static_cast<Py_ssize_t>(offsetof(RecordObject, slots) + i * sizeof(PyObject*));
+    member.flags = READONLY;
+    meta->members.push_back(member);
+  }
+  meta->members.push_back(PyMemberDef{});
+
+  auto* holder = new RecordType{};
+  holder->meta = meta;
+  PyTypeObject* type = &holder->type;
+  Py_SET_REFCNT(type, 1);
+  Py_SET_TYPE(type, &PyType_Type);
+  type->tp_name = meta->full_name.c_str();
+  type->tp_basicsize = static_cast<Py_ssize_t>(offsetof(RecordObject, slots) +
+                                               meta->fields.size() * sizeof(PyObject*));
+  type->tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_BASETYPE;
+  type->tp_dealloc = record_dealloc;
+  type->tp_repr = record_repr;
+  type->tp_hash = decl.frozen ? record_hash : PyObject_HashNotImplemented;
+  type->tp_setattro = record_setattro;
+  type->tp_traverse = record_traverse;
+  type->tp_clear = record_clear;
+  type->tp_richcompare = record_richcompare;
+  type->tp_methods = g_methods;
+  type->tp_members = meta->members.data();
+  type->tp_new = record_new;
+  type->tp_free = PyObject_GC_Del;
+  type->tp_vectorcall = record_vectorcall;
+  if (PyType_Ready(type) < 0) return nullptr;
+  if (!install_dataclass_protocol(type, *meta)) return nullptr;
+  if (extras && extras != Py_None) {
+    if (!PyDict_Check(extras)) {
+      py::raise_expected("dict", extras);
+      return nullptr;
+    }
+    if (PyDict_Update(type->tp_dict, extras) < 0) return nullptr;
+  }
+  PyType_Modified(type);
+  return Py_NewRef(reinterpret_cast<PyObject*>(type));
+}
+
+std::vector<const RecordTable*>& tables() {
+  static std::vector<const RecordTable*> registered;
+  return registered;
+}
+
+}  // namespace
+
+TableRegistration::TableRegistration(const RecordTable& table) { tables().push_back(&table); }
+
+PyObject* build_registered(const char* module, PyObject* namespace_dict, const char* name,
+                           PyObject* extras) {
+  if (!PyDict_Check(namespace_dict)) {
+    py::raise_expected("dict", namespace_dict);
+    return nullptr;
+  }
+  for (const RecordTable* table : tables()) {
+    if (std::strcmp(table->module, module) != 0) continue;
+    for (const RecordDecl& decl : table->records)
+      if (std::strcmp(decl.name, name) == 0) return build(module, decl, namespace_dict, extras);
+  }
+  PyErr_Format(PyExc_LookupError, "no record table for %s.%s", module, name);
+  return nullptr;
+}
+
+bool is_record_type(PyTypeObject* type) { return type->tp_vectorcall == record_vectorcall; }
+
+PyObject** record_slots(PyObject* record) { return slots_of(record); }
+
+}  // namespace pavix::record

@@ -1,0 +1,1 @@
+// Keeps the engine library non-empty before any engine source exists.

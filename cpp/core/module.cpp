@@ -1,0 +1,10 @@
+// The core extension: every binding file registers itself (see binding_registry.hpp).
+#include <nanobind/nanobind.h>
+
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
+
+NB_MODULE(pavixcore, m) {
+  pavix::bind::register_error_translators();
+  pavix::bind::register_all(m);
+}

@@ -1,0 +1,10 @@
+// The native format extension: every binding file registers itself.
+#include <nanobind/nanobind.h>
+
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
+
+NB_MODULE(_nativeformat, m) {
+  pavix::bind::register_error_translators();
+  pavix::bind::register_all(m);
+}

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds pavix and runs every benchmark under bench/ (not part of CI).
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$repo/scripts/bootstrap.sh"
+"$repo/.venv/bin/pip" install -q -r "$repo/bench/requirements.txt"
+for script in "$repo"/bench/*.py; do
+  echo "== $(basename "$script")"
+  "$repo/.venv/bin/python" "$script"
+done

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian packages, a virtual environment with the Python
+# tools) and builds and installs pavix into that environment. Running it again only
+# rebuilds what changed: ccache keeps compiled objects outside the clone.
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$repo"
+
+missing=()
+while read -r pkg; do
+  [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done < scripts/apt-packages.txt
+if ((${#missing[@]})); then
+  echo "bootstrap: installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+venv="$repo/.venv"
+if [[ ! -x "$venv/bin/python" ]]; then
+  python3 -m venv "$venv"
+fi
+stamp="$venv/.requirements.sha256"
+want="$(sha256sum requirements-dev.txt | cut -d' ' -f1)"
+if [[ ! -f "$stamp" || "$(cat "$stamp")" != "$want" ]]; then
+  "$venv/bin/pip" install -q --upgrade pip
+  "$venv/bin/pip" install -q -r requirements-dev.txt
+  echo "$want" > "$stamp"
+fi
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pavix-ccache}"
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+build_args=()
+if [[ "${PAVIX_SANITIZE:-0}" == 1 ]]; then
+  build_args+=(-Ccmake.define.PAVIX_SANITIZE=ON -Cbuild-dir=build/sanitize)
+fi
+"$venv/bin/pip" install -q --no-build-isolation --no-deps "${build_args[@]}" "$repo"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The whole test suite: builds pavix, then runs the C++ engine tests and the pytest suite.
+# PAVIX_SANITIZE=1 builds and runs everything under AddressSanitizer and UBSan.
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$repo"
+bash scripts/bootstrap.sh
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pavix-ccache}"
+cpp_build="build/cpp-tests"
+sanitize=OFF
+if [[ "${PAVIX_SANITIZE:-0}" == 1 ]]; then
+  sanitize=ON
+  cpp_build="build/cpp-tests-sanitize"
+fi
+.venv/bin/cmake -S . -B "$cpp_build" -G Ninja -DPAVIX_BUILD_EXTENSIONS=OFF \
+  -DPAVIX_BUILD_CPP_TESTS=ON -DPAVIX_SANITIZE="$sanitize" >/dev/null
+.venv/bin/cmake --build "$cpp_build" --parallel "$(nproc)"
+.venv/bin/ctest --test-dir "$cpp_build" --output-on-failure --parallel "$(nproc)"
+
+if [[ "$sanitize" == ON ]]; then
+  export LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)"
+  export ASAN_OPTIONS=detect_leaks=0
+fi
+# Run from the tests folder so the installed package, not the source tree, is imported.
+cd tests
+exec ../.venv/bin/python -m pytest -q -p no:cacheprovider "$@"

@@ -1,0 +1,1 @@
+"""pavix: localisation toolkit."""

@@ -1,0 +1,13 @@
+"""The string enumeration every enumeration of the package derives from."""
+
+import enum
+
+
+class StrEnum(str, enum.Enum):
+    """An enumeration whose members are strings; a member's text form is its value."""
+
+    def __str__(self) -> str:
+        value = self._value_
+        if not isinstance(value, str):
+            raise TypeError(f"str object expected; got {type(value).__name__}")
+        return value

@@ -1,0 +1,99 @@
+"""Operations of the two document classes: row projection, target split, dispatchers.
+
+The modules that do the work load on first use, so loading the document model stays
+cheap and free of them.
+"""
+
+import importlib
+
+from pavix.data._dispatchers import ExportProxy, RegenProxy
+from pavix.data.interchange_types import DEFAULT_DICT_FIELDS, StringMode
+from pavix.pavixcore import records as _records
+
+_expect = _records.expect
+_STRING_MODE = "union[pavix.data.interchange_types.StringMode, str]"
+
+
+def _projection():
+    return importlib.import_module("pavix.data.dict_projection")
+
+
+def _targets():
+    return importlib.import_module("pavix.data.targets")
+
+
+def _check_row_arguments(source_language, target_language, domain, strings):
+    for value in (source_language, target_language, domain):
+        _expect(value, str, "str")
+    _expect(strings, (StringMode, str), _STRING_MODE)
+
+
+def _check_split_arguments(target_locales, include_missing):
+    _expect(target_locales, tuple, "tuple")
+    _expect(include_missing, bool, "bool")
+
+
+def _streaming_view(document, items):
+    from pavix.data.structure import StreamingStructure
+
+    return StreamingStructure(
+        document.source_locale, document.target_locale, items,
+        target_locales=document.target_locales, format_version=document.format_version,
+        export_origin=document.export_origin, export_timestamp=document.export_timestamp,
+        source_language=document.source_language, target_language=document.target_language,
+        target_languages=document.target_languages, extensions=document.extensions)
+
+
+def _rows(document, source_language, target_language, domain, fields, strings):
+    projection = _projection()
+    normalized_fields = projection.normalize_fields(fields)
+    normalized_strings = projection.normalize_string_mode(strings)
+    return projection.iter_structure_rows(
+        document, fields=normalized_fields, strings=normalized_strings,
+        source_language=source_language, target_language=target_language, domain=domain)
+
+
+def base_to_dict(self, source_language="", target_language="", domain="", *,
+                 fields=DEFAULT_DICT_FIELDS, strings=StringMode.SANITIZED):
+    """Projects the document into a list of flat rows; the document is left as it is."""
+    _check_row_arguments(source_language, target_language, domain, strings)
+    view = _streaming_view(self, self.data.items())
+    return list(_rows(view, source_language, target_language, domain, fields, strings))
+
+
+def streaming_to_dict(self, source_language="", target_language="", domain="", *,
+                      fields=DEFAULT_DICT_FIELDS, strings=StringMode.SANITIZED):
+    """A lazy iterator over the rows; consumes and finally closes the document's items."""
+    _check_row_arguments(source_language, target_language, domain, strings)
+    return _rows(self, source_language, target_language, domain, fields, strings)
+
+
+def base_split_targets(self, target_locales=(), *, include_missing=True):
+    """One single-target document per locale."""
+    _check_split_arguments(target_locales, include_missing)
+    return _targets().split_targets(self, target_locales, include_missing=include_missing)
+
+
+def streaming_split_targets(self, target_locales=(), *, include_missing=True):
+    """A scoped split that spools the units when entered."""
+    _check_split_arguments(target_locales, include_missing)
+    return _targets().StreamingTargetSplit(self, target_locales, include_missing=include_missing)
+
+
+def _export(self):
+    """A new dispatcher writing this document in the format named by its method."""
+    return ExportProxy(self)
+
+
+def _regen(self):
+    """A new dispatcher rewriting an original file with this document's translations."""
+    return RegenProxy(self)
+
+
+def document_methods(to_dict, split_targets):
+    return {
+        "to_dict": to_dict,
+        "split_targets": split_targets,
+        "export": property(_export),
+        "regen": property(_regen),
+    }

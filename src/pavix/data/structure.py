@@ -1,0 +1,56 @@
+"""The document model: units, targets, inline content, metadata and the documents."""
+
+from pavix.compat import StrEnum
+from pavix.data import _documents
+from pavix.data._dispatchers import ExportProxy, RegenProxy
+from pavix.pavixcore import records as _records
+
+
+class TranslationStatus(StrEnum):
+    NEW = "new"
+    DRAFT = "draft"
+    TRANSLATED = "translated"
+    REVIEWED = "reviewed"
+    APPROVED = "approved"
+    REJECTED = "rejected"
+    UNKNOWN = "unknown"
+
+
+class PluralCategory(StrEnum):
+    GENERIC = "generic"
+    ZERO = "zero"
+    ONE = "one"
+    TWO = "two"
+    FEW = "few"
+    MANY = "many"
+    OTHER = "other"
+
+
+def _record(name, extras=None):
+    # Each class is complete before the next is built: later tables refer to earlier names.
+    return _records.build(__name__, globals(), name, extras)
+
+
+Plural = _record("Plural")
+Meta = _record("Meta")
+Origin = _record("Origin")
+Comment = _record("Comment")
+TextPart = _record("TextPart")
+CodePart = _record("CodePart")
+SegmentPart = TextPart | CodePart
+Tags = _record("Tags")
+TargetTags = _record("TargetTags")
+TargetData = _record("TargetData")
+AdjacentContext = _record("AdjacentContext")
+Data = _record("Data")
+ExportProxy = ExportProxy
+RegenProxy = RegenProxy
+BaseStructure = _record(
+    "BaseStructure",
+    _documents.document_methods(_documents.base_to_dict, _documents.base_split_targets),
+)
+StreamingStructure = _record(
+    "StreamingStructure",
+    _documents.document_methods(_documents.streaming_to_dict, _documents.streaming_split_targets),
+)
+ConversionStats = _record("ConversionStats")
