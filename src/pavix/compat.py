@@ -3,7 +3,7 @@
 import enum
 
 
-class StrEnum(str, enum.Enum):
+class StrEnum(str, enum.Enum):  # noqa: UP042 - the str base must come first
     """An enumeration whose members are strings; a member's text form is its value."""
 
     def __str__(self) -> str:

@@ -9,7 +9,9 @@ import importlib
 from pavix.pavixcore import records as _records
 
 _expect = _records.expect
-_DOCUMENT_TYPES = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+_DOCUMENT_TYPES = (
+    "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+)
 _OFFICE_OPTIONS = "pavix.office.options.OfficeExportOptions or None"
 
 

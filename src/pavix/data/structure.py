@@ -1,8 +1,7 @@
 """The document model: units, targets, inline content, metadata and the documents."""
 
 from pavix.compat import StrEnum
-from pavix.data import _documents
-from pavix.data._dispatchers import ExportProxy, RegenProxy
+from pavix.data import _dispatchers, _documents
 from pavix.pavixcore import records as _records
 
 
@@ -43,8 +42,8 @@ TargetTags = _record("TargetTags")
 TargetData = _record("TargetData")
 AdjacentContext = _record("AdjacentContext")
 Data = _record("Data")
-ExportProxy = ExportProxy
-RegenProxy = RegenProxy
+ExportProxy = _dispatchers.ExportProxy
+RegenProxy = _dispatchers.RegenProxy
 BaseStructure = _record(
     "BaseStructure",
     _documents.document_methods(_documents.base_to_dict, _documents.base_split_targets),

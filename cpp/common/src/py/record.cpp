@@ -38,6 +38,13 @@ struct Field {
   std::string expected;
   DefaultKind default_kind = DefaultKind::Required;
   PyObject* default_object = nullptr;  // the value, or the class of a fresh instance
+
+  // Fresh containers and records are made on first access rather than at construction:
+  // most units never touch their metadata, notes or extensions, and readers build millions.
+  bool lazy() const {
+    return default_kind == DefaultKind::FreshDict || default_kind == DefaultKind::FreshList ||
+           default_kind == DefaultKind::FreshInstance;
+  }
 };
 
 struct RecordMeta {
@@ -46,12 +53,12 @@ struct RecordMeta {
   bool frozen = false;
   std::vector<Field> fields;
   std::vector<PyMemberDef> members;
+  std::vector<PyGetSetDef> getsets;
   size_t required = 0;  // fields without default come first in every table
 };
 
 struct RecordObject {
-  PyObject_HEAD
-  PyObject* slots[1];
+  PyObject_HEAD PyObject* slots[1];
 };
 
 // A record class is a statically laid out type followed by its metadata, so the metadata
@@ -61,12 +68,16 @@ struct RecordType {
   RecordMeta* meta;
 };
 
-PyObject* g_newobj = nullptr;          // copyreg.__newobj__
-PyObject* g_frozen_error = nullptr;    // dataclasses.FrozenInstanceError
+PyObject* g_newobj = nullptr;        // copyreg.__newobj__
+PyObject* g_frozen_error = nullptr;  // dataclasses.FrozenInstanceError
 
-RecordMeta* meta_of(PyTypeObject* type) { return reinterpret_cast<RecordType*>(type)->meta; }
+RecordMeta* meta_of(PyTypeObject* type) {
+  return reinterpret_cast<RecordType*>(type)->meta;
+}
 
-PyObject** slots_of(PyObject* self) { return reinterpret_cast<RecordObject*>(self)->slots; }
+PyObject** slots_of(PyObject* self) {
+  return reinterpret_cast<RecordObject*>(self)->slots;
+}
 
 // ---- field lookup and checks ----------------------------------------------------------
 
@@ -202,13 +213,13 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
       PyObject* key = PyTuple_GET_ITEM(kwnames, k);
       Py_ssize_t idx = find_field(meta, key);
       if (idx < 0) {
-        PyErr_Format(PyExc_TypeError, "%s.__init__() got an unexpected keyword argument '%S'",
-                     qual, key);
+        PyErr_Format(PyExc_TypeError, "%s.__init__() got an unexpected keyword argument '%S'", qual,
+                     key);
         return nullptr;
       }
       if (given[idx]) {
-        PyErr_Format(PyExc_TypeError, "%s.__init__() got multiple values for argument '%S'",
-                     qual, key);
+        PyErr_Format(PyExc_TypeError, "%s.__init__() got multiple values for argument '%S'", qual,
+                     key);
         return nullptr;
       }
       given[idx] = args[nargs + k];
@@ -225,6 +236,7 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
   PyObject** slots = slots_of(self);
   for (size_t i = 0; i < n; ++i) {
     const Field& field = meta->fields[i];
+    if (!given[i] && field.lazy()) continue;
     slots[i] = given[i] ? checked_value(field, given[i]) : default_value(field);
     if (!slots[i]) {
       Py_DECREF(self);
@@ -289,6 +301,34 @@ int store_field(PyObject* self, Py_ssize_t idx, PyObject* value) {
   return 0;
 }
 
+// The value of field `idx`, making a lazily defaulted one now. Borrowed; null with an
+// exception set when the field is unset and has no fresh default (a blank record).
+PyObject* field_value(PyObject* self, size_t idx) {
+  PyObject** slot = &slots_of(self)[idx];
+  if (*slot) return *slot;
+  RecordMeta* meta = meta_of(Py_TYPE(self));
+  const Field& field = meta->fields[idx];
+  if (!field.lazy()) {
+    PyErr_Format(PyExc_AttributeError, "'%s' object has no attribute '%s'", meta->qualname.c_str(),
+                 field.name.c_str());
+    return nullptr;
+  }
+  *slot = default_value(field);
+  return *slot;
+}
+
+bool materialize_all(PyObject* self) {
+  RecordMeta* meta = meta_of(Py_TYPE(self));
+  for (size_t i = 0; i < meta->fields.size(); ++i)
+    if (meta->fields[i].lazy() && !field_value(self, i)) return false;
+  return true;
+}
+
+PyObject* lazy_get(PyObject* self, void* closure) {
+  PyObject* value = field_value(self, reinterpret_cast<size_t>(closure));
+  return value ? Py_NewRef(value) : nullptr;
+}
+
 int record_setattro(PyObject* self, PyObject* name, PyObject* value) {
   RecordMeta* meta = meta_of(Py_TYPE(self));
   Py_ssize_t idx = find_field(meta, name);
@@ -308,6 +348,7 @@ int record_setattro(PyObject* self, PyObject* name, PyObject* value) {
 
 PyObject* record_richcompare(PyObject* self, PyObject* other, int op) {
   if ((op != Py_EQ && op != Py_NE) || Py_TYPE(other) != Py_TYPE(self)) Py_RETURN_NOTIMPLEMENTED;
+  if (!materialize_all(self) || !materialize_all(other)) return nullptr;
   const size_t n = meta_of(Py_TYPE(self))->fields.size();
   PyObject** a = slots_of(self);
   PyObject** b = slots_of(other);
@@ -325,6 +366,7 @@ PyObject* record_richcompare(PyObject* self, PyObject* other, int op) {
 }
 
 PyObject* fields_tuple(PyObject* self) {
+  if (!materialize_all(self)) return nullptr;
   const size_t n = meta_of(Py_TYPE(self))->fields.size();
   PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(n));
   if (!tuple) return nullptr;
@@ -344,6 +386,10 @@ PyObject* record_repr(PyObject* self) {
   RecordMeta* meta = meta_of(Py_TYPE(self));
   int rc = Py_ReprEnter(self);
   if (rc != 0) return rc > 0 ? PyUnicode_FromFormat("%s(...)", meta->qualname.c_str()) : nullptr;
+  if (!materialize_all(self)) {
+    Py_ReprLeave(self);
+    return nullptr;
+  }
   Ref parts(PyList_New(0));
   PyObject** slots = slots_of(self);
   for (size_t i = 0; parts && i < meta->fields.size(); ++i) {
@@ -363,6 +409,7 @@ PyObject* record_repr(PyObject* self) {
 
 PyObject* record_state(PyObject* self) {
   RecordMeta* meta = meta_of(Py_TYPE(self));
+  if (!materialize_all(self)) return nullptr;
   Ref state(PyDict_New());
   if (!state) return nullptr;
   PyObject** slots = slots_of(self);
@@ -458,8 +505,8 @@ std::string class_display_name(PyObject* cls) {
 
 bool parse_type(Field& field, const char* spec, PyObject* ns) {
   static const std::map<std::string, Check, std::less<>> kBuiltins = {
-      {"str", Check::Str},   {"int", Check::Int},     {"float", Check::Float},
-      {"bool", Check::Bool}, {"dict", Check::Dict},   {"list", Check::List},
+      {"str", Check::Str},     {"int", Check::Int},     {"float", Check::Float},
+      {"bool", Check::Bool},   {"dict", Check::Dict},   {"list", Check::List},
       {"tuple", Check::Tuple}, {"bytes", Check::Bytes}, {"any", Check::Any}};
   std::string expected;
   for (const std::string& alt : split_alternatives(spec)) {
@@ -518,7 +565,8 @@ bool parse_default(Field& field, const char* spec, PyObject* ns) {
     value = PyTuple_New(0);
   } else if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
     value = PyUnicode_FromStringAndSize(text.data() + 1, static_cast<Py_ssize_t>(text.size() - 2));
-  } else if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
+  } else if (!text.empty() &&
+             (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
     value = text.find('.') == std::string::npos ? PyLong_FromString(text.c_str(), nullptr, 10)
                                                 : PyFloat_FromDouble(std::stod(text));
   } else {
@@ -616,8 +664,8 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
       return nullptr;
     if (field.default_kind == DefaultKind::Required) {
       if (seen_default) {
-        PyErr_Format(PyExc_ValueError, "record %s: required field %s follows a default",
-                     decl.name, fd.name);
+        PyErr_Format(PyExc_ValueError, "record %s: required field %s follows a default", decl.name,
+                     fd.name);
         return nullptr;
       }
       ++meta->required;
@@ -626,15 +674,27 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
     }
     meta->fields.push_back(std::move(field));
   }
+  // Eagerly set fields are plain slot members, which the interpreter reads on its fastest
+  // path; lazily defaulted ones go through a getter that makes the default on first read.
   for (size_t i = 0; i < meta->fields.size(); ++i) {
+    const Field& field = meta->fields[i];
+    if (field.lazy()) {
+      PyGetSetDef getset{};
+      getset.name = field.name.c_str();
+      getset.get = lazy_get;
+      getset.closure = reinterpret_cast<void*>(i);
+      meta->getsets.push_back(getset);
+      continue;
+    }
     PyMemberDef member{};
-    member.name = meta->fields[i].name.c_str();
+    member.name = field.name.c_str();
     member.type = T_OBJECT_EX;
     member.offset = static_cast<Py_ssize_t>(offsetof(RecordObject, slots) + i * sizeof(PyObject*));
     member.flags = READONLY;
     meta->members.push_back(member);
   }
   meta->members.push_back(PyMemberDef{});
+  meta->getsets.push_back(PyGetSetDef{});
 
   auto* holder = new RecordType{};
   holder->meta = meta;
@@ -654,6 +714,7 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
   type->tp_richcompare = record_richcompare;
   type->tp_methods = g_methods;
   type->tp_members = meta->members.data();
+  type->tp_getset = meta->getsets.data();
   type->tp_new = record_new;
   type->tp_free = PyObject_GC_Del;
   type->tp_vectorcall = record_vectorcall;
@@ -677,7 +738,9 @@ std::vector<const RecordTable*>& tables() {
 
 }  // namespace
 
-TableRegistration::TableRegistration(const RecordTable& table) { tables().push_back(&table); }
+TableRegistration::TableRegistration(const RecordTable& table) {
+  tables().push_back(&table);
+}
 
 PyObject* build_registered(const char* module, PyObject* namespace_dict, const char* name,
                            PyObject* extras) {
@@ -694,8 +757,12 @@ PyObject* build_registered(const char* module, PyObject* namespace_dict, const c
   return nullptr;
 }
 
-bool is_record_type(PyTypeObject* type) { return type->tp_vectorcall == record_vectorcall; }
+bool is_record_type(PyTypeObject* type) {
+  return type->tp_vectorcall == record_vectorcall;
+}
 
-PyObject** record_slots(PyObject* record) { return slots_of(record); }
+PyObject* record_field(PyObject* record, size_t index) {
+  return field_value(record, index);
+}
 
 }  // namespace pavix::record

@@ -14,7 +14,8 @@ PyObject* type_display_name(PyObject* value) {
     PyErr_Clear();
     return qualname.release();
   }
-  if (PyUnicode_Check(module.get()) && PyUnicode_CompareWithASCIIString(module.get(), "builtins") == 0)
+  if (PyUnicode_Check(module.get()) &&
+      PyUnicode_CompareWithASCIIString(module.get(), "builtins") == 0)
     return qualname.release();
   return PyUnicode_FromFormat("%S.%S", module.get(), qualname.get());
 }

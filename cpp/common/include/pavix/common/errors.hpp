@@ -24,7 +24,8 @@ struct RuntimeError : Error {
 };
 
 struct OSError : Error {
-  OSError(int error_number, const std::string& message) : Error(message), errno_value(error_number) {}
+  OSError(int error_number, const std::string& message)
+      : Error(message), errno_value(error_number) {}
   int errno_value;
 };
 

@@ -31,7 +31,7 @@ inline void register_all(nanobind::module_& m) {
 }  // namespace pavix::bind
 
 // Usage: PAVIX_BINDINGS(messages) { auto sub = m.def_submodule("messages"); ... }
-#define PAVIX_BINDINGS(name)                                                        \
-  static void pavix_bind_##name(nanobind::module_& m);                              \
+#define PAVIX_BINDINGS(name)                                                              \
+  static void pavix_bind_##name(nanobind::module_& m);                                    \
   static ::pavix::bind::Registration pavix_registration_##name(#name, pavix_bind_##name); \
   static void pavix_bind_##name(nanobind::module_& m)

@@ -52,8 +52,8 @@ PyObject* build_registered(const char* module, PyObject* namespace_dict, const c
 // True when `type` is a class made by this engine.
 bool is_record_type(PyTypeObject* type);
 
-// The field storage of a record made by this engine (borrowed references; may be null
-// only for a record restored from an incomplete state).
-PyObject** record_slots(PyObject* record);
+// Field `index` of a record made by this engine (a borrowed reference), making a lazily
+// defaulted field's fresh value first; null with an exception set for an unset field.
+PyObject* record_field(PyObject* record, size_t index);
 
 }  // namespace pavix::record

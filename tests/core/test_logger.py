@@ -1,0 +1,64 @@
+import os
+import re
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+from pavix.core.logger import setup_logger
+
+
+def run_python(code, env=None):
+    return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True,
+                          text=True, check=True, env=env)
+
+
+@pytest.mark.parametrize("zone", [None, "Etc/GMT-14", "Etc/GMT+12"])
+def test_info_record_is_one_utc_line_on_stdout(zone):
+    env = dict(os.environ)
+    if zone:
+        env["TZ"] = zone
+    result = run_python("""
+        import time
+        from pavix.core.logger import logger
+        stamp = lambda: time.strftime("%Y-%m-%dT%H:%M", time.gmtime())
+        before = stamp()
+        logger.info("hello there")
+        logger.debug("not shown")
+        print(before, stamp())
+    """, env)
+    line, utc_minutes = result.stdout.splitlines()
+    assert re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ - pavix - INFO - hello there", line)
+    assert line[:16] in utc_minutes.split()
+    assert result.stderr == ""
+
+
+def test_configured_once_per_name():
+    # In a fresh interpreter: the test runner itself gives the root logger handlers.
+    result = run_python("""
+        import logging
+        from pavix.core.logger import logger, setup_logger
+        other = setup_logger("pavix-other")
+        print(setup_logger() is logger, setup_logger("pavix") is logger, len(logger.handlers),
+              logger.level == logging.INFO, logger.propagate, other is not logger,
+              len(other.handlers), len(logger.handlers))
+    """)
+    assert result.stdout.split() == ["True", "True", "1", "True", "False", "True", "1", "1"]
+
+
+def test_application_root_handler_wins():
+    result = run_python("""
+        import logging, sys
+        logging.basicConfig(stream=sys.stdout, format="APP %(name)s %(message)s",
+                            level=logging.INFO)
+        from pavix.core.logger import logger
+        print(len(logger.handlers), logger.level, logger.propagate)
+        logger.info("through the application")
+    """)
+    assert result.stdout.splitlines() == ["0 0 True", "APP pavix through the application"]
+
+
+def test_name_must_be_text():
+    with pytest.raises(TypeError, match="str object expected; got int"):
+        setup_logger(3)
