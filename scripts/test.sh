@@ -6,6 +6,8 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 bash scripts/bootstrap.sh
 
+.venv/bin/ruff check --quiet src tests bench demo
+
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pavix-ccache}"
 cpp_build="build/cpp-tests"
 sanitize=OFF
