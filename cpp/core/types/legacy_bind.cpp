@@ -239,10 +239,10 @@ nb::str name(nb::handle tie_type) {
 PAVIX_BINDINGS(content_legacy) {
   using namespace pavix::content::py;
   nb::module_ sub = m.def_submodule("content", "Inline content: conversion and rendering");
-  sub.def("legacy_parts_match_text", &parts_match_text, nb::arg("text"), nb::arg("parts"),
-          nb::arg("tag_map").none() = nb::none());
-  sub.def("segment_from_legacy", &segment_from_legacy, nb::arg("text"), nb::arg("parts"),
-          nb::arg("tag_map").none(), nb::arg("syntax").none());
+  sub.def("legacy_parts_match_text", &parts_match_text, nb::arg("text").none(),
+          nb::arg("parts").none(), nb::arg("tag_map").none() = nb::none());
+  sub.def("segment_from_legacy", &segment_from_legacy, nb::arg("text").none(),
+          nb::arg("parts").none(), nb::arg("tag_map").none(), nb::arg("syntax").none());
   sub.def("inline_code", &inline_code, nb::arg("code").none(), nb::arg("syntax").none());
   sub.def("kind", &kind, nb::arg("tie_type").none());
   sub.def("semantic", &semantic, nb::arg("tie_type").none());
