@@ -110,13 +110,9 @@ nb::str make_text(std::string_view utf8) {
   return nb::steal<nb::str>(text);
 }
 
-PyObject* field(PyObject* record, size_t index, const char* name) {
-  PyObject* value = pavix::record::record_slots(record)[index];
-  if (!value) {
-    PyErr_Format(PyExc_AttributeError, "'%s' object has no attribute '%s'",
-                 Py_TYPE(record)->tp_name, name);
-    throw nb::python_error();
-  }
+PyObject* field(PyObject* record, size_t index, const char* /*name*/) {
+  PyObject* value = pavix::record::record_field(record, index);
+  if (!value) throw nb::python_error();
   return value;
 }
 
