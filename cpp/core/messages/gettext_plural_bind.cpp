@@ -67,7 +67,7 @@ PAVIX_BINDINGS(gettext_plural) {
              std::string result = self.expression->evaluate(value).get_str();
              return nb::steal(PyLong_FromString(result.c_str(), nullptr, 10));
            },
-           nb::arg("n"))
+           nb::arg("n").none())
       .def("__eq__",
            [](const ExpressionHandle& a, nb::handle b) {
              if (!nb::isinstance<ExpressionHandle>(b)) return false;
@@ -87,7 +87,7 @@ PAVIX_BINDINGS(gettext_plural) {
              int64_t limit = limit_of(maximum_tokens);
              new (self) Parser(text, limit);
            },
-           nb::arg("expression"), nb::arg("maximum_tokens"))
+           nb::arg("expression").none(), nb::arg("maximum_tokens").none())
       .def_prop_ro("_tokens",
                    [](const Parser& self) {
                      nb::list tokens;
@@ -101,7 +101,7 @@ PAVIX_BINDINGS(gettext_plural) {
              return token ? nb::object(nb::str(token->c_str())) : nb::none();
            })
       .def("_expect", [](Parser& self, nb::handle expected) { self.expect(text_of(expected)); },
-           nb::arg("expected"))
+           nb::arg("expected").none())
       .def("parse", [](Parser& self) { return ExpressionHandle{self.parse()}; });
 
   sub.def("parse_plural_forms",
@@ -112,11 +112,11 @@ PAVIX_BINDINGS(gettext_plural) {
             return nb::make_tuple(forms.nplurals, nb::str(forms.expression.c_str()),
                                   ExpressionHandle{forms.root});
           },
-          nb::arg("header"), nb::arg("maximum_tokens"));
+          nb::arg("header").none(), nb::arg("maximum_tokens").none());
 
   sub.def("plural_index",
           [](const ExpressionHandle& root, int nplurals, nb::handle value) {
             return index_of(*root.expression, nplurals, value);
           },
-          nb::arg("root"), nb::arg("nplurals"), nb::arg("value"));
+          nb::arg("root"), nb::arg("nplurals"), nb::arg("value").none());
 }

@@ -164,7 +164,7 @@ PAVIX_BINDINGS(plural_rules) {
            [](Range* self, nb::handle start, nb::handle end) {
              new (self) Range{whole_bound(start), whole_bound(end)};
            },
-           nb::arg("start"), nb::arg("end"))
+           nb::arg("start").none(), nb::arg("end").none())
       .def_prop_ro("start", [](const Range& r) { return decimal_of(r.start); })
       .def_prop_ro("end", [](const Range& r) { return decimal_of(r.end); })
       .def("contains",
@@ -173,7 +173,7 @@ PAVIX_BINDINGS(plural_rules) {
              if (utf8_of(nb::str(value)).starts_with('-')) return false;
              return r.contains(operands.n);
            },
-           nb::arg("value"))
+           nb::arg("value").none())
       .def("__eq__", [](const Range& a, const Range& b) { return a == b; })
       .def("__hash__", [](const Range& r) { return std::hash<uint64_t>()(r.start * 31 + r.end); })
       .def("__repr__", [](const Range& r) {
@@ -191,7 +191,7 @@ PAVIX_BINDINGS(plural_rules) {
              if (mod && *mod == 0) throw pavix::ValueError("modulus must be positive");
              new (self) Relation{operand[0], mod, negated, std::move(ranges)};
            },
-           nb::arg("operand"), nb::arg("modulus"), nb::arg("negated"), nb::arg("ranges"))
+           nb::arg("operand"), nb::arg("modulus").none(), nb::arg("negated"), nb::arg("ranges"))
       .def_prop_ro("operand", [](const Relation& r) { return std::string(1, r.operand); })
       .def_prop_ro("modulus",
                    [](const Relation& r) -> nb::object {
@@ -214,7 +214,7 @@ PAVIX_BINDINGS(plural_rules) {
              }
              return r.matches(operands);
            },
-           nb::arg("quantity"))
+           nb::arg("quantity").none())
       .def("gettext_expression", &Relation::gettext_expression)
       .def("__eq__", [](const Relation& a, const Relation& b) { return a == b; })
       .def("__hash__", [](const Relation& r) { return std::hash<std::string>()(r.gettext_expression() + r.operand); })
@@ -242,7 +242,7 @@ PAVIX_BINDINGS(plural_rules) {
                    })
       .def("matches",
            [](const Rule& rule, nb::handle quantity) { return rule.matches(operands_of_record(quantity)); },
-           nb::arg("quantity"))
+           nb::arg("quantity").none())
       .def("gettext_expression", &Rule::gettext_expression)
       .def("__eq__", [](const Rule& a, const Rule& b) { return a == b; })
       .def("__hash__", [](const Rule& r) { return std::hash<std::string>()(r.gettext_expression()); })
@@ -257,7 +257,7 @@ PAVIX_BINDINGS(plural_rules) {
             auto rules = translating_relation_errors([&] { return locale_rules(code, table_of(ordinal)); });
             return static_cast<int>(select_category(*rules, operands));
           },
-          nb::arg("locale"), nb::arg("value"), nb::arg("ordinal"));
+          nb::arg("locale").none(), nb::arg("value").none(), nb::arg("ordinal"));
 
   sub.def("operands",
           [](nb::handle value) {
@@ -269,7 +269,7 @@ PAVIX_BINDINGS(plural_rules) {
                                   python_int(operands.t.magnitude),
                                   python_int(operands.e.magnitude, operands.e.negative));
           },
-          nb::arg("value"));
+          nb::arg("value").none());
 
   sub.def("raw_locale_rules",
           [](nb::handle locale, bool ordinal) {
@@ -278,21 +278,21 @@ PAVIX_BINDINGS(plural_rules) {
               pairs.append(nb::make_tuple(category, condition));
             return nb::tuple(pairs);
           },
-          nb::arg("locale"), nb::arg("ordinal"));
+          nb::arg("locale").none(), nb::arg("ordinal"));
 
   sub.def("parse_rule",
           [](nb::handle text) {
             std::string_view condition = utf8_of(text);
             return translating_relation_errors([&] { return *cached_rule(condition); });
           },
-          nb::arg("expression"));
+          nb::arg("expression").none());
 
   sub.def("parse_relation",
           [](nb::handle text) {
             std::string_view relation = utf8_of(text);
             return translating_relation_errors([&] { return parse_relation(relation); });
           },
-          nb::arg("expression"));
+          nb::arg("expression").none());
 
   sub.def("gettext_categories",
           [](nb::handle locale, nb::handle raw_rules) {
@@ -300,12 +300,12 @@ PAVIX_BINDINGS(plural_rules) {
             pavix::cldr::RuleTuple raw = rule_tuple_of(raw_rules);
             return categories_tuple(translating_relation_errors([&] { return gettext_categories(code, raw); }));
           },
-          nb::arg("locale"), nb::arg("raw_rules"));
+          nb::arg("locale").none(), nb::arg("raw_rules").none());
 
   sub.def("gettext_plural_forms",
           [](nb::handle locale) {
             std::string_view code = utf8_of(locale);
             return translating_relation_errors([&] { return gettext_plural_forms(code); });
           },
-          nb::arg("locale"));
+          nb::arg("locale").none());
 }
