@@ -49,8 +49,15 @@ def test_other_only_locales_have_empty_tuples(key):
 
 @pytest.mark.parametrize(
     "withdrawn, current",
-    [("in", "id"), ("iw", "he"), ("ji", "yi"), ("jw", "jv"), ("mo", "ro"), ("no", "nb"),
-     ("sh", "sr")],
+    [
+        ("in", "id"),
+        ("iw", "he"),
+        ("ji", "yi"),
+        ("jw", "jv"),
+        ("mo", "ro"),
+        ("no", "nb"),
+        ("sh", "sr"),
+    ],
 )
 def test_withdrawn_codes_equal_their_successors(withdrawn, current):
     for table in (tables.CARDINAL_RULES, tables.ORDINAL_RULES):

@@ -11,12 +11,12 @@ from pavix._data.cldr_plural_rules import CARDINAL_RULES
 from pavix.data.structure import PluralCategory
 from pavix.messages.gettext_plural import parse_gettext_plural_forms
 from pavix.messages.plural_rules import (
+    PluralType,
     _decimal_literal,
     _gettext_categories,
     _parse_relation,
     _parse_rule,
     _raw_locale_rules,
-    PluralType,
     gettext_category_indexes,
     gettext_plural_forms,
     plural_category,
@@ -48,8 +48,10 @@ def test_relation_expression(relation, expected):
     "rule, expected",
     [
         ("n % 10 = 1 and n % 100 != 11", "((((n % 10) == 1) && !((n % 100) == 11)))"),
-        ("i = 1 and v = 0 or i = 0 and v != 0",
-         "(((n == 1) && (0 == 0)) || ((n == 0) && !(0 == 0)))"),
+        (
+            "i = 1 and v = 0 or i = 0 and v != 0",
+            "(((n == 1) && (0 == 0)) || ((n == 0) && !(0 == 0)))",
+        ),
     ],
 )
 def test_rule_expression(rule, expected):
@@ -61,9 +63,12 @@ def test_rule_expression(rule, expected):
     [
         ("en", "nplurals=2; plural=((((n == 1) && (0 == 0))) ? 0 : 1);", {P.ONE: 0, P.OTHER: 1}),
         ("en_US", "nplurals=2; plural=((((n == 1) && (0 == 0))) ? 0 : 1);", {P.ONE: 0, P.OTHER: 1}),
-        ("cs", "nplurals=3; plural=((((n == 1) && (0 == 0))) ? 0 : "
-               "(((((n >= 2 && n <= 4)) && (0 == 0))) ? 1 : 2));",
-         {P.ONE: 0, P.FEW: 1, P.OTHER: 2}),
+        (
+            "cs",
+            "nplurals=3; plural=((((n == 1) && (0 == 0))) ? 0 : "
+            "(((((n >= 2 && n <= 4)) && (0 == 0))) ? 1 : 2));",
+            {P.ONE: 0, P.FEW: 1, P.OTHER: 2},
+        ),
         ("ja", "nplurals=1; plural=0;", {P.OTHER: 0}),
         ("xx", "nplurals=1; plural=0;", {P.OTHER: 0}),
     ],
@@ -76,10 +81,14 @@ def test_headers_and_indexes(locale, header, indexes):
 
 def test_categories_only_fractions_reach_are_left_out():
     assert _gettext_categories("fr", _raw_locale_rules("fr", PluralType.CARDINAL)) == [
-        "one", "many", "other"
+        "one",
+        "many",
+        "other",
     ]
     assert _gettext_categories("lt", _raw_locale_rules("lt", PluralType.CARDINAL)) == [
-        "one", "few", "other"
+        "one",
+        "few",
+        "other",
     ]
 
 
@@ -98,8 +107,13 @@ def test_locale_must_be_text(locale):
 
 @pytest.mark.parametrize(
     "value, expected",
-    [(Decimal("2.0"), "2"), (Decimal("1E+3"), "1000"), (Decimal("1.50"), "1.50"),
-     (Decimal("1E-7"), "0.0000001"), (Decimal(0), "0")],
+    [
+        (Decimal("2.0"), "2"),
+        (Decimal("1E+3"), "1000"),
+        (Decimal("1.50"), "1.50"),
+        (Decimal("1E-7"), "0.0000001"),
+        (Decimal(0), "0"),
+    ],
 )
 def test_decimal_literal(value, expected):
     assert _decimal_literal(value) == expected

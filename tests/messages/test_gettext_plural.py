@@ -94,11 +94,11 @@ def test_token_limit():
 
 def test_deep_nesting_is_refused_not_crashing():
     deep = "(" * 100000 + "n" + ")" * 100000
-    fails(f"nplurals=1; plural={deep};", "Plural expression nests too deeply",
-          maximum_tokens=10**9)
+    fails(f"nplurals=1; plural={deep};", "Plural expression nests too deeply", maximum_tokens=10**9)
     chain = "n" + " + n" * 5000
-    fails(f"nplurals=1; plural={chain};", "Plural expression nests too deeply",
-          maximum_tokens=10**9)
+    fails(
+        f"nplurals=1; plural={chain};", "Plural expression nests too deeply", maximum_tokens=10**9
+    )
 
 
 @pytest.mark.parametrize(
@@ -133,14 +133,18 @@ def test_three_forms():
 def test_index_outside_the_forms():
     rule = parse_gettext_plural_forms("nplurals=32; plural=n;")
     assert rule.index(31) == 31
-    with pytest.raises(GettextPluralError, match=r"^Plural expression returned 32, outside 0..31 for n=32$"):
+    with pytest.raises(
+        GettextPluralError, match=r"^Plural expression returned 32, outside 0..31 for n=32$"
+    ):
         rule.index(32)
     rule = parse_gettext_plural_forms("nplurals=2; plural=n;")
     for value in (5, -5):
         with pytest.raises(GettextPluralError) as caught:
             rule.index(value)
         assert str(caught.value) == "Plural expression returned 5, outside 0..1 for n=5"
-    with pytest.raises(GettextPluralError, match=f"returned {10**30}, outside 0..1 for n={10**30}$"):
+    with pytest.raises(
+        GettextPluralError, match=f"returned {10**30}, outside 0..1 for n={10**30}$"
+    ):
         rule.index(-(10**30))
 
 
@@ -150,8 +154,10 @@ def test_constant_rule_for_huge_counts():
 
 @pytest.mark.parametrize(
     "expression, message",
-    [("n / 0", "Division by zero in plural expression"),
-     ("n % (n - n)", "Modulo by zero in plural expression")],
+    [
+        ("n / 0", "Division by zero in plural expression"),
+        ("n % (n - n)", "Modulo by zero in plural expression"),
+    ],
 )
 def test_evaluation_errors(expression, message):
     rule = parse_gettext_plural_forms(f"nplurals=2; plural={expression};")
@@ -206,6 +212,8 @@ def test_parser_cursor():
 
 def test_module_exports():
     assert gettext_plural.__all__ == [
-        "GettextPluralError", "GettextPluralRule", "parse_gettext_plural_forms",
+        "GettextPluralError",
+        "GettextPluralRule",
+        "parse_gettext_plural_forms",
     ]
     assert issubclass(GettextPluralError, ValueError)

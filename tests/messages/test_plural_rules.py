@@ -162,8 +162,17 @@ def test_cardinal_category(locale, value, expected):
 
 @pytest.mark.parametrize(
     "value, expected",
-    [(1, P.ONE), (21, P.ONE), (2, P.TWO), (3, P.FEW), (4, P.OTHER), (11, P.OTHER),
-     (12, P.OTHER), (112, P.OTHER), (103, P.FEW)],
+    [
+        (1, P.ONE),
+        (21, P.ONE),
+        (2, P.TWO),
+        (3, P.FEW),
+        (4, P.OTHER),
+        (11, P.OTHER),
+        (12, P.OTHER),
+        (112, P.OTHER),
+        (103, P.FEW),
+    ],
 )
 def test_ordinal_category(value, expected):
     assert plural_category("en", value, PluralType.ORDINAL) is expected
@@ -214,8 +223,12 @@ def test_concurrent_selection_agrees():
 
 def test_module_exports():
     assert plural_rules.__all__ == [
-        "CLDR_VERSION", "DecimalQuantity", "PluralType", "gettext_category_indexes",
-        "gettext_plural_forms", "plural_category",
+        "CLDR_VERSION",
+        "DecimalQuantity",
+        "PluralType",
+        "gettext_category_indexes",
+        "gettext_plural_forms",
+        "plural_category",
     ]
     assert plural_rules.CLDR_VERSION == "48.2"
     assert [str(member) for member in PluralType] == ["cardinal", "ordinal"]

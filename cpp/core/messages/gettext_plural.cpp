@@ -19,10 +19,18 @@ struct BinaryOperator {
 };
 
 constexpr std::array<BinaryOperator, 13> kBinary = {{
-    {"||", Op::logical_or, 1},    {"&&", Op::logical_and, 2},  {"==", Op::equal, 3},
-    {"!=", Op::not_equal, 3},     {"<", Op::less, 4},          {"<=", Op::less_equal, 4},
-    {">", Op::greater, 4},        {">=", Op::greater_equal, 4}, {"+", Op::add, 5},
-    {"-", Op::subtract, 5},       {"*", Op::multiply, 6},      {"/", Op::divide, 6},
+    {"||", Op::logical_or, 1},
+    {"&&", Op::logical_and, 2},
+    {"==", Op::equal, 3},
+    {"!=", Op::not_equal, 3},
+    {"<", Op::less, 4},
+    {"<=", Op::less_equal, 4},
+    {">", Op::greater, 4},
+    {">=", Op::greater_equal, 4},
+    {"+", Op::add, 5},
+    {"-", Op::subtract, 5},
+    {"*", Op::multiply, 6},
+    {"/", Op::divide, 6},
     {"%", Op::modulo, 6},
 }};
 
@@ -35,9 +43,12 @@ const BinaryOperator* binary_operator(const std::string* token) {
 
 std::string_view op_text(Op op) {
   switch (op) {
-    case Op::logical_not: return "!";
-    case Op::unary_plus: return "+";
-    case Op::negate: return "-";
+    case Op::logical_not:
+      return "!";
+    case Op::unary_plus:
+      return "+";
+    case Op::negate:
+      return "-";
     default:
       for (const BinaryOperator& entry : kBinary)
         if (entry.op == op) return entry.token;
@@ -45,9 +56,13 @@ std::string_view op_text(Op op) {
   }
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-std::string quoted(std::string_view token) { return "'" + std::string(token) + "'"; }
+std::string quoted(std::string_view token) {
+  return "'" + std::string(token) + "'";
+}
 
 std::vector<std::string> tokenize(std::string_view expression, int64_t maximum_tokens) {
   static constexpr std::array<std::string_view, 6> kPairs = {"||", "&&", "==", "!=", "<=", ">="};
@@ -119,10 +134,14 @@ bool evaluate_small(const std::vector<Node>& nodes, int index, int64_t n, int64_
     case Node::Kind::unary: {
       int64_t v = 0;
       if (!evaluate_small(nodes, node.a, n, v)) return false;
-      if (node.op == Op::logical_not) out = v == 0;
-      else if (node.op == Op::unary_plus) out = v;
-      else if (v == INT64_MIN) return false;
-      else out = -v;
+      if (node.op == Op::logical_not)
+        out = v == 0;
+      else if (node.op == Op::unary_plus)
+        out = v;
+      else if (v == INT64_MIN)
+        return false;
+      else
+        out = -v;
       return true;
     }
     case Node::Kind::conditional: {
@@ -130,7 +149,8 @@ bool evaluate_small(const std::vector<Node>& nodes, int index, int64_t n, int64_
       if (!evaluate_small(nodes, node.a, n, condition)) return false;
       return evaluate_small(nodes, condition != 0 ? node.b : node.c, n, out);
     }
-    case Node::Kind::binary: break;
+    case Node::Kind::binary:
+      break;
   }
   int64_t left = 0, right = 0;
   if (!evaluate_small(nodes, node.a, n, left)) return false;
@@ -145,15 +165,30 @@ bool evaluate_small(const std::vector<Node>& nodes, int index, int64_t n, int64_
   }
   if (!evaluate_small(nodes, node.b, n, right)) return false;
   switch (node.op) {
-    case Op::equal: out = left == right; return true;
-    case Op::not_equal: out = left != right; return true;
-    case Op::less: out = left < right; return true;
-    case Op::less_equal: out = left <= right; return true;
-    case Op::greater: out = left > right; return true;
-    case Op::greater_equal: out = left >= right; return true;
-    case Op::add: return !__builtin_add_overflow(left, right, &out);
-    case Op::subtract: return !__builtin_sub_overflow(left, right, &out);
-    case Op::multiply: return !__builtin_mul_overflow(left, right, &out);
+    case Op::equal:
+      out = left == right;
+      return true;
+    case Op::not_equal:
+      out = left != right;
+      return true;
+    case Op::less:
+      out = left < right;
+      return true;
+    case Op::less_equal:
+      out = left <= right;
+      return true;
+    case Op::greater:
+      out = left > right;
+      return true;
+    case Op::greater_equal:
+      out = left >= right;
+      return true;
+    case Op::add:
+      return !__builtin_add_overflow(left, right, &out);
+    case Op::subtract:
+      return !__builtin_sub_overflow(left, right, &out);
+    case Op::multiply:
+      return !__builtin_mul_overflow(left, right, &out);
     case Op::divide:
       if (right == 0) fail_division(node.op);
       return floor_divide(left, right, out);
@@ -161,7 +196,8 @@ bool evaluate_small(const std::vector<Node>& nodes, int index, int64_t n, int64_
       if (right == 0) fail_division(node.op);
       out = floor_modulo(left, right);
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -180,7 +216,8 @@ mpz_class evaluate_big(const std::vector<Node>& nodes, int index, const mpz_clas
     }
     case Node::Kind::conditional:
       return evaluate_big(nodes, evaluate_big(nodes, node.a, n) != 0 ? node.b : node.c, n);
-    case Node::Kind::binary: break;
+    case Node::Kind::binary:
+      break;
   }
   mpz_class left = evaluate_big(nodes, node.a, n);
   if (node.op == Op::logical_and || node.op == Op::logical_or) {
@@ -191,15 +228,24 @@ mpz_class evaluate_big(const std::vector<Node>& nodes, int index, const mpz_clas
   mpz_class right = evaluate_big(nodes, node.b, n);
   mpz_class result;
   switch (node.op) {
-    case Op::equal: return mpz_class(left == right ? 1 : 0);
-    case Op::not_equal: return mpz_class(left != right ? 1 : 0);
-    case Op::less: return mpz_class(left < right ? 1 : 0);
-    case Op::less_equal: return mpz_class(left <= right ? 1 : 0);
-    case Op::greater: return mpz_class(left > right ? 1 : 0);
-    case Op::greater_equal: return mpz_class(left >= right ? 1 : 0);
-    case Op::add: return mpz_class(left + right);
-    case Op::subtract: return mpz_class(left - right);
-    case Op::multiply: return mpz_class(left * right);
+    case Op::equal:
+      return mpz_class(left == right ? 1 : 0);
+    case Op::not_equal:
+      return mpz_class(left != right ? 1 : 0);
+    case Op::less:
+      return mpz_class(left < right ? 1 : 0);
+    case Op::less_equal:
+      return mpz_class(left <= right ? 1 : 0);
+    case Op::greater:
+      return mpz_class(left > right ? 1 : 0);
+    case Op::greater_equal:
+      return mpz_class(left >= right ? 1 : 0);
+    case Op::add:
+      return mpz_class(left + right);
+    case Op::subtract:
+      return mpz_class(left - right);
+    case Op::multiply:
+      return mpz_class(left * right);
     case Op::divide:
       if (right == 0) fail_division(node.op);
       mpz_fdiv_q(result.get_mpz_t(), left.get_mpz_t(), right.get_mpz_t());
@@ -208,7 +254,8 @@ mpz_class evaluate_big(const std::vector<Node>& nodes, int index, const mpz_clas
       if (right == 0) fail_division(node.op);
       mpz_fdiv_r(result.get_mpz_t(), left.get_mpz_t(), right.get_mpz_t());
       return result;
-    default: return result;
+    default:
+      return result;
   }
 }
 
@@ -322,9 +369,9 @@ std::optional<std::string_view> find_plural(const HeaderScanner& scan) {
         return true;
       }
     }
-    bool has_line_character =
-        std::any_of(text.begin() + static_cast<std::ptrdiff_t>(after_equals),
-                    text.begin() + static_cast<std::ptrdiff_t>(start), [](char c) { return c != '\n'; });
+    bool has_line_character = std::any_of(text.begin() + static_cast<std::ptrdiff_t>(after_equals),
+                                          text.begin() + static_cast<std::ptrdiff_t>(start),
+                                          [](char c) { return c != '\n'; });
     if (start > after_equals && has_line_character && scan.terminated_at(start)) {
       found = std::string_view();  // white space only
       return true;
@@ -469,8 +516,10 @@ PluralForms parse_plural_forms(std::string_view header, int64_t maximum_tokens) 
   std::optional<std::string_view> digits = find_nplurals(scan);
   std::optional<std::string_view> plural = find_plural(scan);
   if (!digits || !plural)
-    throw GettextPluralError("Plural-Forms must contain nplurals and a terminated plural expression");
-  std::string_view significant = digits->substr(std::min(digits->find_first_not_of('0'), digits->size()));
+    throw GettextPluralError(
+        "Plural-Forms must contain nplurals and a terminated plural expression");
+  std::string_view significant =
+      digits->substr(std::min(digits->find_first_not_of('0'), digits->size()));
   int nplurals = 0;  // stays 0 (refused) for more than two significant digits
   if (significant.size() <= 2)
     for (char d : significant) nplurals = nplurals * 10 + (d - '0');

@@ -25,14 +25,31 @@ struct GettextPluralError : NamedError {
 };
 
 enum class Op : uint8_t {
-  logical_or, logical_and, equal, not_equal, less, less_equal, greater, greater_equal,
-  add, subtract, multiply, divide, modulo, logical_not, unary_plus, negate
+  logical_or,
+  logical_and,
+  equal,
+  not_equal,
+  less,
+  less_equal,
+  greater,
+  greater_equal,
+  add,
+  subtract,
+  multiply,
+  divide,
+  modulo,
+  logical_not,
+  unary_plus,
+  negate
 };
 
 struct Node {
-  enum class Kind : uint8_t { number, variable, unary, binary, conditional } kind;
+  enum class Kind : uint8_t { number, variable, unary, binary, conditional };
+  explicit Node(Kind node_kind) : kind(node_kind) {}
+
+  Kind kind;
   Op op = Op::add;
-  int a = -1, b = -1, c = -1;     // children: operand / left, right / condition, true, false
+  int a = -1, b = -1, c = -1;    // children: operand / left, right / condition, true, false
   std::optional<int64_t> small;  // the number when it fits 64 bits
   mpz_class big;                 // the number otherwise
 };

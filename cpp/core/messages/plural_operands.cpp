@@ -26,13 +26,13 @@ uint64_t pow10_mod(uint64_t exponent, uint64_t m) {
 
 bool equals_ignoring_case(std::string_view text, std::string_view word) {
   return text.size() == word.size() &&
-         std::equal(text.begin(), text.end(), word.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+         std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 bool all_digits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string_view strip_trailing_zeros(std::string_view digits) {
@@ -50,7 +50,9 @@ NumberText special_value(std::string_view body) {
   return NumberText::invalid;
 }
 
-Operand whole_operand(const WholeNumber& value) { return Operand{value, false, false}; }
+Operand whole_operand(const WholeNumber& value) {
+  return Operand{value, false, false};
+}
 
 }  // namespace
 
@@ -72,7 +74,8 @@ WholeNumber WholeNumber::from_digits(std::string_view digits, uint64_t zeros) {
 uint64_t WholeNumber::remainder(uint64_t modulus) const {
   if (fits()) return small_ % modulus;
   uint64_t r = 0;
-  for (char d : digits_) r = (multiply_mod(r, 10, modulus) + static_cast<uint64_t>(d - '0')) % modulus;
+  for (char d : digits_)
+    r = (multiply_mod(r, 10, modulus) + static_cast<uint64_t>(d - '0')) % modulus;
   return multiply_mod(r, pow10_mod(zeros_, modulus), modulus);
 }
 
@@ -92,15 +95,24 @@ std::string WholeNumber::decimal_text() const {
 
 const Operand* PluralOperands::find(char letter) const {
   switch (letter) {
-    case 'n': return &n;
-    case 'i': return &i;
-    case 'v': return &v;
-    case 'w': return &w;
-    case 'f': return &f;
-    case 't': return &t;
-    case 'c': return &c;
-    case 'e': return &e;
-    default: return nullptr;
+    case 'n':
+      return &n;
+    case 'i':
+      return &i;
+    case 'v':
+      return &v;
+    case 'w':
+      return &w;
+    case 'f':
+      return &f;
+    case 't':
+      return &t;
+    case 'c':
+      return &c;
+    case 'e':
+      return &e;
+    default:
+      return nullptr;
   }
 }
 
@@ -128,7 +140,8 @@ NumberText read_plural_number(std::string_view text, PluralOperands& operands,
     }
     if (exponent_text.empty() || !all_digits(exponent_text)) return special_value(body);
     // Beyond this size only the sign of the exponent matters to any relation.
-    for (char d : exponent_text) exponent = std::min(exponent * 10 + (d - '0'), kExponentLimit);
+    for (char d : exponent_text)
+      exponent = exponent >= kExponentLimit / 10 ? kExponentLimit : exponent * 10 + (d - '0');
     if (negative) exponent = -exponent;
   }
   size_t point = mantissa.find('.');

@@ -17,7 +17,9 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
   }
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::optional<uint64_t> read_bound(std::string_view text) {
   text = text::strip_space(text);

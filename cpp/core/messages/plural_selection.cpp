@@ -7,7 +7,7 @@
 namespace pavix::plural {
 namespace {
 
-constexpr std::array<std::string_view, 7> kCategoryNames = {"generic", "zero", "one", "two",
+constexpr std::array<std::string_view, 7> kCategoryNames = {"generic", "zero", "one",  "two",
                                                             "few",     "many", "other"};
 
 struct LocaleKey {
@@ -55,7 +55,8 @@ Category category_of_name(std::string_view name) {
 const cldr::RuleTuple& raw_locale_rules(std::string_view locale, PluralTable table) {
   static const cldr::RuleTuple kEmpty;
   std::string code(locale);
-  for (char& c : code) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : code)
+    c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   while (!code.empty()) {
     if (const cldr::RuleTuple* entry = cldr::find_plural_entry(table, code)) return *entry;
     size_t dash = code.rfind('-');
@@ -109,9 +110,10 @@ std::string gettext_plural_forms(std::string_view locale) {
   std::string expression = std::to_string(list.size() - 1);
   for (size_t k = list.size() - 1; k-- > 0;) {
     std::string_view name = category_name(list[k]);
-    auto pair = std::find_if(raw.begin(), raw.end(), [&](const auto& p) { return p.first == name; });
-    expression = "(" + cached_rule(pair->second)->gettext_expression() + " ? " +
-                 std::to_string(k) + " : " + expression + ")";
+    auto pair =
+        std::find_if(raw.begin(), raw.end(), [&](const auto& p) { return p.first == name; });
+    expression = "(" + cached_rule(pair->second)->gettext_expression() + " ? " + std::to_string(k) +
+                 " : " + expression + ")";
   }
   return "nplurals=" + std::to_string(list.size()) + "; plural=" + expression + ";";
 }
