@@ -1,3 +1,6 @@
+import copy
+import pickle
+
 import pytest
 
 from pavix.messages import gettext_plural
@@ -193,6 +196,13 @@ def test_rules_compare_by_value():
     assert first != parse_gettext_plural_forms("nplurals=2; plural=n != 2;")
     with pytest.raises(AttributeError):
         first.nplurals = 3
+
+
+def test_rules_survive_pickling_and_copying():
+    rule = parse_gettext_plural_forms(THREE_FORMS)
+    for copied in (pickle.loads(pickle.dumps(rule)), copy.deepcopy(rule)):
+        assert copied == rule
+        assert [copied.index(n) for n in range(30)] == [rule.index(n) for n in range(30)]
 
 
 def test_parser_cursor():

@@ -67,6 +67,11 @@ def test_not_a_number_and_infinity():
         DecimalQuantity.from_value("-Infinity")
 
 
+def test_integer_part_too_large_for_the_record():
+    with pytest.raises(OverflowError, match="has more than 1000000 integer digits"):
+        DecimalQuantity.from_value("1e999999999")
+
+
 @pytest.mark.parametrize("name", ["x", "N", "nn", ""])
 def test_unknown_operand(name):
     with pytest.raises(ValueError, match="^Unknown CLDR plural operand "):

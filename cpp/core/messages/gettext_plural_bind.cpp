@@ -80,6 +80,14 @@ PAVIX_BINDINGS(gettext_plural) {
            [](const ExpressionHandle& self) {
              return std::hash<std::string>()(self.expression->canonical());
            })
+      .def(
+          "__reduce__",
+          [](const ExpressionHandle& self) {
+            // Rebuilt from its fully parenthesised text, which parses to the same tree.
+            nb::object rebuild =
+                nb::module_::import_("pavix.messages.gettext_plural").attr("_expression_from_text");
+            return nb::make_tuple(rebuild, nb::make_tuple(self.expression->canonical()));
+          })
       .def("__repr__", [](const ExpressionHandle& self) {
         return "_Expression(" + self.expression->canonical() + ")";
       });

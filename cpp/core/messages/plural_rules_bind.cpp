@@ -14,6 +14,8 @@ using namespace pavix::plural;
 
 namespace {
 
+constexpr uint64_t kMaximumIntegerDigits = 1000000;
+
 nb::object g_quantity_class;  // DecimalQuantity, registered by the Python module
 nb::object g_decimal;         // decimal.Decimal
 
@@ -286,6 +288,13 @@ PAVIX_BINDINGS(plural_rules) {
       [](nb::handle value) {
         std::string unsigned_text;
         PluralOperands operands = operands_of_text(value, text_form(value), &unsigned_text);
+        // The record holds i as an exact integer; an exponent of millions of digits
+        // would exhaust memory instead of giving one.
+        if (operands.i.magnitude.digit_count() > kMaximumIntegerDigits) {
+          PyErr_Format(PyExc_OverflowError, "Plural number %R has more than %d integer digits",
+                       value.ptr(), static_cast<int>(kMaximumIntegerDigits));
+          raise_python();
+        }
         return nb::make_tuple(nb::str(unsigned_text.data(), unsigned_text.size()),
                               python_int(operands.i.magnitude), python_int(operands.v.magnitude),
                               python_int(operands.w.magnitude), python_int(operands.f.magnitude),

@@ -1,5 +1,6 @@
 """gettext Plural-Forms values: the header reader and the form index of a count."""
 
+import sys
 from functools import lru_cache
 
 from pavix.pavixcore import gettext_plural as _engine
@@ -14,6 +15,11 @@ class GettextPluralError(ValueError):
 
 _Expression = _engine._Expression
 _Parser = _engine._Parser
+
+
+def _expression_from_text(text):
+    # Unpickling: the fully parenthesised text of a parsed tree reads back to the same tree.
+    return _Parser(text, sys.maxsize).parse()
 
 
 def _index(self, value):
