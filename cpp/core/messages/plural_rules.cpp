@@ -1,0 +1,179 @@
+#include "messages/plural_rules.hpp"
+
+#include <charconv>
+
+#include "messages/unicode_space.hpp"
+
+namespace pavix::plural {
+namespace {
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> parts;
+  for (size_t start = 0;;) {
+    size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+    if (at == std::string_view::npos) return parts;
+    start = at + separator.size();
+  }
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::optional<uint64_t> read_bound(std::string_view text) {
+  text = text::strip_space(text);
+  uint64_t value = 0;
+  if (text.empty()) return std::nullopt;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+class RelationReader {
+ public:
+  explicit RelationReader(std::string_view text) : text_(text) {}
+
+  void skip_space() {
+    while (size_t length = text::space_length_at(text_, pos_)) pos_ += length;
+  }
+  bool take(std::string_view token) {
+    if (text_.substr(pos_, token.size()) != token) return false;
+    pos_ += token.size();
+    return true;
+  }
+  std::string_view take_digits() {
+    size_t start = pos_;
+    while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
+  char take_char() { return pos_ < text_.size() ? text_[pos_++] : '\0'; }
+  std::string_view rest() const { return text_.substr(pos_); }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+std::string subject_of(const Relation& relation) {
+  if (relation.operand != 'n' && relation.operand != 'i') return "0";
+  if (!relation.modulus) return "n";
+  return "(n % " + std::to_string(*relation.modulus) + ")";
+}
+
+}  // namespace
+
+bool Range::contains(const Operand& value) const {
+  if (value.negative || value.fractional) return false;
+  uint64_t v = value.magnitude.saturated();
+  return start <= v && v <= end;
+}
+
+bool Relation::matches(const PluralOperands& operands) const {
+  const Operand* value = operands.find(operand);
+  if (!value) throw ValueError("Unknown CLDR plural operand");
+  Operand reduced = *value;
+  if (modulus) reduced.magnitude = WholeNumber(value->magnitude.remainder(*modulus));
+  bool found = false;
+  for (const Range& range : ranges)
+    if (range.contains(reduced)) {
+      found = true;
+      break;
+    }
+  return found != negated;
+}
+
+std::string Relation::gettext_expression() const {
+  std::string subject = subject_of(*this);
+  std::string joined;
+  for (const Range& range : ranges) {
+    if (!joined.empty()) joined += " || ";
+    if (range.start == range.end) {
+      joined += subject + " == " + std::to_string(range.start);
+    } else {
+      joined += "(" + subject + " >= " + std::to_string(range.start) + " && " + subject +
+                " <= " + std::to_string(range.end) + ")";
+    }
+  }
+  return (negated ? "!(" : "(") + joined + ")";
+}
+
+bool Rule::matches(const PluralOperands& operands) const {
+  for (const auto& group : alternatives) {
+    bool all = true;
+    for (const Relation& relation : group)
+      if (!relation.matches(operands)) {
+        all = false;
+        break;
+      }
+    if (all) return true;
+  }
+  return false;
+}
+
+std::string Rule::gettext_expression() const {
+  std::string text;
+  for (const auto& group : alternatives) {
+    if (!text.empty()) text += " || ";
+    std::string joined;
+    for (const Relation& relation : group) {
+      if (!joined.empty()) joined += " && ";
+      joined += relation.gettext_expression();
+    }
+    text += "(" + joined + ")";
+  }
+  return "(" + text + ")";
+}
+
+Relation parse_relation(std::string_view text) {
+  RelationReader reader(text::strip_space(text));
+  Relation relation;
+  char letter = reader.take_char();
+  if (std::string_view("nivwftce").find(letter) == std::string_view::npos || letter == '\0')
+    throw UnsupportedRelation(std::string(text));
+  relation.operand = letter;
+  reader.skip_space();
+  if (reader.take("%")) {
+    reader.skip_space();
+    std::string_view digits = reader.take_digits();
+    std::optional<uint64_t> modulus = read_bound(digits);
+    // A modulus of 0 has no remainder; one beyond 10^18 no table could use.
+    if (!modulus || *modulus == 0 || *modulus > 1000000000000000000ULL)
+      throw UnsupportedRelation(std::string(text));
+    relation.modulus = modulus;
+    reader.skip_space();
+  }
+  if (reader.take("!=")) {
+    relation.negated = true;
+  } else if (!reader.take("=")) {
+    throw UnsupportedRelation(std::string(text));
+  }
+  reader.skip_space();
+  std::string_view list = reader.rest();
+  if (list.empty() || list.find('\n') != std::string_view::npos)
+    throw UnsupportedRelation(std::string(text));
+  for (std::string_view item : split(list, ",")) {
+    item = text::strip_space(item);
+    size_t dots = item.find("..");
+    std::optional<uint64_t> start = read_bound(item.substr(0, dots));
+    std::optional<uint64_t> end =
+        dots == std::string_view::npos ? start : read_bound(item.substr(dots + 2));
+    // Bounds are whole numbers: a range holds whole numbers only.
+    if (!start || !end) throw UnsupportedRelation(std::string(text));
+    relation.ranges.push_back(Range{*start, *end});
+  }
+  return relation;
+}
+
+Rule parse_rule(std::string_view text) {
+  Rule rule;
+  for (std::string_view alternative : split(text, " or ")) {
+    std::vector<Relation> group;
+    for (std::string_view relation : split(alternative, " and "))
+      group.push_back(parse_relation(relation));
+    rule.alternatives.push_back(std::move(group));
+  }
+  return rule;
+}
+
+}  // namespace pavix::plural

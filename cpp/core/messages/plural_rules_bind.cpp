@@ -1,0 +1,350 @@
+// Bindings of CLDR plural category selection, the parsed rule records and the gettext
+// header derived from them. Whole numbers that fit 64 bits never become text or decimals.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/string.h>
+#include <nanobind/stl/string_view.h>
+#include <nanobind/stl/vector.h>
+
+#include "messages/plural_selection.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/type_check.hpp"
+
+namespace nb = nanobind;
+using namespace pavix::plural;
+
+namespace {
+
+constexpr uint64_t kMaximumIntegerDigits = 1000000;
+
+nb::object g_quantity_class;  // DecimalQuantity, registered by the Python module
+nb::object g_decimal;         // decimal.Decimal
+
+[[noreturn]] void raise_python() {
+  throw nb::python_error();
+}
+
+[[noreturn]] void raise_expected(const char* expected, nb::handle value) {
+  pavix::py::raise_expected(expected, value.ptr());
+  raise_python();
+}
+
+std::string_view utf8_of(nb::handle text) {
+  if (!PyUnicode_Check(text.ptr())) raise_expected("str", text);
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (!data) raise_python();
+  return {data, static_cast<size_t>(size)};
+}
+
+PluralTable table_of(bool ordinal) {
+  return ordinal ? PluralTable::ordinal : PluralTable::cardinal;
+}
+
+[[noreturn]] void raise_unsupported(const UnsupportedRelation& error) {
+  nb::str text(error.relation.data(), error.relation.size());
+  PyErr_Format(PyExc_ValueError, "Unsupported CLDR %s plural relation: %R",
+               std::string(pavix::cldr::kCldrVersion).c_str(), text.ptr());
+  raise_python();
+}
+
+template <class Fn>
+auto translating_relation_errors(Fn&& fn) {
+  try {
+    return fn();
+  } catch (const UnsupportedRelation& error) {
+    raise_unsupported(error);
+  }
+}
+
+// The operands of a number given as its text form (integers, floats, decimals, texts).
+PluralOperands operands_of_text(nb::handle value, nb::handle text_object,
+                                std::string* unsigned_text) {
+  PluralOperands operands;
+  switch (read_plural_number(utf8_of(text_object), operands, unsigned_text)) {
+    case NumberText::valid:
+      return operands;
+    case NumberText::not_a_number:
+      PyErr_SetString(PyExc_ValueError, "cannot convert NaN to integer");
+      break;
+    case NumberText::infinity:
+      PyErr_SetString(PyExc_OverflowError, "cannot convert Infinity to integer");
+      break;
+    case NumberText::invalid:
+      PyErr_Format(PyExc_ValueError, "Invalid plural number %R", value.ptr());
+      break;
+  }
+  raise_python();
+}
+
+nb::object text_form(nb::handle value) {
+  PyObject* text =
+      PyFloat_CheckExact(value.ptr()) ? PyObject_Repr(value.ptr()) : PyObject_Str(value.ptr());
+  if (!text) raise_python();
+  return nb::steal(text);
+}
+
+PluralOperands operands_of_value(nb::handle value) {
+  if (PyLong_CheckExact(value.ptr())) {
+    int overflow = 0;
+    long long whole = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (!overflow) {
+      uint64_t magnitude =
+          whole < 0 ? 0 - static_cast<uint64_t>(whole) : static_cast<uint64_t>(whole);
+      return PluralOperands::of_whole(magnitude);
+    }
+  }
+  return operands_of_text(value, text_form(value), nullptr);
+}
+
+// An integer field of a quantity record as a relation operand.
+Operand operand_of_int(nb::handle field) {
+  if (!PyLong_Check(field.ptr())) raise_expected("int", field);
+  nb::str text = nb::str(field);
+  std::string_view digits = utf8_of(text);
+  Operand operand;
+  if (!digits.empty() && digits.front() == '-') {
+    operand.negative = true;
+    digits.remove_prefix(1);
+  }
+  operand.magnitude = WholeNumber::from_digits(digits);
+  return operand;
+}
+
+PluralOperands operands_of_record(nb::handle quantity) {
+  if (!g_quantity_class.is_valid() || !nb::isinstance(quantity, g_quantity_class))
+    raise_expected("DecimalQuantity", quantity);
+  nb::object value = quantity.attr("value");
+  nb::str value_text(value);
+  PluralOperands operands;
+  operands.n = operands_of_text(value, value_text, nullptr).n;
+  operands.n.negative = utf8_of(value_text).starts_with('-');
+  operands.i = operand_of_int(quantity.attr("i"));
+  operands.v = operand_of_int(quantity.attr("v"));
+  operands.w = operand_of_int(quantity.attr("w"));
+  operands.f = operand_of_int(quantity.attr("f"));
+  operands.t = operand_of_int(quantity.attr("t"));
+  operands.c = operand_of_int(quantity.attr("c"));
+  operands.e = operand_of_int(quantity.attr("e"));
+  return operands;
+}
+
+nb::object python_int(const WholeNumber& number, bool negative = false) {
+  std::string text = (negative ? "-" : "") + number.decimal_text();
+  PyObject* result = PyLong_FromString(text.c_str(), nullptr, 10);
+  if (!result) raise_python();
+  return nb::steal(result);
+}
+
+nb::object decimal_of(uint64_t value) {
+  return g_decimal(nb::int_(value));
+}
+
+uint64_t whole_bound(nb::handle value) {
+  if (!PyLong_Check(value.ptr())) raise_expected("int", value);
+  return nb::cast<uint64_t>(value);
+}
+
+nb::tuple categories_tuple(const std::vector<Category>& list) {
+  nb::list names;
+  for (Category category : list)
+    names.append(nb::str(std::string(category_name(category)).c_str()));
+  return nb::tuple(names);
+}
+
+pavix::cldr::RuleTuple rule_tuple_of(nb::handle pairs) {
+  pavix::cldr::RuleTuple tuple;
+  for (nb::handle pair : pairs) {
+    nb::tuple items = nb::cast<nb::tuple>(pair);
+    tuple.emplace_back(std::string(utf8_of(items[0])), std::string(utf8_of(items[1])));
+  }
+  return tuple;
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(plural_rules) {
+  nb::module_ sub = m.def_submodule("plural_rules", "CLDR plural rules and category selection");
+  g_decimal = nb::module_::import_("decimal").attr("Decimal");
+  // Rules cached by the Python modules, and the two classes above, live until the
+  // interpreter ends; nanobind would report them as leaks at exit.
+  nb::set_leak_warnings(false);
+
+  nb::class_<Range>(sub, "_Range")
+      .def(
+          "__init__",
+          [](Range* self, nb::handle start, nb::handle end) {
+            new (self) Range{whole_bound(start), whole_bound(end)};
+          },
+          nb::arg("start").none(), nb::arg("end").none())
+      .def_prop_ro("start", [](const Range& r) { return decimal_of(r.start); })
+      .def_prop_ro("end", [](const Range& r) { return decimal_of(r.end); })
+      .def(
+          "contains",
+          [](const Range& r, nb::handle value) {
+            PluralOperands operands = operands_of_text(value, nb::str(value), nullptr);
+            if (utf8_of(nb::str(value)).starts_with('-')) return false;
+            return r.contains(operands.n);
+          },
+          nb::arg("value").none())
+      .def("__eq__", [](const Range& a, const Range& b) { return a == b; })
+      .def("__hash__", [](const Range& r) { return std::hash<uint64_t>()(r.start * 31 + r.end); })
+      .def("__repr__", [](const Range& r) {
+        return "_Range(start=Decimal('" + std::to_string(r.start) + "'), end=Decimal('" +
+               std::to_string(r.end) + "'))";
+      });
+
+  nb::class_<Relation>(sub, "_Relation")
+      .def(
+          "__init__",
+          [](Relation* self, std::string operand, nb::handle modulus, bool negated,
+             std::vector<Range> ranges) {
+            if (operand.size() != 1) throw pavix::ValueError("Unknown CLDR plural operand");
+            std::optional<uint64_t> mod;
+            if (!modulus.is_none()) mod = whole_bound(modulus);
+            if (mod && *mod == 0) throw pavix::ValueError("modulus must be positive");
+            new (self) Relation{operand[0], mod, negated, std::move(ranges)};
+          },
+          nb::arg("operand"), nb::arg("modulus").none(), nb::arg("negated"), nb::arg("ranges"))
+      .def_prop_ro("operand", [](const Relation& r) { return std::string(1, r.operand); })
+      .def_prop_ro("modulus",
+                   [](const Relation& r) -> nb::object {
+                     return r.modulus ? nb::object(nb::int_(*r.modulus)) : nb::none();
+                   })
+      .def_prop_ro("negated", [](const Relation& r) { return r.negated; })
+      .def_prop_ro("ranges",
+                   [](const Relation& r) {
+                     nb::list items;
+                     for (const Range& range : r.ranges) items.append(nb::cast(range));
+                     return nb::tuple(items);
+                   })
+      .def(
+          "matches",
+          [](const Relation& r, nb::handle quantity) {
+            PluralOperands operands = operands_of_record(quantity);
+            if (!operands.find(r.operand)) {
+              nb::str name(std::string(1, r.operand).c_str());
+              PyErr_Format(PyExc_ValueError, "Unknown CLDR plural operand %R", name.ptr());
+              raise_python();
+            }
+            return r.matches(operands);
+          },
+          nb::arg("quantity").none())
+      .def("gettext_expression", &Relation::gettext_expression)
+      .def("__eq__", [](const Relation& a, const Relation& b) { return a == b; })
+      .def("__hash__",
+           [](const Relation& r) {
+             return std::hash<std::string>()(r.gettext_expression() + r.operand);
+           })
+      .def("__repr__", [](const Relation& r) {
+        return "_Relation(operand='" + std::string(1, r.operand) +
+               "', modulus=" + (r.modulus ? std::to_string(*r.modulus) : std::string("None")) +
+               ", negated=" + (r.negated ? "True" : "False") + ", ranges=(...))";
+      });
+
+  nb::class_<Rule>(sub, "_Rule")
+      .def(
+          "__init__",
+          [](Rule* self, std::vector<std::vector<Relation>> alternatives) {
+            new (self) Rule{std::move(alternatives)};
+          },
+          nb::arg("alternatives"))
+      .def_prop_ro("alternatives",
+                   [](const Rule& rule) {
+                     nb::list groups;
+                     for (const auto& group : rule.alternatives) {
+                       nb::list relations;
+                       for (const Relation& relation : group) relations.append(nb::cast(relation));
+                       groups.append(nb::tuple(relations));
+                     }
+                     return nb::tuple(groups);
+                   })
+      .def(
+          "matches",
+          [](const Rule& rule, nb::handle quantity) {
+            return rule.matches(operands_of_record(quantity));
+          },
+          nb::arg("quantity").none())
+      .def("gettext_expression", &Rule::gettext_expression)
+      .def("__eq__", [](const Rule& a, const Rule& b) { return a == b; })
+      .def("__hash__",
+           [](const Rule& r) { return std::hash<std::string>()(r.gettext_expression()); })
+      .def("__repr__", [](const Rule& r) { return "_Rule(" + r.gettext_expression() + ")"; });
+
+  sub.def("register_quantity_class", [](nb::object cls) { g_quantity_class = cls; });
+
+  sub.def(
+      "category",
+      [](nb::handle locale, nb::handle value, bool ordinal) {
+        PluralOperands operands = operands_of_value(value);
+        std::string_view code = utf8_of(locale);
+        auto rules =
+            translating_relation_errors([&] { return locale_rules(code, table_of(ordinal)); });
+        return static_cast<int>(select_category(*rules, operands));
+      },
+      nb::arg("locale").none(), nb::arg("value").none(), nb::arg("ordinal"));
+
+  sub.def(
+      "operands",
+      [](nb::handle value) {
+        std::string unsigned_text;
+        PluralOperands operands = operands_of_text(value, text_form(value), &unsigned_text);
+        // The record holds i as an exact integer; an exponent of millions of digits
+        // would exhaust memory instead of giving one.
+        if (operands.i.magnitude.digit_count() > kMaximumIntegerDigits) {
+          PyErr_Format(PyExc_OverflowError, "Plural number %R has more than %d integer digits",
+                       value.ptr(), static_cast<int>(kMaximumIntegerDigits));
+          raise_python();
+        }
+        return nb::make_tuple(nb::str(unsigned_text.data(), unsigned_text.size()),
+                              python_int(operands.i.magnitude), python_int(operands.v.magnitude),
+                              python_int(operands.w.magnitude), python_int(operands.f.magnitude),
+                              python_int(operands.t.magnitude),
+                              python_int(operands.e.magnitude, operands.e.negative));
+      },
+      nb::arg("value").none());
+
+  sub.def(
+      "raw_locale_rules",
+      [](nb::handle locale, bool ordinal) {
+        nb::list pairs;
+        for (const auto& [category, condition] :
+             raw_locale_rules(utf8_of(locale), table_of(ordinal)))
+          pairs.append(nb::make_tuple(category, condition));
+        return nb::tuple(pairs);
+      },
+      nb::arg("locale").none(), nb::arg("ordinal"));
+
+  sub.def(
+      "parse_rule",
+      [](nb::handle text) {
+        std::string_view condition = utf8_of(text);
+        return translating_relation_errors([&] { return *cached_rule(condition); });
+      },
+      nb::arg("expression").none());
+
+  sub.def(
+      "parse_relation",
+      [](nb::handle text) {
+        std::string_view relation = utf8_of(text);
+        return translating_relation_errors([&] { return parse_relation(relation); });
+      },
+      nb::arg("expression").none());
+
+  sub.def(
+      "gettext_categories",
+      [](nb::handle locale, nb::handle raw_rules) {
+        std::string_view code = utf8_of(locale);
+        pavix::cldr::RuleTuple raw = rule_tuple_of(raw_rules);
+        return categories_tuple(
+            translating_relation_errors([&] { return gettext_categories(code, raw); }));
+      },
+      nb::arg("locale").none(), nb::arg("raw_rules").none());
+
+  sub.def(
+      "gettext_plural_forms",
+      [](nb::handle locale) {
+        std::string_view code = utf8_of(locale);
+        return translating_relation_errors([&] { return gettext_plural_forms(code); });
+      },
+      nb::arg("locale").none());
+}

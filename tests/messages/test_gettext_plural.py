@@ -1,0 +1,229 @@
+import copy
+import pickle
+
+import pytest
+
+from pavix.messages import gettext_plural
+from pavix.messages.gettext_plural import (
+    GettextPluralError,
+    GettextPluralRule,
+    _Parser,
+    parse_gettext_plural_forms,
+)
+
+MISSING = "Plural-Forms must contain nplurals and a terminated plural expression"
+THREE_FORMS = (
+    "nplurals=3; plural=n%10==1 && n%100!=11 ? 0 : "
+    "n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2;"
+)
+
+
+def indexes(header, values):
+    rule = parse_gettext_plural_forms(header)
+    return [rule.index(value) for value in values]
+
+
+def fails(header, message, **options):
+    with pytest.raises(GettextPluralError) as caught:
+        parse_gettext_plural_forms(header, **options)
+    assert str(caught.value) == message
+
+
+def test_reads_a_header():
+    rule = parse_gettext_plural_forms("nplurals=2; plural=(n != 1);")
+    assert (rule.nplurals, rule.expression) == (2, "(n != 1)")
+    assert [rule.index(n) for n in (0, 1, 2, -1)] == [1, 0, 1, 0]
+    assert isinstance(rule, GettextPluralRule)
+
+
+@pytest.mark.parametrize(
+    "header, expression",
+    [
+        ("nplurals = 2 ; plural = ( n != 1 ) ;", "( n != 1 )"),
+        ("nplurals=2; plural=(n != 1);\n", "(n != 1)"),
+        ("plural=n != 1;\nnplurals=2;", "n != 1"),
+        ("nplurals=2;\nplural=n != 1;", "n != 1"),
+        ("charset=x; nplurals=2; plural=n>1;  \nmore", "n>1"),
+        ("nplurals=2; plural=\nn != 1;", "n != 1"),
+        ("nplurals=002; plural=n != 1;", "n != 1"),
+    ],
+)
+def test_header_forms(header, expression):
+    assert parse_gettext_plural_forms(header).expression == expression
+
+
+@pytest.mark.parametrize(
+    "header, message",
+    [
+        ("nplurals=2; plural=(n != 1)", MISSING),
+        ("nplurals=2; plural=(n != 1); more", MISSING),
+        ("Nplurals=2; plural=n;", MISSING),
+        ("plural=n;", MISSING),
+        ("nplurals=2; plural=;", MISSING),
+        ("nplurals=2", MISSING),
+        ("nplurals=0; plural=0;", "nplurals must be between 1 and 32"),
+        ("nplurals=33; plural=0;", "nplurals must be between 1 and 32"),
+        ("nplurals=100000000000000000000002; plural=0;", "nplurals must be between 1 and 32"),
+        ("nplurals=0; plural=n n n;", "nplurals must be between 1 and 32"),
+        ("plural=n != 1; nplurals=2;", "Unsupported token at character 6"),
+        ("nplurals=2; plural= ;", "Unexpected end of plural expression"),
+        ("nplurals=2; plural=n = 1;", "Unsupported token at character 1"),
+        ("nplurals=2; plural=n ? 1;", "Expected ':', got None"),
+        ("nplurals=2; plural=n ? 1 2;", "Expected ':', got '2'"),
+        ("nplurals=2; plural=(n;", "Expected ')', got None"),
+        ("nplurals=2; plural=n);", "Unexpected token ')'"),
+        ("nplurals=2; plural=*n;", "Expected number, n, or parenthesis; got '*'"),
+        ("nplurals=2; plural=nn;", "Unexpected token 'n'"),
+        ("nplurals=2; plural=n1;", "Unexpected token '1'"),
+        ("nplurals=2; plural=n\u00e9;", "Unsupported token at character 1"),
+        ("nplurals=2; plural=\u00e9 n;", "Unsupported token at character 0"),
+    ],
+)
+def test_header_errors(header, message):
+    fails(header, message)
+
+
+def test_unicode_space_separates_tokens():
+    assert parse_gettext_plural_forms("nplurals=2; plural=n\u00a0!=\u30001;").index(1) == 0
+
+
+def test_token_limit():
+    expression = "-n" + " + n" * 255  # 512 tokens
+    header = f"nplurals=1; plural={expression};"
+    assert parse_gettext_plural_forms(header).nplurals == 1
+    fails(f"nplurals=1; plural={expression} + 0;", "Plural expression exceeds 512 tokens")
+    fails("nplurals=1; plural=0;", "Plural expression exceeds 0 tokens", maximum_tokens=0)
+
+
+def test_deep_nesting_is_refused_not_crashing():
+    deep = "(" * 100000 + "n" + ")" * 100000
+    fails(f"nplurals=1; plural={deep};", "Plural expression nests too deeply", maximum_tokens=10**9)
+    chain = "n" + " + n" * 5000
+    fails(
+        f"nplurals=1; plural={chain};", "Plural expression nests too deeply", maximum_tokens=10**9
+    )
+
+
+@pytest.mark.parametrize(
+    "expression, values, expected",
+    [
+        ("(n - 3) % 2", [0, 1, 2], [1, 0, 1]),
+        ("2 - -1 - 2", [0], [1]),
+        ("!!n", [0, 5], [0, 1]),
+        ("007 - n", [7, 6], [0, 1]),
+        ("n == 0 ? 0 : 1 / n", [0, 1], [0, 1]),
+        ("-7 / 2 + 5", [0], [1]),
+        ("7 % -3 + 2", [0], [0]),
+        ("-7 % 3 - 1", [0], [1]),
+        ("n > 1 ? 1 : 0", [0, 1, 2], [0, 0, 1]),
+        ("n < 2 <= 1", [5], [1]),
+        ("n >= 2 && n != 3 || n == 0", [0, 2, 3], [1, 1, 0]),
+        ("n ? 0 : 1 ? 1 : 0", [0, 5], [1, 0]),
+        ("+n - n", [3], [0]),
+        ("n * n * n * n * n / (n * n * n * n * n)", [10**6, 10**30], [1, 1]),
+        ("n - 100000000000000000000000000000 + 1", [10**29], [1]),
+        ("-n % 2", [3], [1]),
+    ],
+)
+def test_evaluation(expression, values, expected):
+    assert indexes(f"nplurals=2; plural={expression};", values) == expected
+
+
+def test_three_forms():
+    assert indexes(THREE_FORMS, [1, 2, 5, 11, 21, 22, 25, 101, 111]) == [0, 1, 2, 2, 0, 1, 2, 0, 2]
+
+
+def test_index_outside_the_forms():
+    rule = parse_gettext_plural_forms("nplurals=32; plural=n;")
+    assert rule.index(31) == 31
+    with pytest.raises(
+        GettextPluralError, match=r"^Plural expression returned 32, outside 0..31 for n=32$"
+    ):
+        rule.index(32)
+    rule = parse_gettext_plural_forms("nplurals=2; plural=n;")
+    for value in (5, -5):
+        with pytest.raises(GettextPluralError) as caught:
+            rule.index(value)
+        assert str(caught.value) == "Plural expression returned 5, outside 0..1 for n=5"
+    with pytest.raises(
+        GettextPluralError, match=f"returned {10**30}, outside 0..1 for n={10**30}$"
+    ):
+        rule.index(-(10**30))
+
+
+def test_constant_rule_for_huge_counts():
+    assert parse_gettext_plural_forms("nplurals=1; plural=0;").index(10**30) == 0
+
+
+@pytest.mark.parametrize(
+    "expression, message",
+    [
+        ("n / 0", "Division by zero in plural expression"),
+        ("n % (n - n)", "Modulo by zero in plural expression"),
+    ],
+)
+def test_evaluation_errors(expression, message):
+    rule = parse_gettext_plural_forms(f"nplurals=2; plural={expression};")
+    for value in (0, 7, 10**25):
+        with pytest.raises(GettextPluralError) as caught:
+            rule.index(value)
+        assert str(caught.value) == message
+
+
+def test_argument_types():
+    with pytest.raises(TypeError, match="str object expected; got bytes"):
+        parse_gettext_plural_forms(b"nplurals=1; plural=0;")
+    with pytest.raises(TypeError, match="int object expected; got str"):
+        parse_gettext_plural_forms("nplurals=1; plural=0;", maximum_tokens="5")
+    with pytest.raises(TypeError, match="int object expected; got float"):
+        parse_gettext_plural_forms("nplurals=1; plural=0;").index(1.0)
+
+
+def test_cache_returns_the_same_rule():
+    header = "nplurals=2; plural=n != 1;"
+    assert parse_gettext_plural_forms(header) is parse_gettext_plural_forms(header)
+    assert parse_gettext_plural_forms(header, maximum_tokens=5) is not parse_gettext_plural_forms(
+        header
+    )
+    for _ in range(2):
+        fails("nplurals=2; plural=n ? 1;", "Expected ':', got None")
+
+
+def test_rules_compare_by_value():
+    first = parse_gettext_plural_forms("nplurals=2; plural=n != 1;")
+    second = parse_gettext_plural_forms("nplurals=2; plural=n != 1;", maximum_tokens=9)
+    assert first == second and hash(first) == hash(second)
+    assert first != parse_gettext_plural_forms("nplurals=2; plural=n != 2;")
+    with pytest.raises(AttributeError):
+        first.nplurals = 3
+
+
+def test_rules_survive_pickling_and_copying():
+    rule = parse_gettext_plural_forms(THREE_FORMS)
+    for copied in (pickle.loads(pickle.dumps(rule)), copy.deepcopy(rule)):
+        assert copied == rule
+        assert [copied.index(n) for n in range(30)] == [rule.index(n) for n in range(30)]
+
+
+def test_parser_cursor():
+    parser = _Parser("(n ? 1 : 2", 512)
+    assert parser._tokens == ("(", "n", "?", "1", ":", "2")
+    assert parser._position == 0 and parser._peek() == "("
+    parser._expect("(")
+    assert parser._position == 1
+    with pytest.raises(GettextPluralError, match="^Expected '\\)', got 'n'$"):
+        parser._expect(")")
+    assert parser._position == 1
+    parser._position = 6
+    assert parser._peek() is None and parser._peek() is None
+    with pytest.raises(GettextPluralError, match="^Expected ':', got None$"):
+        parser._expect(":")
+
+
+def test_module_exports():
+    assert gettext_plural.__all__ == [
+        "GettextPluralError",
+        "GettextPluralRule",
+        "parse_gettext_plural_forms",
+    ]
+    assert issubclass(GettextPluralError, ValueError)
