@@ -1,0 +1,48 @@
+// What one detection call shares between its recognisers: the text, the options and the
+// remembered answers of searches that would otherwise repeat. Recognisers stay pure
+// functions of text and options; the context only saves them work.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "format/placeholder/forward_search.hpp"
+#include "format/placeholder/options.hpp"
+#include "format/placeholder/text_routines.hpp"
+
+namespace pavix::nativeformat::placeholder {
+
+class ScanContext {
+ public:
+  ScanContext(std::string_view text, const PlaceholderOptions& options)
+      : text(text), options(options) {}
+
+  // The bracket scan of text_routines; several syntaxes tried at one brace share its answer.
+  PlaceholderResult<std::optional<std::size_t>> brackets(std::size_t open_at,
+                                                         std::size_t reported_at, char open,
+                                                         char close);
+
+  const std::string_view text;
+  const PlaceholderOptions& options;
+
+  // Closers of the printf named forms: %(name) %{name} %<name> %[index].
+  NextByteSearch next_paren{')'};
+  NextByteSearch next_brace{'}'};
+  NextByteSearch next_angle{'>'};
+  NextByteSearch next_square{']'};
+  // Mustache closing delimiters.
+  NextTextSearch next_double_close{"}}"};
+  NextTextSearch next_triple_close{"}}}"};
+
+ private:
+  struct BracketScan {
+    std::size_t open_at;
+    std::size_t reported_at;
+    char open;
+    PlaceholderResult<std::optional<std::size_t>> result;
+  };
+  std::optional<BracketScan> last_scan_;
+};
+
+}  // namespace pavix::nativeformat::placeholder
