@@ -1,0 +1,1 @@
+"""Public types of the document model and inline content."""
