@@ -104,6 +104,9 @@ ReformedTarget = _records.build(__name__, globals(), "ReformedTarget")
 def _syntax_values(syntaxes):
     if syntaxes is None:
         return None
+    if isinstance(syntaxes, str):
+        # A bare name would be read as its characters, each an unknown syntax.
+        _records.expect(syntaxes, (list, tuple), "iterable of syntax names")
     values = []
     for item in syntaxes:
         if isinstance(item, PlaceholderSyntax):

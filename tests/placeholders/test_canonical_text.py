@@ -30,7 +30,8 @@ def marker(family, slot, role="value", value_type="any"):
         (
             "%1$s %1$s",
             ["c-printf"],
-            f"{marker('printf', 0, value_type='string')} {marker('printf', 0, value_type='string')}",
+            f"{marker('printf', 0, value_type='string')} "
+            f"{marker('printf', 0, value_type='string')}",
             "v1|printf:0:value:string;printf:0:value:string",
         ),
         (

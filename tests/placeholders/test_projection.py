@@ -22,8 +22,12 @@ PROJECTIONS = [
     ("%1$s of %2$d", None, "{PAVIX_P1} of {PAVIX_P2}", ["%1$s", "%2$d"]),
     ("{name} has {{literal}}", ["python-brace"], "{PAVIX_P1} has {{literal}}", ["{name}"]),
     ("{{user}} and ${total}", None, "{PAVIX_P1} and {PAVIX_P2}", ["{{user}}", "${total}"]),
-    ("%s {} %s {}", ["c-printf", "python-brace"], "{PAVIX_P1} {PAVIX_P2} {PAVIX_P3} {PAVIX_P4}",
-     ["%s", "{}", "%s", "{}"]),
+    (
+        "%s {} %s {}",
+        ["c-printf", "python-brace"],
+        "{PAVIX_P1} {PAVIX_P2} {PAVIX_P3} {PAVIX_P4}",
+        ["%s", "{}", "%s", "{}"],
+    ),
     ("Grüße, %s! ✓ {0}", None, "Grüße, {PAVIX_P1}! ✓ {PAVIX_P2}", ["%s", "{0}"]),
     ("100% sure: %d", None, "100% sure: {PAVIX_P1}", ["%d"]),
 ]
@@ -119,7 +123,9 @@ def test_inline_codes_become_tokens_numbered_with_runtime_placeholders(parts, co
         "pavix.placeholder.sequence": "1",
         "pavix.placeholder.token": "{PAVIX_P1}",
     }
-    assert projected.tags.source_tag_map["pavix-ph-2"].attributes["pavix.placeholder.sequence"] == "2"
+    assert (
+        projected.tags.source_tag_map["pavix-ph-2"].attributes["pavix.placeholder.sequence"] == "2"
+    )
     resolved = resolve_data(projected)
     assert resolved.source == "ab %s"
     assert resolved.tags.source_tag_map == {"b1": bold}

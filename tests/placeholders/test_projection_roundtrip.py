@@ -5,17 +5,40 @@ from pavix.data.structure import Data, TargetData
 from pavix.placeholders import project_data, resolve_data
 
 PIECES = [
-    "%s", "%1$d", "%(name)s", "%%", "%5.2f", "%L1", "{}", "{0}", "{name}", "{0:.2f}", "{{x}}",
-    "{{#items}}", "${total}", "$HOME", "~a", "\\(count)", "{PAVIX_P", "{PAVIX_P1}", "}", "{",
-    "\x1f", "é", "日本",
+    "%s",
+    "%1$d",
+    "%(name)s",
+    "%%",
+    "%5.2f",
+    "%L1",
+    "{}",
+    "{0}",
+    "{name}",
+    "{0:.2f}",
+    "{{x}}",
+    "{{#items}}",
+    "${total}",
+    "$HOME",
+    "~a",
+    "\\(count)",
+    "{PAVIX_P",
+    "{PAVIX_P1}",
+    "}",
+    "{",
+    "\x1f",
+    "é",
+    "日本",
 ]
 SYNTAXES = st.sampled_from(
-    [None, ["c-printf"], ["python-brace", "python-percent"], ["shell-parameter", "lisp"],
-     ["swift", "mustache", "qt-arg"]]
+    [
+        None,
+        ["c-printf"],
+        ["python-brace", "python-percent"],
+        ["shell-parameter", "lisp"],
+        ["swift", "mustache", "qt-arg"],
+    ]
 )
-texts = st.lists(st.one_of(st.text(max_size=4), st.sampled_from(PIECES)), max_size=12).map(
-    "".join
-)
+texts = st.lists(st.one_of(st.text(max_size=4), st.sampled_from(PIECES)), max_size=12).map("".join)
 
 
 @settings(max_examples=300, deadline=None)

@@ -6,8 +6,14 @@ from pavix.placeholders import ReformedTarget, canonicalize, reform
 @pytest.mark.parametrize(
     ("candidate_source", "candidate_target", "query", "syntaxes", "text", "changed"),
     [
-        ("Hello {name}", "Bonjour {name}", "Hello {user}", ["python-brace"], "Bonjour {user}",
-         True),
+        (
+            "Hello {name}",
+            "Bonjour {name}",
+            "Hello {user}",
+            ["python-brace"],
+            "Bonjour {user}",
+            True,
+        ),
         ("Hello {name}", "Bonjour {name} !", "Hello {name}", None, "Bonjour {name} !", False),
         ("{a} {b}", "{b} {a}", "{x} {y}", None, "{y} {x}", True),
         # Only the key is rewritten: the format spec stays as the translator wrote it.
@@ -16,8 +22,7 @@ from pavix.placeholders import ReformedTarget, canonicalize, reform
         ("%(user)s", "%(user)s!", "%(name)s", ["python-percent"], "%(name)s!", True),
         # Sequential printf placeholders have no key to rewrite; a positional query keeps them.
         ("%s", "« %s »", "%1$s", ["c-printf"], "« %s »", False),
-        ("No placeholders", "Pas de marqueurs", "No placeholders", None, "Pas de marqueurs",
-         False),
+        ("No placeholders", "Pas de marqueurs", "No placeholders", None, "Pas de marqueurs", False),
         ("{n} file", "{n} fichier, {n}", "{count} file", None, "{count} fichier, {count}", True),
         # float against an integer source is a compatible value type
         ("%1$d", "%1$.1f", "%2$d", ["c-printf"], "%2$.1f", True),
@@ -31,22 +36,52 @@ def test_reform(candidate_source, candidate_target, query, syntaxes, text, chang
 @pytest.mark.parametrize(
     ("candidate_source", "candidate_target", "query", "syntaxes", "message"),
     [
-        ("Hello {name}", "Hallo {name}", "Hello {a} {b}", None,
-         'candidate placeholder signature "v1|brace:0:value:any" is incompatible with query '
-         'signature "v1|brace:0:value:any;brace:1:value:any"'),
+        (
+            "Hello {name}",
+            "Hallo {name}",
+            "Hello {a} {b}",
+            None,
+            'candidate placeholder signature "v1|brace:0:value:any" is incompatible with query '
+            'signature "v1|brace:0:value:any;brace:1:value:any"',
+        ),
         ("%d items", "%s items", "%s items", ["c-printf"], "is incompatible with query signature"),
-        ("Hello {name}", "Bonjour {other}", "Hello {user}", None,
-         'target placeholder "other" (python-brace) does not map to the candidate source'),
-        ("%1$d", "%1$s", "%1$d", ["c-printf"],
-         'target placeholder "1" (c-printf) has an incompatible role or value type'),
+        (
+            "Hello {name}",
+            "Bonjour {other}",
+            "Hello {user}",
+            None,
+            'target placeholder "other" (python-brace) does not map to the candidate source',
+        ),
+        (
+            "%1$d",
+            "%1$s",
+            "%1$d",
+            ["c-printf"],
+            'target placeholder "1" (c-printf) has an incompatible role or value type',
+        ),
         # One side naming its argument and the other not: the candidate's key cannot be
         # carried over, and keeping it would name the wrong argument.
-        ("Hello {name}", "Bonjour {name}", "Hello {}", None,
-         'target placeholder "name" (python-brace) has an incompatible role or value type'),
-        ("Hello {}", "Bonjour {}", "Hello {name}", None,
-         'target placeholder "@0" (python-brace) has an incompatible role or value type'),
-        ("%(name)s", "%(name)s !", "%s", ["python-percent"],
-         'target placeholder "name" (python-percent) has an incompatible role or value type'),
+        (
+            "Hello {name}",
+            "Bonjour {name}",
+            "Hello {}",
+            None,
+            'target placeholder "name" (python-brace) has an incompatible role or value type',
+        ),
+        (
+            "Hello {}",
+            "Bonjour {}",
+            "Hello {name}",
+            None,
+            'target placeholder "@0" (python-brace) has an incompatible role or value type',
+        ),
+        (
+            "%(name)s",
+            "%(name)s !",
+            "%s",
+            ["python-percent"],
+            'target placeholder "name" (python-percent) has an incompatible role or value type',
+        ),
     ],
 )
 def test_reform_refuses_incompatible_candidates(

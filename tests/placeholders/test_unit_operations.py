@@ -1,6 +1,6 @@
 import pytest
 
-from pavix.data.structure import Data, TargetData, TargetTags, Tags, TextPart
+from pavix.data.structure import Data, Tags, TargetData, TargetTags, TextPart
 from pavix.data.tag_types import TieData, TieType
 from pavix.placeholders import literalize_data, project_data, resolve_data
 
@@ -89,14 +89,23 @@ def two_runtime():
 @pytest.mark.parametrize(
     ("translated", "message"),
     [
-        ("{PAVIX_P1} voit", 'translated target is missing projected placeholder token "{PAVIX_P2}"'),
-        ("{PAVIX_P1} {PAVIX_P1} {PAVIX_P2}",
-         'translated target repeats projected placeholder token "{PAVIX_P1}"'),
-        ("{PAVIX_P1} {PAVIX_P3} {PAVIX_P2}",
-         'translated target contains unknown projected placeholder token "{PAVIX_P3}"'),
+        (
+            "{PAVIX_P1} voit",
+            'translated target is missing projected placeholder token "{PAVIX_P2}"',
+        ),
+        (
+            "{PAVIX_P1} {PAVIX_P1} {PAVIX_P2}",
+            'translated target repeats projected placeholder token "{PAVIX_P1}"',
+        ),
+        (
+            "{PAVIX_P1} {PAVIX_P3} {PAVIX_P2}",
+            'translated target contains unknown projected placeholder token "{PAVIX_P3}"',
+        ),
         ("{PAVIX_P1} {PAVIX_P02} {PAVIX_P2}", 'invalid projected placeholder token "{PAVIX_P02}"'),
-        ("{PAVIX_P1} {PAVIX_P2} {PAVIX_P" + "x" * 200,
-         'invalid projected placeholder token "{PAVIX_P' + "x" * 120 + '"$'),
+        (
+            "{PAVIX_P1} {PAVIX_P2} {PAVIX_P" + "x" * 200,
+            'invalid projected placeholder token "{PAVIX_P' + "x" * 120 + '"$',
+        ),
     ],
 )
 def test_broken_translated_targets_fail(two_runtime, translated, message):
@@ -106,8 +115,11 @@ def test_broken_translated_targets_fail(two_runtime, translated, message):
 
 
 def test_runtime_tokens_may_be_reordered(two_runtime):
-    unit = Data(two_runtime.source, tags=two_runtime.tags,
-                targets={"fr": TargetData("{PAVIX_P2} : {PAVIX_P1}")})
+    unit = Data(
+        two_runtime.source,
+        tags=two_runtime.tags,
+        targets={"fr": TargetData("{PAVIX_P2} : {PAVIX_P1}")},
+    )
     assert resolve_data(unit).targets["fr"].text == "%d : %s"
 
 
@@ -125,8 +137,11 @@ def bold_pair(parts):
 
 
 def test_inline_tokens_become_code_parts_of_the_target(bold_pair, parts):
-    unit = Data(bold_pair.source, tags=bold_pair.tags,
-                targets={"fr": TargetData("{PAVIX_P1}{PAVIX_P2}{PAVIX_P3} b")})
+    unit = Data(
+        bold_pair.source,
+        tags=bold_pair.tags,
+        targets={"fr": TargetData("{PAVIX_P1}{PAVIX_P2}{PAVIX_P3} b")},
+    )
     target = resolve_data(unit).targets["fr"]
     assert target.text == "%s b"
     assert target.tags.parts == parts(["b1"], "%s", ["b2"], " b")
@@ -139,10 +154,15 @@ def test_inline_tokens_become_code_parts_of_the_target(bold_pair, parts):
 @pytest.mark.parametrize(
     ("translated", "message"),
     [
-        ("{PAVIX_P3}{PAVIX_P2}{PAVIX_P1}",
-         'translated target places projected inline token "{PAVIX_P3}" in an invalid order'),
+        (
+            "{PAVIX_P3}{PAVIX_P2}{PAVIX_P1}",
+            'translated target places projected inline token "{PAVIX_P3}" in an invalid order',
+        ),
         # Every token must come back, so a dropped close code is reported as missing.
-        ("{PAVIX_P1}{PAVIX_P2}", 'translated target is missing projected placeholder token "{PAVIX_P3}"'),
+        (
+            "{PAVIX_P1}{PAVIX_P2}",
+            'translated target is missing projected placeholder token "{PAVIX_P3}"',
+        ),
     ],
 )
 def test_inline_pairs_must_stay_nested(bold_pair, translated, message):
@@ -152,11 +172,22 @@ def test_inline_pairs_must_stay_nested(bold_pair, translated, message):
 
 
 def test_literalising_keeps_tokens_and_drops_projected_entries(bold_pair, parts):
-    unit = Data(bold_pair.source, target=bold_pair.source, tags=Tags(
-        bold_pair.tags.source_tag_map, bold_pair.tags.source_tag_map,
-        bold_pair.tags.source_parts, bold_pair.tags.source_parts),
-        targets={"fr": TargetData(bold_pair.source, tags=TargetTags(
-            bold_pair.tags.source_tag_map, bold_pair.tags.source_parts))})
+    unit = Data(
+        bold_pair.source,
+        target=bold_pair.source,
+        tags=Tags(
+            bold_pair.tags.source_tag_map,
+            bold_pair.tags.source_tag_map,
+            bold_pair.tags.source_parts,
+            bold_pair.tags.source_parts,
+        ),
+        targets={
+            "fr": TargetData(
+                bold_pair.source,
+                tags=TargetTags(bold_pair.tags.source_tag_map, bold_pair.tags.source_parts),
+            )
+        },
+    )
     literal = literalize_data(unit)
     token_text = [TextPart("a {PAVIX_P1}{PAVIX_P2}{PAVIX_P3}")]
     assert literal.tags == Tags({}, {}, token_text, token_text)
@@ -177,13 +208,22 @@ def test_target_codes_without_text_fail(operation, parts):
 @pytest.mark.parametrize(
     ("entry", "message"),
     [
-        (runtime_entry("ph", 2, token="{PAVIX_P2}"),
-         "projected placeholder sequence expected 1, got 2"),
-        (runtime_entry("ph", 1, original=None), 'runtime placeholder "ph" has no exact original text'),
-        (runtime_entry("ph", 1, **{"pavix.placeholder.sequence": "-1"}),
-         'tag-map entry "ph" already contains Pavix placeholder projection metadata'),
-        (runtime_entry("ph", 1, **{"pavix.placeholder.kind": "other"}),
-         'tag-map entry "ph" already contains Pavix placeholder projection metadata'),
+        (
+            runtime_entry("ph", 2, token="{PAVIX_P2}"),
+            "projected placeholder sequence expected 1, got 2",
+        ),
+        (
+            runtime_entry("ph", 1, original=None),
+            'runtime placeholder "ph" has no exact original text',
+        ),
+        (
+            runtime_entry("ph", 1, **{"pavix.placeholder.sequence": "-1"}),
+            'tag-map entry "ph" already contains Pavix placeholder projection metadata',
+        ),
+        (
+            runtime_entry("ph", 1, **{"pavix.placeholder.kind": "other"}),
+            'tag-map entry "ph" already contains Pavix placeholder projection metadata',
+        ),
     ],
 )
 def test_damaged_projection_metadata_fails_resolution(entry, message, parts):
@@ -194,8 +234,10 @@ def test_damaged_projection_metadata_fails_resolution(entry, message, parts):
 
 
 def test_literalising_needs_no_original_text(parts):
-    unit = Data("x{PAVIX_P1}", tags=Tags({"ph": runtime_entry("ph", 1, original=None)}, {},
-                                         parts("x", ["ph"]), []))
+    unit = Data(
+        "x{PAVIX_P1}",
+        tags=Tags({"ph": runtime_entry("ph", 1, original=None)}, {}, parts("x", ["ph"]), []),
+    )
     assert literalize_data(unit).tags.source_parts == [TextPart("x{PAVIX_P1}")]
 
 

@@ -45,9 +45,8 @@ bool load(DataModel& out) {
   out.target_tags_fields = field_names({"tag_map", "parts"});
   out.text_part_fields = field_names({"value"});
   out.code_part_fields = field_names({"ref"});
-  out.tie_data_fields =
-      field_names({"id", "type", "attributes", "attribute_data", "position", "order", "pair_id",
-                   "original_name", "original_text"});
+  out.tie_data_fields = field_names({"id", "type", "attributes", "attribute_data", "position",
+                                     "order", "pair_id", "original_name", "original_text"});
   for (PyObject* loaded :
        {out.data, out.target_data, out.tags, out.target_tags, out.text_part, out.code_part,
         out.tie_data, out.tie_type, out.kw_source, out.data_fields, out.target_data_fields,

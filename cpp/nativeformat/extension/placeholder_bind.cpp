@@ -30,7 +30,9 @@ std::string utf8(nb::str text) {
   return std::string(data, static_cast<size_t>(size));
 }
 
-nb::str to_str(std::string_view text) { return nb::str(text.data(), text.size()); }
+nb::str to_str(std::string_view text) {
+  return nb::str(text.data(), text.size());
+}
 
 template <class T>
 T value_or_raise(ph::PlaceholderResult<T>&& result) {
@@ -104,8 +106,9 @@ nb::tuple project(nb::str text, nb::object syntaxes, nb::object gettext_flags, b
 }
 
 nb::tuple canonicalize_text(nb::str text, nb::object syntaxes, nb::object gettext_flags,
-                       bool auto_detect, nb::object max_input_bytes, nb::object max_occurrences,
-                       nb::object max_placeholder_bytes, nb::object max_nesting) {
+                            bool auto_detect, nb::object max_input_bytes,
+                            nb::object max_occurrences, nb::object max_placeholder_bytes,
+                            nb::object max_nesting) {
   std::string input = utf8(text);
   auto options = build_options({syntaxes, gettext_flags, auto_detect, max_input_bytes,
                                 max_occurrences, max_placeholder_bytes, max_nesting});
@@ -132,9 +135,8 @@ nb::object transform_unit(nb::handle data, Operation operation) {
 
 nb::object project_data(nb::object data, bool runtime_placeholders, bool inline_placeholders,
                         bool project_targets, nb::object syntaxes, nb::object gettext_flags,
-                        bool auto_detect, nb::object max_input_bytes,
-                        nb::object max_occurrences, nb::object max_placeholder_bytes,
-                        nb::object max_nesting) {
+                        bool auto_detect, nb::object max_input_bytes, nb::object max_occurrences,
+                        nb::object max_placeholder_bytes, nb::object max_nesting) {
   const auto& classes = model();
   auto unit = pavix::nativeformat::read_unit(data.ptr());
   ph::ProjectionSettings settings{
@@ -150,7 +152,8 @@ nb::object project_data(nb::object data, bool runtime_placeholders, bool inline_
 }
 
 nb::object resolve_data(nb::object data) {
-  return transform_unit(data, [](auto record) { return ph::resolve_data_record(std::move(record)); });
+  return transform_unit(data,
+                        [](auto record) { return ph::resolve_data_record(std::move(record)); });
 }
 
 nb::object literalize_data(nb::object data) {
@@ -175,8 +178,8 @@ PAVIX_BINDINGS(placeholders) {
         nb::arg("gettext_flags") = none, nb::arg("auto_detect") = true,
         nb::arg("max_input_bytes") = none, nb::arg("max_occurrences") = none,
         nb::arg("max_placeholder_bytes") = none, nb::arg("max_nesting") = none);
-  m.def("canonicalize_placeholders", &canonicalize_text, nb::arg("text"), nb::arg("syntaxes") = none,
-        nb::arg("gettext_flags") = none, nb::arg("auto_detect") = true,
+  m.def("canonicalize_placeholders", &canonicalize_text, nb::arg("text"),
+        nb::arg("syntaxes") = none, nb::arg("gettext_flags") = none, nb::arg("auto_detect") = true,
         nb::arg("max_input_bytes") = none, nb::arg("max_occurrences") = none,
         nb::arg("max_placeholder_bytes") = none, nb::arg("max_nesting") = none);
   m.def("project_data_placeholders", &project_data, nb::arg("data"),

@@ -18,8 +18,8 @@ nb::list make_units(Py_ssize_t count, nb::str source) {
   if (!kwnames || !out) throw nb::python_error();
   PyObject* args[2] = {nullptr, source.ptr()};
   for (Py_ssize_t i = 0; i < count; ++i) {
-    PyObject* unit = PyObject_Vectorcall(model->data, args + 1,
-                                         0 | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames.get());
+    PyObject* unit = PyObject_Vectorcall(model->data, args + 1, 0 | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                         kwnames.get());
     if (!unit) throw nb::python_error();
     PyList_SET_ITEM(out.get(), i, unit);
   }

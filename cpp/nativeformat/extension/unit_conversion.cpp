@@ -165,10 +165,9 @@ PyObject* build_target_tags(const DataModel& model, const std::optional<TargetTa
 
 PyObject* build_tags(const DataModel& model, const std::optional<TagsRecord>& tags) {
   if (!tags) Py_RETURN_NONE;
-  PyObject* args[] = {build_tag_map(model, tags->source_tag_map),
-                      build_tag_map(model, tags->target_tag_map),
-                      build_parts(model, tags->source_parts),
-                      build_parts(model, tags->target_parts)};
+  PyObject* args[] = {
+      build_tag_map(model, tags->source_tag_map), build_tag_map(model, tags->target_tag_map),
+      build_parts(model, tags->source_parts), build_parts(model, tags->target_parts)};
   return call_by_keyword(model.tags, model.tags_fields, args, 4);
 }
 
@@ -229,8 +228,8 @@ PyObject* build_tag_map(const DataModel& model, const TagMap& tag_map) {
       }
     }
     std::string_view kind_name = tag_kind_name(entry.kind);
-    Ref kind_text(check(PyUnicode_FromStringAndSize(kind_name.data(),
-                                                    static_cast<Py_ssize_t>(kind_name.size()))));
+    Ref kind_text(check(
+        PyUnicode_FromStringAndSize(kind_name.data(), static_cast<Py_ssize_t>(kind_name.size()))));
     PyObject* args[] = {str(entry.id),
                         PyObject_CallOneArg(model.tie_type, kind_text.get()),
                         attributes.release(),
@@ -251,9 +250,9 @@ PyObject* build_parts(const DataModel& model, const SegmentParts& parts) {
   Ref out(check(PyList_New(static_cast<Py_ssize_t>(parts.size()))));
   for (size_t i = 0; i < parts.size(); ++i) {
     PyObject* args[] = {str(parts[i].value)};
-    PyObject* part =
-        parts[i].code ? call_by_keyword(model.code_part, model.code_part_fields, args, 1)
-                      : call_by_keyword(model.text_part, model.text_part_fields, args, 1);
+    PyObject* part = parts[i].code
+                         ? call_by_keyword(model.code_part, model.code_part_fields, args, 1)
+                         : call_by_keyword(model.text_part, model.text_part_fields, args, 1);
     PyList_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i), check(part));
   }
   return out.release();
@@ -265,25 +264,19 @@ PyObject* build_unit(const DataModel& model, ReadUnit&& unit) {
   for (size_t i = 0; i < record.targets.size(); ++i) {
     const TargetRecord& target = record.targets[i];
     const TargetCarryOver& carry = unit.targets[i];
-    PyObject* args[] = {optional_str(target.text),    new_ref(carry.status),
-                        build_target_tags(model, target.tags), new_ref(carry.plural),
-                        new_ref(carry.meta),          new_ref(carry.comments),
-                        new_ref(carry.extensions)};
+    PyObject* args[] = {
+        optional_str(target.text), new_ref(carry.status), build_target_tags(model, target.tags),
+        new_ref(carry.plural),     new_ref(carry.meta),   new_ref(carry.comments),
+        new_ref(carry.extensions)};
     Ref built(check(call_by_keyword(model.target_data, model.target_data_fields, args, 7)));
     Ref locale(check(str(target.locale)));
     if (PyDict_SetItem(targets.get(), locale.get(), built.get()) < 0) throw nb::python_error();
   }
-  PyObject* args[] = {str(record.source),
-                      optional_str(record.target),
-                      targets.release(),
-                      new_ref(unit.plural),
-                      build_tags(model, record.tags),
-                      new_ref(unit.meta),
-                      new_ref(unit.status),
-                      new_ref(unit.comments),
-                      new_ref(unit.previous_context),
-                      new_ref(unit.next_context),
-                      new_ref(unit.extensions)};
+  PyObject* args[] = {
+      str(record.source),         optional_str(record.target),    targets.release(),
+      new_ref(unit.plural),       build_tags(model, record.tags), new_ref(unit.meta),
+      new_ref(unit.status),       new_ref(unit.comments),         new_ref(unit.previous_context),
+      new_ref(unit.next_context), new_ref(unit.extensions)};
   return check(call_by_keyword(model.data, model.data_fields, args, 11));
 }
 

@@ -21,7 +21,8 @@ void append_literal(std::string& out, std::string_view literal) {
   }
 }
 
-void append_descriptor(std::string& out, const PlaceholderOccurrence& occurrence, std::uint64_t slot) {
+void append_descriptor(std::string& out, const PlaceholderOccurrence& occurrence,
+                       std::uint64_t slot) {
   out += family_name(syntax_family(occurrence.syntax));
   out += ':';
   out += std::to_string(slot);
@@ -33,8 +34,10 @@ void append_descriptor(std::string& out, const PlaceholderOccurrence& occurrence
 
 }  // namespace
 
-std::vector<std::uint64_t> number_placeholder_slots(std::span<const PlaceholderOccurrence> occurrences) {
-  std::unordered_map<std::pair<PlaceholderFamily, std::string_view>, std::uint64_t, SlotKeyHash> slots;
+std::vector<std::uint64_t> number_placeholder_slots(
+    std::span<const PlaceholderOccurrence> occurrences) {
+  std::unordered_map<std::pair<PlaceholderFamily, std::string_view>, std::uint64_t, SlotKeyHash>
+      slots;
   std::vector<std::uint64_t> out;
   out.reserve(occurrences.size());
   for (const auto& occurrence : occurrences) {
@@ -54,8 +57,7 @@ CanonicalText build_canonical_text(std::string_view text,
   size_t previous_end = 0;
   for (size_t i = 0; i < occurrences.size(); ++i) {
     const auto& occurrence = occurrences[i];
-    append_literal(result.text,
-                   text.substr(previous_end, occurrence.start_byte - previous_end));
+    append_literal(result.text, text.substr(previous_end, occurrence.start_byte - previous_end));
     result.text += kMarker;
     result.text += "pavix:";
     append_descriptor(result.text, occurrence, slots[i]);
@@ -68,8 +70,8 @@ CanonicalText build_canonical_text(std::string_view text,
   return result;
 }
 
-PlaceholderResult<CanonicalText> canonicalize_text_placeholders(
-    std::string_view text, const PlaceholderOptions& options) {
+PlaceholderResult<CanonicalText> canonicalize_text_placeholders(std::string_view text,
+                                                                const PlaceholderOptions& options) {
   auto occurrences = detect_placeholders_in_text(text, options);
   if (!occurrences) return occurrences.error();
   return build_canonical_text(text, occurrences.value());

@@ -18,13 +18,15 @@ struct CanonicalText {
 };
 
 // One slot per occurrence: equal (family, key) pairs share a slot, numbered by first use.
-std::vector<std::uint64_t> number_placeholder_slots(std::span<const PlaceholderOccurrence> occurrences);
+std::vector<std::uint64_t> number_placeholder_slots(
+    std::span<const PlaceholderOccurrence> occurrences);
 
 // Replaces each occurrence by a marker (U+001F delimited) and lists them in a "v1|" signature.
-CanonicalText build_canonical_text(std::string_view text, std::span<const PlaceholderOccurrence> occurrences);
+CanonicalText build_canonical_text(std::string_view text,
+                                   std::span<const PlaceholderOccurrence> occurrences);
 
 // Detects the placeholders of `text` and builds its canonical text and signature.
-PlaceholderResult<CanonicalText> canonicalize_text_placeholders(
-    std::string_view text, const PlaceholderOptions& options);
+PlaceholderResult<CanonicalText> canonicalize_text_placeholders(std::string_view text,
+                                                                const PlaceholderOptions& options);
 
 }  // namespace pavix::nativeformat::placeholder

@@ -25,7 +25,8 @@ struct Projection {
 };
 
 // Projects one tagged text, first undoing any earlier projection of it.
-PlaceholderResult<Projection> project_tagged_text(const TaggedText& input, const ProjectionSettings& settings);
+PlaceholderResult<Projection> project_tagged_text(const TaggedText& input,
+                                                  const ProjectionSettings& settings);
 
 // Projects the runtime placeholders of a plain text.
 PlaceholderResult<Projection> project_text_placeholders(std::string_view text,

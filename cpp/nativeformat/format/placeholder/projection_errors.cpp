@@ -42,7 +42,8 @@ void fail_invalid_projection_metadata(std::string_view id) {
 }
 
 void fail_invalid_projected_token(std::string_view token) {
-  fail(Kind::invalid_projected_token, "invalid projected placeholder token " + quote_display(token));
+  fail(Kind::invalid_projected_token,
+       "invalid projected placeholder token " + quote_display(token));
 }
 
 void fail_projected_sequence_mismatch(std::uint64_t expected, std::uint64_t found) {
@@ -57,7 +58,8 @@ void fail_missing_original_text(std::string_view id) {
 }
 
 void fail_namespace_exhausted() {
-  fail(Kind::namespace_exhausted, "could not allocate a collision-free placeholder token namespace");
+  fail(Kind::namespace_exhausted,
+       "could not allocate a collision-free placeholder token namespace");
 }
 
 void fail_incompatible_signature(std::string_view candidate, std::string_view query) {

@@ -16,7 +16,9 @@ struct EngineFailure {
   PlaceholderError error;
 };
 
-[[noreturn]] inline void raise(PlaceholderError error) { throw EngineFailure{std::move(error)}; }
+[[noreturn]] inline void raise(PlaceholderError error) {
+  throw EngineFailure{std::move(error)};
+}
 
 // The value of a result, or unwinds with its error.
 template <class T>

@@ -40,7 +40,8 @@ bool has_placeholder_metadata(const nativeformat::TagMap& tag_map);
 
 // The entry's (token, sequence, kind), none when it carries no placeholder attribute; throws
 // InvalidProjectionMetadata for incomplete, repeated or malformed attributes.
-std::optional<PlaceholderMetadata> read_placeholder_metadata(const nativeformat::TagMapEntry& entry);
+std::optional<PlaceholderMetadata> read_placeholder_metadata(
+    const nativeformat::TagMapEntry& entry);
 
 // Splits "{<prefix>_P<n>}" at its last "_P"; throws InvalidProjectedToken.
 ProjectedToken parse_projected_token(std::string_view token);

@@ -120,8 +120,8 @@ ReformedText reform(std::string_view candidate_source, std::string_view candidat
       fail_incompatible_target_placeholder(occurrence.key, occurrence.syntax);
     }
     output.add(candidate_target.substr(previous_end, occurrence.start_byte - previous_end));
-    std::string_view written = candidate_target.substr(
-        occurrence.start_byte, occurrence.end_byte - occurrence.start_byte);
+    std::string_view written =
+        candidate_target.substr(occurrence.start_byte, occurrence.end_byte - occurrence.start_byte);
     if (writes_key(occurrence) && writes_key(replacement) && occurrence.key != replacement.key) {
       size_t key_start = *occurrence.key_start_byte - occurrence.start_byte;
       size_t key_end = *occurrence.key_end_byte - occurrence.start_byte;
@@ -144,8 +144,7 @@ PlaceholderResult<ReformedText> reform_candidate_target(std::string_view candida
                                                         std::string_view candidate_target,
                                                         std::string_view query_source,
                                                         const PlaceholderOptions& options) {
-  return guard(
-      [&] { return reform(candidate_source, candidate_target, query_source, options); });
+  return guard([&] { return reform(candidate_source, candidate_target, query_source, options); });
 }
 
 }  // namespace pavix::nativeformat::placeholder

@@ -11,7 +11,7 @@ namespace pavix::nativeformat::placeholder {
 
 struct ReformedText {
   std::string text;
-  bool changed = false;  // at least one key was rewritten
+  bool changed = false;   // at least one key was rewritten
   std::string signature;  // shared by candidate source and query source
 };
 

@@ -79,8 +79,9 @@ UnitRecord resolve_unit(UnitRecord unit) {
   }
   TagsRecord& tags = *unit.tags;
   TagMap unresolved_source_map = tags.source_tag_map;
-  assign(unit.source, tags.source_parts, tags.source_tag_map,
-         take(resolve_tagged_text(TaggedText{unit.source, tags.source_parts, tags.source_tag_map})));
+  assign(
+      unit.source, tags.source_parts, tags.source_tag_map,
+      take(resolve_tagged_text(TaggedText{unit.source, tags.source_parts, tags.source_tag_map})));
   TargetContext context(std::move(unresolved_source_map));
   if (unit.target) {
     if (!tags.target_tag_map.empty() || !tags.target_parts.empty()) {
