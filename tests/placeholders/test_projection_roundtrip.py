@@ -1,3 +1,5 @@
+from concurrent.futures import ThreadPoolExecutor
+
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
@@ -61,3 +63,14 @@ def test_translated_target_keeping_every_token_resolves(text, syntaxes):
     resolved = resolve_data(unit).targets["fr"].text
     originals = [entry.original_text for entry in entries]
     assert resolved == "« " + " ".join(reversed(originals)) + " »"
+
+
+def test_units_project_and_resolve_on_many_threads():
+    units = [Data(f"Item {i}: %s of {{name}} at ${{total}}", target=f"%s {i}") for i in range(400)]
+
+    def round_trip(unit):
+        return resolve_data(project_data(unit))
+
+    expected = [round_trip(unit) for unit in units]
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        assert list(pool.map(round_trip, units)) == expected
