@@ -25,13 +25,19 @@ inline PlaceholderOptions options_for(std::initializer_list<PlaceholderSyntax> s
   return options;
 }
 
-// The described occurrences, or the error message as the only line.
+// The described occurrences, or the error message as the only line. With `with_syntax`,
+// each line begins with the syntax that matched.
 inline std::vector<std::string> detect_lines(std::string_view text,
-                                             const PlaceholderOptions& options) {
+                                             const PlaceholderOptions& options,
+                                             bool with_syntax = false) {
   auto result = detect_placeholders_in_text(text, options);
   if (!result) return {"error: " + result.error().message};
   std::vector<std::string> lines;
-  for (const auto& occurrence : result.value()) lines.push_back(describe(occurrence));
+  for (const auto& occurrence : result.value()) {
+    lines.push_back(with_syntax
+                        ? std::string(syntax_name(occurrence.syntax)) + " " + describe(occurrence)
+                        : describe(occurrence));
+  }
   return lines;
 }
 

@@ -19,17 +19,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DetectionCase{S::c_printf, "%5.2f", {"0[%5.2f] @0 value float"}},
         DetectionCase{S::c_printf, "%-*d", {"0[%-*d] @0 value integer"}},
-        DetectionCase{S::c_printf, "%lld %zu", {"0[%lld] @0 value integer", "5[%zu] @1 value integer"}},
+        DetectionCase{
+            S::c_printf, "%lld %zu", {"0[%lld] @0 value integer", "5[%zu] @1 value integer"}},
         DetectionCase{S::c_printf, "%2$s", {"0[%2$s] 2 value string"}},
         DetectionCase{S::c_printf, "%$d", {"0[%$d] @0 value integer"}},
         DetectionCase{S::c_printf, "%td", {"0[%td] @0 value integer"}},
         DetectionCase{S::c_printf, "%n", {"0[%n] @0 value pointer"}},
         DetectionCase{S::c_printf, "%n", {}, true},
         DetectionCase{S::c_printf, "% d", {"0[% d] @0 value integer"}},
-        DetectionCase{S::c_printf, "50% off", {}, true},
-        DetectionCase{S::c_printf, "%", {}},
+        DetectionCase{S::c_printf, "50% off", {}, true}, DetectionCase{S::c_printf, "%", {}},
         DetectionCase{S::c_printf, "%5", {}},
-        DetectionCase{S::objective_c_printf, "%@ %n", {"0[%@] @0 value string", "3[%n] @1 value pointer"}},
+        DetectionCase{
+            S::objective_c_printf, "%@ %n", {"0[%@] @0 value string", "3[%n] @1 value pointer"}},
         DetectionCase{S::python_percent, "%(count)d", {"0[%(count)d] count value integer"}},
         DetectionCase{S::python_percent, "%(a b)s", {}},
         DetectionCase{S::python_percent, "%(name", {}},
@@ -90,11 +91,11 @@ TEST_P(BoostRecogniser, Detects) {
   EXPECT_EQ(run(GetParam()), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BoostRecogniser,
-                         ::testing::Values(DetectionCase{S::boost, "%1%", {"0[%1%] 1 value any"}},
-                                           DetectionCase{S::boost, "%12% %1", {"0[%12%] 12 value any"}},
-                                           DetectionCase{S::boost, "%s", {}},
-                                           DetectionCase{S::boost, "%|1$s|", {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoostRecogniser,
+    ::testing::Values(DetectionCase{S::boost, "%1%", {"0[%1%] 1 value any"}},
+                      DetectionCase{S::boost, "%12% %1", {"0[%12%] 12 value any"}},
+                      DetectionCase{S::boost, "%s", {}}, DetectionCase{S::boost, "%|1$s|", {}}));
 
 class QtRecogniser : public ::testing::TestWithParam<DetectionCase> {};
 

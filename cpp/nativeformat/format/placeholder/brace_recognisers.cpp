@@ -92,11 +92,10 @@ Recognised recognise_message2_expression(ScanContext& context, std::size_t at) {
 
   const std::size_t name_end = identifier_end(text, at + 2, close);
   if (name_end == at + 2) return no_placeholder();
-  return placeholder(
-      {.end = close + 1,
-       .key = ByteRange{at + 2, name_end},
-       .role = sigil == '$' ? PlaceholderRole::value : PlaceholderRole::markup,
-       .value_type = type_word_value_type(text.substr(name_end, close - name_end))});
+  return placeholder({.end = close + 1,
+                      .key = ByteRange{at + 2, name_end},
+                      .role = sigil == '$' ? PlaceholderRole::value : PlaceholderRole::markup,
+                      .value_type = type_word_value_type(text.substr(name_end, close - name_end))});
 }
 
 Recognised recognise_fluent_placeable(ScanContext& context, std::size_t at) {
@@ -107,8 +106,8 @@ Recognised recognise_fluent_placeable(ScanContext& context, std::size_t at) {
   const std::size_t close = *scanned.value();
 
   std::size_t i = at + 1;
-  while (i < close && (text[i] == '\t' || text[i] == '\n' || text[i] == '\f' ||
-                       text[i] == '\r' || text[i] == ' ')) {
+  while (i < close && (text[i] == '\t' || text[i] == '\n' || text[i] == '\f' || text[i] == '\r' ||
+                       text[i] == ' ')) {
     ++i;
   }
   // Only variable references are runtime placeholders; message and term references are not.

@@ -23,10 +23,7 @@ constexpr std::array<SyntaxEntry, kSyntaxCount> kCatalogue{{
     {"c-printf", F::printf, {"c", "printf", "c-format"}, {"c"}},
     {"objective-c-printf", F::printf, {"objc", "objective-c", "objc-format"}, {"objc"}},
     {"cxx-printf", F::printf, {}, {}},
-    {"cxx-std-format",
-     F::brace,
-     {"c++-brace", "c++-format", "cxx-format", "std-format"},
-     {"c++"}},
+    {"cxx-std-format", F::brace, {"c++-brace", "c++-format", "cxx-format", "std-format"}, {"c++"}},
     {"python-percent", F::printf, {"python-format"}, {"python"}},
     {"python-brace", F::brace, {"python-brace-format"}, {"python-brace"}},
     {"java-message-format", F::message, {"java-format"}, {"java"}},
@@ -44,10 +41,7 @@ constexpr std::array<SyntaxEntry, kSyntaxCount> kCatalogue{{
     {"awk-printf", F::printf, {"awk-format"}, {"awk"}},
     {"lua-printf", F::printf, {"lua-format"}, {"lua"}},
     {"object-pascal", F::object_pascal, {"object-pascal-format"}, {"object-pascal"}},
-    {"modula2-printf",
-     F::printf,
-     {"modula2-format", "modula-2-format"},
-     {"modula2", "modula-2"}},
+    {"modula2-printf", F::printf, {"modula2-format", "modula-2-format"}, {"modula2", "modula-2"}},
     {"d-format", F::printf, {}, {"d"}},
     {"ocaml-printf", F::printf, {"ocaml-format"}, {"ocaml"}},
     {"qt-arg", F::qt, {"qt-format"}, {"qt"}},
@@ -74,8 +68,8 @@ constexpr std::array<SyntaxEntry, kSyntaxCount> kCatalogue{{
 }};
 
 constexpr std::array<std::string_view, kFamilyCount> kFamilyNames{
-    "printf",  "brace", "message",  "message2",   "qt",    "object-pascal", "boost",
-    "tilde",   "fluent", "mustache", "ecmascript", "shell", "swift",         "compiler"};
+    "printf", "brace",  "message",  "message2",   "qt",    "object-pascal", "boost",
+    "tilde",  "fluent", "mustache", "ecmascript", "shell", "swift",         "compiler"};
 
 constexpr std::array<std::string_view, kRoleCount> kRoleNames{"value", "width", "precision",
                                                               "selector", "markup"};
@@ -89,7 +83,9 @@ const SyntaxEntry& entry(PlaceholderSyntax syntax) {
 
 }  // namespace
 
-std::string_view syntax_name(PlaceholderSyntax syntax) { return entry(syntax).name; }
+std::string_view syntax_name(PlaceholderSyntax syntax) {
+  return entry(syntax).name;
+}
 
 std::string_view family_name(PlaceholderFamily family) {
   return kFamilyNames[static_cast<std::size_t>(family)];
@@ -103,7 +99,9 @@ std::string_view value_type_name(PlaceholderValueType value_type) {
   return kValueTypeNames[static_cast<std::size_t>(value_type)];
 }
 
-PlaceholderFamily syntax_family(PlaceholderSyntax syntax) { return entry(syntax).family; }
+PlaceholderFamily syntax_family(PlaceholderSyntax syntax) {
+  return entry(syntax).family;
+}
 
 PlaceholderResult<PlaceholderSyntax> normalize_syntax_name(std::string_view name) {
   std::string folded(trim_white_space(name));

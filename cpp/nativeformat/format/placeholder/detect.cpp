@@ -111,11 +111,14 @@ class Scanner {
 
   Step examine(std::size_t p) {
     switch (text_[p]) {
-      case '{': return at_brace(p);
-      case '$': return {try_all(p, {enabled_one(S::ecmascript_template),
-                                    automatic_one(S::ecmascript_template),
-                                    enabled_one(S::shell_parameter)})};
-      case '%': return at_percent(p);
+      case '{':
+        return at_brace(p);
+      case '$':
+        return {
+            try_all(p, {enabled_one(S::ecmascript_template), automatic_one(S::ecmascript_template),
+                        enabled_one(S::shell_parameter)})};
+      case '%':
+        return at_percent(p);
       case '\\':
         if (next_is(p, '(')) return {try_all(p, {enabled_one(S::swift_interpolation)})};
         return {};
@@ -123,7 +126,8 @@ class Scanner {
         // "~~" is an escaped tilde; the second one is examined on its own.
         if (next_is(p, '~')) return {};
         return {try_all(p, {enabled_family(F::tilde)})};
-      default: return {};
+      default:
+        return {};
     }
   }
 

@@ -15,12 +15,24 @@ std::string quote_display(std::string_view text) {
     const std::size_t length = utf8_length(static_cast<unsigned char>(text[i]));
     const char32_t code_point = decode_utf8(text, i);
     switch (code_point) {
-      case U'"': out += "\\\""; break;
-      case U'\\': out += "\\\\"; break;
-      case U'\0': out += "\\0"; break;
-      case U'\t': out += "\\t"; break;
-      case U'\r': out += "\\r"; break;
-      case U'\n': out += "\\n"; break;
+      case U'"':
+        out += "\\\"";
+        break;
+      case U'\\':
+        out += "\\\\";
+        break;
+      case U'\0':
+        out += "\\0";
+        break;
+      case U'\t':
+        out += "\\t";
+        break;
+      case U'\r':
+        out += "\\r";
+        break;
+      case U'\n':
+        out += "\\n";
+        break;
       default:
         if (is_printable(code_point)) {
           out.append(text.substr(i, length));
@@ -37,9 +49,9 @@ std::string quote_display(std::string_view text) {
 }
 
 PlaceholderError input_too_large(std::uint64_t length, std::uint64_t max_input_bytes) {
-  return {PlaceholderErrorKind::input_too_large,
-          "placeholder input is " + std::to_string(length) + " bytes; limit is " +
-              std::to_string(max_input_bytes)};
+  return {PlaceholderErrorKind::input_too_large, "placeholder input is " + std::to_string(length) +
+                                                     " bytes; limit is " +
+                                                     std::to_string(max_input_bytes)};
 }
 
 PlaceholderError occurrence_limit_exceeded(std::uint64_t max_occurrences) {

@@ -19,16 +19,25 @@ bool is_conversion(PlaceholderSyntax syntax, bool automatic, char c) {
   const auto in = [c](std::string_view set) { return set.find(c) != std::string_view::npos; };
   switch (syntax) {
     case S::c_printf:
-    case S::cxx_printf: return c == 'n' || in(kCommonConversions);
-    case S::objective_c_printf: return c == 'n' || in("@ACEFGSXacdefgiopsux");
-    case S::javascript_printf: return in("Xbcdfjosx");
-    case S::go_format: return in("EFGOTUXbcdefgopqstvx");
-    case S::shell_printf: return in("AEFGXacdefgiosux");
-    case S::lua_printf: return in("EGXcdefgioqsux");
-    case S::modula2_printf: return in("cdsux");
+    case S::cxx_printf:
+      return c == 'n' || in(kCommonConversions);
+    case S::objective_c_printf:
+      return c == 'n' || in("@ACEFGSXacdefgiopsux");
+    case S::javascript_printf:
+      return in("Xbcdfjosx");
+    case S::go_format:
+      return in("EFGOTUXbcdefgopqstvx");
+    case S::shell_printf:
+      return in("AEFGXacdefgiosux");
+    case S::lua_printf:
+      return in("EGXcdefgioqsux");
+    case S::modula2_printf:
+      return in("cdsux");
     case S::d_format:
-    case S::ocaml_printf: return c == '@' || is_ascii_letter(static_cast<unsigned char>(c));
-    default: return in(kCommonConversions);
+    case S::ocaml_printf:
+      return c == '@' || is_ascii_letter(static_cast<unsigned char>(c));
+    default:
+      return in(kCommonConversions);
   }
 }
 
@@ -41,16 +50,30 @@ bool t_is_conversion(PlaceholderSyntax syntax) {
 // Flags, width, precision and length letters that may stand between "%" and the conversion.
 bool is_skipped(PlaceholderSyntax syntax, bool automatic, char c) {
   switch (c) {
-    case '#': case '\'': case '+': case '-': case 'I': case '$': case '*': case '.': case 'L':
-    case 'h': case 'l': case 'z':
+    case '#':
+    case '\'':
+    case '+':
+    case '-':
+    case 'I':
+    case '$':
+    case '*':
+    case '.':
+    case 'L':
+    case 'h':
+    case 'l':
+    case 'z':
       return true;
     case 'j':
       // "%j" is JavaScript's JSON conversion, not a length letter there.
       return syntax != S::javascript_printf;
-    case 't': return !t_is_conversion(syntax);
-    case '<': return syntax == S::java_formatter;
-    case ' ': return !automatic;
-    default: return is_ascii_digit(static_cast<unsigned char>(c));
+    case 't':
+      return !t_is_conversion(syntax);
+    case '<':
+      return syntax == S::java_formatter;
+    case ' ':
+      return !automatic;
+    default:
+      return is_ascii_digit(static_cast<unsigned char>(c));
   }
 }
 
@@ -145,11 +168,12 @@ Recognised recognise_object_pascal(ScanContext& context, std::size_t at) {
     i = index_end + 1;
   }
   if (i < text.size() && text[i] == '-') ++i;
-  while (i < text.size() &&
-         (is_ascii_digit(static_cast<unsigned char>(text[i])) || text[i] == '*' || text[i] == '.')) {
+  while (i < text.size() && (is_ascii_digit(static_cast<unsigned char>(text[i])) ||
+                             text[i] == '*' || text[i] == '.')) {
     ++i;
   }
-  if (i >= text.size() || std::string_view("EFGXdefgmnpsux").find(text[i]) == std::string_view::npos) {
+  if (i >= text.size() ||
+      std::string_view("EFGXdefgmnpsux").find(text[i]) == std::string_view::npos) {
     return no_placeholder();
   }
   return placeholder({.end = i + 1, .key = key, .value_type = conversion_value_type(text[i])});

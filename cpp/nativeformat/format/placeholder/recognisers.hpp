@@ -22,7 +22,9 @@ struct Recognition {
 
 using Recognised = PlaceholderResult<std::optional<Recognition>>;
 
-inline Recognised no_placeholder() { return std::optional<Recognition>(); }
+inline Recognised no_placeholder() {
+  return std::optional<Recognition>();
+}
 inline Recognised placeholder(Recognition recognition) {
   return std::optional<Recognition>(recognition);
 }

@@ -7,8 +7,9 @@ PlaceholderResult<std::optional<std::size_t>> ScanContext::brackets(std::size_t 
                                                                     char open, char close) {
   if (!last_scan_ || last_scan_->open_at != open_at || last_scan_->reported_at != reported_at ||
       last_scan_->open != open) {
-    last_scan_.emplace(BracketScan{open_at, reported_at, open,
-                                   scan_brackets(text, open_at, reported_at, open, close, options)});
+    last_scan_.emplace(
+        BracketScan{open_at, reported_at, open,
+                    scan_brackets(text, open_at, reported_at, open, close, options)});
   }
   return last_scan_->result;
 }

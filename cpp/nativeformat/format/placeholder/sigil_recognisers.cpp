@@ -18,7 +18,8 @@ bool is_shell_name_char(char c) {
 
 Recognised recognise_bare_shell_parameter(std::string_view text, std::size_t at) {
   std::size_t i = at + 1;
-  if (i >= text.size() || !(text[i] == '_' || is_ascii_letter(static_cast<unsigned char>(text[i])))) {
+  if (i >= text.size() ||
+      !(text[i] == '_' || is_ascii_letter(static_cast<unsigned char>(text[i])))) {
     return no_placeholder();
   }
   while (i < text.size() && is_shell_name_char(text[i])) ++i;
@@ -28,11 +29,24 @@ Recognised recognise_bare_shell_parameter(std::string_view text, std::size_t at)
 PlaceholderValueType directive_value_type(char directive) {
   if (!is_ascii_letter(static_cast<unsigned char>(directive))) return V::any;
   switch (directive | 0x20) {
-    case 'a': case 's': case 'w': return V::string;
-    case 'b': case 'd': case 'o': case 'r': case 'x': return V::integer;
-    case 'c': return V::character;
-    case 'e': case 'f': case 'g': return V::float_;
-    default: return V::any;
+    case 'a':
+    case 's':
+    case 'w':
+      return V::string;
+    case 'b':
+    case 'd':
+    case 'o':
+    case 'r':
+    case 'x':
+      return V::integer;
+    case 'c':
+      return V::character;
+    case 'e':
+    case 'f':
+    case 'g':
+      return V::float_;
+    default:
+      return V::any;
   }
 }
 

@@ -9,8 +9,8 @@ namespace pavix::nativeformat::placeholder {
 
 PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view text,
                                                             std::size_t open_at,
-                                                            std::size_t reported_at,
-                                                            char open, char close,
+                                                            std::size_t reported_at, char open,
+                                                            char close,
                                                             const PlaceholderOptions& options) {
   std::uint64_t depth = 0;
   bool escaped = false;
@@ -67,13 +67,26 @@ std::size_t find_top_level(std::string_view text, std::size_t start, std::size_t
       if (depth > 0) --depth;
     };
     switch (c) {
-      case '{': ++depths[0]; break;
-      case '}': close(depths[0]); break;
-      case '[': ++depths[1]; break;
-      case ']': close(depths[1]); break;
-      case '(': ++depths[2]; break;
-      case ')': close(depths[2]); break;
-      default: break;
+      case '{':
+        ++depths[0];
+        break;
+      case '}':
+        close(depths[0]);
+        break;
+      case '[':
+        ++depths[1];
+        break;
+      case ']':
+        close(depths[1]);
+        break;
+      case '(':
+        ++depths[2];
+        break;
+      case ')':
+        close(depths[2]);
+        break;
+      default:
+        break;
     }
   }
   return end;

@@ -18,8 +18,8 @@ namespace pavix::nativeformat::placeholder {
 // past the size limit or nests too deep.
 PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view text,
                                                             std::size_t open_at,
-                                                            std::size_t reported_at,
-                                                            char open, char close,
+                                                            std::size_t reported_at, char open,
+                                                            char close,
                                                             const PlaceholderOptions& options);
 
 // First byte of [start, end) that is one of `wanted`, outside quotes and outside any

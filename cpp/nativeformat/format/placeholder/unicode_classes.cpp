@@ -53,8 +53,7 @@ std::size_t white_space_length_at(std::string_view text, std::size_t at) {
   return is_white_space_slow(decode_utf8(text, at)) ? length : 0;
 }
 
-std::size_t white_space_length_before(std::string_view text, std::size_t start,
-                                      std::size_t end) {
+std::size_t white_space_length_before(std::string_view text, std::size_t start, std::size_t end) {
   if (end <= start) return 0;
   std::size_t at = end - 1;
   while (at > start && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;

@@ -22,8 +22,12 @@ bool is_white_space_slow(char32_t c);
 bool is_alphanumeric_slow(char32_t c);
 bool is_printable(char32_t c);
 
-inline bool is_ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool is_ascii_letter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+inline bool is_ascii_digit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+inline bool is_ascii_letter(unsigned char c) {
+  return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
 inline bool is_hex_digit(unsigned char c) {
   return is_ascii_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
 }
@@ -36,12 +40,15 @@ inline bool is_white_space(char32_t c) {
 
 // ASCII letters and digits, Alphabetic characters and numbers (Nd, Nl, No).
 inline bool is_alphanumeric(char32_t c) {
-  if (c < 0x80) return is_ascii_letter(static_cast<unsigned char>(c)) ||
-                       is_ascii_digit(static_cast<unsigned char>(c));
+  if (c < 0x80)
+    return is_ascii_letter(static_cast<unsigned char>(c)) ||
+           is_ascii_digit(static_cast<unsigned char>(c));
   return is_alphanumeric_slow(c);
 }
 
-inline bool is_identifier_char(char32_t c) { return c == '_' || is_alphanumeric(c); }
+inline bool is_identifier_char(char32_t c) {
+  return c == '_' || is_alphanumeric(c);
+}
 
 // The white-space character ending just before `end` ([start, end) holds whole characters);
 // returns its length, or 0 when the character there is no white space.
