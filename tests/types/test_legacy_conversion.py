@@ -77,7 +77,8 @@ def test_placeholder_token_counts_but_is_not_a_native_attribute():
 
 def test_unreferenced_entry_is_an_integrity_error():
     tag_map = dict(LINK_MAP, extra=TieData("extra", TieType.BR))
-    with pytest.raises(TagIntegrityError, match="^Inline codes are not referenced by parts: extra$"):
+    message = "^Inline codes are not referenced by parts: extra$"
+    with pytest.raises(TagIntegrityError, match=message):
         segment_from_legacy("Click here", LINK_PARTS, tag_map, syntax=TagSyntax.HTML)
 
 

@@ -159,7 +159,8 @@ std::string safe_html_name(const InlineCode& code) {
   std::optional<std::string> name = ascii_lower(code.native.name);
   if (!name) return {};
   if (contains(kInterchangeElements, *name)) {
-    const std::string_view payload = code.native.payload ? *code.native.payload : "";
+    const std::string_view payload =
+        code.native.payload ? std::string_view(*code.native.payload) : std::string_view();
     if (const auto element = payload_element(payload)) name = ascii_lower(*element);
   }
   return contains(kAllowedElements, *name) ? *name : std::string();

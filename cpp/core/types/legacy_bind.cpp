@@ -108,7 +108,7 @@ nb::object make_code(const Entry& entry, TagSyntax syntax) {
 }
 
 // The text pieces of a legacy part list: text runs, and for code parts the placeholder
-// token of their tag-map entry when there is one. Fills `refs` with the part kinds.
+// token of their tag-map entry when there is one. Fills `segment_parts`, when given.
 std::vector<std::string_view> legacy_pieces(Utf8Reader& reader, PyObject* const* parts,
                                             size_t count, PyObject* tag_map,
                                             std::vector<Part>* segment_parts) {
