@@ -157,17 +157,23 @@ PyObject* str(const std::string& value) {
   return PyUnicode_FromStringAndSize(value.data(), static_cast<Py_ssize_t>(value.size()));
 }
 
+// Builders that may throw run first into owning references, so a failure leaks nothing.
 PyObject* build_target_tags(const DataModel& model, const std::optional<TargetTagsRecord>& tags) {
   if (!tags) Py_RETURN_NONE;
-  PyObject* args[] = {build_tag_map(model, tags->tag_map), build_parts(model, tags->parts)};
+  Ref tag_map(build_tag_map(model, tags->tag_map));
+  Ref parts(build_parts(model, tags->parts));
+  PyObject* args[] = {tag_map.release(), parts.release()};
   return call_by_keyword(model.target_tags, model.target_tags_fields, args, 2);
 }
 
 PyObject* build_tags(const DataModel& model, const std::optional<TagsRecord>& tags) {
   if (!tags) Py_RETURN_NONE;
-  PyObject* args[] = {
-      build_tag_map(model, tags->source_tag_map), build_tag_map(model, tags->target_tag_map),
-      build_parts(model, tags->source_parts), build_parts(model, tags->target_parts)};
+  Ref source_tag_map(build_tag_map(model, tags->source_tag_map));
+  Ref target_tag_map(build_tag_map(model, tags->target_tag_map));
+  Ref source_parts(build_parts(model, tags->source_parts));
+  Ref target_parts(build_parts(model, tags->target_parts));
+  PyObject* args[] = {source_tag_map.release(), target_tag_map.release(), source_parts.release(),
+                      target_parts.release()};
   return call_by_keyword(model.tags, model.tags_fields, args, 4);
 }
 
@@ -264,19 +270,26 @@ PyObject* build_unit(const DataModel& model, ReadUnit&& unit) {
   for (size_t i = 0; i < record.targets.size(); ++i) {
     const TargetRecord& target = record.targets[i];
     const TargetCarryOver& carry = unit.targets[i];
-    PyObject* args[] = {
-        optional_str(target.text), new_ref(carry.status), build_target_tags(model, target.tags),
-        new_ref(carry.plural),     new_ref(carry.meta),   new_ref(carry.comments),
-        new_ref(carry.extensions)};
+    Ref tags(check(build_target_tags(model, target.tags)));
+    PyObject* args[] = {optional_str(target.text), new_ref(carry.status), tags.release(),
+                        new_ref(carry.plural),     new_ref(carry.meta),   new_ref(carry.comments),
+                        new_ref(carry.extensions)};
     Ref built(check(call_by_keyword(model.target_data, model.target_data_fields, args, 7)));
     Ref locale(check(str(target.locale)));
     if (PyDict_SetItem(targets.get(), locale.get(), built.get()) < 0) throw nb::python_error();
   }
-  PyObject* args[] = {
-      str(record.source),         optional_str(record.target),    targets.release(),
-      new_ref(unit.plural),       build_tags(model, record.tags), new_ref(unit.meta),
-      new_ref(unit.status),       new_ref(unit.comments),         new_ref(unit.previous_context),
-      new_ref(unit.next_context), new_ref(unit.extensions)};
+  Ref tags(check(build_tags(model, record.tags)));
+  PyObject* args[] = {str(record.source),
+                      optional_str(record.target),
+                      targets.release(),
+                      new_ref(unit.plural),
+                      tags.release(),
+                      new_ref(unit.meta),
+                      new_ref(unit.status),
+                      new_ref(unit.comments),
+                      new_ref(unit.previous_context),
+                      new_ref(unit.next_context),
+                      new_ref(unit.extensions)};
   return check(call_by_keyword(model.data, model.data_fields, args, 11));
 }
 
