@@ -69,6 +69,17 @@ const DataModel* data_model() {
   return &model;
 }
 
+PyObject* tie_type_member(const DataModel& model, TagKind kind) {
+  PyObject*& member = model.tie_types[kind];
+  if (!member) {
+    std::string_view name = tag_kind_name(kind);
+    py::Ref text(PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size())));
+    if (!text) return nullptr;
+    member = PyObject_CallOneArg(model.tie_type, text.get());
+  }
+  return member;
+}
+
 PyObject* call_by_keyword(PyObject* cls, PyObject* fields, PyObject** args, Py_ssize_t count) {
   PyObject* result = nullptr;
   bool complete = true;

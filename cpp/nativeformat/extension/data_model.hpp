@@ -4,6 +4,10 @@
 
 #include <Python.h>
 
+#include <array>
+
+#include "format/records/tag_kind.hpp"
+
 namespace pavix::nativeformat {
 
 struct DataModel {
@@ -25,7 +29,13 @@ struct DataModel {
   PyObject* text_part_fields = nullptr;
   PyObject* code_part_fields = nullptr;
   PyObject* tie_data_fields = nullptr;
+
+  // TieType members by kind number, looked up by value on first use.
+  mutable std::array<PyObject*, kTagKindCount> tie_types{};
 };
+
+// The TieType member of `kind` (borrowed), or null with an exception set.
+PyObject* tie_type_member(const DataModel& model, TagKind kind);
 
 // The cached classes; null with an exception set when the package cannot be imported.
 const DataModel* data_model();

@@ -233,11 +233,10 @@ PyObject* build_tag_map(const DataModel& model, const TagMap& tag_map) {
         throw nb::python_error();
       }
     }
-    std::string_view kind_name = tag_kind_name(entry.kind);
-    Ref kind_text(check(
-        PyUnicode_FromStringAndSize(kind_name.data(), static_cast<Py_ssize_t>(kind_name.size()))));
+    PyObject* kind = check(tie_type_member(model, entry.kind));
+    Py_INCREF(kind);
     PyObject* args[] = {str(entry.id),
-                        PyObject_CallOneArg(model.tie_type, kind_text.get()),
+                        kind,
                         attributes.release(),
                         str(entry.attribute_data),
                         PyLong_FromLongLong(entry.position),
