@@ -6,7 +6,7 @@ from hypothesis import strategies as st
 from pavix.data.structure import Data, TargetData
 from pavix.placeholders import project_data, resolve_data
 
-PIECES = [
+FRAGMENTS = [
     "%s",
     "%1$d",
     "%(name)s",
@@ -40,7 +40,9 @@ SYNTAXES = st.sampled_from(
         ["swift", "mustache", "qt-arg"],
     ]
 )
-texts = st.lists(st.one_of(st.text(max_size=4), st.sampled_from(PIECES)), max_size=12).map("".join)
+texts = st.lists(st.one_of(st.text(max_size=4), st.sampled_from(FRAGMENTS)), max_size=12).map(
+    "".join
+)
 
 
 @settings(max_examples=300, deadline=None)

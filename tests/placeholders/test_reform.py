@@ -16,7 +16,7 @@ from pavix.placeholders import ReformedTarget, canonicalize, reform
         ),
         ("Hello {name}", "Bonjour {name} !", "Hello {name}", None, "Bonjour {name} !", False),
         ("{a} {b}", "{b} {a}", "{x} {y}", None, "{y} {x}", True),
-        # Only the key is rewritten: the format spec stays as the translator wrote it.
+        # Only the key is rewritten: the format details stay as the translator wrote it.
         ("{0:.2f} of {1}", "{1}: {0:>8.1f}", "{n:.2f} of {m}", None, "{m}: {n:>8.1f}", True),
         ("%1$s %2$d", "%2$d %1$s", "%2$s %1$d", ["c-printf"], "%1$d %2$s", True),
         ("%(user)s", "%(user)s!", "%(name)s", ["python-percent"], "%(name)s!", True),

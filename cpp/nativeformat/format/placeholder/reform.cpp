@@ -55,26 +55,26 @@ bool sequential_meets_positional(const PlaceholderOccurrence& target,
 // Output assembled from borrowed slices, checked against the size limit at every step.
 class Output {
  public:
-  Output(std::uint64_t limit, size_t pieces) : limit_(limit) { pieces_.reserve(pieces); }
+  Output(std::uint64_t limit, size_t slices) : limit_(limit) { slices_.reserve(slices); }
 
-  void add(std::string_view piece) {
-    std::uint64_t next = length_ + piece.size();
+  void add(std::string_view slice) {
+    std::uint64_t next = length_ + slice.size();
     if (next > limit_) fail_reform_output_too_large(next, limit_);
     length_ = next;
-    pieces_.push_back(piece);
+    slices_.push_back(slice);
   }
 
   std::string join() const {
     std::string out;
     out.reserve(length_);
-    for (auto piece : pieces_) out += piece;
+    for (auto slice : slices_) out += slice;
     return out;
   }
 
  private:
   std::uint64_t limit_;
   std::uint64_t length_ = 0;
-  std::vector<std::string_view> pieces_;
+  std::vector<std::string_view> slices_;
 };
 
 ReformedText reform(std::string_view candidate_source, std::string_view candidate_target,
