@@ -24,6 +24,9 @@ from pavix.placeholders import ReformedTarget, canonicalize, reform
         ("%s", "« %s »", "%1$s", ["c-printf"], "« %s »", False),
         ("No placeholders", "Pas de marqueurs", "No placeholders", None, "Pas de marqueurs", False),
         ("{n} file", "{n} fichier, {n}", "{count} file", None, "{count} fichier, {count}", True),
+        # The query's key is copied as written: an empty go index writes no key at all.
+        ("%[1]d", "x %[1]d", "%[]d", ["go-format"], "x %[]d", True),
+        ("%[]d", "x %[]d", "%[2]d", ["go-format"], "x %[2]d", True),
         # float against an integer source is a compatible value type
         ("%1$d", "%1$.1f", "%2$d", ["c-printf"], "%2$.1f", True),
     ],

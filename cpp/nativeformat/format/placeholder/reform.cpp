@@ -126,7 +126,10 @@ ReformedText reform(std::string_view candidate_source, std::string_view candidat
       size_t key_start = *occurrence.key_start_byte - occurrence.start_byte;
       size_t key_end = *occurrence.key_end_byte - occurrence.start_byte;
       output.add(written.substr(0, key_start));
-      output.add(replacement.key);
+      // The key as the query writes it: an empty go index "%[]d" has the automatic key "@0"
+      // but writes nothing.
+      output.add(query_source.substr(*replacement.key_start_byte,
+                                     *replacement.key_end_byte - *replacement.key_start_byte));
       output.add(written.substr(key_end));
       changed = true;
     } else {
