@@ -11,8 +11,11 @@ namespace {
 using S = PlaceholderSyntax;
 using V = PlaceholderValueType;
 
+constexpr ByteSet kFormatSeparators("!:,");
+constexpr ByteSet kTypeSeparator(",");
+
 // The closing brace of the field opened at `at`, as the bracket scan finds it.
-PlaceholderResult<std::optional<std::size_t>> closing_brace(ScanContext& context, std::size_t at) {
+std::optional<std::size_t> closing_brace(ScanContext& context, std::size_t at) {
   return context.brackets(at, at, '{', '}');
 }
 
@@ -35,12 +38,11 @@ PlaceholderValueType format_value_type(std::string_view format) {
 
 Recognised recognise_brace_field(ScanContext& context, std::size_t at, PlaceholderSyntax syntax) {
   const std::string_view text = context.text;
-  auto scanned = closing_brace(context, at);
-  if (!scanned) return scanned.error();
-  if (!scanned.value()) return no_placeholder();
-  const std::size_t close = *scanned.value();
+  const auto closed = closing_brace(context, at);
+  if (!closed) return unclosed(context);
+  const std::size_t close = *closed;
 
-  const std::size_t key_end = find_top_level(text, at + 1, close, "!:,");
+  const std::size_t key_end = find_top_level(text, at + 1, close, kFormatSeparators);
   const ByteRange key = trim_range(text, at + 1, key_end);
   std::optional<ByteRange> written_key;
   if (key.start == key.end) {
@@ -60,12 +62,11 @@ Recognised recognise_brace_field(ScanContext& context, std::size_t at, Placehold
 
 Recognised recognise_message_argument(ScanContext& context, std::size_t at) {
   const std::string_view text = context.text;
-  auto scanned = closing_brace(context, at);
-  if (!scanned) return scanned.error();
-  if (!scanned.value()) return no_placeholder();
-  const std::size_t close = *scanned.value();
+  const auto closed = closing_brace(context, at);
+  if (!closed) return unclosed(context);
+  const std::size_t close = *closed;
 
-  const std::size_t comma = find_top_level(text, at + 1, close, ",");
+  const std::size_t comma = find_top_level(text, at + 1, close, kTypeSeparator);
   const ByteRange key = trim_range(text, at + 1, comma);
   if (!passes_key_test(text, key.start, key.end)) return no_placeholder();
   Recognition recognition{.end = close + 1, .key = key};
@@ -85,10 +86,9 @@ Recognised recognise_message2_expression(ScanContext& context, std::size_t at) {
   if (at + 1 >= text.size()) return no_placeholder();
   const char sigil = text[at + 1];
   if (sigil != '#' && sigil != '$' && sigil != '/') return no_placeholder();
-  auto scanned = closing_brace(context, at);
-  if (!scanned) return scanned.error();
-  if (!scanned.value()) return no_placeholder();
-  const std::size_t close = *scanned.value();
+  const auto closed = closing_brace(context, at);
+  if (!closed) return unclosed(context);
+  const std::size_t close = *closed;
 
   const std::size_t name_end = identifier_end(text, at + 2, close);
   if (name_end == at + 2) return no_placeholder();
@@ -100,10 +100,9 @@ Recognised recognise_message2_expression(ScanContext& context, std::size_t at) {
 
 Recognised recognise_fluent_placeable(ScanContext& context, std::size_t at) {
   const std::string_view text = context.text;
-  auto scanned = closing_brace(context, at);
-  if (!scanned) return scanned.error();
-  if (!scanned.value()) return no_placeholder();
-  const std::size_t close = *scanned.value();
+  const auto closed = closing_brace(context, at);
+  if (!closed) return unclosed(context);
+  const std::size_t close = *closed;
 
   std::size_t i = at + 1;
   while (i < close && (text[i] == '\t' || text[i] == '\n' || text[i] == '\f' || text[i] == '\r' ||
@@ -130,7 +129,7 @@ Recognised recognise_mustache(ScanContext& context, std::size_t at) {
   if (delimiter == std::string_view::npos) return no_placeholder();
   const std::size_t end = delimiter + (triple ? 3 : 2);
   if (end - at > context.options.max_placeholder_bytes) {
-    return placeholder_too_large(at, context.options.max_placeholder_bytes);
+    return failed(context, placeholder_too_large(at, context.options.max_placeholder_bytes));
   }
 
   const auto skip_space = [&](std::size_t i) {

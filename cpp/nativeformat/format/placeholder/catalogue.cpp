@@ -8,11 +8,8 @@
 namespace pavix::nativeformat::placeholder {
 namespace {
 
-using F = PlaceholderFamily;
-
 struct SyntaxEntry {
   std::string_view name;
-  PlaceholderFamily family;
   // Unused slots stay empty; no real name is empty.
   std::array<std::string_view, 4> also_accepted;
   std::array<std::string_view, 2> gettext_words;
@@ -20,51 +17,51 @@ struct SyntaxEntry {
 
 // One row per syntax, in identifier order.
 constexpr std::array<SyntaxEntry, kSyntaxCount> kCatalogue{{
-    {"c-printf", F::printf, {"c", "printf", "c-format"}, {"c"}},
-    {"objective-c-printf", F::printf, {"objc", "objective-c", "objc-format"}, {"objc"}},
-    {"cxx-printf", F::printf, {}, {}},
-    {"cxx-std-format", F::brace, {"c++-brace", "c++-format", "cxx-format", "std-format"}, {"c++"}},
-    {"python-percent", F::printf, {"python-format"}, {"python"}},
-    {"python-brace", F::brace, {"python-brace-format"}, {"python-brace"}},
-    {"java-message-format", F::message, {"java-format"}, {"java"}},
-    {"java-formatter", F::printf, {"java-printf-format"}, {"java-printf"}},
-    {"icu-message-format-1", F::message, {"icu", "icu-message-format"}, {}},
-    {"unicode-message-format-2", F::message2, {"mf2", "message-format-2"}, {}},
-    {"dotnet-composite", F::brace, {"dotnet", "csharp-format"}, {"csharp"}},
-    {"javascript-printf", F::printf, {"javascript-format"}, {"javascript"}},
-    {"ecmascript-template", F::ecmascript, {"javascript-template"}, {}},
-    {"rust-format", F::brace, {}, {"rust"}},
-    {"go-format", F::printf, {}, {"go"}},
-    {"ruby-format", F::printf, {}, {"ruby"}},
-    {"php-printf", F::printf, {"php-format"}, {"php"}},
-    {"shell-printf", F::printf, {"sh-printf-format"}, {"sh-printf"}},
-    {"awk-printf", F::printf, {"awk-format"}, {"awk"}},
-    {"lua-printf", F::printf, {"lua-format"}, {"lua"}},
-    {"object-pascal", F::object_pascal, {"object-pascal-format"}, {"object-pascal"}},
-    {"modula2-printf", F::printf, {"modula2-format", "modula-2-format"}, {"modula2", "modula-2"}},
-    {"d-format", F::printf, {}, {"d"}},
-    {"ocaml-printf", F::printf, {"ocaml-format"}, {"ocaml"}},
-    {"qt-arg", F::qt, {"qt-format"}, {"qt"}},
-    {"qt-plural", F::qt, {"qt-plural-format"}, {"qt-plural"}},
-    {"kde", F::qt, {"kde-format"}, {"kde"}},
-    {"kde-kuit", F::qt, {"kuit", "kde-kuit-format"}, {"kuit", "kde-kuit"}},
-    {"boost", F::boost, {"boost-format"}, {"boost"}},
-    {"tcl-printf", F::printf, {"tcl-format"}, {"tcl"}},
-    {"perl-printf", F::printf, {"perl-format"}, {"perl"}},
-    {"perl-brace", F::brace, {"perl-brace-format"}, {"perl-brace"}},
-    {"scheme", F::tilde, {"scheme-format"}, {"scheme"}},
-    {"lisp", F::tilde, {"lisp-format"}, {"lisp"}},
-    {"elisp", F::printf, {"elisp-format"}, {"elisp"}},
-    {"librep", F::tilde, {"librep-format"}, {"librep"}},
-    {"smalltalk", F::qt, {"smalltalk-format"}, {"smalltalk"}},
-    {"fluent", F::fluent, {}, {}},
-    {"mustache", F::mustache, {}, {}},
-    {"handlebars", F::mustache, {}, {}},
-    {"shell-parameter", F::shell, {"shell", "sh-format"}, {"sh"}},
-    {"swift-interpolation", F::swift, {"swift"}, {}},
-    {"gcc-internal", F::compiler, {"gcc-internal-format"}, {"gcc-internal"}},
-    {"gfc-internal", F::compiler, {"gfc-internal-format"}, {"gfc-internal"}},
-    {"ycp", F::qt, {"ycp-format"}, {"ycp"}},
+    {"c-printf", {"c", "printf", "c-format"}, {"c"}},
+    {"objective-c-printf", {"objc", "objective-c", "objc-format"}, {"objc"}},
+    {"cxx-printf", {}, {}},
+    {"cxx-std-format", {"c++-brace", "c++-format", "cxx-format", "std-format"}, {"c++"}},
+    {"python-percent", {"python-format"}, {"python"}},
+    {"python-brace", {"python-brace-format"}, {"python-brace"}},
+    {"java-message-format", {"java-format"}, {"java"}},
+    {"java-formatter", {"java-printf-format"}, {"java-printf"}},
+    {"icu-message-format-1", {"icu", "icu-message-format"}, {}},
+    {"unicode-message-format-2", {"mf2", "message-format-2"}, {}},
+    {"dotnet-composite", {"dotnet", "csharp-format"}, {"csharp"}},
+    {"javascript-printf", {"javascript-format"}, {"javascript"}},
+    {"ecmascript-template", {"javascript-template"}, {}},
+    {"rust-format", {}, {"rust"}},
+    {"go-format", {}, {"go"}},
+    {"ruby-format", {}, {"ruby"}},
+    {"php-printf", {"php-format"}, {"php"}},
+    {"shell-printf", {"sh-printf-format"}, {"sh-printf"}},
+    {"awk-printf", {"awk-format"}, {"awk"}},
+    {"lua-printf", {"lua-format"}, {"lua"}},
+    {"object-pascal", {"object-pascal-format"}, {"object-pascal"}},
+    {"modula2-printf", {"modula2-format", "modula-2-format"}, {"modula2", "modula-2"}},
+    {"d-format", {}, {"d"}},
+    {"ocaml-printf", {"ocaml-format"}, {"ocaml"}},
+    {"qt-arg", {"qt-format"}, {"qt"}},
+    {"qt-plural", {"qt-plural-format"}, {"qt-plural"}},
+    {"kde", {"kde-format"}, {"kde"}},
+    {"kde-kuit", {"kuit", "kde-kuit-format"}, {"kuit", "kde-kuit"}},
+    {"boost", {"boost-format"}, {"boost"}},
+    {"tcl-printf", {"tcl-format"}, {"tcl"}},
+    {"perl-printf", {"perl-format"}, {"perl"}},
+    {"perl-brace", {"perl-brace-format"}, {"perl-brace"}},
+    {"scheme", {"scheme-format"}, {"scheme"}},
+    {"lisp", {"lisp-format"}, {"lisp"}},
+    {"elisp", {"elisp-format"}, {"elisp"}},
+    {"librep", {"librep-format"}, {"librep"}},
+    {"smalltalk", {"smalltalk-format"}, {"smalltalk"}},
+    {"fluent", {}, {}},
+    {"mustache", {}, {}},
+    {"handlebars", {}, {}},
+    {"shell-parameter", {"shell", "sh-format"}, {"sh"}},
+    {"swift-interpolation", {"swift"}, {}},
+    {"gcc-internal", {"gcc-internal-format"}, {"gcc-internal"}},
+    {"gfc-internal", {"gfc-internal-format"}, {"gfc-internal"}},
+    {"ycp", {"ycp-format"}, {"ycp"}},
 }};
 
 constexpr std::array<std::string_view, kFamilyCount> kFamilyNames{
@@ -97,10 +94,6 @@ std::string_view role_name(PlaceholderRole role) {
 
 std::string_view value_type_name(PlaceholderValueType value_type) {
   return kValueTypeNames[static_cast<std::size_t>(value_type)];
-}
-
-PlaceholderFamily syntax_family(PlaceholderSyntax syntax) {
-  return entry(syntax).family;
 }
 
 PlaceholderResult<PlaceholderSyntax> normalize_syntax_name(std::string_view name) {

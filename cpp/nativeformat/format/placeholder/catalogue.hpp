@@ -3,6 +3,7 @@
 // the order the interpreter-side enumerations list, and every per-syntax table follows it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -104,7 +105,61 @@ std::string_view family_name(PlaceholderFamily family);
 std::string_view role_name(PlaceholderRole role);
 std::string_view value_type_name(PlaceholderValueType value_type);
 
-PlaceholderFamily syntax_family(PlaceholderSyntax syntax);
+namespace detail {
+using F = PlaceholderFamily;
+// The family of each syntax, in identifier order; inline because the scan asks per trial.
+inline constexpr std::array<PlaceholderFamily, kSyntaxCount> kSyntaxFamilies{
+    F::printf,         // c_printf
+    F::printf,         // objective_c_printf
+    F::printf,         // cxx_printf
+    F::brace,          // cxx_std_format
+    F::printf,         // python_percent
+    F::brace,          // python_brace
+    F::message,        // java_message_format
+    F::printf,         // java_formatter
+    F::message,        // icu_message_format_1
+    F::message2,       // unicode_message_format_2
+    F::brace,          // dotnet_composite
+    F::printf,         // javascript_printf
+    F::ecmascript,     // ecmascript_template
+    F::brace,          // rust_format
+    F::printf,         // go_format
+    F::printf,         // ruby_format
+    F::printf,         // php_printf
+    F::printf,         // shell_printf
+    F::printf,         // awk_printf
+    F::printf,         // lua_printf
+    F::object_pascal,  // object_pascal
+    F::printf,         // modula2_printf
+    F::printf,         // d_format
+    F::printf,         // ocaml_printf
+    F::qt,             // qt_arg
+    F::qt,             // qt_plural
+    F::qt,             // kde
+    F::qt,             // kde_kuit
+    F::boost,          // boost
+    F::printf,         // tcl_printf
+    F::printf,         // perl_printf
+    F::brace,          // perl_brace
+    F::tilde,          // scheme
+    F::tilde,          // lisp
+    F::printf,         // elisp
+    F::tilde,          // librep
+    F::qt,             // smalltalk
+    F::fluent,         // fluent
+    F::mustache,       // mustache
+    F::mustache,       // handlebars
+    F::shell,          // shell_parameter
+    F::swift,          // swift_interpolation
+    F::compiler,       // gcc_internal
+    F::compiler,       // gfc_internal
+    F::qt,             // ycp
+};
+}  // namespace detail
+
+inline PlaceholderFamily syntax_family(PlaceholderSyntax syntax) {
+  return detail::kSyntaxFamilies[static_cast<std::size_t>(syntax)];
+}
 
 // A caller's syntax name: trimmed of Unicode white space, ASCII letters lower-cased, "_" read
 // as "-", then matched against canonical and also-accepted names. Fails with UnknownSyntax

@@ -1,7 +1,6 @@
 #include "format/placeholder/detect.hpp"
 
 #include <array>
-#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -22,46 +21,83 @@ constexpr std::array<bool, 256> kStartBytes = [] {
   return table;
 }();
 
-// Which syntaxes this call may try, and how.
-class SyntaxSelection {
+// The syntaxes to try, in order, at each kind of start; worked out once per call.
+class TrialPlans {
  public:
-  explicit SyntaxSelection(const PlaceholderOptions& options) : auto_detect_(options.auto_detect) {
+  explicit TrialPlans(const PlaceholderOptions& options) : auto_detect_(options.auto_detect) {
     for (S syntax : options.disabled_syntaxes) disabled_[index(syntax)] = true;
     for (S syntax : options.syntaxes) {
       listed_[index(syntax)] = true;
-      if (disabled_[index(syntax)]) continue;
-      enabled_[index(syntax)] = true;
-      auto& family = by_family_[static_cast<std::size_t>(syntax_family(syntax))];
-      family.members[family.count++] = syntax;
+      enabled_[index(syntax)] = !disabled_[index(syntax)];
     }
+    const auto& order = options.syntaxes;
+
+    add_family(double_brace, order, F::mustache);
+    add_automatic(double_brace, S::mustache);
+
+    add_enabled(single_brace, S::unicode_message_format_2);
+    add_enabled(single_brace, S::fluent);
+    add_family(single_brace, order, F::message);
+    add_family(single_brace, order, F::brace);
+    add_automatic(single_brace, S::fluent);
+    add_automatic(single_brace, S::python_brace);
+
+    add_enabled(dollar, S::ecmascript_template);
+    add_automatic(dollar, S::ecmascript_template);
+    add_enabled(dollar, S::shell_parameter);
+
+    add_family(percent, order, F::printf);
+    add_automatic(percent, S::c_printf);
+    add_enabled(percent, S::object_pascal);
+    add_family(percent, order, F::compiler);
+    add_enabled(percent, S::boost);
+    add_family(percent, order, F::qt);
+    add_automatic(percent, S::qt_arg);
+
+    add_enabled(backslash_paren, S::swift_interpolation);
+    add_family(tilde, order, F::tilde);
   }
 
-  bool enabled(S syntax) const { return enabled_[index(syntax)]; }
+  struct Plan {
+    std::array<S, kSyntaxCount> syntaxes{};
+    std::size_t count = 0;
 
-  // Tried by the automatic rules: not switched off, and not already tried as enabled.
-  bool automatic(S syntax) const {
-    return auto_detect_ && !disabled_[index(syntax)] && !listed_[index(syntax)];
-  }
+    std::span<const S> order() const { return {syntaxes.data(), count}; }
+  };
 
-  // The enabled syntaxes of a family, in the caller's order.
-  std::span<const S> enabled_in(F family) const {
-    const auto& entry = by_family_[static_cast<std::size_t>(family)];
-    return {entry.members.data(), entry.count};
-  }
+  Plan double_brace, single_brace, dollar, percent, backslash_paren, tilde;
 
  private:
   static std::size_t index(S syntax) { return static_cast<std::size_t>(syntax); }
 
-  struct FamilyMembers {
-    std::array<S, kSyntaxCount> members{};
-    std::size_t count = 0;
-  };
+  // Each syntax is tried at most once per start, so a plan never overflows.
+  static void add(Plan& plan, S syntax) {
+    for (std::size_t i = 0; i < plan.count; ++i) {
+      if (plan.syntaxes[i] == syntax) return;
+    }
+    plan.syntaxes[plan.count++] = syntax;
+  }
+
+  void add_enabled(Plan& plan, S syntax) {
+    if (enabled_[index(syntax)]) add(plan, syntax);
+  }
+
+  // The enabled members of a family, in the caller's order.
+  void add_family(Plan& plan, const std::vector<S>& order, F family) {
+    for (S syntax : order) {
+      if (syntax_family(syntax) == family) add_enabled(plan, syntax);
+    }
+  }
+
+  // Automatic trials: not switched off, and not already tried as enabled.
+  void add_automatic(Plan& plan, S syntax) {
+    if (auto_detect_ && !disabled_[index(syntax)] && !listed_[index(syntax)]) add(plan, syntax);
+  }
 
   bool auto_detect_;
   std::array<bool, kSyntaxCount> disabled_{};
   std::array<bool, kSyntaxCount> listed_{};
   std::array<bool, kSyntaxCount> enabled_{};
-  std::array<FamilyMembers, kFamilyCount> by_family_{};
 };
 
 // A recogniser's match, with the syntax that made it.
@@ -70,12 +106,10 @@ struct Match {
   Recognition recognition;
 };
 
-using Attempt = PlaceholderResult<std::optional<Match>>;
-
 class Scanner {
  public:
   Scanner(std::string_view text, const PlaceholderOptions& options)
-      : text_(text), options_(options), context_(text, options), selection_(options) {}
+      : text_(text), options_(options), context_(text, options), plans_(options) {}
 
   PlaceholderResult<std::vector<PlaceholderOccurrence>> run() {
     std::size_t p = 0;
@@ -86,116 +120,75 @@ class Scanner {
         ++p;
         continue;
       }
-      Step step = examine(p);
-      if (!step.attempt) return step.attempt.error();
-      if (const auto& match = step.attempt.value()) {
-        const Recognition& found = match->recognition;
-        if (found.end > p && found.end <= n) {
-          if (auto error = record(p, *match)) return std::move(*error);
-          p = found.end;
-          continue;
-        }
-        step.skip = 1;
+      std::size_t skip = 1;
+      const std::optional<Match> match = examine(p, skip);
+      if (context_.failure()) return *context_.failure();
+      if (match && match->recognition.end > p && match->recognition.end <= n) {
+        if (auto error = record(p, *match)) return std::move(*error);
+        p = match->recognition.end;
+        continue;
       }
-      p += step.skip;
+      p += match ? 1 : skip;
     }
     return std::move(occurrences_);
   }
 
  private:
-  // What happens at a start byte: a recogniser's answer, or how far to move on without one.
-  struct Step {
-    Attempt attempt = std::optional<Match>();
-    std::size_t skip = 1;
-  };
-
-  Step examine(std::size_t p) {
+  // The match at a start byte, if any. Without one, `skip` says how far to move on; an
+  // error is left in the context.
+  std::optional<Match> examine(std::size_t p, std::size_t& skip) {
     switch (text_[p]) {
       case '{':
-        return at_brace(p);
+        return at_brace(p, skip);
       case '$':
-        return {
-            try_all(p, {enabled_one(S::ecmascript_template), automatic_one(S::ecmascript_template),
-                        enabled_one(S::shell_parameter)})};
+        return try_plan(p, plans_.dollar);
       case '%':
         return at_percent(p);
       case '\\':
-        if (next_is(p, '(')) return {try_all(p, {enabled_one(S::swift_interpolation)})};
-        return {};
+        if (next_is(p, '(')) return try_plan(p, plans_.backslash_paren);
+        return std::nullopt;
       case '~':
         // "~~" is an escaped tilde; the second one is examined on its own.
-        if (next_is(p, '~')) return {};
-        return {try_all(p, {enabled_family(F::tilde)})};
+        if (next_is(p, '~')) return std::nullopt;
+        return try_plan(p, plans_.tilde);
       default:
-        return {};
+        return std::nullopt;
     }
   }
 
-  Step at_brace(std::size_t p) {
+  std::optional<Match> at_brace(std::size_t p, std::size_t& skip) {
     const bool double_brace = next_is(p, '{');
-    if (double_brace) {
-      const bool mustache_possible =
-          !selection_.enabled_in(F::mustache).empty() || selection_.automatic(S::mustache);
-      // Without mustache, "{{" is an escaped brace.
-      if (!mustache_possible) return {.skip = 2};
+    // Without mustache, "{{" is an escaped brace.
+    if (double_brace && plans_.double_brace.count == 0) {
+      skip = 2;
+      return std::nullopt;
     }
     // The "${" form belongs to the "$" rules.
-    if (p > 0 && text_[p - 1] == '$') return {};
-    if (double_brace) {
-      return {try_all(p, {enabled_family(F::mustache), automatic_one(S::mustache)})};
-    }
-    return {try_all(p, {enabled_one(S::unicode_message_format_2), enabled_one(S::fluent),
-                        enabled_family(F::message), enabled_family(F::brace),
-                        automatic_one(S::fluent), automatic_one(S::python_brace)})};
+    if (p > 0 && text_[p - 1] == '$') return std::nullopt;
+    return try_plan(p, double_brace ? plans_.double_brace : plans_.single_brace);
   }
 
-  Step at_percent(std::size_t p) {
+  std::optional<Match> at_percent(std::size_t p) {
     // "%%" is an escaped percent sign; the second one is examined on its own.
-    if (next_is(p, '%')) return {};
+    if (next_is(p, '%')) return std::nullopt;
     if (options_.auto_detect && p + 2 < text_.size() &&
         is_hex_digit(static_cast<unsigned char>(text_[p + 1])) &&
         is_hex_digit(static_cast<unsigned char>(text_[p + 2])) &&
         url_word_.url_like_before(text_, p)) {
       // A percent-encoded byte of a URL, not a placeholder.
-      return {};
+      return std::nullopt;
     }
-    return {try_all(p, {enabled_family(F::printf), automatic_one(S::c_printf),
-                        enabled_one(S::object_pascal), enabled_family(F::compiler),
-                        enabled_one(S::boost), enabled_family(F::qt), automatic_one(S::qt_arg)})};
+    return try_plan(p, plans_.percent);
   }
 
-  // One group of candidates: the enabled members of a family or a single syntax.
-  struct Candidates {
-    std::span<const S> family;
-    std::optional<S> single;
-  };
-
-  Candidates enabled_family(F family) const { return {selection_.enabled_in(family), {}}; }
-  Candidates enabled_one(S syntax) const {
-    return {{}, selection_.enabled(syntax) ? std::optional<S>(syntax) : std::nullopt};
-  }
-  Candidates automatic_one(S syntax) const {
-    return {{}, selection_.automatic(syntax) ? std::optional<S>(syntax) : std::nullopt};
-  }
-
-  // The first match among the groups, tried in order; an error ends the detection.
-  Attempt try_all(std::size_t p, std::initializer_list<Candidates> groups) {
-    for (const Candidates& group : groups) {
-      if (group.single) {
-        if (auto attempt = try_one(p, *group.single); !attempt || attempt.value()) return attempt;
-      }
-      for (S syntax : group.family) {
-        if (auto attempt = try_one(p, syntax); !attempt || attempt.value()) return attempt;
-      }
+  // The first match of the plan; stops at an error, which stays in the context.
+  std::optional<Match> try_plan(std::size_t p, const TrialPlans::Plan& plan) {
+    for (S syntax : plan.order()) {
+      const Recognised answer = recognise(context_, p, syntax);
+      if (answer.status == Recognised::Status::match) return Match{syntax, answer.recognition};
+      if (answer.status == Recognised::Status::failed) break;
     }
-    return std::optional<Match>();
-  }
-
-  Attempt try_one(std::size_t p, S syntax) {
-    Recognised answer = recognise(context_, p, syntax);
-    if (!answer) return answer.error();
-    if (!answer.value()) return std::optional<Match>();
-    return std::optional<Match>(Match{syntax, *answer.value()});
+    return std::nullopt;
   }
 
   bool next_is(std::size_t p, char c) const { return p + 1 < text_.size() && text_[p + 1] == c; }
@@ -236,7 +229,7 @@ class Scanner {
   std::string_view text_;
   const PlaceholderOptions& options_;
   ScanContext context_;
-  SyntaxSelection selection_;
+  TrialPlans plans_;
   UrlWordTracker url_word_;
   std::array<std::uint64_t, kFamilyCount> keyless_counters_{};
   std::vector<PlaceholderOccurrence> occurrences_;

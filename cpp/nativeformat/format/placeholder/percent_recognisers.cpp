@@ -2,6 +2,7 @@
 // languages, Object Pascal, compiler diagnostics, boost and the Qt-style numbered forms.
 #include <string_view>
 
+#include "format/placeholder/byte_set.hpp"
 #include "format/placeholder/recognisers.hpp"
 #include "format/placeholder/text_routines.hpp"
 
@@ -11,33 +12,43 @@ namespace {
 using S = PlaceholderSyntax;
 using V = PlaceholderValueType;
 
-constexpr std::string_view kCommonConversions = "ACEFGSTXabcdefgiopqstuvx";
-constexpr std::string_view kAutomaticConversions = "ACEFGSXacdefgiopsux";
+constexpr ByteSet kCommonConversions("ACEFGSTXabcdefgiopqstuvx");
+constexpr ByteSet kAutomaticConversions("ACEFGSXacdefgiopsux");
+constexpr ByteSet kCConversions("ACEFGSTXabcdefgiopqstuvxn");
+constexpr ByteSet kObjectiveCConversions("@ACEFGSXacdefgiopsuxn");
+constexpr ByteSet kJavaScriptConversions("Xbcdfjosx");
+constexpr ByteSet kGoConversions("EFGOTUXbcdefgopqstvx");
+constexpr ByteSet kShellConversions("AEFGXacdefgiosux");
+constexpr ByteSet kLuaConversions("EGXcdefgioqsux");
+constexpr ByteSet kModula2Conversions("cdsux");
+constexpr ByteSet kObjectPascalConversions("EFGXdefgmnpsux");
+constexpr ByteSet kGccDirectives("'<>@ACDEFHILOPQRSTVXZcdefioprsuvx{}");
+constexpr ByteSet kGccMarkupDirectives("'<>Rr{}");
+constexpr ByteSet kGfcDirectives("CLcdisu");
 
 bool is_conversion(PlaceholderSyntax syntax, bool automatic, char c) {
-  if (automatic) return kAutomaticConversions.find(c) != std::string_view::npos;
-  const auto in = [c](std::string_view set) { return set.find(c) != std::string_view::npos; };
+  if (automatic) return kAutomaticConversions.contains(c);
   switch (syntax) {
     case S::c_printf:
     case S::cxx_printf:
-      return c == 'n' || in(kCommonConversions);
+      return kCConversions.contains(c);
     case S::objective_c_printf:
-      return c == 'n' || in("@ACEFGSXacdefgiopsux");
+      return kObjectiveCConversions.contains(c);
     case S::javascript_printf:
-      return in("Xbcdfjosx");
+      return kJavaScriptConversions.contains(c);
     case S::go_format:
-      return in("EFGOTUXbcdefgopqstvx");
+      return kGoConversions.contains(c);
     case S::shell_printf:
-      return in("AEFGXacdefgiosux");
+      return kShellConversions.contains(c);
     case S::lua_printf:
-      return in("EGXcdefgioqsux");
+      return kLuaConversions.contains(c);
     case S::modula2_printf:
-      return in("cdsux");
+      return kModula2Conversions.contains(c);
     case S::d_format:
     case S::ocaml_printf:
       return c == '@' || is_ascii_letter(static_cast<unsigned char>(c));
     default:
-      return in(kCommonConversions);
+      return kCommonConversions.contains(c);
   }
 }
 
@@ -172,8 +183,7 @@ Recognised recognise_object_pascal(ScanContext& context, std::size_t at) {
                              text[i] == '*' || text[i] == '.')) {
     ++i;
   }
-  if (i >= text.size() ||
-      std::string_view("EFGXdefgmnpsux").find(text[i]) == std::string_view::npos) {
+  if (i >= text.size() || !kObjectPascalConversions.contains(text[i])) {
     return no_placeholder();
   }
   return placeholder({.end = i + 1, .key = key, .value_type = conversion_value_type(text[i])});
@@ -185,7 +195,7 @@ Recognised recognise_compiler(ScanContext& context, std::size_t at, PlaceholderS
   const auto next_is = [&](char c) { return i < text.size() && text[i] == c; };
   if (syntax == S::gfc_internal) {
     if (next_is('l')) ++i;
-    if (i >= text.size() || std::string_view("CLcdisu").find(text[i]) == std::string_view::npos) {
+    if (i >= text.size() || !kGfcDirectives.contains(text[i])) {
       return no_placeholder();
     }
     return placeholder({.end = i + 1, .value_type = conversion_value_type(text[i])});
@@ -200,13 +210,12 @@ Recognised recognise_compiler(ScanContext& context, std::size_t at, PlaceholderS
     if (next_is(flag)) ++i;
   }
   if (text.substr(i, 3) == ".*s") i += 2;
-  constexpr std::string_view kDirectives = "'<>@ACDEFHILOPQRSTVXZcdefioprsuvx{}";
-  if (i >= text.size() || kDirectives.find(text[i]) == std::string_view::npos) {
+  if (i >= text.size() || !kGccDirectives.contains(text[i])) {
     return no_placeholder();
   }
   const char directive = text[i];
   // Quoting and colour directives shape the message rather than insert a value.
-  const bool markup = std::string_view("'<>Rr{}").find(directive) != std::string_view::npos;
+  const bool markup = kGccMarkupDirectives.contains(directive);
   return placeholder({.end = i + 1,
                       .role = markup ? PlaceholderRole::markup : PlaceholderRole::value,
                       .value_type = conversion_value_type(directive)});

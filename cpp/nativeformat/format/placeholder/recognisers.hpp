@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "format/placeholder/catalogue.hpp"
 #include "format/placeholder/error.hpp"
@@ -13,20 +15,34 @@
 namespace pavix::nativeformat::placeholder {
 
 struct Recognition {
-  std::size_t end;
+  std::size_t end = 0;
   // Where the key is written; nothing for a placeholder that gets an automatic key.
   std::optional<ByteRange> key{};
   PlaceholderRole role = PlaceholderRole::value;
   PlaceholderValueType value_type = PlaceholderValueType::any;
 };
 
-using Recognised = PlaceholderResult<std::optional<Recognition>>;
+// A recogniser's answer. The error of a failed answer waits in the scan context, which
+// keeps the answer small on the hot path where most trials find nothing.
+struct Recognised {
+  enum class Status : std::uint8_t { none, match, failed };
+  Status status = Status::none;
+  Recognition recognition{};
+};
 
 inline Recognised no_placeholder() {
-  return std::optional<Recognition>();
+  return {};
 }
 inline Recognised placeholder(Recognition recognition) {
-  return std::optional<Recognition>(recognition);
+  return {Recognised::Status::match, recognition};
+}
+inline Recognised failed(ScanContext& context, PlaceholderError error) {
+  context.fail(std::move(error));
+  return {Recognised::Status::failed};
+}
+// After a bracket scan found no closer: either it failed or there is simply no placeholder.
+inline Recognised unclosed(const ScanContext& context) {
+  return {context.failure() ? Recognised::Status::failed : Recognised::Status::none};
 }
 
 // Dispatches by the syntax's family.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "format/placeholder/forward_search.hpp"
 #include "format/placeholder/options.hpp"
@@ -18,10 +19,15 @@ class ScanContext {
   ScanContext(std::string_view text, const PlaceholderOptions& options)
       : text(text), options(options) {}
 
-  // The bracket scan of text_routines; several syntaxes tried at one brace share its answer.
-  PlaceholderResult<std::optional<std::size_t>> brackets(std::size_t open_at,
-                                                         std::size_t reported_at, char open,
-                                                         char close);
+  // The bracket scan of text_routines: the offset of the closing bracket, or nothing when
+  // the text ends first or the scan failed (then `failure()` holds the error). Several
+  // syntaxes tried at one brace share its answer.
+  std::optional<std::size_t> brackets(std::size_t open_at, std::size_t reported_at, char open,
+                                      char close);
+
+  // The error that ends the detection, once a recogniser has met one.
+  void fail(PlaceholderError error) { failure_ = std::move(error); }
+  const std::optional<PlaceholderError>& failure() const { return failure_; }
 
   const std::string_view text;
   const PlaceholderOptions& options;
@@ -40,9 +46,10 @@ class ScanContext {
     std::size_t open_at;
     std::size_t reported_at;
     char open;
-    PlaceholderResult<std::optional<std::size_t>> result;
+    std::optional<std::size_t> close;
   };
   std::optional<BracketScan> last_scan_;
+  std::optional<PlaceholderError> failure_;
 };
 
 }  // namespace pavix::nativeformat::placeholder

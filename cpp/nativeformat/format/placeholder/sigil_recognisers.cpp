@@ -2,6 +2,7 @@
 // shell parameters, Swift interpolations and the tilde directives of Lisp-like languages.
 #include <string_view>
 
+#include "format/placeholder/byte_set.hpp"
 #include "format/placeholder/recognisers.hpp"
 #include "format/placeholder/text_routines.hpp"
 
@@ -10,6 +11,9 @@ namespace {
 
 using S = PlaceholderSyntax;
 using V = PlaceholderValueType;
+
+constexpr ByteSet kDirectiveParameters("#'+,-:@");
+constexpr ByteSet kBracketDirectives("<[{(");
 
 bool is_shell_name_char(char c) {
   return c == '_' || is_ascii_letter(static_cast<unsigned char>(c)) ||
@@ -61,10 +65,9 @@ Recognised recognise_template_expression(ScanContext& context, std::size_t at,
     return no_placeholder();
   }
   // Limits count from the brace, not from the "$".
-  auto scanned = context.brackets(brace, brace, '{', '}');
-  if (!scanned) return scanned.error();
-  if (!scanned.value()) return no_placeholder();
-  const std::size_t close = *scanned.value();
+  const auto closed = context.brackets(brace, brace, '{', '}');
+  if (!closed) return unclosed(context);
+  const std::size_t close = *closed;
 
   const ByteRange content = trim_range(text, brace + 1, close);
   if (content.start == content.end) return no_placeholder();
@@ -80,10 +83,9 @@ Recognised recognise_swift_interpolation(ScanContext& context, std::size_t at) {
   const std::string_view text = context.text;
   const std::size_t paren = at + 1;
   if (paren >= text.size() || text[paren] != '(') return no_placeholder();
-  auto scanned = context.brackets(paren, paren, '(', ')');
-  if (!scanned) return scanned.error();
-  if (!scanned.value()) return no_placeholder();
-  const std::size_t close = *scanned.value();
+  const auto closed = context.brackets(paren, paren, '(', ')');
+  if (!closed) return unclosed(context);
+  const std::size_t close = *closed;
   const ByteRange expression = trim_range(text, paren + 1, close);
   if (expression.start == expression.end) return no_placeholder();
   return placeholder({.end = close + 1, .key = expression});
@@ -93,13 +95,13 @@ Recognised recognise_directive(ScanContext& context, std::size_t at) {
   const std::string_view text = context.text;
   std::size_t i = at + 1;
   while (i < text.size() && (is_ascii_digit(static_cast<unsigned char>(text[i])) ||
-                             std::string_view("#'+,-:@").find(text[i]) != std::string_view::npos)) {
+                             kDirectiveParameters.contains(text[i]))) {
     ++i;
   }
   if (i >= text.size()) return no_placeholder();
   const char directive = text[i];
   if (!is_ascii_letter(static_cast<unsigned char>(directive)) &&
-      std::string_view("<[{(").find(directive) == std::string_view::npos) {
+      !kBracketDirectives.contains(directive)) {
     return no_placeholder();
   }
   return placeholder({.end = i + 1, .value_type = directive_value_type(directive)});

@@ -38,7 +38,7 @@ PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view tex
 }
 
 std::size_t find_top_level(std::string_view text, std::size_t start, std::size_t end,
-                           std::string_view wanted) {
+                           const ByteSet& wanted) {
   std::array<std::size_t, 3> depths{};  // {} [] ()
   bool escaped = false;
   char quote = 0;
@@ -60,7 +60,7 @@ std::size_t find_top_level(std::string_view text, std::size_t start, std::size_t
       quote = c;
       continue;
     }
-    if (wanted.find(c) != std::string_view::npos && depths == std::array<std::size_t, 3>{}) {
+    if (wanted.contains(c) && depths == std::array<std::size_t, 3>{}) {
       return i;
     }
     const auto close = [](std::size_t& depth) {

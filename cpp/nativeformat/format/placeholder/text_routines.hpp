@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "format/placeholder/byte_set.hpp"
 #include "format/placeholder/catalogue.hpp"
 #include "format/placeholder/error.hpp"
 #include "format/placeholder/options.hpp"
@@ -25,7 +26,7 @@ PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view tex
 // First byte of [start, end) that is one of `wanted`, outside quotes and outside any
 // {} [] () pair opened inside the range; `end` when there is none.
 std::size_t find_top_level(std::string_view text, std::size_t start, std::size_t end,
-                           std::string_view wanted);
+                           const ByteSet& wanted);
 
 // A key is a non-empty run of identifier characters and " ' - . / : [ ].
 bool is_key_char(char32_t c);

@@ -1,6 +1,7 @@
 // The URL rule of automatic detection looks at the word before a percent sign. Walking back
 // to the last white space at every percent sign would be quadratic on long words such as
-// "a%41a%41...", so the facts the rule needs are gathered while moving forward.
+// "a%41a%41...", so the facts the rule needs are kept per word and only the stretch since
+// the previous question is read.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,8 @@ class UrlWordTracker {
   bool url_like_before(std::string_view text, std::size_t at);
 
  private:
-  void advance(std::string_view text, std::size_t to);
+  // Adds [from, to), which holds no white space, to the current word.
+  void extend_word(std::string_view text, std::size_t from, std::size_t to);
 
   std::size_t scanned_to_ = 0;
   std::size_t word_start_ = 0;
