@@ -1,0 +1,88 @@
+#include "placeholder_options.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/type_check.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::nativeformat {
+namespace {
+
+using placeholder::PlaceholderOptions;
+
+// None, or a sequence of str; a bare str is refused (it would read as its characters).
+std::vector<std::string> string_list(nb::handle value, const char* name) {
+  std::vector<std::string> out;
+  if (value.is_none()) return out;
+  if (PyUnicode_Check(value.ptr()) || !PySequence_Check(value.ptr())) {
+    PyErr_Format(PyExc_TypeError, "%s must be a sequence of str or None", name);
+    throw nb::python_error();
+  }
+  py::Ref items(PySequence_Fast(value.ptr(), name));
+  if (!items) throw nb::python_error();
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.get());
+  out.reserve(static_cast<size_t>(count));
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyObject* item = PySequence_Fast_GET_ITEM(items.get(), i);
+    if (!PyUnicode_Check(item)) {
+      py::raise_expected("str", item);
+      throw nb::python_error();
+    }
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(item, &size);
+    if (!utf8) throw nb::python_error();
+    out.emplace_back(utf8, static_cast<size_t>(size));
+  }
+  return out;
+}
+
+// None, or an integer 0 .. 2^64-1 (negative or larger ones raise OverflowError).
+std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
+  if (value.is_none()) return std::nullopt;
+  if (!PyIndex_Check(value.ptr())) {
+    PyErr_Format(PyExc_TypeError, "%s must be an int or None", name);
+    throw nb::python_error();
+  }
+  py::Ref index(PyNumber_Index(value.ptr()));
+  if (!index) throw nb::python_error();
+  unsigned long long result = PyLong_AsUnsignedLongLong(index.get());
+  if (result == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw nb::python_error();
+  return result;
+}
+
+void apply_limit(std::optional<std::uint64_t> given, const char* name, std::uint64_t& field) {
+  if (!given) return;
+  if (*given == 0) throw ValueError(std::string(name) + " must be greater than zero");
+  field = *given;
+}
+
+}  // namespace
+
+PlaceholderOptions build_options(const OptionArguments& arguments) {
+  auto names = string_list(arguments.syntaxes, "syntaxes");
+  auto flags = string_list(arguments.gettext_flags, "gettext_flags");
+  auto max_input_bytes = limit(arguments.max_input_bytes, "max_input_bytes");
+  auto max_occurrences = limit(arguments.max_occurrences, "max_occurrences");
+  auto max_placeholder_bytes = limit(arguments.max_placeholder_bytes, "max_placeholder_bytes");
+  auto max_nesting = limit(arguments.max_nesting, "max_nesting");
+
+  auto built = placeholder::build_placeholder_options(names, flags, arguments.auto_detect);
+  if (!built) raise_engine_error(built.error());
+  PlaceholderOptions options = std::move(built).value();
+  apply_limit(max_input_bytes, "max_input_bytes", options.max_input_bytes);
+  apply_limit(max_occurrences, "max_occurrences", options.max_occurrences);
+  apply_limit(max_placeholder_bytes, "max_placeholder_bytes", options.max_placeholder_bytes);
+  apply_limit(max_nesting, "max_nesting", options.max_nesting);
+  return options;
+}
+
+void raise_engine_error(const placeholder::PlaceholderError& error) {
+  throw ValueError(placeholder::format_placeholder_error(error));
+}
+
+}  // namespace pavix::nativeformat

@@ -1,0 +1,248 @@
+#include "format/placeholder/detect.hpp"
+
+#include <array>
+#include <span>
+#include <string>
+
+#include "format/placeholder/recognisers.hpp"
+#include "format/placeholder/scan_context.hpp"
+#include "format/placeholder/url_word.hpp"
+
+namespace pavix::nativeformat::placeholder {
+namespace {
+
+using S = PlaceholderSyntax;
+using F = PlaceholderFamily;
+
+// The only bytes that can begin a placeholder.
+constexpr std::array<bool, 256> kStartBytes = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {'{', '$', '%', '\\', '~'}) table[c] = true;
+  return table;
+}();
+
+// The syntaxes to try, in order, at each kind of start; worked out once per call.
+class TrialPlans {
+ public:
+  explicit TrialPlans(const PlaceholderOptions& options) : auto_detect_(options.auto_detect) {
+    for (S syntax : options.disabled_syntaxes) disabled_[index(syntax)] = true;
+    for (S syntax : options.syntaxes) {
+      listed_[index(syntax)] = true;
+      enabled_[index(syntax)] = !disabled_[index(syntax)];
+    }
+    const auto& order = options.syntaxes;
+
+    add_family(double_brace, order, F::mustache);
+    add_automatic(double_brace, S::mustache);
+
+    add_enabled(single_brace, S::unicode_message_format_2);
+    add_enabled(single_brace, S::fluent);
+    add_family(single_brace, order, F::message);
+    add_family(single_brace, order, F::brace);
+    add_automatic(single_brace, S::fluent);
+    add_automatic(single_brace, S::python_brace);
+
+    add_enabled(dollar, S::ecmascript_template);
+    add_automatic(dollar, S::ecmascript_template);
+    add_enabled(dollar, S::shell_parameter);
+
+    add_family(percent, order, F::printf);
+    add_automatic(percent, S::c_printf);
+    add_enabled(percent, S::object_pascal);
+    add_family(percent, order, F::compiler);
+    add_enabled(percent, S::boost);
+    add_family(percent, order, F::qt);
+    add_automatic(percent, S::qt_arg);
+
+    add_enabled(backslash_paren, S::swift_interpolation);
+    add_family(tilde, order, F::tilde);
+  }
+
+  struct Plan {
+    std::array<S, kSyntaxCount> syntaxes{};
+    std::size_t count = 0;
+
+    std::span<const S> order() const { return {syntaxes.data(), count}; }
+  };
+
+  Plan double_brace, single_brace, dollar, percent, backslash_paren, tilde;
+
+ private:
+  static std::size_t index(S syntax) { return static_cast<std::size_t>(syntax); }
+
+  // Each syntax is tried at most once per start, so a plan never overflows.
+  static void add(Plan& plan, S syntax) {
+    for (std::size_t i = 0; i < plan.count; ++i) {
+      if (plan.syntaxes[i] == syntax) return;
+    }
+    plan.syntaxes[plan.count++] = syntax;
+  }
+
+  void add_enabled(Plan& plan, S syntax) {
+    if (enabled_[index(syntax)]) add(plan, syntax);
+  }
+
+  // The enabled members of a family, in the caller's order.
+  void add_family(Plan& plan, const std::vector<S>& order, F family) {
+    for (S syntax : order) {
+      if (syntax_family(syntax) == family) add_enabled(plan, syntax);
+    }
+  }
+
+  // Automatic trials: not switched off, and not already tried as enabled.
+  void add_automatic(Plan& plan, S syntax) {
+    if (auto_detect_ && !disabled_[index(syntax)] && !listed_[index(syntax)]) add(plan, syntax);
+  }
+
+  bool auto_detect_;
+  std::array<bool, kSyntaxCount> disabled_{};
+  std::array<bool, kSyntaxCount> listed_{};
+  std::array<bool, kSyntaxCount> enabled_{};
+};
+
+// A recogniser's match, with the syntax that made it.
+struct Match {
+  S syntax;
+  Recognition recognition;
+};
+
+class Scanner {
+ public:
+  Scanner(std::string_view text, const PlaceholderOptions& options)
+      : text_(text), options_(options), context_(text, options), plans_(options) {}
+
+  PlaceholderResult<std::vector<PlaceholderOccurrence>> run() {
+    std::size_t p = 0;
+    const std::size_t n = text_.size();
+    while (p < n) {
+      // Every other byte, continuation bytes included, just moves the scan on.
+      if (!kStartBytes[static_cast<unsigned char>(text_[p])]) {
+        ++p;
+        continue;
+      }
+      std::size_t skip = 1;
+      const std::optional<Match> match = examine(p, skip);
+      if (context_.failure()) return *context_.failure();
+      if (match && match->recognition.end > p && match->recognition.end <= n) {
+        if (auto error = record(p, *match)) return std::move(*error);
+        p = match->recognition.end;
+        continue;
+      }
+      p += match ? 1 : skip;
+    }
+    return std::move(occurrences_);
+  }
+
+ private:
+  // The match at a start byte, if any. Without one, `skip` says how far to move on; an
+  // error is left in the context.
+  std::optional<Match> examine(std::size_t p, std::size_t& skip) {
+    switch (text_[p]) {
+      case '{':
+        return at_brace(p, skip);
+      case '$':
+        return try_plan(p, plans_.dollar);
+      case '%':
+        return at_percent(p);
+      case '\\':
+        if (next_is(p, '(')) return try_plan(p, plans_.backslash_paren);
+        return std::nullopt;
+      case '~':
+        // "~~" is an escaped tilde; the second one is examined on its own.
+        if (next_is(p, '~')) return std::nullopt;
+        return try_plan(p, plans_.tilde);
+      default:
+        return std::nullopt;
+    }
+  }
+
+  std::optional<Match> at_brace(std::size_t p, std::size_t& skip) {
+    const bool double_brace = next_is(p, '{');
+    // Without mustache, "{{" is an escaped brace.
+    if (double_brace && plans_.double_brace.count == 0) {
+      skip = 2;
+      return std::nullopt;
+    }
+    // The "${" form belongs to the "$" rules.
+    if (p > 0 && text_[p - 1] == '$') return std::nullopt;
+    return try_plan(p, double_brace ? plans_.double_brace : plans_.single_brace);
+  }
+
+  std::optional<Match> at_percent(std::size_t p) {
+    // "%%" is an escaped percent sign; the second one is examined on its own.
+    if (next_is(p, '%')) return std::nullopt;
+    if (options_.auto_detect && p + 2 < text_.size() &&
+        is_hex_digit(static_cast<unsigned char>(text_[p + 1])) &&
+        is_hex_digit(static_cast<unsigned char>(text_[p + 2])) &&
+        url_word_.url_like_before(text_, p)) {
+      // A percent-encoded byte of a URL, not a placeholder.
+      return std::nullopt;
+    }
+    return try_plan(p, plans_.percent);
+  }
+
+  // The first match of the plan; stops at an error, which stays in the context.
+  std::optional<Match> try_plan(std::size_t p, const TrialPlans::Plan& plan) {
+    for (S syntax : plan.order()) {
+      const Recognised answer = recognise(context_, p, syntax);
+      if (answer.status == Recognised::Status::match) return Match{syntax, answer.recognition};
+      if (answer.status == Recognised::Status::failed) break;
+    }
+    return std::nullopt;
+  }
+
+  bool next_is(std::size_t p, char c) const { return p + 1 < text_.size() && text_[p + 1] == c; }
+
+  std::optional<PlaceholderError> record(std::size_t p, const Match& match) {
+    const Recognition& found = match.recognition;
+    if (found.end - p > options_.max_placeholder_bytes) {
+      return placeholder_too_large(p, options_.max_placeholder_bytes);
+    }
+    PlaceholderOccurrence occurrence{
+        .syntax = match.syntax,
+        .role = found.role,
+        .value_type = found.value_type,
+        .key = {},
+        .start_byte = p,
+        .end_byte = found.end,
+        .key_start_byte = {},
+        .key_end_byte = {},
+        .original_text = std::string(text_.substr(p, found.end - p)),
+    };
+    if (found.key) {
+      occurrence.key_start_byte = found.key->start;
+      occurrence.key_end_byte = found.key->end;
+      occurrence.key = text_.substr(found.key->start, found.key->end - found.key->start);
+    }
+    if (occurrence.key.empty()) {
+      // Keyless placeholders are numbered per family, in text order.
+      auto& counter = keyless_counters_[static_cast<std::size_t>(syntax_family(match.syntax))];
+      occurrence.key = "@" + std::to_string(counter++);
+    }
+    occurrences_.push_back(std::move(occurrence));
+    if (occurrences_.size() > options_.max_occurrences) {
+      return occurrence_limit_exceeded(options_.max_occurrences);
+    }
+    return std::nullopt;
+  }
+
+  std::string_view text_;
+  const PlaceholderOptions& options_;
+  ScanContext context_;
+  TrialPlans plans_;
+  UrlWordTracker url_word_;
+  std::array<std::uint64_t, kFamilyCount> keyless_counters_{};
+  std::vector<PlaceholderOccurrence> occurrences_;
+};
+
+}  // namespace
+
+PlaceholderResult<std::vector<PlaceholderOccurrence>> detect_placeholders_in_text(
+    std::string_view text, const PlaceholderOptions& options) {
+  if (text.size() > options.max_input_bytes) {
+    return input_too_large(text.size(), options.max_input_bytes);
+  }
+  return Scanner(text, options).run();
+}
+
+}  // namespace pavix::nativeformat::placeholder

@@ -1,0 +1,18 @@
+// Finds every placeholder of a text in one left-to-right pass. Pure and re-entrant: safe to
+// call from many threads at once.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "format/placeholder/error.hpp"
+#include "format/placeholder/occurrence.hpp"
+#include "format/placeholder/options.hpp"
+
+namespace pavix::nativeformat::placeholder {
+
+// `text` must be valid UTF-8. Occurrences come in increasing start order and never overlap.
+PlaceholderResult<std::vector<PlaceholderOccurrence>> detect_placeholders_in_text(
+    std::string_view text, const PlaceholderOptions& options);
+
+}  // namespace pavix::nativeformat::placeholder

@@ -1,0 +1,179 @@
+#include "format/placeholder/projection.hpp"
+
+#include <array>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "format/placeholder/projection_errors.hpp"
+#include "format/placeholder/projection_format.hpp"
+
+namespace pavix::nativeformat::placeholder {
+namespace {
+
+using nativeformat::SegmentPart;
+using nativeformat::TagMapEntry;
+
+// The running state of one projection.
+class Projector {
+ public:
+  Projector(const ProjectionSettings& settings, const TaggedText& resolved)
+      : settings_(settings), prefix_(choose_token_prefix(resolved.text)) {
+    hash_hex_ = lower_hex(fnv1a64(resolved.text));
+    out_.token_prefix = prefix_;
+    out_.text.reserve(resolved.text.size() + 12 * (resolved.tag_map.size() + 1));
+    out_.parts.reserve(2 * resolved.tag_map.size() + 1);
+    out_.tag_map = resolved.tag_map;
+    for (size_t i = 0; i < out_.tag_map.size(); ++i) {
+      taken_.insert(out_.tag_map[i].first);
+      entry_index_.emplace(out_.tag_map[i].first, i);
+    }
+  }
+
+  void project_segment(std::string_view segment) {
+    if (!settings_.runtime_placeholders) {
+      out_.text += segment;
+      append_text_part(out_.parts, segment);
+      position_base_ += segment.size();
+      return;
+    }
+    auto occurrences = take(detect_placeholders_in_text(segment, settings_.options));
+    size_t previous_end = 0;
+    for (auto& occurrence : occurrences) {
+      std::uint64_t n = next_sequence();
+      std::string key = occurrence.key_start_byte ? occurrence.key : automatic_key(occurrence);
+      std::string_view literal = segment.substr(previous_end, occurrence.start_byte - previous_end);
+      out_.text += literal;
+      append_text_part(out_.parts, literal);
+      std::string id = allocate_id(n);
+      std::string token = make_token(prefix_, n);
+      out_.text += token;
+      out_.parts.push_back(SegmentPart::reference(id));
+      TagMapEntry entry;
+      entry.id = id;
+      entry.kind = nativeformat::kPlaceholderStandalone;
+      entry.attributes = {
+          {std::string(kAttrKind), "runtime"},
+          {std::string(kAttrSyntax), std::string(syntax_name(occurrence.syntax))},
+          {std::string(kAttrKey), std::move(key)},
+          {std::string(kAttrRole), std::string(role_name(occurrence.role))},
+          {std::string(kAttrValueType), std::string(value_type_name(occurrence.value_type))},
+          {std::string(kAttrSequence), std::to_string(n)},
+          {std::string(kAttrToken), token},
+      };
+      entry.position = static_cast<std::int64_t>(position_base_ + occurrence.start_byte);
+      entry.order = static_cast<std::int64_t>(n - 1);
+      entry.original_text = std::move(occurrence.original_text);
+      out_.tag_map.emplace_back(std::move(id), std::move(entry));
+      previous_end = occurrence.end_byte;
+    }
+    std::string_view rest = segment.substr(previous_end);
+    out_.text += rest;
+    append_text_part(out_.parts, rest);
+    position_base_ += segment.size();
+  }
+
+  void project_code(const SegmentPart& part) {
+    if (!settings_.inline_placeholders) {
+      out_.parts.push_back(part);
+      return;
+    }
+    std::uint64_t n = next_sequence();
+    auto found = entry_index_.find(part.value);
+    if (found == entry_index_.end()) fail_missing_tag_map_entry(part.value);
+    std::string token = make_token(prefix_, n);
+    auto& attributes = out_.tag_map[found->second].second.attributes;
+    attributes.emplace_back(std::string(kAttrKind), "inline");
+    attributes.emplace_back(std::string(kAttrSequence), std::to_string(n));
+    attributes.emplace_back(std::string(kAttrToken), token);
+    out_.text += token;
+    out_.parts.push_back(part);
+  }
+
+  Projection finish() { return std::move(out_); }
+
+ private:
+  static std::string lower_hex(std::uint64_t value) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value));
+    return hex;
+  }
+
+  std::uint64_t next_sequence() {
+    if (sequence_ == settings_.options.max_occurrences) {
+      raise(occurrence_limit_exceeded(settings_.options.max_occurrences));
+    }
+    return ++sequence_;
+  }
+
+  // Keyless placeholders are counted per family across all text parts of the text.
+  std::string automatic_key(const PlaceholderOccurrence& occurrence) {
+    auto& count = keyless_counts_[static_cast<size_t>(syntax_family(occurrence.syntax))];
+    return "@" + std::to_string(count++);
+  }
+
+  std::string allocate_id(std::uint64_t n) {
+    std::string id = "pavix-ph-" + std::to_string(n);
+    if (taken_.insert(id).second) return id;
+    std::string hashed = "pavix-" + hash_hex_ + "-ph-" + std::to_string(n);
+    if (taken_.insert(hashed).second) return hashed;
+    const size_t limit = taken_.size() + 2;
+    for (size_t j = 2; j <= limit; ++j) {
+      std::string numbered = hashed + "-" + std::to_string(j);
+      if (taken_.insert(numbered).second) return numbered;
+    }
+    fail_namespace_exhausted();
+  }
+
+  const ProjectionSettings& settings_;
+  std::string prefix_;
+  std::string hash_hex_;
+  Projection out_;
+  std::unordered_set<std::string> taken_;
+  std::unordered_map<std::string, size_t> entry_index_;
+  std::array<std::uint64_t, kFamilyCount> keyless_counts_{};
+  std::uint64_t sequence_ = 0;
+  std::uint64_t position_base_ = 0;
+};
+
+Projection project(const TaggedText& input, const ProjectionSettings& settings) {
+  auto unprojected = unproject_tagged_text(input);
+  if (!unprojected) {
+    // Without projection attributes only consistency checks can fail; such a text is
+    // handed back as it came, so that foreign inline codes are never lost.
+    if (has_placeholder_metadata(input.tag_map)) raise(unprojected.error());
+    return Projection{input.text, input.tag_map, input.parts, choose_token_prefix(input.text)};
+  }
+  const TaggedText& resolved = unprojected.value();
+  if (resolved.text.size() > settings.options.max_input_bytes) {
+    raise(input_too_large(resolved.text.size(), settings.options.max_input_bytes));
+  }
+  Projector projector(settings, resolved);
+  if (resolved.parts.empty()) {
+    projector.project_segment(resolved.text);
+  } else {
+    for (const auto& part : resolved.parts) {
+      if (part.code) {
+        projector.project_code(part);
+      } else {
+        projector.project_segment(part.value);
+      }
+    }
+  }
+  return projector.finish();
+}
+
+}  // namespace
+
+PlaceholderResult<Projection> project_tagged_text(const TaggedText& input,
+                                                  const ProjectionSettings& settings) {
+  return guard([&] { return project(input, settings); });
+}
+
+PlaceholderResult<Projection> project_text_placeholders(std::string_view text,
+                                                        const PlaceholderOptions& options) {
+  ProjectionSettings settings{options, true, false, false};
+  return project_tagged_text(TaggedText{std::string(text), {}, {}}, settings);
+}
+
+}  // namespace pavix::nativeformat::placeholder

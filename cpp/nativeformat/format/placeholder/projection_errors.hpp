@@ -1,0 +1,62 @@
+// Failures of canonical text, projection, reform and resolution. Inside these operations a
+// failure unwinds to the public entry point (`guard`), which hands it back as the engine's
+// PlaceholderError result; nothing is thrown across the engine's interface.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "format/placeholder/catalogue.hpp"
+#include "format/placeholder/error.hpp"
+
+namespace pavix::nativeformat::placeholder {
+
+struct EngineFailure {
+  PlaceholderError error;
+};
+
+[[noreturn]] inline void raise(PlaceholderError error) {
+  throw EngineFailure{std::move(error)};
+}
+
+// The value of a result, or unwinds with its error.
+template <class T>
+T take(PlaceholderResult<T>&& result) {
+  if (!result) raise(result.error());
+  return std::move(result).value();
+}
+
+// Runs `body` and turns an unwinding failure into the result's error.
+template <class F>
+auto guard(F&& body) -> PlaceholderResult<decltype(body())> {
+  try {
+    return body();
+  } catch (EngineFailure& failure) {
+    return std::move(failure.error);
+  }
+}
+
+[[noreturn]] void fail_duplicate_tag_map_key(std::string_view id);
+[[noreturn]] void fail_duplicate_code_part_reference(std::string_view ref);
+[[noreturn]] void fail_missing_tag_map_entry(std::string_view ref);
+[[noreturn]] void fail_unreferenced_tag_map_entry(std::string_view id);
+[[noreturn]] void fail_text_parts_mismatch();
+[[noreturn]] void fail_invalid_projection_metadata(std::string_view id);
+[[noreturn]] void fail_invalid_projected_token(std::string_view token);
+[[noreturn]] void fail_projected_sequence_mismatch(std::uint64_t expected, std::uint64_t found);
+[[noreturn]] void fail_missing_original_text(std::string_view id);
+[[noreturn]] void fail_namespace_exhausted();
+
+[[noreturn]] void fail_incompatible_signature(std::string_view candidate, std::string_view query);
+[[noreturn]] void fail_unmapped_target_placeholder(std::string_view key, PlaceholderSyntax syntax);
+[[noreturn]] void fail_incompatible_target_placeholder(std::string_view key,
+                                                       PlaceholderSyntax syntax);
+[[noreturn]] void fail_reform_output_too_large(std::uint64_t length, std::uint64_t limit);
+
+[[noreturn]] void fail_unknown_projected_token(std::string_view token);
+[[noreturn]] void fail_repeated_projected_token(std::string_view token);
+[[noreturn]] void fail_missing_projected_token(std::string_view token);
+[[noreturn]] void fail_inline_token_order(std::string_view token);
+
+}  // namespace pavix::nativeformat::placeholder

@@ -1,0 +1,130 @@
+#include "format/placeholder/projection_format.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "format/placeholder/projection_errors.hpp"
+
+namespace pavix::nativeformat::placeholder {
+namespace {
+
+constexpr std::array<std::string_view, 7> kAttributeKeys = {
+    kAttrKind, kAttrSyntax, kAttrKey, kAttrRole, kAttrValueType, kAttrSequence, kAttrToken};
+
+// Decimal digits with an optional leading "+", fitting 64 bits unsigned.
+std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+bool is_placeholder_attribute_key(std::string_view name) {
+  for (auto key : kAttributeKeys) {
+    if (key == name) return true;
+  }
+  return false;
+}
+
+bool has_placeholder_metadata(const nativeformat::TagMap& tag_map) {
+  for (const auto& [key, entry] : tag_map) {
+    for (const auto& [name, value] : entry.attributes) {
+      if (is_placeholder_attribute_key(name)) return true;
+    }
+  }
+  return false;
+}
+
+std::optional<PlaceholderMetadata> read_placeholder_metadata(
+    const nativeformat::TagMapEntry& entry) {
+  bool seen = false;
+  const std::string* token = nullptr;
+  std::optional<std::uint64_t> sequence;
+  std::optional<ProjectedKind> kind;
+  for (const auto& [name, value] : entry.attributes) {
+    if (!is_placeholder_attribute_key(name)) continue;
+    seen = true;
+    if (name == kAttrToken) {
+      if (token) fail_invalid_projection_metadata(entry.id);
+      token = &value;
+    } else if (name == kAttrKind) {
+      if (kind) fail_invalid_projection_metadata(entry.id);
+      if (value == "runtime") {
+        kind = ProjectedKind::Runtime;
+      } else if (value == "inline") {
+        kind = ProjectedKind::Inline;
+      } else {
+        fail_invalid_projection_metadata(entry.id);
+      }
+    } else if (name == kAttrSequence) {
+      if (sequence) fail_invalid_projection_metadata(entry.id);
+      sequence = parse_unsigned(value);
+      if (!sequence) fail_invalid_projection_metadata(entry.id);
+    }
+  }
+  if (!seen) return std::nullopt;
+  if (!token || !sequence || !kind) fail_invalid_projection_metadata(entry.id);
+  return PlaceholderMetadata{*token, *sequence, *kind};
+}
+
+ProjectedToken parse_projected_token(std::string_view token) {
+  if (token.size() < 2 || token.front() != '{' || token.back() != '}') {
+    fail_invalid_projected_token(token);
+  }
+  std::string_view inner = token.substr(1, token.size() - 2);
+  auto split = inner.rfind("_P");
+  if (split == std::string_view::npos) fail_invalid_projected_token(token);
+  std::string_view prefix = inner.substr(0, split);
+  std::string_view digits = inner.substr(split + 2);
+  if (prefix.size() < 5 || !prefix.starts_with("PAVIX")) fail_invalid_projected_token(token);
+  // A leading zero is refused; "+" is allowed before the first digit.
+  if (digits.empty() || digits.front() == '0') fail_invalid_projected_token(token);
+  auto number = parse_unsigned(digits);
+  if (!number || *number == 0) fail_invalid_projected_token(token);
+  return ProjectedToken{std::string(prefix), *number};
+}
+
+std::uint64_t fnv1a64(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+std::string choose_token_prefix(std::string_view text) {
+  if (text.find("{PAVIX_P") == std::string_view::npos) return "PAVIX";
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(fnv1a64(text)));
+  std::string hashed = std::string("PAVIX_") + hex;
+  if (text.find("{" + hashed + "_P") == std::string_view::npos) return hashed;
+  for (int i = 2; i <= 1024; ++i) {
+    std::string numbered = hashed + "_" + std::to_string(i);
+    if (text.find("{" + numbered + "_P") == std::string_view::npos) return numbered;
+  }
+  return hashed + "_" + std::to_string(text.size());
+}
+
+std::string make_token(std::string_view prefix, std::uint64_t n) {
+  std::string token;
+  token.reserve(prefix.size() + 24);
+  token += '{';
+  token += prefix;
+  token += "_P";
+  token += std::to_string(n);
+  token += '}';
+  return token;
+}
+
+void strip_placeholder_attributes(nativeformat::TagMapEntry& entry) {
+  std::erase_if(entry.attributes,
+                [](const auto& pair) { return is_placeholder_attribute_key(pair.first); });
+}
+
+}  // namespace pavix::nativeformat::placeholder

@@ -1,0 +1,74 @@
+// Recognisers: given a start position and one syntax, each answers no placeholder, a
+// placeholder (end, key, role, value type), or an error that ends the detection.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "format/placeholder/catalogue.hpp"
+#include "format/placeholder/error.hpp"
+#include "format/placeholder/scan_context.hpp"
+#include "format/placeholder/unicode_classes.hpp"
+
+namespace pavix::nativeformat::placeholder {
+
+struct Recognition {
+  std::size_t end = 0;
+  // Where the key is written; nothing for a placeholder that gets an automatic key.
+  std::optional<ByteRange> key{};
+  PlaceholderRole role = PlaceholderRole::value;
+  PlaceholderValueType value_type = PlaceholderValueType::any;
+};
+
+// A recogniser's answer. The error of a failed answer waits in the scan context, which
+// keeps the answer small on the hot path where most trials find nothing.
+struct Recognised {
+  enum class Status : std::uint8_t { none, match, failed };
+  Status status = Status::none;
+  Recognition recognition{};
+};
+
+inline Recognised no_placeholder() {
+  return {};
+}
+inline Recognised placeholder(Recognition recognition) {
+  return {Recognised::Status::match, recognition};
+}
+inline Recognised failed(ScanContext& context, PlaceholderError error) {
+  context.fail(std::move(error));
+  return {Recognised::Status::failed};
+}
+// After a bracket scan found no closer: either it failed or there is simply no placeholder.
+inline Recognised unclosed(const ScanContext& context) {
+  return {context.failure() ? Recognised::Status::failed : Recognised::Status::none};
+}
+
+// Dispatches by the syntax's family.
+Recognised recognise(ScanContext& context, std::size_t at, PlaceholderSyntax syntax);
+
+// At "%".
+Recognised recognise_printf(ScanContext& context, std::size_t at, PlaceholderSyntax syntax);
+Recognised recognise_object_pascal(ScanContext& context, std::size_t at);
+Recognised recognise_compiler(ScanContext& context, std::size_t at, PlaceholderSyntax syntax);
+Recognised recognise_boost(ScanContext& context, std::size_t at);
+Recognised recognise_qt(ScanContext& context, std::size_t at, PlaceholderSyntax syntax);
+
+// At "{".
+Recognised recognise_brace_field(ScanContext& context, std::size_t at, PlaceholderSyntax syntax);
+Recognised recognise_message_argument(ScanContext& context, std::size_t at);
+Recognised recognise_message2_expression(ScanContext& context, std::size_t at);
+Recognised recognise_fluent_placeable(ScanContext& context, std::size_t at);
+Recognised recognise_mustache(ScanContext& context, std::size_t at);
+
+// At "$", "\" and "~".
+Recognised recognise_template_expression(ScanContext& context, std::size_t at,
+                                         PlaceholderSyntax syntax);
+Recognised recognise_swift_interpolation(ScanContext& context, std::size_t at);
+Recognised recognise_directive(ScanContext& context, std::size_t at);
+
+// Value type of a printf-style conversion character.
+PlaceholderValueType conversion_value_type(char conversion);
+
+}  // namespace pavix::nativeformat::placeholder

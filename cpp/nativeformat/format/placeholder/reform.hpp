@@ -1,0 +1,23 @@
+// Reform: rewrites a translation-memory candidate's target so that its placeholders name
+// the arguments of a new query source, or refuses when the placeholder structures differ.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "format/placeholder/detect.hpp"
+
+namespace pavix::nativeformat::placeholder {
+
+struct ReformedText {
+  std::string text;
+  bool changed = false;   // at least one key was rewritten
+  std::string signature;  // shared by candidate source and query source
+};
+
+PlaceholderResult<ReformedText> reform_candidate_target(std::string_view candidate_source,
+                                                        std::string_view candidate_target,
+                                                        std::string_view query_source,
+                                                        const PlaceholderOptions& options);
+
+}  // namespace pavix::nativeformat::placeholder

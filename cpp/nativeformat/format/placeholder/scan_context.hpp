@@ -1,0 +1,55 @@
+// What one detection call shares between its recognisers: the text, the options and the
+// remembered answers of searches that would otherwise repeat. Recognisers stay pure
+// functions of text and options; the context only saves them work.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "format/placeholder/forward_search.hpp"
+#include "format/placeholder/options.hpp"
+#include "format/placeholder/text_routines.hpp"
+
+namespace pavix::nativeformat::placeholder {
+
+class ScanContext {
+ public:
+  ScanContext(std::string_view text, const PlaceholderOptions& options)
+      : text(text), options(options) {}
+
+  // The bracket scan of text_routines: the offset of the closing bracket, or nothing when
+  // the text ends first or the scan failed (then `failure()` holds the error). Several
+  // syntaxes tried at one brace share its answer.
+  std::optional<std::size_t> brackets(std::size_t open_at, std::size_t reported_at, char open,
+                                      char close);
+
+  // The error that ends the detection, once a recogniser has met one.
+  void fail(PlaceholderError error) { failure_ = std::move(error); }
+  const std::optional<PlaceholderError>& failure() const { return failure_; }
+
+  const std::string_view text;
+  const PlaceholderOptions& options;
+
+  // Closers of the printf named forms: %(name) %{name} %<name> %[index].
+  NextByteSearch next_paren{')'};
+  NextByteSearch next_brace{'}'};
+  NextByteSearch next_angle{'>'};
+  NextByteSearch next_square{']'};
+  // Mustache closing delimiters.
+  NextTextSearch next_double_close{"}}"};
+  NextTextSearch next_triple_close{"}}}"};
+
+ private:
+  struct BracketScan {
+    std::size_t open_at;
+    std::size_t reported_at;
+    char open;
+    std::optional<std::size_t> close;
+  };
+  std::optional<BracketScan> last_scan_;
+  std::optional<PlaceholderError> failure_;
+};
+
+}  // namespace pavix::nativeformat::placeholder

@@ -1,0 +1,32 @@
+// Undoing a projection: resolving tokens back into the placeholders they stand for, or
+// keeping them as literal text and dropping the codes behind them.
+#pragma once
+
+#include <string>
+
+#include "format/placeholder/error.hpp"
+#include "format/records/unit_record.hpp"
+
+namespace pavix::nativeformat::placeholder {
+
+// A plain text with its inline codes; an empty parts list means no inline codes.
+struct TaggedText {
+  std::string text;
+  nativeformat::SegmentParts parts;
+  nativeformat::TagMap tag_map;
+};
+
+// Appends a text part, merging it into a trailing text part; empty text adds nothing.
+void append_text_part(nativeformat::SegmentParts& parts, std::string_view text);
+
+// Checks that parts, tag map and text agree, turns runtime tokens back into their original
+// text and strips placeholder attributes from the codes that stay.
+PlaceholderResult<TaggedText> unproject_tagged_text(const TaggedText& input);
+
+// unproject_tagged_text when the map carries placeholder attributes, else a copy.
+PlaceholderResult<TaggedText> resolve_tagged_text(const TaggedText& input);
+
+// Keeps every token as literal text and removes the projected codes behind them.
+PlaceholderResult<TaggedText> literalize_tagged_text(const TaggedText& input);
+
+}  // namespace pavix::nativeformat::placeholder

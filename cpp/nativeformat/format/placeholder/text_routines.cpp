@@ -1,0 +1,178 @@
+#include "format/placeholder/text_routines.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "format/placeholder/unicode_classes.hpp"
+
+namespace pavix::nativeformat::placeholder {
+
+PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view text,
+                                                            std::size_t open_at,
+                                                            std::size_t reported_at, char open,
+                                                            char close,
+                                                            const PlaceholderOptions& options) {
+  std::uint64_t depth = 0;
+  bool escaped = false;
+  char quote = 0;
+  for (std::size_t i = open_at; i < text.size(); ++i) {
+    if (i - reported_at > options.max_placeholder_bytes) {
+      return placeholder_too_large(reported_at, options.max_placeholder_bytes);
+    }
+    const char c = text[i];
+    if (escaped) {
+      escaped = false;
+    } else if (c == '\\') {
+      escaped = true;
+    } else if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == open) {
+      if (++depth > options.max_nesting) return nesting_too_deep(reported_at, options.max_nesting);
+    } else if (c == close) {
+      if (--depth == 0) return std::optional<std::size_t>(i);
+    }
+  }
+  return std::optional<std::size_t>();
+}
+
+std::size_t find_top_level(std::string_view text, std::size_t start, std::size_t end,
+                           const ByteSet& wanted) {
+  std::array<std::size_t, 3> depths{};  // {} [] ()
+  bool escaped = false;
+  char quote = 0;
+  for (std::size_t i = start; i < end; ++i) {
+    const char c = text[i];
+    if (escaped) {
+      escaped = false;
+      continue;
+    }
+    if (c == '\\') {
+      escaped = true;
+      continue;
+    }
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    if (wanted.contains(c) && depths == std::array<std::size_t, 3>{}) {
+      return i;
+    }
+    const auto close = [](std::size_t& depth) {
+      if (depth > 0) --depth;
+    };
+    switch (c) {
+      case '{':
+        ++depths[0];
+        break;
+      case '}':
+        close(depths[0]);
+        break;
+      case '[':
+        ++depths[1];
+        break;
+      case ']':
+        close(depths[1]);
+        break;
+      case '(':
+        ++depths[2];
+        break;
+      case ')':
+        close(depths[2]);
+        break;
+      default:
+        break;
+    }
+  }
+  return end;
+}
+
+bool is_key_char(char32_t c) {
+  switch (c) {
+    case '"':
+    case '\'':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case '[':
+    case ']':
+      return true;
+    default:
+      return is_identifier_char(c);
+  }
+}
+
+std::size_t key_chars_end(std::string_view text, std::size_t start, std::size_t end) {
+  std::size_t i = start;
+  while (i < end) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const char32_t c = lead < 0x80 ? lead : decode_utf8(text, i);
+    if (!is_key_char(c)) break;
+    i += utf8_length(lead);
+  }
+  return std::min(i, end);
+}
+
+bool passes_key_test(std::string_view text, std::size_t start, std::size_t end) {
+  return start < end && key_chars_end(text, start, end) == end;
+}
+
+std::size_t identifier_end(std::string_view text, std::size_t start, std::size_t end,
+                           bool with_dots) {
+  std::size_t i = start;
+  while (i < end) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const char32_t c = lead < 0x80 ? lead : decode_utf8(text, i);
+    if (!(is_identifier_char(c) || (with_dots && c == '.'))) break;
+    i += utf8_length(lead);
+  }
+  return std::min(i, end);
+}
+
+namespace {
+
+std::string_view skip_leading_space(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t length = white_space_length_at(text, i);
+    if (length == 0) break;
+    i += length;
+  }
+  return text.substr(i);
+}
+
+// Whether `text` begins with `prefix` (lower case) when its ASCII letters are lower-cased.
+bool begins_folded(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PlaceholderValueType type_word_value_type(std::string_view text) {
+  const std::string_view word = skip_leading_space(text);
+  if (begins_folded(word, "number") || begins_folded(word, "plural") ||
+      begins_folded(word, "selectordinal")) {
+    return PlaceholderValueType::number;
+  }
+  if (begins_folded(word, "date")) return PlaceholderValueType::date;
+  if (begins_folded(word, "time")) return PlaceholderValueType::time;
+  return PlaceholderValueType::any;
+}
+
+bool begins_after_space(std::string_view text, std::string_view prefix) {
+  return skip_leading_space(text).starts_with(prefix);
+}
+
+}  // namespace pavix::nativeformat::placeholder

@@ -1,0 +1,135 @@
+#include "format/placeholder/unit_operations.hpp"
+
+#include "format/placeholder/projection_errors.hpp"
+#include "format/placeholder/target_resolution.hpp"
+
+namespace pavix::nativeformat::placeholder {
+namespace {
+
+// Projects (text, parts, map) in place; returns false when the text is left as it was.
+bool project_in_place(std::string& text, SegmentParts& parts, TagMap& tag_map,
+                      const ProjectionSettings& settings) {
+  Projection projected = take(project_tagged_text(TaggedText{text, parts, tag_map}, settings));
+  if (parts.empty() && tag_map.empty() && projected.tag_map.empty()) return false;
+  text = std::move(projected.text);
+  parts = std::move(projected.parts);
+  tag_map = std::move(projected.tag_map);
+  return true;
+}
+
+void assign(std::string& text, SegmentParts& parts, TagMap& tag_map, TaggedText&& result) {
+  text = std::move(result.text);
+  parts = std::move(result.parts);
+  tag_map = std::move(result.tag_map);
+}
+
+// A target whose codes have no text to belong to cannot be made consistent.
+void check_target_has_text(const TargetRecord& target) {
+  if (!target.text && target.tags && !target.tags->empty()) fail_text_parts_mismatch();
+}
+
+UnitRecord project_unit(UnitRecord unit, const ProjectionSettings& settings) {
+  const bool had_tags = unit.tags.has_value();
+  TagsRecord tags = had_tags ? std::move(*unit.tags) : TagsRecord{};
+  project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings);
+  if (settings.project_targets) {
+    if (unit.target) {
+      project_in_place(*unit.target, tags.target_parts, tags.target_tag_map, settings);
+    }
+    for (auto& target : unit.targets) {
+      check_target_has_text(target);
+      if (!target.text) continue;
+      TargetTagsRecord target_tags = target.tags ? std::move(*target.tags) : TargetTagsRecord{};
+      bool had = target.tags.has_value();
+      if (project_in_place(*target.text, target_tags.parts, target_tags.tag_map, settings)) {
+        had = true;
+      }
+      if (had) target.tags = std::move(target_tags);
+    }
+  }
+  if (had_tags || !tags.empty()) {
+    unit.tags = std::move(tags);
+  } else {
+    unit.tags.reset();
+  }
+  return unit;
+}
+
+void resolve_target(TargetRecord& target, TargetContext* context) {
+  check_target_has_text(target);
+  if (!target.text) return;
+  if (target.tags && !target.tags->empty()) {
+    auto& tags = *target.tags;
+    assign(*target.text, tags.parts, tags.tag_map,
+           take(resolve_tagged_text(TaggedText{*target.text, tags.parts, tags.tag_map})));
+    return;
+  }
+  if (!context) return;
+  auto resolved = context->resolve(*target.text);
+  if (!resolved) return;
+  TargetTagsRecord tags;
+  assign(*target.text, tags.parts, tags.tag_map, std::move(*resolved));
+  target.tags = std::move(tags);
+}
+
+UnitRecord resolve_unit(UnitRecord unit) {
+  if (!unit.tags) {
+    for (auto& target : unit.targets) resolve_target(target, nullptr);
+    return unit;
+  }
+  TagsRecord& tags = *unit.tags;
+  TagMap unresolved_source_map = tags.source_tag_map;
+  assign(
+      unit.source, tags.source_parts, tags.source_tag_map,
+      take(resolve_tagged_text(TaggedText{unit.source, tags.source_parts, tags.source_tag_map})));
+  TargetContext context(std::move(unresolved_source_map));
+  if (unit.target) {
+    if (!tags.target_tag_map.empty() || !tags.target_parts.empty()) {
+      assign(*unit.target, tags.target_parts, tags.target_tag_map,
+             take(resolve_tagged_text(
+                 TaggedText{*unit.target, tags.target_parts, tags.target_tag_map})));
+    } else if (auto resolved = context.resolve(*unit.target)) {
+      assign(*unit.target, tags.target_parts, tags.target_tag_map, std::move(*resolved));
+    }
+  }
+  for (auto& target : unit.targets) resolve_target(target, &context);
+  return unit;
+}
+
+// Literalisation keeps the text itself; only the parts and the tag map change.
+void literalize_in_place(const std::string& text, SegmentParts& parts, TagMap& tag_map) {
+  TaggedText result = take(literalize_tagged_text(TaggedText{text, parts, tag_map}));
+  parts = std::move(result.parts);
+  tag_map = std::move(result.tag_map);
+}
+
+UnitRecord literalize_unit(UnitRecord unit) {
+  if (unit.tags) {
+    TagsRecord& tags = *unit.tags;
+    literalize_in_place(unit.source, tags.source_parts, tags.source_tag_map);
+    if (unit.target) literalize_in_place(*unit.target, tags.target_parts, tags.target_tag_map);
+  }
+  for (auto& target : unit.targets) {
+    if (!target.tags) continue;
+    check_target_has_text(target);
+    if (target.text) literalize_in_place(*target.text, target.tags->parts, target.tags->tag_map);
+  }
+  return unit;
+}
+
+}  // namespace
+
+PlaceholderResult<UnitRecord> project_data_record(UnitRecord unit,
+                                                  const ProjectionSettings& settings) {
+  return guard([&] { return project_unit(std::move(unit), settings); });
+}
+
+PlaceholderResult<UnitRecord> resolve_data_record(UnitRecord unit) {
+  return guard([&] { return resolve_unit(std::move(unit)); });
+}
+
+PlaceholderResult<UnitRecord> literalize_data_record(UnitRecord unit) {
+  return guard([&] { return literalize_unit(std::move(unit)); });
+}
+
+}  // namespace pavix::nativeformat::placeholder

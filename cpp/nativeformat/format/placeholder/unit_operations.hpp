@@ -1,0 +1,22 @@
+// Projection, resolution and literalisation of whole units: the source, the legacy target
+// and every per-locale target, each with its own inline codes.
+#pragma once
+
+#include "format/placeholder/projection.hpp"
+#include "format/records/unit_record.hpp"
+
+namespace pavix::nativeformat::placeholder {
+
+// Each text is projected on its own: own token prefix, numbering and entry ids. Targets are
+// projected only with `settings.project_targets`.
+PlaceholderResult<UnitRecord> project_data_record(UnitRecord unit,
+                                                  const ProjectionSettings& settings);
+
+// Restores every projected token of the source and the targets; targets that came back as
+// plain text are resolved against the source's projection.
+PlaceholderResult<UnitRecord> resolve_data_record(UnitRecord unit);
+
+// Keeps the tokens as literal text and removes the projected entries from every tag map.
+PlaceholderResult<UnitRecord> literalize_data_record(UnitRecord unit);
+
+}  // namespace pavix::nativeformat::placeholder

@@ -1,0 +1,62 @@
+// Runs detection for table-driven tests and writes each occurrence as one line:
+// start[original] key role value-type, e.g. "0[%5.2f] @0 value float".
+#pragma once
+
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/placeholder/detect.hpp"
+
+namespace pavix::nativeformat::placeholder::testing {
+
+inline std::string describe(const PlaceholderOccurrence& occurrence) {
+  return std::to_string(occurrence.start_byte) + "[" + occurrence.original_text + "] " +
+         occurrence.key + " " + std::string(role_name(occurrence.role)) + " " +
+         std::string(value_type_name(occurrence.value_type));
+}
+
+inline PlaceholderOptions options_for(std::initializer_list<PlaceholderSyntax> syntaxes) {
+  PlaceholderOptions options;
+  options.syntaxes = syntaxes;
+  options.auto_detect = options.syntaxes.empty();
+  return options;
+}
+
+// The described occurrences, or the error message as the only line. With `with_syntax`,
+// each line begins with the syntax that matched.
+inline std::vector<std::string> detect_lines(std::string_view text,
+                                             const PlaceholderOptions& options,
+                                             bool with_syntax = false) {
+  auto result = detect_placeholders_in_text(text, options);
+  if (!result) return {"error: " + result.error().message};
+  std::vector<std::string> lines;
+  for (const auto& occurrence : result.value()) {
+    lines.push_back(with_syntax
+                        ? std::string(syntax_name(occurrence.syntax)) + " " + describe(occurrence)
+                        : describe(occurrence));
+  }
+  return lines;
+}
+
+// One row of a recogniser table: a text detected with one enabled syntax (or automatically
+// when `automatic` is set) and the lines expected.
+struct DetectionCase {
+  PlaceholderSyntax syntax;
+  std::string text;
+  std::vector<std::string> expected;
+  bool automatic = false;
+};
+
+inline void PrintTo(const DetectionCase& row, std::ostream* out) {
+  *out << (row.automatic ? std::string_view("automatic") : syntax_name(row.syntax)) << " \""
+       << row.text << "\"";
+}
+
+inline std::vector<std::string> run(const DetectionCase& row) {
+  return detect_lines(row.text, row.automatic ? options_for({}) : options_for({row.syntax}));
+}
+
+}  // namespace pavix::nativeformat::placeholder::testing

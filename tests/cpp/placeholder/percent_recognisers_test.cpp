@@ -1,0 +1,139 @@
+// Placeholders that begin with "%": one table per recogniser family.
+#include <gtest/gtest.h>
+
+#include "detection_harness.hpp"
+
+namespace pavix::nativeformat::placeholder::testing {
+namespace {
+
+using S = PlaceholderSyntax;
+
+class PrintfRecogniser : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(PrintfRecogniser, Detects) {
+  EXPECT_EQ(run(GetParam()), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintfRecogniser,
+    ::testing::Values(
+        DetectionCase{S::c_printf, "%5.2f", {"0[%5.2f] @0 value float"}},
+        DetectionCase{S::c_printf, "%-*d", {"0[%-*d] @0 value integer"}},
+        DetectionCase{
+            S::c_printf, "%lld %zu", {"0[%lld] @0 value integer", "5[%zu] @1 value integer"}},
+        DetectionCase{S::c_printf, "%2$s", {"0[%2$s] 2 value string"}},
+        DetectionCase{S::c_printf, "%$d", {"0[%$d] @0 value integer"}},
+        DetectionCase{S::c_printf, "%td", {"0[%td] @0 value integer"}},
+        DetectionCase{S::c_printf, "%n", {"0[%n] @0 value pointer"}},
+        DetectionCase{S::c_printf, "%n", {}, true},
+        DetectionCase{S::c_printf, "% d", {"0[% d] @0 value integer"}},
+        DetectionCase{S::c_printf, "50% off", {}, true}, DetectionCase{S::c_printf, "%", {}},
+        DetectionCase{S::c_printf, "%5", {}},
+        DetectionCase{
+            S::objective_c_printf, "%@ %n", {"0[%@] @0 value string", "3[%n] @1 value pointer"}},
+        DetectionCase{S::python_percent, "%(count)d", {"0[%(count)d] count value integer"}},
+        DetectionCase{S::python_percent, "%(a b)s", {}},
+        DetectionCase{S::python_percent, "%(name", {}},
+        DetectionCase{S::python_percent, "%(a)s %(b)", {"0[%(a)s] a value string"}},
+        DetectionCase{S::ruby_format, "%{name}", {"0[%{name}] name value any"}},
+        DetectionCase{S::ruby_format, "%{a b}", {}},
+        DetectionCase{S::ruby_format, "%<n>.2f", {"0[%<n>.2f] n value float"}},
+        DetectionCase{S::go_format, "%[2]d %[x]d", {"0[%[2]d] 2 value integer"}},
+        DetectionCase{S::go_format, "%[]d", {"0[%[]d] @0 value integer"}},
+        DetectionCase{S::go_format, "%t %v", {"0[%t] @0 value date", "3[%v] @1 value any"}},
+        DetectionCase{S::java_formatter, "%tY", {"0[%tY] @0 value date"}},
+        DetectionCase{S::java_formatter, "%<s", {"0[%<s] @0 value string"}},
+        DetectionCase{S::java_formatter, "%n", {}},
+        DetectionCase{S::javascript_printf, "%j", {"0[%j] @0 value string"}},
+        DetectionCase{S::javascript_printf, "%i", {}},
+        DetectionCase{S::modula2_printf, "%f %x", {"3[%x] @0 value integer"}},
+        DetectionCase{S::d_format, "%b %@", {"0[%b] @0 value any", "3[%@] @1 value string"}},
+        DetectionCase{S::c_printf, "%%d", {"1[%d] @0 value integer"}}));
+
+class ObjectPascalRecogniser : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(ObjectPascalRecogniser, Detects) {
+  EXPECT_EQ(run(GetParam()), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjectPascalRecogniser,
+    ::testing::Values(DetectionCase{S::object_pascal, "%0:s", {"0[%0:s] 0 value string"}},
+                      DetectionCase{S::object_pascal, "%-10.2f", {"0[%-10.2f] @0 value float"}},
+                      DetectionCase{S::object_pascal, "%m", {"0[%m] @0 value any"}},
+                      DetectionCase{S::object_pascal, "%p", {"0[%p] @0 value pointer"}},
+                      DetectionCase{S::object_pascal, "%12d", {"0[%12d] @0 value integer"}},
+                      DetectionCase{S::object_pascal, "%S", {}},
+                      DetectionCase{S::object_pascal, "%1:", {}}));
+
+class CompilerRecogniser : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(CompilerRecogniser, Detects) {
+  EXPECT_EQ(run(GetParam()), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompilerRecogniser,
+    ::testing::Values(
+        DetectionCase{S::gcc_internal, "%qs", {"0[%qs] @0 value string"}},
+        DetectionCase{S::gcc_internal, "%<x%>", {"0[%<] @0 markup any", "3[%>] @1 markup any"}},
+        DetectionCase{S::gcc_internal, "%.*s", {"0[%.*s] @0 value string"}},
+        DetectionCase{S::gcc_internal, "%lld", {"0[%lld] @0 value integer"}},
+        DetectionCase{S::gcc_internal, "%q+#D", {"0[%q+#D] @0 value any"}},
+        DetectionCase{S::gcc_internal, "%R %{", {"0[%R] @0 markup any", "3[%{] @1 markup any"}},
+        DetectionCase{S::gcc_internal, "%k", {}},
+        DetectionCase{S::gfc_internal, "%L %ld", {"0[%L] @0 value any", "3[%ld] @1 value integer"}},
+        DetectionCase{S::gfc_internal, "%f", {}}));
+
+class BoostRecogniser : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(BoostRecogniser, Detects) {
+  EXPECT_EQ(run(GetParam()), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoostRecogniser,
+    ::testing::Values(DetectionCase{S::boost, "%1%", {"0[%1%] 1 value any"}},
+                      DetectionCase{S::boost, "%12% %1", {"0[%12%] 12 value any"}},
+                      DetectionCase{S::boost, "%s", {}}, DetectionCase{S::boost, "%|1$s|", {}}));
+
+class QtRecogniser : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(QtRecogniser, Detects) {
+  EXPECT_EQ(run(GetParam()), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QtRecogniser,
+    ::testing::Values(DetectionCase{S::qt_arg, "%L1", {"0[%L1] 1 value any"}},
+                      DetectionCase{S::qt_arg, "%123", {"0[%123] 123 value any"}},
+                      DetectionCase{S::qt_arg, "%n", {}},
+                      DetectionCase{S::qt_plural, "%Ln", {"0[%Ln] n selector count"}},
+                      DetectionCase{S::kde, "%1 of %2", {"0[%1] 1 value any", "6[%2] 2 value any"}},
+                      DetectionCase{S::ycp, "%0 %9", {"3[%9] 9 value any"}},
+                      DetectionCase{S::smalltalk, "%10", {"0[%1] 1 value any"}}));
+
+TEST(QtRecogniser, KeyOffsetsSkipTheLocaleMarker) {
+  auto found = detect_placeholders_in_text("%L1", options_for({S::qt_arg}));
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found.value().size(), 1u);
+  EXPECT_EQ(found.value()[0].key_start_byte, 2u);
+  EXPECT_EQ(found.value()[0].key_end_byte, 3u);
+}
+
+TEST(PrintfRecogniser, KeyOffsets) {
+  // An empty Go index still marks where it is written; a sequential conversion has none.
+  auto found = detect_placeholders_in_text("%[]d %s %[3]x", options_for({S::go_format}));
+  ASSERT_TRUE(found);
+  const auto& occurrences = found.value();
+  ASSERT_EQ(occurrences.size(), 3u);
+  EXPECT_EQ(occurrences[0].key_start_byte, 2u);
+  EXPECT_EQ(occurrences[0].key_end_byte, 2u);
+  EXPECT_EQ(occurrences[1].key_start_byte, std::nullopt);
+  EXPECT_EQ(occurrences[1].key_end_byte, std::nullopt);
+  EXPECT_EQ(occurrences[2].key, "3");
+  EXPECT_EQ(occurrences[2].key_start_byte, 10u);
+}
+
+}  // namespace
+}  // namespace pavix::nativeformat::placeholder::testing
