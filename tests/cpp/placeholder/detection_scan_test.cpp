@@ -50,9 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{{}, "a/b%20c", {"c-printf 3[%20c] @0 value character"}},
                       ScanCase{{}, "/path\u00a0%20", {"qt-arg 7[%20] 20 value any"}},
                       ScanCase{{}, "a?%s", {"c-printf 2[%s] @0 value string"}},
-        // Each percent sign looks at its own word.
-        ScanCase{{}, "/d%20e%20 y%20 z?%41 w%41",
-                 {"qt-arg 11[%20] 20 value any", "qt-arg 22[%41] 41 value any"}}));
+                      // Each percent sign looks at its own word.
+                      ScanCase{{},
+                               "/d%20e%20 y%20 z?%41 w%41",
+                               {"qt-arg 11[%20] 20 value any", "qt-arg 22[%41] 41 value any"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Enabled, Scan,

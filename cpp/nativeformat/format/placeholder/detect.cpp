@@ -58,11 +58,15 @@ class TrialPlans {
     add_family(tilde, order, F::tilde);
   }
 
+  struct Trial {
+    S syntax;
+    Recogniser recognise;
+  };
   struct Plan {
-    std::array<S, kSyntaxCount> syntaxes{};
+    std::array<Trial, kSyntaxCount> trials{};
     std::size_t count = 0;
 
-    std::span<const S> order() const { return {syntaxes.data(), count}; }
+    std::span<const Trial> order() const { return {trials.data(), count}; }
   };
 
   Plan double_brace, single_brace, dollar, percent, backslash_paren, tilde;
@@ -73,9 +77,9 @@ class TrialPlans {
   // Each syntax is tried at most once per start, so a plan never overflows.
   static void add(Plan& plan, S syntax) {
     for (std::size_t i = 0; i < plan.count; ++i) {
-      if (plan.syntaxes[i] == syntax) return;
+      if (plan.trials[i].syntax == syntax) return;
     }
-    plan.syntaxes[plan.count++] = syntax;
+    plan.trials[plan.count++] = Trial{syntax, recogniser_for(syntax)};
   }
 
   void add_enabled(Plan& plan, S syntax) {
@@ -183,9 +187,11 @@ class Scanner {
 
   // The first match of the plan; stops at an error, which stays in the context.
   std::optional<Match> try_plan(std::size_t p, const TrialPlans::Plan& plan) {
-    for (S syntax : plan.order()) {
-      const Recognised answer = recognise(context_, p, syntax);
-      if (answer.status == Recognised::Status::match) return Match{syntax, answer.recognition};
+    for (const auto& trial : plan.order()) {
+      const Recognised answer = trial.recognise(context_, p, trial.syntax);
+      if (answer.status == Recognised::Status::match) {
+        return Match{trial.syntax, answer.recognition};
+      }
       if (answer.status == Recognised::Status::failed) break;
     }
     return std::nullopt;

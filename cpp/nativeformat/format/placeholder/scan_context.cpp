@@ -4,16 +4,19 @@ namespace pavix::nativeformat::placeholder {
 
 std::optional<std::size_t> ScanContext::brackets(std::size_t open_at, std::size_t reported_at,
                                                  char open, char close) {
-  if (last_scan_ && last_scan_->open_at == open_at && last_scan_->reported_at == reported_at &&
-      last_scan_->open == open) {
-    return last_scan_->close;
+  auto& oracle = open == '{' ? braces_ : parentheses_;
+  if (!oracle) oracle.emplace(text, open, close, options);
+  PlaceholderResult<std::optional<std::size_t>> scanned = std::optional<std::size_t>();
+  if (open_at == reported_at && oracle->accepts(open_at)) {
+    scanned = oracle->scan(open_at);
+  } else {
+    // Questions the shared pass cannot answer get a scan of their own.
+    scanned = scan_brackets(text, open_at, reported_at, open, close, options);
   }
-  auto scanned = scan_brackets(text, open_at, reported_at, open, close, options);
   if (!scanned) {
     fail(scanned.error());
     return std::nullopt;
   }
-  last_scan_.emplace(BracketScan{open_at, reported_at, open, scanned.value()});
   return scanned.value();
 }
 
