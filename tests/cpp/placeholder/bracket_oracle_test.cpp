@@ -23,7 +23,8 @@ void expect_same_answers(const std::string& text, const PlaceholderOptions& opti
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (text[at] != '{' || (skip && (*skip)() % 3 == 0)) continue;
     ASSERT_TRUE(oracle.accepts(at));
-    ASSERT_EQ(answer(oracle.scan(at)), answer(scan_brackets(text, at, at, '{', '}', options)))
+    ASSERT_EQ(answer(oracle.result(at, oracle.scan(at))),
+              answer(scan_brackets(text, at, at, '{', '}', options)))
         << "text \"" << text << "\" from " << at << ", limit " << options.max_placeholder_bytes
         << ", nesting " << options.max_nesting;
   }

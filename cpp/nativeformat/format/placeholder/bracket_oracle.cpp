@@ -129,7 +129,7 @@ void BracketOracle::skip_to(std::size_t to) {
   frontier_ = std::max(frontier_, to);
 }
 
-PlaceholderResult<std::optional<std::size_t>> BracketOracle::scan(std::size_t at) {
+BracketOracle::Answer BracketOracle::scan(std::size_t at) {
   last_query_ = at;
   while (!starts_.empty() && starts_.front().at < at) {
     starts_.pop_front();
@@ -145,10 +145,25 @@ PlaceholderResult<std::optional<std::size_t>> BracketOracle::scan(std::size_t at
   while (start.event == Event::pending && frontier_ < stop) advance();
 
   if (start.event != Event::pending && start.event_at < limit_at) {
-    if (start.event == Event::too_deep) return nesting_too_deep(at, max_nesting_);
-    return std::optional<std::size_t>(start.event_at);
+    if (start.event == Event::too_deep) return {Answer::Kind::too_deep};
+    return {Answer::Kind::closed, start.event_at};
   }
-  if (limit_at < text_.size()) return placeholder_too_large(at, max_bytes_);
+  if (limit_at < text_.size()) return {Answer::Kind::too_large};
+  return {Answer::Kind::unclosed};
+}
+
+PlaceholderResult<std::optional<std::size_t>> BracketOracle::result(std::size_t at,
+                                                                    Answer answer) const {
+  switch (answer.kind) {
+    case Answer::Kind::closed:
+      return std::optional<std::size_t>(answer.close_at);
+    case Answer::Kind::too_large:
+      return placeholder_too_large(at, max_bytes_);
+    case Answer::Kind::too_deep:
+      return nesting_too_deep(at, max_nesting_);
+    case Answer::Kind::unclosed:
+      break;
+  }
   return std::optional<std::size_t>();
 }
 

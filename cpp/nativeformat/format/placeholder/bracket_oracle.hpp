@@ -33,8 +33,17 @@ class BracketOracle {
     return at >= last_query_ && at < text_.size() && text_[at] == open_;
   }
 
-  // The answer of scan_brackets(text, at, at, open, close, options), for an accepted `at`.
-  PlaceholderResult<std::optional<std::size_t>> scan(std::size_t at);
+  // The answer of scan_brackets(text, at, at, open, close, options), for an accepted `at`:
+  // the closing bracket, the end of the text, or the limit that a scan from `at` breaks.
+  struct Answer {
+    enum class Kind : std::uint8_t { closed, unclosed, too_large, too_deep };
+    Kind kind;
+    std::size_t close_at = 0;
+  };
+  Answer scan(std::size_t at);
+
+  // The same answer in the form scan_brackets gives it.
+  PlaceholderResult<std::optional<std::size_t>> result(std::size_t at, Answer answer) const;
 
  private:
   enum class Event : std::uint8_t { pending, closed, too_deep };
