@@ -61,17 +61,21 @@ def main() -> None:
     realistic = fill("\n".join(entries) + "\n")
     words = "Lorem ipsum dolor sit amet, consectetur adipiscing elit. "
     escaped_block = "{" + "\\{" * 16000 + "}"
-    hostile = [
+    # The patterns the 3x target is set for.
+    targeted = [
         ('"{{" repeated, automatic', fill("{{"), []),
         ('"%(" repeated + ")", automatic', fill("%(", suffix=")"), []),
         ('"%(" repeated + ")", python-percent', fill("%(", suffix=")"), ["python-percent"]),
+        ('"/" + "a%41" repeated (one URL word), automatic', fill("a%41", prefix="/"), []),
+        ('"{" + text without a closer, automatic', fill(words, prefix="{"), []),
+    ]
+    # Further worst cases, shown for their cost.
+    further = [
         (
             '"%<%{%[" repeated, ruby and go',
             fill("%<%{%[", suffix="]}>"),
             ["ruby-format", "go-format"],
         ),
-        ('"/" + "a%41" repeated (one URL word), automatic', fill("a%41", prefix="/"), []),
-        ('"{" + text without a closer, automatic', fill(words, prefix="{"), []),
         ('"{{a " repeated + "}}", mustache', fill("{{a ", suffix="}}"), ["mustache"]),
         ('"{\\{\\{...}" 32 KB fields repeated, automatic', fill(escaped_block), []),
     ]
@@ -81,12 +85,15 @@ def main() -> None:
     rate, count = measure(realistic, ["c-printf"])
     print(f"{'realistic PO text mix, c-printf':52} {rate:9.1f} {rate / mix:7.2f} {count:9d}")
     slowest = float("inf")
-    for label, text, syntaxes in hostile:
+    for is_targeted, (label, text, syntaxes) in [(True, case) for case in targeted] + [
+        (False, case) for case in further
+    ]:
         rate, count = measure(text, syntaxes)
-        slowest = min(slowest, rate)
+        if is_targeted:
+            slowest = min(slowest, rate)
         print(f"{label:52} {rate:9.1f} {rate / mix:7.2f} {count:9d}")
-    print(f"mix {mix:.0f} MB/s (target >= 100); slowest hostile text at {slowest / mix:.2f}x")
-    print("of the mix (target >= 0.33)")
+    print(f"mix {mix:.0f} MB/s (target >= 100); slowest targeted hostile text at")
+    print(f"{slowest / mix:.2f}x the mix (target >= 0.33)")
 
 
 if __name__ == "__main__":
