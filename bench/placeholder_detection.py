@@ -60,22 +60,40 @@ def main() -> None:
     entries = [text for path in sorted(CORPUS.glob("*.po")) for text in catalogue_strings(path)]
     realistic = fill("\n".join(entries) + "\n")
     words = "Lorem ipsum dolor sit amet, consectetur adipiscing elit. "
-    cases = [
-        ("realistic PO text mix, automatic", realistic, []),
-        ("realistic PO text mix, c-format", realistic, ["c-printf"]),
+    escaped_block = "{" + "\\{" * 16000 + "}"
+    # The patterns the 3x target is set for.
+    targeted = [
         ('"{{" repeated, automatic', fill("{{"), []),
+        ('"%(" repeated + ")", automatic', fill("%(", suffix=")"), []),
         ('"%(" repeated + ")", python-percent', fill("%(", suffix=")"), ["python-percent"]),
-        ('"%<%{%[" repeated, ruby and go', fill("%<%{%[", suffix="]}>"), ["ruby-format", "go-format"]),
         ('"/" + "a%41" repeated (one URL word), automatic', fill("a%41", prefix="/"), []),
         ('"{" + text without a closer, automatic', fill(words, prefix="{"), []),
-        ('"{{a " repeated + "}}", mustache', fill("{{a ", suffix="}}"), ["mustache"]),
     ]
-    baseline = None
+    # Further worst cases, shown for their cost.
+    further = [
+        (
+            '"%<%{%[" repeated, ruby and go',
+            fill("%<%{%[", suffix="]}>"),
+            ["ruby-format", "go-format"],
+        ),
+        ('"{{a " repeated + "}}", mustache', fill("{{a ", suffix="}}"), ["mustache"]),
+        ('"{\\{\\{...}" 32 KB fields repeated, automatic', fill(escaped_block), []),
+    ]
     print(f"{'text':52} {'MB/s':>9} {'vs mix':>7} {'found':>9}")
-    for label, text, syntaxes in cases:
+    mix, count = measure(realistic, [])
+    print(f"{'realistic PO text mix, automatic':52} {mix:9.1f} {1:7.2f} {count:9d}")
+    rate, count = measure(realistic, ["c-printf"])
+    print(f"{'realistic PO text mix, c-printf':52} {rate:9.1f} {rate / mix:7.2f} {count:9d}")
+    slowest = float("inf")
+    for is_targeted, (label, text, syntaxes) in [(True, case) for case in targeted] + [
+        (False, case) for case in further
+    ]:
         rate, count = measure(text, syntaxes)
-        baseline = baseline or rate
-        print(f"{label:52} {rate:9.1f} {rate / baseline:7.2f} {count:9d}")
+        if is_targeted:
+            slowest = min(slowest, rate)
+        print(f"{label:52} {rate:9.1f} {rate / mix:7.2f} {count:9d}")
+    print(f"mix {mix:.0f} MB/s (target >= 100); slowest targeted hostile text at")
+    print(f"{slowest / mix:.2f}x the mix (target >= 0.33)")
 
 
 if __name__ == "__main__":

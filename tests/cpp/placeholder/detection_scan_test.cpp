@@ -2,7 +2,9 @@
 // rule, automatic keys and the limits.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "detection_harness.hpp"
 
@@ -50,9 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{{}, "a/b%20c", {"c-printf 3[%20c] @0 value character"}},
                       ScanCase{{}, "/path\u00a0%20", {"qt-arg 7[%20] 20 value any"}},
                       ScanCase{{}, "a?%s", {"c-printf 2[%s] @0 value string"}},
-        // Each percent sign looks at its own word.
-        ScanCase{{}, "/d%20e%20 y%20 z?%41 w%41",
-                 {"qt-arg 11[%20] 20 value any", "qt-arg 22[%41] 41 value any"}}));
+                      // Each percent sign looks at its own word.
+                      ScanCase{{},
+                               "/d%20e%20 y%20 z?%41 w%41",
+                               {"qt-arg 11[%20] 20 value any", "qt-arg 22[%41] 41 value any"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Enabled, Scan,
@@ -198,6 +201,39 @@ TEST(ScanCost, HostileRepetitionsStayLinear) {
   const auto named = with_syntaxes({S::python_percent, S::ruby_format, S::go_format});
   EXPECT_EQ(count(repeated("%(") + ")", named), 0u);
   EXPECT_EQ(count(repeated("%<%{%[") + "}>]", named), 0u);
+}
+
+// Fields whose every inner brace is escaped are rejected (a backslash is no key), and each
+// inner brace then starts a scan to the same far closing brace. With the default limits.
+TEST(ScanCost, RejectedFieldsAreNotRescannedFromEveryInnerBrace) {
+  std::string block = "{";
+  for (int i = 0; i < 30000; ++i) block += "\\{";
+  block += "}";
+  std::string text;
+  for (int i = 0; i < 64; ++i) text += block;
+  auto found = detect_placeholders_in_text(text, PlaceholderOptions{});
+  ASSERT_TRUE(found) << found.error().message;
+  // Only the last brace of each block, right before its closer, is an empty field.
+  EXPECT_EQ(found.value().size(), 64u);
+}
+
+TEST(ScanConcurrency, ParallelCallsGiveTheSameOccurrences) {
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "Copy %d of {name} to ${dir} ({{count}}) 100%25 ";
+  const auto expected = detect_placeholders_in_text(text, PlaceholderOptions{});
+  ASSERT_TRUE(expected);
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches = 0;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 5; ++round) {
+        auto found = detect_placeholders_in_text(text, PlaceholderOptions{});
+        if (!found || found.value() != expected.value()) ++mismatches;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -42,19 +42,16 @@ Recognised recognise_brace_field(ScanContext& context, std::size_t at, Placehold
   if (!closed) return unclosed(context);
   const std::size_t close = *closed;
 
-  const std::size_t key_end = find_top_level(text, at + 1, close, kFormatSeparators);
-  const ByteRange key = trim_range(text, at + 1, key_end);
-  std::optional<ByteRange> written_key;
-  if (key.start == key.end) {
-    // Automatic numbering exists only in some brace syntaxes.
-    if (syntax != S::cxx_std_format && syntax != S::python_brace && syntax != S::rust_format) {
-      return no_placeholder();
-    }
-  } else {
-    // Digits, the indexed form, pass the key test as well.
-    if (!passes_key_test(text, key.start, key.end)) return no_placeholder();
-    written_key = key;
+  const KeyScan key = scan_key(text, at + 1, close, kFormatSeparators);
+  if (key.kind == KeyScan::Kind::invalid) return no_placeholder();
+  // Automatic numbering exists only in some brace syntaxes.
+  if (key.kind == KeyScan::Kind::empty && syntax != S::cxx_std_format &&
+      syntax != S::python_brace && syntax != S::rust_format) {
+    return no_placeholder();
   }
+  std::optional<ByteRange> written_key;
+  if (key.kind == KeyScan::Kind::key) written_key = key.key;
+  const std::size_t key_end = key.delimiter_at;
   return placeholder({.end = close + 1,
                       .key = written_key,
                       .value_type = format_value_type(text.substr(key_end, close - key_end))});
@@ -66,10 +63,10 @@ Recognised recognise_message_argument(ScanContext& context, std::size_t at) {
   if (!closed) return unclosed(context);
   const std::size_t close = *closed;
 
-  const std::size_t comma = find_top_level(text, at + 1, close, kTypeSeparator);
-  const ByteRange key = trim_range(text, at + 1, comma);
-  if (!passes_key_test(text, key.start, key.end)) return no_placeholder();
-  Recognition recognition{.end = close + 1, .key = key};
+  const KeyScan key = scan_key(text, at + 1, close, kTypeSeparator);
+  if (key.kind != KeyScan::Kind::key) return no_placeholder();
+  const std::size_t comma = key.delimiter_at;
+  Recognition recognition{.end = close + 1, .key = key.key};
   if (comma != close) {
     const std::string_view type = text.substr(comma + 1, close - comma - 1);
     // Case-sensitive on purpose: only the lower-case keywords select a message variant.

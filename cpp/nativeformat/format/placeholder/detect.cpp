@@ -1,18 +1,17 @@
 #include "format/placeholder/detect.hpp"
 
 #include <array>
-#include <span>
 #include <string>
 
 #include "format/placeholder/recognisers.hpp"
 #include "format/placeholder/scan_context.hpp"
+#include "format/placeholder/trial_plans.hpp"
 #include "format/placeholder/url_word.hpp"
 
 namespace pavix::nativeformat::placeholder {
 namespace {
 
 using S = PlaceholderSyntax;
-using F = PlaceholderFamily;
 
 // The only bytes that can begin a placeholder.
 constexpr std::array<bool, 256> kStartBytes = [] {
@@ -20,85 +19,6 @@ constexpr std::array<bool, 256> kStartBytes = [] {
   for (unsigned char c : {'{', '$', '%', '\\', '~'}) table[c] = true;
   return table;
 }();
-
-// The syntaxes to try, in order, at each kind of start; worked out once per call.
-class TrialPlans {
- public:
-  explicit TrialPlans(const PlaceholderOptions& options) : auto_detect_(options.auto_detect) {
-    for (S syntax : options.disabled_syntaxes) disabled_[index(syntax)] = true;
-    for (S syntax : options.syntaxes) {
-      listed_[index(syntax)] = true;
-      enabled_[index(syntax)] = !disabled_[index(syntax)];
-    }
-    const auto& order = options.syntaxes;
-
-    add_family(double_brace, order, F::mustache);
-    add_automatic(double_brace, S::mustache);
-
-    add_enabled(single_brace, S::unicode_message_format_2);
-    add_enabled(single_brace, S::fluent);
-    add_family(single_brace, order, F::message);
-    add_family(single_brace, order, F::brace);
-    add_automatic(single_brace, S::fluent);
-    add_automatic(single_brace, S::python_brace);
-
-    add_enabled(dollar, S::ecmascript_template);
-    add_automatic(dollar, S::ecmascript_template);
-    add_enabled(dollar, S::shell_parameter);
-
-    add_family(percent, order, F::printf);
-    add_automatic(percent, S::c_printf);
-    add_enabled(percent, S::object_pascal);
-    add_family(percent, order, F::compiler);
-    add_enabled(percent, S::boost);
-    add_family(percent, order, F::qt);
-    add_automatic(percent, S::qt_arg);
-
-    add_enabled(backslash_paren, S::swift_interpolation);
-    add_family(tilde, order, F::tilde);
-  }
-
-  struct Plan {
-    std::array<S, kSyntaxCount> syntaxes{};
-    std::size_t count = 0;
-
-    std::span<const S> order() const { return {syntaxes.data(), count}; }
-  };
-
-  Plan double_brace, single_brace, dollar, percent, backslash_paren, tilde;
-
- private:
-  static std::size_t index(S syntax) { return static_cast<std::size_t>(syntax); }
-
-  // Each syntax is tried at most once per start, so a plan never overflows.
-  static void add(Plan& plan, S syntax) {
-    for (std::size_t i = 0; i < plan.count; ++i) {
-      if (plan.syntaxes[i] == syntax) return;
-    }
-    plan.syntaxes[plan.count++] = syntax;
-  }
-
-  void add_enabled(Plan& plan, S syntax) {
-    if (enabled_[index(syntax)]) add(plan, syntax);
-  }
-
-  // The enabled members of a family, in the caller's order.
-  void add_family(Plan& plan, const std::vector<S>& order, F family) {
-    for (S syntax : order) {
-      if (syntax_family(syntax) == family) add_enabled(plan, syntax);
-    }
-  }
-
-  // Automatic trials: not switched off, and not already tried as enabled.
-  void add_automatic(Plan& plan, S syntax) {
-    if (auto_detect_ && !disabled_[index(syntax)] && !listed_[index(syntax)]) add(plan, syntax);
-  }
-
-  bool auto_detect_;
-  std::array<bool, kSyntaxCount> disabled_{};
-  std::array<bool, kSyntaxCount> listed_{};
-  std::array<bool, kSyntaxCount> enabled_{};
-};
 
 // A recogniser's match, with the syntax that made it.
 struct Match {
@@ -183,9 +103,11 @@ class Scanner {
 
   // The first match of the plan; stops at an error, which stays in the context.
   std::optional<Match> try_plan(std::size_t p, const TrialPlans::Plan& plan) {
-    for (S syntax : plan.order()) {
-      const Recognised answer = recognise(context_, p, syntax);
-      if (answer.status == Recognised::Status::match) return Match{syntax, answer.recognition};
+    for (const auto& trial : plan.order()) {
+      const Recognised answer = trial.recognise(context_, p, trial.syntax);
+      if (answer.status == Recognised::Status::match) {
+        return Match{trial.syntax, answer.recognition};
+      }
       if (answer.status == Recognised::Status::failed) break;
     }
     return std::nullopt;

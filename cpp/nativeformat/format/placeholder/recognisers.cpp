@@ -2,37 +2,41 @@
 
 namespace pavix::nativeformat::placeholder {
 
-Recognised recognise(ScanContext& context, std::size_t at, PlaceholderSyntax syntax) {
+Recogniser recogniser_for(PlaceholderSyntax syntax) {
+  using C = ScanContext;
+  using S = PlaceholderSyntax;
   switch (syntax_family(syntax)) {
     case PlaceholderFamily::printf:
-      return recognise_printf(context, at, syntax);
+      return &recognise_printf;
     case PlaceholderFamily::object_pascal:
-      return recognise_object_pascal(context, at);
+      return [](C& context, std::size_t at, S) { return recognise_object_pascal(context, at); };
     case PlaceholderFamily::compiler:
-      return recognise_compiler(context, at, syntax);
+      return &recognise_compiler;
     case PlaceholderFamily::boost:
-      return recognise_boost(context, at);
+      return [](C& context, std::size_t at, S) { return recognise_boost(context, at); };
     case PlaceholderFamily::qt:
-      return recognise_qt(context, at, syntax);
+      return &recognise_qt;
     case PlaceholderFamily::brace:
-      return recognise_brace_field(context, at, syntax);
+      return &recognise_brace_field;
     case PlaceholderFamily::message:
-      return recognise_message_argument(context, at);
+      return [](C& context, std::size_t at, S) { return recognise_message_argument(context, at); };
     case PlaceholderFamily::message2:
-      return recognise_message2_expression(context, at);
+      return
+          [](C& context, std::size_t at, S) { return recognise_message2_expression(context, at); };
     case PlaceholderFamily::fluent:
-      return recognise_fluent_placeable(context, at);
+      return [](C& context, std::size_t at, S) { return recognise_fluent_placeable(context, at); };
     case PlaceholderFamily::mustache:
-      return recognise_mustache(context, at);
+      return [](C& context, std::size_t at, S) { return recognise_mustache(context, at); };
     case PlaceholderFamily::ecmascript:
     case PlaceholderFamily::shell:
-      return recognise_template_expression(context, at, syntax);
+      return &recognise_template_expression;
     case PlaceholderFamily::swift:
-      return recognise_swift_interpolation(context, at);
+      return
+          [](C& context, std::size_t at, S) { return recognise_swift_interpolation(context, at); };
     case PlaceholderFamily::tilde:
-      return recognise_directive(context, at);
+      return [](C& context, std::size_t at, S) { return recognise_directive(context, at); };
   }
-  return no_placeholder();
+  return [](C&, std::size_t, S) { return no_placeholder(); };
 }
 
 PlaceholderValueType conversion_value_type(char conversion) {

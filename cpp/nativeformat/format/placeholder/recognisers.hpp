@@ -45,8 +45,9 @@ inline Recognised unclosed(const ScanContext& context) {
   return {context.failure() ? Recognised::Status::failed : Recognised::Status::none};
 }
 
-// Dispatches by the syntax's family.
-Recognised recognise(ScanContext& context, std::size_t at, PlaceholderSyntax syntax);
+// The recogniser of a syntax's family; the scan looks it up once per call, not per trial.
+using Recogniser = Recognised (*)(ScanContext& context, std::size_t at, PlaceholderSyntax syntax);
+Recogniser recogniser_for(PlaceholderSyntax syntax);
 
 // At "%".
 Recognised recognise_printf(ScanContext& context, std::size_t at, PlaceholderSyntax syntax);

@@ -4,17 +4,23 @@ namespace pavix::nativeformat::placeholder {
 
 std::optional<std::size_t> ScanContext::brackets(std::size_t open_at, std::size_t reported_at,
                                                  char open, char close) {
-  if (last_scan_ && last_scan_->open_at == open_at && last_scan_->reported_at == reported_at &&
-      last_scan_->open == open) {
-    return last_scan_->close;
+  const auto answer = [this](PlaceholderResult<std::optional<std::size_t>>&& scanned) {
+    if (!scanned) {
+      fail(scanned.error());
+      return std::optional<std::size_t>();
+    }
+    return scanned.value();
+  };
+  auto& oracle = open == '{' ? braces_ : parentheses_;
+  if (!oracle) oracle.emplace(text, open, close, options);
+  if (open_at == reported_at && oracle->accepts(open_at)) {
+    const BracketOracle::Answer found = oracle->scan(open_at);
+    if (found.kind == BracketOracle::Answer::Kind::closed) return found.close_at;
+    if (found.kind == BracketOracle::Answer::Kind::unclosed) return std::nullopt;
+    return answer(oracle->result(open_at, found));
   }
-  auto scanned = scan_brackets(text, open_at, reported_at, open, close, options);
-  if (!scanned) {
-    fail(scanned.error());
-    return std::nullopt;
-  }
-  last_scan_.emplace(BracketScan{open_at, reported_at, open, scanned.value()});
-  return scanned.value();
+  // Questions the shared pass cannot answer get a scan of their own.
+  return answer(scan_brackets(text, open_at, reported_at, open, close, options));
 }
 
 }  // namespace pavix::nativeformat::placeholder

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "format/placeholder/bracket_oracle.hpp"
 #include "format/placeholder/forward_search.hpp"
 #include "format/placeholder/options.hpp"
 #include "format/placeholder/text_routines.hpp"
@@ -42,13 +43,8 @@ class ScanContext {
   NextTextSearch next_triple_close{"}}}"};
 
  private:
-  struct BracketScan {
-    std::size_t open_at;
-    std::size_t reported_at;
-    char open;
-    std::optional<std::size_t> close;
-  };
-  std::optional<BracketScan> last_scan_;
+  std::optional<BracketOracle> braces_;
+  std::optional<BracketOracle> parentheses_;
   std::optional<PlaceholderError> failure_;
 };
 

@@ -37,59 +37,44 @@ PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view tex
   return std::optional<std::size_t>();
 }
 
-std::size_t find_top_level(std::string_view text, std::size_t start, std::size_t end,
-                           const ByteSet& wanted) {
-  std::array<std::size_t, 3> depths{};  // {} [] ()
-  bool escaped = false;
+KeyScan scan_key(std::string_view text, std::size_t start, std::size_t end,
+                 const ByteSet& delimiters) {
+  std::size_t square_depth = 0;
   char quote = 0;
-  for (std::size_t i = start; i < end; ++i) {
-    const char c = text[i];
-    if (escaped) {
-      escaped = false;
+  std::size_t key_start = end;
+  std::size_t key_end = end;
+  bool space_after_key = false;
+  std::size_t i = start;
+  for (; i < end;) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (quote == 0 && square_depth == 0 && delimiters.contains(static_cast<char>(lead))) break;
+    const std::size_t length = utf8_length(lead);
+    const char32_t c = lead < 0x80 ? lead : decode_utf8(text, i);
+    if (is_white_space(c)) {
+      space_after_key = key_start != end;
+      i += length;
       continue;
     }
-    if (c == '\\') {
-      escaped = true;
-      continue;
-    }
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-      continue;
-    }
+    // A backslash, brace or parenthesis can never be part of a key; the delimiter search
+    // would only see them inside the key, so the key has already failed.
+    if (!is_key_char(c) || space_after_key) return {};
     if (c == '"' || c == '\'') {
-      quote = c;
-      continue;
+      if (quote == 0) {
+        quote = static_cast<char>(c);
+      } else if (quote == static_cast<char>(c)) {
+        quote = 0;
+      }
+    } else if (quote == 0 && c == '[') {
+      ++square_depth;
+    } else if (quote == 0 && c == ']' && square_depth > 0) {
+      --square_depth;
     }
-    if (wanted.contains(c) && depths == std::array<std::size_t, 3>{}) {
-      return i;
-    }
-    const auto close = [](std::size_t& depth) {
-      if (depth > 0) --depth;
-    };
-    switch (c) {
-      case '{':
-        ++depths[0];
-        break;
-      case '}':
-        close(depths[0]);
-        break;
-      case '[':
-        ++depths[1];
-        break;
-      case ']':
-        close(depths[1]);
-        break;
-      case '(':
-        ++depths[2];
-        break;
-      case ')':
-        close(depths[2]);
-        break;
-      default:
-        break;
-    }
+    if (key_start == end) key_start = i;
+    key_end = i + length;
+    i += length;
   }
-  return end;
+  if (key_start == end) return {KeyScan::Kind::empty, {}, i};
+  return {KeyScan::Kind::key, {key_start, key_end}, i};
 }
 
 bool is_key_char(char32_t c) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "format/placeholder/catalogue.hpp"
 #include "format/placeholder/error.hpp"
 #include "format/placeholder/options.hpp"
+#include "format/placeholder/unicode_classes.hpp"
 
 namespace pavix::nativeformat::placeholder {
 
@@ -23,10 +25,19 @@ PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view tex
                                                             char close,
                                                             const PlaceholderOptions& options);
 
-// First byte of [start, end) that is one of `wanted`, outside quotes and outside any
-// {} [] () pair opened inside the range; `end` when there is none.
-std::size_t find_top_level(std::string_view text, std::size_t start, std::size_t end,
-                           const ByteSet& wanted);
+// The key written at the start of a field: the trimmed text of [start, end) up to the first
+// of `delimiters` met outside quotes ("..." and '...') and outside any [] {} () pair opened in
+// the range, and whether that key passes the key test. Stops at the first character that
+// makes the key fail (backslashes, braces and parentheses included), so the fields nested in
+// a rejected field are not read again for every start inside it.
+struct KeyScan {
+  enum class Kind : std::uint8_t { invalid, empty, key };
+  Kind kind = Kind::invalid;
+  ByteRange key{};               // for Kind::key
+  std::size_t delimiter_at = 0;  // the delimiter, or `end`; not for Kind::invalid
+};
+KeyScan scan_key(std::string_view text, std::size_t start, std::size_t end,
+                 const ByteSet& delimiters);
 
 // A key is a non-empty run of identifier characters and " ' - . / : [ ].
 bool is_key_char(char32_t c);
