@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pavix/text/split.hpp"
+
 namespace pavix::cldr {
 namespace {
 
@@ -18,15 +20,7 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> parts;
-  for (size_t start = 0;;) {
-    size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
-    if (at == std::string_view::npos) return parts;
-    start = at + separator.size();
-  }
-}
+using pavix::text::split;
 
 RuleTuple parse_tuple(std::string_view text) {
   RuleTuple tuple;

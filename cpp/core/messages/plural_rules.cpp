@@ -3,19 +3,12 @@
 #include <charconv>
 
 #include "messages/unicode_space.hpp"
+#include "pavix/text/split.hpp"
 
 namespace pavix::plural {
 namespace {
 
-std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
-  std::vector<std::string_view> parts;
-  for (size_t start = 0;;) {
-    size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
-    if (at == std::string_view::npos) return parts;
-    start = at + separator.size();
-  }
-}
+using pavix::text::split;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
