@@ -10,7 +10,8 @@ namespace {
 
 nb::tuple as_pairs(std::span<const pavix::data::CodeDefinition> table) {
   nb::list pairs;
-  for (const auto& definition : table) pairs.append(nb::make_tuple(definition.name, definition.value));
+  for (const auto& definition : table)
+    pairs.append(nb::make_tuple(definition.name, definition.value));
   return nb::tuple(pairs);
 }
 

@@ -463,8 +463,12 @@ constexpr CodeDefinition kCountries[] = {
 
 }  // namespace
 
-std::span<const CodeDefinition> language_definitions() { return kLanguages; }
+std::span<const CodeDefinition> language_definitions() {
+  return kLanguages;
+}
 
-std::span<const CodeDefinition> country_definitions() { return kCountries; }
+std::span<const CodeDefinition> country_definitions() {
+  return kCountries;
+}
 
 }  // namespace pavix::data

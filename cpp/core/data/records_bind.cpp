@@ -32,5 +32,5 @@ PAVIX_BINDINGS(records) {
   nb::module_ records = m.def_submodule("records", "Record classes made from tables");
   records.def("build", &build_record, nb::arg("module"), nb::arg("namespace"), nb::arg("name"),
               nb::arg("extras") = nb::none());
-  records.def("expect", &expect, nb::arg("value"), nb::arg("types"), nb::arg("expected"));
+  records.def("expect", &expect, nb::arg("value").none(), nb::arg("types"), nb::arg("expected"));
 }

@@ -93,7 +93,9 @@ std::optional<int64_t> parse_exponent(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::string zeros(int64_t count) { return std::string(static_cast<size_t>(count), '0'); }
+std::string zeros(int64_t count) {
+  return std::string(static_cast<size_t>(count), '0');
+}
 
 void check_printed_length(int64_t digits) {
   if (digits > static_cast<int64_t>(kMaximumPrintedDigits))
@@ -277,8 +279,8 @@ std::string format_decimal(const DecimalNumber& value) {
   const auto length = static_cast<int64_t>(digits.size());
   const bool integral =
       value.exponent >= 0 || value.is_zero() ||
-      digits.find_first_not_of('0', static_cast<size_t>(std::max<int64_t>(
-                                        length + value.exponent, 0))) == std::string::npos;
+      digits.find_first_not_of('0', static_cast<size_t>(std::max<int64_t>(length + value.exponent,
+                                                                          0))) == std::string::npos;
   if (integral) {
     std::string whole;
     if (value.exponent >= 0) {
@@ -316,8 +318,7 @@ std::optional<DecimalNumber> subtract(const DecimalNumber& a, const DecimalNumbe
 
   // Digits of the lower operand far below the rounding position only decide the rounding;
   // a single digit stands for them, so no alignment grows beyond the precision.
-  const int64_t floor =
-      std::min(high.exponent, adjusted_exponent(high) - context.precision) - 2;
+  const int64_t floor = std::min(high.exponent, adjusted_exponent(high) - context.precision) - 2;
   if (low.is_zero()) {
     low.exponent = std::max(low.exponent, floor);
   } else if (adjusted_exponent(low) < floor) {

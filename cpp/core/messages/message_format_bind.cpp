@@ -35,7 +35,9 @@ struct Classes {
 };
 Classes g_classes;
 
-[[noreturn]] void throw_python_error() { throw nb::python_error(); }
+[[noreturn]] void throw_python_error() {
+  throw nb::python_error();
+}
 
 PyObject* checked(PyObject* result) {
   if (!result) throw_python_error();
@@ -84,8 +86,8 @@ void set_message_error(const MessageError& error) {
     Ref quoted = from_u32(*error.quoted);
     Ref shown(PyObject_Repr(quoted.get()));
     if (!shown) return;
-    text = Ref(PyUnicode_FromFormat("%s%U%s", error.prefix.c_str(), shown.get(),
-                                    error.suffix.c_str()));
+    text = Ref(
+        PyUnicode_FromFormat("%s%U%s", error.prefix.c_str(), shown.get(), error.suffix.c_str()));
   } else {
     text = Ref(PyUnicode_FromString(error.prefix.c_str()));
   }
@@ -235,9 +237,9 @@ PyObject* decimal_module() {
 
 Rounding rounding_named(PyObject* name) {
   static const std::pair<const char*, Rounding> kModes[] = {
-      {"ROUND_DOWN", Rounding::Down},         {"ROUND_HALF_UP", Rounding::HalfUp},
+      {"ROUND_DOWN", Rounding::Down},          {"ROUND_HALF_UP", Rounding::HalfUp},
       {"ROUND_HALF_EVEN", Rounding::HalfEven}, {"ROUND_CEILING", Rounding::Ceiling},
-      {"ROUND_FLOOR", Rounding::Floor},       {"ROUND_UP", Rounding::Up},
+      {"ROUND_FLOOR", Rounding::Floor},        {"ROUND_UP", Rounding::Up},
       {"ROUND_HALF_DOWN", Rounding::HalfDown}, {"ROUND_05UP", Rounding::ZeroFiveUp}};
   for (const auto& [text, mode] : kModes)
     if (PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, text) == 0) return mode;
@@ -338,7 +340,9 @@ class InterpreterHost : public FormatHost {
   PyObject* plural_category_;
 };
 
-nb::object as_object(Ref ref) { return nb::steal(ref.release()); }
+nb::object as_object(Ref ref) {
+  return nb::steal(ref.release());
+}
 
 nb::object format_tree(const Message& message, nb::handle arguments, nb::handle locale,
                        nb::handle plural_category) {
@@ -393,8 +397,9 @@ PAVIX_BINDINGS(message_format) {
                                       clamped_int(maximum_length.ptr()));
            })
       .def("parse", [](MessageParser& parser) { return as_object(to_records(parser.parse())); })
-      .def_prop_ro("_pattern",
-                   [](const MessageParser& parser) { return as_object(from_u32(parser.pattern())); })
+      .def_prop_ro(
+          "_pattern",
+          [](const MessageParser& parser) { return as_object(from_u32(parser.pattern())); })
       .def_prop_ro("_position", &MessageParser::position)
       .def_prop_ro("_maximum_nesting", &MessageParser::maximum_nesting)
       .def("_peek",
@@ -414,8 +419,8 @@ PAVIX_BINDINGS(message_format) {
            [](MessageParser& parser, nb::handle delimiter) {
              return as_object(from_u32(parser.read_until_space_or(one_character(delimiter))));
            })
-      .def("_expect", [](MessageParser& parser,
-                         nb::handle value) { parser.expect(one_character(value)); })
+      .def("_expect",
+           [](MessageParser& parser, nb::handle value) { parser.expect(one_character(value)); })
       .def("_read_balanced_style",
            [](MessageParser& parser) { return as_object(from_u32(parser.read_balanced_style())); })
       .def("_parse_apostrophe", [](MessageParser& parser, bool in_plural) {

@@ -55,8 +55,8 @@ class Formatter {
     const DecimalNumber adjusted = subtract_offset(number, node.offset);
     const Message* chosen = find_option(node, exact_key);
     if (!chosen) {
-      const std::u32string category =
-          host_.plural_category(to_scientific_string(adjusted), node.kind == SelectorKind::SelectOrdinal);
+      const std::u32string category = host_.plural_category(
+          to_scientific_string(adjusted), node.kind == SelectorKind::SelectOrdinal);
       chosen = &choose(node, category);
     }
     format_nodes(*chosen, &adjusted, out);

@@ -34,7 +34,9 @@ std::string kind_value(SelectorKind kind) {
   return {};
 }
 
-std::string at_character(size_t position) { return " at character " + std::to_string(position); }
+std::string at_character(size_t position) {
+  return " at character " + std::to_string(position);
+}
 
 // Moves the pending text pieces into one text node.
 void flush_text(Message& nodes, std::u32string& text) {
@@ -49,12 +51,13 @@ MessageParser::MessageParser(std::u32string pattern, int64_t maximum_nesting,
                              int64_t maximum_length)
     : pattern_(std::move(pattern)), maximum_nesting_(maximum_nesting) {
   if (maximum_length < 0 || pattern_.size() > static_cast<uint64_t>(maximum_length))
-    throw MessageError("Message pattern exceeds " + std::to_string(maximum_length) +
-                       " characters");
+    throw MessageError("Message pattern exceeds " + std::to_string(maximum_length) + " characters");
   if (maximum_nesting < 1) throw ValueError("maximum_nesting must be at least 1");
 }
 
-Message MessageParser::parse() { return parse_message(0, false, std::nullopt); }
+Message MessageParser::parse() {
+  return parse_message(0, false, std::nullopt);
+}
 
 std::optional<char32_t> MessageParser::peek() const {
   if (position_ >= pattern_.size()) return std::nullopt;

@@ -26,6 +26,8 @@ std::string to_utf8(std::u32string_view text) {
   return out;
 }
 
-std::u32string from_ascii(std::string_view text) { return std::u32string(text.begin(), text.end()); }
+std::u32string from_ascii(std::string_view text) {
+  return std::u32string(text.begin(), text.end());
+}
 
 }  // namespace pavix::messages

@@ -7,9 +7,7 @@ definition that repeats an earlier value becomes an alias of the earlier member.
 from pavix.compat import StrEnum
 from pavix.pavixcore import lang_codes as _tables
 
-Language = StrEnum(
-    "Language", _tables.language_definitions(), module=__name__, qualname="Language"
-)
+Language = StrEnum("Language", _tables.language_definitions(), module=__name__, qualname="Language")
 Language.__doc__ = "Language codes (member names) and English language names (values)."
 
 Locale = StrEnum("Locale", _tables.country_definitions(), module=__name__, qualname="Locale")

@@ -83,9 +83,7 @@ def parse_message(
     pattern: str, *, maximum_nesting: int = 64, maximum_length: int = 1000000
 ) -> Message:
     """The `Message` of `pattern`; raises `MessageFormatError` at the first syntax error."""
-    parser = MessageParser(
-        pattern, maximum_nesting=maximum_nesting, maximum_length=maximum_length
-    )
+    parser = MessageParser(pattern, maximum_nesting=maximum_nesting, maximum_length=maximum_length)
     return parser.parse()
 
 
