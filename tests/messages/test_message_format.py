@@ -3,6 +3,7 @@ import decimal
 import sys
 import types
 from decimal import Decimal
+from unittest import mock
 
 import pytest
 from hypothesis import given, settings
@@ -118,6 +119,7 @@ def test_parse_message(pattern, expected):
     [
         ("}", "Unmatched closing brace at character 0"),
         ("ab}", "Unmatched closing brace at character 2"),
+        ("\U0001f600}", "Unmatched closing brace at character 1"),
         ("{}", "Empty argument name at character 1"),
         ("{ ,x}", "Empty argument name at character 2"),
         ("{", "Unterminated argument"),
@@ -395,6 +397,11 @@ class Lookup:
         return name.upper()
 
 
+def test_text_is_kept_code_point_for_code_point(rules):
+    pattern = "\ud800 \U0001f600{x}\u0301"
+    assert format_message(pattern, {"x": "\udfff"}, locale="en") == "\ud800 \U0001f600\udfff\u0301"
+
+
 def test_arguments_are_any_mapping_looked_up_on_use():
     assert format_message("{a} {b}", Lookup(), locale="en") == "A B"
     with pytest.raises(MessageFormatError, match="^Missing message argument 'a'$"):
@@ -478,15 +485,11 @@ finite = st.decimals(allow_nan=False, allow_infinity=False, places=None).filter(
 @settings(max_examples=300, deadline=None)
 @given(number=finite, offset=finite, precision=st.integers(1, 30), rounding=roundings)
 def test_offset_subtraction_matches_decimal_arithmetic(number, offset, precision, rounding):
-    fake = FakePluralRules()
-    sys.modules["pavix.messages.plural_rules"] = fake
-    try:
+    with mock.patch.dict(sys.modules, {"pavix.messages.plural_rules": FakePluralRules()}):
         with decimal.localcontext(prec=precision, rounding=rounding):
             expected = expected_pound(number - offset)
             pattern = "{n, plural, offset:" + str(offset) + " other {#}}"
             assert format_message(pattern, {"n": number}, locale="xx") == expected
-    finally:
-        del sys.modules["pavix.messages.plural_rules"]
 
 
 def test_real_plural_rules_choose_english_categories():
