@@ -761,8 +761,8 @@ bool is_record_type(PyTypeObject* type) {
   return type->tp_vectorcall == record_vectorcall;
 }
 
-PyObject* record_field(PyObject* record, size_t index) {
-  return field_value(record, index);
-}
+PyObject* record_field(PyObject* record, size_t index) { return field_value(record, index); }
+
+PyObject** record_slots(PyObject* record) { return slots_of(record); }
 
 }  // namespace pavix::record

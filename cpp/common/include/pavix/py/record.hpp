@@ -56,4 +56,9 @@ bool is_record_type(PyTypeObject* type);
 // defaulted field's fresh value first; null with an exception set for an unset field.
 PyObject* record_field(PyObject* record, size_t index);
 
+// The raw field storage, for hot paths over records whose fields have no fresh defaults.
+// A null entry is a field with a fresh default not read yet (use record_field for those)
+// or an unset field of a record restored from an incomplete state.
+PyObject** record_slots(PyObject* record);
+
 }  // namespace pavix::record
