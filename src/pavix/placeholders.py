@@ -138,6 +138,12 @@ def _expect_shape(result, length, shape):
         raise TypeError(f"{shape} expected from the placeholder engine; got {result!r}")
 
 
+def _expect_unit(result):
+    if not isinstance(result, Data):
+        raise TypeError(f"Data expected from the placeholder engine; got {result!r}")
+    return result
+
+
 def detect(
     text,
     syntaxes=None,
@@ -266,12 +272,14 @@ def project_data(
     for flag in (runtime_placeholders, inline_placeholders, project_targets):
         _check_bool(flag)
     limits = (max_input_bytes, max_occurrences, max_placeholder_bytes, max_nesting)
-    return project_data_placeholders(
-        data,
-        runtime_placeholders,
-        inline_placeholders,
-        project_targets,
-        *_options(syntaxes, gettext_flags, auto_detect, limits),
+    return _expect_unit(
+        project_data_placeholders(
+            data,
+            runtime_placeholders,
+            inline_placeholders,
+            project_targets,
+            *_options(syntaxes, gettext_flags, auto_detect, limits),
+        )
     )
 
 
@@ -280,7 +288,7 @@ def resolve_data(data):
     from pavix._nativeformat import resolve_data_placeholders
 
     _records.expect(data, Data, "pavix.data.structure.Data")
-    return resolve_data_placeholders(data)
+    return _expect_unit(resolve_data_placeholders(data))
 
 
 def literalize_data(data):
@@ -288,4 +296,4 @@ def literalize_data(data):
     from pavix._nativeformat import literalize_data_placeholders
 
     _records.expect(data, Data, "pavix.data.structure.Data")
-    return literalize_data_placeholders(data)
+    return _expect_unit(literalize_data_placeholders(data))

@@ -16,7 +16,9 @@ from pavix.placeholders import (
     ReformedTarget,
     canonicalize,
     detect,
+    literalize_data,
     project,
+    project_data,
     resolve_data,
 )
 
@@ -107,6 +109,9 @@ def test_unknown_syntax_name_is_refused():
         (["no-c-format", "c-format"], []),  # enabled and disabled: disabled wins
         (["fuzzy"], ["{0}", "%s"]),  # no format flag: automatic detection stays on
         (["no-c-format"], ["{0}"]),
+        # Pieces are trimmed of any Unicode white space, not only the separators.
+        (["c-format\u00a0", "\u3000no-python-brace-format"], ["%s"]),
+        (["\u00a0"], ["{0}", "%s"]),
     ],
 )
 def test_gettext_flags_select_syntaxes(flags, found):
@@ -122,10 +127,19 @@ def test_native_functions_check_their_arguments():
         native.detect_placeholders("t", max_nesting=0)
 
 
-def test_unexpected_engine_results_are_type_errors(monkeypatch):
-    monkeypatch.setattr(native, "canonicalize_placeholders", lambda *args: ("only text",))
-    with pytest.raises(TypeError, match="2-tuple"):
-        canonicalize("x")
+@pytest.mark.parametrize(
+    ("native_name", "call", "shape"),
+    [
+        ("canonicalize_placeholders", lambda: canonicalize("x"), "2-tuple"),
+        ("resolve_data_placeholders", lambda: resolve_data(Data("x")), "Data"),
+        ("literalize_data_placeholders", lambda: literalize_data(Data("x")), "Data"),
+        ("project_data_placeholders", lambda: project_data(Data("x")), "Data"),
+    ],
+)
+def test_unexpected_engine_results_are_type_errors(monkeypatch, native_name, call, shape):
+    monkeypatch.setattr(native, native_name, lambda *args: ("only text",))
+    with pytest.raises(TypeError, match=shape):
+        call()
 
 
 def test_result_records_are_immutable_values():

@@ -88,3 +88,21 @@ def test_a_part_with_both_value_and_ref_is_a_text_part():
         ),
     )
     assert native.resolve_data_placeholders(unit).tags.source_parts == [TextPart("Hello")]
+
+
+@pytest.mark.parametrize(
+    ("options", "error", "message"),
+    [
+        # A wrong option type is found before the unit is read ...
+        ({"gettext_flags": "c-format"}, TypeError, "gettext_flags"),
+        ({"max_nesting": "3"}, TypeError, "max_nesting"),
+        # ... while the options' values are judged only after it.
+        ({"max_nesting": 0}, ValueError, "^targets must be a dict$"),
+        ({"syntaxes": ["nope"]}, ValueError, "^targets must be a dict$"),
+    ],
+)
+def test_projection_reports_argument_types_then_the_unit_then_option_values(
+    options, error, message
+):
+    with pytest.raises(error, match=message):
+        native.project_data_placeholders(lookalike(targets=None), **options)

@@ -137,12 +137,14 @@ nb::object project_data(nb::object data, bool runtime_placeholders, bool inline_
                         bool project_targets, nb::object syntaxes, nb::object gettext_flags,
                         bool auto_detect, nb::object max_input_bytes, nb::object max_occurrences,
                         nb::object max_placeholder_bytes, nb::object max_nesting) {
+  // Argument types first, then the unit, then the meaning of the options.
+  auto converted =
+      pavix::nativeformat::convert_options({syntaxes, gettext_flags, auto_detect, max_input_bytes,
+                                            max_occurrences, max_placeholder_bytes, max_nesting});
   const auto& classes = model();
   auto unit = pavix::nativeformat::read_unit(data.ptr());
-  ph::ProjectionSettings settings{
-      build_options({syntaxes, gettext_flags, auto_detect, max_input_bytes, max_occurrences,
-                     max_placeholder_bytes, max_nesting}),
-      runtime_placeholders, inline_placeholders, project_targets};
+  ph::ProjectionSettings settings{build_options(converted), runtime_placeholders,
+                                  inline_placeholders, project_targets};
   ph::PlaceholderResult<pavix::nativeformat::UnitRecord> projected = [&] {
     nb::gil_scoped_release release;
     return ph::project_data_record(std::move(unit.record), settings);

@@ -63,22 +63,33 @@ void apply_limit(std::optional<std::uint64_t> given, const char* name, std::uint
 
 }  // namespace
 
-PlaceholderOptions build_options(const OptionArguments& arguments) {
-  auto names = string_list(arguments.syntaxes, "syntaxes");
-  auto flags = string_list(arguments.gettext_flags, "gettext_flags");
-  auto max_input_bytes = limit(arguments.max_input_bytes, "max_input_bytes");
-  auto max_occurrences = limit(arguments.max_occurrences, "max_occurrences");
-  auto max_placeholder_bytes = limit(arguments.max_placeholder_bytes, "max_placeholder_bytes");
-  auto max_nesting = limit(arguments.max_nesting, "max_nesting");
+ConvertedOptions convert_options(const OptionArguments& arguments) {
+  ConvertedOptions converted;
+  converted.syntaxes = string_list(arguments.syntaxes, "syntaxes");
+  converted.gettext_flags = string_list(arguments.gettext_flags, "gettext_flags");
+  converted.auto_detect = arguments.auto_detect;
+  converted.max_input_bytes = limit(arguments.max_input_bytes, "max_input_bytes");
+  converted.max_occurrences = limit(arguments.max_occurrences, "max_occurrences");
+  converted.max_placeholder_bytes = limit(arguments.max_placeholder_bytes, "max_placeholder_bytes");
+  converted.max_nesting = limit(arguments.max_nesting, "max_nesting");
+  return converted;
+}
 
-  auto built = placeholder::build_placeholder_options(names, flags, arguments.auto_detect);
+PlaceholderOptions build_options(const ConvertedOptions& converted) {
+  auto built = placeholder::build_placeholder_options(converted.syntaxes, converted.gettext_flags,
+                                                      converted.auto_detect);
   if (!built) raise_engine_error(built.error());
   PlaceholderOptions options = std::move(built).value();
-  apply_limit(max_input_bytes, "max_input_bytes", options.max_input_bytes);
-  apply_limit(max_occurrences, "max_occurrences", options.max_occurrences);
-  apply_limit(max_placeholder_bytes, "max_placeholder_bytes", options.max_placeholder_bytes);
-  apply_limit(max_nesting, "max_nesting", options.max_nesting);
+  apply_limit(converted.max_input_bytes, "max_input_bytes", options.max_input_bytes);
+  apply_limit(converted.max_occurrences, "max_occurrences", options.max_occurrences);
+  apply_limit(converted.max_placeholder_bytes, "max_placeholder_bytes",
+              options.max_placeholder_bytes);
+  apply_limit(converted.max_nesting, "max_nesting", options.max_nesting);
   return options;
+}
+
+PlaceholderOptions build_options(const OptionArguments& arguments) {
+  return build_options(convert_options(arguments));
 }
 
 void raise_engine_error(const placeholder::PlaceholderError& error) {

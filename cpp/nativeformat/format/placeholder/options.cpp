@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "format/placeholder/unicode_classes.hpp"
+
 namespace pavix::nativeformat::placeholder {
 namespace {
 
@@ -19,7 +21,11 @@ bool is_flag_separator(char c) {
 }
 
 // One gettext flag word: "no-x" disables x, "x", "possible-x" and "pass-x" enable it.
-void apply_flag_piece(std::string piece, PlaceholderOptions& options) {
+void apply_flag_piece(std::string_view raw, PlaceholderOptions& options) {
+  // Other white space than the separators (a no-break space pasted into a flag line) is
+  // trimmed too; a piece of nothing else is skipped.
+  std::string piece(trim_white_space(raw));
+  if (piece.empty()) return;
   for (char& c : piece) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -55,7 +61,9 @@ PlaceholderResult<PlaceholderOptions> build_placeholder_options(
     while (start <= flags.size()) {
       std::size_t end = start;
       while (end < flags.size() && !is_flag_separator(flags[end])) ++end;
-      if (end > start) apply_flag_piece(flags.substr(start, end - start), options);
+      if (end > start) {
+        apply_flag_piece(std::string_view(flags).substr(start, end - start), options);
+      }
       start = end + 1;
     }
   }
