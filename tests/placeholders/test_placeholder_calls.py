@@ -97,6 +97,14 @@ def test_zero_limits_are_refused(limit):
         detect("%s", **{limit: 0})
 
 
+@pytest.mark.parametrize(
+    "limit", ["max_input_bytes", "max_occurrences", "max_placeholder_bytes", "max_nesting"]
+)
+@pytest.mark.parametrize("value", [2**64 - 1, 2**64, 10**30])
+def test_limits_have_no_upper_bound(limit, value):
+    assert [o.original_text for o in detect("%s {{a}}", **{limit: value})] == ["%s", "{{a}}"]
+
+
 def test_unknown_syntax_name_is_refused():
     with pytest.raises(ValueError, match='^unknown placeholder syntax "python"$'):
         canonicalize("%s", ["c-printf", "python"])

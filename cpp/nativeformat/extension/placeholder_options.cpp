@@ -1,5 +1,6 @@
 #include "placeholder_options.hpp"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +42,9 @@ std::vector<std::string> string_list(nb::handle value, const char* name) {
   return out;
 }
 
-// None, or an integer 0 .. 2^64-1 (negative or larger ones raise OverflowError).
+// None, or a non-negative integer (a negative one raises OverflowError). Limits have no
+// upper bound, so one past the 64-bit range is read as the largest value, which no text
+// can reach.
 std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
   if (value.is_none()) return std::nullopt;
   if (!PyIndex_Check(value.ptr())) {
@@ -50,8 +53,13 @@ std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
   }
   py::Ref index(PyNumber_Index(value.ptr()));
   if (!index) throw nb::python_error();
-  unsigned long long result = PyLong_AsUnsignedLongLong(index.get());
-  if (result == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw nb::python_error();
+  int beyond_signed_range = 0;  // cannot fail on an int; tells large positives apart
+  PyLong_AsLongLongAndOverflow(index.get(), &beyond_signed_range);
+  const unsigned long long result = PyLong_AsUnsignedLongLong(index.get());
+  if (result == std::numeric_limits<unsigned long long>::max() && PyErr_Occurred()) {
+    if (beyond_signed_range <= 0) throw nb::python_error();
+    PyErr_Clear();
+  }
   return result;
 }
 
