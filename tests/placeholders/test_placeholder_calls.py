@@ -129,10 +129,9 @@ def test_gettext_flags_select_syntaxes(flags, found):
 def test_native_functions_check_their_arguments():
     with pytest.raises(TypeError):
         native.detect_placeholders("t", "c-printf")
-    with pytest.raises(OverflowError):
-        native.detect_placeholders("t", max_nesting=-1)
-    with pytest.raises(ValueError, match="^max_nesting must be greater than zero$"):
-        native.detect_placeholders("t", max_nesting=0)
+    for bad in (0, -1, -(2**70)):
+        with pytest.raises(ValueError, match="^max_nesting must be greater than zero$"):
+            native.detect_placeholders("t", max_nesting=bad)
 
 
 @pytest.mark.parametrize(

@@ -42,9 +42,9 @@ std::vector<std::string> string_list(nb::handle value, const char* name) {
   return out;
 }
 
-// None, or a non-negative integer (a negative one raises OverflowError). Limits have no
-// upper bound, so one past the 64-bit range is read as the largest value, which no text
-// can reach.
+// None, or a positive integer. Limits have no upper bound, so one past the 64-bit range is
+// read as the largest value, which no text can reach; zero and negative limits are refused
+// with the same message, as bad option values.
 std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
   if (value.is_none()) return std::nullopt;
   if (!PyIndex_Check(value.ptr())) {
@@ -54,7 +54,9 @@ std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
   py::Ref index(PyNumber_Index(value.ptr()));
   if (!index) throw nb::python_error();
   int beyond_signed_range = 0;  // cannot fail on an int; tells large positives apart
-  PyLong_AsLongLongAndOverflow(index.get(), &beyond_signed_range);
+  const long long signed_value = PyLong_AsLongLongAndOverflow(index.get(), &beyond_signed_range);
+  if (beyond_signed_range < 0 || (beyond_signed_range == 0 && signed_value < 0))
+    throw ValueError(std::string(name) + " must be greater than zero");
   const unsigned long long result = PyLong_AsUnsignedLongLong(index.get());
   if (result == std::numeric_limits<unsigned long long>::max() && PyErr_Occurred()) {
     if (beyond_signed_range <= 0) throw nb::python_error();
