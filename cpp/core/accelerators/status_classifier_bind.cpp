@@ -30,5 +30,5 @@ int classify(nb::handle value) {
 PAVIX_BINDINGS(accelerators) {
   nb::module_ sub = m.def_submodule("accelerators", "Native classifiers");
   sub.def("classify_status", &classify, nb::arg("value").none(),
-          "The status code of one translation-state word (0 when it is none).");
+          "The status code of one translation-state word (0 for any other text).");
 }
