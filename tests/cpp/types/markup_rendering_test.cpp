@@ -11,8 +11,11 @@ namespace {
 
 Segment bold_segment() {
   Segment segment;
-  InlineCode open{"c1", CodeKind::Open, Semantic::Strong, "p1", {TagSyntax::Html, "b"}};
-  InlineCode close{"c2", CodeKind::Close, Semantic::Strong, "p1", {TagSyntax::Html, "b"}};
+  NativeCode bold;
+  bold.syntax = TagSyntax::Html;
+  bold.name = "b";
+  InlineCode open{"c1", CodeKind::Open, Semantic::Strong, "p1", bold};
+  InlineCode close{"c2", CodeKind::Close, Semantic::Strong, "p1", bold};
   open.native.payload = "<b>";
   close.native.payload = "</b>";
   segment.parts = {{false, "x & "}, {true, "c1"}, {false, "y"}, {true, "c2"}};
