@@ -1,5 +1,8 @@
+from fractions import Fraction
+
 import pytest
 
+from pavix.compat import StrEnum
 from pavix.data.structure import PluralCategory, TranslationStatus
 
 
@@ -33,3 +36,20 @@ def test_declaration_order():
         "new", "draft", "translated", "reviewed", "approved", "rejected", "unknown"]
     assert [m.value for m in PluralCategory] == [
         "generic", "zero", "one", "two", "few", "many", "other"]
+
+
+@pytest.mark.parametrize(
+    ("value", "found"),
+    [(3, "int"), (None, "None"), (Fraction(1, 2), "fractions.Fraction")],
+)
+def test_text_form_of_a_non_text_value_fails_in_the_package_format(value, found):
+    class Odd(StrEnum):
+        def __new__(cls, value):
+            member = str.__new__(cls, "odd")
+            member._value_ = value
+            return member
+
+        ODD = value
+
+    with pytest.raises(TypeError, match=f"^str object expected; got {found}$"):
+        str(Odd.ODD)

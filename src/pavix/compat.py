@@ -2,6 +2,8 @@
 
 import enum
 
+from pavix.pavixcore import records as _records
+
 
 class StrEnum(str, enum.Enum):  # noqa: UP042 - the str base must come first
     """An enumeration whose members are strings; a member's text form is its value."""
@@ -9,5 +11,5 @@ class StrEnum(str, enum.Enum):  # noqa: UP042 - the str base must come first
     def __str__(self) -> str:
         value = self._value_
         if not isinstance(value, str):
-            raise TypeError(f"str object expected; got {type(value).__name__}")
+            _records.expect(value, str, "str")  # raises the package's type error
         return value

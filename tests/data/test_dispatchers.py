@@ -145,3 +145,10 @@ def test_dispatchers_bind_the_document_not_a_copy():
         ExportProxy(Data("x"))
     with pytest.raises(AttributeError):
         doc.export = None
+
+
+@pytest.mark.parametrize("proxy", [ExportProxy, RegenProxy])
+def test_dispatchers_are_final(proxy):
+    # A derived class with its own __init__ would otherwise skip the document check.
+    with pytest.raises(TypeError, match=f"^{proxy.__name__} is final and cannot be subclassed$"):
+        type("Derived", (proxy,), {"__init__": lambda self, document: None})

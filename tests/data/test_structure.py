@@ -1,6 +1,8 @@
 import copy
 import dataclasses
 import pickle
+import subprocess
+import sys
 
 import pytest
 
@@ -200,6 +202,20 @@ def test_records_are_final():
 
     with pytest.raises(TypeError):
         Derived("x")
+
+
+def test_freeing_a_long_chain_of_records_keeps_the_interpreter_alive():
+    # In a child interpreter: overflowing the C stack while freeing would end the test run.
+    code = (
+        "from pavix.data.structure import StreamingStructure\n"
+        "document = None\n"
+        "for _ in range(500_000):\n"
+        "    document = StreamingStructure('en', None, document)\n"
+        "del document\n"
+        "print('freed')\n"
+    )
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    assert (result.returncode, result.stdout) == (0, "freed\n")
 
 
 def test_dataclass_protocol():

@@ -40,6 +40,12 @@ def _document_classes():
     return structure.BaseStructure, structure.StreamingStructure
 
 
+def _refuse_subclass(cls, **kwargs):
+    # Refused at class creation: a derived class could otherwise replace __init__ and
+    # skip the document check.
+    raise TypeError(f"{cls.__base__.__name__} is final and cannot be subclassed")
+
+
 def _bind(proxy_cls, obj, document):
     if type(obj) is not proxy_cls:
         raise TypeError(f"{proxy_cls.__name__} is final and cannot be subclassed")
@@ -53,6 +59,7 @@ class ExportProxy:
     """Writes the bound document in one output format per method."""
 
     __slots__ = ("_document",)
+    __init_subclass__ = _refuse_subclass
 
     def __init__(self, document):
         _bind(ExportProxy, self, document)
@@ -170,6 +177,7 @@ class RegenProxy:
     """Rewrites an original file with the bound document's translations, one format per method."""
 
     __slots__ = ("_document",)
+    __init_subclass__ = _refuse_subclass
 
     def __init__(self, document):
         _bind(RegenProxy, self, document)

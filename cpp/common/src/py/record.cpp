@@ -271,12 +271,16 @@ PyObject* record_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
 
 // ---- object protocol ------------------------------------------------------------------
 
+// The trashcan defers freeing of deeply nested records, so a long chain of records
+// (a document whose items are another document, ...) cannot exhaust the C stack.
 void record_dealloc(PyObject* self) {
   PyObject_GC_UnTrack(self);
+  Py_TRASHCAN_BEGIN(self, record_dealloc);
   const size_t n = meta_of(Py_TYPE(self))->fields.size();
   PyObject** slots = slots_of(self);
   for (size_t i = 0; i < n; ++i) Py_CLEAR(slots[i]);
   Py_TYPE(self)->tp_free(self);
+  Py_TRASHCAN_END
 }
 
 int record_traverse(PyObject* self, visitproc visit, void* arg) {
