@@ -110,6 +110,17 @@ def test_unsupported_relations(text):
     assert str(caught.value) == f"Unsupported CLDR 48.2 plural relation: {text!r}"
 
 
+@pytest.mark.parametrize(
+    "record",
+    [_Range(0, 1), _parse_relation("n % 10 = 1"), _parse_rule("i = 1 and v = 0")],
+    ids=["range", "relation", "rule"],
+)
+@pytest.mark.parametrize("other", [None, 1, "n = 1", (0, 1)])
+def test_records_are_unequal_to_other_objects(record, other):
+    assert record != other and not record == other
+    assert [other, record].index(record) == 1
+
+
 def test_parse_rule_structure_and_cache():
     rule = _parse_rule("n = 1 or t != 0 and i = 0,1")
     assert [[r.operand for r in group] for group in rule.alternatives] == [["n"], ["t", "i"]]
