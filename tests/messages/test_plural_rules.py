@@ -75,6 +75,23 @@ def test_range_contains_whole_numbers_only():
     assert span.start == Decimal(0) and isinstance(span.end, Decimal)
 
 
+@pytest.mark.parametrize(
+    "value, expected",
+    [(Decimal("-0"), True), (Decimal("-0.00"), True), (Decimal("-1"), False), (Decimal(0), True)],
+)
+def test_range_holds_negative_zero(value, expected):
+    assert _Range(0, 1).contains(value) is expected
+
+
+@pytest.mark.parametrize(
+    "relation, value, expected",
+    [("n = 0", "-0", True), ("n % 10 = 0", "-10", True), ("n % 10 = 1", "-11", False)],
+)
+def test_relation_on_a_directly_built_negative_quantity(relation, value, expected):
+    quantity = DecimalQuantity(Decimal(value), 0, 0, 0, 0, 0)
+    assert _parse_relation(relation).matches(quantity) is expected
+
+
 def test_matching_a_directly_built_quantity():
     quantity = DecimalQuantity(Decimal("21"), 21, 0, 0, 0, 0)
     assert _parse_relation("n % 10 = 1").matches(quantity)

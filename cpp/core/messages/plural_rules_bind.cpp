@@ -189,8 +189,9 @@ PAVIX_BINDINGS(plural_rules) {
       .def(
           "contains",
           [](const Range& r, nb::handle value) {
-            PluralOperands operands = operands_of_text(value, nb::str(value), nullptr);
-            if (utf8_of(nb::str(value)).starts_with('-')) return false;
+            nb::str text(value);
+            PluralOperands operands = operands_of_text(value, text, nullptr);
+            operands.n.negative = utf8_of(text).starts_with('-');
             return r.contains(operands.n);
           },
           nb::arg("value").none())
