@@ -198,6 +198,13 @@ def test_rules_compare_by_value():
         first.nplurals = 3
 
 
+@pytest.mark.parametrize("other", [None, 1, "n != 1"])
+def test_parsed_expression_is_unequal_to_other_objects(other):
+    root = parse_gettext_plural_forms("nplurals=2; plural=n != 1;")._root
+    assert root != other and not root == other
+    assert [other, root].index(root) == 1
+
+
 def test_rules_survive_pickling_and_copying():
     rule = parse_gettext_plural_forms(THREE_FORMS)
     for copied in (pickle.loads(pickle.dumps(rule)), copy.deepcopy(rule)):

@@ -75,6 +75,23 @@ def test_range_contains_whole_numbers_only():
     assert span.start == Decimal(0) and isinstance(span.end, Decimal)
 
 
+@pytest.mark.parametrize(
+    "value, expected",
+    [(Decimal("-0"), True), (Decimal("-0.00"), True), (Decimal("-1"), False), (Decimal(0), True)],
+)
+def test_range_holds_negative_zero(value, expected):
+    assert _Range(0, 1).contains(value) is expected
+
+
+@pytest.mark.parametrize(
+    "relation, value, expected",
+    [("n = 0", "-0", True), ("n % 10 = 0", "-10", True), ("n % 10 = 1", "-11", False)],
+)
+def test_relation_on_a_directly_built_negative_quantity(relation, value, expected):
+    quantity = DecimalQuantity(Decimal(value), 0, 0, 0, 0, 0)
+    assert _parse_relation(relation).matches(quantity) is expected
+
+
 def test_matching_a_directly_built_quantity():
     quantity = DecimalQuantity(Decimal("21"), 21, 0, 0, 0, 0)
     assert _parse_relation("n % 10 = 1").matches(quantity)
@@ -108,6 +125,17 @@ def test_unsupported_relations(text):
     with pytest.raises(ValueError) as caught:
         _parse_relation(text)
     assert str(caught.value) == f"Unsupported CLDR 48.2 plural relation: {text!r}"
+
+
+@pytest.mark.parametrize(
+    "record",
+    [_Range(0, 1), _parse_relation("n % 10 = 1"), _parse_rule("i = 1 and v = 0")],
+    ids=["range", "relation", "rule"],
+)
+@pytest.mark.parametrize("other", [None, 1, "n = 1", (0, 1)])
+def test_records_are_unequal_to_other_objects(record, other):
+    assert record != other and not record == other
+    assert [other, record].index(record) == 1
 
 
 def test_parse_rule_structure_and_cache():

@@ -70,12 +70,14 @@ PAVIX_BINDINGS(gettext_plural) {
             return nb::steal(PyLong_FromString(result.c_str(), nullptr, 10));
           },
           nb::arg("n").none())
-      .def("__eq__",
-           [](const ExpressionHandle& a, nb::handle b) {
-             if (!nb::isinstance<ExpressionHandle>(b)) return false;
-             return a.expression->canonical() ==
-                    nb::cast<const ExpressionHandle&>(b).expression->canonical();
-           })
+      .def(
+          "__eq__",
+          [](const ExpressionHandle& a, nb::handle b) {
+            if (!nb::isinstance<ExpressionHandle>(b)) return false;
+            return a.expression->canonical() ==
+                   nb::cast<const ExpressionHandle&>(b).expression->canonical();
+          },
+          nb::arg("other").none())
       .def("__hash__",
            [](const ExpressionHandle& self) {
              return std::hash<std::string>()(self.expression->canonical());

@@ -57,8 +57,9 @@ std::string subject_of(const Relation& relation) {
 }  // namespace
 
 bool Range::contains(const Operand& value) const {
-  if (value.negative || value.fractional) return false;
+  if (value.fractional) return false;
   uint64_t v = value.magnitude.saturated();
+  if (value.negative && v != 0) return false;  // negative zero is zero
   return start <= v && v <= end;
 }
 

@@ -151,6 +151,14 @@ nb::tuple categories_tuple(const std::vector<Category>& list) {
   return nb::tuple(names);
 }
 
+// Records compare by value with their own kind; any other object is left to the interpreter,
+// which then finds them unequal.
+template <class Record>
+nb::object equal_records(const Record& self, nb::handle other) {
+  if (!nb::isinstance<Record>(other)) return nb::borrow(Py_NotImplemented);
+  return nb::bool_(self == nb::cast<const Record&>(other));
+}
+
 pavix::cldr::RuleTuple rule_tuple_of(nb::handle pairs) {
   pavix::cldr::RuleTuple tuple;
   for (nb::handle pair : pairs) {
@@ -181,12 +189,13 @@ PAVIX_BINDINGS(plural_rules) {
       .def(
           "contains",
           [](const Range& r, nb::handle value) {
-            PluralOperands operands = operands_of_text(value, nb::str(value), nullptr);
-            if (utf8_of(nb::str(value)).starts_with('-')) return false;
+            nb::str text(value);
+            PluralOperands operands = operands_of_text(value, text, nullptr);
+            operands.n.negative = utf8_of(text).starts_with('-');
             return r.contains(operands.n);
           },
           nb::arg("value").none())
-      .def("__eq__", [](const Range& a, const Range& b) { return a == b; })
+      .def("__eq__", &equal_records<Range>, nb::arg("other").none())
       .def("__hash__", [](const Range& r) { return std::hash<uint64_t>()(r.start * 31 + r.end); })
       .def("__repr__", [](const Range& r) {
         return "_Range(start=Decimal('" + std::to_string(r.start) + "'), end=Decimal('" +
@@ -230,7 +239,7 @@ PAVIX_BINDINGS(plural_rules) {
           },
           nb::arg("quantity").none())
       .def("gettext_expression", &Relation::gettext_expression)
-      .def("__eq__", [](const Relation& a, const Relation& b) { return a == b; })
+      .def("__eq__", &equal_records<Relation>, nb::arg("other").none())
       .def("__hash__",
            [](const Relation& r) {
              return std::hash<std::string>()(r.gettext_expression() + r.operand);
@@ -265,7 +274,7 @@ PAVIX_BINDINGS(plural_rules) {
           },
           nb::arg("quantity").none())
       .def("gettext_expression", &Rule::gettext_expression)
-      .def("__eq__", [](const Rule& a, const Rule& b) { return a == b; })
+      .def("__eq__", &equal_records<Rule>, nb::arg("other").none())
       .def("__hash__",
            [](const Rule& r) { return std::hash<std::string>()(r.gettext_expression()); })
       .def("__repr__", [](const Rule& r) { return "_Rule(" + r.gettext_expression() + ")"; });
