@@ -4,7 +4,23 @@
 
 namespace {
 
+using pavix::record::FieldDecl;
 using pavix::record::RecordTable;
+
+// The two documents share their metadata; only the third field, the units, differs.
+std::vector<FieldDecl> document_fields(FieldDecl units) {
+  return {{"source_locale", "str"},
+          {"target_locale", "str | None"},
+          units,
+          {"target_locales", "tuple", "()"},
+          {"format_version", "str", "'0.1'"},
+          {"export_origin", "str", "''"},
+          {"export_timestamp", "str", "''"},
+          {"source_language", "str | None", "None"},
+          {"target_language", "str | None", "None"},
+          {"target_languages", "tuple", "()"},
+          {"extensions", "dict", "{}"}};
+}
 
 const RecordTable kStructure{
     "pavix.data.structure",
@@ -67,30 +83,8 @@ const RecordTable kStructure{
           {"previous_context", "@AdjacentContext | None", "None"},
           {"next_context", "@AdjacentContext | None", "None"},
           {"extensions", "dict", "{}"}}},
-        {"BaseStructure",
-         {{"source_locale", "str"},
-          {"target_locale", "str | None"},
-          {"data", "dict"},
-          {"target_locales", "tuple", "()"},
-          {"format_version", "str", "'0.1'"},
-          {"export_origin", "str", "''"},
-          {"export_timestamp", "str", "''"},
-          {"source_language", "str | None", "None"},
-          {"target_language", "str | None", "None"},
-          {"target_languages", "tuple", "()"},
-          {"extensions", "dict", "{}"}}},
-        {"StreamingStructure",
-         {{"source_locale", "str"},
-          {"target_locale", "str | None"},
-          {"items", "any"},
-          {"target_locales", "tuple", "()"},
-          {"format_version", "str", "'0.1'"},
-          {"export_origin", "str", "''"},
-          {"export_timestamp", "str", "''"},
-          {"source_language", "str | None", "None"},
-          {"target_language", "str | None", "None"},
-          {"target_languages", "tuple", "()"},
-          {"extensions", "dict", "{}"}}},
+        {"BaseStructure", document_fields({"data", "dict"})},
+        {"StreamingStructure", document_fields({"items", "any"})},
         {"ConversionStats",
          {{"units_read", "int"},
           {"units_written", "int"},
