@@ -507,13 +507,13 @@ std::string class_display_name(PyObject* cls) {
   return mod == "builtins" ? name : mod + "." + name;
 }
 
-bool parse_type(Field& field, const char* spec, PyObject* ns) {
+bool parse_type(Field& field, const char* type_text, PyObject* ns) {
   static const std::map<std::string, Check, std::less<>> kBuiltins = {
       {"str", Check::Str},     {"int", Check::Int},     {"float", Check::Float},
       {"bool", Check::Bool},   {"dict", Check::Dict},   {"list", Check::List},
       {"tuple", Check::Tuple}, {"bytes", Check::Bytes}, {"any", Check::Any}};
   std::string expected;
-  for (const std::string& alt : split_alternatives(spec)) {
+  for (const std::string& alt : split_alternatives(type_text)) {
     std::string shown;
     if (alt == "None") {
       field.nullable = true;
@@ -543,9 +543,9 @@ bool parse_type(Field& field, const char* spec, PyObject* ns) {
   return true;
 }
 
-bool parse_default(Field& field, const char* spec, PyObject* ns) {
-  if (!spec) return true;
-  std::string text(spec);
+bool parse_default(Field& field, const char* default_text, PyObject* ns) {
+  if (!default_text) return true;
+  std::string text(default_text);
   if (text == "{}") {
     field.default_kind = DefaultKind::FreshDict;
     return true;
