@@ -133,6 +133,16 @@ def _options(syntaxes, gettext_flags, auto_detect, limits):
     return (_syntax_values(syntaxes), gettext_flags, auto_detect, *limits)
 
 
+def _run_on_texts(native_name, texts, syntaxes, gettext_flags, auto_detect, limits):
+    """Checks the texts and options, then calls the native function of that name."""
+    from pavix import _nativeformat
+
+    for text in texts:
+        _records.expect(text, str, "str")
+    options = _options(syntaxes, gettext_flags, auto_detect, limits)
+    return getattr(_nativeformat, native_name)(*texts, *options)
+
+
 def _expect_shape(result, length, shape):
     if not isinstance(result, tuple) or len(result) != length:
         raise TypeError(f"{shape} expected from the placeholder engine; got {result!r}")
@@ -156,11 +166,9 @@ def detect(
     max_nesting=None,
 ):
     """The placeholders of `text`, in text order."""
-    from pavix._nativeformat import detect_placeholders
-
-    _records.expect(text, str, "str")
     limits = (max_input_bytes, max_occurrences, max_placeholder_bytes, max_nesting)
-    found = detect_placeholders(text, *_options(syntaxes, gettext_flags, auto_detect, limits))
+    found = _run_on_texts("detect_placeholders", (text,), syntaxes, gettext_flags, auto_detect,
+                          limits)
     if not isinstance(found, list):
         raise TypeError(f"list of 9-tuples expected from the placeholder engine; got {found!r}")
     occurrences = []
@@ -190,11 +198,9 @@ def project(
     max_nesting=None,
 ):
     """`text` with every placeholder replaced by a protected token."""
-    from pavix._nativeformat import project_placeholders
-
-    _records.expect(text, str, "str")
     limits = (max_input_bytes, max_occurrences, max_placeholder_bytes, max_nesting)
-    result = project_placeholders(text, *_options(syntaxes, gettext_flags, auto_detect, limits))
+    result = _run_on_texts("project_placeholders", (text,), syntaxes, gettext_flags,
+                           auto_detect, limits)
     _expect_shape(result, 4, "4-tuple (text, tag_map, parts, token_prefix)")
     return PlaceholderProjection(*result)
 
@@ -211,13 +217,9 @@ def canonicalize(
     max_nesting=None,
 ):
     """The translation memory's match form of `text` and its placeholder signature."""
-    from pavix._nativeformat import canonicalize_placeholders
-
-    _records.expect(text, str, "str")
     limits = (max_input_bytes, max_occurrences, max_placeholder_bytes, max_nesting)
-    result = canonicalize_placeholders(
-        text, *_options(syntaxes, gettext_flags, auto_detect, limits)
-    )
+    result = _run_on_texts("canonicalize_placeholders", (text,), syntaxes, gettext_flags,
+                           auto_detect, limits)
     _expect_shape(result, 2, "2-tuple (text, signature)")
     return CanonicalPlaceholderText(*result)
 
@@ -236,17 +238,10 @@ def reform(
     max_nesting=None,
 ):
     """A memory candidate's target with its placeholders rewritten for `query_source`."""
-    from pavix._nativeformat import reform_placeholders
-
-    for text in (candidate_source, candidate_target, query_source):
-        _records.expect(text, str, "str")
     limits = (max_input_bytes, max_occurrences, max_placeholder_bytes, max_nesting)
-    result = reform_placeholders(
-        candidate_source,
-        candidate_target,
-        query_source,
-        *_options(syntaxes, gettext_flags, auto_detect, limits),
-    )
+    result = _run_on_texts("reform_placeholders",
+                           (candidate_source, candidate_target, query_source), syntaxes,
+                           gettext_flags, auto_detect, limits)
     _expect_shape(result, 3, "3-tuple (text, changed, signature)")
     return ReformedTarget(*result)
 

@@ -40,6 +40,17 @@ T value_or_raise(ph::PlaceholderResult<T>&& result) {
   return std::move(result).value();
 }
 
+// Runs one engine call on plain C++ values without the interpreter lock; returns its value
+// or raises its error.
+template <class Engine>
+auto run_released(Engine engine) {
+  auto result = [&] {
+    nb::gil_scoped_release release;
+    return engine();
+  }();
+  return value_or_raise(std::move(result));
+}
+
 const pavix::nativeformat::DataModel& model() {
   const auto* loaded = pavix::nativeformat::data_model();
   if (!loaded) throw nb::python_error();
@@ -56,12 +67,9 @@ nb::list detect(nb::str text, nb::object syntaxes, nb::object gettext_flags, boo
   std::string input = utf8(text);
   auto options = build_options({syntaxes, gettext_flags, auto_detect, max_input_bytes,
                                 max_occurrences, max_placeholder_bytes, max_nesting});
-  ph::PlaceholderResult<std::vector<ph::PlaceholderOccurrence>> found = [&] {
-    nb::gil_scoped_release release;
-    return ph::detect_placeholders_in_text(input, options);
-  }();
+  auto found = run_released([&] { return ph::detect_placeholders_in_text(input, options); });
   nb::list out;
-  for (const auto& occurrence : value_or_raise(std::move(found))) {
+  for (const auto& occurrence : found) {
     out.append(nb::make_tuple(
         to_str(ph::syntax_name(occurrence.syntax)), to_str(ph::role_name(occurrence.role)),
         to_str(ph::value_type_name(occurrence.value_type)), to_str(occurrence.key),
@@ -80,11 +88,8 @@ nb::tuple reform(nb::str candidate_source, nb::str candidate_target, nb::str que
   std::string query = utf8(query_source);
   auto options = build_options({syntaxes, gettext_flags, auto_detect, max_input_bytes,
                                 max_occurrences, max_placeholder_bytes, max_nesting});
-  ph::PlaceholderResult<ph::ReformedText> reformed = [&] {
-    nb::gil_scoped_release release;
-    return ph::reform_candidate_target(source, target, query, options);
-  }();
-  auto result = value_or_raise(std::move(reformed));
+  auto result =
+      run_released([&] { return ph::reform_candidate_target(source, target, query, options); });
   return nb::make_tuple(to_str(result.text), result.changed, to_str(result.signature));
 }
 
@@ -94,11 +99,7 @@ nb::tuple project(nb::str text, nb::object syntaxes, nb::object gettext_flags, b
   std::string input = utf8(text);
   auto options = build_options({syntaxes, gettext_flags, auto_detect, max_input_bytes,
                                 max_occurrences, max_placeholder_bytes, max_nesting});
-  ph::PlaceholderResult<ph::Projection> projected = [&] {
-    nb::gil_scoped_release release;
-    return ph::project_text_placeholders(input, options);
-  }();
-  auto result = value_or_raise(std::move(projected));
+  auto result = run_released([&] { return ph::project_text_placeholders(input, options); });
   const auto& classes = model();
   nb::object tag_map = nb::steal(pavix::nativeformat::build_tag_map(classes, result.tag_map));
   nb::object parts = nb::steal(pavix::nativeformat::build_parts(classes, result.parts));
@@ -112,11 +113,7 @@ nb::tuple canonicalize_text(nb::str text, nb::object syntaxes, nb::object gettex
   std::string input = utf8(text);
   auto options = build_options({syntaxes, gettext_flags, auto_detect, max_input_bytes,
                                 max_occurrences, max_placeholder_bytes, max_nesting});
-  ph::PlaceholderResult<ph::CanonicalText> canonical = [&] {
-    nb::gil_scoped_release release;
-    return ph::canonicalize_text_placeholders(input, options);
-  }();
-  auto result = value_or_raise(std::move(canonical));
+  auto result = run_released([&] { return ph::canonicalize_text_placeholders(input, options); });
   return nb::make_tuple(to_str(result.text), to_str(result.signature));
 }
 
@@ -125,11 +122,7 @@ template <class Operation>
 nb::object transform_unit(nb::handle data, Operation operation) {
   const auto& classes = model();
   auto unit = pavix::nativeformat::read_unit(data.ptr());
-  ph::PlaceholderResult<pavix::nativeformat::UnitRecord> transformed = [&] {
-    nb::gil_scoped_release release;
-    return operation(std::move(unit.record));
-  }();
-  unit.record = value_or_raise(std::move(transformed));
+  unit.record = run_released([&] { return operation(std::move(unit.record)); });
   return nb::steal(pavix::nativeformat::build_unit(classes, std::move(unit)));
 }
 
@@ -145,11 +138,8 @@ nb::object project_data(nb::object data, bool runtime_placeholders, bool inline_
   auto unit = pavix::nativeformat::read_unit(data.ptr());
   ph::ProjectionSettings settings{build_options(converted), runtime_placeholders,
                                   inline_placeholders, project_targets};
-  ph::PlaceholderResult<pavix::nativeformat::UnitRecord> projected = [&] {
-    nb::gil_scoped_release release;
-    return ph::project_data_record(std::move(unit.record), settings);
-  }();
-  unit.record = value_or_raise(std::move(projected));
+  unit.record =
+      run_released([&] { return ph::project_data_record(std::move(unit.record), settings); });
   return nb::steal(pavix::nativeformat::build_unit(classes, std::move(unit)));
 }
 
