@@ -6,9 +6,12 @@
 
 #include <array>
 
-#include "format/records/tag_kind.hpp"
+#include "unit/tag_kind.hpp"
 
 namespace pavix::nativeformat {
+
+// The binding code works on the native unit records throughout.
+using namespace ::pavix::unit;
 
 struct DataModel {
   PyObject* data = nullptr;         // pavix.data.structure.Data

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "data_model.hpp"
-#include "format/placeholder/canonical.hpp"
-#include "format/placeholder/detect.hpp"
-#include "format/placeholder/projection.hpp"
-#include "format/placeholder/reform.hpp"
-#include "format/placeholder/unit_operations.hpp"
+#include "placeholder/canonical.hpp"
+#include "placeholder/detect.hpp"
+#include "placeholder/projection.hpp"
+#include "placeholder/reform.hpp"
+#include "placeholder/unit_operations.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "placeholder_options.hpp"
 #include "unit_conversion.hpp"
@@ -18,7 +18,7 @@ namespace nb = nanobind;
 
 namespace {
 
-namespace ph = pavix::nativeformat::placeholder;
+namespace ph = pavix::placeholder;
 using pavix::nativeformat::build_options;
 using pavix::nativeformat::OptionArguments;
 using pavix::nativeformat::raise_engine_error;

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "format/placeholder/detect.hpp"
+#include "placeholder/detect.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 
 namespace nb = nanobind;
-namespace ph = pavix::nativeformat::placeholder;
+namespace ph = pavix::placeholder;
 
 namespace {
 

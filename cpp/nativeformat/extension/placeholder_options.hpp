@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "format/placeholder/options.hpp"
+#include "placeholder/options.hpp"
 
 namespace pavix::nativeformat {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "format/placeholder/error.hpp"
+#include "placeholder/error.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;

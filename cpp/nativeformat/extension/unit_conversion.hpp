@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data_model.hpp"
-#include "format/records/unit_record.hpp"
+#include "unit/unit_record.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace pavix::nativeformat {

@@ -3,7 +3,7 @@
 
 #include "detection_harness.hpp"
 
-namespace pavix::nativeformat::placeholder::testing {
+namespace pavix::placeholder::testing {
 namespace {
 
 using S = PlaceholderSyntax;
@@ -138,4 +138,4 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{S::mustache, "{{name}}", {"0[{{name}}] name value any"}, true}));
 
 }  // namespace
-}  // namespace pavix::nativeformat::placeholder::testing
+}  // namespace pavix::placeholder::testing

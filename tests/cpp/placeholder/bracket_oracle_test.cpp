@@ -4,10 +4,10 @@
 #include <random>
 #include <string>
 
-#include "format/placeholder/bracket_oracle.hpp"
-#include "format/placeholder/text_routines.hpp"
+#include "placeholder/bracket_oracle.hpp"
+#include "placeholder/text_routines.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 std::string answer(const PlaceholderResult<std::optional<std::size_t>>& result) {
@@ -55,4 +55,4 @@ TEST(BracketOracle, AgreesWithSingleScansOnRandomTexts) {
 }
 
 }  // namespace
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "format/placeholder/catalogue.hpp"
-#include "format/placeholder/options.hpp"
+#include "placeholder/catalogue.hpp"
+#include "placeholder/options.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 using S = PlaceholderSyntax;
@@ -152,4 +152,4 @@ TEST(Options, AutomaticDetectionOnlyWhenAskedAndNothingEnabled) {
 }
 
 }  // namespace
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

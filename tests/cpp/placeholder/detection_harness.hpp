@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "format/placeholder/detect.hpp"
+#include "placeholder/detect.hpp"
 
-namespace pavix::nativeformat::placeholder::testing {
+namespace pavix::placeholder::testing {
 
 inline std::string describe(const PlaceholderOccurrence& occurrence) {
   return std::to_string(occurrence.start_byte) + "[" + occurrence.original_text + "] " +
@@ -59,4 +59,4 @@ inline std::vector<std::string> run(const DetectionCase& row) {
   return detect_lines(row.text, row.automatic ? options_for({}) : options_for({row.syntax}));
 }
 
-}  // namespace pavix::nativeformat::placeholder::testing
+}  // namespace pavix::placeholder::testing

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "format/placeholder/detect.hpp"
+#include "placeholder/detect.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 TEST(DetectionInvariants, HoldOnRandomTexts) {
@@ -58,4 +58,4 @@ TEST(DetectionInvariants, HoldOnRandomTexts) {
 }
 
 }  // namespace
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

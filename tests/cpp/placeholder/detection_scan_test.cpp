@@ -8,7 +8,7 @@
 
 #include "detection_harness.hpp"
 
-namespace pavix::nativeformat::placeholder::testing {
+namespace pavix::placeholder::testing {
 namespace {
 
 using S = PlaceholderSyntax;
@@ -237,4 +237,4 @@ TEST(ScanConcurrency, ParallelCallsGiveTheSameOccurrences) {
 }
 
 }  // namespace
-}  // namespace pavix::nativeformat::placeholder::testing
+}  // namespace pavix::placeholder::testing

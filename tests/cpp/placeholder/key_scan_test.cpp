@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "format/placeholder/text_routines.hpp"
+#include "placeholder/text_routines.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 // The rule as written: escapes, quotes and three bracket depths that never go below zero.
@@ -82,4 +82,4 @@ TEST(KeyScan, AgreesWithThePlainRuleOnRandomTexts) {
 }
 
 }  // namespace
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

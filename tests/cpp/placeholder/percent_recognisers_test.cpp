@@ -3,7 +3,7 @@
 
 #include "detection_harness.hpp"
 
-namespace pavix::nativeformat::placeholder::testing {
+namespace pavix::placeholder::testing {
 namespace {
 
 using S = PlaceholderSyntax;
@@ -136,4 +136,4 @@ TEST(PrintfRecogniser, KeyOffsets) {
 }
 
 }  // namespace
-}  // namespace pavix::nativeformat::placeholder::testing
+}  // namespace pavix::placeholder::testing

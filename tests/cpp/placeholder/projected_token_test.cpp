@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "format/placeholder/projection_errors.hpp"
-#include "format/placeholder/projection_format.hpp"
+#include "placeholder/projection_errors.hpp"
+#include "placeholder/projection_format.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
+
+using unit::StringPairs;
+using unit::TagMapEntry;
 
 // "prefix/number", or the error message.
 std::string parse(std::string_view token) {
@@ -87,4 +90,4 @@ TEST(TokenPrefix, HashIsFnv1a) {
 }
 
 }  // namespace
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -3,7 +3,7 @@
 
 #include "detection_harness.hpp"
 
-namespace pavix::nativeformat::placeholder::testing {
+namespace pavix::placeholder::testing {
 namespace {
 
 using S = PlaceholderSyntax;
@@ -63,4 +63,4 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{S::lisp, "~~a", {"1[~a] @0 value string"}}));
 
 }  // namespace
-}  // namespace pavix::nativeformat::placeholder::testing
+}  // namespace pavix::placeholder::testing

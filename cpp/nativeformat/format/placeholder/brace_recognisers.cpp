@@ -2,10 +2,10 @@
 // arguments, Message Format 2 expressions, Fluent placeables and mustache tags.
 #include <string_view>
 
-#include "format/placeholder/recognisers.hpp"
-#include "format/placeholder/text_routines.hpp"
+#include "placeholder/recognisers.hpp"
+#include "placeholder/text_routines.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 using S = PlaceholderSyntax;
@@ -165,4 +165,4 @@ Recognised recognise_mustache(ScanContext& context, std::size_t at) {
   return placeholder({.end = end, .key = ByteRange{name_start, name_end}, .role = role});
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

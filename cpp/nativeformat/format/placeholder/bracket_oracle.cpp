@@ -1,9 +1,9 @@
-#include "format/placeholder/bracket_oracle.hpp"
+#include "placeholder/bracket_oracle.hpp"
 
 #include <algorithm>
 #include <utility>
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 constexpr std::size_t kOutside = 0;
@@ -167,4 +167,4 @@ PlaceholderResult<std::optional<std::size_t>> BracketOracle::result(std::size_t 
   return std::optional<std::size_t>();
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "format/placeholder/error.hpp"
-#include "format/placeholder/options.hpp"
+#include "placeholder/error.hpp"
+#include "placeholder/options.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 class BracketOracle {
  public:
@@ -91,4 +91,4 @@ class BracketOracle {
   std::uint64_t first_serial_ = 0;
 };
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 class ByteSet {
  public:
@@ -17,4 +17,4 @@ class ByteSet {
   std::array<bool, 256> bits_{};
 };
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

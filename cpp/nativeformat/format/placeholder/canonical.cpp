@@ -1,8 +1,8 @@
-#include "format/placeholder/canonical.hpp"
+#include "placeholder/canonical.hpp"
 
 #include <unordered_map>
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 constexpr char kMarker = '\x1f';
@@ -77,4 +77,4 @@ PlaceholderResult<CanonicalText> canonicalize_text_placeholders(std::string_view
   return build_canonical_text(text, occurrences.value());
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "format/placeholder/detect.hpp"
+#include "placeholder/detect.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 struct CanonicalText {
   std::string text;
@@ -29,4 +29,4 @@ CanonicalText build_canonical_text(std::string_view text,
 PlaceholderResult<CanonicalText> canonicalize_text_placeholders(std::string_view text,
                                                                 const PlaceholderOptions& options);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

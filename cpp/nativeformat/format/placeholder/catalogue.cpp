@@ -1,11 +1,11 @@
-#include "format/placeholder/catalogue.hpp"
+#include "placeholder/catalogue.hpp"
 
 #include <array>
 #include <string>
 
-#include "format/placeholder/unicode_classes.hpp"
+#include "placeholder/unicode_classes.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 struct SyntaxEntry {
@@ -127,4 +127,4 @@ std::optional<PlaceholderSyntax> gettext_flag_syntax(std::string_view word) {
   return std::nullopt;
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

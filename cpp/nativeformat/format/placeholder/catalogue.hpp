@@ -9,9 +9,9 @@
 #include <optional>
 #include <string_view>
 
-#include "format/placeholder/error.hpp"
+#include "placeholder/error.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 enum class PlaceholderSyntax : std::uint8_t {
   c_printf,
@@ -170,4 +170,4 @@ PlaceholderResult<PlaceholderSyntax> normalize_syntax_name(std::string_view name
 // "pass-"), with or without a trailing "-format". Words that name no syntax give nothing.
 std::optional<PlaceholderSyntax> gettext_flag_syntax(std::string_view word);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -1,14 +1,14 @@
-#include "format/placeholder/detect.hpp"
+#include "placeholder/detect.hpp"
 
 #include <array>
 #include <string>
 
-#include "format/placeholder/recognisers.hpp"
-#include "format/placeholder/scan_context.hpp"
-#include "format/placeholder/trial_plans.hpp"
-#include "format/placeholder/url_word.hpp"
+#include "placeholder/recognisers.hpp"
+#include "placeholder/scan_context.hpp"
+#include "placeholder/trial_plans.hpp"
+#include "placeholder/url_word.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 using S = PlaceholderSyntax;
@@ -167,4 +167,4 @@ PlaceholderResult<std::vector<PlaceholderOccurrence>> detect_placeholders_in_tex
   return Scanner(text, options).run();
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

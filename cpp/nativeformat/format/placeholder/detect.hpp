@@ -5,14 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "format/placeholder/error.hpp"
-#include "format/placeholder/occurrence.hpp"
-#include "format/placeholder/options.hpp"
+#include "placeholder/error.hpp"
+#include "placeholder/occurrence.hpp"
+#include "placeholder/options.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 // `text` must be valid UTF-8. Occurrences come in increasing start order and never overlap.
 PlaceholderResult<std::vector<PlaceholderOccurrence>> detect_placeholders_in_text(
     std::string_view text, const PlaceholderOptions& options);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

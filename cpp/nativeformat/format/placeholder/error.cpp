@@ -1,10 +1,10 @@
-#include "format/placeholder/error.hpp"
+#include "placeholder/error.hpp"
 
 #include <cstdio>
 
-#include "format/placeholder/unicode_classes.hpp"
+#include "placeholder/unicode_classes.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 std::string quote_display(std::string_view text) {
   std::string out;
@@ -76,4 +76,4 @@ PlaceholderError unknown_syntax(std::string_view name) {
           "unknown placeholder syntax " + quote_display(name)};
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 enum class PlaceholderErrorKind : std::uint8_t {
   // Detection and options.
@@ -80,4 +80,4 @@ class PlaceholderResult {
   std::variant<T, PlaceholderError> state_;
 };
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 class NextByteSearch {
  public:
@@ -56,4 +56,4 @@ class NextTextSearch {
   std::size_t found_ = std::string_view::npos;
 };
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "format/placeholder/catalogue.hpp"
+#include "placeholder/catalogue.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 struct PlaceholderOccurrence {
   PlaceholderSyntax syntax;
@@ -25,4 +25,4 @@ struct PlaceholderOccurrence {
   friend bool operator==(const PlaceholderOccurrence&, const PlaceholderOccurrence&) = default;
 };
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -1,11 +1,11 @@
-#include "format/placeholder/options.hpp"
+#include "placeholder/options.hpp"
 
 #include <algorithm>
 #include <string_view>
 
-#include "format/placeholder/unicode_classes.hpp"
+#include "placeholder/unicode_classes.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 bool contains(const std::vector<PlaceholderSyntax>& list, PlaceholderSyntax syntax) {
@@ -71,4 +71,4 @@ PlaceholderResult<PlaceholderOptions> build_placeholder_options(
   return options;
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

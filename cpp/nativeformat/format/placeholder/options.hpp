@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "format/placeholder/catalogue.hpp"
-#include "format/placeholder/error.hpp"
+#include "placeholder/catalogue.hpp"
+#include "placeholder/error.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 inline constexpr std::uint64_t kDefaultMaxInputBytes = 67108864;
 inline constexpr std::uint64_t kDefaultMaxOccurrences = 4096;
@@ -36,4 +36,4 @@ PlaceholderResult<PlaceholderOptions> build_placeholder_options(
     const std::vector<std::string>& syntax_names, const std::vector<std::string>& gettext_flags,
     bool auto_detect);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

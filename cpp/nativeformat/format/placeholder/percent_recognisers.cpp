@@ -2,11 +2,11 @@
 // languages, Object Pascal, compiler diagnostics, boost and the Qt-style numbered forms.
 #include <string_view>
 
-#include "format/placeholder/byte_set.hpp"
-#include "format/placeholder/recognisers.hpp"
-#include "format/placeholder/text_routines.hpp"
+#include "placeholder/byte_set.hpp"
+#include "placeholder/recognisers.hpp"
+#include "placeholder/text_routines.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 using S = PlaceholderSyntax;
@@ -247,4 +247,4 @@ Recognised recognise_qt(ScanContext& context, std::size_t at, PlaceholderSyntax 
   return placeholder({.end = end, .key = ByteRange{i, end}});
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

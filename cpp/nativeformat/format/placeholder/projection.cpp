@@ -1,18 +1,18 @@
-#include "format/placeholder/projection.hpp"
+#include "placeholder/projection.hpp"
 
 #include <array>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "format/placeholder/projection_errors.hpp"
-#include "format/placeholder/projection_format.hpp"
+#include "placeholder/projection_errors.hpp"
+#include "placeholder/projection_format.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
-using nativeformat::SegmentPart;
-using nativeformat::TagMapEntry;
+using unit::SegmentPart;
+using unit::TagMapEntry;
 
 // The running state of one projection.
 class Projector {
@@ -51,7 +51,7 @@ class Projector {
       out_.parts.push_back(SegmentPart::reference(id));
       TagMapEntry entry;
       entry.id = id;
-      entry.kind = nativeformat::kPlaceholderStandalone;
+      entry.kind = unit::kPlaceholderStandalone;
       entry.attributes = {
           {std::string(kAttrKind), "runtime"},
           {std::string(kAttrSyntax), std::string(syntax_name(occurrence.syntax))},
@@ -176,4 +176,4 @@ PlaceholderResult<Projection> project_text_placeholders(std::string_view text,
   return project_tagged_text(TaggedText{std::string(text), {}, {}}, settings);
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "format/placeholder/detect.hpp"
-#include "format/placeholder/tagged_text.hpp"
+#include "placeholder/detect.hpp"
+#include "placeholder/tagged_text.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 struct ProjectionSettings {
   PlaceholderOptions options;
@@ -19,8 +19,8 @@ struct ProjectionSettings {
 
 struct Projection {
   std::string text;
-  nativeformat::TagMap tag_map;
-  nativeformat::SegmentParts parts;
+  unit::TagMap tag_map;
+  unit::SegmentParts parts;
   std::string token_prefix;
 };
 
@@ -32,4 +32,4 @@ PlaceholderResult<Projection> project_tagged_text(const TaggedText& input,
 PlaceholderResult<Projection> project_text_placeholders(std::string_view text,
                                                         const PlaceholderOptions& options);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -1,8 +1,8 @@
-#include "format/placeholder/projection_errors.hpp"
+#include "placeholder/projection_errors.hpp"
 
 #include <string>
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 using Kind = PlaceholderErrorKind;
@@ -106,4 +106,4 @@ void fail_inline_token_order(std::string_view token) {
                                      quote_display(token) + " in an invalid order");
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

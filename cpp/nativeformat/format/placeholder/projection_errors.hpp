@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
-#include "format/placeholder/catalogue.hpp"
-#include "format/placeholder/error.hpp"
+#include "placeholder/catalogue.hpp"
+#include "placeholder/error.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 struct EngineFailure {
   PlaceholderError error;
@@ -59,4 +59,4 @@ auto guard(F&& body) -> PlaceholderResult<decltype(body())> {
 [[noreturn]] void fail_missing_projected_token(std::string_view token);
 [[noreturn]] void fail_inline_token_order(std::string_view token);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

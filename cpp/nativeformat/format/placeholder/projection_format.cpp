@@ -1,12 +1,12 @@
-#include "format/placeholder/projection_format.hpp"
+#include "placeholder/projection_format.hpp"
 
 #include <array>
 #include <charconv>
 #include <cstdio>
 
-#include "format/placeholder/projection_errors.hpp"
+#include "placeholder/projection_errors.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 constexpr std::array<std::string_view, 7> kAttributeKeys = {
@@ -31,7 +31,7 @@ bool is_placeholder_attribute_key(std::string_view name) {
   return false;
 }
 
-bool has_placeholder_metadata(const nativeformat::TagMap& tag_map) {
+bool has_placeholder_metadata(const unit::TagMap& tag_map) {
   for (const auto& [key, entry] : tag_map) {
     for (const auto& [name, value] : entry.attributes) {
       if (is_placeholder_attribute_key(name)) return true;
@@ -41,7 +41,7 @@ bool has_placeholder_metadata(const nativeformat::TagMap& tag_map) {
 }
 
 std::optional<PlaceholderMetadata> read_placeholder_metadata(
-    const nativeformat::TagMapEntry& entry) {
+    const unit::TagMapEntry& entry) {
   bool seen = false;
   const std::string* token = nullptr;
   std::optional<std::uint64_t> sequence;
@@ -122,9 +122,9 @@ std::string make_token(std::string_view prefix, std::uint64_t n) {
   return token;
 }
 
-void strip_placeholder_attributes(nativeformat::TagMapEntry& entry) {
+void strip_placeholder_attributes(unit::TagMapEntry& entry) {
   std::erase_if(entry.attributes,
                 [](const auto& pair) { return is_placeholder_attribute_key(pair.first); });
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "format/records/unit_record.hpp"
+#include "unit/unit_record.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 inline constexpr std::string_view kAttrKind = "pavix.placeholder.kind";
 inline constexpr std::string_view kAttrSyntax = "pavix.placeholder.syntax";
@@ -36,12 +36,12 @@ struct ProjectedToken {
 bool is_placeholder_attribute_key(std::string_view name);
 
 // True when any entry of the map carries a placeholder attribute.
-bool has_placeholder_metadata(const nativeformat::TagMap& tag_map);
+bool has_placeholder_metadata(const unit::TagMap& tag_map);
 
 // The entry's (token, sequence, kind), none when it carries no placeholder attribute; throws
 // InvalidProjectionMetadata for incomplete, repeated or malformed attributes.
 std::optional<PlaceholderMetadata> read_placeholder_metadata(
-    const nativeformat::TagMapEntry& entry);
+    const unit::TagMapEntry& entry);
 
 // Splits "{<prefix>_P<n>}" at its last "_P"; throws InvalidProjectedToken.
 ProjectedToken parse_projected_token(std::string_view token);
@@ -56,6 +56,6 @@ std::string choose_token_prefix(std::string_view text);
 std::string make_token(std::string_view prefix, std::uint64_t n);
 
 // Removes every placeholder attribute, keeping the others in order.
-void strip_placeholder_attributes(nativeformat::TagMapEntry& entry);
+void strip_placeholder_attributes(unit::TagMapEntry& entry);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -1,6 +1,6 @@
-#include "format/placeholder/recognisers.hpp"
+#include "placeholder/recognisers.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 Recogniser recogniser_for(PlaceholderSyntax syntax) {
   using C = ScanContext;
@@ -78,4 +78,4 @@ PlaceholderValueType conversion_value_type(char conversion) {
   }
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

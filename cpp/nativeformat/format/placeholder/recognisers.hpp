@@ -7,12 +7,12 @@
 #include <optional>
 #include <utility>
 
-#include "format/placeholder/catalogue.hpp"
-#include "format/placeholder/error.hpp"
-#include "format/placeholder/scan_context.hpp"
-#include "format/placeholder/unicode_classes.hpp"
+#include "placeholder/catalogue.hpp"
+#include "placeholder/error.hpp"
+#include "placeholder/scan_context.hpp"
+#include "placeholder/unicode_classes.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 struct Recognition {
   std::size_t end = 0;
@@ -72,4 +72,4 @@ Recognised recognise_directive(ScanContext& context, std::size_t at);
 // Value type of a printf-style conversion character.
 PlaceholderValueType conversion_value_type(char conversion);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -1,12 +1,12 @@
-#include "format/placeholder/reform.hpp"
+#include "placeholder/reform.hpp"
 
 #include <unordered_map>
 #include <vector>
 
-#include "format/placeholder/canonical.hpp"
-#include "format/placeholder/projection_errors.hpp"
+#include "placeholder/canonical.hpp"
+#include "placeholder/projection_errors.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 using Occurrences = std::vector<PlaceholderOccurrence>;
@@ -150,4 +150,4 @@ PlaceholderResult<ReformedText> reform_candidate_target(std::string_view candida
   return guard([&] { return reform(candidate_source, candidate_target, query_source, options); });
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "format/placeholder/detect.hpp"
+#include "placeholder/detect.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 struct ReformedText {
   std::string text;
@@ -20,4 +20,4 @@ PlaceholderResult<ReformedText> reform_candidate_target(std::string_view candida
                                                         std::string_view query_source,
                                                         const PlaceholderOptions& options);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -1,6 +1,6 @@
-#include "format/placeholder/scan_context.hpp"
+#include "placeholder/scan_context.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 std::optional<std::size_t> ScanContext::brackets(std::size_t open_at, std::size_t reported_at,
                                                  char open, char close) {
@@ -23,4 +23,4 @@ std::optional<std::size_t> ScanContext::brackets(std::size_t open_at, std::size_
   return answer(scan_brackets(text, open_at, reported_at, open, close, options));
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

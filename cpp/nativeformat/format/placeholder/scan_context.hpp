@@ -8,12 +8,12 @@
 #include <string_view>
 #include <utility>
 
-#include "format/placeholder/bracket_oracle.hpp"
-#include "format/placeholder/forward_search.hpp"
-#include "format/placeholder/options.hpp"
-#include "format/placeholder/text_routines.hpp"
+#include "placeholder/bracket_oracle.hpp"
+#include "placeholder/forward_search.hpp"
+#include "placeholder/options.hpp"
+#include "placeholder/text_routines.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 class ScanContext {
  public:
@@ -48,4 +48,4 @@ class ScanContext {
   std::optional<PlaceholderError> failure_;
 };
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -2,11 +2,11 @@
 // shell parameters, Swift interpolations and the tilde directives of Lisp-like languages.
 #include <string_view>
 
-#include "format/placeholder/byte_set.hpp"
-#include "format/placeholder/recognisers.hpp"
-#include "format/placeholder/text_routines.hpp"
+#include "placeholder/byte_set.hpp"
+#include "placeholder/recognisers.hpp"
+#include "placeholder/text_routines.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 using S = PlaceholderSyntax;
@@ -107,4 +107,4 @@ Recognised recognise_directive(ScanContext& context, std::size_t at) {
   return placeholder({.end = i + 1, .value_type = directive_value_type(directive)});
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

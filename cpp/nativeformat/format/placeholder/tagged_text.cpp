@@ -1,19 +1,19 @@
-#include "format/placeholder/tagged_text.hpp"
+#include "placeholder/tagged_text.hpp"
 
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "format/placeholder/projection_errors.hpp"
-#include "format/placeholder/projection_format.hpp"
+#include "placeholder/projection_errors.hpp"
+#include "placeholder/projection_format.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
-using nativeformat::SegmentPart;
-using nativeformat::TagMap;
-using nativeformat::TagMapEntry;
+using unit::SegmentPart;
+using unit::TagMap;
+using unit::TagMapEntry;
 
 enum class Mode { Resolve, Literalize };
 
@@ -33,7 +33,7 @@ TaggedText undo_projection(const TaggedText& input, Mode mode) {
   std::string rebuilt;
   std::string resolved;
   rebuilt.reserve(input.text.size());
-  nativeformat::SegmentParts parts;
+  unit::SegmentParts parts;
   parts.reserve(input.parts.size());
   std::unordered_set<std::string_view> referenced;
   std::unordered_set<std::string_view> consumed;
@@ -74,7 +74,7 @@ TaggedText undo_projection(const TaggedText& input, Mode mode) {
       parts.push_back(part);
       continue;
     }
-    if (entry.kind != nativeformat::kPlaceholderStandalone) {
+    if (entry.kind != unit::kPlaceholderStandalone) {
       fail_invalid_projection_metadata(entry.id);
     }
     if (!entry.original_text) fail_missing_original_text(entry.id);
@@ -101,7 +101,7 @@ TaggedText undo_projection(const TaggedText& input, Mode mode) {
 
 }  // namespace
 
-void append_text_part(nativeformat::SegmentParts& parts, std::string_view text) {
+void append_text_part(unit::SegmentParts& parts, std::string_view text) {
   if (text.empty()) return;
   if (!parts.empty() && !parts.back().code) {
     parts.back().value += text;
@@ -124,4 +124,4 @@ PlaceholderResult<TaggedText> literalize_tagged_text(const TaggedText& input) {
   return guard([&] { return undo_projection(input, Mode::Literalize); });
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

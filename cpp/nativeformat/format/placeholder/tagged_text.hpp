@@ -4,20 +4,20 @@
 
 #include <string>
 
-#include "format/placeholder/error.hpp"
-#include "format/records/unit_record.hpp"
+#include "placeholder/error.hpp"
+#include "unit/unit_record.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 // A plain text with its inline codes; an empty parts list means no inline codes.
 struct TaggedText {
   std::string text;
-  nativeformat::SegmentParts parts;
-  nativeformat::TagMap tag_map;
+  unit::SegmentParts parts;
+  unit::TagMap tag_map;
 };
 
 // Appends a text part, merging it into a trailing text part; empty text adds nothing.
-void append_text_part(nativeformat::SegmentParts& parts, std::string_view text);
+void append_text_part(unit::SegmentParts& parts, std::string_view text);
 
 // Checks that parts, tag map and text agree, turns runtime tokens back into their original
 // text and strips placeholder attributes from the codes that stay.
@@ -29,4 +29,4 @@ PlaceholderResult<TaggedText> resolve_tagged_text(const TaggedText& input);
 // Keeps every token as literal text and removes the projected codes behind them.
 PlaceholderResult<TaggedText> literalize_tagged_text(const TaggedText& input);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -1,9 +1,9 @@
-#include "format/placeholder/target_resolution.hpp"
+#include "placeholder/target_resolution.hpp"
 
-#include "format/placeholder/projection_errors.hpp"
-#include "format/placeholder/projection_format.hpp"
+#include "placeholder/projection_errors.hpp"
+#include "placeholder/projection_format.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 namespace {
 
 constexpr size_t kQuotedTokenCharacters = 128;
@@ -20,7 +20,7 @@ std::string_view leading_characters(std::string_view text, size_t count) {
 
 }  // namespace
 
-TargetContext::TargetContext(nativeformat::TagMap source_tag_map)
+TargetContext::TargetContext(unit::TagMap source_tag_map)
     : source_(std::move(source_tag_map)) {
   for (const auto& [key, entry] : source_) {
     auto metadata = read_placeholder_metadata(entry);
@@ -84,7 +84,7 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
     const auto& entry = *indexed.entry;
     if (indexed.inline_code) {
       if (entry.pair_id) {
-        std::string_view kind = tag_kind_name(entry.kind);
+        std::string_view kind = unit::tag_kind_name(entry.kind);
         if (kind.ends_with(".open")) {
           open.push_back(number);
         } else if (kind.ends_with(".close")) {
@@ -94,9 +94,9 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
           if (!opener.pair_id || *opener.pair_id != *entry.pair_id) fail_inline_token_order(token);
         }
       }
-      out.parts.push_back(nativeformat::SegmentPart::reference(*indexed.key));
+      out.parts.push_back(unit::SegmentPart::reference(*indexed.key));
     } else {
-      if (entry.kind != nativeformat::kPlaceholderStandalone) {
+      if (entry.kind != unit::kPlaceholderStandalone) {
         fail_invalid_projection_metadata(entry.id);
       }
       if (!entry.original_text) fail_missing_original_text(entry.id);
@@ -121,4 +121,4 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
   return out;
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -8,15 +8,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "format/placeholder/tagged_text.hpp"
+#include "placeholder/tagged_text.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 // Built once per unit from the source tag map as it stood before resolution.
 class TargetContext {
  public:
   // Fails (unwinding) when the first projected source entry carries a broken token.
-  explicit TargetContext(nativeformat::TagMap source_tag_map);
+  explicit TargetContext(unit::TagMap source_tag_map);
   TargetContext(const TargetContext&) = delete;  // the index points into the held map
   TargetContext& operator=(const TargetContext&) = delete;
 
@@ -27,18 +27,18 @@ class TargetContext {
  private:
   struct IndexEntry {
     const std::string* key;
-    const nativeformat::TagMapEntry* entry;
+    const unit::TagMapEntry* entry;
     std::string token;
     bool inline_code;
   };
 
   void build_index();
 
-  nativeformat::TagMap source_;
+  unit::TagMap source_;
   std::optional<std::string> needle_;
   bool indexed_ = false;
   std::vector<IndexEntry> index_;
   std::unordered_map<std::string, size_t> by_token_;
 };
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

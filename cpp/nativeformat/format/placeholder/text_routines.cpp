@@ -1,11 +1,11 @@
-#include "format/placeholder/text_routines.hpp"
+#include "placeholder/text_routines.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "format/placeholder/unicode_classes.hpp"
+#include "placeholder/unicode_classes.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view text,
                                                             std::size_t open_at,
@@ -160,4 +160,4 @@ bool begins_after_space(std::string_view text, std::string_view prefix) {
   return skip_leading_space(text).starts_with(prefix);
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -7,13 +7,13 @@
 #include <optional>
 #include <string_view>
 
-#include "format/placeholder/byte_set.hpp"
-#include "format/placeholder/catalogue.hpp"
-#include "format/placeholder/error.hpp"
-#include "format/placeholder/options.hpp"
-#include "format/placeholder/unicode_classes.hpp"
+#include "placeholder/byte_set.hpp"
+#include "placeholder/catalogue.hpp"
+#include "placeholder/error.hpp"
+#include "placeholder/options.hpp"
+#include "placeholder/unicode_classes.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 // Offset of the bracket closing the one at `open_at`, or nothing when the text ends first.
 // Backslash escapes and quoted runs ("..." and '...') are skipped. Fails with
@@ -56,4 +56,4 @@ PlaceholderValueType type_word_value_type(std::string_view text);
 // Whether `text`, after leading white space, begins with `prefix`.
 bool begins_after_space(std::string_view text, std::string_view prefix);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -1,6 +1,6 @@
-#include "format/placeholder/trial_plans.hpp"
+#include "placeholder/trial_plans.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 using S = PlaceholderSyntax;
 using F = PlaceholderFamily;
@@ -39,4 +39,4 @@ TrialPlans::TrialPlans(const PlaceholderOptions& options) : auto_detect_(options
   add_family(tilde, order, F::tilde);
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

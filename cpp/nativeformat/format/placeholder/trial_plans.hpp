@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
-#include "format/placeholder/catalogue.hpp"
-#include "format/placeholder/options.hpp"
-#include "format/placeholder/recognisers.hpp"
+#include "placeholder/catalogue.hpp"
+#include "placeholder/options.hpp"
+#include "placeholder/recognisers.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 class TrialPlans {
  public:
@@ -64,4 +64,4 @@ class TrialPlans {
   std::array<bool, kSyntaxCount> enabled_{};
 };
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -1,8 +1,8 @@
-#include "format/placeholder/unicode_classes.hpp"
+#include "placeholder/unicode_classes.hpp"
 
 #include <unicode/uchar.h>
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 char32_t decode_utf8(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
@@ -75,4 +75,4 @@ ByteRange trim_range(std::string_view text, std::size_t start, std::size_t end) 
   return {start, end};
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

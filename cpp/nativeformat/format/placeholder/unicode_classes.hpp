@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 // Bytes of the character that starts with `lead` (1 for a stray continuation byte).
 inline std::size_t utf8_length(unsigned char lead) {
@@ -69,4 +69,4 @@ inline std::string_view trim_white_space(std::string_view text) {
   return text.substr(range.start, range.end - range.start);
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

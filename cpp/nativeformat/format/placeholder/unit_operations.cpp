@@ -1,9 +1,16 @@
-#include "format/placeholder/unit_operations.hpp"
+#include "placeholder/unit_operations.hpp"
 
-#include "format/placeholder/projection_errors.hpp"
-#include "format/placeholder/target_resolution.hpp"
+#include "placeholder/projection_errors.hpp"
+#include "placeholder/target_resolution.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
+
+using unit::SegmentParts;
+using unit::TagMap;
+using unit::TagsRecord;
+using unit::TargetTagsRecord;
+using unit::TargetRecord;
+using unit::UnitRecord;
 namespace {
 
 // Projects (text, parts, map) in place; returns false when the text is left as it was.
@@ -132,4 +139,4 @@ PlaceholderResult<UnitRecord> literalize_data_record(UnitRecord unit) {
   return guard([&] { return literalize_unit(std::move(unit)); });
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -2,21 +2,21 @@
 // and every per-locale target, each with its own inline codes.
 #pragma once
 
-#include "format/placeholder/projection.hpp"
-#include "format/records/unit_record.hpp"
+#include "placeholder/projection.hpp"
+#include "unit/unit_record.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 // Each text is projected on its own: own token prefix, numbering and entry ids. Targets are
 // projected only with `settings.project_targets`.
-PlaceholderResult<UnitRecord> project_data_record(UnitRecord unit,
+PlaceholderResult<unit::UnitRecord> project_data_record(unit::UnitRecord unit,
                                                   const ProjectionSettings& settings);
 
 // Restores every projected token of the source and the targets; targets that came back as
 // plain text are resolved against the source's projection.
-PlaceholderResult<UnitRecord> resolve_data_record(UnitRecord unit);
+PlaceholderResult<unit::UnitRecord> resolve_data_record(unit::UnitRecord unit);
 
 // Keeps the tokens as literal text and removes the projected entries from every tag map.
-PlaceholderResult<UnitRecord> literalize_data_record(UnitRecord unit);
+PlaceholderResult<unit::UnitRecord> literalize_data_record(unit::UnitRecord unit);
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

@@ -1,8 +1,8 @@
-#include "format/placeholder/url_word.hpp"
+#include "placeholder/url_word.hpp"
 
-#include "format/placeholder/unicode_classes.hpp"
+#include "placeholder/unicode_classes.hpp"
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 void UrlWordTracker::extend_word(std::string_view text, std::size_t from, std::size_t to) {
   for (std::size_t i = from; i < to; ++i) {
@@ -48,4 +48,4 @@ bool UrlWordTracker::url_like_before(std::string_view text, std::size_t at) {
   return has_scheme_separator_ || text[content_start_] == '/' || has_query_or_fragment_;
 }
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

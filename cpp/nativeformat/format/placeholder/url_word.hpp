@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace pavix::nativeformat::placeholder {
+namespace pavix::placeholder {
 
 class UrlWordTracker {
  public:
@@ -30,4 +30,4 @@ class UrlWordTracker {
   bool has_scheme_separator_ = false;
 };
 
-}  // namespace pavix::nativeformat::placeholder
+}  // namespace pavix::placeholder

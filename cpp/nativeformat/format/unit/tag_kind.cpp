@@ -1,8 +1,8 @@
-#include "format/records/tag_kind.hpp"
+#include "unit/tag_kind.hpp"
 
 #include <array>
 
-namespace pavix::nativeformat {
+namespace pavix::unit {
 namespace {
 
 constexpr std::array<std::string_view, kTagKindCount> kNames = {
@@ -82,4 +82,4 @@ TagKind parse_tag_kind(std::string_view name) {
   return kInvalidTagKind;
 }
 
-}  // namespace pavix::nativeformat
+}  // namespace pavix::unit

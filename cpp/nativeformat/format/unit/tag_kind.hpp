@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace pavix::nativeformat {
+namespace pavix::unit {
 
 using TagKind = std::uint8_t;
 
@@ -18,4 +18,4 @@ std::string_view tag_kind_name(TagKind kind);
 // The kind named by `name` (exact, case-sensitive), or kInvalidTagKind.
 TagKind parse_tag_kind(std::string_view name);
 
-}  // namespace pavix::nativeformat
+}  // namespace pavix::unit

@@ -5,7 +5,7 @@
 
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/type_check.hpp"
-#include "types/content_py.hpp"
+#include "bindings/types/content_from_python.hpp"
 #include "types/html_rendering.hpp"
 #include "types/markup_rendering.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/type_check.hpp"
-#include "types/content_py.hpp"
+#include "bindings/types/content_from_python.hpp"
 #include "types/legacy_conversion.hpp"
 
 namespace nb = nanobind;

@@ -1,5 +1,5 @@
 // Reading the interpreter's records into the plain C++ model (see content_py.hpp).
-#include "types/content_py.hpp"
+#include "bindings/types/content_from_python.hpp"
 
 #include "pavix/py/record.hpp"
 #include "pavix/py/type_check.hpp"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "format/records/tag_kind.hpp"
+#include "unit/tag_kind.hpp"
 
-namespace pavix::nativeformat {
+namespace pavix::unit {
 
 using StringPairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -77,4 +77,4 @@ struct UnitRecord {
   std::vector<TargetRecord> targets;
 };
 
-}  // namespace pavix::nativeformat
+}  // namespace pavix::unit
