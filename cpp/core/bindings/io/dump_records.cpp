@@ -1,0 +1,565 @@
+#include "bindings/io/dump_records.hpp"
+
+#include <array>
+#include <initializer_list>
+
+#include "pavix/py/pyref.hpp"
+
+namespace pavix::io::dump {
+namespace {
+
+using py::Ref;
+
+// Interned member names, made once.
+struct Names {
+#define PAVIX_DUMP_NAMES(X)                                                                 \
+  X(data) X(source_locale) X(target_locale) X(target_locales) X(format_version)             \
+  X(export_origin) X(export_timestamp) X(source_language) X(target_language)                 \
+  X(target_languages) X(extensions) X(source) X(target) X(targets) X(plural) X(tags) X(meta) \
+  X(status) X(comments) X(previous_context) X(next_context) X(text) X(source_tag_map)        \
+  X(target_tag_map) X(source_parts) X(target_parts) X(tag_map) X(parts) X(id) X(type)        \
+  X(attributes) X(attribute_data) X(position) X(order) X(pair_id) X(original_name)           \
+  X(original_text) X(ref) X(value) X(variant) X(count) X(category) X(usage_count)            \
+  X(last_used) X(first_used) X(created) X(updated) X(max_length) X(min_length) X(context)    \
+  X(timestamp) X(origin) X(context_key) X(system) X(project) X(creator_id) X(unit_id)
+#define PAVIX_DECLARE(name) PyObject* name = nullptr;
+  PAVIX_DUMP_NAMES(PAVIX_DECLARE)
+#undef PAVIX_DECLARE
+  PyObject* none_text = nullptr;
+  PyObject* default_version = nullptr;
+  PyObject* empty_text = nullptr;
+  PyObject* zero = nullptr;
+
+  bool load() {
+#define PAVIX_INTERN(name) \
+  if (!(name = PyUnicode_InternFromString(#name))) return false;
+    PAVIX_DUMP_NAMES(PAVIX_INTERN)
+#undef PAVIX_INTERN
+    none_text = PyUnicode_InternFromString("None");
+    default_version = PyUnicode_InternFromString("0.1");
+    empty_text = PyUnicode_InternFromString("");
+    zero = PyLong_FromLong(0);
+    return none_text && default_version && empty_text && zero;
+  }
+};
+
+// A record class and the keyword names of its fields, in field order.
+struct RecordClass {
+  PyObject* cls = nullptr;
+  PyObject* fields = nullptr;
+};
+
+// An enumeration looked up by exact value.
+struct Enumeration {
+  PyObject* cls = nullptr;
+  PyObject* by_value = nullptr;  // the class's value-to-member map
+};
+
+struct Model {
+  Names names;
+  RecordClass base, data, target_data, tags, target_tags, tie_data, text_part, code_part,
+      plural, meta, comment, origin, adjacent_context;
+  Enumeration status, category, tie_type;
+  PyObject* unknown_status = nullptr;
+};
+
+PyObject* field_names(std::initializer_list<PyObject*> names) {
+  PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(names.size()));
+  if (!tuple) return nullptr;
+  Py_ssize_t i = 0;
+  for (PyObject* name : names) {
+    Py_INCREF(name);
+    PyTuple_SET_ITEM(tuple, i++, name);
+  }
+  return tuple;
+}
+
+bool load_class(PyObject* module, const char* name, RecordClass& out,
+                std::initializer_list<PyObject*> fields) {
+  out.cls = PyObject_GetAttrString(module, name);
+  out.fields = out.cls ? field_names(fields) : nullptr;
+  return out.fields != nullptr;
+}
+
+bool load_enum(PyObject* module, const char* name, Enumeration& out) {
+  out.cls = PyObject_GetAttrString(module, name);
+  out.by_value = out.cls ? PyObject_GetAttrString(out.cls, "_value2member_map_") : nullptr;
+  return out.by_value != nullptr;
+}
+
+bool load(Model& m) {
+  Names& n = m.names;
+  if (!n.load()) return false;
+  Ref structure(PyImport_ImportModule("pavix.data.structure"));
+  Ref tag_types(structure ? PyImport_ImportModule("pavix.data.tag_types") : nullptr);
+  if (!tag_types) return false;
+  PyObject* s = structure.get();
+  return load_class(s, "BaseStructure", m.base,
+                    {n.source_locale, n.target_locale, n.data, n.target_locales, n.format_version,
+                     n.export_origin, n.export_timestamp, n.source_language, n.target_language,
+                     n.target_languages, n.extensions}) &&
+         load_class(s, "Data", m.data,
+                    {n.source, n.target, n.targets, n.plural, n.tags, n.meta, n.status,
+                     n.comments, n.previous_context, n.next_context, n.extensions}) &&
+         load_class(s, "TargetData", m.target_data,
+                    {n.text, n.status, n.tags, n.plural, n.meta, n.comments, n.extensions}) &&
+         load_class(s, "Tags", m.tags,
+                    {n.source_tag_map, n.target_tag_map, n.source_parts, n.target_parts}) &&
+         load_class(s, "TargetTags", m.target_tags, {n.tag_map, n.parts}) &&
+         load_class(tag_types.get(), "TieData", m.tie_data,
+                    {n.id, n.type, n.attributes, n.attribute_data, n.position, n.order,
+                     n.pair_id, n.original_name, n.original_text}) &&
+         load_class(s, "TextPart", m.text_part, {n.value}) &&
+         load_class(s, "CodePart", m.code_part, {n.ref}) &&
+         load_class(s, "Plural", m.plural, {n.variant, n.count, n.category, n.extensions}) &&
+         load_class(s, "Meta", m.meta,
+                    {n.usage_count, n.last_used, n.first_used, n.created, n.updated,
+                     n.max_length, n.min_length, n.extensions}) &&
+         load_class(s, "Comment", m.comment,
+                    {n.context, n.timestamp, n.origin, n.context_key, n.extensions}) &&
+         load_class(s, "Origin", m.origin, {n.system, n.project, n.creator_id, n.extensions}) &&
+         load_class(s, "AdjacentContext", m.adjacent_context,
+                    {n.unit_id, n.source, n.target, n.extensions}) &&
+         load_enum(s, "TranslationStatus", m.status) &&
+         load_enum(s, "PluralCategory", m.category) &&
+         load_enum(tag_types.get(), "TieType", m.tie_type) &&
+         (m.unknown_status = PyObject_GetAttrString(m.status.cls, "UNKNOWN")) != nullptr;
+}
+
+const Model* model() {
+  // Loaded under the interpreter lock on first use; a failed load is tried again next time.
+  static Model loaded;
+  static bool ready = false;
+  if (!ready) {
+    Model fresh;
+    if (!load(fresh)) return nullptr;
+    loaded = fresh;
+    ready = true;
+  }
+  return &loaded;
+}
+
+// Calls the record class with every field by keyword; consumes the values.
+template <size_t N>
+PyObject* build(const RecordClass& record, std::array<PyObject*, N>& values) {
+  PyObject* result = nullptr;
+  bool complete = true;
+  for (PyObject* v : values) complete = complete && v;
+  if (complete) result = PyObject_Vectorcall(record.cls, values.data(), 0, record.fields);
+  for (PyObject* v : values) Py_XDECREF(v);
+  return result;
+}
+
+PyObject* type_error(const char* expected, PyObject* value) {
+  PyErr_Format(PyExc_TypeError, "Expected %s, got %s", expected, Py_TYPE(value)->tp_name);
+  return nullptr;
+}
+
+// The member `name` of a checked object (borrowed), or null without an exception when it
+// is absent; `failed` tells a lookup error apart.
+PyObject* member(PyObject* object, PyObject* name, bool& failed) {
+  PyObject* value = PyDict_GetItemWithError(object, name);
+  if (!value && PyErr_Occurred()) failed = true;
+  return value;
+}
+
+PyObject* required(PyObject* object, PyObject* name) {
+  PyObject* value = PyDict_GetItemWithError(object, name);
+  if (!value && !PyErr_Occurred()) PyErr_SetObject(PyExc_KeyError, name);
+  return value;
+}
+
+// The text form of a decoded value: a string as it is, anything else as str() shows it.
+PyObject* text_form(PyObject* value) {
+  if (PyUnicode_CheckExact(value)) return Py_NewRef(value);
+  return PyObject_Str(value);
+}
+
+// Text rule with a default for an absent member; null gives the text None.
+PyObject* text_member(PyObject* object, PyObject* name, PyObject* fallback) {
+  bool failed = false;
+  PyObject* value = member(object, name, failed);
+  if (failed) return nullptr;
+  return value ? text_form(value) : Py_NewRef(fallback);
+}
+
+template <class Rule>
+PyObject* apply(PyObject* object, PyObject* name, Rule rule) {
+  bool failed = false;
+  PyObject* value = member(object, name, failed);
+  if (failed) return nullptr;
+  return rule(value ? value : Py_None);
+}
+
+PyObject* enum_member(const Enumeration& enumeration, PyObject* value) {
+  Ref text(text_form(value));
+  if (!text) return nullptr;
+  PyObject* found = PyDict_GetItemWithError(enumeration.by_value, text.get());
+  if (found && PyUnicode_CheckExact(text.get())) return Py_NewRef(found);
+  if (PyErr_Occurred()) return nullptr;
+  // Not a value: the enumeration's own lookup raises its ValueError.
+  return PyObject_CallOneArg(enumeration.cls, text.get());
+}
+
+PyObject* status_member(const Model& m, PyObject* object) {
+  bool failed = false;
+  PyObject* value = member(object, m.names.status, failed);
+  if (failed) return nullptr;
+  return value ? enum_member(m.status, value) : Py_NewRef(m.unknown_status);
+}
+
+PyObject* checked_object(PyObject* value) {
+  if (!PyDict_Check(value)) return type_error("JSON object", value);
+  return value;
+}
+
+PyObject* meta_member(const Model& m, PyObject* object) {
+  bool failed = false;
+  PyObject* value = member(object, m.names.meta, failed);
+  if (failed) return nullptr;
+  if (!value) {
+    std::array<PyObject*, 8> values{};
+    for (size_t i = 0; i < 7; ++i) values[i] = Py_NewRef(Py_None);
+    values[7] = PyDict_New();
+    return build(m.meta, values);
+  }
+  if (!checked_object(value)) return nullptr;
+  return parse_meta(value);
+}
+
+PyObject* comments_member(const Model& m, PyObject* object) {
+  bool failed = false;
+  PyObject* value = member(object, m.names.comments, failed);
+  if (failed) return nullptr;
+  if (!value) return PyList_New(0);
+  if (!PyList_Check(value)) return type_error("JSON list", value);
+  Py_ssize_t count = PyList_GET_SIZE(value);
+  Ref out(PyList_New(count));
+  if (!out) return nullptr;
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyObject* item = PyList_GET_ITEM(value, i);
+    if (!checked_object(item)) return nullptr;
+    PyObject* comment = parse_comment(item);
+    if (!comment) return nullptr;
+    PyList_SET_ITEM(out.get(), i, comment);
+  }
+  return out.release();
+}
+
+}  // namespace
+
+PyObject* as_object(PyObject* value) {
+  return checked_object(value) ? Py_NewRef(value) : nullptr;
+}
+
+PyObject* as_list(PyObject* value) {
+  if (!PyList_Check(value)) return type_error("JSON list", value);
+  return Py_NewRef(value);
+}
+
+PyObject* optional_str(PyObject* value) {
+  return value == Py_None ? Py_NewRef(Py_None) : text_form(value);
+}
+
+PyObject* optional_int(PyObject* value) {
+  if (value == Py_None) return Py_NewRef(Py_None);
+  if (PyBool_Check(value)) return PyLong_FromLong(value == Py_True);
+  if (PyLong_Check(value)) return Py_NewRef(value);
+  if (PyUnicode_Check(value)) return PyLong_FromUnicodeObject(value, 10);
+  return type_error("int-compatible value", value);
+}
+
+PyObject* int_or_default(PyObject* value, PyObject* fallback) {
+  return value == Py_None ? Py_NewRef(fallback) : optional_int(value);
+}
+
+PyObject* str_dict(PyObject* value) {
+  if (value == Py_None) return PyDict_New();
+  if (!PyDict_Check(value)) return type_error("JSON object", value);
+  Ref out(PyDict_New());
+  if (!out) return nullptr;
+  Py_ssize_t pos = 0;
+  PyObject *key, *item;
+  while (PyDict_Next(value, &pos, &key, &item)) {
+    Ref k(text_form(key));
+    Ref v(k ? text_form(item) : nullptr);
+    if (!v || PyDict_SetItem(out.get(), k.get(), v.get()) < 0) return nullptr;
+  }
+  return out.release();
+}
+
+PyObject* str_tuple(PyObject* value) {
+  if (value == Py_None) return PyTuple_New(0);
+  if (!PyList_Check(value)) return type_error("JSON list", value);
+  Py_ssize_t count = PyList_GET_SIZE(value);
+  Ref out(PyTuple_New(count));
+  if (!out) return nullptr;
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyObject* text = text_form(PyList_GET_ITEM(value, i));
+    if (!text) return nullptr;
+    PyTuple_SET_ITEM(out.get(), i, text);
+  }
+  return out.release();
+}
+
+PyObject* parse_origin(PyObject* raw) {
+  if (raw == Py_None) return Py_NewRef(Py_None);
+  if (!checked_object(raw)) return nullptr;
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  std::array<PyObject*, 4> v{};
+  v[0] = apply(raw, n.system, optional_str);
+  if (v[0]) v[1] = apply(raw, n.project, optional_str);
+  if (v[1]) v[2] = apply(raw, n.creator_id, optional_str);
+  if (v[2]) v[3] = apply(raw, n.extensions, str_dict);
+  return build(m->origin, v);
+}
+
+PyObject* parse_adjacent_context(PyObject* raw) {
+  if (raw == Py_None) return Py_NewRef(Py_None);
+  if (!checked_object(raw)) return nullptr;
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  std::array<PyObject*, 4> v{};
+  v[0] = apply(raw, n.unit_id, optional_str);
+  if (v[0]) v[1] = apply(raw, n.source, optional_str);
+  if (v[1]) v[2] = apply(raw, n.target, optional_str);
+  if (v[2]) v[3] = apply(raw, n.extensions, str_dict);
+  return build(m->adjacent_context, v);
+}
+
+PyObject* parse_meta(PyObject* raw) {
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  std::array<PyObject*, 8> v{};
+  v[0] = apply(raw, n.usage_count, optional_int);
+  if (v[0]) v[1] = apply(raw, n.last_used, optional_str);
+  if (v[1]) v[2] = apply(raw, n.first_used, optional_str);
+  if (v[2]) v[3] = apply(raw, n.created, optional_str);
+  if (v[3]) v[4] = apply(raw, n.updated, optional_str);
+  if (v[4]) v[5] = apply(raw, n.max_length, optional_int);
+  if (v[5]) v[6] = apply(raw, n.min_length, optional_int);
+  if (v[6]) v[7] = apply(raw, n.extensions, str_dict);
+  return build(m->meta, v);
+}
+
+PyObject* parse_comment(PyObject* raw) {
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  std::array<PyObject*, 5> v{};
+  v[0] = text_member(raw, n.context, n.empty_text);
+  if (v[0]) v[1] = apply(raw, n.timestamp, optional_str);
+  if (v[1]) v[2] = apply(raw, n.origin, parse_origin);
+  if (v[2]) v[3] = apply(raw, n.context_key, optional_str);
+  if (v[3]) v[4] = apply(raw, n.extensions, str_dict);
+  return build(m->comment, v);
+}
+
+PyObject* parse_plural(PyObject* raw) {
+  if (raw == Py_None) return Py_NewRef(Py_None);
+  if (!checked_object(raw)) return nullptr;
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  // The category is fetched first but converted after variant and count, so a missing
+  // variant is reported before an unknown category.
+  bool failed = false;
+  PyObject* category = member(raw, n.category, failed);
+  if (failed) return nullptr;
+  std::array<PyObject*, 4> v{};
+  PyObject* variant = required(raw, n.variant);
+  v[0] = variant ? text_form(variant) : nullptr;
+  if (v[0]) v[1] = apply(raw, n.count, optional_int);
+  if (v[1]) {
+    v[2] = !category || category == Py_None ? Py_NewRef(Py_None)
+                                            : enum_member(m->category, category);
+  }
+  if (v[2]) v[3] = apply(raw, n.extensions, str_dict);
+  return build(m->plural, v);
+}
+
+PyObject* parse_tie_data(PyObject* raw) {
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  std::array<PyObject*, 9> v{};
+  PyObject* id = required(raw, n.id);
+  v[0] = id ? text_form(id) : nullptr;
+  if (v[0]) {
+    PyObject* type = required(raw, n.type);
+    v[1] = type ? enum_member(m->tie_type, type) : nullptr;
+  }
+  if (v[1]) v[2] = apply(raw, n.attributes, str_dict);
+  if (v[2]) v[3] = text_member(raw, n.attribute_data, n.empty_text);
+  if (v[3]) v[4] = apply(raw, n.position, [&](PyObject* x) { return int_or_default(x, n.zero); });
+  if (v[4]) v[5] = apply(raw, n.order, [&](PyObject* x) { return int_or_default(x, n.zero); });
+  if (v[5]) v[6] = apply(raw, n.pair_id, optional_str);
+  if (v[6]) v[7] = apply(raw, n.original_name, optional_str);
+  if (v[7]) v[8] = apply(raw, n.original_text, optional_str);
+  return build(m->tie_data, v);
+}
+
+PyObject* parse_tag_map(PyObject* raw) {
+  int truth = PyObject_IsTrue(raw);
+  if (truth < 0) return nullptr;
+  if (!truth) return PyDict_New();
+  if (!checked_object(raw)) return nullptr;
+  Ref out(PyDict_New());
+  if (!out) return nullptr;
+  Py_ssize_t pos = 0;
+  PyObject *key, *entry;
+  while (PyDict_Next(raw, &pos, &key, &entry)) {
+    Ref reference(text_form(key));
+    if (!reference || !checked_object(entry)) return nullptr;
+    Ref tie(parse_tie_data(entry));
+    if (!tie || PyDict_SetItem(out.get(), reference.get(), tie.get()) < 0) return nullptr;
+  }
+  return out.release();
+}
+
+PyObject* parse_parts(PyObject* raw) {
+  int truth = PyObject_IsTrue(raw);
+  if (truth < 0) return nullptr;
+  if (!truth) return PyList_New(0);
+  if (!PyList_Check(raw)) return type_error("JSON list", raw);
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  Py_ssize_t count = PyList_GET_SIZE(raw);
+  Ref out(PyList_New(count));
+  if (!out) return nullptr;
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyObject* element = PyList_GET_ITEM(raw, i);
+    if (!checked_object(element)) return nullptr;
+    bool failed = false;
+    PyObject* ref = member(element, n.ref, failed);
+    if (failed) return nullptr;
+    PyObject* part;
+    if (ref) {
+      std::array<PyObject*, 1> v{text_form(ref)};
+      part = build(m->code_part, v);
+    } else {
+      std::array<PyObject*, 1> v{text_member(element, n.value, n.empty_text)};
+      part = build(m->text_part, v);
+    }
+    if (!part) return nullptr;
+    PyList_SET_ITEM(out.get(), i, part);
+  }
+  return out.release();
+}
+
+PyObject* parse_tags(PyObject* raw) {
+  if (raw == Py_None) return Py_NewRef(Py_None);
+  if (!checked_object(raw)) return nullptr;
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  std::array<PyObject*, 4> v{};
+  v[0] = apply(raw, n.source_tag_map, parse_tag_map);
+  if (v[0]) v[1] = apply(raw, n.target_tag_map, parse_tag_map);
+  if (v[1]) v[2] = apply(raw, n.source_parts, parse_parts);
+  if (v[2]) v[3] = apply(raw, n.target_parts, parse_parts);
+  return build(m->tags, v);
+}
+
+PyObject* parse_target_tags(PyObject* raw) {
+  if (raw == Py_None) return Py_NewRef(Py_None);
+  if (!checked_object(raw)) return nullptr;
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  std::array<PyObject*, 2> v{};
+  v[0] = apply(raw, n.tag_map, parse_tag_map);
+  if (v[0]) v[1] = apply(raw, n.parts, parse_parts);
+  return build(m->target_tags, v);
+}
+
+PyObject* parse_target_data(PyObject* raw) {
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  std::array<PyObject*, 7> v{};
+  v[0] = apply(raw, n.text, optional_str);
+  if (v[0]) v[1] = status_member(*m, raw);
+  if (v[1]) v[2] = apply(raw, n.tags, parse_target_tags);
+  if (v[2]) v[3] = apply(raw, n.plural, parse_plural);
+  if (v[3]) v[4] = meta_member(*m, raw);
+  if (v[4]) v[5] = comments_member(*m, raw);
+  if (v[5]) v[6] = apply(raw, n.extensions, str_dict);
+  return build(m->target_data, v);
+}
+
+PyObject* parse_targets(PyObject* raw) {
+  if (raw == Py_None) return PyDict_New();
+  if (!checked_object(raw)) return nullptr;
+  Ref out(PyDict_New());
+  if (!out) return nullptr;
+  Py_ssize_t pos = 0;
+  PyObject *locale, *target;
+  while (PyDict_Next(raw, &pos, &locale, &target)) {
+    if (!checked_object(target)) return nullptr;
+    Ref record(parse_target_data(target));
+    if (!record || PyDict_SetItem(out.get(), locale, record.get()) < 0) return nullptr;
+  }
+  return out.release();
+}
+
+PyObject* parse_data(PyObject* raw) {
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  std::array<PyObject*, 11> v{};
+  PyObject* source = required(raw, n.source);
+  v[0] = source ? text_form(source) : nullptr;
+  if (v[0]) v[1] = apply(raw, n.target, optional_str);
+  if (v[1]) v[2] = apply(raw, n.targets, parse_targets);
+  if (v[2]) v[3] = apply(raw, n.plural, parse_plural);
+  if (v[3]) v[4] = apply(raw, n.tags, parse_tags);
+  if (v[4]) v[5] = meta_member(*m, raw);
+  if (v[5]) v[6] = status_member(*m, raw);
+  if (v[6]) v[7] = comments_member(*m, raw);
+  if (v[7]) v[8] = apply(raw, n.previous_context, parse_adjacent_context);
+  if (v[8]) v[9] = apply(raw, n.next_context, parse_adjacent_context);
+  if (v[9]) v[10] = apply(raw, n.extensions, str_dict);
+  return build(m->data, v);
+}
+
+PyObject* parse_base(PyObject* raw) {
+  const Model* m = model();
+  if (!m) return nullptr;
+  const Names& n = m->names;
+  bool failed = false;
+  PyObject* data = member(raw, n.data, failed);
+  if (failed || (data && !checked_object(data))) return nullptr;
+  std::array<PyObject*, 11> v{};
+  PyObject* source_locale = required(raw, n.source_locale);
+  v[0] = source_locale ? text_form(source_locale) : nullptr;
+  if (v[0]) v[1] = apply(raw, n.target_locale, optional_str);
+  if (v[1]) {
+    Ref units(PyDict_New());
+    Py_ssize_t pos = 0;
+    PyObject *key, *unit;
+    bool ok = static_cast<bool>(units);
+    while (ok && data && PyDict_Next(data, &pos, &key, &unit)) {
+      Ref id(text_form(key));
+      Ref record(id && checked_object(unit) ? parse_data(unit) : nullptr);
+      ok = record && PyDict_SetItem(units.get(), id.get(), record.get()) == 0;
+    }
+    v[2] = ok ? units.release() : nullptr;
+  }
+  if (v[2]) v[3] = apply(raw, n.target_locales, str_tuple);
+  if (v[3]) v[4] = text_member(raw, n.format_version, n.default_version);
+  if (v[4]) v[5] = text_member(raw, n.export_origin, n.empty_text);
+  if (v[5]) v[6] = text_member(raw, n.export_timestamp, n.empty_text);
+  if (v[6]) v[7] = apply(raw, n.source_language, optional_str);
+  if (v[7]) v[8] = apply(raw, n.target_language, optional_str);
+  if (v[8]) v[9] = apply(raw, n.target_languages, str_tuple);
+  if (v[9]) v[10] = apply(raw, n.extensions, str_dict);
+  return build(m->base, v);
+}
+
+}  // namespace pavix::io::dump
