@@ -13,7 +13,8 @@ constexpr const char* kMetadataKeys[] = {
     "target_languages", "extensions"};
 
 nb::object open_dump(nb::handle path) {
-  static nb::object open = nb::module_::import_("io").attr("open");
+  // Kept for the life of the process: never released after the interpreter is gone.
+  static nb::handle open = nb::object(nb::module_::import_("io").attr("open")).release();
   return open(path, "r", nb::arg("encoding") = "utf-8-sig", nb::arg("newline") = "");
 }
 
@@ -33,8 +34,8 @@ nb::object checked_result(PyObject* result) {
 StreamReader& reader_of(nb::handle reader) { return nb::cast<StreamReader&>(reader); }
 
 nb::object new_reader(nb::handle file) {
-  static nb::object reader_class =
-      nb::module_::import_("pavix.pavixcore").attr("io").attr("_JsonStreamReader");
+  static nb::handle reader_class =
+      nb::object(nb::module_::import_("pavix.pavixcore").attr("io").attr("_JsonStreamReader")).release();
   return reader_class(file);
 }
 

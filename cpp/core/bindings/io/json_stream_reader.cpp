@@ -16,7 +16,8 @@ size_t read_constant(const char* name) {
 }
 
 nb::object json_loads(nb::handle text) {
-  static nb::object loads = nb::module_::import_("json").attr("loads");
+  // Kept for the life of the process: never released after the interpreter is gone.
+  static nb::handle loads = nb::object(nb::module_::import_("json").attr("loads")).release();
   return loads(text);
 }
 
