@@ -5,6 +5,7 @@ import threading
 import time
 
 import pytest
+from pavix.pavixcore import io as native_io
 
 from pavix.io import atomic
 from pavix.io.atomic import (
@@ -13,7 +14,6 @@ from pavix.io.atomic import (
     raise_if_cancelled,
     run_cancellable_export,
 )
-from pavix.pavixcore import io as native_io
 
 OLD = b"old catalogue\n"
 
@@ -78,8 +78,7 @@ class BlockError(Exception):
         ("stream closed by block", None, ValueError),
     ],
 )
-def test_failures_leave_old_target_and_no_temporary_file(target, monkeypatch, case, seam,
-                                                         expected):
+def test_failures_leave_old_target_and_no_temporary_file(target, monkeypatch, case, seam, expected):
     if seam:
         monkeypatch.setattr(native_io, seam[0], fail_with(seam[1]))
     cancellation = cancelled_event() if case == "cancelled" else None
@@ -164,8 +163,7 @@ def test_created_directories_stay_when_block_fails(tmp_path):
         ("wb", {}, b"\x00\xff", b"\x00\xff"),
     ],
 )
-def test_modes_encodings_and_newlines_are_passed_through(tmp_path, mode, kwargs, written,
-                                                         expected):
+def test_modes_encodings_and_newlines_are_passed_through(tmp_path, mode, kwargs, written, expected):
     path = tmp_path / "f.txt"
     with atomic_output_path(path, mode, **kwargs) as stream:
         stream.write(written)

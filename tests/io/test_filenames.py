@@ -22,10 +22,23 @@ def refusal(locales, prefix="", suffix=".po"):
     [
         ([], "", ".po", ()),
         (["de", "fr"], "", ".po", (("de", "de.po"), ("fr", "fr.po"))),
-        (["de", "fr", "de"], "messages-", ".po", (("de", "messages-de.po"), ("fr", "messages-fr.po"))),
-        (["com0", "lpt10", "console", "con_x"], "", ".json", (
-            ("com0", "com0.json"), ("lpt10", "lpt10.json"), ("console", "console.json"),
-            ("con_x", "con_x.json"))),
+        (
+            ["de", "fr", "de"],
+            "messages-",
+            ".po",
+            (("de", "messages-de.po"), ("fr", "messages-fr.po")),
+        ),
+        (
+            ["com0", "lpt10", "console", "con_x"],
+            "",
+            ".json",
+            (
+                ("com0", "com0.json"),
+                ("lpt10", "lpt10.json"),
+                ("console", "console.json"),
+                ("con_x", "con_x.json"),
+            ),
+        ),
         # The caller's text comes back as given; only the name is in NFC.
         (["pt-e\u0301"], "", ".po", (("pt-e\u0301", "pt-\u00e9.po"),)),
         # Prefix and suffix are neither normalised nor checked for characters or device names.
@@ -85,7 +98,10 @@ def test_lengths_in_code_points_bytes_nfd_and_utf16():
     assert refusal([exact + "a"]) == ("too_long", exact + "a", None)
     # Prefix and suffix alone.
     assert refusal(["de"], prefix="p" * 200, suffix="s" * 56) == (
-        "too_long", None, "p" * 200 + "s" * 56)
+        "too_long",
+        None,
+        "p" * 200 + "s" * 56,
+    )
     # Two-byte characters: few code points, too many bytes.
     wide = "\u00e9" * 127
     assert refusal([wide]) == ("too_long", wide, wide + ".po")

@@ -44,8 +44,11 @@ def test_defaults_of_a_minimal_document_and_unit():
         ({"meta": {"usage_count": True}}, "meta", Meta(usage_count=1)),
         ({"meta": {"min_length": -3}}, "meta", Meta(min_length=-3)),
         ({"meta": {"max_length": 10**30}}, "meta", Meta(max_length=10**30)),
-        ({"extensions": {"a": 1, "b": None, "c": True, "d": {"e": [1]}, "f": 1.5}},
-         "extensions", {"a": "1", "b": "None", "c": "True", "d": "{'e': [1]}", "f": "1.5"}),
+        (
+            {"extensions": {"a": 1, "b": None, "c": True, "d": {"e": [1]}, "f": 1.5}},
+            "extensions",
+            {"a": "1", "b": "None", "c": "True", "d": "{'e': [1]}", "f": "1.5"},
+        ),
         ({"source": 1e16}, "source", "1e+16"),
         ({"source": 1e999999}, "source", "inf"),
         ({"source": None}, "source", "None"),
@@ -53,13 +56,35 @@ def test_defaults_of_a_minimal_document_and_unit():
         ({"target": 5}, "target", "5"),
         ({"status": "translated"}, "status", TranslationStatus.TRANSLATED),
         ({"tags": None, "plural": None, "targets": None}, "targets", {}),
-        ({"comments": [{"context": None}, {}]}, "comments",
-         [Comment(context="None"), Comment(context="")]),
-        ({"tags": {"source_tag_map": [], "target_tag_map": 0, "source_parts": {},
-                   "target_parts": ""}}, "tags", Tags()),
-        ({"tags": {"source_parts": [{"ref": None}, {}, {"ref": 1, "value": "v"}, {"value": 2}]}},
-         "tags", Tags(source_parts=[CodePart(ref="None"), TextPart(value=""), CodePart(ref="1"),
-                                    TextPart(value="2")])),
+        (
+            {"comments": [{"context": None}, {}]},
+            "comments",
+            [Comment(context="None"), Comment(context="")],
+        ),
+        (
+            {
+                "tags": {
+                    "source_tag_map": [],
+                    "target_tag_map": 0,
+                    "source_parts": {},
+                    "target_parts": "",
+                }
+            },
+            "tags",
+            Tags(),
+        ),
+        (
+            {"tags": {"source_parts": [{"ref": None}, {}, {"ref": 1, "value": "v"}, {"value": 2}]}},
+            "tags",
+            Tags(
+                source_parts=[
+                    CodePart(ref="None"),
+                    TextPart(value=""),
+                    CodePart(ref="1"),
+                    TextPart(value="2"),
+                ]
+            ),
+        ),
     ],
 )
 def test_value_rules(members, field, expected):
@@ -67,22 +92,37 @@ def test_value_rules(members, field, expected):
 
 
 def test_document_level_rules():
-    loaded = load({"source_locale": 5, "target_locales": ["de", 5], "format_version": 2,
-                   "target_languages": None, "extensions": None, "target_locale": 7})
+    loaded = load(
+        {
+            "source_locale": 5,
+            "target_locales": ["de", 5],
+            "format_version": 2,
+            "target_languages": None,
+            "extensions": None,
+            "target_locale": 7,
+        }
+    )
     assert (loaded.source_locale, loaded.target_locale) == ("5", "7")
     assert loaded.target_locales == ("de", "5") and loaded.format_version == "2"
     assert loaded.target_languages == () and loaded.extensions == {}
 
 
 def test_repeated_unit_id_keeps_first_position_and_last_value():
-    text = '{"source_locale":"en","data":{"a":{"source":"1"},"b":{"source":"2"},"a":{"source":"3"}}}'
+    text = (
+        '{"source_locale":"en","data":{"a":{"source":"1"},"b":{"source":"2"},"a":{"source":"3"}}}'
+    )
     loaded = load_pavix_json_bytes(text.encode())
     assert [(k, v.source) for k, v in loaded.data.items()] == [("a", "3"), ("b", "2")]
 
 
 def test_tag_entry_key_and_id_are_kept_apart_and_unknown_members_ignored():
-    tags = unit(tags={"source_tag_map": {"k": {"id": "other", "type": "br.standalone",
-                                               "position": None, "junk": 1}}}).tags
+    tags = unit(
+        tags={
+            "source_tag_map": {
+                "k": {"id": "other", "type": "br.standalone", "position": None, "junk": 1}
+            }
+        }
+    ).tags
     entry = tags.source_tag_map["k"]
     assert (entry.id, entry.type.value, entry.position) == ("other", "br.standalone", 0)
 
@@ -105,13 +145,17 @@ def test_tag_entry_key_and_id_are_kept_apart_and_unknown_members_ignored():
         ({"extensions": []}, "Expected JSON object, got list"),
         ({"previous_context": 1}, "Expected JSON object, got int"),
         ({"comments": [{"origin": "x"}]}, "Expected JSON object, got str"),
-        ({"tags": {"source_tag_map": {"1": {"id": "1", "type": "b.open", "attributes": 1}}}},
-         "Expected JSON object, got int"),
+        (
+            {"tags": {"source_tag_map": {"1": {"id": "1", "type": "b.open", "attributes": 1}}}},
+            "Expected JSON object, got int",
+        ),
         ({"meta": {"usage_count": 4.0}}, "Expected int-compatible value, got float"),
         ({"meta": {"max_length": [1]}}, "Expected int-compatible value, got list"),
         ({"plural": {"variant": "one", "count": {}}}, "Expected int-compatible value, got dict"),
-        ({"tags": {"source_tag_map": {"1": {"id": "1", "type": "b.open", "order": 1.0}}}},
-         "Expected int-compatible value, got float"),
+        (
+            {"tags": {"source_tag_map": {"1": {"id": "1", "type": "b.open", "order": 1.0}}}},
+            "Expected int-compatible value, got float",
+        ),
     ],
 )
 def test_type_errors(members, message):
@@ -129,8 +173,10 @@ def test_type_errors(members, message):
         ({"source_locale": "en", "target_locales": "de"}, "Expected JSON list, got str"),
         ({"source_locale": "en", "target_languages": {}}, "Expected JSON list, got dict"),
         # A broken unit is reported before a broken member that is read later.
-        ({"source_locale": "en", "target_locales": 1, "data": {"u": {"source": "s", "meta": 1}}},
-         "Expected JSON object, got int"),
+        (
+            {"source_locale": "en", "target_locales": 1, "data": {"u": {"source": "s", "meta": 1}}},
+            "Expected JSON object, got int",
+        ),
     ],
 )
 def test_document_type_errors(document, message):
@@ -143,12 +189,26 @@ def test_document_type_errors(document, message):
     [
         ({}, "source_locale"),
         ({"source_locale": "en", "data": {"u": {}}}, "source"),
-        ({"source_locale": "en", "data": {"u": {"source": "s", "plural": {"category": "bad"}}}},
-         "variant"),
-        ({"source_locale": "en", "data": {"u": {"source": "s", "tags": {
-            "source_tag_map": {"1": {"type": "b.open"}}}}}}, "id"),
-        ({"source_locale": "en", "data": {"u": {"source": "s", "tags": {
-            "target_tag_map": {"1": {"id": "1"}}}}}}, "type"),
+        (
+            {"source_locale": "en", "data": {"u": {"source": "s", "plural": {"category": "bad"}}}},
+            "variant",
+        ),
+        (
+            {
+                "source_locale": "en",
+                "data": {
+                    "u": {"source": "s", "tags": {"source_tag_map": {"1": {"type": "b.open"}}}}
+                },
+            },
+            "id",
+        ),
+        (
+            {
+                "source_locale": "en",
+                "data": {"u": {"source": "s", "tags": {"target_tag_map": {"1": {"id": "1"}}}}},
+            },
+            "type",
+        ),
     ],
 )
 def test_key_errors(document, key):
@@ -228,8 +288,8 @@ def nested(depth):
 @pytest.mark.parametrize("depth, refused", [(250, False), (252, False), (253, True), (5000, True)])
 def test_nesting_deeper_than_the_streaming_limit_is_refused(depth, refused):
     # Four containers (document, data, unit, extensions) hold the value.
-    text = '{"source_locale":"en","data":{"u":{"source":"s","extensions":{"x":%s}}}}' % (
-        nested(depth))
+    value = nested(depth)
+    text = '{"source_locale":"en","data":{"u":{"source":"s","extensions":{"x":' + value + "}}}}"
     if not refused:
         assert load_pavix_json_bytes(text.encode()).data["u"].extensions["x"].startswith("[[")
         return
@@ -238,13 +298,14 @@ def test_nesting_deeper_than_the_streaming_limit_is_refused(depth, refused):
 
 
 def test_brackets_inside_strings_do_not_count_as_nesting():
-    text = json.dumps({"source_locale": "en", "data": {"u": {"source": "[{\\\"" * 400}}})
-    assert load_pavix_json_bytes(text.encode()).data["u"].source == "[{\\\"" * 400
+    text = json.dumps({"source_locale": "en", "data": {"u": {"source": '[{\\"' * 400}}})
+    assert load_pavix_json_bytes(text.encode()).data["u"].source == '[{\\"' * 400
 
 
 def test_huge_integer_keeps_the_interpreters_digit_limit():
     text = '{"source_locale":"en","data":{"u":{"source":"s","meta":{"usage_count":%s}}}}' % (
-        "9" * 5000)
+        "9" * 5000
+    )
     with pytest.raises(ValueError, match="limit"):
         load_pavix_json_bytes(text.encode())
 

@@ -63,7 +63,7 @@ def skip(r):
         ("{1:2}", "Expected a JSON string at character offset 2"),
         ("NaN", "Unexpected JSON character 'N' at character offset 0"),
         ("-Infinity", "Invalid JSON number at character offset 1"),
-        ("'a'", "Unexpected JSON character \"'\" at character offset 0"),
+        ("'a'", 'Unexpected JSON character "\'" at character offset 0'),
         ("[1] [2]", "Extra data after the top-level JSON object at character offset 4"),
         ("\u00e9", "Unexpected JSON character '\u00e9' at character offset 0"),
         ("1\u00a0", "Invalid character after JSON value at character offset 1"),
@@ -131,11 +131,14 @@ def test_raw_value_cases(chunk):
     with pytest.raises(json.JSONDecodeError, match="Invalid control character"):
         reader('"a\x01b"').read_value()
     assert failure(lambda r: r.read_raw_value(), "[1, 2") == (
-        "Unterminated JSON value at character offset 5")
+        "Unterminated JSON value at character offset 5"
+    )
     assert failure(lambda r: r.read_raw_value(), "[1}") == (
-        "Mismatched JSON delimiter at character offset 3")
+        "Mismatched JSON delimiter at character offset 3"
+    )
     assert failure(lambda r: r.read_raw_value(), '"ab\\') == (
-        "Unterminated JSON string at character offset 4")
+        "Unterminated JSON string at character offset 4"
+    )
 
 
 def test_decoder_settings_on_the_value_path():
@@ -148,9 +151,11 @@ def test_decoder_settings_on_the_value_path():
 
 def test_member_name_must_be_a_string(chunk):
     assert failure(lambda r: r.read_member_name(), " 1") == (
-        "Expected a JSON object member name at character offset 1")
+        "Expected a JSON object member name at character offset 1"
+    )
     assert failure(lambda r: r.read_member_name(), "") == (
-        "Expected a JSON object member name at character offset 0")
+        "Expected a JSON object member name at character offset 0"
+    )
 
 
 def test_expect_reports_the_character_after_the_wrong_one(chunk):
@@ -182,7 +187,8 @@ def test_depth_limit_is_read_when_used(monkeypatch):
     monkeypatch.setattr(legacy_json_stream, "_MAX_JSON_DEPTH", 2)
     reader(nested(2)).read_value()
     assert failure(skip, nested(3)) == (
-        "JSON nesting exceeds the 2-level safety limit at character offset 3")
+        "JSON nesting exceeds the 2-level safety limit at character offset 3"
+    )
     r = reader('{"a": [[1]]}')
     r.expect("{")
     r.read_member_name()
@@ -233,10 +239,14 @@ def test_fail_raises_at_the_current_offset():
 
 
 json_values = st.recursive(
-    st.none() | st.booleans() | st.integers() | st.floats(allow_nan=False, allow_infinity=False)
+    st.none()
+    | st.booleans()
+    | st.integers()
+    | st.floats(allow_nan=False, allow_infinity=False)
     | st.text(),
-    lambda children: st.lists(children, max_size=4)
-    | st.dictionaries(st.text(max_size=5), children, max_size=4),
+    lambda children: (
+        st.lists(children, max_size=4) | st.dictionaries(st.text(max_size=5), children, max_size=4)
+    ),
     max_leaves=20,
 )
 

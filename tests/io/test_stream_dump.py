@@ -28,16 +28,26 @@ def open_descriptors(path):
 
 @pytest.mark.parametrize("chunk_size", [65536, 3])
 @pytest.mark.parametrize("indent", [None, 2])
-def test_streams_the_same_document_as_the_whole_file_reader(tmp_path, monkeypatch, document,
-                                                            chunk_size, indent):
+def test_streams_the_same_document_as_the_whole_file_reader(
+    tmp_path, monkeypatch, document, chunk_size, indent
+):
     monkeypatch.setattr(legacy_json_stream, "_READ_CHUNK_CHARS", chunk_size)
     path = write(tmp_path, dump_text(document, indent=indent))
     whole = load_pavix_json(path)
     streamed = stream_pavix_json(path)
     assert isinstance(streamed, StreamingStructure)
-    for field in ("source_locale", "target_locale", "target_locales", "format_version",
-                  "export_origin", "export_timestamp", "source_language", "target_language",
-                  "target_languages", "extensions"):
+    for field in (
+        "source_locale",
+        "target_locale",
+        "target_locales",
+        "format_version",
+        "export_origin",
+        "export_timestamp",
+        "source_language",
+        "target_language",
+        "target_languages",
+        "extensions",
+    ):
         assert getattr(streamed, field) == getattr(whole, field)
     assert list(streamed.items) == list(whole.data.items())
     assert list(streamed.items) == []  # single use
@@ -56,10 +66,11 @@ def test_document_without_data_never_opens_the_file_again(tmp_path):
     [
         ('{"source_locale":"en","data":{"a":{"source":"1"}},"data":{}}', []),
         ('{"source_locale":"en","data":[1],"data":{"a":{"source":"1"}}}', [("a", "1")]),
-        ('{"source_locale":"en","data":{"a":{"source":"1"},"a":{"source":"2"}}}',
-         [("a", "1"), ("a", "2")]),
-        ('{"d\\u0061ta":{"a":{"source":"1"}},"source_locale":"en","x":[{"y":null}]}',
-         [("a", "1")]),
+        (
+            '{"source_locale":"en","data":{"a":{"source":"1"},"a":{"source":"2"}}}',
+            [("a", "1"), ("a", "2")],
+        ),
+        ('{"d\\u0061ta":{"a":{"source":"1"}},"source_locale":"en","x":[{"y":null}]}', [("a", "1")]),
         ('{"source_locale":"en","data":{}}', []),
     ],
 )
@@ -74,19 +85,37 @@ def test_selected_data_member(tmp_path, text, expected):
         ("", json.JSONDecodeError, "Unexpected end of JSON input at character offset 0"),
         ("  ", json.JSONDecodeError, "Unexpected end of JSON input at character offset 2"),
         ("[]", json.JSONDecodeError, "Expected '{', got '[' at character offset 1"),
-        ('{"source_locale":"en" "x":1}', json.JSONDecodeError,
-         "Expected ',' or '}' in top-level JSON object at character offset 23"),
-        ('{"source_locale":"en"} {}', json.JSONDecodeError,
-         "Extra data after the top-level JSON object at character offset 23"),
-        ('{"source_locale":"en","data":{"a":{"source":NaN}}}', json.JSONDecodeError,
-         "Unexpected JSON character 'N' at character offset 44"),
-        ('{"source_locale":"en","data":{"a":{"source":-Infinity}}}', json.JSONDecodeError,
-         "Invalid JSON number at character offset 45"),
-        ('{"source_locale":"en","other":[1,]}', json.JSONDecodeError,
-         "Unexpected JSON character ']' at character offset 33"),
+        (
+            '{"source_locale":"en" "x":1}',
+            json.JSONDecodeError,
+            "Expected ',' or '}' in top-level JSON object at character offset 23",
+        ),
+        (
+            '{"source_locale":"en"} {}',
+            json.JSONDecodeError,
+            "Extra data after the top-level JSON object at character offset 23",
+        ),
+        (
+            '{"source_locale":"en","data":{"a":{"source":NaN}}}',
+            json.JSONDecodeError,
+            "Unexpected JSON character 'N' at character offset 44",
+        ),
+        (
+            '{"source_locale":"en","data":{"a":{"source":-Infinity}}}',
+            json.JSONDecodeError,
+            "Invalid JSON number at character offset 45",
+        ),
+        (
+            '{"source_locale":"en","other":[1,]}',
+            json.JSONDecodeError,
+            "Unexpected JSON character ']' at character offset 33",
+        ),
         ("{}", KeyError, "'source_locale'"),
-        ('{"source_locale":"en","data":{"a":{"source":"1"}},"data":null}', TypeError,
-         "Expected JSON object, got NoneType"),
+        (
+            '{"source_locale":"en","data":{"a":{"source":"1"}},"data":null}',
+            TypeError,
+            "Expected JSON object, got NoneType",
+        ),
         ('{"source_locale":"en","data":"x"}', TypeError, "Expected JSON object, got str"),
         ('{"source_locale":"en","target_locales":"de"}', TypeError, "Expected JSON list, got str"),
     ],
@@ -95,8 +124,9 @@ def test_first_pass_failures(tmp_path, text, error, message):
     path = write(tmp_path, text)
     with pytest.raises(error) as caught:
         stream_pavix_json(path)
-    shown = caught.value.msg if isinstance(caught.value, json.JSONDecodeError) else str(
-        caught.value)
+    shown = (
+        caught.value.msg if isinstance(caught.value, json.JSONDecodeError) else str(caught.value)
+    )
     assert shown == message
     assert open_descriptors(path) == 0
 
@@ -104,15 +134,22 @@ def test_first_pass_failures(tmp_path, text, error, message):
 @pytest.mark.parametrize(
     "text, delivered, error, message",
     [
-        ('{"source_locale":"en","data":{"a":{"source":"1"},"b":{"source":"2"},"c":[]}}',
-         ["a", "b"], TypeError, "Expected JSON object, got list"),
+        (
+            '{"source_locale":"en","data":{"a":{"source":"1"},"b":{"source":"2"},"c":[]}}',
+            ["a", "b"],
+            TypeError,
+            "Expected JSON object, got list",
+        ),
         ('{"source_locale":"en","data":{"a":{"source":"1"},"b":{}}}', ["a"], KeyError, "'source'"),
-        ('{"source_locale":"en","data":{"a":{"source":"1","status":"x"}}}', [], ValueError,
-         "'x' is not a valid TranslationStatus"),
+        (
+            '{"source_locale":"en","data":{"a":{"source":"1","status":"x"}}}',
+            [],
+            ValueError,
+            "'x' is not a valid TranslationStatus",
+        ),
     ],
 )
-def test_unit_failures_arrive_in_place_of_the_next_unit(tmp_path, text, delivered, error,
-                                                        message):
+def test_unit_failures_arrive_in_place_of_the_next_unit(tmp_path, text, delivered, error, message):
     path = write(tmp_path, text)
     items = stream_pavix_json(path).items
     seen = []
@@ -133,11 +170,15 @@ def test_bad_separator_in_data_object_is_found_by_the_second_pass(tmp_path):
     with pytest.raises(json.JSONDecodeError) as caught:
         next(items)
     offset = path.read_text().index(' "b"') + 2  # just after the wrong character
-    assert caught.value.msg == f"Expected ',' or '}}' in JSON data object at character offset {offset}"
+    assert (
+        caught.value.msg == f"Expected ',' or '}}' in JSON data object at character offset {offset}"
+    )
 
 
 def test_byte_order_mark_is_dropped_and_offsets_start_after_it(tmp_path):
-    path = write(tmp_path, '{"source_locale":"en","data":{"a":{"source":"1"}}}', prefix=b"\xef\xbb\xbf")
+    path = write(
+        tmp_path, '{"source_locale":"en","data":{"a":{"source":"1"}}}', prefix=b"\xef\xbb\xbf"
+    )
     assert [u for u, _ in stream_pavix_json(path).items] == ["a"]
     path = write(tmp_path, "[]", name="b.json", prefix=b"\xef\xbb\xbf")
     with pytest.raises(json.JSONDecodeError) as caught:
@@ -184,8 +225,14 @@ def test_units_of_a_data_object_from_a_reader(tmp_path):
 
 def test_every_unit_of_a_large_generated_dump(tmp_path, monkeypatch):
     monkeypatch.setattr(legacy_json_stream, "_READ_CHUNK_CHARS", 7)
-    document = {"source_locale": "en", "data": {
-        f"id{i}": to_json_value(Data(source=f"s{i} \u00e9\U0001f600", target=None if i % 2 else "t"))
-        for i in range(600)}}
+    document = {
+        "source_locale": "en",
+        "data": {
+            f"id{i}": to_json_value(
+                Data(source=f"s{i} \u00e9\U0001f600", target=None if i % 2 else "t")
+            )
+            for i in range(600)
+        },
+    }
     path = write(tmp_path, json.dumps(document, ensure_ascii=False))
     assert list(stream_pavix_json(path).items) == list(load_pavix_json(path).data.items())
