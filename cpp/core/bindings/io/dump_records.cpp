@@ -12,16 +12,18 @@ using py::Ref;
 
 // Interned member names, made once.
 struct Names {
-#define PAVIX_DUMP_NAMES(X)                                                                 \
-  X(data) X(source_locale) X(target_locale) X(target_locales) X(format_version)             \
-  X(export_origin) X(export_timestamp) X(source_language) X(target_language)                 \
-  X(target_languages) X(extensions) X(source) X(target) X(targets) X(plural) X(tags) X(meta) \
-  X(status) X(comments) X(previous_context) X(next_context) X(text) X(source_tag_map)        \
-  X(target_tag_map) X(source_parts) X(target_parts) X(tag_map) X(parts) X(id) X(type)        \
-  X(attributes) X(attribute_data) X(position) X(order) X(pair_id) X(original_name)           \
-  X(original_text) X(ref) X(value) X(variant) X(count) X(category) X(usage_count)            \
-  X(last_used) X(first_used) X(created) X(updated) X(max_length) X(min_length) X(context)    \
-  X(timestamp) X(origin) X(context_key) X(system) X(project) X(creator_id) X(unit_id)
+#define PAVIX_DUMP_NAMES(X)                                                                       \
+  X(data)                                                                                         \
+  X(source_locale) X(target_locale) X(target_locales) X(format_version) X(export_origin)          \
+      X(export_timestamp) X(source_language) X(target_language) X(target_languages) X(extensions) \
+          X(source) X(target) X(targets) X(plural) X(tags) X(meta) X(status) X(comments)          \
+              X(previous_context) X(next_context) X(text) X(source_tag_map) X(target_tag_map)     \
+                  X(source_parts) X(target_parts) X(tag_map) X(parts) X(id) X(type) X(attributes) \
+                      X(attribute_data) X(position) X(order) X(pair_id) X(original_name)          \
+                          X(original_text) X(ref) X(value) X(variant) X(count) X(category)        \
+                              X(usage_count) X(last_used) X(first_used) X(created) X(updated)     \
+                                  X(max_length) X(min_length) X(context) X(timestamp) X(origin)   \
+                                      X(context_key) X(system) X(project) X(creator_id) X(unit_id)
 #define PAVIX_DECLARE(name) PyObject* name = nullptr;
   PAVIX_DUMP_NAMES(PAVIX_DECLARE)
 #undef PAVIX_DECLARE
@@ -57,8 +59,8 @@ struct Enumeration {
 
 struct Model {
   Names names;
-  RecordClass base, data, target_data, tags, target_tags, tie_data, text_part, code_part,
-      plural, meta, comment, origin, adjacent_context;
+  RecordClass base, data, target_data, tags, target_tags, tie_data, text_part, code_part, plural,
+      meta, comment, origin, adjacent_context;
   Enumeration status, category, tie_type;
   PyObject* unknown_status = nullptr;
 };
@@ -99,22 +101,22 @@ bool load(Model& m) {
                      n.export_origin, n.export_timestamp, n.source_language, n.target_language,
                      n.target_languages, n.extensions}) &&
          load_class(s, "Data", m.data,
-                    {n.source, n.target, n.targets, n.plural, n.tags, n.meta, n.status,
-                     n.comments, n.previous_context, n.next_context, n.extensions}) &&
+                    {n.source, n.target, n.targets, n.plural, n.tags, n.meta, n.status, n.comments,
+                     n.previous_context, n.next_context, n.extensions}) &&
          load_class(s, "TargetData", m.target_data,
                     {n.text, n.status, n.tags, n.plural, n.meta, n.comments, n.extensions}) &&
          load_class(s, "Tags", m.tags,
                     {n.source_tag_map, n.target_tag_map, n.source_parts, n.target_parts}) &&
          load_class(s, "TargetTags", m.target_tags, {n.tag_map, n.parts}) &&
          load_class(tag_types.get(), "TieData", m.tie_data,
-                    {n.id, n.type, n.attributes, n.attribute_data, n.position, n.order,
-                     n.pair_id, n.original_name, n.original_text}) &&
+                    {n.id, n.type, n.attributes, n.attribute_data, n.position, n.order, n.pair_id,
+                     n.original_name, n.original_text}) &&
          load_class(s, "TextPart", m.text_part, {n.value}) &&
          load_class(s, "CodePart", m.code_part, {n.ref}) &&
          load_class(s, "Plural", m.plural, {n.variant, n.count, n.category, n.extensions}) &&
          load_class(s, "Meta", m.meta,
-                    {n.usage_count, n.last_used, n.first_used, n.created, n.updated,
-                     n.max_length, n.min_length, n.extensions}) &&
+                    {n.usage_count, n.last_used, n.first_used, n.created, n.updated, n.max_length,
+                     n.min_length, n.extensions}) &&
          load_class(s, "Comment", m.comment,
                     {n.context, n.timestamp, n.origin, n.context_key, n.extensions}) &&
          load_class(s, "Origin", m.origin, {n.system, n.project, n.creator_id, n.extensions}) &&
@@ -375,8 +377,8 @@ PyObject* parse_plural(PyObject* raw) {
   v[0] = variant ? text_form(variant) : nullptr;
   if (v[0]) v[1] = apply(raw, n.count, optional_int);
   if (v[1]) {
-    v[2] = !category || category == Py_None ? Py_NewRef(Py_None)
-                                            : enum_member(m->category, category);
+    v[2] =
+        !category || category == Py_None ? Py_NewRef(Py_None) : enum_member(m->category, category);
   }
   if (v[2]) v[3] = apply(raw, n.extensions, str_dict);
   return build(m->plural, v);

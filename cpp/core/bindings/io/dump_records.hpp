@@ -13,20 +13,20 @@
 
 namespace pavix::io::dump {
 
-PyObject* parse_base(PyObject* raw);            // checked document object -> BaseStructure
-PyObject* parse_data(PyObject* raw);            // checked unit object -> Data
-PyObject* parse_target_data(PyObject* raw);     // checked target object -> TargetData
-PyObject* parse_tie_data(PyObject* raw);        // checked tag-entry object -> TieData
-PyObject* parse_meta(PyObject* raw);            // checked meta object -> Meta
-PyObject* parse_comment(PyObject* raw);         // checked comment object -> Comment
-PyObject* parse_targets(PyObject* raw);         // any value -> dict of TargetData
-PyObject* parse_tags(PyObject* raw);            // any value -> Tags or None
-PyObject* parse_target_tags(PyObject* raw);     // any value -> TargetTags or None
-PyObject* parse_plural(PyObject* raw);          // any value -> Plural or None
-PyObject* parse_origin(PyObject* raw);          // any value -> Origin or None
+PyObject* parse_base(PyObject* raw);              // checked document object -> BaseStructure
+PyObject* parse_data(PyObject* raw);              // checked unit object -> Data
+PyObject* parse_target_data(PyObject* raw);       // checked target object -> TargetData
+PyObject* parse_tie_data(PyObject* raw);          // checked tag-entry object -> TieData
+PyObject* parse_meta(PyObject* raw);              // checked meta object -> Meta
+PyObject* parse_comment(PyObject* raw);           // checked comment object -> Comment
+PyObject* parse_targets(PyObject* raw);           // any value -> dict of TargetData
+PyObject* parse_tags(PyObject* raw);              // any value -> Tags or None
+PyObject* parse_target_tags(PyObject* raw);       // any value -> TargetTags or None
+PyObject* parse_plural(PyObject* raw);            // any value -> Plural or None
+PyObject* parse_origin(PyObject* raw);            // any value -> Origin or None
 PyObject* parse_adjacent_context(PyObject* raw);  // any value -> AdjacentContext or None
-PyObject* parse_tag_map(PyObject* raw);         // any value -> dict of TieData
-PyObject* parse_parts(PyObject* raw);           // any value -> list of TextPart/CodePart
+PyObject* parse_tag_map(PyObject* raw);           // any value -> dict of TieData
+PyObject* parse_parts(PyObject* raw);             // any value -> list of TextPart/CodePart
 
 // The value conversions.
 PyObject* optional_str(PyObject* value);

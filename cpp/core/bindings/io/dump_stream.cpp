@@ -8,9 +8,8 @@ namespace pavix::io::binding {
 namespace {
 
 constexpr const char* kMetadataKeys[] = {
-    "source_locale",    "target_locale",   "target_locales",  "format_version",
-    "export_origin",    "export_timestamp", "source_language", "target_language",
-    "target_languages", "extensions"};
+    "source_locale",    "target_locale",   "target_locales",  "format_version",   "export_origin",
+    "export_timestamp", "source_language", "target_language", "target_languages", "extensions"};
 
 nb::object open_dump(nb::handle path) {
   // Kept for the life of the process: never released after the interpreter is gone.
@@ -24,18 +23,23 @@ bool is_metadata_key(nb::handle name) {
   return false;
 }
 
-bool is_data(nb::handle name) { return PyUnicode_CompareWithASCIIString(name.ptr(), "data") == 0; }
+bool is_data(nb::handle name) {
+  return PyUnicode_CompareWithASCIIString(name.ptr(), "data") == 0;
+}
 
 nb::object checked_result(PyObject* result) {
   if (!result) throw nb::python_error();
   return nb::steal(result);
 }
 
-StreamReader& reader_of(nb::handle reader) { return nb::cast<StreamReader&>(reader); }
+StreamReader& reader_of(nb::handle reader) {
+  return nb::cast<StreamReader&>(reader);
+}
 
 nb::object new_reader(nb::handle file) {
   static nb::handle reader_class =
-      nb::object(nb::module_::import_("pavix.pavixcore").attr("io").attr("_JsonStreamReader")).release();
+      nb::object(nb::module_::import_("pavix.pavixcore").attr("io").attr("_JsonStreamReader"))
+          .release();
   return reader_class(file);
 }
 
@@ -129,7 +133,9 @@ DumpUnitIterator::~DumpUnitIterator() {
   }
 }
 
-StreamReader& DumpUnitIterator::reader() { return reader_of(reader_); }
+StreamReader& DumpUnitIterator::reader() {
+  return reader_of(reader_);
+}
 
 void DumpUnitIterator::close() {
   phase_ = Phase::done;
@@ -229,7 +235,8 @@ nb::object DumpUnitIterator::step() {
       r.expect(U':');
       nb::object value = r.read_value();
       if (!PyDict_Check(value.ptr())) {
-        PyErr_Format(PyExc_TypeError, "Expected JSON object, got %s", Py_TYPE(value.ptr())->tp_name);
+        PyErr_Format(PyExc_TypeError, "Expected JSON object, got %s",
+                     Py_TYPE(value.ptr())->tp_name);
         throw nb::python_error();
       }
       nb::object data = checked_result(dump::parse_data(value.ptr()));

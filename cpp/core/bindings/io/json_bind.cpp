@@ -108,8 +108,7 @@ PAVIX_BINDINGS(io_json) {
       .def_prop_ro("_stream", [](const StreamReader& r) { return r.source().stream(); })
       .def_prop_ro("_buffer", [](const StreamReader& r) { return r.source().buffer(); })
       .def_prop_ro("_position", [](const StreamReader& r) { return r.engine().position(); })
-      .def_prop_ro("_buffer_start",
-                   [](const StreamReader& r) { return r.engine().buffer_start(); })
+      .def_prop_ro("_buffer_start", [](const StreamReader& r) { return r.engine().buffer_start(); })
       .def_prop_ro("_at_eof", [](const StreamReader& r) { return r.engine().at_eof(); });
 
   nb::class_<DumpUnitIterator>(io, "_DumpUnits", "The units of a streamed dump, one at a time")
@@ -130,8 +129,8 @@ PAVIX_BINDINGS(io_json) {
       },
       nb::arg("path"), nb::arg("selected_occurrence").none());
   io.def(
-      "iter_dump_data_object", [](nb::object reader) { return new DumpUnitIterator(std::move(reader)); },
-      nb::arg("reader"));
+      "iter_dump_data_object",
+      [](nb::object reader) { return new DumpUnitIterator(std::move(reader)); }, nb::arg("reader"));
   io.attr("MAX_JSON_DEPTH") = pavix::io::kMaxJsonDepth;
   io.attr("MAX_CAPTURE_BYTES") = pavix::io::kMaxCaptureBytes;
   io.attr("READ_CHUNK_CHARS") = pavix::io::kReadChunkChars;

@@ -22,8 +22,8 @@ nb::object json_loads(nb::handle text) {
 }
 
 nb::object str_from_utf8(const std::string& utf8) {
-  PyObject* text = PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()),
-                                        "surrogatepass");
+  PyObject* text =
+      PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
   if (!text) throw nb::python_error();
   return nb::steal(text);
 }
@@ -100,9 +100,13 @@ std::string StreamReader::raw_value() {
   return checked([&] { return reader_.read_raw_value(depth, capture); });
 }
 
-nb::object StreamReader::read_raw_value() { return str_from_utf8(raw_value()); }
+nb::object StreamReader::read_raw_value() {
+  return str_from_utf8(raw_value());
+}
 
-nb::object StreamReader::read_value() { return json_loads(str_from_utf8(raw_value())); }
+nb::object StreamReader::read_value() {
+  return json_loads(str_from_utf8(raw_value()));
+}
 
 nb::object StreamReader::read_member_name() {
   constexpr const char* kMessage = "Expected a JSON object member name";

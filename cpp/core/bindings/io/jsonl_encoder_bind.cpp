@@ -24,7 +24,9 @@ namespace {
 // converted deeply, or as plain JSON text.
 enum class Stage { member, record, plain };
 
-void fail() { throw nb::python_error(); }
+void fail() {
+  throw nb::python_error();
+}
 
 struct RecursionGuard {
   RecursionGuard() {
@@ -98,8 +100,7 @@ void append_key(std::string& out, PyObject* key) {
 void append_value(std::string& out, PyObject* value, Stage stage);
 
 void append_record(std::string& out, PyObject* record) {
-  Ref names(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(record)),
-                                   "__match_args__"));
+  Ref names(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(record)), "__match_args__"));
   if (!names || !PyTuple_Check(names.get())) fail();
   out.push_back('{');
   for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(names.get()); ++i) {
@@ -206,8 +207,8 @@ void append_record_line(std::string& out, nb::handle unit_id, nb::handle data,
 }
 
 nb::object line_text(const std::string& line) {
-  PyObject* text = PyUnicode_DecodeUTF8(line.data(), static_cast<Py_ssize_t>(line.size()),
-                                        "surrogatepass");
+  PyObject* text =
+      PyUnicode_DecodeUTF8(line.data(), static_cast<Py_ssize_t>(line.size()), "surrogatepass");
   if (!text) fail();
   return nb::steal(text);
 }

@@ -7,8 +7,12 @@
 namespace pavix::io {
 namespace {
 
-bool is_whitespace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_whitespace(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_digit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
 bool is_hex(char32_t c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -19,14 +23,18 @@ std::string quoted(std::u32string_view text) {
   return text::quoted_form(utf8);
 }
 
-std::string quoted(char32_t c) { return quoted(std::u32string_view(&c, 1)); }
+std::string quoted(char32_t c) {
+  return quoted(std::u32string_view(&c, 1));
+}
 
 template <class Unit>
 char32_t unit_at(const void* data, size_t index) {
   return static_cast<const Unit*>(data)[index];
 }
 
-size_t utf8_size(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+size_t utf8_size(char32_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
 
 template <class Unit>
 void append_units(std::string& out, const Unit* units, size_t count, uint64_t& bytes) {
@@ -390,11 +398,11 @@ std::string JsonPullReader::read_raw_composite(size_t max_depth, uint64_t max_by
       escape_pending = false;
     }
     for (;;) {
-      size_t hit = in_string ? find([](char32_t ch) { return ch == '"' || ch == '\\'; })
-                             : find([](char32_t ch) {
-                                 return ch == '"' || ch == '{' || ch == '}' || ch == '[' ||
-                                        ch == ']';
-                               });
+      size_t hit = in_string
+                       ? find([](char32_t ch) { return ch == '"' || ch == '\\'; })
+                       : find([](char32_t ch) {
+                           return ch == '"' || ch == '{' || ch == '}' || ch == '[' || ch == ']';
+                         });
       if (hit == chunk_.length) {
         position_ = hit;
         break;
@@ -436,8 +444,8 @@ std::string JsonPullReader::read_raw_primitive(uint64_t max_bytes) {
   for (;;) {
     if (position_ >= chunk_.length && !refill()) return parts;
     size_t start = position_;
-    position_ = find(
-        [](char32_t c) { return is_whitespace(c) || c == ',' || c == ']' || c == '}'; });
+    position_ =
+        find([](char32_t c) { return is_whitespace(c) || c == ',' || c == ']' || c == '}'; });
     capture(parts, start, captured, max_bytes);
     if (position_ < chunk_.length) return parts;
   }

@@ -105,8 +105,7 @@ std::optional<std::string> decode_json_string(std::string_view literal);
 // The position of the first "[" or "{" (outside strings) that opens more than `limit`
 // containers at once in a complete JSON text, or none. `text` holds `length` code units of
 // `width` bytes each.
-std::optional<size_t> find_excess_nesting(const void* text, size_t length, int width,
-                                          size_t limit);
+std::optional<size_t> find_excess_nesting(const void* text, size_t length, int width, size_t limit);
 
 // Appends the code point as UTF-8 (a surrogate as its three-byte sequence).
 void append_utf8(std::string& out, char32_t code_point);

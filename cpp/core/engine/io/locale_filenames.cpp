@@ -17,12 +17,14 @@ constexpr std::u32string_view kForbidden = U"<>:\"/\\|?*";
 
 // Device names Windows reserves, folded; a stem before the first dot counts.
 constexpr std::array<std::u32string_view, 31> kReservedStems = {
-    U"aux",  U"clock$", U"com1", U"com2", U"com3",    U"com4",     U"com5", U"com6",
-    U"com7", U"com8",   U"com9", U"com¹", U"com²",    U"com³",     U"con",  U"conin$",
-    U"conout$", U"lpt1", U"lpt2", U"lpt3", U"lpt4", U"lpt5", U"lpt6", U"lpt7",
-    U"lpt8", U"lpt9",   U"lpt¹", U"lpt²", U"lpt³",    U"nul",      U"prn"};
+    U"aux",     U"clock$", U"com1", U"com2", U"com3", U"com4", U"com5", U"com6",
+    U"com7",    U"com8",   U"com9", U"com¹", U"com²", U"com³", U"con",  U"conin$",
+    U"conout$", U"lpt1",   U"lpt2", U"lpt3", U"lpt4", U"lpt5", U"lpt6", U"lpt7",
+    U"lpt8",    U"lpt9",   U"lpt¹", U"lpt²", U"lpt³", U"nul",  U"prn"};
 
-bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool is_surrogate(char32_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
 
 bool has_surrogate(const std::u32string& text) {
   for (char32_t c : text)
