@@ -2,6 +2,8 @@ import json
 
 import pytest
 from conftest import dump_text, full_document, to_json_value
+from hypothesis import given, settings
+from hypothesis import strategies as st
 
 from pavix.data.structure import CodePart, Comment, Data, Meta, Tags, TextPart, TranslationStatus
 from pavix.io import json as dump
@@ -360,3 +362,53 @@ def test_int_or_default_and_shared_parse_operations():
     raw = to_json_value(full_document())
     assert dump._parse_data(raw["data"]["u1"]) == full_document().data["u1"]
     assert dump._parse_base(raw) == full_document()
+
+
+member_values = st.one_of(
+    st.none(),
+    st.booleans(),
+    st.integers(-(2**70), 2**70),
+    st.text(max_size=4),
+    st.floats(allow_nan=False),
+    st.lists(st.integers(), max_size=2),
+    st.dictionaries(st.sampled_from(["a", "b", "ref", "value"]), st.text(max_size=3), max_size=2),
+)
+unit_members = st.dictionaries(
+    st.sampled_from(
+        [
+            "source",
+            "target",
+            "targets",
+            "plural",
+            "tags",
+            "meta",
+            "status",
+            "comments",
+            "previous_context",
+            "next_context",
+            "extensions",
+            "other",
+        ]
+    ),
+    member_values | st.sampled_from(["translated", "new"]),
+    max_size=6,
+)
+
+
+def outcome(load, text):
+    try:
+        return load(text)
+    except Exception as error:  # noqa: BLE001 - the outcome is compared, whatever it is
+        return type(error), str(error)
+
+
+@settings(max_examples=300)
+@given(st.lists(unit_members, max_size=3), st.sampled_from([None, 2]))
+def test_direct_building_agrees_with_the_decoder_road(units, indent):
+    document = {"source_locale": "en", "data": {f"u{i}": unit for i, unit in enumerate(units)}}
+    text = json.dumps(document, indent=indent)
+
+    def by_decoder(text):
+        return dump._parse_base(json.loads(text))
+
+    assert outcome(lambda t: load_pavix_json_bytes(t.encode()), text) == outcome(by_decoder, text)

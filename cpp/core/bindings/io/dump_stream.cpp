@@ -1,6 +1,9 @@
 #include "bindings/io/dump_stream.hpp"
 
 #include "bindings/io/dump_records.hpp"
+#include "bindings/io/dump_tree_records.hpp"
+#include "io/json_tree.hpp"
+#include "io/limits.hpp"
 
 namespace nb = nanobind;
 
@@ -60,6 +63,22 @@ auto with_file(nb::handle file, Body&& body) {
     PyErr_Restore(type, value, traceback);
     throw;
   }
+}
+
+// The Data of one unit's source text: built straight from the text when it has the usual
+// shape, else decoded by the interpreter's JSON decoder and read by the full rules.
+nb::object unit_data(const std::string& raw) {
+  JsonTree tree;
+  if (tree.parse(raw, kMaxJsonDepth) && tree.root().kind == JsonNode::object) {
+    if (PyObject* data = dump::tree_data(tree, tree.root())) return nb::steal(data);
+    if (PyErr_Occurred()) throw nb::python_error();
+  }
+  nb::object value = json_loads(str_from_utf8(raw));
+  if (!PyDict_Check(value.ptr())) {
+    PyErr_Format(PyExc_TypeError, "Expected JSON object, got %s", Py_TYPE(value.ptr())->tp_name);
+    throw nb::python_error();
+  }
+  return checked_result(dump::parse_data(value.ptr()));
 }
 
 }  // namespace
@@ -233,13 +252,7 @@ nb::object DumpUnitIterator::step() {
     case Phase::unit: {
       nb::object unit_id = r.read_member_name();
       r.expect(U':');
-      nb::object value = r.read_value();
-      if (!PyDict_Check(value.ptr())) {
-        PyErr_Format(PyExc_TypeError, "Expected JSON object, got %s",
-                     Py_TYPE(value.ptr())->tp_name);
-        throw nb::python_error();
-      }
-      nb::object data = checked_result(dump::parse_data(value.ptr()));
+      nb::object data = unit_data(r.raw_value());
       phase_ = Phase::after_unit;
       return nb::make_tuple(unit_id, data);
     }

@@ -6,10 +6,13 @@
 
 #include "bindings/io/dump_records.hpp"
 #include "bindings/io/dump_stream.hpp"
+#include "bindings/io/dump_tree_records.hpp"
 #include "bindings/io/json_stream_reader.hpp"
+#include "io/json_tree.hpp"
 #include "io/limits.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/json_decode_error.hpp"
+#include "pavix/py/release.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
@@ -54,6 +57,29 @@ nb::object load_dump_text(nb::handle text) {
     pavix::py::set_json_decode_error(message.c_str(), text.ptr(),
                                      static_cast<Py_ssize_t>(*too_deep));
     throw nb::python_error();
+  }
+  // The records hold no cycles: the collector is kept out of the bulk build, where it would
+  // walk the growing heap again and again.
+  struct CollectorPause {
+    int was_enabled = PyGC_Disable();
+    ~CollectorPause() {
+      if (was_enabled) PyGC_Enable();
+    }
+  } pause;
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (utf8) {
+    pavix::io::JsonTree tree;
+    bool parsed = pavix::py::run_released([&] {
+      return tree.parse({utf8, static_cast<size_t>(size)}, pavix::io::kMaxJsonDepth);
+    });
+    if (parsed) {
+      if (PyObject* document = pavix::io::dump::tree_base(tree, tree.root()))
+        return nb::steal(document);
+      if (PyErr_Occurred()) throw nb::python_error();
+    }
+  } else {
+    PyErr_Clear();  // a lone surrogate: the decoder below reads it
   }
   nb::object document = pavix::io::binding::json_loads(text);
   return parse_checked<pavix::io::dump::parse_base>(document);

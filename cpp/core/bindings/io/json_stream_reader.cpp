@@ -8,7 +8,8 @@ namespace nb = nanobind;
 namespace pavix::io::binding {
 
 size_t read_constant(const char* name) {
-  nb::object module = nb::module_::import_(kConstantsModule);
+  // The module is kept for the life of the process; its attributes are read at every use.
+  static nb::handle module = nb::module_::import_(kConstantsModule).release();
   nb::object value = module.attr(name);
   size_t number = PyLong_AsSize_t(value.ptr());
   if (number == static_cast<size_t>(-1) && PyErr_Occurred()) throw nb::python_error();

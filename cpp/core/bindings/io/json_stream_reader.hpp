@@ -46,6 +46,8 @@ class StreamReader {
   nanobind::object read_member_name();
   nanobind::object read_value();
   nanobind::object read_raw_value();
+  // The exact source text of the next value as UTF-8 (surrogates as three bytes).
+  std::string raw_value();
   void skip_value(size_t depth);
   void ensure_finished();
   [[noreturn]] void fail(const std::string& message);
@@ -54,7 +56,6 @@ class StreamReader {
   const JsonPullReader& engine() const { return reader_; }
 
  private:
-  std::string raw_value();
   template <class Step>
   decltype(auto) checked(Step&& step);
 

@@ -38,23 +38,25 @@ size_t utf8_size(char32_t c) {
 
 template <class Unit>
 void append_units(std::string& out, const Unit* units, size_t count, uint64_t& bytes) {
-  if constexpr (sizeof(Unit) == 1) {
-    for (size_t i = 0; i < count; ++i) {
-      char32_t c = units[i];
-      if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-        ++bytes;
-      } else {
-        append_utf8(out, c);
-        bytes += 2;
-      }
+  size_t run = 0;  // start of a pending run of ASCII characters, copied in one piece
+  for (size_t i = 0; i < count; ++i) {
+    char32_t c = units[i];
+    if (c < 0x80) continue;
+    if constexpr (sizeof(Unit) == 1) {
+      out.append(reinterpret_cast<const char*>(units) + run, i - run);
+    } else {
+      for (size_t j = run; j < i; ++j) out.push_back(static_cast<char>(units[j]));
     }
-  } else {
-    for (size_t i = 0; i < count; ++i) {
-      append_utf8(out, units[i]);
-      bytes += utf8_size(units[i]);
-    }
+    bytes += i - run + utf8_size(c);
+    append_utf8(out, c);
+    run = i + 1;
   }
+  if constexpr (sizeof(Unit) == 1) {
+    out.append(reinterpret_cast<const char*>(units) + run, count - run);
+  } else {
+    for (size_t j = run; j < count; ++j) out.push_back(static_cast<char>(units[j]));
+  }
+  bytes += count - run;
 }
 
 }  // namespace
