@@ -765,8 +765,26 @@ bool is_record_type(PyTypeObject* type) {
   return type->tp_vectorcall == record_vectorcall;
 }
 
-PyObject* record_field(PyObject* record, size_t index) { return field_value(record, index); }
+PyObject* record_field(PyObject* record, size_t index) {
+  return field_value(record, index);
+}
 
-PyObject** record_slots(PyObject* record) { return slots_of(record); }
+PyObject* checked_field(PyObject* record, size_t index) {
+  PyObject* value = slots_of(record)[index];
+  if (value) return Py_NewRef(value);
+  RecordMeta* meta = meta_of(Py_TYPE(record));
+  const Field& field = meta->fields[index];
+  if (!field.lazy()) {
+    PyErr_Format(PyExc_TypeError, "%s record has no value for field '%s'", meta->qualname.c_str(),
+                 field.name.c_str());
+    return nullptr;
+  }
+  value = field_value(record, index);
+  return value ? Py_NewRef(value) : nullptr;
+}
+
+PyObject** record_slots(PyObject* record) {
+  return slots_of(record);
+}
 
 }  // namespace pavix::record
