@@ -23,7 +23,8 @@ PyObject* type_display_name(PyObject* value) {
   PyTypeObject* type = Py_TYPE(value);
   Ref qualname = text_attribute(reinterpret_cast<PyObject*>(type), "__qualname__");
   // The interpreter's own record of the name, when the class reports none that is a str.
-  if (!qualname) return PyUnicode_FromString(type->tp_name);
+  if (!qualname) qualname = Ref(PyUnicode_FromString(type->tp_name));
+  if (!qualname) return nullptr;
   Ref module = text_attribute(reinterpret_cast<PyObject*>(type), "__module__");
   if (!module || PyUnicode_CompareWithASCIIString(module.get(), "builtins") == 0)
     return qualname.release();
