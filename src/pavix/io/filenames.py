@@ -44,4 +44,4 @@ class LocaleFilenameError(ValueError):
 
 def locale_output_names(locales, *, prefix="", suffix):
     """Pairs (locale as given, file name), one per distinct locale, in first-seen order."""
-    return _native.locale_output_names(locales, prefix, suffix, LocaleFilenameError)
+    return _native.locale_output_names(locales, prefix, suffix)

@@ -17,18 +17,19 @@ PyObject* type_error(const char* expected, PyObject* value) {
   return nullptr;
 }
 
-// The member `name` of a checked object (borrowed), or null without an exception when it
-// is absent; `failed` tells a lookup error apart.
-PyObject* member(PyObject* object, PyObject* name, bool& failed) {
+// The member `name` of a checked object as a strong reference (held while interpreter code
+// runs on it), or empty without an exception when it is absent; `failed` tells a lookup
+// error apart.
+Ref member(PyObject* object, PyObject* name, bool& failed) {
   PyObject* value = PyDict_GetItemWithError(object, name);
   if (!value && PyErr_Occurred()) failed = true;
-  return value;
+  return Ref::borrow(value);
 }
 
-PyObject* required(PyObject* object, PyObject* name) {
+Ref required(PyObject* object, PyObject* name) {
   PyObject* value = PyDict_GetItemWithError(object, name);
   if (!value && !PyErr_Occurred()) PyErr_SetObject(PyExc_KeyError, name);
-  return value;
+  return Ref::borrow(value);
 }
 
 // The text form of a decoded value: a string as it is, anything else as str() shows it.
@@ -40,34 +41,58 @@ PyObject* text_form(PyObject* value) {
 // Text rule with a default for an absent member; null gives the text None.
 PyObject* text_member(PyObject* object, PyObject* name, PyObject* fallback) {
   bool failed = false;
-  PyObject* value = member(object, name, failed);
+  Ref value = member(object, name, failed);
   if (failed) return nullptr;
-  return value ? text_form(value) : Py_NewRef(fallback);
+  return value ? text_form(value.get()) : Py_NewRef(fallback);
 }
 
 template <class Rule>
 PyObject* apply(PyObject* object, PyObject* name, Rule rule) {
   bool failed = false;
-  PyObject* value = member(object, name, failed);
+  Ref value = member(object, name, failed);
   if (failed) return nullptr;
-  return rule(value ? value : Py_None);
+  return rule(value ? value.get() : Py_None);
 }
 
-PyObject* enum_member(const Enumeration& enumeration, PyObject* value) {
+PyObject* enum_member(const py::ModuleAttribute& enumeration, PyObject* value) {
   Ref text(text_form(value));
   if (!text) return nullptr;
-  PyObject* found = PyDict_GetItemWithError(enumeration.by_value, text.get());
-  if (found && PyUnicode_CheckExact(text.get())) return Py_NewRef(found);
+  if (PyObject* found = enum_member_by_value(enumeration, text.get())) return found;
   if (PyErr_Occurred()) return nullptr;
   // Not a value: the enumeration's own lookup raises its ValueError.
-  return PyObject_CallOneArg(enumeration.cls, text.get());
+  Ref cls = enumeration.get();
+  return cls ? PyObject_CallOneArg(cls.get(), text.get()) : nullptr;
 }
 
 PyObject* status_member(const Model& m, PyObject* object) {
   bool failed = false;
-  PyObject* value = member(object, m.names.status, failed);
+  Ref value = member(object, m.names.status, failed);
   if (failed) return nullptr;
-  return value ? enum_member(m.status, value) : Py_NewRef(m.unknown_status);
+  return value ? enum_member(m.status, value.get()) : unknown_status(m);
+}
+
+// Visits the (key, value) pairs of a dict in order, each held by a snapshot of the items,
+// so interpreter code run by the visit cannot free them or disturb the walk. `visit`
+// returns false on failure (exception set).
+template <class Visit>
+bool for_each_item(PyObject* dict, Visit&& visit) {
+  Ref items(PyDict_Items(dict));
+  if (!items) return false;
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.get()); ++i) {
+    PyObject* pair = PyList_GET_ITEM(items.get(), i);
+    if (!visit(PyTuple_GET_ITEM(pair, 0), PyTuple_GET_ITEM(pair, 1))) return false;
+  }
+  return true;
+}
+
+// The same for the elements of a list, held by a copy of the list.
+template <class Visit>
+bool for_each_element(PyObject* list, Visit&& visit) {
+  Ref copy(PySequence_List(list));
+  if (!copy) return false;
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(copy.get()); ++i)
+    if (!visit(i, PyList_GET_ITEM(copy.get(), i))) return false;
+  return true;
 }
 
 PyObject* checked_object(PyObject* value) {
@@ -77,7 +102,7 @@ PyObject* checked_object(PyObject* value) {
 
 PyObject* meta_member(const Model& m, PyObject* object) {
   bool failed = false;
-  PyObject* value = member(object, m.names.meta, failed);
+  Ref value = member(object, m.names.meta, failed);
   if (failed) return nullptr;
   if (!value) {
     std::array<PyObject*, 8> values{};
@@ -85,21 +110,24 @@ PyObject* meta_member(const Model& m, PyObject* object) {
     values[7] = PyDict_New();
     return build(m.meta, values);
   }
-  if (!checked_object(value)) return nullptr;
-  return parse_meta(value);
+  if (!checked_object(value.get())) return nullptr;
+  return parse_meta(value.get());
 }
 
 PyObject* comments_member(const Model& m, PyObject* object) {
   bool failed = false;
-  PyObject* value = member(object, m.names.comments, failed);
+  Ref value = member(object, m.names.comments, failed);
   if (failed) return nullptr;
   if (!value) return PyList_New(0);
-  if (!PyList_Check(value)) return type_error("JSON list", value);
-  Py_ssize_t count = PyList_GET_SIZE(value);
+  if (!PyList_Check(value.get())) return type_error("JSON list", value.get());
+  // A strong copy of the items: converting one may run interpreter code.
+  Ref items(PySequence_List(value.get()));
+  if (!items) return nullptr;
+  Py_ssize_t count = PyList_GET_SIZE(items.get());
   Ref out(PyList_New(count));
   if (!out) return nullptr;
   for (Py_ssize_t i = 0; i < count; ++i) {
-    PyObject* item = PyList_GET_ITEM(value, i);
+    PyObject* item = PyList_GET_ITEM(items.get(), i);
     if (!checked_object(item)) return nullptr;
     PyObject* comment = parse_comment(item);
     if (!comment) return nullptr;
@@ -140,28 +168,25 @@ PyObject* str_dict(PyObject* value) {
   if (!PyDict_Check(value)) return type_error("JSON object", value);
   Ref out(PyDict_New());
   if (!out) return nullptr;
-  Py_ssize_t pos = 0;
-  PyObject *key, *item;
-  while (PyDict_Next(value, &pos, &key, &item)) {
+  bool ok = for_each_item(value, [&](PyObject* key, PyObject* item) {
     Ref k(text_form(key));
     Ref v(k ? text_form(item) : nullptr);
-    if (!v || PyDict_SetItem(out.get(), k.get(), v.get()) < 0) return nullptr;
-  }
-  return out.release();
+    return v && PyDict_SetItem(out.get(), k.get(), v.get()) == 0;
+  });
+  return ok ? out.release() : nullptr;
 }
 
 PyObject* str_tuple(PyObject* value) {
   if (value == Py_None) return PyTuple_New(0);
   if (!PyList_Check(value)) return type_error("JSON list", value);
-  Py_ssize_t count = PyList_GET_SIZE(value);
-  Ref out(PyTuple_New(count));
+  Ref out(PyTuple_New(PyList_GET_SIZE(value)));
   if (!out) return nullptr;
-  for (Py_ssize_t i = 0; i < count; ++i) {
-    PyObject* text = text_form(PyList_GET_ITEM(value, i));
-    if (!text) return nullptr;
-    PyTuple_SET_ITEM(out.get(), i, text);
-  }
-  return out.release();
+  bool ok = for_each_element(value, [&](Py_ssize_t i, PyObject* element) {
+    PyObject* text = text_form(element);
+    if (text && i < PyTuple_GET_SIZE(out.get())) PyTuple_SET_ITEM(out.get(), i, text);
+    return text != nullptr;
+  });
+  return ok ? out.release() : nullptr;
 }
 
 PyObject* parse_origin(PyObject* raw) {
@@ -230,15 +255,15 @@ PyObject* parse_plural(PyObject* raw) {
   // The category is fetched first but converted after variant and count, so a missing
   // variant is reported before an unknown category.
   bool failed = false;
-  PyObject* category = member(raw, n.category, failed);
+  Ref category = member(raw, n.category, failed);
   if (failed) return nullptr;
   std::array<PyObject*, 4> v{};
-  PyObject* variant = required(raw, n.variant);
-  v[0] = variant ? text_form(variant) : nullptr;
+  Ref variant = required(raw, n.variant);
+  v[0] = variant ? text_form(variant.get()) : nullptr;
   if (v[0]) v[1] = apply(raw, n.count, optional_int);
   if (v[1]) {
-    v[2] =
-        !category || category == Py_None ? Py_NewRef(Py_None) : enum_member(m->category, category);
+    v[2] = !category || category.get() == Py_None ? Py_NewRef(Py_None)
+                                                  : enum_member(m->category, category.get());
   }
   if (v[2]) v[3] = apply(raw, n.extensions, str_dict);
   return build(m->plural, v);
@@ -249,11 +274,11 @@ PyObject* parse_tie_data(PyObject* raw) {
   if (!m) return nullptr;
   const Names& n = m->names;
   std::array<PyObject*, 9> v{};
-  PyObject* id = required(raw, n.id);
-  v[0] = id ? text_form(id) : nullptr;
+  Ref id = required(raw, n.id);
+  v[0] = id ? text_form(id.get()) : nullptr;
   if (v[0]) {
-    PyObject* type = required(raw, n.type);
-    v[1] = type ? enum_member(m->tie_type, type) : nullptr;
+    Ref type = required(raw, n.type);
+    v[1] = type ? enum_member(m->tie_type, type.get()) : nullptr;
   }
   if (v[1]) v[2] = apply(raw, n.attributes, str_dict);
   if (v[2]) v[3] = text_member(raw, n.attribute_data, n.empty_text);
@@ -272,15 +297,13 @@ PyObject* parse_tag_map(PyObject* raw) {
   if (!checked_object(raw)) return nullptr;
   Ref out(PyDict_New());
   if (!out) return nullptr;
-  Py_ssize_t pos = 0;
-  PyObject *key, *entry;
-  while (PyDict_Next(raw, &pos, &key, &entry)) {
+  bool ok = for_each_item(raw, [&](PyObject* key, PyObject* entry) {
     Ref reference(text_form(key));
-    if (!reference || !checked_object(entry)) return nullptr;
+    if (!reference || !checked_object(entry)) return false;
     Ref tie(parse_tie_data(entry));
-    if (!tie || PyDict_SetItem(out.get(), reference.get(), tie.get()) < 0) return nullptr;
-  }
-  return out.release();
+    return tie && PyDict_SetItem(out.get(), reference.get(), tie.get()) == 0;
+  });
+  return ok ? out.release() : nullptr;
 }
 
 PyObject* parse_parts(PyObject* raw) {
@@ -291,27 +314,24 @@ PyObject* parse_parts(PyObject* raw) {
   const Model* m = model();
   if (!m) return nullptr;
   const Names& n = m->names;
-  Py_ssize_t count = PyList_GET_SIZE(raw);
-  Ref out(PyList_New(count));
+  Ref out(PyList_New(0));
   if (!out) return nullptr;
-  for (Py_ssize_t i = 0; i < count; ++i) {
-    PyObject* element = PyList_GET_ITEM(raw, i);
-    if (!checked_object(element)) return nullptr;
+  bool ok = for_each_element(raw, [&](Py_ssize_t, PyObject* element) {
+    if (!checked_object(element)) return false;
     bool failed = false;
-    PyObject* ref = member(element, n.ref, failed);
-    if (failed) return nullptr;
-    PyObject* part;
+    Ref ref = member(element, n.ref, failed);
+    if (failed) return false;
+    Ref part;
     if (ref) {
-      std::array<PyObject*, 1> v{text_form(ref)};
-      part = build(m->code_part, v);
+      std::array<PyObject*, 1> v{text_form(ref.get())};
+      part = Ref(build(m->code_part, v));
     } else {
       std::array<PyObject*, 1> v{text_member(element, n.value, n.empty_text)};
-      part = build(m->text_part, v);
+      part = Ref(build(m->text_part, v));
     }
-    if (!part) return nullptr;
-    PyList_SET_ITEM(out.get(), i, part);
-  }
-  return out.release();
+    return part && PyList_Append(out.get(), part.get()) == 0;
+  });
+  return ok ? out.release() : nullptr;
 }
 
 PyObject* parse_tags(PyObject* raw) {
@@ -360,14 +380,12 @@ PyObject* parse_targets(PyObject* raw) {
   if (!checked_object(raw)) return nullptr;
   Ref out(PyDict_New());
   if (!out) return nullptr;
-  Py_ssize_t pos = 0;
-  PyObject *locale, *target;
-  while (PyDict_Next(raw, &pos, &locale, &target)) {
-    if (!checked_object(target)) return nullptr;
+  bool ok = for_each_item(raw, [&](PyObject* locale, PyObject* target) {
+    if (!checked_object(target)) return false;
     Ref record(parse_target_data(target));
-    if (!record || PyDict_SetItem(out.get(), locale, record.get()) < 0) return nullptr;
-  }
-  return out.release();
+    return record && PyDict_SetItem(out.get(), locale, record.get()) == 0;
+  });
+  return ok ? out.release() : nullptr;
 }
 
 PyObject* parse_data(PyObject* raw) {
@@ -375,8 +393,8 @@ PyObject* parse_data(PyObject* raw) {
   if (!m) return nullptr;
   const Names& n = m->names;
   std::array<PyObject*, 11> v{};
-  PyObject* source = required(raw, n.source);
-  v[0] = source ? text_form(source) : nullptr;
+  Ref source = required(raw, n.source);
+  v[0] = source ? text_form(source.get()) : nullptr;
   if (v[0]) v[1] = apply(raw, n.target, optional_str);
   if (v[1]) v[2] = apply(raw, n.targets, parse_targets);
   if (v[2]) v[3] = apply(raw, n.plural, parse_plural);
@@ -395,22 +413,19 @@ PyObject* parse_base(PyObject* raw) {
   if (!m) return nullptr;
   const Names& n = m->names;
   bool failed = false;
-  PyObject* data = member(raw, n.data, failed);
-  if (failed || (data && !checked_object(data))) return nullptr;
+  Ref data = member(raw, n.data, failed);
+  if (failed || (data && !checked_object(data.get()))) return nullptr;
   std::array<PyObject*, 11> v{};
-  PyObject* source_locale = required(raw, n.source_locale);
-  v[0] = source_locale ? text_form(source_locale) : nullptr;
+  Ref source_locale = required(raw, n.source_locale);
+  v[0] = source_locale ? text_form(source_locale.get()) : nullptr;
   if (v[0]) v[1] = apply(raw, n.target_locale, optional_str);
   if (v[1]) {
     Ref units(PyDict_New());
-    Py_ssize_t pos = 0;
-    PyObject *key, *unit;
-    bool ok = static_cast<bool>(units);
-    while (ok && data && PyDict_Next(data, &pos, &key, &unit)) {
-      Ref id(text_form(key));
-      Ref record(id && checked_object(unit) ? parse_data(unit) : nullptr);
-      ok = record && PyDict_SetItem(units.get(), id.get(), record.get()) == 0;
-    }
+    bool ok = units && (!data || for_each_item(data.get(), [&](PyObject* key, PyObject* unit) {
+                Ref id(text_form(key));
+                Ref record(id && checked_object(unit) ? parse_data(unit) : nullptr);
+                return record && PyDict_SetItem(units.get(), id.get(), record.get()) == 0;
+              }));
     v[2] = ok ? units.release() : nullptr;
   }
   if (v[2]) v[3] = apply(raw, n.target_locales, str_tuple);

@@ -4,6 +4,9 @@
 #include "bindings/io/dump_tree_records.hpp"
 #include "io/json_tree.hpp"
 #include "io/limits.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
 
@@ -14,10 +17,12 @@ constexpr const char* kMetadataKeys[] = {
     "source_locale",    "target_locale",   "target_locales",  "format_version",   "export_origin",
     "export_timestamp", "source_language", "target_language", "target_languages", "extensions"};
 
+const py::ModuleAttribute kOpen{"io", "open"};
+const py::ModuleAttribute kReaderClass{"pavix.io.legacy_json_stream", "_JsonStreamReader"};
+
 nb::object open_dump(nb::handle path) {
-  // Kept for the life of the process: never released after the interpreter is gone.
-  static nb::handle open = nb::object(nb::module_::import_("io").attr("open")).release();
-  return open(path, "r", nb::arg("encoding") = "utf-8-sig", nb::arg("newline") = "");
+  return py::current_value(kOpen)(path, "r", nb::arg("encoding") = "utf-8-sig",
+                                  nb::arg("newline") = "");
 }
 
 bool is_metadata_key(nb::handle name) {
@@ -40,10 +45,7 @@ StreamReader& reader_of(nb::handle reader) {
 }
 
 nb::object new_reader(nb::handle file) {
-  static nb::handle reader_class =
-      nb::object(nb::module_::import_("pavix.pavixcore").attr("io").attr("_JsonStreamReader"))
-          .release();
-  return reader_class(file);
+  return py::current_value(kReaderClass)(file);
 }
 
 // Closes `file` after `body`, also when `body` raises; the body's error wins.
@@ -73,7 +75,7 @@ nb::object unit_data(const std::string& raw) {
     if (PyObject* data = dump::tree_data(tree, tree.root())) return nb::steal(data);
     if (PyErr_Occurred()) throw nb::python_error();
   }
-  nb::object value = json_loads(str_from_utf8(raw));
+  nb::object value = json_loads(py::to_str_keeping_surrogates(raw));
   if (!PyDict_Check(value.ptr())) {
     PyErr_Format(PyExc_TypeError, "Expected JSON object, got %s", Py_TYPE(value.ptr())->tp_name);
     throw nb::python_error();

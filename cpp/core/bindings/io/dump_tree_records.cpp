@@ -10,8 +10,8 @@ namespace {
 
 using py::Ref;
 
-struct Declined {};       // the fast road does not cover this input
-struct PythonFailed {};   // an interpreter exception is set
+struct Declined {};      // the fast road does not cover this input
+struct PythonFailed {};  // an interpreter exception is set
 
 // The keyword values of one record; whatever was made is released however the reading ends.
 template <size_t N>
@@ -91,15 +91,16 @@ class TreeReader {
 
   template <size_t N>
   static PyObject* built(const RecordClass& record, Values<N>& values) {
-    return check(PyObject_Vectorcall(record.cls, values.items.data(), 0, record.fields));
+    Ref cls(check(record.cls.get().release()));
+    return check(PyObject_Vectorcall(cls.get(), values.items.data(), 0, record.fields.tuple()));
   }
 
   Ref text(const JsonNode& node) const {
     switch (node.kind) {
       case JsonNode::string: {
         std::string_view t = tree_.text(node);
-        return Ref(check(PyUnicode_DecodeUTF8(t.data(), static_cast<Py_ssize_t>(t.size()),
-                                              "surrogatepass")));
+        return Ref(check(
+            PyUnicode_DecodeUTF8(t.data(), static_cast<Py_ssize_t>(t.size()), "surrogatepass")));
       }
       case JsonNode::null:
         return Ref::borrow(n_.none_text);
@@ -149,19 +150,19 @@ class TreeReader {
     return out;
   }
 
-  Ref enum_member(const Enumeration& enumeration, const JsonNode& node) const {
+  Ref enum_member(const py::ModuleAttribute& enumeration, const JsonNode& node) const {
     if (node.kind != JsonNode::string) throw Declined{};
     Ref value = text(node);
-    PyObject* found = PyDict_GetItemWithError(enumeration.by_value, value.get());
+    Ref found(enum_member_by_value(enumeration, value.get()));
     if (!found) {
       if (PyErr_Occurred()) throw PythonFailed{};
       throw Declined{};
     }
-    return Ref::borrow(found);
+    return found;
   }
 
   Ref status(const JsonNode* node) const {
-    return node ? enum_member(m_.status, *node) : Ref::borrow(m_.unknown_status);
+    return node ? enum_member(m_.status, *node) : Ref(check(unknown_status(m_)));
   }
 
   Ref meta(const JsonNode* node) const {

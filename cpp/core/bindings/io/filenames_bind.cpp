@@ -7,6 +7,8 @@
 #include "io/limits.hpp"
 #include "io/locale_filenames.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/type_check.hpp"
 
@@ -35,27 +37,27 @@ nb::object to_str(const std::u32string& text) {
   return nb::steal(out);
 }
 
-[[noreturn]] void raise_failure(nb::handle error_class, const pavix::io::LocaleNameFailure& failure,
-                                nb::handle locale) {
+const pavix::py::ModuleAttribute kErrorClass{"pavix.io.filenames", "LocaleFilenameError"};
+
+[[noreturn]] void raise_failure(const pavix::io::LocaleNameFailure& failure, nb::handle locale) {
   nb::object filename = failure.filename ? to_str(*failure.filename) : nb::none();
-  nb::object error = error_class(pavix::io::locale_name_reason_code(failure.reason),
-                                 nb::arg("locale") = failure.names_locale ? locale : nb::none(),
-                                 nb::arg("filename") = filename);
+  nb::object error = pavix::py::current_value(kErrorClass)(
+      pavix::io::locale_name_reason_code(failure.reason),
+      nb::arg("locale") = failure.names_locale ? locale : nb::none(),
+      nb::arg("filename") = filename);
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
   throw nb::python_error();
 }
 
-nb::tuple locale_output_names(nb::handle locales, nb::handle prefix, nb::handle suffix,
-                              nb::handle error_class) {
+nb::tuple locale_output_names(nb::handle locales, nb::handle prefix, nb::handle suffix) {
   pavix::io::LocaleNamePlanner planner(code_points(prefix), code_points(suffix));
-  if (auto failure = planner.check_affixes()) raise_failure(error_class, *failure, nb::none());
+  if (auto failure = planner.check_affixes()) raise_failure(*failure, nb::none());
   Ref iterator(PyObject_GetIter(locales.ptr()));
   if (!iterator) throw nb::python_error();
   nb::list pairs;
   while (Ref item{PyIter_Next(iterator.get())}) {
     pavix::io::LocaleNameStep step = planner.offer(code_points(item.get()));
-    if (step.kind == pavix::io::LocaleNameStep::failed)
-      raise_failure(error_class, *step.failure, item.get());
+    if (step.kind == pavix::io::LocaleNameStep::failed) raise_failure(*step.failure, item.get());
     if (step.kind == pavix::io::LocaleNameStep::named)
       pairs.append(nb::make_tuple(nb::handle(item.get()), to_str(step.filename)));
   }
@@ -68,7 +70,7 @@ nb::tuple locale_output_names(nb::handle locales, nb::handle prefix, nb::handle 
 PAVIX_BINDINGS(io_filenames) {
   nb::module_ io = m.def_submodule("io", "File I/O foundation");
   io.def("locale_output_names", &locale_output_names, nb::arg("locales"), nb::arg("prefix"),
-         nb::arg("suffix"), nb::arg("error_class"));
+         nb::arg("suffix"));
   io.attr("MAX_PORTABLE_FILENAME_BYTES") = pavix::io::kMaxPortableFilenameBytes;
   io.attr("MAX_PORTABLE_FILENAME_UTF16_UNITS") = pavix::io::kMaxPortableFilenameUtf16Units;
   io.attr("MAX_LOCALE_OUTPUTS") = pavix::io::kMaxLocaleOutputs;

@@ -1,39 +1,51 @@
 #include "bindings/io/json_stream_reader.hpp"
 
+#include "pavix/py/checked.hpp"
 #include "pavix/py/json_decode_error.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/text.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
 
 namespace pavix::io::binding {
 
-size_t read_constant(const char* name) {
-  // The module is kept for the life of the process; its attributes are read at every use.
-  static nb::handle module = nb::module_::import_(kConstantsModule).release();
-  nb::object value = module.attr(name);
+namespace {
+
+constexpr const char* kConstantsModule = "pavix.io.legacy_json_stream";
+const py::ModuleAttribute kReadChunkChars{kConstantsModule, "_READ_CHUNK_CHARS"};
+const py::ModuleAttribute kMaxCaptureBytes{kConstantsModule, "_MAX_CAPTURE_BYTES"};
+const py::ModuleAttribute kMaxJsonDepth{kConstantsModule, "_MAX_JSON_DEPTH"};
+const py::ModuleAttribute kJsonLoads{"json", "loads"};
+
+size_t read_constant(const py::ModuleAttribute& constant) {
+  nb::object value = py::current_value(constant);
   size_t number = PyLong_AsSize_t(value.ptr());
   if (number == static_cast<size_t>(-1) && PyErr_Occurred()) throw nb::python_error();
   return number;
 }
 
-nb::object json_loads(nb::handle text) {
-  // Kept for the life of the process: never released after the interpreter is gone.
-  static nb::handle loads = nb::object(nb::module_::import_("json").attr("loads")).release();
-  return loads(text);
+}  // namespace
+
+size_t read_chunk_chars() {
+  return read_constant(kReadChunkChars);
+}
+size_t max_capture_bytes() {
+  return read_constant(kMaxCaptureBytes);
+}
+size_t max_json_depth() {
+  return read_constant(kMaxJsonDepth);
 }
 
-nb::object str_from_utf8(const std::string& utf8) {
-  PyObject* text =
-      PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
-  if (!text) throw nb::python_error();
-  return nb::steal(text);
+nb::object json_loads(nb::handle text) {
+  return py::current_value(kJsonLoads)(text);
 }
 
 StreamChunkSource::StreamChunkSource(nb::object stream)
     : stream_(std::move(stream)), buffer_(nb::str("")) {}
 
 bool StreamChunkSource::next_chunk(TextChunk& chunk) {
-  nb::object text = stream_.attr("read")(read_constant("_READ_CHUNK_CHARS"));
+  nb::object text = stream_.attr("read")(read_chunk_chars());
   if (!PyUnicode_Check(text.ptr())) {
     py::raise_expected("str", text.ptr());
     throw nb::python_error();
@@ -96,17 +108,17 @@ void StreamReader::expect_text(nb::handle expected) {
 }
 
 std::string StreamReader::raw_value() {
-  size_t depth = read_constant("_MAX_JSON_DEPTH");
-  size_t capture = read_constant("_MAX_CAPTURE_BYTES");
+  size_t depth = max_json_depth();
+  size_t capture = max_capture_bytes();
   return checked([&] { return reader_.read_raw_value(depth, capture); });
 }
 
 nb::object StreamReader::read_raw_value() {
-  return str_from_utf8(raw_value());
+  return py::to_str_keeping_surrogates(raw_value());
 }
 
 nb::object StreamReader::read_value() {
-  return json_loads(str_from_utf8(raw_value()));
+  return json_loads(py::to_str_keeping_surrogates(raw_value()));
 }
 
 nb::object StreamReader::read_member_name() {
@@ -114,14 +126,15 @@ nb::object StreamReader::read_member_name() {
   skip_whitespace();
   if (peek_code_point() != U'"') fail(kMessage);
   std::string raw = raw_value();
-  if (std::optional<std::string> name = decode_json_string(raw)) return str_from_utf8(*name);
-  nb::object decoded = json_loads(str_from_utf8(raw));
+  if (std::optional<std::string> name = decode_json_string(raw))
+    return py::to_str_keeping_surrogates(*name);
+  nb::object decoded = json_loads(py::to_str_keeping_surrogates(raw));
   if (!PyUnicode_Check(decoded.ptr())) fail(kMessage);
   return decoded;
 }
 
 void StreamReader::skip_value(size_t depth) {
-  size_t max_depth = read_constant("_MAX_JSON_DEPTH");
+  size_t max_depth = max_json_depth();
   checked([&] { reader_.skip_value(depth, max_depth); });
 }
 

@@ -11,10 +11,11 @@
 
 namespace pavix::io::binding {
 
-// The module whose constants (_READ_CHUNK_CHARS, _MAX_CAPTURE_BYTES, _MAX_JSON_DEPTH) are
-// read each time they are used, so that a patched value takes effect at once.
-inline constexpr const char* kConstantsModule = "pavix.io.legacy_json_stream";
-size_t read_constant(const char* name);
+// The reader's limits, module constants of pavix.io.legacy_json_stream read each time they
+// are used, so that a patched value takes effect at once.
+size_t read_chunk_chars();
+size_t max_capture_bytes();
+size_t max_json_depth();
 
 // Feeds the engine with `stream.read(_READ_CHUNK_CHARS)` results; keeps the current chunk
 // alive while the engine scans it.
@@ -65,7 +66,5 @@ class StreamReader {
 
 // json.loads(text), the interpreter's decoder with its default settings.
 nanobind::object json_loads(nanobind::handle text);
-// A str from UTF-8 in which surrogates may be encoded.
-nanobind::object str_from_utf8(const std::string& utf8);
 
 }  // namespace pavix::io::binding

@@ -108,9 +108,9 @@ void append_record(std::string& out, PyObject* record) {
     PyObject* name = PyTuple_GET_ITEM(names.get(), i);
     append_text(out, name);
     out.push_back(':');
-    PyObject* field = pavix::record::record_field(record, static_cast<size_t>(i));
+    Ref field(pavix::record::checked_field(record, static_cast<size_t>(i)));
     if (!field) fail();
-    append_value(out, field, Stage::record);
+    append_value(out, field.get(), Stage::record);
   }
   out.push_back('}');
 }

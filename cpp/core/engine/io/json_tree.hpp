@@ -17,10 +17,10 @@ namespace pavix::io {
 struct JsonNode {
   enum Kind : uint8_t { null, boolean, integer, string, array, object };
   Kind kind = null;
-  bool truth = false;    // boolean
-  int64_t number = 0;    // integer
-  uint32_t offset = 0;   // string: start in the text arena; array, object: first child slot
-  uint32_t length = 0;   // string: bytes; array: elements; object: members
+  bool truth = false;   // boolean
+  int64_t number = 0;   // integer
+  uint32_t offset = 0;  // string: start in the text arena; array, object: first child slot
+  uint32_t length = 0;  // string: bytes; array: elements; object: members
 };
 
 class JsonTree {
