@@ -112,6 +112,18 @@ def test_reader_walks_an_object_the_way_callers_do(chunk):
     assert r.peek() is None and r._at_eof
 
 
+def test_chunk_size_is_read_when_used(monkeypatch):
+    r = reader('["abcdef"]')
+    r.peek()
+    assert r._buffer == '["abcdef"]'
+    monkeypatch.setattr(legacy_json_stream, "_READ_CHUNK_CHARS", 3)
+    r = reader('["abcdef"]')
+    r.peek()
+    assert (r._buffer, r._buffer_start) == ('["a', 0)
+    r.skip_value()
+    assert (r._buffer, r._buffer_start, r._position) == ("]", 9, 1)
+
+
 def test_empty_stream():
     r = reader("")
     assert r.peek() is None

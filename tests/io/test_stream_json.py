@@ -140,13 +140,13 @@ def test_default_record_layout_and_escapes(tmp_path, pipeline):
     pipeline["units"] = FakeUnits(
         [
             ("greeting", Data(source="Hello", status=TranslationStatus.TRANSLATED)),
-            ("t", Data(source='a\tb\x01\x7f/\u00e9"\\\u2028', target="x")),
+            ("t", Data(source='a\tb\x1b\x7f/\u00e9"\\\u2028', target="x")),
         ]
     )
     path = run(tmp_path / "in.po", tmp_path / "o.jsonl")
     assert path.read_bytes().decode().split("\n")[:-1] == [
         '{"id":"greeting","source":"Hello","target":null}',
-        '{"id":"t","source":"a\\tb\\u0001\x7f/\u00e9\\"\\\\\u2028","target":"x"}',
+        '{"id":"t","source":"a\\tb\\u001b\x7f/\u00e9\\"\\\\\u2028","target":"x"}',
     ]
     pipeline["units"] = FakeUnits(
         [("greeting", Data(source="Hello", status=TranslationStatus.TRANSLATED))]
