@@ -44,11 +44,13 @@ def test_success_replaces_content_and_syncs_file_then_directory(target, monkeypa
         "sync_directory",
         lambda d: (calls.append(("directory", os.fsdecode(d))), sync_directory(d)),
     )
+    descriptors = len(os.listdir("/proc/self/fd"))
     with atomic_output_path(target) as stream:
         stream.write(b"new")
     assert target.read_bytes() == b"new"
     assert calls == ["file", "rename", ("directory", str(target.parent))]
     assert leftovers(target.parent) == []
+    assert len(os.listdir("/proc/self/fd")) == descriptors
 
 
 def cancelled_event():
@@ -82,6 +84,7 @@ def test_failures_leave_old_target_and_no_temporary_file(target, monkeypatch, ca
     if seam:
         monkeypatch.setattr(native_io, seam[0], fail_with(seam[1]))
     cancellation = cancelled_event() if case == "cancelled" else None
+    descriptors = len(os.listdir("/proc/self/fd"))
     with pytest.raises(expected):
         with atomic_output_path(target, cancellation=cancellation) as stream:
             stream.write(b"half-written")
@@ -91,6 +94,7 @@ def test_failures_leave_old_target_and_no_temporary_file(target, monkeypatch, ca
                 stream.close()
     assert target.read_bytes() == OLD
     assert leftovers(target.parent) == []
+    assert len(os.listdir("/proc/self/fd")) == descriptors
 
 
 def test_cancellation_set_after_first_test_still_stops_before_rename(target):
@@ -179,11 +183,17 @@ def test_update_mode_stream_is_readable(tmp_path):
     assert path.read_bytes() == b"zip bytes"
 
 
-def test_binary_mode_with_encoding_fails_on_entering_without_temporary_file(tmp_path):
-    with pytest.raises(ValueError):
-        with atomic_output_path(tmp_path / "x.bin", "wb", encoding="utf-8"):
+@pytest.mark.parametrize(
+    "mode, encoding, error",
+    [("wb", "utf-8", ValueError), ("w", "no-such-codec", LookupError), ("q", None, ValueError)],
+)
+def test_stream_that_cannot_open_leaves_no_file_and_no_descriptor(tmp_path, mode, encoding, error):
+    descriptors = len(os.listdir("/proc/self/fd"))
+    with pytest.raises(error):
+        with atomic_output_path(tmp_path / "x.bin", mode, encoding=encoding):
             pass
     assert leftovers(tmp_path) == []
+    assert len(os.listdir("/proc/self/fd")) == descriptors
 
 
 def test_symbolic_link_is_replaced_and_its_file_untouched(tmp_path):

@@ -82,13 +82,20 @@ class _AtomicOutput(AbstractContextManager):
         self._newline = newline
         self._stream = None
         self._temporary_path = ""
+        # The temporary file's descriptor: this object closes it, never the stream, so a
+        # stream that fails to open cannot leave the number to be closed twice.
+        self._descriptor = -1
 
     def __enter__(self):
         self._path.parent.mkdir(parents=True, exist_ok=True)
         descriptor, name = _native.create_output_file(os.fsencode(self._path))
         try:
             stream = open(  # noqa: SIM115 - owned by this object until __exit__
-                descriptor, self._mode, encoding=self._encoding, newline=self._newline
+                descriptor,
+                self._mode,
+                encoding=self._encoding,
+                newline=self._newline,
+                closefd=False,
             )
         except BaseException:
             os.close(descriptor)
@@ -96,6 +103,7 @@ class _AtomicOutput(AbstractContextManager):
             raise
         _show_name(stream, os.fsdecode(name))
         self._stream = stream
+        self._descriptor = descriptor
         self._temporary_path = os.fsdecode(name)
         return stream
 
@@ -113,6 +121,7 @@ class _AtomicOutput(AbstractContextManager):
         stream.flush()
         _native.sync_descriptor(stream.fileno())
         stream.close()
+        self._close_descriptor()
         raise_if_cancelled(self._cancellation)
         _native.replace_file(os.fsencode(self._temporary_path), os.fsencode(self._path))
         self._temporary_path = ""
@@ -124,10 +133,19 @@ class _AtomicOutput(AbstractContextManager):
                 stream.close()
             except (OSError, ValueError):
                 pass
+        if self._descriptor >= 0:
+            try:
+                self._close_descriptor()
+            except OSError:
+                pass
         if self._temporary_path:
             _native.remove_file(os.fsencode(self._temporary_path))
         self._stream = None
         self._temporary_path = ""
+
+    def _close_descriptor(self):
+        descriptor, self._descriptor = self._descriptor, -1
+        os.close(descriptor)
 
     @staticmethod
     def _fsync_directory(path):
@@ -145,6 +163,6 @@ def _show_name(stream, name):
 def atomic_output_path(path, mode="wb", *, cancellation=None, encoding=None, newline=None):
     """A context manager whose stream replaces ``path`` atomically when the block succeeds."""
     _records.expect(mode, str, "str")
-    _records.expect(encoding, (str, type(None)), "str | None")
-    _records.expect(newline, (str, type(None)), "str | None")
+    _records.expect(encoding, (str, type(None)), "str or None")
+    _records.expect(newline, (str, type(None)), "str or None")
     return _AtomicOutput(path, mode, cancellation, encoding, newline)

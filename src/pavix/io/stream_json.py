@@ -72,11 +72,13 @@ def write_pavix_json_stream(
     the returned operation is awaited.
     """
     for language in (source_language, target_language):
-        _records.expect(language, (str, type(None)), "str | None")
+        _records.expect(language, (str, type(None)), "str or None")
     for flag in (include_tags, runtime_placeholders, inline_placeholders):
         _records.expect(flag, bool, "bool")
-    _records.expect(tag_syntax, TagSyntax, "TagSyntax")
-    _records.expect(unsupported_tags, UnsupportedTagPolicy, "UnsupportedTagPolicy")
+    _records.expect(tag_syntax, TagSyntax, "pavix.types.content.TagSyntax")
+    _records.expect(
+        unsupported_tags, UnsupportedTagPolicy, "pavix.types.content.UnsupportedTagPolicy"
+    )
     options = {
         "include_tags": include_tags,
         "tag_syntax": tag_syntax,
@@ -135,7 +137,7 @@ def _normalize_context(context):
 def _normalize_context_item(item):
     if isinstance(item, PavixJsonContext):
         return item
-    _records.expect(item, str, "PavixJsonContext | str")
+    _records.expect(item, str, "union[pavix.io.stream_json.PavixJsonContext, str]")
     return PavixJsonContext(item)
 
 
@@ -187,11 +189,9 @@ def _stream_units(
     return import_file_async(str(input_path), **options)
 
 
+# One line per unit, "id" first, then the selected members made JSON-able (records as
+# objects of their fields, enumeration members as their values), encoded natively.
 _encode_record = _native.encode_jsonl_record
-
-
-def _json_value(data, key):
-    return getattr(data, str(key))
 
 
 def _write_batch(stream, lines):
