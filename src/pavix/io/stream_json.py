@@ -5,6 +5,7 @@ Units are read from an asynchronous unit stream, encoded natively one at a time 
 anywhere leaves no partial file and any earlier file unchanged.
 """
 
+import asyncio
 from pathlib import Path
 from typing import Protocol
 
@@ -91,8 +92,6 @@ def write_pavix_json_stream(
 
 
 async def _write(filepath, output, context, source_language, target_language, options):
-    import asyncio
-
     from pavix.format_detection import detect_format
 
     input_path = Path(filepath)
