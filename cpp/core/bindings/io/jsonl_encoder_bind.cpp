@@ -14,6 +14,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
 using pavix::py::Ref;
@@ -133,7 +134,8 @@ void append_value(std::string& out, PyObject* value, Stage stage) {
     out.push_back('[');
     for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
       if (i) out.push_back(',');
-      append_value(out, PySequence_Fast_GET_ITEM(items.get(), i), inner);
+      Ref item = Ref::borrow(PySequence_Fast_GET_ITEM(items.get(), i));
+      append_value(out, item.get(), inner);
     }
     out.push_back(']');
     return;
@@ -166,20 +168,25 @@ void append_value(std::string& out, PyObject* value, Stage stage) {
   append_text(out, text.get());
 }
 
-// The unique contexts of a selection, in the order of their first occurrence.
-std::vector<PyObject*> unique_contexts(nb::handle selected) {
-  std::vector<PyObject*> keys;
+// The unique contexts of a selection (texts), in the order of their first occurrence, held
+// for the whole encoding.
+std::vector<Ref> unique_contexts(nb::handle selected) {
+  std::vector<Ref> keys;
   Ref items(PySequence_Fast(selected.ptr(), "selection must be a sequence"));
   if (!items) fail();
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
-    PyObject* key = PySequence_Fast_GET_ITEM(items.get(), i);
+    Ref key = Ref::borrow(PySequence_Fast_GET_ITEM(items.get(), i));
+    if (!PyUnicode_Check(key.get())) {
+      pavix::py::raise_expected("str", key.get());
+      fail();
+    }
     bool seen = false;
-    for (PyObject* earlier : keys) {
-      int equal = PyObject_RichCompareBool(earlier, key, Py_EQ);
+    for (const Ref& earlier : keys) {
+      int equal = PyObject_RichCompareBool(earlier.get(), key.get(), Py_EQ);
       if (equal < 0) fail();
       seen = seen || equal;
     }
-    if (!seen) keys.push_back(key);
+    if (!seen) keys.push_back(std::move(key));
   }
   return keys;
 }
@@ -191,10 +198,11 @@ bool is_plain_member(PyObject* key) {
 }
 
 void append_record_line(std::string& out, nb::handle unit_id, nb::handle data,
-                        const std::vector<PyObject*>& keys) {
+                        const std::vector<Ref>& keys) {
   out.append("{\"id\":");
   append_value(out, unit_id.ptr(), Stage::plain);
-  for (PyObject* key : keys) {
+  for (const Ref& held : keys) {
+    PyObject* key = held.get();
     out.push_back(',');
     append_text(out, key);
     out.push_back(':');
