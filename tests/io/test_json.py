@@ -412,3 +412,14 @@ def test_direct_building_agrees_with_the_decoder_road(units, indent):
         return dump._parse_base(json.loads(text))
 
     assert outcome(lambda t: load_pavix_json_bytes(t.encode()), text) == outcome(by_decoder, text)
+
+
+@settings(max_examples=1500)
+@given(st.text(alphabet='{}[]",:0123456789-+.eEtrufalsn \\/u\n\x00\u00e9', max_size=30))
+def test_direct_building_agrees_with_the_decoder_road_on_any_unit_text(unit_text):
+    text = '{"source_locale":"en","data":{"u":' + unit_text + "}}"
+
+    def by_decoder(text):
+        return dump._parse_base(json.loads(text))
+
+    assert outcome(lambda t: load_pavix_json_bytes(t.encode()), text) == outcome(by_decoder, text)

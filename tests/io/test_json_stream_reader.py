@@ -275,3 +275,28 @@ def test_agrees_with_the_json_module(value, indent, chunk_size):
         skip(reader(text))
     finally:
         legacy_json_stream._READ_CHUNK_CHARS = original
+
+
+JSONISH = st.text(alphabet='{}[]",:0123456789-+.eEtrufalsn \\/u\n\t\x00\x0cA\u00e9', max_size=24)
+
+
+def accepted_by(action, text):
+    try:
+        action(text)
+    except json.JSONDecodeError:
+        return False
+    return True
+
+
+@settings(max_examples=1500)
+@given(JSONISH)
+def test_skipping_accepts_exactly_what_the_json_module_accepts(text):
+    def by_reader(text):
+        r = reader(text)
+        r.skip_value()
+        r.ensure_finished()
+
+    accepted = accepted_by(by_reader, text)
+    assert accepted == accepted_by(json.loads, text)
+    if accepted:
+        assert reader(text).read_raw_value() == text.strip(" \n\t")
