@@ -3,7 +3,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
 
-namespace pavix::content::py {
+namespace pavix::types::bindings {
 namespace {
 
 using pavix::py::checked;
@@ -125,4 +125,4 @@ Segment to_segment(nb::handle segment) {
   return out;
 }
 
-}  // namespace pavix::content::py
+}  // namespace pavix::types::bindings

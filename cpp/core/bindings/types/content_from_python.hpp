@@ -11,7 +11,7 @@
 #include "pavix/py/text.hpp"
 #include "types/inline_content.hpp"
 
-namespace pavix::content::py {
+namespace pavix::types::bindings {
 
 namespace nb = nanobind;
 using pavix::py::EnumMembers;
@@ -51,4 +51,4 @@ InlineCode to_code(TextReader& reader, nb::handle code);
 std::vector<Attribute> to_attributes(TextReader& reader, nb::handle attributes);
 Segment to_segment(nb::handle segment);
 
-}  // namespace pavix::content::py
+}  // namespace pavix::types::bindings

@@ -12,7 +12,7 @@
 
 namespace nb = nanobind;
 
-namespace pavix::content::py {
+namespace pavix::types::bindings {
 namespace {
 
 using pavix::py::call_positional;
@@ -210,10 +210,10 @@ nb::str name(nb::handle tie_type) {
 }
 
 }  // namespace
-}  // namespace pavix::content::py
+}  // namespace pavix::types::bindings
 
 PAVIX_BINDINGS(content_legacy) {
-  using namespace pavix::content::py;
+  using namespace pavix::types::bindings;
   nb::module_ sub = m.def_submodule("content", "Inline content: conversion and rendering");
   sub.def("legacy_parts_match_text", &parts_match_text, nb::arg("text").none(),
           nb::arg("parts").none(), nb::arg("tag_map").none() = nb::none());

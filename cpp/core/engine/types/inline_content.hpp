@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace pavix::content {
+namespace pavix::types {
 
 // In the declaration order of the public enumerations; the value texts are theirs.
 enum class TagSyntax : uint8_t { Native, Html, Xliff12, Xliff20, Xliff21, Tmx14, Idml, Docx, Pptx };
@@ -98,4 +98,4 @@ void validate(const Segment& segment);
 
 [[noreturn]] void throw_integrity_error(std::string message);
 
-}  // namespace pavix::content
+}  // namespace pavix::types

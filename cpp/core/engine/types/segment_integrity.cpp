@@ -6,7 +6,7 @@
 #include "pavix/text/quoted_form.hpp"
 #include "types/inline_content.hpp"
 
-namespace pavix::content {
+namespace pavix::types {
 
 using text::quoted_form;
 
@@ -78,4 +78,4 @@ void validate(const Segment& segment) {
       throw_integrity_error("Inline pair " + quoted_form(pair_id) + " is incomplete");
 }
 
-}  // namespace pavix::content
+}  // namespace pavix::types
