@@ -12,9 +12,6 @@ using pavix::py::current_value;
 using pavix::py::expect_exact;
 using pavix::py::read_field;
 
-constexpr const char* kSegmentPart =
-    "union[pavix.data.structure.TextPart, pavix.data.structure.CodePart]";
-
 // Field positions of the records read here.
 enum AttributeField { kAttributeNamespace, kAttributeName, kAttributeValue };
 enum CodeField { kCodeId, kCodeKind, kCodeSemantic, kCodePairId, kCodeNative = 7 };

@@ -42,6 +42,10 @@ inline const EnumMembers kSemanticMembers{"pavix.types.content", "InlineSemantic
 inline const EnumMembers kPolicyMembers{"pavix.types.content", "UnsupportedTagPolicy",
                                         values_of(kPolicyValues)};
 
+// The expected type of a segment part, as type errors name it.
+inline constexpr const char* kSegmentPart =
+    "union[pavix.data.structure.TextPart, pavix.data.structure.CodePart]";
+
 // The C++ value of an enumeration member, raising the package's TypeError for anything
 // that is not exactly a member of the enumeration the module holds now.
 TagSyntax to_syntax(nb::handle value);

@@ -24,9 +24,6 @@ using pavix::py::expect_exact;
 using pavix::py::read_field;
 using pavix::py::to_str_keeping_surrogates;
 
-constexpr const char* kSegmentPart =
-    "union[pavix.data.structure.TextPart, pavix.data.structure.CodePart]";
-
 // Field positions of TieData.
 enum TieField { kId, kType, kAttributes, kAttributeData, kPosition, kOrder, kPairId, kName, kText };
 
