@@ -33,6 +33,9 @@ starts only on an empty queue, so the source is never read more than one window 
 consumer; with maxsize >= 2 a window and its final put fit into the queue and a run never
 waits for the consumer.
 
+A failure of the source is never turned into an end: a consumer cancelled while the bridge
+closes because of that failure leaves it to be raised by the next call.
+
 Two waits that would never end are ruled out:
 - A consumer cancelled while it awaits a run's end after taking its window marker leaves
   that run as the producer. The run puts nothing more, so the next consumer awaits that run
@@ -114,6 +117,8 @@ class AsyncExtractionBridge(Generic[T]):
         self._closed = False
         # The run whose window marker a consumer has taken: it puts nothing more.
         self._finished_window = None
+        # A failure of the source taken by a consumer that was cancelled before raising it.
+        self._undelivered_error = None
         # True while a consumer awaits the queue; the closing procedure then wakes it.
         self._consumer_waiting = False
         self._consumer_lock = asyncio.Lock()
@@ -131,6 +136,9 @@ class AsyncExtractionBridge(Generic[T]):
 
     async def __anext__(self) -> T:
         if self._closed:
+            error, self._undelivered_error = self._undelivered_error, None
+            if error is not None:
+                await self._close_and_raise(error)
             raise StopAsyncIteration
         batch = self._current_batch
         if self._batch_index < len(batch):
@@ -146,8 +154,7 @@ class AsyncExtractionBridge(Generic[T]):
                 raise StopAsyncIteration
             if self._pending_error is not None:
                 error, self._pending_error = self._pending_error, None
-                await self.aclose()
-                raise error
+                await self._close_and_raise(error)
             if self._done_after_batch:
                 await self.aclose()
                 raise StopAsyncIteration
@@ -175,14 +182,27 @@ class AsyncExtractionBridge(Generic[T]):
                 self._done_after_batch = batch.done
                 continue
             if batch.error is not None:
-                await self.aclose()
-                raise batch.error
+                await self._close_and_raise(batch.error)
             if batch.done:
                 await self.aclose()
                 raise StopAsyncIteration
         item = self._current_batch[self._batch_index]
         self._batch_index += 1
         return item
+
+    async def _close_and_raise(self, error: BaseException) -> None:
+        # The source's failure is kept until it has been raised: a consumer cancelled while
+        # the bridge closes leaves it to the next call instead of turning it into an end.
+        self._undelivered_error = error
+        try:
+            await self.aclose()
+        except asyncio.CancelledError:
+            raise
+        except BaseException:
+            self._undelivered_error = None  # the closing failure is raised in its place
+            raise
+        self._undelivered_error = None
+        raise error
 
     async def _await_run(self, run: asyncio.Task) -> None:
         # Shielded: cancelling the consumer never cancels the run.
