@@ -400,3 +400,24 @@ def test_consumer_cancelled_while_closing_on_a_failure_leaves_it_to_the_next_cal
 
     assert run(scenario()) == (0, error)
     assert source.closed == 1
+
+
+def test_close_stops_a_run_in_the_middle_of_filling_a_batch():
+    class Slow(CountingSource):
+        def __next__(self):
+            time.sleep(0.001)
+            return super().__next__()
+
+    source = Slow(100_000)
+    bridge = AsyncExtractionBridge(lambda: source, batch_size=50_000)
+
+    async def scenario():
+        waiting = asyncio.ensure_future(bridge.__anext__())
+        await asyncio.sleep(0.1)
+        await asyncio.wait_for(bridge.aclose(), 1.0)
+        with pytest.raises(StopAsyncIteration):
+            await waiting
+
+    run(scenario())
+    # The items of the unfinished batch are dropped; reading stopped at the next item.
+    assert 0 < source.taken == source.taken_when_closed < 5_000
