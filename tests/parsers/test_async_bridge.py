@@ -421,3 +421,58 @@ def test_close_stops_a_run_in_the_middle_of_filling_a_batch():
     run(scenario())
     # The items of the unfinished batch are dropped; reading stopped at the next item.
     assert 0 < source.taken == source.taken_when_closed < 5_000
+
+
+def test_factory_returning_something_that_is_no_iterator_fails_as_next_would():
+    bridge = AsyncExtractionBridge(lambda: [1, 2, 3])
+
+    async def scenario():
+        with pytest.raises(TypeError, match="'list' object is not an iterator"):
+            await bridge.__anext__()
+
+    run(scenario())
+
+
+def test_hand_over_is_given_up_without_an_error(recwarn):
+    bridge = AsyncExtractionBridge(lambda: iter(()))
+    closed_loop = asyncio.new_event_loop()
+    closed_loop.close()
+    assert bridge._put(closed_loop, AsyncExtractionBatch([1])) is False
+    bridge._stop.set()
+    open_loop = asyncio.new_event_loop()
+    try:
+        assert bridge._put(open_loop, AsyncExtractionBatch([1])) is False
+    finally:
+        open_loop.close()
+    gc.collect()
+    assert not [w for w in recwarn if "never awaited" in str(w.message)]
+
+
+@pytest.mark.parametrize(("maxsize", "handed_over"), [(1, 0), (2, 2), (4, 4)])
+def test_only_a_queue_of_one_makes_the_worker_wait_for_the_loop(maxsize, handed_over):
+    # While the loop thread is busy, a worker whose window fits the queue hands over its
+    # whole window and returns; with a queue of one it waits for each batch to be taken.
+    started = threading.Event()
+    bridge = AsyncExtractionBridge(lambda: started.set() or iter(range(100)), maxsize=maxsize,
+                                   batch_size=2)
+    returned = []
+    put = bridge._put
+
+    def recording_put(loop, batch):
+        done = put(loop, batch)
+        returned.append(done)
+        return done
+
+    bridge._put = recording_put
+
+    async def scenario():
+        first = asyncio.ensure_future(bridge.__anext__())
+        while not started.is_set():  # the run has started on its worker
+            await asyncio.sleep(0.001)
+        time.sleep(0.3)  # the loop thread is busy
+        during = len(returned)
+        rest, _ = await consume(bridge)
+        return during, [await first, *rest]
+
+    during, items = run(scenario())
+    assert during == handed_over and items == list(range(100))

@@ -14,9 +14,11 @@ How a bridge runs (who wakes whom)::
     empty, no unfinished run  ---- starts ---->  reads at most W = max(1, maxsize - 1)
                                                  batches, testing the stop event before
     awaits queue.get()  <------- each put -----  every source step; each put is submitted
-                                                 to the loop and waited for 0.05 s at a
-                                                 time (given up once the stop event is
-                                                 set); then puts ONE of: window marker
+                                                 to the loop (with maxsize 1, waited for
+                                                 0.05 s at a time and given up once the
+                                                 stop event is set; a larger queue always
+                                                 has room for a whole window, so the worker
+                                                 does not wait); then puts ONE of: marker
                                                  (window read), end batch (source
                                                  exhausted), error batch (source raised),
                                                  and returns its thread.
@@ -289,6 +291,15 @@ class AsyncExtractionBridge(Generic[T]):
         """Hands one batch to the loop's queue; False when the hand-over was given up."""
         if self._stop.is_set():
             return False
+        if self._window_batches < self._queue.maxsize:
+            # A run starts on an empty queue and puts at most maxsize batches (its window
+            # and one final batch or marker), so there is always room: the batch is queued
+            # in submission order without the worker waiting for the loop to take it.
+            try:
+                loop.call_soon_threadsafe(self._accept, result)
+            except RuntimeError:  # the loop is closed
+                return False
+            return True
         put = self._queue.put(result)
         try:
             future = asyncio.run_coroutine_threadsafe(put, loop)
@@ -305,6 +316,14 @@ class AsyncExtractionBridge(Generic[T]):
                     return False
             except concurrent.futures.CancelledError:
                 return False
+
+    def _accept(self, result: AsyncExtractionBatch) -> None:
+        # Runs on the loop. The queue has room by construction; should it ever be full, the
+        # batch waits for room rather than being lost.
+        try:
+            self._queue.put_nowait(result)
+        except asyncio.QueueFull:
+            asyncio.get_running_loop().create_task(self._queue.put(result))
 
     async def aclose(self) -> None:
         """Stops the producer, closes the source iterators and empties the bridge."""
