@@ -1,92 +1,84 @@
 #include "data_model.hpp"
 
-#include <initializer_list>
+#include <nanobind/nanobind.h>
 
-#include "pavix/py/pyref.hpp"
+#include <string_view>
 
 namespace pavix::nativeformat {
 namespace {
 
-PyObject* field_names(std::initializer_list<const char*> names) {
-  PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(names.size()));
-  if (!tuple) return nullptr;
-  Py_ssize_t i = 0;
-  for (const char* name : names) {
-    PyObject* interned = PyUnicode_InternFromString(name);
-    if (!interned) {
-      Py_DECREF(tuple);
-      return nullptr;
-    }
-    PyTuple_SET_ITEM(tuple, i++, interned);
-  }
-  return tuple;
+using py::Ref;
+
+Ref checked(PyObject* object) {
+  if (!object) throw nanobind::python_error();
+  return Ref(object);
 }
 
-bool load(DataModel& out) {
-  py::Ref structure(PyImport_ImportModule("pavix.data.structure"));
-  if (!structure) return false;
-  py::Ref tag_types(PyImport_ImportModule("pavix.data.tag_types"));
-  if (!tag_types) return false;
-  out.data = PyObject_GetAttrString(structure.get(), "Data");
-  out.target_data = PyObject_GetAttrString(structure.get(), "TargetData");
-  out.tags = PyObject_GetAttrString(structure.get(), "Tags");
-  out.target_tags = PyObject_GetAttrString(structure.get(), "TargetTags");
-  out.text_part = PyObject_GetAttrString(structure.get(), "TextPart");
-  out.code_part = PyObject_GetAttrString(structure.get(), "CodePart");
-  out.tie_data = PyObject_GetAttrString(tag_types.get(), "TieData");
-  out.tie_type = PyObject_GetAttrString(tag_types.get(), "TieType");
-  out.kw_source = PyUnicode_InternFromString("source");
-  out.data_fields = field_names({"source", "target", "targets", "plural", "tags", "meta", "status",
-                                 "comments", "previous_context", "next_context", "extensions"});
-  out.target_data_fields =
-      field_names({"text", "status", "tags", "plural", "meta", "comments", "extensions"});
-  out.tags_fields =
-      field_names({"source_tag_map", "target_tag_map", "source_parts", "target_parts"});
-  out.target_tags_fields = field_names({"tag_map", "parts"});
-  out.text_part_fields = field_names({"value"});
-  out.code_part_fields = field_names({"ref"});
-  out.tie_data_fields = field_names({"id", "type", "attributes", "attribute_data", "position",
-                                     "order", "pair_id", "original_name", "original_text"});
-  for (PyObject* loaded :
-       {out.data, out.target_data, out.tags, out.target_tags, out.text_part, out.code_part,
-        out.tie_data, out.tie_type, out.kw_source, out.data_fields, out.target_data_fields,
-        out.tags_fields, out.target_tags_fields, out.text_part_fields, out.code_part_fields,
-        out.tie_data_fields}) {
-    if (!loaded) return false;
-  }
-  return true;
+// The module from the interpreter's module table, or through the normal import when it is
+// not there yet (the table lookup alone is what a batch pays once the package is loaded).
+Ref import_module(const char* name) {
+  Ref dotted = checked(PyUnicode_FromString(name));
+  if (PyObject* module = PyImport_GetModule(dotted.get())) return Ref(module);
+  if (PyErr_Occurred()) throw nanobind::python_error();
+  return checked(PyImport_Import(dotted.get()));
+}
+
+Ref lookup(PyObject* owner, const char* name) {
+  return checked(PyObject_GetAttrString(owner, name));
+}
+
+Ref member_by_value(PyObject* enumeration, std::string_view value) {
+  Ref text = checked(PyUnicode_FromStringAndSize(value.data(), static_cast<Py_ssize_t>(value.size())));
+  return checked(PyObject_CallOneArg(enumeration, text.get()));
 }
 
 }  // namespace
 
-const DataModel* data_model() {
-  // Loaded under the interpreter lock; a failed load is retried on the next call.
-  static DataModel model;
-  if (model.data) return &model;
-  DataModel loaded;
-  if (!load(loaded)) return nullptr;
-  model = loaded;
-  return &model;
+DataModelClasses load_data_classes() {
+  DataModelClasses c;
+  Ref structure = import_module("pavix.data.structure");
+  Ref tag_types = import_module("pavix.data.tag_types");
+  PyObject* s = structure.get();
+  c.translation_status = lookup(s, "TranslationStatus");
+  c.adjacent_context = lookup(s, "AdjacentContext");
+  c.base_structure = lookup(s, "BaseStructure");
+  c.code_part = lookup(s, "CodePart");
+  c.comment = lookup(s, "Comment");
+  c.data = lookup(s, "Data");
+  c.meta = lookup(s, "Meta");
+  c.origin = lookup(s, "Origin");
+  c.plural = lookup(s, "Plural");
+  c.plural_category = lookup(s, "PluralCategory");
+  PyObject* status = c.translation_status.get();
+  using enum NativeStatus;
+  c.statuses[static_cast<int>(Approved)] = lookup(status, "APPROVED");
+  c.statuses[static_cast<int>(Draft)] = lookup(status, "DRAFT");
+  c.statuses[static_cast<int>(New)] = lookup(status, "NEW");
+  c.statuses[static_cast<int>(Rejected)] = lookup(status, "REJECTED");
+  c.statuses[static_cast<int>(Reviewed)] = lookup(status, "REVIEWED");
+  c.statuses[static_cast<int>(Translated)] = lookup(status, "TRANSLATED");
+  c.statuses[kUnknownStatus] = lookup(status, "UNKNOWN");
+  c.tags = lookup(s, "Tags");
+  c.target_data = lookup(s, "TargetData");
+  c.target_tags = lookup(s, "TargetTags");
+  c.text_part = lookup(s, "TextPart");
+  c.tie_data = lookup(tag_types.get(), "TieData");
+  c.tie_type = lookup(tag_types.get(), "TieType");
+  return c;
 }
 
-PyObject* tie_type_member(const DataModel& model, TagKind kind) {
-  PyObject*& member = model.tie_types[kind];
+PyObject* tie_type_member(const DataModelClasses& classes, TagKind kind) {
+  Ref& member = classes.tie_types.at(kind);
+  if (!member) member = member_by_value(classes.tie_type.get(), tag_kind_name(kind));
+  return member.get();
+}
+
+PyObject* plural_category_member(const DataModelClasses& classes, NativePluralCategory category) {
+  Ref& member = classes.plural_categories.at(static_cast<std::size_t>(category));
   if (!member) {
-    std::string_view name = tag_kind_name(kind);
-    py::Ref text(PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size())));
-    if (!text) return nullptr;
-    member = PyObject_CallOneArg(model.tie_type, text.get());
+    member = member_by_value(classes.plural_category.get(), plural_category_name(category));
   }
-  return member;
-}
-
-PyObject* call_by_keyword(PyObject* cls, PyObject* fields, PyObject** args, Py_ssize_t count) {
-  PyObject* result = nullptr;
-  bool complete = true;
-  for (Py_ssize_t i = 0; i < count; ++i) complete = complete && args[i] != nullptr;
-  if (complete) result = PyObject_Vectorcall(cls, args, 0, fields);
-  for (Py_ssize_t i = 0; i < count; ++i) Py_XDECREF(args[i]);
-  return result;
+  return member.get();
 }
 
 }  // namespace pavix::nativeformat
