@@ -18,8 +18,10 @@ Ref checked(PyObject* object) {
 // not there yet (the table lookup alone is what a batch pays once the package is loaded).
 Ref import_module(const char* name) {
   Ref dotted = checked(PyUnicode_FromString(name));
-  if (PyObject* module = PyImport_GetModule(dotted.get())) return Ref(module);
+  Ref module(PyImport_GetModule(dotted.get()));
   if (PyErr_Occurred()) throw nanobind::python_error();
+  // None in the table blocks the module; the import says so with its ImportError.
+  if (module && module.get() != Py_None) return module;
   return checked(PyImport_Import(dotted.get()));
 }
 
