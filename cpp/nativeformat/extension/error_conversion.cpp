@@ -54,11 +54,15 @@ void raise_io_error(const failure::IoError& error, const std::optional<std::stri
     PyErr_SetString(cls, text.c_str());
     throw nanobind::python_error();
   }
-  py::Ref args(filename ? Py_BuildValue("(iss#)", *error.error_number, text.c_str(),
-                                        filename->data(),
-                                        static_cast<Py_ssize_t>(filename->size()))
-                        : Py_BuildValue("(isO)", *error.error_number, text.c_str(), Py_None));
-  if (args) PyErr_SetObject(cls, args.get());
+  py::Ref number(PyLong_FromLong(*error.error_number));
+  py::Ref strerror(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+  py::Ref name(filename ? PyUnicode_DecodeFSDefaultAndSize(
+                              filename->data(), static_cast<Py_ssize_t>(filename->size()))
+                        : Py_NewRef(Py_None));
+  if (number && strerror && name) {
+    py::Ref args(PyTuple_Pack(3, number.get(), strerror.get(), name.get()));
+    if (args) PyErr_SetObject(cls, args.get());
+  }
   throw nanobind::python_error();
 }
 

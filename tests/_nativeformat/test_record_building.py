@@ -1,0 +1,131 @@
+"""Building data-model objects from native records: the public classes, called the same way
+each time, looked up anew for every batch."""
+
+import dataclasses
+import sys
+
+import pytest
+
+from pavix import _nativeformat as native
+from pavix.data import structure, tag_types
+from pavix.data.structure import Comment, Data, Meta, Origin, Plural, PluralCategory, Tags
+from pavix.data.tag_types import TieData, TieType
+
+# The native side passes every field positionally in this order: the order is a contract
+# between the two extensions, pinned here for every class it builds.
+FIELD_ORDER = {
+    structure.BaseStructure: (
+        "source_locale target_locale data target_locales format_version export_origin "
+        "export_timestamp source_language target_language target_languages extensions"
+    ),
+    structure.Data: (
+        "source target targets plural tags meta status comments previous_context next_context "
+        "extensions"
+    ),
+    structure.TargetData: "text status tags plural meta comments extensions",
+    structure.Tags: "source_tag_map target_tag_map source_parts target_parts",
+    structure.TargetTags: "tag_map parts",
+    TieData: (
+        "id type attributes attribute_data position order pair_id original_name original_text"
+    ),
+    structure.Plural: "variant count category extensions",
+    structure.Meta: "usage_count last_used first_used created updated max_length min_length "
+    "extensions",
+    structure.Comment: "context timestamp origin context_key extensions",
+    structure.Origin: "system project creator_id extensions",
+    structure.AdjacentContext: "unit_id source target extensions",
+    structure.TextPart: "value",
+    structure.CodePart: "ref",
+}
+
+
+@pytest.mark.parametrize("cls", list(FIELD_ORDER), ids=lambda cls: cls.__name__)
+def test_field_order_is_the_one_the_native_side_passes(cls):
+    assert [field.name for field in dataclasses.fields(cls)] == FIELD_ORDER[cls].split()
+
+
+def batch(*units):
+    return native._RecordBatch.from_units(units)
+
+
+def recording(cls, calls):
+    def build(*args, **kwargs):
+        calls.append((args, kwargs))
+        return cls(*args, **kwargs)
+
+    return build
+
+
+@pytest.mark.parametrize(
+    ("module", "name", "unit", "arity"),
+    [
+        (structure, "Data", Data("s"), 11),
+        (structure, "Meta", Data("s"), 8),
+        (structure, "Plural", Data("s", plural=Plural("v")), 4),
+        (structure, "Origin", Data("s", comments=[Comment("c", origin=Origin())]), 4),
+        (tag_types, "TieData", Data("s", tags=Tags({"k": TieData("k", TieType.BR)})), 9),
+    ],
+)
+def test_classes_are_called_positionally_and_looked_up_per_batch(
+    monkeypatch, module, name, unit, arity
+):
+    records = batch(unit, unit)
+    assert records.to_units() == [unit, unit]
+    calls = []
+    monkeypatch.setattr(module, name, recording(getattr(module, name), calls))
+    assert records.to_units(batch_size=1) == [unit, unit]
+    assert [(len(args), kwargs) for args, kwargs in calls] == [(arity, {})] * 2
+
+
+def test_enumeration_members_are_called_by_value_once_per_batch(monkeypatch):
+    calls = []
+
+    def tie_type(value):
+        calls.append(value)
+        return TieType(value)
+
+    unit = Data("s", tags=Tags({"a": TieData("a", TieType.BR), "b": TieData("b", TieType.BR)}))
+    monkeypatch.setattr(tag_types, "TieType", tie_type)
+    batch(unit, unit, unit).to_units(batch_size=2)
+    assert calls == ["br.standalone", "br.standalone"]
+
+
+def test_a_plural_category_is_the_member_of_its_value():
+    unit = Data("s", plural=Plural("v", None, PluralCategory.FEW))
+    (back,) = batch(unit).to_units()
+    assert back.plural.category is PluralCategory.FEW
+    assert (back.plural.count, back.plural.extensions) == (None, {})
+
+
+@pytest.mark.parametrize(
+    ("patch", "error"),
+    [
+        (lambda mp: mp.setitem(sys.modules, "pavix.data.tag_types", None), ImportError),
+        (lambda mp: mp.delattr(structure, "Origin"), AttributeError),
+        (lambda mp: mp.setattr(structure, "TranslationStatus", type("S", (), {})), AttributeError),
+    ],
+)
+def test_a_model_that_cannot_be_loaded_builds_nothing(monkeypatch, patch, error):
+    records = batch(Data("s"))
+    patch(monkeypatch)
+    with pytest.raises(error):
+        records.to_units()
+
+
+def test_a_class_that_raises_ends_the_build_with_its_error(monkeypatch):
+    def refuse(value):
+        raise ValueError(f"no member {value}")
+
+    records = batch(Data("s", tags=Tags({"k": TieData("k", TieType.B_OPEN)})))
+    monkeypatch.setattr(tag_types, "TieType", refuse)
+    with pytest.raises(ValueError, match="^no member b.open$"):
+        records.to_units()
+
+
+def test_records_hold_no_interpreter_object():
+    extensions = {"k": "v"}
+    records = batch(Data("s", extensions=extensions, meta=Meta(extensions=extensions)))
+    extensions["k"] = "changed"
+    (back,) = records.to_units()
+    assert back.extensions == {"k": "v"} == back.meta.extensions
+    assert back.extensions is not back.meta.extensions
