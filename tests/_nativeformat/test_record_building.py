@@ -8,11 +8,20 @@ import pytest
 
 from pavix import _nativeformat as native
 from pavix.data import structure, tag_types
-from pavix.data.structure import Comment, Data, Meta, Origin, Plural, PluralCategory, Tags
+from pavix.data.structure import (
+    Comment,
+    Data,
+    Meta,
+    Origin,
+    Plural,
+    PluralCategory,
+    Tags,
+    TranslationStatus,
+)
 from pavix.data.tag_types import TieData, TieType
 
-# The native side passes every field positionally in this order: the order is a contract
-# between the two extensions, pinned here for every class it builds.
+# The declared field order of every class the native side builds and reads: the order the
+# records mirror and the readers and writers follow, a contract between the two extensions.
 FIELD_ORDER = {
     structure.BaseStructure: (
         "source_locale target_locale data target_locales format_version export_origin "
@@ -57,24 +66,45 @@ def recording(cls, calls):
 
 
 @pytest.mark.parametrize(
-    ("module", "name", "unit", "arity"),
+    ("module", "name", "unit", "given"),
     [
-        (structure, "Data", Data("s"), 11),
-        (structure, "Meta", Data("s"), 8),
-        (structure, "Plural", Data("s", plural=Plural("v")), 4),
-        (structure, "Origin", Data("s", comments=[Comment("c", origin=Origin())]), 4),
-        (tag_types, "TieData", Data("s", tags=Tags({"k": TieData("k", TieType.BR)})), 9),
+        (
+            structure,
+            "Data",
+            Data("s", target="", status=TranslationStatus.NEW),
+            "source target status",
+        ),
+        (
+            structure,
+            "Meta",
+            Data("s", meta=Meta(created="c", extensions={"k": "v"})),
+            "created extensions",
+        ),
+        (structure, "Plural", Data("s", plural=Plural("v", 0)), "variant count"),
+        (
+            structure,
+            "Origin",
+            Data("s", comments=[Comment("c", origin=Origin(project="p"))]),
+            "project",
+        ),
+        (
+            tag_types,
+            "TieData",
+            Data("s", tags=Tags({"k": TieData("k", TieType.BR, order=-1, pair_id="")})),
+            "id type order pair_id",
+        ),
     ],
 )
-def test_classes_are_called_positionally_and_looked_up_per_batch(
-    monkeypatch, module, name, unit, arity
+def test_classes_get_the_fields_that_differ_from_their_defaults_by_keyword(
+    monkeypatch, module, name, unit, given
 ):
     records = batch(unit, unit)
     assert records.to_units() == [unit, unit]
     calls = []
     monkeypatch.setattr(module, name, recording(getattr(module, name), calls))
+    # The replaced class is seen by the next batch, looked up once per batch.
     assert records.to_units(batch_size=1) == [unit, unit]
-    assert [(len(args), kwargs) for args, kwargs in calls] == [(arity, {})] * 2
+    assert [(args, list(kwargs)) for args, kwargs in calls] == [((), given.split())] * 2
 
 
 def test_enumeration_members_are_called_by_value_once_per_batch(monkeypatch):
@@ -106,7 +136,8 @@ def test_a_plural_category_is_the_member_of_its_value():
     ],
 )
 def test_a_model_that_cannot_be_loaded_builds_nothing(monkeypatch, patch, error):
-    records = batch(Data("s"))
+    unit = Data("s", status=TranslationStatus.NEW, comments=[Comment("c", origin=Origin())])
+    records = batch(unit)
     patch(monkeypatch)
     with pytest.raises(error):
         records.to_units()

@@ -1,12 +1,19 @@
-// The data-model classes of the core package, looked up by name once per batch or module
-// call and never kept between calls: a test or a program that replaces a class or reloads
-// its module is seen by the next call. Native code builds records by calling these classes
-// with positional arguments in the declared order of their fields.
+// The data-model classes of the core package as one batch or module call sees them. A
+// DataModelClasses is made per call and dropped after it: it takes the two modules from the
+// interpreter's module table (importing them when they are not there yet, so a module that
+// cannot be imported fails every call), and looks each class and enumeration member up by
+// name on its first use in that call, keeping it for the rest of it. So a class that a test
+// or a program replaces, or a module reloaded, is obeyed by the next call, a batch pays each
+// lookup once, and a call that builds only text parts pays for those only.
 #pragma once
 
 #include <Python.h>
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "pavix/py/pyref.hpp"
 #include "unit/status.hpp"
@@ -17,32 +24,60 @@ namespace pavix::nativeformat {
 // The binding code works on the native unit records throughout.
 using namespace ::pavix::unit;
 
-// Owned references to the classes and enumeration members one load returned. Enumeration
-// members called by value (TieType, PluralCategory) are looked up on first use and kept for
-// the rest of the load's life, so a batch asks each value once.
-struct DataModelClasses {
-  py::Ref adjacent_context, base_structure, code_part, comment, data, meta, origin, plural,
-      plural_category, tags, target_data, target_tags, text_part, translation_status;
-  py::Ref tie_data, tie_type;
-  // TranslationStatus members indexed by NativeStatus; the last one is UNKNOWN.
-  std::array<py::Ref, kStatusCount + 1> statuses;
+enum class ModelClass : std::uint8_t {
+  adjacent_context,
+  base_structure,
+  code_part,
+  comment,
+  data,
+  meta,
+  origin,
+  plural,
+  plural_category,
+  tags,
+  target_data,
+  target_tags,
+  text_part,
+  translation_status,
+  tie_data,  // pavix.data.tag_types
+  tie_type,  // pavix.data.tag_types
+  count,
+};
 
-  mutable std::array<py::Ref, kTagKindCount> tie_types;
-  mutable std::array<py::Ref, kPluralCategoryCount> plural_categories;
+// Every accessor returns a borrowed reference owned by this object, or throws
+// nanobind::python_error with the import's, the lookup's or the enumeration's exception.
+class DataModelClasses {
+ public:
+  // Takes pavix.data.structure and pavix.data.tag_types; throws the import's exception.
+  DataModelClasses();
+
+  PyObject* get(ModelClass cls) const;
+
+  // The TranslationStatus member of `status`; absence is UNKNOWN.
+  PyObject* status(const std::optional<NativeStatus>& status) const;
+
+  // TieType(name of kind) and PluralCategory(name of category), called once per value.
+  PyObject* tie_type(TagKind kind) const;
+  PyObject* plural_category(NativePluralCategory category) const;
+
+  // A new reference to a `str` of `text` for use as a dict key (locales, extension and
+  // attribute keys). Short keys repeat across the units of a batch, so each is made once per
+  // call and shared, as a JSON reader shares the member names it has seen.
+  PyObject* key(const std::string& text) const;
+
+ private:
+  py::Ref structure_, tag_types_;
+  mutable std::array<py::Ref, static_cast<std::size_t>(ModelClass::count)> classes_;
+  mutable std::array<py::Ref, kStatusCount + 1> statuses_;
+  mutable std::array<py::Ref, kTagKindCount> tie_types_;
+  mutable std::array<py::Ref, kPluralCategoryCount> plural_categories_;
+  mutable std::unordered_map<std::string, py::Ref> keys_;
 };
 
 // The name the placeholder bindings use.
 using DataModel = DataModelClasses;
 
-// Imports pavix.data.structure and pavix.data.tag_types and looks up every class and
-// member. Throws nanobind::python_error with the import's or lookup's exception.
-DataModelClasses load_data_classes();
-
-// TieType(name of kind), borrowed from the load's cache; throws nanobind::python_error when
-// the enumeration refuses the name.
-PyObject* tie_type_member(const DataModelClasses& classes, TagKind kind);
-
-// PluralCategory(name of category), borrowed; throws like tie_type_member.
-PyObject* plural_category_member(const DataModelClasses& classes, NativePluralCategory category);
+// A fresh view of the data model for one call.
+inline DataModelClasses load_data_classes() { return DataModelClasses(); }
 
 }  // namespace pavix::nativeformat

@@ -1,7 +1,10 @@
 // Data-model objects from native records: the way every reader and module function hands
-// its results to Python. Each class is called once per object through vectorcall with its
-// fields positionally, in declared order; texts become `str` straight from their UTF-8
-// bytes; no tuple or dict is made per call besides the objects' own fields.
+// its results to Python. Each object is one vectorcall of its public class with the fields
+// that differ from the class's defaults, by keyword, under a keyword-name tuple cached per
+// combination of fields; texts become `str` straight from their UTF-8 bytes; no tuple or
+// dict is made per call besides the objects' own fields. Omitted fields are the ones the
+// classes default (None, UNKNOWN, fresh empty containers and Meta, "" and 0 of TieData),
+// which the classes make lazily, so an import of plain units costs no empty container.
 //
 // Value mapping: an absent optional value is None; pairs become a new dict filled in order
 // (a repeated key keeps its first position and takes the last value); a status is the
@@ -25,17 +28,18 @@
 
 namespace pavix::nativeformat {
 
-// Data(source, target, targets, plural, tags, meta, status, comments, previous_context,
-// next_context, extensions).
+// Data with source, target, targets, plural, tags, meta, status, comments, previous_context,
+// next_context, extensions.
 PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record);
 
-// BaseStructure(source_locale, target_locale, data, target_locales, format_version,
-// export_origin, export_timestamp, source_language, target_language, target_languages,
-// extensions), with `data` the caller's dict of unit id to Data (borrowed).
+// BaseStructure with every field (source_locale, target_locale, data, target_locales,
+// format_version, export_origin, export_timestamp, source_language, target_language,
+// target_languages, extensions), `data` being the caller's dict of unit id to Data
+// (borrowed).
 PyObject* build_document_object(const DataModelClasses& classes, const DocumentHeader& header,
                                 PyObject* data);
 
-// Dict of key to TieData(id, type, attributes, attribute_data, position, order, pair_id,
+// Dict of key to TieData (id, type, attributes, attribute_data, position, order, pair_id,
 // original_name, original_text).
 PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map);
 

@@ -23,6 +23,7 @@ struct RecordBatch {
 
 RecordBatch records_from_units(nb::iterable units) {
   RecordBatch batch;
+  if (PyList_Check(units.ptr())) batch.records.reserve(PyList_GET_SIZE(units.ptr()));
   for (nb::handle unit : units) {
     batch.records.push_back(pavix::nativeformat::extract_data_record(unit.ptr()));
   }
