@@ -2,6 +2,8 @@
 each time, looked up anew for every batch."""
 
 import dataclasses
+import enum
+import subprocess
 import sys
 
 import pytest
@@ -107,17 +109,24 @@ def test_classes_get_the_fields_that_differ_from_their_defaults_by_keyword(
     assert [(args, list(kwargs)) for args, kwargs in calls] == [((), given.split())] * 2
 
 
-def test_enumeration_members_are_called_by_value_once_per_batch(monkeypatch):
+def test_enumeration_members_are_taken_by_value_once_per_enumeration_class(monkeypatch):
     calls = []
 
-    def tie_type(value):
-        calls.append(value)
-        return TieType(value)
+    class Recorder:
+        def __call__(self, value):
+            calls.append(value)
+            return TieType(value)
 
     unit = Data("s", tags=Tags({"a": TieData("a", TieType.BR), "b": TieData("b", TieType.BR)}))
-    monkeypatch.setattr(tag_types, "TieType", tie_type)
-    batch(unit, unit, unit).to_units(batch_size=2)
-    assert calls == ["br.standalone", "br.standalone"]
+    records = batch(unit, unit, unit)
+    monkeypatch.setattr(tag_types, "TieType", Recorder())
+    assert records.to_units(batch_size=2) == [unit] * 3
+    assert records.to_units() == [unit] * 3
+    assert calls == [kind.value for kind in TieType]
+    # Another enumeration in the module is asked again.
+    monkeypatch.setattr(tag_types, "TieType", Recorder())
+    assert records.to_units() == [unit] * 3
+    assert calls == [kind.value for kind in TieType] * 2
 
 
 def test_a_plural_category_is_the_member_of_its_value():
@@ -130,9 +139,10 @@ def test_a_plural_category_is_the_member_of_its_value():
 @pytest.mark.parametrize(
     ("patch", "error"),
     [
-        (lambda mp: mp.setitem(sys.modules, "pavix.data.tag_types", None), ImportError),
-        (lambda mp: mp.delattr(structure, "Origin"), AttributeError),
-        (lambda mp: mp.setattr(structure, "TranslationStatus", type("S", (), {})), AttributeError),
+        (
+            lambda mp: mp.setattr(structure, "TranslationStatus", enum.Enum("S", {"NEW": "new"})),
+            ValueError,
+        ),
     ],
 )
 def test_a_model_that_cannot_be_loaded_builds_nothing(monkeypatch, patch, error):
@@ -149,7 +159,7 @@ def test_a_class_that_raises_ends_the_build_with_its_error(monkeypatch):
 
     records = batch(Data("s", tags=Tags({"k": TieData("k", TieType.B_OPEN)})))
     monkeypatch.setattr(tag_types, "TieType", refuse)
-    with pytest.raises(ValueError, match="^no member b.open$"):
+    with pytest.raises(ValueError, match="^no member a.open$"):
         records.to_units()
 
 
@@ -160,3 +170,30 @@ def test_records_hold_no_interpreter_object():
     (back,) = records.to_units()
     assert back.extensions == {"k": "v"} == back.meta.extensions
     assert back.extensions is not back.meta.extensions
+
+
+@pytest.mark.parametrize(
+    ("breakage", "error"),
+    [
+        ('sys.modules["pavix.data.tag_types"] = None', "ImportError"),
+        ("del tag_types.TieData", "AttributeError"),
+    ],
+)
+def test_a_data_model_that_cannot_be_loaded_fails_the_build(breakage, error):
+    # In a process of its own: the module table and the module keep the breakage.
+    script = f"""
+import sys
+from pavix import _nativeformat as native
+from pavix.data import tag_types
+from pavix.data.structure import Data, Tags
+records = native._RecordBatch.from_units(
+    [Data("s", tags=Tags({{"k": tag_types.TieData("k", tag_types.TieType.BR)}}))]
+)
+{breakage}
+try:
+    records.to_units()
+except {error}:
+    print("raised")
+"""
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert result.stdout.strip() == "raised", result.stderr

@@ -65,6 +65,9 @@ def read(value):
         (with_tie(type='q"\\\t\n\r\0'), ValueError, r'^invalid tie type: "q\\"\\\\\\t\\n\\r\\0"$'),
         (with_tie(type="\x07"), ValueError, r'^invalid tie type: "\\u\{7\}"$'),
         (with_tie(type="é'"), ValueError, '^invalid tie type: "é\'"$'),
+        # A combining mark is shown by its code point, never attached to the quote.
+        (with_tie(type="a\u0301"), ValueError, r'^invalid tie type: "a\\u\{301\}"$'),
+        (with_tie(type="\ud800"), UnicodeEncodeError, None),
         (unit(status="Translated"), ValueError, '^invalid translation status: "Translated"$'),
         (with_target(status="fuzzy"), ValueError, '^invalid translation status: "fuzzy"$'),
         (with_plural(category="Few"), ValueError, '^invalid plural category: "Few"$'),

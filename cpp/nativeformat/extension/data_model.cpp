@@ -3,118 +3,92 @@
 #include <nanobind/nanobind.h>
 
 #include <string_view>
+#include <vector>
 
 namespace pavix::nativeformat {
 namespace {
 
+using py::EnumMembers;
+using py::ModuleAttribute;
 using py::Ref;
 
-Ref checked(PyObject* object) {
+Ref checked(Ref object) {
   if (!object) throw nanobind::python_error();
-  return Ref(object);
+  return object;
 }
 
-// A name interned once for the life of the process (names never change).
-PyObject* interned(const char* text) {
-  PyObject* name = PyUnicode_InternFromString(text);
-  if (!name) throw nanobind::python_error();
-  return name;
-}
+constexpr const char* kStructure = "pavix.data.structure";
+constexpr const char* kTagTypes = "pavix.data.tag_types";
 
-struct ClassName {
-  const char* name;
-  bool in_tag_types;
+const ModuleAttribute kClasses[] = {
+    {kStructure, "AdjacentContext"},
+    {kStructure, "BaseStructure"},
+    {kStructure, "CodePart"},
+    {kStructure, "Comment"},
+    {kStructure, "Data"},
+    {kStructure, "Meta"},
+    {kStructure, "Origin"},
+    {kStructure, "Plural"},
+    {kStructure, "PluralCategory"},
+    {kStructure, "Tags"},
+    {kStructure, "TargetData"},
+    {kStructure, "TargetTags"},
+    {kStructure, "TextPart"},
+    {kStructure, "TranslationStatus"},
+    {kTagTypes, "TieData"},
+    {kTagTypes, "TieType"},
 };
+static_assert(std::size(kClasses) == static_cast<std::size_t>(ModelClass::count));
 
-constexpr std::array<ClassName, static_cast<std::size_t>(ModelClass::count)> kClassNames = {{
-    {"AdjacentContext", false},
-    {"BaseStructure", false},
-    {"CodePart", false},
-    {"Comment", false},
-    {"Data", false},
-    {"Meta", false},
-    {"Origin", false},
-    {"Plural", false},
-    {"PluralCategory", false},
-    {"Tags", false},
-    {"TargetData", false},
-    {"TargetTags", false},
-    {"TextPart", false},
-    {"TranslationStatus", false},
-    {"TieData", true},
-    {"TieType", true},
-}};
-
-// TranslationStatus members by NativeStatus number; UNKNOWN last.
-constexpr std::array<const char*, kStatusCount + 1> kStatusMembers = {
-    "NEW", "DRAFT", "TRANSLATED", "REVIEWED", "APPROVED", "REJECTED", "UNKNOWN"};
-
-// The module from the interpreter's module table, or through the normal import when it is
-// not there (None in the table blocks a module: the import then says so).
-Ref module_named(const char* dotted) {
-  static PyObject* const structure_name = interned("pavix.data.structure");
-  static PyObject* const tag_types_name = interned("pavix.data.tag_types");
-  PyObject* name = std::string_view(dotted) == "pavix.data.structure" ? structure_name
-                                                                      : tag_types_name;
-  Ref module(PyImport_GetModule(name));
-  if (PyErr_Occurred()) throw nanobind::python_error();
-  if (module && module.get() != Py_None) return module;
-  return checked(PyImport_Import(name));
+// The values of a native name table in its order, for the enumeration with those values.
+template <class Name, class Enum>
+std::vector<std::string_view> values_of(std::size_t count, Name name) {
+  std::vector<std::string_view> values;
+  for (std::size_t i = 0; i < count; ++i) values.push_back(name(static_cast<Enum>(i)));
+  return values;
 }
 
-Ref member_by_value(PyObject* enumeration, std::string_view value) {
-  Ref text = checked(
-      PyUnicode_FromStringAndSize(value.data(), static_cast<Py_ssize_t>(value.size())));
-  return checked(PyObject_CallOneArg(enumeration, text.get()));
+// Indexed by NativeStatus; the last member is UNKNOWN, no status.
+const EnumMembers kStatuses(kStructure, "TranslationStatus",
+                            {"new", "draft", "translated", "reviewed", "approved", "rejected",
+                             "unknown"});
+const EnumMembers kTieTypes(kTagTypes, "TieType",
+                            values_of<decltype(&tag_kind_name), TagKind>(kTagKindCount,
+                                                                         &tag_kind_name));
+const EnumMembers kPluralCategories(
+    kStructure, "PluralCategory",
+    values_of<decltype(&plural_category_name), NativePluralCategory>(kPluralCategoryCount,
+                                                                      &plural_category_name));
+
+PyObject* member(std::shared_ptr<const EnumMembers::Snapshot>& snapshot,
+                 const EnumMembers& members, std::size_t index) {
+  if (!snapshot) {
+    snapshot = members.current();
+    if (!snapshot) throw nanobind::python_error();
+  }
+  return snapshot->member(index);
 }
 
 }  // namespace
 
-DataModelClasses::DataModelClasses()
-    : structure_(module_named("pavix.data.structure")),
-      tag_types_(module_named("pavix.data.tag_types")) {}
-
 PyObject* DataModelClasses::get(ModelClass cls) const {
   const auto index = static_cast<std::size_t>(cls);
   Ref& slot = classes_[index];
-  if (!slot) {
-    static const auto names = [] {
-      std::array<PyObject*, kClassNames.size()> out{};
-      for (std::size_t i = 0; i < out.size(); ++i) out[i] = interned(kClassNames[i].name);
-      return out;
-    }();
-    PyObject* module = kClassNames[index].in_tag_types ? tag_types_.get() : structure_.get();
-    slot = checked(PyObject_GetAttr(module, names[index]));
-  }
+  if (!slot) slot = checked(kClasses[index].get());
   return slot.get();
 }
 
 PyObject* DataModelClasses::status(const std::optional<NativeStatus>& status) const {
-  const std::size_t index = status ? static_cast<std::size_t>(*status) : kUnknownStatus;
-  Ref& slot = statuses_[index];
-  if (!slot) {
-    static const auto names = [] {
-      std::array<PyObject*, kStatusMembers.size()> out{};
-      for (std::size_t i = 0; i < out.size(); ++i) out[i] = interned(kStatusMembers[i]);
-      return out;
-    }();
-    slot = checked(PyObject_GetAttr(get(ModelClass::translation_status), names[index]));
-  }
-  return slot.get();
+  return member(statuses_, kStatuses,
+                status ? static_cast<std::size_t>(*status) : kUnknownStatus);
 }
 
 PyObject* DataModelClasses::tie_type(TagKind kind) const {
-  Ref& slot = tie_types_.at(kind);
-  if (!slot) slot = member_by_value(get(ModelClass::tie_type), tag_kind_name(kind));
-  return slot.get();
+  return member(tie_types_, kTieTypes, kind);
 }
 
 PyObject* DataModelClasses::plural_category(NativePluralCategory category) const {
-  Ref& slot = plural_categories_.at(static_cast<std::size_t>(category));
-  if (!slot) {
-    slot = member_by_value(get(ModelClass::plural_category), plural_category_name(category));
-  }
-  return slot.get();
+  return member(plural_categories_, kPluralCategories, static_cast<std::size_t>(category));
 }
 
 PyObject* DataModelClasses::key(const std::string& text) const {
@@ -124,7 +98,7 @@ PyObject* DataModelClasses::key(const std::string& text) const {
   constexpr std::size_t kMostSharedKeys = 4096;
   auto make = [&] {
     return checked(
-        PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+        Ref(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()))));
   };
   if (text.size() > kLongestSharedKey) return make().release();
   if (auto found = keys_.find(text); found != keys_.end()) {

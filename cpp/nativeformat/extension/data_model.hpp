@@ -1,20 +1,22 @@
-// The data-model classes of the core package as one batch or module call sees them. A
-// DataModelClasses is made per call and dropped after it: it takes the two modules from the
-// interpreter's module table (importing them when they are not there yet, so a module that
-// cannot be imported fails every call), and looks each class and enumeration member up by
-// name on its first use in that call, keeping it for the rest of it. So a class that a test
-// or a program replaces, or a module reloaded, is obeyed by the next call, a batch pays each
-// lookup once, and a call that builds only text parts pays for those only.
+// The data-model classes of the core package as one batch or module call sees them, on the
+// toolkit's module attributes: a DataModelClasses is made per call and dropped after it; each
+// class is read from its module on its first use in the call and kept for the rest of it,
+// and the enumeration members come from the toolkit's snapshots, renewed whenever the module
+// holds another enumeration class. So a class that a test or a program replaces is obeyed by
+// the next call, a batch pays each lookup once, and a call that builds only text parts pays
+// for those only.
 #pragma once
 
 #include <Python.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "unit/status.hpp"
 #include "unit/tag_kind.hpp"
@@ -48,15 +50,13 @@ enum class ModelClass : std::uint8_t {
 // nanobind::python_error with the import's, the lookup's or the enumeration's exception.
 class DataModelClasses {
  public:
-  // Takes pavix.data.structure and pavix.data.tag_types; throws the import's exception.
-  DataModelClasses();
-
   PyObject* get(ModelClass cls) const;
 
   // The TranslationStatus member of `status`; absence is UNKNOWN.
   PyObject* status(const std::optional<NativeStatus>& status) const;
 
-  // TieType(name of kind) and PluralCategory(name of category), called once per value.
+  // The TieType member of a kind and the PluralCategory member of a category (their values
+  // are the names of the native tables).
   PyObject* tie_type(TagKind kind) const;
   PyObject* plural_category(NativePluralCategory category) const;
 
@@ -66,18 +66,16 @@ class DataModelClasses {
   PyObject* key(const std::string& text) const;
 
  private:
-  py::Ref structure_, tag_types_;
   mutable std::array<py::Ref, static_cast<std::size_t>(ModelClass::count)> classes_;
-  mutable std::array<py::Ref, kStatusCount + 1> statuses_;
-  mutable std::array<py::Ref, kTagKindCount> tie_types_;
-  mutable std::array<py::Ref, kPluralCategoryCount> plural_categories_;
+  mutable std::shared_ptr<const py::EnumMembers::Snapshot> statuses_, tie_types_,
+      plural_categories_;
   mutable std::unordered_map<std::string, py::Ref> keys_;
 };
 
 // The name the placeholder bindings use.
 using DataModel = DataModelClasses;
 
-// A fresh view of the data model for one call.
-inline DataModelClasses load_data_classes() { return DataModelClasses(); }
+// A fresh view of the data model for one call; looks nothing up yet.
+inline DataModelClasses load_data_classes() { return {}; }
 
 }  // namespace pavix::nativeformat

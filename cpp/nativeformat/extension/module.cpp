@@ -158,7 +158,7 @@ void publish(nb::module_& m) {
 }  // namespace
 
 NB_MODULE(_nativeformat, m) {
-  pavix::bind::register_error_translators();
+  pavix::py::register_error_translation();
   m.attr("__doc__") = "";
   pavix::bind::register_all(m);
   publish(m);

@@ -9,7 +9,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
-#include "placeholder/error.hpp"
+#include "pavix/text/display_quoted.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -112,7 +112,7 @@ void require_dict(PyObject* value, const char* label) {
 }
 
 [[noreturn]] void fail_unknown_name(const char* vocabulary, std::string_view text) {
-  throw ValueError(std::string("invalid ") + vocabulary + ": " + placeholder::quote_display(text));
+  throw ValueError(std::string("invalid ") + vocabulary + ": " + text::display_quoted(text));
 }
 
 // Walks a dict whose values are read through attribute lookups, which may run code that

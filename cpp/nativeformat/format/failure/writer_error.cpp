@@ -1,6 +1,6 @@
 #include "failure/writer_error.hpp"
 
-#include "placeholder/error.hpp"
+#include "pavix/text/display_quoted.hpp"
 
 namespace pavix::failure {
 namespace {
@@ -17,7 +17,7 @@ std::string format_writer_error(const WriterError& error) {
       Overloaded{
           [](const IoError& io) { return "failed to write Pavix document: " + io.text(); },
           [](const DuplicateKey& duplicate) {
-            return "duplicate key " + placeholder::quote_display(duplicate.key) + " in " +
+            return "duplicate key " + text::display_quoted(duplicate.key) + " in " +
                    duplicate.path;
           },
           [](const LineTooLong& line) {
