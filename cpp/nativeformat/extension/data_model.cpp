@@ -58,10 +58,10 @@ const EnumMembers kTieTypes(kTagTypes, "TieType",
 const EnumMembers kPluralCategories(
     kStructure, "PluralCategory",
     values_of<decltype(&plural_category_name), NativePluralCategory>(kPluralCategoryCount,
-                                                                      &plural_category_name));
+                                                                     &plural_category_name));
 
-PyObject* member(std::shared_ptr<const EnumMembers::Snapshot>& snapshot,
-                 const EnumMembers& members, std::size_t index) {
+PyObject* member(std::shared_ptr<const EnumMembers::Snapshot>& snapshot, const EnumMembers& members,
+                 std::size_t index) {
   if (!snapshot) {
     snapshot = members.current();
     if (!snapshot) throw nanobind::python_error();
@@ -79,8 +79,7 @@ PyObject* DataModelClasses::get(ModelClass cls) const {
 }
 
 PyObject* DataModelClasses::status(const std::optional<NativeStatus>& status) const {
-  return member(statuses_, kStatuses,
-                status ? static_cast<std::size_t>(*status) : kUnknownStatus);
+  return member(statuses_, kStatuses, status ? static_cast<std::size_t>(*status) : kUnknownStatus);
 }
 
 PyObject* DataModelClasses::tie_type(TagKind kind) const {

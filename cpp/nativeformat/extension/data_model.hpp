@@ -76,6 +76,8 @@ class DataModelClasses {
 using DataModel = DataModelClasses;
 
 // A fresh view of the data model for one call; looks nothing up yet.
-inline DataModelClasses load_data_classes() { return {}; }
+inline DataModelClasses load_data_classes() {
+  return {};
+}
 
 }  // namespace pavix::nativeformat

@@ -27,7 +27,8 @@ struct PublicName {
   const char* text_signature;  // "name(parameters)\n--\n\n"
 };
 
-#define PAVIX_SIGNATURE(name, parameters) {#name, #name "(" parameters ")\n--\n\n"}
+#define PAVIX_SIGNATURE(name, parameters) \
+  { #name, #name "(" parameters ")\n--\n\n" }
 
 constexpr std::array kPublicNames = {
     PublicName PAVIX_SIGNATURE(
@@ -75,8 +76,7 @@ constexpr std::array kPublicNames = {
     PublicName PAVIX_SIGNATURE(materialize_po,
                                "path, source_locale=None, target_locale=None, mode=\"auto\""),
     PublicName PAVIX_SIGNATURE(export_base_po, "document, target_path, mode=\"auto\""),
-    PublicName PAVIX_SIGNATURE(export_base_po_interchange,
-                               "document, target_path, output_format"),
+    PublicName PAVIX_SIGNATURE(export_base_po_interchange, "document, target_path, output_format"),
     PublicName PAVIX_SIGNATURE(backend_version, ""),
 };
 
@@ -84,7 +84,9 @@ constexpr std::array kPublicNames = {
 
 constexpr std::size_t kPublicCount = kPublicNames.size();
 
-PyObject* backend_version(PyObject*, PyObject*) { return PyUnicode_FromString("0.5.3"); }
+PyObject* backend_version(PyObject*, PyObject*) {
+  return PyUnicode_FromString("0.5.3");
+}
 
 // The implementation each public function forwards to, kept for the life of the process
 // like the module itself (the extension supports one interpreter).
@@ -93,15 +95,13 @@ std::array<PyMethodDef, kPublicCount> g_method_defs{};
 
 template <std::size_t I>
 PyObject* forward(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return PyObject_Vectorcall(g_implementations[I], args, static_cast<std::size_t>(nargs),
-                             kwnames);
+  return PyObject_Vectorcall(g_implementations[I], args, static_cast<std::size_t>(nargs), kwnames);
 }
 
 using FastWithKeywords = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
 
 template <std::size_t... I>
-constexpr std::array<FastWithKeywords, kPublicCount> make_forwarders(
-    std::index_sequence<I...>) {
+constexpr std::array<FastWithKeywords, kPublicCount> make_forwarders(std::index_sequence<I...>) {
   return {&forward<I>...};
 }
 

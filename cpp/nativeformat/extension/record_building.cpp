@@ -74,9 +74,8 @@ const Fields<4> kAdjacentContextFields{{"unit_id", "source", "target", "extensio
 const Fields<1> kTextPartFields{{"value"}};
 const Fields<1> kCodePartFields{{"ref"}};
 const Fields<11> kBaseStructureFields{
-    {"source_locale", "target_locale", "data", "target_locales", "format_version",
-     "export_origin", "export_timestamp", "source_language", "target_language",
-     "target_languages", "extensions"}};
+    {"source_locale", "target_locale", "data", "target_locales", "format_version", "export_origin",
+     "export_timestamp", "source_language", "target_language", "target_languages", "extensions"}};
 
 // One class call. A field left unset takes the class's default: the record classes make
 // fresh containers lazily, on first read, so a unit without notes, metadata or extensions
@@ -149,8 +148,7 @@ PyObject* build_origin_object(const DataModelClasses& classes, const OriginRecor
   return call.call(classes.get(ModelClass::origin));
 }
 
-PyObject* build_target_tags_object(const DataModelClasses& classes,
-                                   const TargetTagsRecord& tags) {
+PyObject* build_target_tags_object(const DataModelClasses& classes, const TargetTagsRecord& tags) {
   FieldCall call(kTargetTagsFields, classes);
   if (!tags.tag_map.empty()) call.set(0, build_tag_map(classes, tags.tag_map));
   if (!tags.parts.empty()) call.set(1, build_parts_list(classes, tags.parts));
@@ -302,7 +300,8 @@ PyObject* build_comments_list(const DataModelClasses& classes, const CommentReco
                          [&](const auto& origin) { return build_origin_object(classes, origin); });
     call.optional_text(3, comment.context_key);
     call.pairs(4, comment.extensions);
-    PyList_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i), call.call(classes.get(ModelClass::comment)));
+    PyList_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i),
+                    call.call(classes.get(ModelClass::comment)));
   }
   return out.release();
 }

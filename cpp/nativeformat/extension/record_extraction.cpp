@@ -18,22 +18,104 @@ using py::Ref;
 
 // Attribute names, interned once per process so every lookup hashes nothing.
 enum class Name : std::uint8_t {
-  source, target, targets, plural, tags, meta, status, comments, previous_context, next_context,
-  extensions, text, tag_map, parts, source_tag_map, target_tag_map, source_parts, target_parts,
-  id, type, attributes, attribute_data, position, order, pair_id, original_name, original_text,
-  value, ref, variant, count, category, usage_count, last_used, first_used, created, updated,
-  max_length, min_length, context, timestamp, origin, context_key, system, project, creator_id,
-  unit_id, kCount
+  source,
+  target,
+  targets,
+  plural,
+  tags,
+  meta,
+  status,
+  comments,
+  previous_context,
+  next_context,
+  extensions,
+  text,
+  tag_map,
+  parts,
+  source_tag_map,
+  target_tag_map,
+  source_parts,
+  target_parts,
+  id,
+  type,
+  attributes,
+  attribute_data,
+  position,
+  order,
+  pair_id,
+  original_name,
+  original_text,
+  value,
+  ref,
+  variant,
+  count,
+  category,
+  usage_count,
+  last_used,
+  first_used,
+  created,
+  updated,
+  max_length,
+  min_length,
+  context,
+  timestamp,
+  origin,
+  context_key,
+  system,
+  project,
+  creator_id,
+  unit_id,
+  kCount
 };
 
 constexpr std::array<const char*, static_cast<std::size_t>(Name::kCount)> kNames = {
-    "source", "target", "targets", "plural", "tags", "meta", "status", "comments",
-    "previous_context", "next_context", "extensions", "text", "tag_map", "parts",
-    "source_tag_map", "target_tag_map", "source_parts", "target_parts", "id", "type",
-    "attributes", "attribute_data", "position", "order", "pair_id", "original_name",
-    "original_text", "value", "ref", "variant", "count", "category", "usage_count", "last_used",
-    "first_used", "created", "updated", "max_length", "min_length", "context", "timestamp",
-    "origin", "context_key", "system", "project", "creator_id", "unit_id"};
+    "source",
+    "target",
+    "targets",
+    "plural",
+    "tags",
+    "meta",
+    "status",
+    "comments",
+    "previous_context",
+    "next_context",
+    "extensions",
+    "text",
+    "tag_map",
+    "parts",
+    "source_tag_map",
+    "target_tag_map",
+    "source_parts",
+    "target_parts",
+    "id",
+    "type",
+    "attributes",
+    "attribute_data",
+    "position",
+    "order",
+    "pair_id",
+    "original_name",
+    "original_text",
+    "value",
+    "ref",
+    "variant",
+    "count",
+    "category",
+    "usage_count",
+    "last_used",
+    "first_used",
+    "created",
+    "updated",
+    "max_length",
+    "min_length",
+    "context",
+    "timestamp",
+    "origin",
+    "context_key",
+    "system",
+    "project",
+    "creator_id",
+    "unit_id"};
 
 PyObject* interned(Name name) {
   static const auto table = [] {
@@ -66,7 +148,9 @@ Ref attribute_if_present(PyObject* object, Name name) {
   return Ref(value);
 }
 
-std::string text_of(PyObject* value) { return std::string(py::utf8_view(value)); }
+std::string text_of(PyObject* value) {
+  return std::string(py::utf8_view(value));
+}
 
 std::optional<std::string> optional_text_of(PyObject* value) {
   if (value == Py_None) return std::nullopt;

@@ -15,7 +15,9 @@ struct ReadUnit {
   UnitRecord record;
 };
 
-inline ReadUnit read_unit(PyObject* data) { return {extract_data_record(data)}; }
+inline ReadUnit read_unit(PyObject* data) {
+  return {extract_data_record(data)};
+}
 
 inline PyObject* build_unit(const DataModelClasses& classes, ReadUnit&& unit) {
   return build_data_object(classes, unit.record);

@@ -23,23 +23,19 @@ TEST_P(ErrorNumberKinds, MapToTheirKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ErrorNumberKinds,
-    testing::Values(KindCase{ENOENT, IoErrorKind::not_found},
-                    KindCase{EPERM, IoErrorKind::permission_denied},
-                    KindCase{EACCES, IoErrorKind::permission_denied},
-                    KindCase{ECONNREFUSED, IoErrorKind::connection_refused},
-                    KindCase{ECONNRESET, IoErrorKind::connection_reset},
-                    KindCase{ECONNABORTED, IoErrorKind::connection_aborted},
-                    KindCase{EPIPE, IoErrorKind::broken_pipe},
-                    KindCase{EEXIST, IoErrorKind::already_exists},
-                    KindCase{EAGAIN, IoErrorKind::would_block},
-                    KindCase{EWOULDBLOCK, IoErrorKind::would_block},
-                    KindCase{ENOTDIR, IoErrorKind::not_a_directory},
-                    KindCase{EISDIR, IoErrorKind::is_a_directory},
-                    KindCase{ETIMEDOUT, IoErrorKind::timed_out},
-                    KindCase{EINTR, IoErrorKind::interrupted},
-                    KindCase{ENOMEM, IoErrorKind::out_of_memory},
-                    KindCase{ENOSPC, IoErrorKind::other}, KindCase{EINPROGRESS, IoErrorKind::other},
-                    KindCase{0, IoErrorKind::other}));
+    testing::Values(
+        KindCase{ENOENT, IoErrorKind::not_found}, KindCase{EPERM, IoErrorKind::permission_denied},
+        KindCase{EACCES, IoErrorKind::permission_denied},
+        KindCase{ECONNREFUSED, IoErrorKind::connection_refused},
+        KindCase{ECONNRESET, IoErrorKind::connection_reset},
+        KindCase{ECONNABORTED, IoErrorKind::connection_aborted},
+        KindCase{EPIPE, IoErrorKind::broken_pipe}, KindCase{EEXIST, IoErrorKind::already_exists},
+        KindCase{EAGAIN, IoErrorKind::would_block}, KindCase{EWOULDBLOCK, IoErrorKind::would_block},
+        KindCase{ENOTDIR, IoErrorKind::not_a_directory},
+        KindCase{EISDIR, IoErrorKind::is_a_directory}, KindCase{ETIMEDOUT, IoErrorKind::timed_out},
+        KindCase{EINTR, IoErrorKind::interrupted}, KindCase{ENOMEM, IoErrorKind::out_of_memory},
+        KindCase{ENOSPC, IoErrorKind::other}, KindCase{EINPROGRESS, IoErrorKind::other},
+        KindCase{0, IoErrorKind::other}));
 
 TEST(IoErrorText, OperatingSystemErrorsEndInTheirNumber) {
   const std::string text = IoError::from_errno(ENOENT).text();

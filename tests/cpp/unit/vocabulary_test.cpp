@@ -12,17 +12,67 @@
 namespace pavix::unit {
 namespace {
 
-const std::vector<std::string> kTieTypeValues = {
-    "a.open", "a.close", "abbr.open", "abbr.close", "b.open", "b.close", "bdi.open",
-    "bdi.close", "bdo.open", "bdo.close", "br.standalone", "cite.open", "cite.close",
-    "code.open", "code.close", "data.open", "data.close", "dfn.open", "dfn.close", "em.open",
-    "em.close", "i.open", "i.close", "img.standalone", "kbd.open", "kbd.close", "mark.open",
-    "mark.close", "q.open", "q.close", "rp.open", "rp.close", "rt.open", "rt.close",
-    "ruby.open", "ruby.close", "s.open", "s.close", "samp.open", "samp.close", "small.open",
-    "small.close", "span.open", "span.close", "strong.open", "strong.close", "sub.open",
-    "sub.close", "sup.open", "sup.close", "time.open", "time.close", "u.open", "u.close",
-    "var.open", "var.close", "wbr.standalone", "custom.open", "custom.close",
-    "custom.standalone", "placeholder.standalone"};
+const std::vector<std::string> kTieTypeValues = {"a.open",
+                                                 "a.close",
+                                                 "abbr.open",
+                                                 "abbr.close",
+                                                 "b.open",
+                                                 "b.close",
+                                                 "bdi.open",
+                                                 "bdi.close",
+                                                 "bdo.open",
+                                                 "bdo.close",
+                                                 "br.standalone",
+                                                 "cite.open",
+                                                 "cite.close",
+                                                 "code.open",
+                                                 "code.close",
+                                                 "data.open",
+                                                 "data.close",
+                                                 "dfn.open",
+                                                 "dfn.close",
+                                                 "em.open",
+                                                 "em.close",
+                                                 "i.open",
+                                                 "i.close",
+                                                 "img.standalone",
+                                                 "kbd.open",
+                                                 "kbd.close",
+                                                 "mark.open",
+                                                 "mark.close",
+                                                 "q.open",
+                                                 "q.close",
+                                                 "rp.open",
+                                                 "rp.close",
+                                                 "rt.open",
+                                                 "rt.close",
+                                                 "ruby.open",
+                                                 "ruby.close",
+                                                 "s.open",
+                                                 "s.close",
+                                                 "samp.open",
+                                                 "samp.close",
+                                                 "small.open",
+                                                 "small.close",
+                                                 "span.open",
+                                                 "span.close",
+                                                 "strong.open",
+                                                 "strong.close",
+                                                 "sub.open",
+                                                 "sub.close",
+                                                 "sup.open",
+                                                 "sup.close",
+                                                 "time.open",
+                                                 "time.close",
+                                                 "u.open",
+                                                 "u.close",
+                                                 "var.open",
+                                                 "var.close",
+                                                 "wbr.standalone",
+                                                 "custom.open",
+                                                 "custom.close",
+                                                 "custom.standalone",
+                                                 "placeholder.standalone"};
 
 TEST(Vocabulary, TagKindsAreNumberedInTheDeclaredOrder) {
   ASSERT_EQ(kTieTypeValues.size(), kTagKindCount);
@@ -43,9 +93,8 @@ TEST_P(RefusedNames, AreInvalidInEveryTable) {
 
 // Case matters; "br" alone is no tag kind; nothing is trimmed.
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedNames,
-                         testing::Values("", "br", "B.open", "Translated", "NEW", "Few",
-                                         " new", "new ", "other\n",
-                                         std::string("unknown\0", 8)));
+                         testing::Values("", "br", "B.open", "Translated", "NEW", "Few", " new",
+                                         "new ", "other\n", std::string("unknown\0", 8)));
 
 TEST(Vocabulary, StatusesAndCategoriesFollowTheirDeclaredOrder) {
   const std::vector<std::string> statuses = {"new",      "draft",    "translated",
@@ -55,7 +104,7 @@ TEST(Vocabulary, StatusesAndCategoriesFollowTheirDeclaredOrder) {
     EXPECT_EQ(parse_translation_status(statuses[i]), i);
   }
   EXPECT_EQ(parse_translation_status("unknown"), kUnknownStatus);
-  const std::vector<std::string> categories = {"generic", "zero", "one", "two",
+  const std::vector<std::string> categories = {"generic", "zero", "one",  "two",
                                                "few",     "many", "other"};
   for (std::uint8_t i = 0; i < kPluralCategoryCount; ++i) {
     EXPECT_EQ(plural_category_name(static_cast<NativePluralCategory>(i)), categories[i]);

@@ -9,8 +9,12 @@ namespace {
 
 // strerror_r comes in two shapes (GNU returns the text, XSI fills the buffer); both are
 // thread-safe, unlike strerror for numbers it does not know.
-[[maybe_unused]] const char* pick_text(const char* returned, const char*) { return returned; }
-[[maybe_unused]] const char* pick_text(int, const char* buffer) { return buffer; }
+[[maybe_unused]] const char* pick_text(const char* returned, const char*) {
+  return returned;
+}
+[[maybe_unused]] const char* pick_text(int, const char* buffer) {
+  return buffer;
+}
 
 std::string describe(int error_number) {
   char buffer[256] = {};

@@ -17,8 +17,7 @@ std::string format_writer_error(const WriterError& error) {
       Overloaded{
           [](const IoError& io) { return "failed to write Pavix document: " + io.text(); },
           [](const DuplicateKey& duplicate) {
-            return "duplicate key " + text::display_quoted(duplicate.key) + " in " +
-                   duplicate.path;
+            return "duplicate key " + text::display_quoted(duplicate.key) + " in " + duplicate.path;
           },
           [](const LineTooLong& line) {
             return "canonical line is " + std::to_string(line.length) + " bytes; maximum is " +
