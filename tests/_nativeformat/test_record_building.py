@@ -197,3 +197,22 @@ except {error}:
 """
     result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
     assert result.stdout.strip() == "raised", result.stderr
+
+
+@pytest.mark.parametrize(
+    ("key", "shared"),
+    [
+        ("k" * 64, True),
+        # Longer keys are not shared, and nor are keys after the first 4096 of a call.
+        ("k" * 65, False),
+        ("late key", False),
+    ],
+)
+def test_short_dict_keys_are_shared_within_a_call(key, shared):
+    filler = [Data("f", extensions={f"filler {i}": ""}) for i in range(4096)]
+    units = [Data("a", extensions={key: "1"}), Data("b", extensions={key: "2"})]
+    if key == "late key":
+        units = filler + units
+    first, second = batch(*units).to_units(batch_size=len(units))[-2:]
+    assert (next(iter(first.extensions)) is next(iter(second.extensions))) == shared
+    assert first.extensions == {key: "1"}
