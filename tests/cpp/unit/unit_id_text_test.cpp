@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "unit/unit_id_text.hpp"
@@ -32,6 +33,13 @@ struct DecodeCase {
   std::optional<std::string> id;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+  *out << c.text;
+}
+void PrintTo(const EncodeCase& c, std::ostream* out) {
+  *out << c.marker;
+}
+
 class DecodeUnitId : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeUnitId, ReturnsTheIdOrNothing) {
@@ -45,17 +53,19 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"pavix-unit-id-v1:c3a9", "\xc3\xa9"}, DecodeCase{"pavix-unit-id-v1:09", "\t"},
         DecodeCase{"pavix-unit-id-v1:0a0d", "\n\r"}, DecodeCase{"pavix-unit-id-v1:20", " "},
         DecodeCase{"pavix-unit-id-v1:f09f9880", "\xf0\x9f\x98\x80"},
-        DecodeCase{"pavix-unit-id-v1:", std::nullopt},        // no digits
-        DecodeCase{"pavix-unit-id-v1:616", std::nullopt},     // odd length
-        DecodeCase{"pavix-unit-id-v1:6g", std::nullopt},      // not hexadecimal
-        DecodeCase{"PAVIX-unit-id-v1:61", std::nullopt},      // prefix case
-        DecodeCase{"pavix-unit-id-v1 61", std::nullopt},      // prefix text
-        DecodeCase{"pavix-unit-id", std::nullopt},            // shorter than prefix
-        DecodeCase{"pavix-unit-id-v1:ff", std::nullopt},      // not UTF-8
-        DecodeCase{"pavix-unit-id-v1:c0af", std::nullopt},    // overlong
-        DecodeCase{"pavix-unit-id-v1:eda080", std::nullopt},  // surrogate
-        DecodeCase{"pavix-unit-id-v1:c3", std::nullopt},      // truncated
-        DecodeCase{"pavix-unit-id-v1:01", std::nullopt},      // control
+        DecodeCase{"pavix-unit-id-v1:", std::nullopt},          // no digits
+        DecodeCase{"pavix-unit-id-v1:616", std::nullopt},       // odd length
+        DecodeCase{"pavix-unit-id-v1:6g", std::nullopt},        // not hexadecimal
+        DecodeCase{"PAVIX-unit-id-v1:61", std::nullopt},        // prefix case
+        DecodeCase{"pavix-unit-id-v1 61", std::nullopt},        // prefix text
+        DecodeCase{"pavix-unit-id", std::nullopt},              // shorter than prefix
+        DecodeCase{"pavix-unit-id-v1:ff", std::nullopt},        // not UTF-8
+        DecodeCase{"pavix-unit-id-v1:c0af", std::nullopt},      // overlong
+        DecodeCase{"pavix-unit-id-v1:e081bf", std::nullopt},    // overlong "?"
+        DecodeCase{"pavix-unit-id-v1:f0828280", std::nullopt},  // overlong U+2080
+        DecodeCase{"pavix-unit-id-v1:eda080", std::nullopt},    // surrogate
+        DecodeCase{"pavix-unit-id-v1:c3", std::nullopt},        // truncated
+        DecodeCase{"pavix-unit-id-v1:01", std::nullopt},        // control
         DecodeCase{"pavix-unit-id-v1:1f", std::nullopt},
         DecodeCase{"pavix-unit-id-v1:00", std::nullopt},
         DecodeCase{"pavix-unit-id-v1:efbfbe", std::nullopt},      // U+FFFE
