@@ -5,7 +5,8 @@
 // The records mirror the package's data-model classes field for field, in their declared
 // order (Data, TargetData, Tags, TargetTags, TieData, Plural, Meta, Comment, Origin,
 // AdjacentContext). They are plain values: a copy is a deep copy, `==` compares every field,
-// and moving a record hands it on. A record never carries its unit id; the id travels beside
+// and moving a record hands it on. Parts that are usually absent are boxed (OptionalBox),
+// so they cost a pointer while absent. A record never carries its unit id; the id travels beside
 // it. Lists keep the order in which they were read. Keys (target locales, tag-map keys,
 // extension and attribute keys) may repeat: the records do not check it, builders of
 // interpreter dicts let the last value win at the first position, writers refuse repeats.
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "unit/optional_box.hpp"
 #include "unit/status.hpp"
 #include "unit/tag_kind.hpp"
 
@@ -117,7 +119,7 @@ struct OriginRecord {
 struct CommentRecord {
   std::string context;  // the note itself
   std::optional<std::string> timestamp;
-  std::optional<OriginRecord> origin;
+  OptionalBox<OriginRecord> origin;
   std::optional<std::string> context_key;
   StringPairs extensions;
 
@@ -141,8 +143,8 @@ struct TargetRecord {
   std::string locale;
   std::optional<std::string> text;
   std::optional<NativeStatus> status;  // absent: TranslationStatus.UNKNOWN
-  std::optional<TargetTagsRecord> tags;
-  std::optional<PluralRecord> plural;
+  OptionalBox<TargetTagsRecord> tags;
+  OptionalBox<PluralRecord> plural;
   MetaRecord meta;
   CommentRecords comments;
   StringPairs extensions;
@@ -155,13 +157,13 @@ struct UnitRecord {
   std::string source;
   std::optional<std::string> target;
   std::vector<TargetRecord> targets;
-  std::optional<PluralRecord> plural;
-  std::optional<TagsRecord> tags;
+  OptionalBox<PluralRecord> plural;
+  OptionalBox<TagsRecord> tags;
   MetaRecord meta;
   std::optional<NativeStatus> status;  // absent: TranslationStatus.UNKNOWN
   CommentRecords comments;
-  std::optional<AdjacentContextRecord> previous_context;
-  std::optional<AdjacentContextRecord> next_context;
+  OptionalBox<AdjacentContextRecord> previous_context;
+  OptionalBox<AdjacentContextRecord> next_context;
   StringPairs extensions;
 
   bool operator==(const UnitRecord&) const = default;
