@@ -216,3 +216,43 @@ def test_short_dict_keys_are_shared_within_a_call(key, shared):
     first, second = batch(*units).to_units(batch_size=len(units))[-2:]
     assert (next(iter(first.extensions)) is next(iter(second.extensions))) == shared
     assert first.extensions == {key: "1"}
+
+
+def test_a_document_is_built_from_its_header_and_units():
+    units = [Data("a"), Data("b", target="B"), Data("c")]
+    document = batch(*units).to_document(
+        ["u1", "u2", "u1"],
+        "en",
+        None,
+        ["de", "fr"],
+        "0.1",
+        "origin",
+        "2024-01-01",
+        "en",
+        None,
+        ("de-DE",),
+        {"b": "1", "a": "2"},
+    )
+    expected = structure.BaseStructure(
+        "en",
+        None,
+        {"u1": Data("c"), "u2": Data("b", target="B")},
+        ("de", "fr"),
+        "0.1",
+        "origin",
+        "2024-01-01",
+        "en",
+        None,
+        ("de-DE",),
+        {"b": "1", "a": "2"},
+    )
+    assert document == expected
+    assert type(document.target_locales) is tuple
+    assert list(document.data) == ["u1", "u2"]
+    assert list(document.extensions) == ["b", "a"]
+
+
+@pytest.mark.parametrize("texts", ["de", b"de", 3])
+def test_text_lists_refuse_anything_but_a_sequence_of_str(texts):
+    with pytest.raises(TypeError):
+        batch().to_document([], "en", None, texts, "0.1", "", "", None, None, (), {})

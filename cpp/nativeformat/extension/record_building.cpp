@@ -341,7 +341,8 @@ PyObject* build_document_object(const DataModelClasses& classes, const DocumentH
                                 PyObject* data) {
   FieldCall call(kBaseStructureFields, classes);
   call.text(0, header.source_locale);
-  call.optional_text(1, header.target_locale);
+  // Required by the class although it may be None.
+  call.set(1, header.target_locale ? new_str(*header.target_locale) : Py_NewRef(Py_None));
   call.set(2, Py_NewRef(data));
   call.set(3, text_list_to_tuple(header.target_locales));
   call.text(4, header.format_version);
