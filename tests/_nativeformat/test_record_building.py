@@ -51,7 +51,7 @@ FIELD_ORDER = {
 
 
 @pytest.mark.parametrize("cls", list(FIELD_ORDER), ids=lambda cls: cls.__name__)
-def test_field_order_is_the_one_the_native_side_passes(cls):
+def test_field_order_is_the_declared_contract(cls):
     assert [field.name for field in dataclasses.fields(cls)] == FIELD_ORDER[cls].split()
 
 
