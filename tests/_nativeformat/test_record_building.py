@@ -256,3 +256,12 @@ def test_a_document_is_built_from_its_header_and_units():
 def test_text_lists_refuse_anything_but_a_sequence_of_str(texts):
     with pytest.raises(TypeError):
         batch().to_document([], "en", None, texts, "0.1", "", "", None, None, (), {})
+
+
+def test_repeated_timestamps_are_shared_within_a_call():
+    units = [
+        Data(str(i), meta=Meta(created="2024-01-01T00:00:00Z", updated=str(i))) for i in (1, 2)
+    ]
+    first, second = batch(*units).to_units()
+    assert first.meta.created is second.meta.created
+    assert (first.meta.updated, second.meta.updated) == ("1", "2")

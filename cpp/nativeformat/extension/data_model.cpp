@@ -90,9 +90,9 @@ PyObject* DataModelClasses::plural_category(NativePluralCategory category) const
   return member(plural_categories_, kPluralCategories, static_cast<std::size_t>(category));
 }
 
-PyObject* DataModelClasses::key(const std::string& text) const {
-  // Bounds the memo: longer texts are rarely keys that repeat, and a batch of many distinct
-  // keys stops sharing instead of growing without limit.
+PyObject* DataModelClasses::shared(SharedTexts& texts, const std::string& text) {
+  // Bounds the memo: longer texts rarely repeat, and a batch of many distinct texts stops
+  // sharing instead of growing without limit.
   constexpr std::size_t kLongestSharedKey = 64;
   constexpr std::size_t kMostSharedKeys = 4096;
   auto make = [&] {
@@ -100,11 +100,11 @@ PyObject* DataModelClasses::key(const std::string& text) const {
         Ref(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()))));
   };
   if (text.size() > kLongestSharedKey) return make().release();
-  if (auto found = keys_.find(text); found != keys_.end()) {
+  if (auto found = texts.find(text); found != texts.end()) {
     return Py_NewRef(found->second.get());
   }
   Ref made = make();
-  if (keys_.size() < kMostSharedKeys) keys_.emplace(text, made);
+  if (texts.size() < kMostSharedKeys) texts.emplace(text, made);
   return made.release();
 }
 

@@ -63,13 +63,20 @@ class DataModelClasses {
   // A new reference to a `str` of `text` for use as a dict key (locales, extension and
   // attribute keys). Short keys repeat across the units of a batch, so each is made once per
   // call and shared, as a JSON reader shares the member names it has seen.
-  PyObject* key(const std::string& text) const;
+  PyObject* key(const std::string& text) const { return shared(keys_, text); }
+
+  // The same for metadata timestamps, which files often repeat from unit to unit; kept apart
+  // from the keys so that unique timestamps never crowd the keys out.
+  PyObject* timestamp(const std::string& text) const { return shared(timestamps_, text); }
 
  private:
   mutable std::array<py::Ref, static_cast<std::size_t>(ModelClass::count)> classes_;
   mutable std::shared_ptr<const py::EnumMembers::Snapshot> statuses_, tie_types_,
       plural_categories_;
-  mutable std::unordered_map<std::string, py::Ref> keys_;
+  using SharedTexts = std::unordered_map<std::string, py::Ref>;
+  static PyObject* shared(SharedTexts& texts, const std::string& text);
+
+  mutable SharedTexts keys_, timestamps_;
 };
 
 // The name the placeholder bindings use.

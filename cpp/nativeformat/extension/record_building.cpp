@@ -109,6 +109,10 @@ class FieldCall {
     if (value) text(index, *value);
   }
 
+  void optional_timestamp(std::size_t index, const std::optional<std::string>& value) {
+    if (value) set(index, classes_.timestamp(*value));
+  }
+
   void integer_unless_zero(std::size_t index, std::int64_t value) {
     if (value != 0) set(index, checked(PyLong_FromLongLong(value)));
   }
@@ -279,10 +283,10 @@ PyObject* build_plural_object(const DataModelClasses& classes, const PluralRecor
 PyObject* build_meta_object(const DataModelClasses& classes, const MetaRecord& meta) {
   FieldCall call(kMetaFields, classes);
   call.optional_integer(0, meta.usage_count);
-  call.optional_text(1, meta.last_used);
-  call.optional_text(2, meta.first_used);
-  call.optional_text(3, meta.created);
-  call.optional_text(4, meta.updated);
+  call.optional_timestamp(1, meta.last_used);
+  call.optional_timestamp(2, meta.first_used);
+  call.optional_timestamp(3, meta.created);
+  call.optional_timestamp(4, meta.updated);
   call.optional_integer(5, meta.max_length);
   call.optional_integer(6, meta.min_length);
   call.pairs(7, meta.extensions);

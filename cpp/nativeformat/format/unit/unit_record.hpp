@@ -103,7 +103,10 @@ struct MetaRecord {
   std::optional<std::int64_t> min_length;
   StringPairs extensions;
 
-  bool empty() const { return *this == MetaRecord{}; }
+  bool empty() const {
+    return !usage_count && !last_used && !first_used && !created && !updated && !max_length &&
+           !min_length && extensions.empty();
+  }
   bool operator==(const MetaRecord&) const = default;
 };
 
