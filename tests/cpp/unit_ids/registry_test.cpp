@@ -208,6 +208,50 @@ TEST_P(Modes, RepeatedIdsGetTheNextFreeSuffix) {
 INSTANTIATE_TEST_SUITE_P(Registry, Modes, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "disk" : "memory"; });
 
+// Every key hashes alike: only the stored bytes tell keys apart (in the write buffer, in the
+// key file, and in several comparison blocks).
+std::uint64_t same_hash(HashKey, std::string_view) { return 42; }
+
+class Collisions : public testing::TestWithParam<bool> {};
+
+TEST_P(Collisions, EqualHashesAreResolvedByTheStoredKeys) {
+  UnitIdRegistry registry(open_unnamed_temp_file, same_hash);
+  if (GetParam()) {
+    ASSERT_TRUE(registry.register_unit_id(std::string(kMaxMemoryKeyBytes + 1, 'z'), 1).ok());
+    ASSERT_TRUE(registry.on_disk());
+  }
+  std::vector<std::string> keys;
+  for (int i = 0; i < 300; ++i) {  // 90 KB of keys of one length: past the write buffer
+    std::string key(300, 'k');
+    const std::string tail = std::to_string(i);
+    key.replace(key.size() - tail.size(), tail.size(), tail);
+    keys.push_back(key);
+  }
+  std::string long_key(20000, 'l');
+  keys.push_back(long_key);
+  long_key[19999] = 'm';
+  keys.push_back(long_key);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto result = registry.register_unit_id(keys[i], i);
+    ASSERT_TRUE(result.ok());
+    ASSERT_FALSE(result.value().already_present) << i;
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto result = registry.register_unit_id(keys[i], 0);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value(), (Registration{true, i})) << i;
+  }
+  long_key[19999] = 'n';
+  EXPECT_FALSE(registry.unit_id_is_registered(long_key).value());
+  long_key[0] = 'm';
+  long_key[19999] = 'm';
+  EXPECT_FALSE(registry.unit_id_is_registered(long_key).value());
+  EXPECT_FALSE(registry.unit_id_is_registered(std::string(300, 'k')).value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, Collisions, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "disk" : "memory"; });
+
 TEST(Registry, SuffixesContinueAcrossTheSpill) {
   UnitIdRegistry registry;
   ASSERT_EQ(unique_unit_id(registry, "a").value(), "a");

@@ -42,7 +42,8 @@ IoResult<std::uint64_t> DiskTable::initial_slot_count(std::uint64_t entries) {
 }
 
 IoResult<std::unique_ptr<DiskTable>> DiskTable::create(std::uint64_t entries,
-                                                       const TempFileOpener& open_file) {
+                                                       const TempFileOpener& open_file,
+                                                       KeyHasher hasher) {
   auto count = initial_slot_count(entries);
   if (!count.ok()) return count.error();
   std::unique_ptr<DiskTable> table(new DiskTable());
@@ -59,6 +60,7 @@ IoResult<std::unique_ptr<DiskTable>> DiskTable::create(std::uint64_t entries,
   table->key_file_ = std::move(key_file.value());
   table->open_file_ = open_file;
   table->hash_key_ = draw_hash_key();
+  table->hasher_ = hasher;
   table->pages_ = std::make_unique<CachedPage[]>(kSlotCachePages);
   table->page_bytes_ = std::make_unique_for_overwrite<unsigned char[]>(kSlotCachePages *
                                                                        kSlotPageBytes);
@@ -279,12 +281,12 @@ std::optional<IoError> DiskTable::insert_new(std::string_view key, std::uint64_t
 
 std::optional<IoError> DiskTable::insert_absent(std::string_view key, std::uint64_t value) {
   if (auto error = usable()) return error;
-  return record_failure(insert_new(key, keyed_hash(hash_key_, key), value, std::nullopt));
+  return record_failure(insert_new(key, hasher_(hash_key_, key), value, std::nullopt));
 }
 
 IoResult<Registration> DiskTable::register_key(std::string_view key, std::uint64_t value) {
   if (auto error = usable()) return *error;
-  const std::uint64_t hash = keyed_hash(hash_key_, key);
+  const std::uint64_t hash = hasher_(hash_key_, key);
   auto probe = record_failure(lookup(key, hash));
   if (!probe.ok()) return probe.error();
   if (probe.value().found) return Registration{true, probe.value().slot.value};
@@ -296,14 +298,14 @@ IoResult<Registration> DiskTable::register_key(std::string_view key, std::uint64
 
 IoResult<bool> DiskTable::contains(std::string_view key) {
   if (auto error = usable()) return *error;
-  auto probe = record_failure(lookup(key, keyed_hash(hash_key_, key)));
+  auto probe = record_failure(lookup(key, hasher_(hash_key_, key)));
   if (!probe.ok()) return probe.error();
   return probe.value().found;
 }
 
 IoResult<std::uint64_t> DiskTable::next_suffix(std::string_view key) {
   if (auto error = usable()) return *error;
-  auto probe = record_failure(lookup(key, keyed_hash(hash_key_, key)));
+  auto probe = record_failure(lookup(key, hasher_(hash_key_, key)));
   if (!probe.ok()) return probe.error();
   if (!probe.value().found) return IoError::invalid_data(kNotRegisteredMessage);
   Slot slot = probe.value().slot;

@@ -31,7 +31,8 @@ class DiskTable {
 
   // Creates both files (through `open_file`) with room for `entries` keys and a fresh hash key.
   static IoResult<std::unique_ptr<DiskTable>> create(std::uint64_t entries,
-                                                     const TempFileOpener& open_file);
+                                                     const TempFileOpener& open_file,
+                                                     KeyHasher hasher);
 
   ~DiskTable();
 
@@ -89,6 +90,7 @@ class DiskTable {
 
   TempFileOpener open_file_;
   HashKey hash_key_;
+  KeyHasher hasher_ = keyed_hash;
   UniqueFd slot_file_;
   std::uint64_t slot_count_ = 0;
   std::uint64_t used_ = 0;

@@ -21,6 +21,9 @@ inline std::uint64_t keyed_hash(HashKey key, std::string_view bytes) {
   return siphash<1, 3>(key, bytes);
 }
 
+// The hash the tables use; tests substitute a degenerate one to force collisions.
+using KeyHasher = std::uint64_t (*)(HashKey, std::string_view);
+
 // A fresh, unpredictable key: derived from a secret drawn once per process from the system's
 // random source, and a counter, so creating a registry costs no system call. Never fails: if
 // the system has no random source, the secret falls back to the clock and addresses.

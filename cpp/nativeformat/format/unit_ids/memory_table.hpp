@@ -13,7 +13,7 @@ namespace pavix::unit_ids {
 
 class MemoryTable {
  public:
-  explicit MemoryTable(HashKey key) : key_(key) {}
+  MemoryTable(HashKey key, KeyHasher hasher) : key_(key), hasher_(hasher) {}
 
   // The stored value of `key`, or null. The pointer is valid until the next insert.
   std::uint64_t* find(std::string_view key);
@@ -46,6 +46,7 @@ class MemoryTable {
   void grow();
 
   HashKey key_;
+  KeyHasher hasher_;
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::string keys_;         // every key's bytes, back to back
   std::uint64_t size_ = 0;

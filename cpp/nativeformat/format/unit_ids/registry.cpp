@@ -10,8 +10,8 @@ namespace pavix::unit_ids {
 
 UnitIdRegistry::UnitIdRegistry() : UnitIdRegistry(TempFileOpener(open_unnamed_temp_file)) {}
 
-UnitIdRegistry::UnitIdRegistry(TempFileOpener open_file)
-    : open_file_(std::move(open_file)), memory_(draw_hash_key()) {}
+UnitIdRegistry::UnitIdRegistry(TempFileOpener open_file, KeyHasher hasher)
+    : open_file_(std::move(open_file)), hasher_(hasher), memory_(draw_hash_key(), hasher) {}
 
 UnitIdRegistry::~UnitIdRegistry() = default;
 UnitIdRegistry::UnitIdRegistry(UnitIdRegistry&&) noexcept = default;
@@ -25,7 +25,7 @@ std::optional<IoError> UnitIdRegistry::spill() {
   const std::uint64_t entries =
       memory_.size() == std::numeric_limits<std::uint64_t>::max() ? memory_.size()
                                                                   : memory_.size() + 1;
-  auto created = DiskTable::create(entries, open_file_);
+  auto created = DiskTable::create(entries, open_file_, hasher_);
   std::optional<IoError> failure;
   if (created.ok()) {
     memory_.for_each([&](std::string_view key, std::uint64_t value) {
@@ -34,7 +34,7 @@ std::optional<IoError> UnitIdRegistry::spill() {
   } else {
     failure = created.error();
   }
-  memory_ = MemoryTable(draw_hash_key());
+  memory_ = MemoryTable(draw_hash_key(), hasher_);
   if (failure) {
     unavailable_ = true;
     return failure;

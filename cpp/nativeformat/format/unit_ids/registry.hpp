@@ -33,8 +33,9 @@ class UnitIdRegistry {
   // An empty registry in memory with fresh hash keys. Cannot fail and allocates nothing until
   // the first key.
   UnitIdRegistry();
-  // The same, with the temporary files opened through `open_file` (a test seam).
-  explicit UnitIdRegistry(TempFileOpener open_file);
+  // The same, with the temporary files opened through `open_file` and keys hashed with
+  // `hasher` (test seams: a failing file, forced collisions).
+  explicit UnitIdRegistry(TempFileOpener open_file, KeyHasher hasher = keyed_hash);
   ~UnitIdRegistry();
   UnitIdRegistry(UnitIdRegistry&&) noexcept;
   UnitIdRegistry& operator=(UnitIdRegistry&&) noexcept;
@@ -58,6 +59,7 @@ class UnitIdRegistry {
   std::optional<IoError> spill();
 
   TempFileOpener open_file_;
+  KeyHasher hasher_;
   MemoryTable memory_;
   std::unique_ptr<DiskTable> disk_;
   bool unavailable_ = false;
