@@ -20,16 +20,17 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-out="build/fuzz-interchange"
+out="${PAVIX_FUZZ_OUT:-build/fuzz-interchange}"
 mkdir -p "$out/corpus" "$out/findings"
 sources=(
   fuzz/interchange_lines_fuzz.cpp
   cpp/nativeformat/format/interchange/*.cpp
   cpp/nativeformat/format/unit_ids/*.cpp
   cpp/nativeformat/format/unit/tag_kind.cpp
+  cpp/common/src/text/*.cpp
 )
 clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
-  -fno-sanitize-recover=undefined -Icpp/nativeformat/format -Icpp/common/include \
+  -fno-sanitize-recover=undefined -Icpp/nativeformat/format -Icpp/common/include -Icpp/common/src/text \
   "${sources[@]}" -licuuc -o "$out/interchange_lines_fuzz"
 
 cp -n fuzz/seeds/interchange/* "$out/corpus/" 2>/dev/null || true

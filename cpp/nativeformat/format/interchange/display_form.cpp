@@ -5,22 +5,15 @@
 
 #include <cstdio>
 
+#include "pavix/text/printable.hpp"
+
 namespace pavix::interchange {
 namespace {
 
+// The interpreter's printable rule, except that every space separator prints as it is.
 bool printable(UChar32 c) {
-  switch (u_charType(c)) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_SURROGATE:
-    case U_PRIVATE_USE_CHAR:
-    case U_GENERAL_OTHER_TYPES:  // unassigned
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return false;
-    default:
-      return true;
-  }
+  return text::is_printable_per_icu(static_cast<char32_t>(c)) ||
+         u_charType(c) == U_SPACE_SEPARATOR;
 }
 
 }  // namespace

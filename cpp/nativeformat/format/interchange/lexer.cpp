@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "pavix/text/utf8.hpp"
+
 namespace pavix::interchange {
 namespace {
 
@@ -21,13 +23,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-std::size_t utf8_sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  return 2;
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -93,7 +88,7 @@ SyntaxCheck read_escape(StatementCursor& cursor, std::string& out) {
     case 't': out += '\t'; return std::nullopt;
     case 'u': break;
     default: {
-      const std::size_t length = utf8_sequence_length(static_cast<unsigned char>(selector));
+      const std::size_t length = text::utf8_sequence_length(static_cast<unsigned char>(selector));
       std::string message = "invalid JSON escape `\\";
       message += content.substr(escape_at + 1, length);
       message += '`';

@@ -54,10 +54,4 @@ std::size_t valid_utf8_prefix(std::string_view bytes) {
   return size;
 }
 
-std::uint64_t count_characters(std::string_view utf8) {
-  std::uint64_t count = 0;
-  for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
-
 }  // namespace pavix::interchange
