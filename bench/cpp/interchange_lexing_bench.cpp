@@ -18,14 +18,16 @@ namespace ix = pavix::interchange;
 namespace {
 
 std::string generate(std::size_t target_bytes) {
-  std::string out = "@pavix 1\ndocument {\n  source_locale = \"en\"\n  target_locales = [\"fr\", \"de\"]\n}\n";
+  std::string out =
+      "@pavix 1\ndocument {\n  source_locale = \"en\"\n  target_locales = [\"fr\", \"de\"]\n}\n";
   std::string id;
   static const char* kTexts[] = {
       "Open the file \"%s\" and press Enter.\nThen wait.",
       "Fichier introuvable : « %1$s » — réessayez plus tard.",
       "Ошибка при сохранении документа {name}",
       "保存しました。\tタブ付き",
-      "Plain ASCII text of moderate length that most catalogues are full of, sentence after sentence.",
+      "Plain ASCII text of moderate length that most catalogues are full of, sentence after "
+      "sentence.",
       "Emoji \xF0\x9F\x98\x80 and control \x01 characters \\ backslash",
   };
   for (std::uint64_t i = 0; out.size() < target_bytes; ++i) {
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 3; ++run) {
     const auto start = std::chrono::steady_clock::now();
     statements = read_all(input);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   std::printf("interchange lexing: %.1f MB, %llu statements, %.0f MB/s (%.1f M statements/s)\n",
               input.size() / 1e6, static_cast<unsigned long long>(statements),

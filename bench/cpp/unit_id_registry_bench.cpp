@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     const std::uint64_t end = std::min(count, base + chunk);
     auto registry = std::make_unique<UnitIdRegistry>();
     start = std::chrono::steady_clock::now();
-    static constexpr std::uint64_t kCheckpoints[] = {1000000, 2000000, 5000000, 10000000,
+    static constexpr std::uint64_t kCheckpoints[] = {1000000,  2000000,  5000000,  10000000,
                                                      20000000, 50000000, 100000000};
     std::size_t checkpoint = 0;
     for (std::uint64_t i = base; i < end; ++i) {
@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
       auto result = registry->register_unit_id(id, 2);
       if (!result.ok()) fail(result.error());
       if (spilled && checkpoint < std::size(kCheckpoints) && i + 1 == kCheckpoints[checkpoint]) {
-        std::printf("  after %llu ids: peak RSS %ld MiB\n",
-                    static_cast<unsigned long long>(i + 1), peak_rss_mib());
+        std::printf("  after %llu ids: peak RSS %ld MiB\n", static_cast<unsigned long long>(i + 1),
+                    peak_rss_mib());
         ++checkpoint;
       }
     }

@@ -35,7 +35,8 @@ std::string read_all(std::string_view input) {
   };
   for (;;) {
     LineRead read = source.next_line();
-    if (auto* failure = std::get_if<SyntaxDiagnostic>(&read)) return out + diagnostic_text(*failure);
+    if (auto* failure = std::get_if<SyntaxDiagnostic>(&read))
+      return out + diagnostic_text(*failure);
     if (std::holds_alternative<EndOfInput>(read)) return out + "ok";
     const auto& line = std::get<LineContext>(read);
     if (auto wrong = expect_indentation(line, 0)) return out + diagnostic_text(*wrong);
@@ -57,13 +58,14 @@ struct BlockCase {
 
 class Blocks : public testing::TestWithParam<BlockCase> {};
 
-TEST_P(Blocks, NestAndCloseByIndentation) { EXPECT_EQ(read_all(GetParam().input), GetParam().expected); }
+TEST_P(Blocks, NestAndCloseByIndentation) {
+  EXPECT_EQ(read_all(GetParam().input), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Interchange, Blocks,
     testing::Values(
-        BlockCase{"nested_blocks",
-                  "unit \"u\" {\n  source = \"s\"\n  tags {\n    k = 1\n  }\n}\n",
+        BlockCase{"nested_blocks", "unit \"u\" {\n  source = \"s\"\n  tags {\n    k = 1\n  }\n}\n",
                   "0:named block unit \"u\"\n1:property source = \"s\"\n1:block tags\n"
                   "2:property k = 1\n1:}\n0:}\nok"},
         BlockCase{"empty_block", "document {\n}\n", "0:block document\n0:}\nok"},
@@ -78,8 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"property_shallower_than_body", "a {\n  b {\n  x = 1\n",
                   "0:block a\n1:block b\n"
                   "PVX004 at line 3, column 3: expected 4 spaces of indentation, found 2"},
-        BlockCase{"property_deeper_than_body", "a {\n    x = 1\n",
-                  "0:block a\nPVX004 at line 2, column 5: expected 2 spaces of indentation, found 4"},
+        BlockCase{
+            "property_deeper_than_body", "a {\n    x = 1\n",
+            "0:block a\nPVX004 at line 2, column 5: expected 2 spaces of indentation, found 4"},
         BlockCase{"unclosed_at_end_of_input", "unit \"u\" {\n  a = 1\n",
                   "0:named block unit \"u\"\n1:property a = 1\n"
                   "PVX015 at line 3, column 1: unclosed unit block"},
@@ -90,19 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "0:block t\n1:property a = 1\nPVX015 at line 3, column 1: unclosed t block"},
         BlockCase{"statement_error_inside_block", "t {\n  a = \"\\q\"\n}\n",
                   "0:block t\nPVX011 at line 2, column 8: invalid JSON escape `\\q`"},
-        BlockCase{"line_rule_error_inside_block", "t {\n   a = 1\n}\n",
-                  "0:block t\nPVX004 at line 2, column 4: indentation must use multiples of two spaces"},
-        BlockCase{"depth_17_stops_before_parsing",
-                  [] {
-                    std::string s;
-                    for (int d = 0; d <= 17; ++d) s += std::string(2 * d, ' ') + "b {\n";
-                    return s;
-                  }(),
-                  [] {
-                    std::string s;
-                    for (int d = 0; d <= 16; ++d) s += std::to_string(d) + ":block b\n";
-                    return s + "PVX016 at line 18, column 35: nesting depth 17 exceeds configured limit 16";
-                  }()}),
+        BlockCase{
+            "line_rule_error_inside_block", "t {\n   a = 1\n}\n",
+            "0:block t\nPVX004 at line 2, column 4: indentation must use multiples of two spaces"},
+        BlockCase{
+            "depth_17_stops_before_parsing",
+            [] {
+              std::string s;
+              for (int d = 0; d <= 17; ++d) s += std::string(2 * d, ' ') + "b {\n";
+              return s;
+            }(),
+            [] {
+              std::string s;
+              for (int d = 0; d <= 16; ++d) s += std::to_string(d) + ":block b\n";
+              return s +
+                     "PVX016 at line 18, column 35: nesting depth 17 exceeds configured limit 16";
+            }()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Interchange, UnclosedBlockIsReportedAtTheEndOfTheInput) {

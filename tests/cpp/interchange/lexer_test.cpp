@@ -31,8 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"surrogate_pair", R"(v = "\uD83D\uDE00")", "property v = \"\xF0\x9F\x98\x80\""},
         LexCase{"every_short_escape", R"(v = "\"\/\\\b\f\n\r\t")",
                 R"(property v = "\"/\\\b\f\n\r\t")"},
-        LexCase{"upper_and_lower_hex", R"(v = "\u00Ff\u001F")",
-                "property v = \"\xC3\xBF\\u001f\""},
+        LexCase{"upper_and_lower_hex", R"(v = "\u00Ff\u001F")", "property v = \"\xC3\xBF\\u001f\""},
         LexCase{"escaped_nul", R"(v = "\u0000")", R"(property v = "\u0000")"},
         LexCase{"raw_del_and_slash_kept", "v = \"\x7F/\"", "property v = \"\x7F/\""},
         LexCase{"lone_low_surrogate", R"(v = "x\uDE00")",
@@ -59,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "PVX011 at line 3, column 6: Unicode escape requires four hexadecimal digits"},
         LexCase{"non_hex_digit", R"(v = "\u12G4")",
                 "PVX011 at line 3, column 6: Unicode escape contains a non-hexadecimal digit"},
-        LexCase{"invalid_escape", R"(v = "\x")", "PVX011 at line 3, column 6: invalid JSON escape `\\x`"},
+        LexCase{"invalid_escape", R"(v = "\x")",
+                "PVX011 at line 3, column 6: invalid JSON escape `\\x`"},
         LexCase{"invalid_escape_names_whole_character", "v = \"\\\xC3\xA9\"",
                 "PVX011 at line 3, column 6: invalid JSON escape `\\\xC3\xA9`"},
         LexCase{"escape_at_end_of_line", R"(v = "ab\)",
@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"unterminated_string", "name = \"\xC3\xA9t\xC3\xA9",
                 "PVX011 at line 3, column 8: unterminated quoted string"},
         // Integers.
-        LexCase{"most_negative", "n = -9223372036854775808",
-                "property n = -9223372036854775808"},
+        LexCase{"most_negative", "n = -9223372036854775808", "property n = -9223372036854775808"},
         LexCase{"largest", "n = 9223372036854775807", "property n = 9223372036854775807"},
         LexCase{"one_past_largest", "n = 9223372036854775808",
                 "PVX012 at line 3, column 5: integer is outside the signed 64-bit range"},
@@ -85,12 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"leading_zeros", "n = 007", "property n = 7"},
         LexCase{"long_zero_run", "n = -00000000000000000000000000001", "property n = -1"},
         LexCase{"negative_zero", "n = -0", "property n = 0"},
-        LexCase{"minus_alone", "n = -", "PVX012 at line 3, column 5: integer requires decimal digits"},
-        LexCase{"minus_letter", "n = -a", "PVX012 at line 3, column 5: integer requires decimal digits"},
+        LexCase{"minus_alone", "n = -",
+                "PVX012 at line 3, column 5: integer requires decimal digits"},
+        LexCase{"minus_letter", "n = -a",
+                "PVX012 at line 3, column 5: integer requires decimal digits"},
         LexCase{"plus_sign", "n = +1", "PVX014 at line 3, column 5: expected identifier"},
         LexCase{"digits_then_letters", "n = 12abc",
                 "PVX014 at line 3, column 7: unexpected trailing content"},
-        LexCase{"decimal_fraction", "n = 1.5", "PVX014 at line 3, column 6: unexpected trailing content"},
+        LexCase{"decimal_fraction", "n = 1.5",
+                "PVX014 at line 3, column 6: unexpected trailing content"},
         // Identifiers as values.
         LexCase{"enum_value", "status = a.b-c_9", "property status = a.b-c_9"},
         LexCase{"enum_stops_at_non_ascii", "status = ab\xC3\xA9",
@@ -113,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"bad_string_in_array", R"(a = ["\q"])",
                 "PVX011 at line 3, column 7: invalid JSON escape `\\q`"},
         // Missing values: trailing spaces are not content.
-        LexCase{"value_of_spaces", "name =   ", "PVX017 at line 3, column 7: missing property value"},
+        LexCase{"value_of_spaces",
+                "name =   ", "PVX017 at line 3, column 7: missing property value"},
         LexCase{"no_value", "name =", "PVX017 at line 3, column 7: missing property value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -129,7 +132,8 @@ TEST(Interchange, ColumnsCountCharactersNotBytes) {
   EXPECT_EQ(at_bang.span.end_offset, 109u);
   EXPECT_EQ(diagnostic_at(line, DiagnosticKind::syntax, "x", 7).span.start.column, 8u);
   EXPECT_EQ(on_line_3("name = \xC3\xA9!"), "PVX014 at line 3, column 8: expected identifier");
-  EXPECT_EQ(on_line_3("name = x\xC3\xA9!"), "PVX014 at line 3, column 9: unexpected trailing content");
+  EXPECT_EQ(on_line_3("name = x\xC3\xA9!"),
+            "PVX014 at line 3, column 9: unexpected trailing content");
   EXPECT_EQ(on_line_3("  \xF0\x9F\x98\x80 = 1"), "PVX014 at line 3, column 3: expected identifier");
   EXPECT_EQ(on_line_3("v = \"\xF0\x9F\x98\x80\xE2\x82\xAC\\z\""),
             "PVX011 at line 3, column 8: invalid JSON escape `\\z`");

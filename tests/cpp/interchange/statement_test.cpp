@@ -41,27 +41,34 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"named_block_tight", R"(unit"u"{)", R"(named block unit "u")"},
         StatementCase{"identifier_characters", "a.b-c_d = 2", "property a.b-c_d = 2"},
         StatementCase{"indented", "    deep = 2", "property deep = 2"},
-        StatementCase{"name_alone", "name", "PVX014 at line 3, column 5: expected `{`, `=`, or a quoted key"},
+        StatementCase{"name_alone", "name",
+                      "PVX014 at line 3, column 5: expected `{`, `=`, or a quoted key"},
         StatementCase{"tab_is_not_a_space", "name\t= 1",
                       "PVX014 at line 3, column 5: expected `{`, `=`, or a quoted key"},
         StatementCase{"cr_is_not_a_space", "name\r= 1",
                       "PVX014 at line 3, column 5: expected `{`, `=`, or a quoted key"},
         StatementCase{"other_character_after_name", "name : 1",
                       "PVX014 at line 3, column 6: expected `{`, `=`, or a quoted key"},
-        StatementCase{"key_without_operator", R"(name "k")", "PVX014 at line 3, column 9: expected `{` or `=`"},
-        StatementCase{"key_then_other", R"(name "k" : 1)", "PVX014 at line 3, column 10: expected `{` or `=`"},
-        StatementCase{"bad_key", R"(name "\k" = 1)", "PVX011 at line 3, column 7: invalid JSON escape `\\k`"},
+        StatementCase{"key_without_operator", R"(name "k")",
+                      "PVX014 at line 3, column 9: expected `{` or `=`"},
+        StatementCase{"key_then_other", R"(name "k" : 1)",
+                      "PVX014 at line 3, column 10: expected `{` or `=`"},
+        StatementCase{"bad_key", R"(name "\k" = 1)",
+                      "PVX011 at line 3, column 7: invalid JSON escape `\\k`"},
         StatementCase{"trailing_after_value", R"(name = "a" x)",
                       "PVX014 at line 3, column 12: unexpected trailing content"},
-        StatementCase{"trailing_after_brace", "name { x", "PVX014 at line 3, column 8: unexpected trailing content"},
+        StatementCase{"trailing_after_brace", "name { x",
+                      "PVX014 at line 3, column 8: unexpected trailing content"},
         StatementCase{"trailing_after_named_brace", R"(n "l" {})",
                       "PVX014 at line 3, column 8: unexpected trailing content"},
         StatementCase{"trailing_tab_reaches_the_parser", "name = 1\t",
                       "PVX014 at line 3, column 9: unexpected trailing content"},
-        StatementCase{"name_starting_with_digit", "1name = 2", "PVX014 at line 3, column 1: expected identifier"},
+        StatementCase{"name_starting_with_digit", "1name = 2",
+                      "PVX014 at line 3, column 1: expected identifier"},
         StatementCase{"indented_name_starting_with_digit", "  1name = 2",
                       "PVX014 at line 3, column 3: expected identifier"},
-        StatementCase{"closing_brace_is_no_statement", "}", "PVX014 at line 3, column 1: expected identifier"}),
+        StatementCase{"closing_brace_is_no_statement", "}",
+                      "PVX014 at line 3, column 1: expected identifier"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Statement parsed(std::string_view line_text) {
@@ -119,17 +126,18 @@ TEST_P(FormChecks, ReturnThePayloadOrNameTheExpectedForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Interchange, FormChecks,
-    testing::Values(FormCase{"title = 1", 0, "1"},
-                    FormCase{"  title \"x\" = 1", 0, "PVX014 at line 9, column 3: title must be a property"},
-                    FormCase{"ext \"k\" = \"v\"", 1, "k=\"v\""},
-                    FormCase{"ext = \"v\"", 1, "PVX014 at line 9, column 1: ext must be a named property"},
-                    FormCase{"meta {", 2, "block"},
-                    FormCase{"meta \"m\" {", 2, "PVX014 at line 9, column 1: meta must be a block"},
-                    FormCase{"unit \"u1\" {", 3, "u1"},
-                    FormCase{"unit {", 3, "PVX014 at line 9, column 1: unit must be a named block"}));
+    testing::Values(
+        FormCase{"title = 1", 0, "1"},
+        FormCase{"  title \"x\" = 1", 0, "PVX014 at line 9, column 3: title must be a property"},
+        FormCase{"ext \"k\" = \"v\"", 1, "k=\"v\""},
+        FormCase{"ext = \"v\"", 1, "PVX014 at line 9, column 1: ext must be a named property"},
+        FormCase{"meta {", 2, "block"},
+        FormCase{"meta \"m\" {", 2, "PVX014 at line 9, column 1: meta must be a block"},
+        FormCase{"unit \"u1\" {", 3, "u1"},
+        FormCase{"unit {", 3, "PVX014 at line 9, column 1: unit must be a named block"}));
 
 struct KindCase {
-  const char* line;  // a property
+  const char* line;           // a property
   std::size_t expected_kind;  // 0 quoted string, 1 decimal integer, 2 enum identifier, 3 array
   std::string expected;
 };
@@ -177,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"v = -4", 1, "-4"},
         KindCase{"v = \"4\"", 1, "PVX017 at line 9, column 1: count requires a decimal integer"},
         KindCase{"v = draft", 2, "draft"},
-        KindCase{"v = \"draft\"", 2, "PVX017 at line 9, column 1: status requires a enum identifier"},
+        KindCase{"v = \"draft\"", 2,
+                 "PVX017 at line 9, column 1: status requires a enum identifier"},
         KindCase{"v = [\"fr\", \"de\"]", 3, "fr;de;"},
         KindCase{"v = fr", 3, "PVX017 at line 9, column 1: locales requires a JSON string array"}));
 
@@ -228,17 +237,15 @@ TEST_P(DisplayForm, EscapesExactlyTheUnprintable) {
 INSTANTIATE_TEST_SUITE_P(
     Interchange, DisplayForm,
     testing::Values(
-        DisplayCase{"colour", "\"colour\""},
-        DisplayCase{"a\"b\\c", R"("a\"b\\c")"},
-        DisplayCase{"\t\r\n", R"("\t\r\n")"},
-        DisplayCase{std::string("a\0b", 3), R"("a\0b")"},
+        DisplayCase{"colour", "\"colour\""}, DisplayCase{"a\"b\\c", R"("a\"b\\c")"},
+        DisplayCase{"\t\r\n", R"("\t\r\n")"}, DisplayCase{std::string("a\0b", 3), R"("a\0b")"},
         DisplayCase{"\x01\x1f\x7f", R"("\u{1}\u{1f}\u{7f}")"},
         DisplayCase{"caf\xC3\xA9 \xE6\x97\xA5", "\"caf\xC3\xA9 \xE6\x97\xA5\""},  // letters
-        DisplayCase{"\xC2\xA0", "\"\xC2\xA0\""},                // no-break space: a space separator
-        DisplayCase{"\xE2\x80\x8B", R"("\u{200b}")"},           // zero-width space: format
-        DisplayCase{"\xE2\x80\xA8", R"("\u{2028}")"},           // line separator
-        DisplayCase{"\xEE\x80\x80", R"("\u{e000}")"},           // private use
-        DisplayCase{"\xCD\xB8", R"("\u{378}")"},                // unassigned
+        DisplayCase{"\xC2\xA0", "\"\xC2\xA0\""},       // no-break space: a space separator
+        DisplayCase{"\xE2\x80\x8B", R"("\u{200b}")"},  // zero-width space: format
+        DisplayCase{"\xE2\x80\xA8", R"("\u{2028}")"},  // line separator
+        DisplayCase{"\xEE\x80\x80", R"("\u{e000}")"},  // private use
+        DisplayCase{"\xCD\xB8", R"("\u{378}")"},       // unassigned
         DisplayCase{"\xCC\x81\xF0\x9F\x98\x80", "\"\xCC\x81\xF0\x9F\x98\x80\""},  // mark, symbol
         DisplayCase{"\xFF", R"("\u{fffd}")"}));
 
@@ -252,8 +259,8 @@ TEST(Interchange, NameListsMapByPositionAndExactly) {
   for (std::uint8_t kind = 0; kind < 61; ++kind) {
     EXPECT_EQ(parse_tag_kind(tag_kind_name(kind)), std::optional<std::uint8_t>(kind));
   }
-  const char* statuses[] = {"new", "draft", "translated", "reviewed", "approved", "rejected",
-                            "unknown"};
+  const char* statuses[] = {"new",      "draft",    "translated", "reviewed",
+                            "approved", "rejected", "unknown"};
   for (std::uint8_t i = 0; i < 7; ++i) {
     EXPECT_EQ(parse_translation_status(statuses[i]), std::optional<std::uint8_t>(i));
   }

@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ValidationCase{"empty_unit", [](Unit&) {}, "valid"},
         ValidationCase{"repeated_locale",
-                       [](Unit& u) { u.targets = {target("fr"), target("de"), target("fr")}; },
+                       [](Unit& u) {
+                         u.targets = {target("fr"), target("de"), target("fr")};
+                       },
                        "duplicate key \"fr\" in unit \"u1\".targets"},
         ValidationCase{"locale_reported_before_extension",
                        [](Unit& u) {
@@ -93,10 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
                          u.extensions = keys({"a", "a"});
                        },
                        "duplicate key \"fr\" in unit \"u1\".targets"},
-        ValidationCase{"unit_extensions", [](Unit& u) { u.extensions = keys({"a", "b", "a"}); },
+        ValidationCase{"unit_extensions",
+                       [](Unit& u) {
+                         u.extensions = keys({"a", "b", "a"});
+                       },
                        "duplicate key \"a\" in unit \"u1\".extensions"},
         ValidationCase{"case_differs_is_no_repeat",
-                       [](Unit& u) { u.extensions = keys({"Key", "key", "KEY"}); }, "valid"},
+                       [](Unit& u) {
+                         u.extensions = keys({"Key", "key", "KEY"});
+                       },
+                       "valid"},
         ValidationCase{"same_key_in_two_maps_is_no_repeat",
                        [](Unit& u) {
                          u.extensions = keys({"k"});
@@ -139,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "duplicate key \"p\" in unit \"u1\".previous_context.extensions"},
         ValidationCase{"next_context",
-                       [](Unit& u) { u.next_context = WithExtensions{keys({"n", "n"})}; },
+                       [](Unit& u) {
+                         u.next_context = WithExtensions{keys({"n", "n"})};
+                       },
                        "duplicate key \"n\" in unit \"u1\".next_context.extensions"},
         ValidationCase{"next_context_before_tags",
                        [](Unit& u) {
@@ -152,12 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
                          u.tags = Tags{{{"1", Entry{keys({"a", "a"})}}}, {{"2", {}}, {"2", {}}}};
                        },
                        "duplicate key \"2\" in unit \"u1\".tags.target_tag_map"},
-        ValidationCase{"source_attributes_before_target_attributes",
-                       [](Unit& u) {
-                         u.tags = Tags{{{"1", {}}, {"k\"2", Entry{keys({"a", "a"})}}},
-                                       {{"3", Entry{keys({"b", "b"})}}}};
-                       },
-                       "duplicate key \"a\" in unit \"u1\".tags.source_tag_map[\"k\\\"2\"].attributes"},
+        ValidationCase{
+            "source_attributes_before_target_attributes",
+            [](Unit& u) {
+              u.tags = Tags{{{"1", {}}, {"k\"2", Entry{keys({"a", "a"})}}},
+                            {{"3", Entry{keys({"b", "b"})}}}};
+            },
+            "duplicate key \"a\" in unit \"u1\".tags.source_tag_map[\"k\\\"2\"].attributes"},
         ValidationCase{"unit_tags_before_targets",
                        [](Unit& u) {
                          u.tags = Tags{{}, {{"3", Entry{keys({"b", "b"})}}}};
@@ -208,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "duplicate key \"1\" in unit \"u1\".targets[\"f\\\\r\"].tags.tag_map"},
         ValidationCase{"key_shown_in_display_form",
-                       [](Unit& u) { u.extensions = keys({"a\"\\\n", "a\"\\\n"}); },
+                       [](Unit& u) {
+                         u.extensions = keys({"a\"\\\n", "a\"\\\n"});
+                       },
                        "duplicate key \"a\\\"\\\\\\n\" in unit \"u1\".extensions"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -238,8 +251,8 @@ TEST(Interchange, WriterErrorMessages) {
             "cannot finish while writer is aborted");
   EXPECT_EQ(format_writer_error(WriterIoError{IoError::from_errno(28)}),
             "failed to write Pavix document: No space left on device (os error 28)");
-  EXPECT_EQ(format_writer_error(WriterIoError{IoError::invalid_data(
-                "unit ID registry table has no vacant slot")}),
+  EXPECT_EQ(format_writer_error(
+                WriterIoError{IoError::invalid_data("unit ID registry table has no vacant slot")}),
             "failed to write Pavix document: unit ID registry table has no vacant slot");
   EXPECT_EQ(format_writer_error(DuplicateKey{"unit \"u\".extensions", "\t"}),
             "duplicate key \"\\t\" in unit \"u\".extensions");

@@ -48,9 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                     WrittenCase{"\x1f", R"("\u001f")"},
                     WrittenCase{std::string("\0", 1), R"("\u0000")"},
                     WrittenCase{"\b\t\n\f\r\\", R"("\b\t\n\f\r\\")"},
-                    WrittenCase{"\x0b", R"("\u000b")"},
-                    WrittenCase{"/\x7f", "\"/\x7f\""},
-                    WrittenCase{"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+                    WrittenCase{"\x0b", R"("\u000b")"}, WrittenCase{"/\x7f", "\"/\x7f\""},
+                    WrittenCase{"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+                                "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
                     WrittenCase{"\xC2\x85\xE2\x80\xA8", "\"\xC2\x85\xE2\x80\xA8\""}));
 
 TEST(Interchange, WrittenLengthsOfTheExamples) {
@@ -60,18 +60,25 @@ TEST(Interchange, WrittenLengthsOfTheExamples) {
 
 // Texts of random code points, weighted towards the characters the writer escapes.
 std::string random_text(std::mt19937_64& random) {
-  static const char32_t kSpecial[] = {0x00, 0x01, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1F,
-                                      0x20, 0x22, 0x2F, 0x5C, 0x7F, 0x80, 0xFF, 0x7FF, 0x800,
-                                      0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0x10000, 0x10FFFF};
+  static const char32_t kSpecial[] = {
+      0x00, 0x01, 0x08, 0x09, 0x0A,  0x0B,  0x0C,   0x0D,   0x1F,   0x20,   0x22,    0x2F,
+      0x5C, 0x7F, 0x80, 0xFF, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0x10000, 0x10FFFF};
   std::string out;
   const int length = static_cast<int>(random() % 40);
   for (int i = 0; i < length; ++i) {
     char32_t c;
     switch (random() % 4) {
-      case 0: c = kSpecial[random() % std::size(kSpecial)]; break;
-      case 1: c = static_cast<char32_t>(random() % 0x80); break;
-      case 2: c = static_cast<char32_t>(random() % 0x800); break;
-      default: c = static_cast<char32_t>(random() % 0x110000);
+      case 0:
+        c = kSpecial[random() % std::size(kSpecial)];
+        break;
+      case 1:
+        c = static_cast<char32_t>(random() % 0x80);
+        break;
+      case 2:
+        c = static_cast<char32_t>(random() % 0x800);
+        break;
+      default:
+        c = static_cast<char32_t>(random() % 0x110000);
     }
     if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
     if (c < 0x80) {
@@ -107,7 +114,8 @@ TEST(Interchange, WrittenLengthAndRoundTripHoldForGeneratedTexts) {
 
 TEST(Interchange, ValuesAreWrittenInTheirReadableForm) {
   std::string out;
-  append_property_value(out, PropertyValue{DecimalInteger{std::numeric_limits<std::int64_t>::min()}});
+  append_property_value(out,
+                        PropertyValue{DecimalInteger{std::numeric_limits<std::int64_t>::min()}});
   out += ' ';
   append_property_value(out, PropertyValue{EnumIdentifier{"draft"}});
   out += ' ';

@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                   262144},
         SpillCase{"bytes_exactly_2MiB_stay", {kHalf, kHalf}, false, 0},
         SpillCase{"one_byte_past_2MiB_spills", {kHalf, kHalf, 8}, true, 1024},
-        SpillCase{"one_key_past_2MiB_spills_an_empty_registry", {kMaxMemoryKeyBytes + 1}, true,
-                  1024},
+        SpillCase{
+            "one_key_past_2MiB_spills_an_empty_registry", {kMaxMemoryKeyBytes + 1}, true, 1024},
         SpillCase{"one_key_of_exactly_2MiB_stays", {kMaxMemoryKeyBytes}, false, 0},
         // 200,000 keys outgrow the first disk table (262,144 slots at 70 %): one doubling.
         SpillCase{"growth_keeps_every_key", repeated(200000, 12), true, 524288}),
@@ -135,8 +135,8 @@ TEST_P(Modes, KeysAreComparedByteForByte) {
   std::string huge_variant = huge_key;
   huge_variant[100] = 'H';
   const std::vector<std::string> keys = {
-      "",    "a",          "ab",       "abc",  "abd",    "Abc", std::string("a\0b", 3),
-      "é",   "e\xCC\x81", long_key,    long_variant, huge_key, huge_variant};
+      "",  "a",         "ab",     "abc",        "abd",    "Abc",       std::string("a\0b", 3),
+      "é", "e\xCC\x81", long_key, long_variant, huge_key, huge_variant};
   for (const std::string& key : keys) {
     auto result = registry.register_unit_id(key, 5);
     ASSERT_TRUE(result.ok()) << result.error().text();
@@ -147,8 +147,8 @@ TEST_P(Modes, KeysAreComparedByteForByte) {
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(result.value().already_present) << key.substr(0, 10);
   }
-  for (const std::string& absent : {std::string("abcd"), std::string("b"), long_key + "x",
-                                    std::string(long_key, 0, 19999)}) {
+  for (const std::string& absent :
+       {std::string("abcd"), std::string("b"), long_key + "x", std::string(long_key, 0, 19999)}) {
     auto result = registry.unit_id_is_registered(absent);
     ASSERT_TRUE(result.ok());
     EXPECT_FALSE(result.value()) << absent.substr(0, 10);
@@ -210,7 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Registry, Modes, testing::Values(false, true),
 
 // Every key hashes alike: only the stored bytes tell keys apart (in the write buffer, in the
 // key file, and in several comparison blocks).
-std::uint64_t same_hash(HashKey, std::string_view) { return 42; }
+std::uint64_t same_hash(HashKey, std::string_view) {
+  return 42;
+}
 
 class Collisions : public testing::TestWithParam<bool> {};
 

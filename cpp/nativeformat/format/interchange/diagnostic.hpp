@@ -37,23 +37,23 @@ struct TextSpan {
 // The codes of the format, in code order. The syntax layer raises the kinds marked (s); the
 // others belong to the reader and its record decoder.
 enum class DiagnosticKind : std::uint8_t {
-  io = 0,                      // PVX001 a read or the unit-id registry failed
-  invalid_utf8 = 1,            // PVX002 (s)
-  line_too_long = 2,           // PVX003 (s)
-  indentation = 3,             // PVX004 (s)
-  missing_magic = 4,           // PVX005
-  unsupported_version = 5,     // PVX006
-  missing_document = 6,        // PVX007
-  missing_field = 7,           // PVX008
-  duplicate = 8,               // PVX009 (s)
-  unknown_entry = 9,           // PVX010 (s)
-  invalid_string = 10,         // PVX011 (s)
-  invalid_integer = 11,        // PVX012 (s)
-  invalid_enum_value = 12,     // PVX013
-  syntax = 13,                 // PVX014 (s)
-  unclosed_block = 14,         // PVX015 (s)
-  nesting_limit = 15,          // PVX016 (s)
-  invalid_value = 16,          // PVX017 (s)
+  io = 0,                   // PVX001 a read or the unit-id registry failed
+  invalid_utf8 = 1,         // PVX002 (s)
+  line_too_long = 2,        // PVX003 (s)
+  indentation = 3,          // PVX004 (s)
+  missing_magic = 4,        // PVX005
+  unsupported_version = 5,  // PVX006
+  missing_document = 6,     // PVX007
+  missing_field = 7,        // PVX008
+  duplicate = 8,            // PVX009 (s)
+  unknown_entry = 9,        // PVX010 (s)
+  invalid_string = 10,      // PVX011 (s)
+  invalid_integer = 11,     // PVX012 (s)
+  invalid_enum_value = 12,  // PVX013
+  syntax = 13,              // PVX014 (s)
+  unclosed_block = 14,      // PVX015 (s)
+  nesting_limit = 15,       // PVX016 (s)
+  invalid_value = 16,       // PVX017 (s)
 };
 
 inline constexpr std::uint8_t kDiagnosticKindCount = 17;

@@ -12,8 +12,7 @@ namespace {
 
 // The interpreter's printable rule, except that every space separator prints as it is.
 bool printable(UChar32 c) {
-  return text::is_printable_per_icu(static_cast<char32_t>(c)) ||
-         u_charType(c) == U_SPACE_SEPARATOR;
+  return text::is_printable_per_icu(static_cast<char32_t>(c)) || u_charType(c) == U_SPACE_SEPARATOR;
 }
 
 }  // namespace
@@ -30,13 +29,26 @@ std::string quoted_display_form(std::string_view text) {
     UChar32 c;
     U8_NEXT(bytes, i, length, c);
     switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\n': out += "\\n"; continue;
-      case 0: out += "\\0"; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case 0:
+        out += "\\0";
+        continue;
+      default:
+        break;
     }
     if (c < 0) {
       out += "\\u{fffd}";  // not UTF-8: shown as the replacement character

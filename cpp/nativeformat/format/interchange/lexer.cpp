@@ -16,7 +16,9 @@ bool identifier_char(char c) {
   return identifier_start(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -44,7 +46,9 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 // Bytes a quoted string copies unchanged (everything but '"', '\\' and controls).
-bool plain_string_byte(unsigned char b) { return b >= 0x20 && b != '"' && b != '\\'; }
+bool plain_string_byte(unsigned char b) {
+  return b >= 0x20 && b != '"' && b != '\\';
+}
 
 // Four hexadecimal digits at `at`; -1 with the diagnostic filled on failure.
 std::int32_t read_hex4(const StatementCursor& cursor, std::size_t at, std::size_t escape_at,
@@ -78,15 +82,32 @@ SyntaxCheck read_escape(StatementCursor& cursor, std::string& out) {
   const char selector = content[escape_at + 1];
   cursor.position = escape_at + 2;
   switch (selector) {
-    case '"': out += '"'; return std::nullopt;
-    case '/': out += '/'; return std::nullopt;
-    case '\\': out += '\\'; return std::nullopt;
-    case 'b': out += '\b'; return std::nullopt;
-    case 'f': out += '\f'; return std::nullopt;
-    case 'n': out += '\n'; return std::nullopt;
-    case 'r': out += '\r'; return std::nullopt;
-    case 't': out += '\t'; return std::nullopt;
-    case 'u': break;
+    case '"':
+      out += '"';
+      return std::nullopt;
+    case '/':
+      out += '/';
+      return std::nullopt;
+    case '\\':
+      out += '\\';
+      return std::nullopt;
+    case 'b':
+      out += '\b';
+      return std::nullopt;
+    case 'f':
+      out += '\f';
+      return std::nullopt;
+    case 'n':
+      out += '\n';
+      return std::nullopt;
+    case 'r':
+      out += '\r';
+      return std::nullopt;
+    case 't':
+      out += '\t';
+      return std::nullopt;
+    case 'u':
+      break;
     default: {
       const std::size_t length = text::utf8_sequence_length(static_cast<unsigned char>(selector));
       std::string message = "invalid JSON escape `\\";
@@ -137,7 +158,8 @@ SyntaxResult<PropertyValue> parse_decimal_integer(StatementCursor& cursor) {
     ++at;
   }
   if (at == digits_start) {
-    return cursor.error_at(start, DiagnosticKind::invalid_integer, "integer requires decimal digits");
+    return cursor.error_at(start, DiagnosticKind::invalid_integer,
+                           "integer requires decimal digits");
   }
   if (out_of_range || (!negative && magnitude == kLimit)) {
     return cursor.error_at(start, DiagnosticKind::invalid_integer,
@@ -208,7 +230,8 @@ SyntaxResult<std::string> parse_quoted_string(StatementCursor& cursor) {
   for (;;) {
     // Copy the run of plain bytes in one piece.
     std::size_t run_end = at;
-    while (run_end < content.size() && plain_string_byte(static_cast<unsigned char>(content[run_end]))) {
+    while (run_end < content.size() &&
+           plain_string_byte(static_cast<unsigned char>(content[run_end]))) {
       ++run_end;
     }
     text.append(content.data() + at, run_end - at);
@@ -234,7 +257,8 @@ SyntaxResult<std::string> parse_quoted_string(StatementCursor& cursor) {
 
 SyntaxResult<PropertyValue> parse_property_value(StatementCursor& cursor) {
   if (cursor.at_end()) {
-    return cursor.error_at(cursor.position, DiagnosticKind::invalid_value, "missing property value");
+    return cursor.error_at(cursor.position, DiagnosticKind::invalid_value,
+                           "missing property value");
   }
   const char c = cursor.peek();
   if (c == '"') {

@@ -66,15 +66,20 @@ LineOutcome examine_line(std::string_view raw, std::uint64_t line, std::uint64_t
   std::size_t end = text.size();
   while (end > indentation && text[end - 1] == ' ') --end;
   if (end == indentation) return SkippedLine{};
-  return LineContext{text,        line,            start_offset, start_offset + text.size(),
-                     indentation, indentation / 2, end - indentation};
+  return LineContext{text,
+                     line,
+                     start_offset,
+                     start_offset + text.size(),
+                     indentation,
+                     indentation / 2,
+                     end - indentation};
 }
 
-SyntaxDiagnostic diagnostic_at(const LineContext& line, DiagnosticKind kind,
-                               std::string message, std::uint64_t content_position) {
+SyntaxDiagnostic diagnostic_at(const LineContext& line, DiagnosticKind kind, std::string message,
+                               std::uint64_t content_position) {
   const std::size_t index = line.indentation + content_position;
-  return {std::move(message), TextSpan::at(position_in(line.text, line.line, line.start_offset, index)),
-          kind};
+  return {std::move(message),
+          TextSpan::at(position_in(line.text, line.line, line.start_offset, index)), kind};
 }
 
 TextSpan statement_column(const LineContext& line) {

@@ -16,13 +16,13 @@ namespace pavix::interchange {
 // One significant line. `text` is not owned: it stays valid as long as the reader's line
 // buffer does.
 struct LineContext {
-  std::string_view text;            // the line without line feed and one trailing CR
-  std::uint64_t line = 0;           // 1-based physical line number
-  std::uint64_t start_offset = 0;   // offset of the line's first byte in the input
-  std::uint64_t end_offset = 0;     // start_offset + text.size()
-  std::uint64_t indentation = 0;    // leading spaces, always even
-  std::uint64_t depth = 0;          // indentation / 2
-  std::uint64_t content_length = 0; // bytes after the indentation, trailing spaces removed
+  std::string_view text;             // the line without line feed and one trailing CR
+  std::uint64_t line = 0;            // 1-based physical line number
+  std::uint64_t start_offset = 0;    // offset of the line's first byte in the input
+  std::uint64_t end_offset = 0;      // start_offset + text.size()
+  std::uint64_t indentation = 0;     // leading spaces, always even
+  std::uint64_t depth = 0;           // indentation / 2
+  std::uint64_t content_length = 0;  // bytes after the indentation, trailing spaces removed
 
   std::string_view content() const { return text.substr(indentation, content_length); }
 };
@@ -60,15 +60,17 @@ SyntaxDiagnostic line_too_long(std::string_view head, std::uint64_t line,
                                std::uint64_t start_offset, std::uint64_t max_line_bytes);
 
 // A zero-width diagnostic at byte `content_position` of the line's content.
-SyntaxDiagnostic diagnostic_at(const LineContext& line, DiagnosticKind kind,
-                               std::string message, std::uint64_t content_position);
+SyntaxDiagnostic diagnostic_at(const LineContext& line, DiagnosticKind kind, std::string message,
+                               std::uint64_t content_position);
 
 // The span of the line's content: from column indentation + 1 to just after its last
 // character, both on the line.
 TextSpan statement_column(const LineContext& line);
 
 // The line's content: after the indentation, trailing spaces removed.
-inline std::string_view statement_text(const LineContext& line) { return line.content(); }
+inline std::string_view statement_text(const LineContext& line) {
+  return line.content();
+}
 
 // "expected {} spaces of indentation, found {}" (PVX004) at the content span when the line's
 // depth is not `expected_depth`.

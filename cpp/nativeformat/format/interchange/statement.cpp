@@ -20,8 +20,8 @@ SyntaxResult<PropertyValue> value_to_end(StatementCursor& cursor) {
 }  // namespace
 
 std::string_view form_word(std::size_t form_index) {
-  static constexpr std::array<std::string_view, 4> kWords = {"property", "named property",
-                                                             "block", "named block"};
+  static constexpr std::array<std::string_view, 4> kWords = {"property", "named property", "block",
+                                                             "named block"};
   return kWords[form_index < kWords.size() ? form_index : 0];
 }
 

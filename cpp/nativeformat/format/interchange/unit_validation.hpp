@@ -37,8 +37,7 @@ class KeyListCheck {
 // The first repeated key of `list` (keys taken with `key_of`), reported at the path that
 // `path_of` builds; lists of fewer than two entries need no registry.
 template <class List, class KeyOf, class PathOf>
-std::optional<WriterError> find_duplicate_key_by(const List& list, KeyOf key_of,
-                                                 PathOf path_of) {
+std::optional<WriterError> find_duplicate_key_by(const List& list, KeyOf key_of, PathOf path_of) {
   if (std::size(list) < 2) return std::nullopt;
   KeyListCheck check;
   for (const auto& entry : list) {
@@ -52,8 +51,7 @@ std::optional<WriterError> find_duplicate_key_by(const List& list, KeyOf key_of,
 template <class Pairs>
 std::optional<WriterError> find_duplicate_key(const Pairs& pairs, const std::string& path) {
   return find_duplicate_key_by(
-      pairs, [](const auto& pair) -> std::string_view { return pair.first; },
-      [&] { return path; });
+      pairs, [](const auto& pair) -> std::string_view { return pair.first; }, [&] { return path; });
 }
 
 namespace detail {
@@ -132,7 +130,8 @@ std::optional<WriterError> validate_unit_targets(const Unit& unit, const std::st
   if (auto failure = check_extensions(unit.meta, p, ".meta.extensions")) return failure;
   if (auto failure = check_comments(unit.comments, p)) return failure;
   if (unit.previous_context) {
-    if (auto failure = check_extensions(*unit.previous_context, p, ".previous_context.extensions")) {
+    if (auto failure =
+            check_extensions(*unit.previous_context, p, ".previous_context.extensions")) {
       return failure;
     }
   }

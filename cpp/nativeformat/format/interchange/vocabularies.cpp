@@ -35,7 +35,7 @@ std::optional<std::uint8_t> parse_translation_status(std::string_view name) {
 }
 
 std::optional<std::uint8_t> parse_plural_category(std::string_view name) {
-  static constexpr std::array<std::string_view, 7> kNames = {"generic", "zero", "one", "two",
+  static constexpr std::array<std::string_view, 7> kNames = {"generic", "zero", "one",  "two",
                                                              "few",     "many", "other"};
   return position_of(kNames, name);
 }

@@ -14,10 +14,14 @@ constexpr std::uint64_t kSlotsPerPage = kSlotPageBytes / kSlotBytes;
 constexpr int kCacheIndexBits = 9;
 static_assert((std::uint64_t{1} << kCacheIndexBits) == kSlotCachePages);
 
-IoError size_overflow() { return IoError::invalid_data(kSizeOverflowMessage); }
+IoError size_overflow() {
+  return IoError::invalid_data(kSizeOverflowMessage);
+}
 
 // Capacity at 70 % load.
-std::uint64_t capacity(std::uint64_t slot_count) { return slot_count * 7 / 10; }
+std::uint64_t capacity(std::uint64_t slot_count) {
+  return slot_count * 7 / 10;
+}
 
 // Pages far apart in the file land on unrelated cache entries, so the two write streams of
 // a growth (near slot i and near slot i + old count) do not evict each other.
@@ -62,8 +66,8 @@ IoResult<std::unique_ptr<DiskTable>> DiskTable::create(std::uint64_t entries,
   table->hash_key_ = draw_hash_key();
   table->hasher_ = hasher;
   table->pages_ = std::make_unique<CachedPage[]>(kSlotCachePages);
-  table->page_bytes_ = std::make_unique_for_overwrite<unsigned char[]>(kSlotCachePages *
-                                                                       kSlotPageBytes);
+  table->page_bytes_ =
+      std::make_unique_for_overwrite<unsigned char[]>(kSlotCachePages * kSlotPageBytes);
   table->write_buffer_ = std::make_unique_for_overwrite<char[]>(kKeyWriteBufferBytes);
   table->compare_block_ = std::make_unique_for_overwrite<char[]>(kKeyCompareBlockBytes);
   return table;
@@ -96,13 +100,14 @@ IoResult<unsigned char*> DiskTable::slot_bytes(std::uint64_t index) {
   unsigned char* bytes = page_bytes_.get() + entry * kSlotPageBytes;
   if (cached.page != page) {
     if (cached.dirty) {
-      if (auto error = write_all_at(slot_file_.get(), bytes, kSlotPageBytes,
-                                    cached.page * kSlotPageBytes)) {
+      if (auto error =
+              write_all_at(slot_file_.get(), bytes, kSlotPageBytes, cached.page * kSlotPageBytes)) {
         return *error;
       }
     }
     cached = CachedPage{};
-    if (auto error = read_exact_at(slot_file_.get(), bytes, kSlotPageBytes, page * kSlotPageBytes)) {
+    if (auto error =
+            read_exact_at(slot_file_.get(), bytes, kSlotPageBytes, page * kSlotPageBytes)) {
       return *error;
     }
     cached.page = page;

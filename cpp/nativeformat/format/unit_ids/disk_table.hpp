@@ -73,8 +73,8 @@ class DiskTable {
 
   IoResult<Probe> lookup(std::string_view key, std::uint64_t hash);
   IoResult<std::uint64_t> find_vacant(std::uint64_t hash);
-  std::optional<IoError> insert_new(std::string_view key, std::uint64_t hash,
-                                    std::uint64_t value, std::optional<std::uint64_t> vacant);
+  std::optional<IoError> insert_new(std::string_view key, std::uint64_t hash, std::uint64_t value,
+                                    std::optional<std::uint64_t> vacant);
   std::optional<IoError> grow();
 
   // Slot file, through the page cache.
@@ -99,8 +99,8 @@ class DiskTable {
 
   UniqueFd key_file_;
   std::unique_ptr<char[]> write_buffer_;
-  std::uint64_t buffered_ = 0;        // bytes in the write buffer
-  std::uint64_t flushed_bytes_ = 0;   // bytes of key data already in the file
+  std::uint64_t buffered_ = 0;       // bytes in the write buffer
+  std::uint64_t flushed_bytes_ = 0;  // bytes of key data already in the file
   std::unique_ptr<char[]> compare_block_;
 
   bool failed_ = false;

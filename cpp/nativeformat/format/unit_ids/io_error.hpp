@@ -38,7 +38,8 @@ inline constexpr const char* kUnavailableMessage =
     "unit ID registry is unavailable after an I/O failure";
 inline constexpr const char* kDiskUnavailableMessage =
     "unit ID registry disk table is unavailable after an I/O failure";
-inline constexpr const char* kDiskInitMessage = "unit ID registry failed to initialize its disk table";
+inline constexpr const char* kDiskInitMessage =
+    "unit ID registry failed to initialize its disk table";
 inline constexpr const char* kSizeOverflowMessage = "unit ID registry size overflow";
 inline constexpr const char* kNoVacantSlotMessage = "unit ID registry table has no vacant slot";
 inline constexpr const char* kNotRegisteredMessage = "unit ID is not registered";

@@ -22,9 +22,9 @@ std::uint64_t UnitIdRegistry::disk_slot_count() const {
 }
 
 std::optional<IoError> UnitIdRegistry::spill() {
-  const std::uint64_t entries =
-      memory_.size() == std::numeric_limits<std::uint64_t>::max() ? memory_.size()
-                                                                  : memory_.size() + 1;
+  const std::uint64_t entries = memory_.size() == std::numeric_limits<std::uint64_t>::max()
+                                    ? memory_.size()
+                                    : memory_.size() + 1;
   auto created = DiskTable::create(entries, open_file_, hasher_);
   std::optional<IoError> failure;
   if (created.ok()) {
@@ -43,8 +43,7 @@ std::optional<IoError> UnitIdRegistry::spill() {
   return std::nullopt;
 }
 
-IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key,
-                                                        std::uint64_t value) {
+IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, std::uint64_t value) {
   if (unavailable_) return IoError::invalid_data(kUnavailableMessage);
   if (!disk_) {
     if (const std::uint64_t* stored = memory_.find(key)) return Registration{true, *stored};

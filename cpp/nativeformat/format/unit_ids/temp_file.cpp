@@ -41,8 +41,7 @@ IoResult<UniqueFd> open_unnamed_temp_file() {
   return owned;
 }
 
-std::optional<IoError> read_exact_at(int fd, void* buffer, std::size_t size,
-                                     std::uint64_t offset) {
+std::optional<IoError> read_exact_at(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   auto* out = static_cast<char*>(buffer);
   while (size > 0) {
     const ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
