@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kSlotsPerPage = kSlotPageBytes / kSlotBytes;
-constexpr int kCacheIndexBits = 9;
+constexpr int kCacheIndexBits = 13;
 static_assert((std::uint64_t{1} << kCacheIndexBits) == kSlotCachePages);
 
 IoError size_overflow() {

@@ -35,10 +35,12 @@ inline constexpr std::uint64_t kKeyWriteBufferBytes = 65536;
 // never needs memory proportional to its length.
 inline constexpr std::uint64_t kKeyCompareBlockBytes = 8192;
 
-// The slot file is read and written through a cache of this many 4 KiB pages (2 MiB): probes
-// near each other and the near-sequential writes of a growth cost no system call.
+// The slot file is read and written through a cache of this many 4 KiB pages (32 MiB at most,
+// allocated as touched): probes near each other and the near-sequential writes of a growth
+// cost no system call, and a table of a million ids is mostly served from it. Measured on a
+// million random ids, 2 MiB of cache gave half the insert rate.
 inline constexpr std::uint64_t kSlotPageBytes = 4096;
-inline constexpr std::uint64_t kSlotCachePages = 512;
+inline constexpr std::uint64_t kSlotCachePages = 8192;
 
 // Growth reads the old slot file in blocks of this size.
 inline constexpr std::uint64_t kGrowthReadBytes = 65536;
