@@ -4,7 +4,7 @@ import threading
 import time
 
 import pytest
-from bridge_probes import CountingSource, consume, kind_of, record_runs, run
+from bridge_probes import TIMEOUT, CountingSource, consume, kind_of, record_runs, run
 
 from pavix.parsers.async_bridge import AsyncExtractionBatch, AsyncExtractionBridge
 
@@ -452,9 +452,14 @@ def test_hand_over_is_given_up_without_an_error(recwarn):
 def test_only_a_queue_of_one_makes_the_worker_wait_for_the_loop(maxsize, handed_over):
     # While the loop thread is busy, a worker whose window fits the queue hands over its
     # whole window and returns; with a queue of one it waits for each batch to be taken.
-    started = threading.Event()
-    bridge = AsyncExtractionBridge(lambda: started.set() or iter(range(100)), maxsize=maxsize,
-                                   batch_size=2)
+    started, go = threading.Event(), threading.Event()
+
+    def factory():
+        started.set()
+        go.wait(TIMEOUT)  # reading begins only once the loop thread is busy
+        return iter(range(100))
+
+    bridge = AsyncExtractionBridge(factory, maxsize=maxsize, batch_size=2)
     returned = []
     put = bridge._put
 
@@ -469,6 +474,7 @@ def test_only_a_queue_of_one_makes_the_worker_wait_for_the_loop(maxsize, handed_
         first = asyncio.ensure_future(bridge.__anext__())
         while not started.is_set():  # the run has started on its worker
             await asyncio.sleep(0.001)
+        go.set()
         time.sleep(0.3)  # the loop thread is busy
         during = len(returned)
         rest, _ = await consume(bridge)

@@ -182,10 +182,11 @@ def test_placeholders_are_projected_but_not_rendered_without_include_tags(units)
     ],
 )
 def test_flags_extension_is_the_units_gettext_flags(extensions, flags):
-    data = Data("%s and {0}", extensions=extensions)
-    expected = placeholders.project_data(Data("%s and {0}", extensions=extensions),
-                                         gettext_flags=flags)
-    assert project_one(data, **options()) == expected
+    def unit():
+        return Data("%s and {0}", extensions=dict(extensions))
+
+    expected = outcome(placeholders.project_data, unit(), gettext_flags=flags)
+    assert outcome(project_one, unit(), **options()) == expected
 
 
 def test_flags_extension_of_another_kind_is_refused():

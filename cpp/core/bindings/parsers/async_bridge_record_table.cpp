@@ -6,15 +6,14 @@ namespace {
 
 using pavix::record::RecordTable;
 
-const RecordTable kAsyncBridge{
-    "pavix.parsers.async_bridge",
-    {
-        {"AsyncExtractionBatch",
-         {{"items", "list | None", "None"},
-          {"error", "any", "None"},
-          {"done", "bool", "False"},
-          {"window_done", "bool", "False"}}},
-    }};
+const RecordTable kAsyncBridge{"pavix.parsers.async_bridge",
+                               {
+                                   {"AsyncExtractionBatch",
+                                    {{"items", "list | None", "None"},
+                                     {"error", "any", "None"},
+                                     {"done", "bool", "False"},
+                                     {"window_done", "bool", "False"}}},
+                               }};
 
 const pavix::record::TableRegistration kRegistration(kAsyncBridge);
 

@@ -84,8 +84,8 @@ nb::object PlaceholderProjection::project(nb::handle data) {
   if (!active()) return nb::borrow(data);
   const nb::object flags = gettext_flags(data);
   if (!syntaxes_read_) {
-    syntaxes_ = checked(pavix::py::call_positional(current_value(kSyntaxValues).ptr(),
-                                                   {syntaxes_argument_.ptr()}));
+    syntaxes_ = checked(
+        pavix::py::call_positional(current_value(kSyntaxValues).ptr(), {syntaxes_argument_.ptr()}));
     engine_ = current_value(kProjectUnit);
     syntaxes_read_ = true;
   }
