@@ -5,6 +5,9 @@ import os
 import tempfile
 
 import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
+from json_reference import reference_leaves
 
 from pavix.data.structure import Data, Meta, TargetData, TranslationStatus
 from pavix.parsers import extractors
@@ -285,3 +288,52 @@ def test_extract_async_gives_the_same_units(write_json):
 
     got = asyncio.run(collect())
     assert got == units(JsonI18nExtractor(path))
+
+
+def numbered(flat_keys):
+    """Unique ids by the rule: repeats get "#" and their own counter from 2, taken ids skipped."""
+    taken, counters, ids = set(), {}, []
+    for key in flat_keys:
+        candidate = key
+        while candidate in taken:
+            counters[key] = counters.get(key, 1) + 1
+            candidate = f"{key}#{counters[key]}"
+        taken.add(candidate)
+        ids.append(candidate)
+    return ids
+
+
+small_names = st.sampled_from(["a", "b", "a.b", "a#2", "b#2", "#", ".", "c"])
+small_trees = st.recursive(
+    st.sampled_from(["x", "y", 1]),
+    lambda children: st.lists(st.tuples(small_names, children), max_size=4),
+    max_leaves=25,
+)
+
+
+def dump_members(value):
+    if isinstance(value, list):
+        return "{" + ", ".join(f"{json.dumps(n)}: {dump_members(v)}" for n, v in value) + "}"
+    return json.dumps(value)
+
+
+@settings(max_examples=200, deadline=None)
+@given(members=st.lists(st.tuples(small_names, small_trees), max_size=6))
+def test_ids_follow_the_numbering_rule_on_generated_files(tmp_path_factory, members):
+    text = dump_members(members)
+    path = tmp_path_factory.mktemp("ids") / "en.json"
+    path.write_text(text, encoding="utf-8")
+    expected = numbered(".".join(p) for p, _ in reference_leaves(text))
+    got = [key for key, _ in units(JsonI18nExtractor(str(path)))]
+    assert got == expected
+    # A target file of the same content meets every unit with its own text.
+    got = units(JsonI18nExtractor(str(path), target_filepaths={"de": str(path)}))
+    assert all(data.targets["de"].text == data.source for _, data in got)
+
+
+def test_ids_of_a_long_file_that_repeats_a_key_late(write_json):
+    members = ", ".join(f'"k{i}": {{"t": "v{i}"}}' for i in range(2000))
+    path = write_json("{" + members + ', "k5": {"t": "again"}, "k5.t#2": "literal"}')
+    got = units(JsonI18nExtractor(path, target_filepaths={"de": path}))
+    assert [key for key, _ in got[-3:]] == ["k1999.t", "k5.t#2", "k5.t#2#2"]
+    assert [data.targets["de"].text for _, data in got[-3:]] == ["v1999", "again", "literal"]

@@ -109,7 +109,8 @@ PAVIX_BINDINGS(json_i18n) {
           "iter_source_file",
           [](nb::handle self, nb::object filepath) {
             auto cursor = LeafIterator::whole_file(std::move(filepath));
-            cursor->key_with(nb::borrow(self), &nb::cast<IndexObject&>(self));
+            cursor->key_with(nb::borrow(self), &nb::cast<IndexObject&>(self),
+                             std::string(kSourceScope));
             return make_iterator(std::move(cursor), LeafShape::keyed);
           },
           nb::arg("filepath").none())
@@ -120,7 +121,8 @@ PAVIX_BINDINGS(json_i18n) {
             selections[nb::make_tuple(root.attr("member_name"), root.attr("occurrence"))] =
                 root.attr("locale");
             auto cursor = LeafIterator::selected_roots(std::move(filepath), selections);
-            cursor->key_with(nb::borrow(self), &nb::cast<IndexObject&>(self));
+            cursor->key_with(nb::borrow(self), &nb::cast<IndexObject&>(self),
+                             std::string(kSourceScope));
             return make_iterator(std::move(cursor), LeafShape::keyed);
           },
           nb::arg("filepath").none(), nb::arg("root"))

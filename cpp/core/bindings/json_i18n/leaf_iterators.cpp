@@ -1,6 +1,7 @@
 #include "bindings/json_i18n/leaf_iterators.hpp"
 
 #include "bindings/json_i18n/target_index_object.hpp"
+#include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/text.hpp"
 
@@ -81,9 +82,21 @@ LeafIterator::~LeafIterator() {
   }
 }
 
-void LeafIterator::key_with(nb::object index_object, IndexObject* index) {
+void LeafIterator::key_with(nb::object index_object, IndexObject* index, std::string scope) {
   index_object_ = std::move(index_object);
   index_ = index;
+  scope_ = std::move(scope);
+}
+
+void LeafIterator::record_accepted_keys() {
+  std::unique_ptr<LeafIterator> again =
+      kind_ == Kind::file ? whole_file(filepath_) : selected_roots(filepath_, selections_object_);
+  for (size_t i = 0; i < accepted_; ++i) {
+    if (!again->advance()) throw RuntimeError("JSON file changed while it was being read");
+    index_->unique_key(scope_, flat_key(again->path()));
+  }
+  again->close();
+  accepted_ = 0;
 }
 
 void LeafIterator::close() {
@@ -134,7 +147,15 @@ bool LeafIterator::advance() {
     } else {
       more = file_->run([&] { return step(); });
     }
-    if (more && index_) key_ = index_->unique_key(kSourceScope, flat_key(path()));
+    if (more && index_) {
+      if (spine_.accept(path())) {
+        key_ = flat_key(path());
+        ++accepted_;
+      } else {
+        if (accepted_ > 0) record_accepted_keys();
+        key_ = index_->unique_key(scope_, flat_key(path()));
+      }
+    }
     if (!more) close();
     return more;
   } catch (...) {

@@ -15,6 +15,7 @@
 
 #include "bindings/json_i18n/leaf_source.hpp"
 #include "json_i18n/leaf_walk.hpp"
+#include "json_i18n/spine_keys.hpp"
 
 namespace pavix::json_i18n::binding {
 
@@ -41,8 +42,12 @@ class LeafIterator {
 
   ~LeafIterator();
 
-  // Keys every leaf in the source scope of `index` (held alive by `index_object`).
-  void key_with(nanobind::object index_object, IndexObject* index);
+  // Keys every leaf in `scope` of `index` (held alive by `index_object`). While no key can
+  // repeat (spine_keys.hpp) the keys are the flat keys themselves and the index is not
+  // touched; from the first leaf that cannot be told new on, the keys accepted so far are
+  // recorded in the index (by reading that part of the file again) and every key is
+  // numbered there.
+  void key_with(nanobind::object index_object, IndexObject* index, std::string scope);
 
   // Advances the cursor in C++; false when exhausted (the file is then closed). On failure
   // the file is closed and the error raised.
@@ -59,6 +64,7 @@ class LeafIterator {
   LeafIterator() = default;
   void open();
   bool step();
+  void record_accepted_keys();
 
   nanobind::object filepath_;
   nanobind::object selections_object_;
@@ -74,6 +80,9 @@ class LeafIterator {
   std::optional<ObjectWalk> object_walk_;
   nanobind::object index_object_;
   IndexObject* index_ = nullptr;
+  std::string scope_;
+  SpineKeys spine_;
+  size_t accepted_ = 0;  // leaves keyed by the spine alone, not yet in the index
   std::string key_;
 };
 

@@ -56,10 +56,9 @@ void IndexObject::add_target_file(nb::handle locale, nb::handle filepath) {
   std::string scope = target_scope(locale_text);
   TargetIndex& target = index();
   std::unique_ptr<LeafIterator> leaves = LeafIterator::whole_file(nb::borrow(filepath));
-  while (leaves->advance()) {
-    std::string key = database([&] { return target.unique_key(scope, flat_key(leaves->path())); });
-    database([&] { target.store_target(key, locale_text, leaves->text()); });
-  }
+  leaves->key_with(nb::object(), this, scope);
+  while (leaves->advance())
+    database([&] { target.store_target(leaves->key(), locale_text, leaves->text()); });
   database([&] { target.drop_scope(scope); });
 }
 

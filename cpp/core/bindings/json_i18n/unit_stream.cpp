@@ -42,7 +42,7 @@ UnitStream::UnitStream(nb::object index, nb::object filepath, nb::object root,
         root.attr("locale");
     leaves_ = LeafIterator::selected_roots(std::move(filepath), selections);
   }
-  leaves_->key_with(index_object_, index_);
+  leaves_->key_with(index_object_, index_, std::string(kSourceScope));
   data_class_ = py::current_value(kData);
   target_data_class_ = py::current_value(kTargetData);
   meta_class_ = py::current_value(kMeta);

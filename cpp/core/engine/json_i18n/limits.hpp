@@ -13,3 +13,13 @@ namespace pavix::json_i18n {
 inline constexpr size_t kMaxJsonDepth = 256;
 
 }  // namespace pavix::json_i18n
+
+namespace pavix::json_i18n {
+
+// Member names held in memory by the check that lets source and target keys skip the disk
+// index while no key can repeat (spine_keys.hpp): past either bound the run numbers every
+// later key in the index, so memory stays flat for objects of any width.
+inline constexpr size_t kMaxSpineNames = 65536;
+inline constexpr size_t kMaxSpineNameBytes = 4 * 1024 * 1024;
+
+}  // namespace pavix::json_i18n
