@@ -5,6 +5,8 @@ interpreter so that peak RSS belongs to that measurement alone:
 
 - json.load of the file followed by a recursive walk that yields every string leaf with its
   key path: what a user writes without pavix (it holds the whole tree in memory);
+- the same walk making what the reader hands out: unique ids ("a.b", "a.b#2") and one Data
+  per leaf with its JSON path;
 - JsonI18nExtractor.extract with the placeholder projection off (the reader itself: leaf
   walk, unique ids in the disk spool, one Data per leaf), every unit read; target: at least
   3x the walk;
@@ -85,12 +87,34 @@ def walk(node, path=()):
             yield (*path, name), value
 
 
+def walk_units(tree):
+    """The walk made into the reader's output: unique ids and one Data per leaf."""
+    from pavix.data.structure import Data, Meta, TranslationStatus
+
+    taken, counters = set(), {}
+    for path, text in walk(tree):
+        key = unit_id = ".".join(path)
+        while unit_id in taken:
+            counters[key] = counters.get(key, 1) + 1
+            unit_id = f"{key}#{counters[key]}"
+        taken.add(unit_id)
+        extensions = {
+            "input_format": "json_i18n",
+            "json_path": json.dumps(list(path), ensure_ascii=False),
+        }
+        yield (
+            unit_id,
+            Data(source=text, meta=Meta(), status=TranslationStatus.NEW, extensions=extensions),
+        )
+
+
 def measure(way, path):
     """Runs one way of reading in this process; prints units, seconds and peak RSS."""
     start = time.perf_counter()
-    if way == "peer":
+    if way in ("peer", "peer-units"):
         with open(path, encoding="utf-8") as handle:
-            units = sum(1 for _ in walk(json.load(handle)))
+            tree = json.load(handle)
+        units = sum(1 for _ in (walk(tree) if way == "peer" else walk_units(tree)))
     else:
         from pavix.parsers.json_i18n import JsonI18nExtractor
 
@@ -112,7 +136,7 @@ def run(way, path):
     return json.loads(output.strip().splitlines()[-1])
 
 
-def report(label, path, result, baseline=None):
+def report(label, path, result, baseline=None, baseline_units=None):
     size_mb = path.stat().st_size / 1e6
     line = (
         f"{label}: {result['units']} units, {result['seconds']:.2f} s, "
@@ -120,6 +144,8 @@ def report(label, path, result, baseline=None):
     )
     if baseline:
         line += f", {baseline['seconds'] / result['seconds']:.1f}x json.load + walk"
+    if baseline_units:
+        line += f", {baseline_units['seconds'] / result['seconds']:.1f}x json.load + walk to units"
     print(line, flush=True)
 
 

@@ -244,8 +244,14 @@ std::string json_path_text(const std::vector<std::string>& path) {
   for (size_t i = 0; i < path.size(); ++i) {
     if (i) out += ", ";
     out.push_back('"');
-    for (char c : path[i]) {
+    const std::string& name = path[i];
+    size_t start = 0;
+    for (size_t j = 0; j < name.size(); ++j) {
+      char c = name[j];
       unsigned char u = static_cast<unsigned char>(c);
+      if (u >= 0x20 && c != '"' && c != '\\') continue;
+      out.append(name, start, j - start);
+      start = j + 1;
       switch (c) {
         case '"':
           out += "\\\"";
@@ -269,15 +275,12 @@ std::string json_path_text(const std::vector<std::string>& path) {
           out += "\\f";
           break;
         default:
-          if (u < 0x20) {
-            char escape[7];
-            std::snprintf(escape, sizeof escape, "\\u%04x", u);
-            out += escape;
-          } else {
-            out.push_back(c);
-          }
+          char escape[7];
+          std::snprintf(escape, sizeof escape, "\\u%04x", u);
+          out += escape;
       }
     }
+    out.append(name, start, std::string::npos);
     out.push_back('"');
   }
   out.push_back(']');
