@@ -154,9 +154,13 @@ def main():
     small = ensure_file(MEDIUM_MB // 4)
     peer = run("peer", medium)
     size = f"{medium.stat().st_size / 1e6:.0f} MB"
+    peer_units = run("peer-units", medium)
     report(f"json.load + Python walk, {size}", medium, peer)
-    report(f"JsonI18nExtractor, no projection, {size}", medium, run("raw", medium), peer)
-    report(f"JsonI18nExtractor, default projection, {size}", medium, run("projected", medium), peer)
+    report(f"json.load + Python walk to units, {size}", medium, peer_units)
+    raw = run("raw", medium)
+    report(f"JsonI18nExtractor, no projection, {size}", medium, raw, peer, peer_units)
+    projected = run("projected", medium)
+    report(f"JsonI18nExtractor, default projection, {size}", medium, projected, peer, peer_units)
     report(
         f"JsonI18nExtractor, no projection, {small.stat().st_size / 1e6:.0f} MB",
         small,
