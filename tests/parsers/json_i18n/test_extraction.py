@@ -156,6 +156,7 @@ def test_a_single_locale_root_is_an_ordinary_member(write_json):
         ("1fr.json", ""),
         ("ñandú.json", "ñandú"),
         ("f.json", ""),
+        ("f1.json", ""),
         ("fr-.json", "fr-"),
         ("f r.json", ""),
     ],
