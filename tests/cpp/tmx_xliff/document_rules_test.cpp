@@ -46,7 +46,8 @@ const RuleCase kRuleCases[] = {
      "XML declaration must be the first token and appear only once"},
     {"SpaceAfterRoot", tmx_with(kUnit) + " \t\r\n", ""},
     {"TextAfterRoot", tmx_with(kUnit) + "x", "XML document contains text outside the root element"},
-    {"TextBeforeRoot", "x" + tmx_with(kUnit), "XML document contains text outside the root element"},
+    {"TextBeforeRoot", "x" + tmx_with(kUnit),
+     "XML document contains text outside the root element"},
     {"ElementAfterRoot", tmx_with(kUnit) + "<tmx/>",
      "XML document contains an element after the root element"},
     {"CloseWithoutOpen", "</tmx>", "XML document contains an unexpected closing element"},
@@ -136,8 +137,8 @@ TEST(DocumentRulesTest, ReferencesBecomeCharacters) {
 
 TEST(DocumentRulesTest, TextLimitIsClear) {
   const std::string big(xml::kMaxTextBytes + 1, 'x');
-  const auto result = read_document(tmx_with("<tu><tuv xml:lang='en'><seg>" + big + "</seg></tuv></tu>"),
-                                    testing_support::tmx());
+  const auto result = read_document(
+      tmx_with("<tu><tuv xml:lang='en'><seg>" + big + "</seg></tuv></tu>"), testing_support::tmx());
   EXPECT_EQ(result.error, "XML text exceeds the 67108864-byte limit");
 }
 
