@@ -369,8 +369,47 @@ void Tokenizer::read_doctype() {
       break;
     }
   }
+  check_doctype_head(std::string_view(buffer_.data() + cursor_ + 9, i - 9));
   event_.content = std::string_view(buffer_.data() + cursor_ + 9, i - 9);
   finish(EventKind::kDoctype, i + 1);
+}
+
+void Tokenizer::check_doctype_head(std::string_view body) const {
+  // The grammar around the internal subset: root name, optional external id, optional
+  // subset. The subset itself is skipped, never interpreted.
+  std::size_t at = 0;
+  auto skip_space = [&] {
+    const std::size_t from = at;
+    while (at < body.size() && is_space(body[at])) ++at;
+    return at > from;
+  };
+  auto literal = [&] {
+    if (!skip_space() || at == body.size() || (body[at] != '"' && body[at] != '\'')) {
+      fail("malformed doctype", 0);
+    }
+    const std::size_t close = body.find(body[at], at + 1);
+    at = close + 1;
+  };
+  skip_space();
+  const std::size_t name_start = at;
+  while (at < body.size() && !is_space(body[at]) && body[at] != '[') ++at;
+  if (!is_xml_name(body.substr(name_start, at - name_start))) fail("malformed doctype", 0);
+  const std::size_t before_id = at;
+  skip_space();
+  if (at > before_id && body.substr(at, 6) == "SYSTEM") {
+    at += 6;
+    literal();
+  } else if (at > before_id && body.substr(at, 6) == "PUBLIC") {
+    at += 6;
+    literal();
+    literal();
+  }
+  skip_space();
+  if (at < body.size() && body[at] == '[') {
+    at = body.rfind(']') + 1;
+    skip_space();
+  }
+  if (at != body.size()) fail("malformed doctype", 0);
 }
 
 void Tokenizer::read_processing_instruction() {

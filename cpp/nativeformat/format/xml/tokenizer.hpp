@@ -90,6 +90,7 @@ class Tokenizer {
   void read_cdata();
   void read_doctype();
   void read_processing_instruction();
+  void check_doctype_head(std::string_view body) const;
   void parse_declaration(std::size_t begin, std::size_t end);
   void finish(EventKind kind, std::size_t length);
 
