@@ -112,6 +112,20 @@ bool is_name_char(char32_t c) {
          (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
+// ASCII name characters: 2 may start a name, 1 may continue one, 0 neither.
+constexpr std::array<unsigned char, 128> make_ascii_name_table() {
+  std::array<unsigned char, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':') {
+      table[c] = 2;
+    } else if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+      table[c] = 1;
+    }
+  }
+  return table;
+}
+constexpr std::array<unsigned char, 128> kAsciiName = make_ascii_name_table();
+
 }  // namespace
 
 std::string xml10_message(std::string_view label, char32_t code_point) {
@@ -220,8 +234,17 @@ void append_utf8(std::string& out, char32_t c) {
 bool is_xml_name(std::string_view name) {
   if (name.empty()) return false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
-  bool first = true;
-  for (std::size_t i = 0; i < name.size();) {
+  // Names are nearly always ASCII: decide those bytes without decoding.
+  std::size_t i = 0;
+  if (bytes[0] < 0x80) {
+    if (kAsciiName[bytes[0]] != 2) return false;
+    for (i = 1; i < name.size() && bytes[i] < 0x80; ++i) {
+      if (kAsciiName[bytes[i]] == 0) return false;
+    }
+    if (i == name.size()) return true;
+  }
+  bool first = i == 0;
+  for (; i < name.size();) {
     const Utf8Char c = decode_strict(bytes + i, name.size() - i);
     if (c.length == 0) return false;
     if (first ? !is_name_start(c.code_point) : !is_name_char(c.code_point)) return false;
