@@ -17,8 +17,4 @@ inline constexpr std::size_t kMaxComplexUnitBytes = 67108864;
 // Records reserved up front per batch, whatever batch size is asked for.
 inline constexpr std::size_t kBatchReserve = 256;
 
-// Thresholds of the unit-id registry before it moves to a temporary file.
-inline constexpr std::size_t kRegistryMaxIds = 16384;
-inline constexpr std::size_t kRegistryMaxBytes = 2097152;
-
 }  // namespace pavix::tmx_xliff

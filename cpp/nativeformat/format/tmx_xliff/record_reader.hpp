@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tmx_xliff/records.hpp"
-#include "tmx_xliff/unit_ids.hpp"
+#include "unit_ids/registry.hpp"
 #include "xml/namespace_scope.hpp"
 #include "xml/tokenizer.hpp"
 
@@ -140,7 +140,9 @@ class XmlRecordReader {
   std::string encoding_;
   std::unique_ptr<xml::Tokenizer> tokenizer_;
   xml::NamespaceScope namespaces_;
-  UnitIdTable unit_ids_;
+  unit_ids::UnitIdRegistry unit_ids_;
+  std::string unique_id(const std::string& base);
+  bool register_new(const std::string& id);
   ReaderHeader header_;
 
   // Document flags.

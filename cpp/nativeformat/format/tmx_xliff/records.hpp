@@ -1,8 +1,5 @@
 // What the TMX and XLIFF record reader hands out: one NativeXmlRecord per translation unit,
 // and the ReaderHeader with the document's languages and metadata.
-//
-// Seam: ReaderHeader mirrors the shared native header record field for field (same names,
-// same order); once that record is shared by the readers it replaces this definition.
 #pragma once
 
 #include <optional>
@@ -10,6 +7,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "unit/document_header.hpp"
 
 namespace pavix::tmx_xliff {
 
@@ -29,18 +28,7 @@ struct NativeXmlRecord {
   bool is_complex = false;  // exactly then `fragment` is present
 };
 
-// The document header of a reader.
-struct ReaderHeader {
-  std::string version;
-  std::vector<std::string> target_locales;
-  std::vector<std::string> target_languages;
-  std::string export_origin;
-  std::string export_timestamp;
-  std::optional<std::string> source_locale;
-  std::optional<std::string> target_locale;
-  std::optional<std::string> source_language;
-  std::optional<std::string> target_language;
-  StringMap extensions;
-};
+// The document header of a reader (shared with the other readers).
+using ReaderHeader = unit::ReaderHeader;
 
 }  // namespace pavix::tmx_xliff

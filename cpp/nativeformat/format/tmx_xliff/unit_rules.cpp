@@ -14,6 +14,27 @@ namespace pavix::tmx_xliff {
 using xml::Attribute;
 using xml::decode_attribute;
 
+namespace {
+
+// Registry failures (its temporary file) surface as I/O errors with the registry's text.
+[[noreturn]] void throw_registry_error(const unit_ids::IoError& error) {
+  throw OSError(error.os_error, error.text());
+}
+
+}  // namespace
+
+bool XmlRecordReader::register_new(const std::string& id) {
+  auto registered = unit_ids_.register_unit_id(id, 2);
+  if (!registered.ok()) throw_registry_error(registered.error());
+  return !registered.value().already_present;
+}
+
+std::string XmlRecordReader::unique_id(const std::string& base) {
+  auto id = unit_ids::unique_unit_id(unit_ids_, base);
+  if (!id.ok()) throw_registry_error(id.error());
+  return std::move(id.value());
+}
+
 std::string_view XmlRecordReader::unit_element() const {
   if (options_.format == Format::kTmx) return "tu";
   return xliff2_ ? "segment" : "trans-unit";
@@ -162,7 +183,7 @@ void XmlRecordReader::start_unit_record(const std::vector<Attribute>& attributes
     const std::optional<std::string> tuid = decode_attribute(attributes, "tuid");
     const std::string base =
         tuid && !tuid->empty() ? *tuid : "auto_" + std::to_string(generated_id_counter_++);
-    unit.unit_id = register_unique_id(unit_ids_, base);
+    unit.unit_id = unique_id(base);
     unit.extensions["unit_id"] = tuid.value_or("");
     if (full() && xml::has_unlisted_attribute(attributes, {"tuid"})) unit.complex = true;
   } else {
@@ -190,11 +211,7 @@ void XmlRecordReader::start_unit_record(const std::vector<Attribute>& attributes
             xliff2_unit_notes_[i];
       }
     }
-    if (unit_ids_.register_id(base, 2)) {
-      unit.unit_id = base;
-    } else {
-      unit.unit_id = register_unique_id(unit_ids_, index_text + ":" + base);
-    }
+    unit.unit_id = register_new(base) ? base : unique_id(index_text + ":" + base);
     unit.extensions["resource"] = resource;
     unit.extensions["resource_index"] = index_text;
     if (!datatype.empty()) unit.extensions["data_type"] = datatype;
