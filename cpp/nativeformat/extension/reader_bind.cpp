@@ -228,11 +228,11 @@ PAVIX_BINDINGS(tmx_xliff_reader) {
                      return r.header_field(
                          [](const ReaderHeader& h) { return optional_str(h.target_language); });
                    })
-      .def_prop_ro("target_locales",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return str_list(h.target_locales); });
-                   })
+      .def_prop_ro(
+          "target_locales",
+          [](Reader& r) {
+            return r.header_field([](const ReaderHeader& h) { return str_list(h.target_locales); });
+          })
       .def_prop_ro("target_languages",
                    [](Reader& r) {
                      return r.header_field(

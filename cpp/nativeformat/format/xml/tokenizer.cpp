@@ -459,7 +459,8 @@ void Tokenizer::parse_declaration(std::size_t begin, std::size_t end) {
   };
   std::string_view version, encoding, standalone;
   if (!pseudo("version", version)) fail("XML declaration without version", begin);
-  bool version_ok = version.size() >= 3 && version.substr(0, 2) == "1.";
+  // "1." and digits; the digits may be missing, as the common XML libraries accept.
+  bool version_ok = version.substr(0, 2) == "1.";
   for (std::size_t k = 2; k < version.size() && version_ok; ++k) {
     version_ok = version[k] >= '0' && version[k] <= '9';
   }
