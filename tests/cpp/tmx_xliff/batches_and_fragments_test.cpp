@@ -8,6 +8,7 @@
 
 #include "reader_harness.hpp"
 #include "tmx_xliff/limits.hpp"
+#include "xml/limits.hpp"
 
 namespace pavix::tmx_xliff {
 namespace {
@@ -66,6 +67,16 @@ TEST(Batches, RecordsBeforeAnErrorComeWithIt) {
   ASSERT_TRUE(batch.error);
   EXPECT_FALSE(batch.end_of_input);
   EXPECT_THROW(std::rethrow_exception(batch.error), ValueError);
+}
+
+TEST(Batches, ReadBufferShrinksBackAfterALargeNode) {
+  const std::string doc = "<tmx><header srclang='en'/><body><tu><tuv xml:lang='en'><seg><![CDATA[" +
+                          std::string(5 << 20, 'c') + "]]></seg></tuv></tu>" +
+                          "<tu><tuv xml:lang='en'><seg>small</seg></tuv></tu></body></tmx>";
+  auto reader = XmlRecordReader::open_bytes(doc, tmx());
+  EXPECT_EQ(reader->read_batch(1).records.size(), 1u);
+  EXPECT_EQ(reader->read_buffer_bytes(), xml::kReadBufferBytes);
+  EXPECT_EQ(reader->read_batch(1).records.at(0).source, "small");
 }
 
 TEST(EmptyUnits, AUnitCompletedWhileOpeningIsHandedOutFirst) {

@@ -109,6 +109,7 @@ void XmlRecordReader::start() {
     }
   }
   if (!inside_root_) throw ValueError("XML document does not contain the expected root element");
+  tokenizer_->shrink_buffer();
 }
 
 std::size_t XmlRecordReader::estimate_size(const NativeXmlRecord& record) {
@@ -162,6 +163,7 @@ RecordBatch XmlRecordReader::read_batch(std::size_t batch_size) {
     unit_.reset();
     held_back_.reset();
   }
+  if (!failed_) tokenizer_->shrink_buffer();
   batch.end_of_input = end_of_input_ && !held_back_;
   return batch;
 }

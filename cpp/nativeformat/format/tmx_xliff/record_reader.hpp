@@ -70,6 +70,8 @@ class XmlRecordReader {
   // The encoding the document was read in ("UTF-8", "UTF-16LE", "windows-1252", ...).
   const std::string& encoding() const { return encoding_; }
   bool end_of_input() const { return end_of_input_ && !held_back_; }
+  // Bytes of the tokenizer's read buffer (it shrinks back after a batch).
+  std::size_t read_buffer_bytes() const { return tokenizer_->buffer_capacity(); }
 
   // Estimated bytes of a record for the batch budget.
   static std::size_t estimate_size(const NativeXmlRecord& record);

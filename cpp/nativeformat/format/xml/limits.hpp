@@ -36,6 +36,10 @@ inline constexpr std::size_t kTextChunkBytes = 64u * 1024;
 // The read buffer of the tokenizer; it grows only for a single larger token.
 inline constexpr std::size_t kReadBufferBytes = 64u * 1024;
 
+// A read buffer that grew past this for one large token goes back to kReadBufferBytes once
+// that token is consumed, so one huge node does not keep its memory for the rest of the file.
+inline constexpr std::size_t kShrinkBufferAboveBytes = 1024 * 1024;
+
 // Bytes read from the start of a document to find its XML declaration's encoding label.
 inline constexpr std::size_t kDeclarationSniffBytes = 4096;
 

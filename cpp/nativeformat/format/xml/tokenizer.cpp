@@ -493,6 +493,20 @@ void Tokenizer::release_retained() {
   retain_overflowed_ = false;
 }
 
+void Tokenizer::shrink_buffer() {
+  if (buffer_.size() <= kShrinkBufferAboveBytes) return;
+  std::size_t keep = cursor_;
+  if (retaining_) keep = std::min<std::size_t>(keep, retain_from_ - base_);
+  const std::size_t live = data_end_ - keep;
+  if (live > kReadBufferBytes) return;
+  std::vector<char> fresh(kReadBufferBytes);
+  std::memcpy(fresh.data(), buffer_.data() + keep, live);
+  buffer_.swap(fresh);
+  cursor_ -= keep;
+  data_end_ -= keep;
+  base_ += keep;
+}
+
 std::string_view Tokenizer::retained(std::uint64_t begin, std::uint64_t end) const {
   return std::string_view(buffer_.data() + (begin - base_), end - begin);
 }

@@ -69,6 +69,11 @@ class Tokenizer {
   void retain_from(std::uint64_t position, std::size_t limit);
   void release_retained();
   bool retained_overflowed() const { return retain_overflowed_; }
+  // Gives a read buffer grown past kShrinkBufferAboveBytes back to its initial size when
+  // what it still holds fits there.
+  void shrink_buffer();
+  std::size_t buffer_capacity() const { return buffer_.size(); }
+
   // Bytes [begin, end) of the stream; requires an active retention covering them.
   std::string_view retained(std::uint64_t begin, std::uint64_t end) const;
 
