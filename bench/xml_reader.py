@@ -1,6 +1,8 @@
 """TMX/XLIFF reading: the native record reader beside lxml and translate-toolkit.
 
 Rows, in one run, per input:
+- pavix Reader: `pavix._nativeformat.Reader(path, format).read_batch(16384)` until the end, as
+  the package's extractors call it (record tuples built);
 - pavix tokenizer: a bare pass of the native XML tokenizer (engine only);
 - pavix record reader: every unit as a record in batches of 256 (engine only; the `Reader`
   class of `_nativeformat` wraps exactly this);
@@ -22,6 +24,8 @@ import time
 from pathlib import Path
 
 from lxml import etree
+
+from pavix._nativeformat import Reader
 
 REPO = Path(__file__).resolve().parents[1]
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "200"))
@@ -91,6 +95,14 @@ def lxml_pass(path: Path) -> float:
     return time.perf_counter() - start
 
 
+def reader_pass(path: Path, fmt: str) -> float:
+    start = time.perf_counter()
+    reader = Reader(str(path), fmt)
+    while reader.read_batch(16384):
+        pass
+    return time.perf_counter() - start
+
+
 def toolkit_pass(path: Path, fmt: str) -> float | None:
     try:
         if fmt == "tmx":
@@ -122,9 +134,14 @@ def main() -> None:
             [str(tool), fmt, "full", str(path)], check=True, capture_output=True, text=True
         ).stdout
         native = json.loads(out)
+        reader_s = min(reader_pass(path, fmt) for _ in range(1 if mb > 50 else 5))
         lxml_s = min(lxml_pass(path) for _ in range(1 if mb > 50 else 5))
         toolkit_s = toolkit_pass(path, fmt) if mb < 20 else None
         print(f"{path.name} ({mb:.1f} MB, {native['records']} units, {native['complex']} complex)")
+        print(
+            f"  pavix Reader         {reader_s:8.3f} s {mb / reader_s:8.1f} MB/s  peak RSS "
+            f"{resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024:.0f} MB (this process)"
+        )
         print(
             f"  pavix tokenizer      {native['tokenize_s']:8.3f} s "
             f"{mb / native['tokenize_s']:8.1f} MB/s"
@@ -135,12 +152,12 @@ def main() -> None:
         )
         print(
             f"  lxml iterparse       {lxml_s:8.3f} s {mb / lxml_s:8.1f} MB/s  "
-            f"reader is {lxml_s / native['read_s']:.1f}x faster"
+            f"Reader is {lxml_s / reader_s:.1f}x faster"
         )
         if toolkit_s is not None:
             print(
                 f"  translate-toolkit    {toolkit_s:8.3f} s {mb / toolkit_s:8.1f} MB/s  "
-                f"reader is {toolkit_s / native['read_s']:.1f}x faster"
+                f"Reader is {toolkit_s / reader_s:.1f}x faster"
             )
     peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
     print(f"peak RSS of the native runs: {peak:.0f} MB")
