@@ -24,7 +24,6 @@ import time
 from pathlib import Path
 
 from lxml import etree
-
 from pavix._nativeformat import Reader
 
 REPO = Path(__file__).resolve().parents[1]
