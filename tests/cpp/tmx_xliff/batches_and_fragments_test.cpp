@@ -94,8 +94,8 @@ TEST(Fragments, WrapTheUnitBytesWithTheNamespacesInScope) {
   const std::string unit =
       "<x:tu creationid='me'>\n  <x:tuv xml:lang='en'><x:seg>a&amp;b</x:seg></x:tuv></x:tu>";
   const std::string doc =
-      "<x:tmx xmlns='urn:default' xmlns:x='urn:x'><x:header><x:note xmlns:gone='urn:gone'/>"
-      "</x:header><x:body xmlns:q='a\"b&lt;c&amp;d'>" +
+      "<x:tmx xmlns='urn:default' xmlns:x='urn:x'><x:header xmlns:closed='urn:closed'>"
+      "<x:note xmlns:gone='urn:gone'/></x:header><x:body xmlns:q='a\"b&lt;c&amp;d'>" +
       unit + "</x:body></x:tmx>";
   const auto result = read_document(doc, tmx());
   ASSERT_EQ(result.error, "");
