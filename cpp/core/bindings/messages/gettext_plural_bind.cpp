@@ -10,13 +10,13 @@
 #include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
-using namespace pavix::gettext;
+using namespace pavix::messages;
 
 namespace {
 
 // A parsed expression as the interpreter holds it; compared by structure.
 struct ExpressionHandle {
-  std::shared_ptr<const Expression> expression;
+  std::shared_ptr<const GettextExpression> expression;
 };
 
 [[noreturn]] void raise_expected(const char* expected, nb::handle value) {
@@ -41,7 +41,7 @@ int64_t limit_of(nb::handle value) {
   return limit;
 }
 
-int index_of(const Expression& root, int nplurals, nb::handle value) {
+int index_of(const GettextExpression& root, int nplurals, nb::handle value) {
   if (!PyLong_Check(value.ptr())) raise_expected("int", value);
   int overflow = 0;
   long long count = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
@@ -85,41 +85,41 @@ PAVIX_BINDINGS(gettext_plural) {
       .def(
           "__reduce__",
           [](const ExpressionHandle& self) {
-            // Rebuilt from its fully parenthesised text, which parses to the same tree.
+            // Rebuilt from its tokens, which parse to the same tree whatever its depth.
             nb::object rebuild =
                 nb::module_::import_("pavix.messages.gettext_plural").attr("_expression_from_text");
-            return nb::make_tuple(rebuild, nb::make_tuple(self.expression->canonical()));
+            return nb::make_tuple(rebuild, nb::make_tuple(self.expression->tokens()));
           })
       .def("__repr__", [](const ExpressionHandle& self) {
         return "_Expression(" + self.expression->canonical() + ")";
       });
 
-  nb::class_<Parser>(sub, "_Parser")
+  nb::class_<GettextParser>(sub, "_Parser")
       .def(
           "__init__",
-          [](Parser* self, nb::handle expression, nb::handle maximum_tokens) {
+          [](GettextParser* self, nb::handle expression, nb::handle maximum_tokens) {
             std::string text = text_of(expression);
             int64_t limit = limit_of(maximum_tokens);
-            new (self) Parser(text, limit);
+            new (self) GettextParser(text, limit);
           },
           nb::arg("expression").none(), nb::arg("maximum_tokens").none())
       .def_prop_ro("_tokens",
-                   [](const Parser& self) {
+                   [](const GettextParser& self) {
                      nb::list tokens;
                      for (const std::string& token : self.tokens())
                        tokens.append(nb::str(token.c_str()));
                      return nb::tuple(tokens);
                    })
-      .def_prop_rw("_position", &Parser::position, &Parser::set_position)
+      .def_prop_rw("_position", &GettextParser::position, &GettextParser::set_position)
       .def("_peek",
-           [](const Parser& self) -> nb::object {
+           [](const GettextParser& self) -> nb::object {
              const std::string* token = self.peek();
              return token ? nb::object(nb::str(token->c_str())) : nb::none();
            })
       .def(
-          "_expect", [](Parser& self, nb::handle expected) { self.expect(text_of(expected)); },
+          "_expect", [](GettextParser& self, nb::handle expected) { self.expect(text_of(expected)); },
           nb::arg("expected").none())
-      .def("parse", [](Parser& self) { return ExpressionHandle{self.parse()}; });
+      .def("parse", [](GettextParser& self) { return ExpressionHandle{self.parse()}; });
 
   sub.def(
       "parse_plural_forms",

@@ -214,7 +214,7 @@ MessageNode from_record(PyObject* record, int64_t depth) {
 }
 
 Message from_records(PyObject* message, int64_t depth) {
-  if (depth > kRecursionCeiling)
+  if (depth > kMaxMessageRecursion)
     throw pavix::NamedError("builtins", "RecursionError",
                             "maximum recursion depth exceeded while reading a message");
   Message nodes;

@@ -5,16 +5,15 @@
 #include <nanobind/stl/string_view.h>
 #include <nanobind/stl/vector.h>
 
+#include "messages/limits.hpp"
 #include "messages/plural_selection.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
-using namespace pavix::plural;
+using namespace pavix::messages;
 
 namespace {
-
-constexpr uint64_t kMaximumIntegerDigits = 1000000;
 
 nb::object g_quantity_class;  // DecimalQuantity, registered by the Python module
 nb::object g_decimal;         // decimal.Decimal
@@ -299,9 +298,9 @@ PAVIX_BINDINGS(plural_rules) {
         PluralOperands operands = operands_of_text(value, text_form(value), &unsigned_text);
         // The record holds i as an exact integer; an exponent of millions of digits
         // would exhaust memory instead of giving one.
-        if (operands.i.magnitude.digit_count() > kMaximumIntegerDigits) {
+        if (operands.i.magnitude.digit_count() > kMaxIntegerDigits) {
           PyErr_Format(PyExc_OverflowError, "Plural number %R has more than %d integer digits",
-                       value.ptr(), static_cast<int>(kMaximumIntegerDigits));
+                       value.ptr(), static_cast<int>(kMaxIntegerDigits));
           raise_python();
         }
         return nb::make_tuple(nb::str(unsigned_text.data(), unsigned_text.size()),

@@ -34,11 +34,8 @@ std::string to_scientific_string(const DecimalNumber& value);
 // An integral value prints as an integer, anything else in plain positional notation with
 // the digits it holds ("2", "1000", "1.50", "0.0012"); a quiet NaN prints "NaN".
 // Throws NamedError OverflowError for an infinity, decimal.InvalidOperation for a signalling
-// NaN and ValueError when the text would exceed kMaximumPrintedDigits digits.
+// NaN and ValueError when the text would exceed kMaxPrintedDigits digits.
 std::string format_decimal(const DecimalNumber& value);
-
-// A tiny text such as "1E+999999999" would otherwise expand to a billion digits.
-inline constexpr size_t kMaximumPrintedDigits = 4300;
 
 enum class Rounding { Down, HalfUp, HalfEven, Ceiling, Floor, Up, HalfDown, ZeroFiveUp };
 
@@ -55,7 +52,9 @@ struct DecimalContext {
 
 // a - b rounded to the context's precision. Returns nothing when the result needs more than
 // this rounding can give exactly: a special operand (infinity, NaN), a result outside the
-// context's exponent range, or a signal the context traps; the caller then hands the
+// context's exponent range, a signal the context traps, a context no real decimal context
+// can be (precision or exponent bounds beyond the interpreter's), or operands whose
+// alignment would need more than kMaxAlignedDigits digits; the caller then hands the
 // operation to the interpreter's decimal arithmetic, which raises or clamps as it must.
 std::optional<DecimalNumber> subtract(const DecimalNumber& a, const DecimalNumber& b,
                                       const DecimalContext& context);

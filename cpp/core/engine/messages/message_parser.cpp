@@ -138,7 +138,7 @@ Message MessageParser::parse_message(int64_t depth, bool in_plural,
                                      std::optional<char32_t> terminator) {
   if (depth > maximum_nesting_)
     throw MessageError("Message nesting exceeds " + std::to_string(maximum_nesting_));
-  if (depth > kRecursionCeiling)
+  if (depth > kMaxMessageRecursion)
     throw NamedError("builtins", "RecursionError",
                      "maximum recursion depth exceeded while parsing a message");
   Message nodes;

@@ -2,10 +2,11 @@
 
 #include <charconv>
 
+#include "messages/limits.hpp"
 #include "messages/unicode_space.hpp"
 #include "pavix/text/split.hpp"
 
-namespace pavix::plural {
+namespace pavix::messages {
 namespace {
 
 using pavix::text::split;
@@ -131,8 +132,7 @@ Relation parse_relation(std::string_view text) {
     reader.skip_space();
     std::string_view digits = reader.take_digits();
     std::optional<uint64_t> modulus = read_bound(digits);
-    // A modulus of 0 has no remainder; one beyond 10^18 no table could use.
-    if (!modulus || *modulus == 0 || *modulus > 1000000000000000000ULL)
+    if (!modulus || *modulus == 0 || *modulus > kMaxModulus)
       throw UnsupportedRelation(std::string(text));
     relation.modulus = modulus;
     reader.skip_space();
@@ -170,4 +170,4 @@ Rule parse_rule(std::string_view text) {
   return rule;
 }
 
-}  // namespace pavix::plural
+}  // namespace pavix::messages

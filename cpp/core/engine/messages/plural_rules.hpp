@@ -14,7 +14,7 @@
 #include "messages/plural_operands.hpp"
 #include "pavix/common/errors.hpp"
 
-namespace pavix::plural {
+namespace pavix::messages {
 
 struct Range {
   uint64_t start = 0;
@@ -54,4 +54,4 @@ struct UnsupportedRelation : ValueError {
 Relation parse_relation(std::string_view text);
 Rule parse_rule(std::string_view text);
 
-}  // namespace pavix::plural
+}  // namespace pavix::messages
