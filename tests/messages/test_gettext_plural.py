@@ -328,7 +328,9 @@ def test_every_accepted_rule_survives_pickling(expression):
     rule = parse_gettext_plural_forms(f"nplurals=2; plural={expression};", maximum_tokens=10**6)
     copied = pickle.loads(pickle.dumps(rule))
     assert copied == rule
-    assert [copied._root.evaluate(n) for n in (0, 1, 2)] == [rule._root.evaluate(n) for n in (0, 1, 2)]
+    assert [copied._root.evaluate(n) for n in (0, 1, 2)] == [
+        rule._root.evaluate(n) for n in (0, 1, 2)
+    ]
 
 
 def test_a_rule_parsed_from_a_later_token_pickles_as_what_it_parsed():
@@ -340,7 +342,9 @@ def test_a_rule_parsed_from_a_later_token_pickles_as_what_it_parsed():
 
 
 def conditions(arithmetic):
-    comparison = st.tuples(arithmetic, st.sampled_from(["==", "!=", "<", "<=", ">", ">="]), arithmetic)
+    comparison = st.tuples(
+        arithmetic, st.sampled_from(["==", "!=", "<", "<=", ">", ">="]), arithmetic
+    )
     simple = comparison.map(lambda t: f"({t[0]} {t[1]} {t[2]})") | arithmetic.map(
         lambda a: f"(!{a})"
     )
@@ -372,7 +376,9 @@ def test_expressions_evaluate_as_the_interpreter_does(expression, counts):
         interpreted = gettext.c2py(expression)
     except ValueError:
         return  # beyond what the interpreter's translation of the expression allows
-    root = parse_gettext_plural_forms(f"nplurals=1; plural={expression};", maximum_tokens=10**4)._root
+    root = parse_gettext_plural_forms(
+        f"nplurals=1; plural={expression};", maximum_tokens=10**4
+    )._root
     for n in counts:
         try:
             expected = interpreted(n)

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "messages/gettext_plural.hpp"
+#include "messages/limits.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/type_check.hpp"
 
@@ -59,6 +60,7 @@ int index_of(const GettextExpression& root, int nplurals, nb::handle value) {
 
 PAVIX_BINDINGS(gettext_plural) {
   nb::module_ sub = m.def_submodule("gettext_plural", "gettext Plural-Forms expressions");
+  sub.attr("MAX_CACHED_HEADER_LENGTH") = kMaxCachedHeaderLength;
 
   nb::class_<ExpressionHandle>(sub, "_Expression")
       .def(

@@ -158,11 +158,15 @@ nb::object equal_records(const Record& self, nb::handle other) {
   return nb::bool_(self == nb::cast<const Record&>(other));
 }
 
+// The (category, condition) pairs a caller hands over, each checked before it is read.
 pavix::cldr::RuleTuple rule_tuple_of(nb::handle pairs) {
   pavix::cldr::RuleTuple tuple;
   for (nb::handle pair : pairs) {
-    nb::tuple items = nb::cast<nb::tuple>(pair);
-    tuple.emplace_back(std::string(utf8_of(items[0])), std::string(utf8_of(items[1])));
+    if (!PyTuple_Check(pair.ptr()) || PyTuple_GET_SIZE(pair.ptr()) != 2)
+      raise_expected("(category, condition) tuple", pair);
+    // The pair is held by the iteration; its items live as long as it does.
+    tuple.emplace_back(std::string(utf8_of(PyTuple_GET_ITEM(pair.ptr(), 0))),
+                       std::string(utf8_of(PyTuple_GET_ITEM(pair.ptr(), 1))));
   }
   return tuple;
 }
@@ -171,6 +175,8 @@ pavix::cldr::RuleTuple rule_tuple_of(nb::handle pairs) {
 
 PAVIX_BINDINGS(plural_rules) {
   nb::module_ sub = m.def_submodule("plural_rules", "CLDR plural rules and category selection");
+  sub.attr("MAX_CACHED_LOCALE_LENGTH") = kMaxCachedLocaleBytes;
+  sub.attr("MAX_CACHED_CONDITION_LENGTH") = kMaxCachedConditionBytes;
   g_decimal = nb::module_::import_("decimal").attr("Decimal");
   // Rules cached by the Python modules, and the two classes above, live until the
   // interpreter ends; nanobind would report them as leaks at exit.

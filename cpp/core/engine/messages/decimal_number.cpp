@@ -161,6 +161,7 @@ std::optional<DecimalNumber> finish(DecimalNumber value, const DecimalContext& c
   bool rounded = false, inexact = false;
   const auto precision = static_cast<size_t>(std::max<int64_t>(context.precision, 1));
   if (value.coefficient.size() > precision) {
+    if (!context.rounding_known) return std::nullopt;
     const std::string& digits = value.coefficient;
     const char first_dropped = digits[precision];
     const bool rest_nonzero = digits.find_first_not_of('0', precision + 1) != std::string::npos;
@@ -313,6 +314,7 @@ std::optional<DecimalNumber> subtract(const DecimalNumber& a, const DecimalNumbe
   const bool opposite = high.negative != low.negative;
 
   if (high.is_zero() && low.is_zero()) {
+    if (opposite && !context.rounding_known) return std::nullopt;
     DecimalNumber zero;
     zero.exponent = std::min(high.exponent, low.exponent);
     zero.negative = opposite ? context.rounding == Rounding::Floor : high.negative;
@@ -347,6 +349,7 @@ std::optional<DecimalNumber> subtract(const DecimalNumber& a, const DecimalNumbe
     result.coefficient = add_digits(high_digits, low_digits);
     result.negative = high.negative;
   } else if (high_digits == low_digits) {
+    if (!context.rounding_known) return std::nullopt;
     result.coefficient = "0";
     result.negative = context.rounding == Rounding::Floor;
   } else if (high_digits > low_digits) {

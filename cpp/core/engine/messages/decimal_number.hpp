@@ -39,9 +39,12 @@ std::string format_decimal(const DecimalNumber& value);
 
 enum class Rounding { Down, HalfUp, HalfEven, Ceiling, Floor, Up, HalfDown, ZeroFiveUp };
 
-// The parts of a decimal context that subtraction depends on.
+// The parts of a decimal context that subtraction depends on. The rounding mode and the traps
+// matter only to results that are rounded or that cancel to zero, so a caller may leave them
+// unread (rounding_known false) and supply them when subtraction asks for them.
 struct DecimalContext {
   int64_t precision = 28;
+  bool rounding_known = true;
   Rounding rounding = Rounding::HalfEven;
   int64_t emin = -999999;
   int64_t emax = 999999;
@@ -52,7 +55,9 @@ struct DecimalContext {
 
 // a - b rounded to the context's precision. Returns nothing when the result needs more than
 // this rounding can give exactly: a special operand (infinity, NaN), a result outside the
-// context's exponent range, a signal the context traps, a context no real decimal context
+// context's exponent range, a signal the context traps, a rounding or a cancellation to zero
+// when the context's rounding is not known (the caller then completes the context and tries
+// again), a context no real decimal context
 // can be (precision or exponent bounds beyond the interpreter's), or operands whose
 // alignment would need more than kMaxAlignedDigits digits; the caller then hands the
 // operation to the interpreter's decimal arithmetic, which raises or clamps as it must.

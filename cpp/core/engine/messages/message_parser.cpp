@@ -47,11 +47,15 @@ void flush_text(Message& nodes, std::u32string& text) {
 
 }  // namespace
 
+void check_pattern_length(size_t length, int64_t maximum_length) {
+  if (maximum_length < 0 || length > static_cast<uint64_t>(maximum_length))
+    throw MessageError("Message pattern exceeds " + std::to_string(maximum_length) + " characters");
+}
+
 MessageParser::MessageParser(std::u32string pattern, int64_t maximum_nesting,
                              int64_t maximum_length)
     : pattern_(std::move(pattern)), maximum_nesting_(maximum_nesting) {
-  if (maximum_length < 0 || pattern_.size() > static_cast<uint64_t>(maximum_length))
-    throw MessageError("Message pattern exceeds " + std::to_string(maximum_length) + " characters");
+  check_pattern_length(pattern_.size(), maximum_length);
   if (maximum_nesting < 1) throw ValueError("maximum_nesting must be at least 1");
 }
 

@@ -11,6 +11,10 @@
 
 namespace pavix::messages {
 
+// Throws MessageError "Message pattern exceeds N characters" when a pattern of `length` code
+// points is longer than `maximum_length`; callers check before converting a long text.
+void check_pattern_length(size_t length, int64_t maximum_length);
+
 class MessageParser {
  public:
   // Throws MessageError when `pattern` is longer than `maximum_length` code points, then

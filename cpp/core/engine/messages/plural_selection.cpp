@@ -110,9 +110,20 @@ std::shared_ptr<const LocaleRules> locale_rules(std::string_view locale, PluralT
     return std::make_shared<const LocaleRules>(std::move(rules));
   };
   if (locale.size() > kMaxCachedLocaleBytes) return make();
+  // Each thread remembers its last locale per table: a program formats in one locale at a
+  // time, and this spares the shared cache's lock and hashing.
+  struct Recent {
+    std::string locale;
+    std::shared_ptr<const LocaleRules> rules;
+  };
+  thread_local std::array<Recent, 2> recent;
+  Recent& last = recent[static_cast<size_t>(table)];
+  if (last.rules && last.locale == locale) return last.rules;
   LocaleKey key{std::string(locale), table};
-  if (auto found = locale_cache().find(key)) return found;
-  return locale_cache().insert(key, make(), 2 * key.locale.size() + kEntryOverhead);
+  auto rules = locale_cache().find(key);
+  if (!rules) rules = locale_cache().insert(key, make(), 2 * key.locale.size() + kEntryOverhead);
+  last = Recent{std::move(key.locale), rules};
+  return rules;
 }
 
 Category select_category(const LocaleRules& rules, const PluralOperands& operands) {
