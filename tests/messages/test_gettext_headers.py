@@ -164,3 +164,17 @@ def test_msgfmt_accepts_every_header(tmp_path):
         if result.returncode != 0:
             rejected[locale] = result.stderr
     assert rejected == {}
+
+
+@pytest.mark.parametrize(
+    "pairs, message",
+    [
+        ([("one",)], "^\\(category, condition\\) tuple object expected; got tuple$"),
+        ([("one", "i = 1", "x")], "^\\(category, condition\\) tuple object expected; got tuple$"),
+        ([["one", "i = 1"]], "^\\(category, condition\\) tuple object expected; got list$"),
+        ([("one", 1)], "^str object expected; got int$"),
+    ],
+)
+def test_category_pairs_are_checked_before_they_are_read(pairs, message):
+    with pytest.raises(TypeError, match=message):
+        _gettext_categories("en", pairs)

@@ -1,5 +1,6 @@
 import dataclasses
 import decimal
+import pickle
 from decimal import Decimal
 
 import pytest
@@ -480,3 +481,84 @@ def test_real_plural_rules_choose_english_categories():
     ]
     assert format_message(ITEMS, {"n": 1.0}, locale="en") == "1 items"
     assert format_message(ITEMS, {"n": 1}, locale="tlh") == "1 items"
+
+
+# ---- hostile callers ---------------------------------------------------------------------
+
+BLANK_ARGUMENT_PICKLE = (
+    b"\x80\x02cpavix.messages.message_format\nArgumentNode\n)\x81}X\x04\x00\x00\x00nameX"
+    b"\x01\x00\x00\x00xsb."
+)
+
+
+def half_made(cls, state):
+    node = cls.__new__(cls)
+    node.__setstate__(state)
+    return node
+
+
+@pytest.mark.parametrize(
+    "message",
+    [
+        (pickle.loads(BLANK_ARGUMENT_PICKLE),),
+        (half_made(TextNode, {}),),
+        (half_made(SelectNode, {"name": "n"}),),
+        (choice("n", "plural", ("other", (half_made(PoundNode, {}), half_made(TextNode, {})))),),
+        (SelectNode("n", SelectorKind.PLURAL, Decimal(0), (half_made(MessageOption, {}),)),),
+    ],
+    ids=["pickled argument", "text", "select", "nested text", "option"],
+)
+def test_nodes_with_unset_fields_are_refused(message):
+    with pytest.raises(TypeError, match="has no value for its field"):
+        format_message(message, {"n": 1, "x": 1}, locale="en")
+
+
+class FreeingDecimal(Decimal):
+    """An offset whose str() empties the node being read."""
+
+    def __str__(self):
+        try:
+            self.node.__setstate__({"options": ()})
+        except Exception:
+            pass
+        return Decimal.__str__(self)
+
+
+def test_a_hook_emptying_the_node_being_read_does_not_pull_it_away():
+    offset = FreeingDecimal(0)
+    options = tuple(MessageOption(str(k), (T("x" * 100),)) for k in range(50))
+    node = SelectNode(
+        "n", SelectorKind.PLURAL, offset, (*options, MessageOption("other", (T("y"),)))
+    )
+    offset.node = node
+    assert format_message((node,), {"n": 7}, locale="en") == "y"
+
+
+class AbsurdContext(decimal.Context):
+    """A context reporting bounds no real context can hold; the arithmetic uses its own."""
+
+    @property
+    def prec(self):
+        return 10**30
+
+    @property
+    def Emax(self):  # noqa: N802
+        return 10**30
+
+    @property
+    def Emin(self):  # noqa: N802
+        return -(10**30)
+
+
+@pytest.mark.parametrize(
+    ("number", "offset"), [(5, "1"), (10**40, "1E-99"), (Decimal("1E+999"), "-1")]
+)
+def test_offset_subtraction_in_a_context_reporting_absurd_bounds(number, offset):
+    pattern = "{n, plural, offset:" + offset + " other {#}}"
+    previous = decimal.getcontext()
+    decimal.setcontext(AbsurdContext())
+    try:
+        expected = expected_pound(Decimal(number) - Decimal(offset))
+        assert format_message(pattern, {"n": number}, locale="en") == expected
+    finally:
+        decimal.setcontext(previous)
