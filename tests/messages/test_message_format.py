@@ -509,7 +509,7 @@ def half_made(cls, state):
     ids=["pickled argument", "text", "select", "nested text", "option"],
 )
 def test_nodes_with_unset_fields_are_refused(message):
-    with pytest.raises(TypeError, match="has no value for its field"):
+    with pytest.raises(TypeError, match="record has no value for field"):
         format_message(message, {"n": 1, "x": 1}, locale="en")
 
 

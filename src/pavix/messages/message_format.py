@@ -54,16 +54,6 @@ MessageNode = Union[TextNode, ArgumentNode, PoundNode, SelectNode]  # noqa: UP00
 Message = tuple[MessageNode, ...]
 MessageValue = Union[str, int, float, Decimal, bool]  # noqa: UP007
 
-_engine.configure(
-    TextNode,
-    ArgumentNode,
-    PoundNode,
-    MessageOption,
-    SelectNode,
-    tuple(SelectorKind),
-    Decimal,
-    MessageFormatError,
-)
 
 
 _format_message = _engine.format_message

@@ -45,7 +45,6 @@ DecimalQuantity = _records.build(
     "DecimalQuantity",
     {"from_value": classmethod(_from_value), "operand": _operand},
 )
-_engine.register_quantity_class(DecimalQuantity)
 
 _Range = _engine._Range
 _Relation = _engine._Relation

@@ -7,8 +7,10 @@
 
 #include "messages/gettext_plural.hpp"
 #include "messages/limits.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
-#include "pavix/py/type_check.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
 using namespace pavix::messages;
@@ -20,22 +22,9 @@ struct ExpressionHandle {
   std::shared_ptr<const GettextExpression> expression;
 };
 
-[[noreturn]] void raise_expected(const char* expected, nb::handle value) {
-  pavix::py::raise_expected(expected, value.ptr());
-  throw nb::python_error();
-}
-
-std::string text_of(nb::handle text) {
-  if (!PyUnicode_Check(text.ptr())) raise_expected("str", text);
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-  if (!data) throw nb::python_error();
-  return {data, static_cast<size_t>(size)};
-}
-
 // Limits beyond 64 bits behave as the nearest 64-bit limit: no expression gets that long.
 int64_t limit_of(nb::handle value) {
-  if (!PyLong_Check(value.ptr())) raise_expected("int", value);
+  if (!PyLong_Check(value.ptr())) pavix::py::throw_expected("int", value.ptr());
   int overflow = 0;
   long long limit = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
   if (overflow) return overflow > 0 ? LLONG_MAX : LLONG_MIN;
@@ -43,7 +32,7 @@ int64_t limit_of(nb::handle value) {
 }
 
 int index_of(const GettextExpression& root, int nplurals, nb::handle value) {
-  if (!PyLong_Check(value.ptr())) raise_expected("int", value);
+  if (!PyLong_Check(value.ptr())) pavix::py::throw_expected("int", value.ptr());
   int overflow = 0;
   long long count = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
   if (!overflow) {
@@ -66,7 +55,7 @@ PAVIX_BINDINGS(gettext_plural) {
       .def(
           "evaluate",
           [](const ExpressionHandle& self, nb::handle n) {
-            if (!PyLong_Check(n.ptr())) raise_expected("int", n);
+            if (!PyLong_Check(n.ptr())) pavix::py::throw_expected("int", n.ptr());
             mpz_class value(nb::cast<std::string>(nb::str(n)), 10);
             std::string result = self.expression->evaluate(value).get_str();
             return nb::steal(PyLong_FromString(result.c_str(), nullptr, 10));
@@ -100,7 +89,7 @@ PAVIX_BINDINGS(gettext_plural) {
       .def(
           "__init__",
           [](GettextParser* self, nb::handle expression, nb::handle maximum_tokens) {
-            std::string text = text_of(expression);
+            std::string_view text = pavix::py::utf8_view(expression);
             int64_t limit = limit_of(maximum_tokens);
             new (self) GettextParser(text, limit);
           },
@@ -119,16 +108,19 @@ PAVIX_BINDINGS(gettext_plural) {
              return token ? nb::object(nb::str(token->c_str())) : nb::none();
            })
       .def(
-          "_expect", [](GettextParser& self, nb::handle expected) { self.expect(text_of(expected)); },
+          "_expect",
+          [](GettextParser& self, nb::handle expected) {
+            self.expect(pavix::py::utf8_view(expected));
+          },
           nb::arg("expected").none())
       .def("parse", [](GettextParser& self) { return ExpressionHandle{self.parse()}; });
 
   sub.def(
       "parse_plural_forms",
       [](nb::handle header, nb::handle maximum_tokens) {
-        std::string text = text_of(header);
+        std::string_view text = pavix::py::utf8_view(header);
         int64_t limit = limit_of(maximum_tokens);
-        PluralForms forms = parse_plural_forms(text, limit);
+        PluralForms forms = pavix::py::run_released([&] { return parse_plural_forms(text, limit); });
         return nb::make_tuple(forms.nplurals, nb::str(forms.expression.c_str()),
                               ExpressionHandle{forms.root});
       },

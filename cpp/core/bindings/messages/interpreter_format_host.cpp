@@ -8,21 +8,18 @@
 #include "messages/message_error.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/code_points.hpp"
-#include "pavix/py/pyref.hpp"
-#include "pavix/py/type_check.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/module_attribute.hpp"
 
 namespace pavix::bindings::messages {
 namespace {
 
-using py::Ref;
+using nanobind::object;
+using py::checked;
 
 [[noreturn]] void throw_python_error() {
   throw nanobind::python_error();
-}
-
-Ref checked(PyObject* result) {
-  if (!result) throw_python_error();
-  return Ref(result);
 }
 
 std::u32string code_points_of(PyObject* text) {
@@ -45,23 +42,15 @@ void append_ascii(std::string_view text, std::u32string& out) {
   out.append(text.begin(), text.end());
 }
 
-// The interpreter objects formatting needs, looked up once.
-struct Interned {
-  PyObject* decimal = nullptr;      // decimal.Decimal
-  PyObject* getcontext = nullptr;   // decimal.getcontext
-  PyObject* inexact = nullptr;      // decimal.Inexact
-  PyObject* rounded = nullptr;      // decimal.Rounded
-  PyObject* prec = nullptr;         // attribute names of a context
-  PyObject* emin = nullptr;
-  PyObject* emax = nullptr;
-  PyObject* clamp = nullptr;
-  PyObject* rounding = nullptr;
-  PyObject* traps = nullptr;
-  PyObject* half_even = nullptr;    // decimal.ROUND_HALF_EVEN
-};
-Interned g;
+// The parts of the decimal module formatting uses, looked up where they live.
+const py::ModuleAttribute kDecimal("decimal", "Decimal");
+const py::ModuleAttribute kGetContext("decimal", "getcontext");
+const py::ModuleAttribute kInexact("decimal", "Inexact");
+const py::ModuleAttribute kRounded("decimal", "Rounded");
+const py::ModuleAttribute kHalfEven("decimal", "ROUND_HALF_EVEN");
 
-PyObject* intern(const char* text) {
+// An attribute name made once and kept (interned) for the process's life.
+PyObject* interned(const char* text) {
   PyObject* name = PyUnicode_InternFromString(text);
   if (!name) throw_python_error();
   return name;
@@ -82,19 +71,19 @@ std::optional<DecimalNumber> small_int_number(PyObject* value) {
 }
 
 std::u32string repr_with(reprfunc repr, PyObject* value) {
-  Ref text = checked(repr(value));
-  return code_points_of(text.get());
+  object text = checked(repr(value));
+  return code_points_of(text.ptr());
 }
 
 bool is_decimal(PyObject* value) {
-  const int result = PyObject_IsInstance(value, g.decimal);
+  const int result = PyObject_IsInstance(value, py::current_value(kDecimal).ptr());
   if (result < 0) throw_python_error();
   return result;
 }
 
 std::u32string str_of(PyObject* value) {
-  Ref text = checked(PyObject_Str(value));
-  return code_points_of(text.get());
+  object text = checked(PyObject_Str(value));
+  return code_points_of(text.ptr());
 }
 
 int64_t clamped_int(PyObject* value) {
@@ -106,13 +95,14 @@ int64_t clamped_int(PyObject* value) {
   return result;
 }
 
-int64_t int_attribute(PyObject* object, PyObject* name) {
-  Ref value = checked(PyObject_GetAttr(object, name));
-  return clamped_int(value.get());
+int64_t int_attribute(PyObject* owner, PyObject* name) {
+  object value = checked(PyObject_GetAttr(owner, name));
+  return clamped_int(value.ptr());
 }
 
 Rounding rounding_named(PyObject* name) {
-  if (name == g.half_even) return Rounding::HalfEven;  // the default, compared by identity
+  // The default, and the value a context holds, compared by identity first.
+  if (name == py::current_value(kHalfEven).ptr()) return Rounding::HalfEven;
   static const std::pair<const char*, Rounding> kModes[] = {
       {"ROUND_HALF_EVEN", Rounding::HalfEven}, {"ROUND_DOWN", Rounding::Down},
       {"ROUND_HALF_UP", Rounding::HalfUp},     {"ROUND_CEILING", Rounding::Ceiling},
@@ -125,23 +115,22 @@ Rounding rounding_named(PyObject* name) {
 }
 
 bool trapped(PyObject* traps, PyObject* signal) {
-  Ref flag = checked(PyObject_GetItem(traps, signal));
-  const int truth = PyObject_IsTrue(flag.get());
+  object flag = checked(PyObject_GetItem(traps, signal));
+  const int truth = PyObject_IsTrue(flag.ptr());
   if (truth < 0) throw_python_error();
   return truth;
 }
 
-Ref decimal_of(const DecimalNumber& number) {
-  Ref text = checked(PyUnicode_FromString(to_scientific_string(number).c_str()));
-  return checked(PyObject_CallOneArg(g.decimal, text.get()));
+object decimal_of(const DecimalNumber& number) {
+  object text = checked(PyUnicode_FromString(to_scientific_string(number).c_str()));
+  return checked(PyObject_CallOneArg(py::current_value(kDecimal).ptr(), text.ptr()));
 }
 
 // The argument `name`, held strongly; MessageError for a name the mapping lacks.
-Ref lookup(PyObject* arguments, const std::u32string& name) {
-  Ref key = py::str_of_code_points(name);
-  if (!key) throw_python_error();
-  PyObject* value = PyObject_GetItem(arguments, key.get());
-  if (value) return Ref(value);
+object lookup(PyObject* arguments, const std::u32string& name) {
+  object key = checked(py::str_of_code_points(name));
+  PyObject* value = PyObject_GetItem(arguments, key.ptr());
+  if (value) return nanobind::steal(value);
   if (!PyErr_ExceptionMatches(PyExc_KeyError)) throw_python_error();
   PyErr_Clear();
   throw MessageError("Missing message argument ", name, "");
@@ -149,24 +138,9 @@ Ref lookup(PyObject* arguments, const std::u32string& name) {
 
 }  // namespace
 
-void set_decimal_class(PyObject* decimal) {
-  Ref module = checked(PyImport_ImportModule("decimal"));
-  g.decimal = Py_NewRef(decimal);
-  g.getcontext = checked(PyObject_GetAttrString(module.get(), "getcontext")).release();
-  g.inexact = checked(PyObject_GetAttrString(module.get(), "Inexact")).release();
-  g.rounded = checked(PyObject_GetAttrString(module.get(), "Rounded")).release();
-  g.half_even = checked(PyObject_GetAttrString(module.get(), "ROUND_HALF_EVEN")).release();
-  g.prec = intern("prec");
-  g.emin = intern("Emin");
-  g.emax = intern("Emax");
-  g.clamp = intern("clamp");
-  g.rounding = intern("rounding");
-  g.traps = intern("traps");
-}
-
 void InterpreterHost::append_plain_value(const std::u32string& name, std::u32string& out) {
-  Ref value = lookup(arguments_, name);
-  PyObject* v = value.get();
+  object value = lookup(arguments_, name);
+  PyObject* v = value.ptr();
   // The exact built-in kinds first: none of them can be a decimal number.
   if (PyUnicode_CheckExact(v)) return append_code_points(v, out);
   if (PyBool_Check(v)) return append_ascii(v == Py_True ? "true" : "false", out);
@@ -187,19 +161,18 @@ void InterpreterHost::append_plain_value(const std::u32string& name, std::u32str
     out += repr_with(PyFloat_Type.tp_repr, v);
     return;
   }
-  py::raise_expected("str, int, float, Decimal or bool", v);
-  throw_python_error();
+  py::throw_expected("str, int, float, Decimal or bool", v);
 }
 
 std::u32string InterpreterHost::select_key(const std::u32string& name) {
-  Ref value = lookup(arguments_, name);
-  if (PyUnicode_CheckExact(value.get())) return code_points_of(value.get());
-  return str_of(value.get());
+  object value = lookup(arguments_, name);
+  if (PyUnicode_CheckExact(value.ptr())) return code_points_of(value.ptr());
+  return str_of(value.ptr());
 }
 
 std::optional<DecimalNumber> InterpreterHost::choice_number(const std::u32string& name) {
-  Ref value = lookup(arguments_, name);
-  PyObject* v = value.get();
+  object value = lookup(arguments_, name);
+  PyObject* v = value.ptr();
   if (PyBool_Check(v)) return std::nullopt;
   if (PyUnicode_Check(v)) return parse_decimal(code_points_of(v));
   if (PyLong_Check(v)) {
@@ -212,29 +185,35 @@ std::optional<DecimalNumber> InterpreterHost::choice_number(const std::u32string
 }
 
 DecimalContext InterpreterHost::decimal_context() {
-  context_ = checked(PyObject_CallNoArgs(g.getcontext));
+  static PyObject* const prec = interned("prec");
+  static PyObject* const emin = interned("Emin");
+  static PyObject* const emax = interned("Emax");
+  static PyObject* const clamp = interned("clamp");
+  context_ = checked(PyObject_CallNoArgs(py::current_value(kGetContext).ptr()));
   DecimalContext result;
-  result.precision = int_attribute(context_.get(), g.prec);
-  result.emin = int_attribute(context_.get(), g.emin);
-  result.emax = int_attribute(context_.get(), g.emax);
-  result.clamp = int_attribute(context_.get(), g.clamp) != 0;
+  result.precision = int_attribute(context_.ptr(), prec);
+  result.emin = int_attribute(context_.ptr(), emin);
+  result.emax = int_attribute(context_.ptr(), emax);
+  result.clamp = int_attribute(context_.ptr(), clamp) != 0;
   result.rounding_known = false;
   return result;
 }
 
 void InterpreterHost::complete_decimal_context(DecimalContext& result) {
-  Ref rounding = checked(PyObject_GetAttr(context_.get(), g.rounding));
-  result.rounding = rounding_named(rounding.get());
-  Ref traps = checked(PyObject_GetAttr(context_.get(), g.traps));
-  result.trap_inexact = trapped(traps.get(), g.inexact);
-  result.trap_rounded = trapped(traps.get(), g.rounded);
+  static PyObject* const rounding_name = interned("rounding");
+  static PyObject* const traps_name = interned("traps");
+  object rounding = checked(PyObject_GetAttr(context_.ptr(), rounding_name));
+  result.rounding = rounding_named(rounding.ptr());
+  object traps = checked(PyObject_GetAttr(context_.ptr(), traps_name));
+  result.trap_inexact = trapped(traps.ptr(), py::current_value(kInexact).ptr());
+  result.trap_rounded = trapped(traps.ptr(), py::current_value(kRounded).ptr());
 }
 
 DecimalNumber InterpreterHost::subtract_fully(const DecimalNumber& a, const DecimalNumber& b) {
-  Ref left = decimal_of(a);
-  Ref right = decimal_of(b);
-  Ref difference = checked(PyNumber_Subtract(left.get(), right.get()));
-  auto number = parse_decimal(str_of(difference.get()));
+  object left = decimal_of(a);
+  object right = decimal_of(b);
+  object difference = checked(PyNumber_Subtract(left.ptr(), right.ptr()));
+  auto number = parse_decimal(str_of(difference.ptr()));
   if (!number) throw RuntimeError("decimal subtraction gave no decimal text");
   return *std::move(number);
 }

@@ -2,10 +2,9 @@
 // mapping, the thread's decimal context and its decimal arithmetic.
 #pragma once
 
-#include <Python.h>
+#include <nanobind/nanobind.h>
 
 #include "messages/message_formatter.hpp"
-#include "pavix/py/pyref.hpp"
 
 namespace pavix::bindings::messages {
 
@@ -27,10 +26,7 @@ class InterpreterHost final : public FormatHost {
 
  private:
   PyObject* arguments_;
-  py::Ref context_;  // the thread's decimal context, once asked for
+  nanobind::object context_;  // the thread's decimal context, once asked for
 };
-
-// Binds decimal.Decimal once the Python module hands it over.
-void set_decimal_class(PyObject* decimal);
 
 }  // namespace pavix::bindings::messages

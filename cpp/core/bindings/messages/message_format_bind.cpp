@@ -15,20 +15,19 @@
 #include "messages/message_formatter.hpp"
 #include "messages/message_memo.hpp"
 #include "messages/message_parser.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
 #include "pavix/py/code_points.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
-#include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
 using namespace pavix::bindings::messages;
 using pavix::py::Ref;
 
 namespace {
-
-PyObject* g_error = nullptr;  // MessageFormatError
 
 [[noreturn]] void throw_python_error() {
   throw nb::python_error();
@@ -40,41 +39,17 @@ std::u32string code_points_of(nb::handle text) {
   return out;
 }
 
-nb::object as_object(Ref ref) {
-  if (!ref) throw_python_error();
-  return nb::steal(ref.release());
-}
-
 nb::object text_object(std::u32string_view text) {
-  return as_object(pavix::py::str_of_code_points(text));
+  return pavix::py::checked(pavix::py::str_of_code_points(text));
 }
 
 int64_t clamped_int(nb::handle value) {
-  if (!PyLong_Check(value.ptr())) {
-    pavix::py::raise_expected("int", value.ptr());
-    throw_python_error();
-  }
+  if (!PyLong_Check(value.ptr())) pavix::py::throw_expected("int", value.ptr());
   int overflow = 0;
   const long long result = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
   if (result == -1 && PyErr_Occurred()) throw_python_error();
   if (overflow) return overflow > 0 ? INT64_MAX : INT64_MIN;
   return result;
-}
-
-void set_message_error(const MessageError& error) {
-  Ref text;
-  if (error.quoted) {
-    Ref quoted = pavix::py::str_of_code_points(*error.quoted);
-    if (!quoted) return;
-    Ref shown(PyObject_Repr(quoted.get()));
-    if (!shown) return;
-    text = Ref(
-        PyUnicode_FromFormat("%s%U%s", error.prefix.c_str(), shown.get(), error.suffix.c_str()));
-  } else {
-    text = Ref(PyUnicode_FromString(error.prefix.c_str()));
-  }
-  if (!text) return;
-  PyErr_SetObject(g_error ? g_error : PyExc_ValueError, text.get());
 }
 
 // The parsed messages of the patterns formatted most recently, found by the identity of the
@@ -130,10 +105,7 @@ nb::object format(nb::handle message, nb::handle arguments, nb::handle locale) {
     const std::shared_ptr<const Message> tree = pattern_message(message.ptr());
     return text_object(format_message(*tree, host, locale_text));
   }
-  if (!PyTuple_Check(message.ptr())) {
-    pavix::py::raise_expected("str or tuple", message.ptr());
-    throw_python_error();
-  }
+  if (!PyTuple_Check(message.ptr())) pavix::py::throw_expected("str or tuple", message.ptr());
   return text_object(format_message(from_records(message.ptr()), host, locale_text));
 }
 
@@ -141,27 +113,6 @@ char32_t one_character(nb::handle text) {
   const std::u32string value = code_points_of(text);
   if (value.size() != 1) throw pavix::ValueError("one character expected");
   return value[0];
-}
-
-void configure(nb::handle text_node, nb::handle argument_node, nb::handle pound_node,
-               nb::handle message_option, nb::handle select_node, nb::tuple kinds,
-               nb::handle decimal, nb::handle error) {
-  if (kinds.size() != 3) throw pavix::ValueError("three selector kinds expected");
-  auto keep = [](nb::handle object) { return object.inc_ref().ptr(); };
-  NodeClasses& classes = g_node_classes;
-  classes.text_node = keep(text_node);
-  classes.argument_node = keep(argument_node);
-  classes.pound_node = keep(pound_node);
-  classes.message_option = keep(message_option);
-  classes.select_node = keep(select_node);
-  for (size_t i = 0; i < 3; ++i) classes.kinds[i] = keep(kinds[i]);
-  classes.decimal = keep(decimal);
-  Ref zero(PyLong_FromLong(0));
-  if (!zero) throw_python_error();
-  classes.decimal_zero = PyObject_CallOneArg(decimal.ptr(), zero.get());
-  if (!classes.decimal_zero) throw_python_error();
-  set_decimal_class(decimal.ptr());
-  g_error = keep(error);
 }
 
 // A parser as the interpreter holds it. `parse` runs without the GIL, so while it runs every
@@ -180,10 +131,7 @@ void new_parser(ParserHandle* self, nb::handle pattern, nb::handle maximum_nesti
                 nb::handle maximum_length) {
   const int64_t nesting = clamped_int(maximum_nesting);
   const int64_t length = clamped_int(maximum_length);
-  if (!PyUnicode_Check(pattern.ptr())) {
-    pavix::py::raise_expected("str", pattern.ptr());
-    throw_python_error();
-  }
+  pavix::py::expect_str(pattern);
   // The length is checked before the text is copied: a huge pattern is refused at once.
   check_pattern_length(static_cast<size_t>(PyUnicode_GET_LENGTH(pattern.ptr())), length);
   new (self) ParserHandle{MessageParser(code_points_of(pattern), nesting, length)};
@@ -200,22 +148,13 @@ nb::object parse(ParserHandle& self) {
     throw;
   }
   self.busy = false;
-  return as_object(to_records(message));
+  return to_records(message);
 }
 
 }  // namespace
 
 PAVIX_BINDINGS(message_format) {
-  nb::register_exception_translator([](const std::exception_ptr& error, void*) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const MessageError& e) {
-      set_message_error(e);
-    }
-  });
-
   nb::module_ sub = m.def_submodule("message_format", "Message pattern parsing and formatting");
-  sub.def("configure", &configure);
   sub.attr("MAX_MEMOISED_PATTERN_LENGTH") = kMaxMemoisedPatternLength;
 
   nb::class_<ParserHandle>(sub, "Parser")

@@ -5,30 +5,50 @@
 #include "messages/limits.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/code_points.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/module_attribute.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace pavix::bindings::messages {
 
-NodeClasses g_node_classes;
-
 namespace {
 
-using py::Ref;
+using nanobind::object;
+using py::checked;
+
+// The node classes and the selector kinds, looked up where they live.
+constexpr const char* kModule = "pavix.messages.message_format";
+const py::ModuleAttribute kTextNode(kModule, "TextNode");
+const py::ModuleAttribute kArgumentNode(kModule, "ArgumentNode");
+const py::ModuleAttribute kPoundNode(kModule, "PoundNode");
+const py::ModuleAttribute kMessageOption(kModule, "MessageOption");
+const py::ModuleAttribute kSelectNode(kModule, "SelectNode");
+const py::ModuleAttribute kDecimal("decimal", "Decimal");
+const py::EnumMembers kSelectorKinds(kModule, "SelectorKind",
+                                     {"select", "plural", "selectordinal"});
+
+// The classes of one conversion, held for its length.
+struct NodeClasses {
+  object text_node = attribute(kTextNode);
+  object argument_node = attribute(kArgumentNode);
+  object pound_node = attribute(kPoundNode);
+  object message_option = attribute(kMessageOption);
+  object select_node = attribute(kSelectNode);
+  object decimal = attribute(kDecimal);
+  std::shared_ptr<const py::EnumMembers::Snapshot> kinds = py::current_members(kSelectorKinds);
+
+  static object attribute(const py::ModuleAttribute& attribute) {
+    return py::current_value(attribute);
+  }
+};
 
 [[noreturn]] void throw_python_error() {
   throw nanobind::python_error();
 }
 
-Ref checked(PyObject* result) {
-  if (!result) throw_python_error();
-  return Ref(result);
-}
-
-Ref text_of(std::u32string_view text) {
-  Ref result = py::str_of_code_points(text);
-  if (!result) throw_python_error();
-  return result;
+object text_of(std::u32string_view text) {
+  return checked(py::str_of_code_points(text));
 }
 
 std::u32string code_points_of(PyObject* text) {
@@ -39,53 +59,54 @@ std::u32string code_points_of(PyObject* text) {
 
 // ---- trees into records -----------------------------------------------------------------
 
-Ref call(PyObject* cls, std::initializer_list<PyObject*> args) {
+object call(PyObject* cls, std::initializer_list<PyObject*> args) {
   return checked(PyObject_Vectorcall(cls, args.begin(), args.size(), nullptr));
 }
 
-Ref optional_text(const std::optional<std::u32string>& text) {
-  return text ? text_of(*text) : Ref::borrow(Py_None);
+object optional_text(const std::optional<std::u32string>& text) {
+  return text ? text_of(*text) : nanobind::borrow(Py_None);
 }
 
-Ref offset_record(const DecimalNumber& offset) {
-  if (offset.is_zero() && !offset.negative && offset.exponent == 0)
-    return Ref::borrow(g_node_classes.decimal_zero);
-  Ref text = checked(PyUnicode_FromString(to_scientific_string(offset).c_str()));
-  return call(g_node_classes.decimal, {text.get()});
+object offset_record(const NodeClasses& classes, const DecimalNumber& offset) {
+  object text = checked(PyUnicode_FromString(to_scientific_string(offset).c_str()));
+  return call(classes.decimal.ptr(), {text.ptr()});
 }
 
-Ref to_record(const MessageNode& node) {
+object to_records(const NodeClasses& classes, const Message& message);
+
+object to_record(const NodeClasses& classes, const MessageNode& node) {
   if (const auto* text = std::get_if<TextNode>(&node.value)) {
-    Ref value = text_of(text->value);
-    return call(g_node_classes.text_node, {value.get()});
+    object value = text_of(text->value);
+    return call(classes.text_node.ptr(), {value.ptr()});
   }
   if (const auto* argument = std::get_if<ArgumentNode>(&node.value)) {
-    Ref name = text_of(argument->name);
-    Ref type = optional_text(argument->format_type);
-    Ref style = optional_text(argument->style);
-    return call(g_node_classes.argument_node, {name.get(), type.get(), style.get()});
+    object name = text_of(argument->name);
+    object type = optional_text(argument->format_type);
+    object style = optional_text(argument->style);
+    return call(classes.argument_node.ptr(), {name.ptr(), type.ptr(), style.ptr()});
   }
-  if (std::holds_alternative<PoundNode>(node.value)) return call(g_node_classes.pound_node, {});
+  if (std::holds_alternative<PoundNode>(node.value)) return call(classes.pound_node.ptr(), {});
   const auto& select = std::get<SelectNode>(node.value);
-  Ref options = checked(PyTuple_New(static_cast<Py_ssize_t>(select.options.size())));
+  object options = checked(PyTuple_New(static_cast<Py_ssize_t>(select.options.size())));
   for (size_t i = 0; i < select.options.size(); ++i) {
-    Ref selector = text_of(select.options[i].selector);
-    Ref message = to_records(select.options[i].message);
-    Ref option = call(g_node_classes.message_option, {selector.get(), message.get()});
-    PyTuple_SET_ITEM(options.get(), static_cast<Py_ssize_t>(i), option.release());
+    object selector = text_of(select.options[i].selector);
+    object message = to_records(classes, select.options[i].message);
+    object option = call(classes.message_option.ptr(), {selector.ptr(), message.ptr()});
+    PyTuple_SET_ITEM(options.ptr(), static_cast<Py_ssize_t>(i), option.release().ptr());
   }
-  Ref name = text_of(select.name);
-  Ref offset = offset_record(select.offset);
-  PyObject* kind = g_node_classes.kinds[static_cast<int>(select.kind)];
-  return call(g_node_classes.select_node, {name.get(), kind, offset.get(), options.get()});
+  object name = text_of(select.name);
+  object offset = offset_record(classes, select.offset);
+  PyObject* kind = classes.kinds->member(static_cast<size_t>(select.kind));
+  return call(classes.select_node.ptr(), {name.ptr(), kind, offset.ptr(), options.ptr()});
 }
 
 // ---- records into trees -------------------------------------------------------------------
 
 std::string expected_message(const char* expected, PyObject* value) {
-  Ref name = checked(py::type_display_name(value));
-  Ref text = checked(PyUnicode_FromFormat("%s object expected; got %U", expected, name.get()));
-  return PyUnicode_AsUTF8(text.get());
+  object name = checked(py::type_display_name(value));
+  object text = checked(PyUnicode_FromFormat("%s object expected; got %U", expected, name.ptr()));
+  object bytes = checked(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "backslashreplace"));
+  return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr())));
 }
 
 MessageNode invalid(const char* expected, PyObject* value) {
@@ -98,12 +119,8 @@ bool is_a(PyObject* value, PyObject* cls) {
 
 // Field `index` of a node record, held strongly; TypeError for a field left unset (a record
 // made by __new__ and an incomplete __setstate__, or by a pickle naming only the class).
-Ref field(PyObject* record, size_t index, const char* name) {
-  PyObject* value = record::record_slots(record)[index];
-  if (!value)
-    throw TypeError(std::string(Py_TYPE(record)->tp_name) + " has no value for its field '" +
-                    name + "'");
-  return Ref::borrow(value);
+object field(PyObject* record, size_t index) {
+  return checked(record::checked_field(record, index));
 }
 
 std::optional<std::u32string> optional_code_points(PyObject* value) {
@@ -111,57 +128,57 @@ std::optional<std::u32string> optional_code_points(PyObject* value) {
   return code_points_of(value);
 }
 
-Message read_message(PyObject* message, int64_t depth);
+Message read_message(const NodeClasses& classes, PyObject* message, int64_t depth);
 
-MessageNode read_select(PyObject* record, int64_t depth) {
+MessageNode read_select(const NodeClasses& classes, PyObject* record, int64_t depth) {
   // All four fields first: the str() of the offset below runs interpreter code.
-  Ref name = field(record, 0, "name");
-  Ref kind = field(record, 1, "kind");
-  Ref offset = field(record, 2, "offset");
-  Ref options = field(record, 3, "options");
+  object name = field(record, 0);
+  object kind = field(record, 1);
+  object offset = field(record, 2);
+  object options = field(record, 3);
   SelectNode node;
-  node.name = code_points_of(name.get());
+  node.name = code_points_of(name.ptr());
   bool known_kind = false;
   for (int i = 0; i < 3; ++i) {
-    if (kind.get() == g_node_classes.kinds[i]) {
+    if (kind.ptr() == classes.kinds->member(static_cast<size_t>(i))) {
       node.kind = static_cast<SelectorKind>(i);
       known_kind = true;
     }
   }
-  if (!known_kind) return invalid("SelectorKind", kind.get());
-  Ref offset_text = checked(PyObject_Str(offset.get()));
-  auto parsed = parse_decimal(code_points_of(offset_text.get()));
-  if (!parsed) return invalid("Decimal", offset.get());
+  if (!known_kind) return invalid("SelectorKind", kind.ptr());
+  object offset_text = checked(PyObject_Str(offset.ptr()));
+  auto parsed = parse_decimal(code_points_of(offset_text.ptr()));
+  if (!parsed) return invalid("Decimal", offset.ptr());
   node.offset = *std::move(parsed);
-  if (!PyTuple_Check(options.get())) return invalid("tuple", options.get());
+  if (!PyTuple_Check(options.ptr())) return invalid("tuple", options.ptr());
   // The tuple is held, so its items live while they are read.
-  for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(options.get()); ++i) {
-    PyObject* option = PyTuple_GET_ITEM(options.get(), i);
-    if (!is_a(option, g_node_classes.message_option)) return invalid("MessageOption", option);
-    Ref selector = field(option, 0, "selector");
-    Ref message = field(option, 1, "message");
+  for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(options.ptr()); ++i) {
+    PyObject* option = PyTuple_GET_ITEM(options.ptr(), i);
+    if (!is_a(option, classes.message_option.ptr())) return invalid("MessageOption", option);
+    object selector = field(option, 0);
+    object message = field(option, 1);
     node.options.push_back(
-        MessageOption{code_points_of(selector.get()), read_message(message.get(), depth + 1)});
+        MessageOption{code_points_of(selector.ptr()), read_message(classes, message.ptr(), depth + 1)});
   }
   return MessageNode{std::move(node)};
 }
 
-MessageNode read_node(PyObject* record, int64_t depth) {
-  if (is_a(record, g_node_classes.text_node))
-    return MessageNode{TextNode{code_points_of(field(record, 0, "value").get())}};
-  if (is_a(record, g_node_classes.argument_node)) {
-    Ref name = field(record, 0, "name");
-    Ref type = field(record, 1, "format_type");
-    Ref style = field(record, 2, "style");
-    return MessageNode{ArgumentNode{code_points_of(name.get()), optional_code_points(type.get()),
-                                    optional_code_points(style.get())}};
+MessageNode read_node(const NodeClasses& classes, PyObject* record, int64_t depth) {
+  if (is_a(record, classes.text_node.ptr()))
+    return MessageNode{TextNode{code_points_of(field(record, 0).ptr())}};
+  if (is_a(record, classes.argument_node.ptr())) {
+    object name = field(record, 0);
+    object type = field(record, 1);
+    object style = field(record, 2);
+    return MessageNode{ArgumentNode{code_points_of(name.ptr()), optional_code_points(type.ptr()),
+                                    optional_code_points(style.ptr())}};
   }
-  if (is_a(record, g_node_classes.pound_node)) return MessageNode{PoundNode{}};
-  if (is_a(record, g_node_classes.select_node)) return read_select(record, depth);
+  if (is_a(record, classes.pound_node.ptr())) return MessageNode{PoundNode{}};
+  if (is_a(record, classes.select_node.ptr())) return read_select(classes, record, depth);
   return invalid("TextNode, ArgumentNode, PoundNode or SelectNode", record);
 }
 
-Message read_message(PyObject* message, int64_t depth) {
+Message read_message(const NodeClasses& classes, PyObject* message, int64_t depth) {
   if (depth > kMaxMessageRecursion)
     throw NamedError("builtins", "RecursionError",
                      "maximum recursion depth exceeded while reading a message");
@@ -170,24 +187,29 @@ Message read_message(PyObject* message, int64_t depth) {
     nodes.push_back(invalid("tuple", message));
     return nodes;
   }
-  Ref held = Ref::borrow(message);
+  object held = nanobind::borrow(message);
   nodes.reserve(static_cast<size_t>(PyTuple_GET_SIZE(message)));
   for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(message); ++i)
-    nodes.push_back(read_node(PyTuple_GET_ITEM(message, i), depth));
+    nodes.push_back(read_node(classes, PyTuple_GET_ITEM(message, i), depth));
+  return nodes;
+}
+
+object to_records(const NodeClasses& classes, const Message& message) {
+  object nodes = checked(PyTuple_New(static_cast<Py_ssize_t>(message.size())));
+  for (size_t i = 0; i < message.size(); ++i)
+    PyTuple_SET_ITEM(nodes.ptr(), static_cast<Py_ssize_t>(i),
+                     to_record(classes, message[i]).release().ptr());
   return nodes;
 }
 
 }  // namespace
 
-Ref to_records(const Message& message) {
-  Ref nodes = checked(PyTuple_New(static_cast<Py_ssize_t>(message.size())));
-  for (size_t i = 0; i < message.size(); ++i)
-    PyTuple_SET_ITEM(nodes.get(), static_cast<Py_ssize_t>(i), to_record(message[i]).release());
-  return nodes;
+object to_records(const Message& message) {
+  return to_records(NodeClasses(), message);
 }
 
 Message from_records(PyObject* message) {
-  return read_message(message, 0);
+  return read_message(NodeClasses(), message, 0);
 }
 
 }  // namespace pavix::bindings::messages

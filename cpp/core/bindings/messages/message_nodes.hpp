@@ -1,31 +1,16 @@
 // Message trees and the node records of pavix.messages.message_format, both ways.
 #pragma once
 
-#include <Python.h>
+#include <nanobind/nanobind.h>
 
 #include "messages/message_tree.hpp"
-#include "pavix/py/pyref.hpp"
 
 namespace pavix::bindings::messages {
 
 using namespace ::pavix::messages;
 
-// The module's classes, handed over once when the Python module loads; kept for the
-// process's life.
-struct NodeClasses {
-  PyObject* text_node = nullptr;
-  PyObject* argument_node = nullptr;
-  PyObject* pound_node = nullptr;
-  PyObject* message_option = nullptr;
-  PyObject* select_node = nullptr;
-  PyObject* kinds[3] = {};  // SelectorKind members in declaration order
-  PyObject* decimal = nullptr;
-  PyObject* decimal_zero = nullptr;
-};
-extern NodeClasses g_node_classes;
-
 // A tuple of node records for `message`; throws nanobind::python_error on failure.
-py::Ref to_records(const Message& message);
+nanobind::object to_records(const Message& message);
 
 // The tree of a tuple of node records. Every field is read once, through a strong reference,
 // before any interpreter code (a str() of an offset) can run, so a hook that changes or

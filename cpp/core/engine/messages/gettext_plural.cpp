@@ -5,7 +5,8 @@
 
 #include "messages/limits.hpp"
 #include "messages/plural_forms_header.hpp"
-#include "messages/unicode_space.hpp"
+#include "pavix/text/interpreter_space.hpp"
+#include "pavix/text/utf8.hpp"
 
 namespace pavix::messages {
 namespace {
@@ -69,7 +70,7 @@ std::vector<std::string> tokenize(std::string_view expression, int64_t maximum_t
   size_t pos = 0;
   while (pos < expression.size()) {
     size_t start = pos;
-    while (size_t length = text::space_length_at(expression, pos)) pos += length;
+    while (size_t length = text::interpreter_space_length_at(expression, pos)) pos += length;
     size_t length = 0;
     if (pos < expression.size()) {
       char c = expression[pos];
@@ -442,7 +443,7 @@ PluralForms parse_plural_forms(std::string_view header, int64_t maximum_tokens) 
   if (significant.size() <= 2)
     for (char d : significant) nplurals = nplurals * 10 + (d - '0');
   if (nplurals < 1 || nplurals > 32) throw GettextPluralError("nplurals must be between 1 and 32");
-  std::string expression(text::strip_space(*settings.expression));
+  std::string expression(text::strip_interpreter_space(*settings.expression));
   GettextParser parser(expression, maximum_tokens);
   return PluralForms{nplurals, expression, parser.parse()};
 }

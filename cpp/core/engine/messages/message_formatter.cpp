@@ -6,7 +6,6 @@
 #include "messages/message_error.hpp"
 #include "messages/plural_operands.hpp"
 #include "messages/plural_selection.hpp"
-#include "messages/utf8.hpp"
 
 namespace pavix::messages {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "messages/unicode_space.hpp"
+#include "pavix/text/interpreter_space.hpp"
 
 namespace pavix::messages {
 namespace {
@@ -28,7 +28,7 @@ class HeaderText {
   std::string_view slice(size_t begin, size_t end) const { return text_.substr(begin, end - begin); }
 
   size_t skip_space(size_t pos) const {
-    while (size_t length = text::space_length_at(text_, pos)) pos += length;
+    while (size_t length = text::interpreter_space_length_at(text_, pos)) pos += length;
     return pos;
   }
   bool word_at(size_t pos, std::string_view word) const {
@@ -43,7 +43,7 @@ class HeaderText {
   }
   // Whether the white space from `pos` holds a line feed or reaches the end of the text.
   bool line_ends_after(size_t pos) const {
-    while (size_t length = text::space_length_at(text_, pos)) {
+    while (size_t length = text::interpreter_space_length_at(text_, pos)) {
       if (text_[pos] == '\n') return true;
       pos += length;
     }
@@ -182,7 +182,7 @@ std::optional<std::string_view> find_terminated_plural(const HeaderText& text) {
 std::optional<std::string_view> find_unterminated_plural(const HeaderText& text) {
   const size_t after_equals = text.assignment(text.last_setting_start(), "plural");
   if (after_equals == npos) return std::nullopt;
-  const std::string_view expression = text::strip_space(text.slice(after_equals, text.size()));
+  const std::string_view expression = text::strip_interpreter_space(text.slice(after_equals, text.size()));
   if (expression.empty() || expression.find('\n') != npos) return std::nullopt;
   return expression;
 }

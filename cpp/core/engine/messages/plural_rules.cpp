@@ -3,7 +3,9 @@
 #include <charconv>
 
 #include "messages/limits.hpp"
-#include "messages/unicode_space.hpp"
+#include "pavix/text/interpreter_space.hpp"
+#include "_data/cldr_plural_rules.hpp"
+#include "pavix/common/errors.hpp"
 #include "pavix/text/split.hpp"
 
 namespace pavix::messages {
@@ -16,7 +18,7 @@ bool is_digit(char c) {
 }
 
 std::optional<uint64_t> read_bound(std::string_view text) {
-  text = text::strip_space(text);
+  text = text::strip_interpreter_space(text);
   uint64_t value = 0;
   if (text.empty()) return std::nullopt;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -29,7 +31,7 @@ class RelationReader {
   explicit RelationReader(std::string_view text) : text_(text) {}
 
   void skip_space() {
-    while (size_t length = text::space_length_at(text_, pos_)) pos_ += length;
+    while (size_t length = text::interpreter_space_length_at(text_, pos_)) pos_ += length;
   }
   bool take(std::string_view token) {
     if (text_.substr(pos_, token.size()) != token) return false;
@@ -48,6 +50,12 @@ class RelationReader {
   std::string_view text_;
   size_t pos_ = 0;
 };
+
+[[noreturn]] void unsupported(std::string_view relation) {
+  throw ValueError(QuotedMessage{
+      "Unsupported CLDR " + std::string(cldr::kCldrVersion) + " plural relation: ",
+      std::string(relation), ""});
+}
 
 std::string subject_of(const Relation& relation) {
   if (relation.operand != 'n' && relation.operand != 'i') return "0";
@@ -121,11 +129,11 @@ std::string Rule::gettext_expression() const {
 }
 
 Relation parse_relation(std::string_view text) {
-  RelationReader reader(text::strip_space(text));
+  RelationReader reader(text::strip_interpreter_space(text));
   Relation relation;
   char letter = reader.take_char();
   if (std::string_view("nivwftce").find(letter) == std::string_view::npos || letter == '\0')
-    throw UnsupportedRelation(std::string(text));
+    unsupported(text);
   relation.operand = letter;
   reader.skip_space();
   if (reader.take("%")) {
@@ -133,27 +141,27 @@ Relation parse_relation(std::string_view text) {
     std::string_view digits = reader.take_digits();
     std::optional<uint64_t> modulus = read_bound(digits);
     if (!modulus || *modulus == 0 || *modulus > kMaxModulus)
-      throw UnsupportedRelation(std::string(text));
+      unsupported(text);
     relation.modulus = modulus;
     reader.skip_space();
   }
   if (reader.take("!=")) {
     relation.negated = true;
   } else if (!reader.take("=")) {
-    throw UnsupportedRelation(std::string(text));
+    unsupported(text);
   }
   reader.skip_space();
   std::string_view list = reader.rest();
   if (list.empty() || list.find('\n') != std::string_view::npos)
-    throw UnsupportedRelation(std::string(text));
+    unsupported(text);
   for (std::string_view item : split(list, ",")) {
-    item = text::strip_space(item);
+    item = text::strip_interpreter_space(item);
     size_t dots = item.find("..");
     std::optional<uint64_t> start = read_bound(item.substr(0, dots));
     std::optional<uint64_t> end =
         dots == std::string_view::npos ? start : read_bound(item.substr(dots + 2));
     // Bounds are whole numbers: a range holds whole numbers only.
-    if (!start || !end) throw UnsupportedRelation(std::string(text));
+    if (!start || !end) unsupported(text);
     relation.ranges.push_back(Range{*start, *end});
   }
   return relation;

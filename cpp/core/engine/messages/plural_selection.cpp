@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "messages/limits.hpp"
+#include "pavix/common/errors.hpp"
 
 namespace pavix::messages {
 namespace {
