@@ -35,7 +35,13 @@ CALLS = {
         "    f('{x}', {'x': 'x%d' % i + 'a' * 10**7}, locale='en')\n"
     ),
 }
-PEAK = "import resource\nprint(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024)\n"
+# The high-water mark of the script's own process image (ru_maxrss would include pytest's,
+# as it survives the exec that starts the script).
+PEAK = (
+    "import re\n"
+    "status = open('/proc/self/status').read()\n"
+    "print(int(re.search(r'VmHWM:\\s*(\\d+)', status).group(1)) // 1024)\n"
+)
 
 
 @pytest.mark.parametrize("script", CALLS.values(), ids=CALLS.keys())

@@ -27,8 +27,15 @@ class HeaderText {
   char at(size_t pos) const { return text_[pos]; }
   std::string_view slice(size_t begin, size_t end) const { return text_.substr(begin, end - begin); }
 
+  // The byte length of the white-space character at `pos`, 0 for none; ASCII decided here.
+  size_t space_length_at(size_t pos) const {
+    if (pos >= text_.size()) return 0;
+    const auto c = static_cast<unsigned char>(text_[pos]);
+    if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F);
+    return text::interpreter_space_length_at(text_, pos);
+  }
   size_t skip_space(size_t pos) const {
-    while (size_t length = text::interpreter_space_length_at(text_, pos)) pos += length;
+    while (size_t length = space_length_at(pos)) pos += length;
     return pos;
   }
   bool word_at(size_t pos, std::string_view word) const {
@@ -43,7 +50,7 @@ class HeaderText {
   }
   // Whether the white space from `pos` holds a line feed or reaches the end of the text.
   bool line_ends_after(size_t pos) const {
-    while (size_t length = text::interpreter_space_length_at(text_, pos)) {
+    while (size_t length = space_length_at(pos)) {
       if (text_[pos] == '\n') return true;
       pos += length;
     }
