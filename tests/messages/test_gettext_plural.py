@@ -152,22 +152,26 @@ def test_three_forms():
     assert indexes(THREE_FORMS, [1, 2, 5, 11, 21, 22, 25, 101, 111]) == [0, 1, 2, 2, 0, 1, 2, 0, 2]
 
 
-def test_index_outside_the_forms():
-    rule = parse_gettext_plural_forms("nplurals=32; plural=n;")
-    assert rule.index(31) == 31
-    with pytest.raises(
-        GettextPluralError, match=r"^Plural expression returned 32, outside 0..31 for n=32$"
-    ):
-        rule.index(32)
-    rule = parse_gettext_plural_forms("nplurals=2; plural=n;")
-    for value in (5, -5):
-        with pytest.raises(GettextPluralError) as caught:
-            rule.index(value)
-        assert str(caught.value) == "Plural expression returned 5, outside 0..1 for n=5"
-    with pytest.raises(
-        GettextPluralError, match=f"returned {10**30}, outside 0..1 for n={10**30}$"
-    ):
-        rule.index(-(10**30))
+def test_index_of_the_last_form():
+    assert parse_gettext_plural_forms("nplurals=32; plural=n;").index(31) == 31
+
+
+@pytest.mark.parametrize(
+    "nplurals, count, message",
+    [
+        (32, 32, "Plural expression returned 32, outside 0..31 for n=32"),
+        (2, 5, "Plural expression returned 5, outside 0..1 for n=5"),
+        # A negative count is read as its absolute value, in the message too.
+        (2, -5, "Plural expression returned 5, outside 0..1 for n=5"),
+        (2, -(10**30), f"Plural expression returned {10**30}, outside 0..1 for n={10**30}"),
+        (2, 2**64, f"Plural expression returned {2**64}, outside 0..1 for n={2**64}"),
+    ],
+)
+def test_index_outside_the_forms(nplurals, count, message):
+    rule = parse_gettext_plural_forms(f"nplurals={nplurals}; plural=n;")
+    with pytest.raises(GettextPluralError) as caught:
+        rule.index(count)
+    assert str(caught.value) == message
 
 
 def test_constant_rule_for_huge_counts():
@@ -189,13 +193,22 @@ def test_evaluation_errors(expression, message):
         assert str(caught.value) == message
 
 
-def test_argument_types():
-    with pytest.raises(TypeError, match="str object expected; got bytes"):
-        parse_gettext_plural_forms(b"nplurals=1; plural=0;")
-    with pytest.raises(TypeError, match="int object expected; got str"):
-        parse_gettext_plural_forms("nplurals=1; plural=0;", maximum_tokens="5")
-    with pytest.raises(TypeError, match="int object expected; got float"):
-        parse_gettext_plural_forms("nplurals=1; plural=0;").index(1.0)
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: parse_gettext_plural_forms(b"nplurals=1; plural=0;"), "str .*got bytes$"),
+        (
+            lambda: parse_gettext_plural_forms("nplurals=1; plural=0;", maximum_tokens="5"),
+            "int .*got str$",
+        ),
+        (lambda: parse_gettext_plural_forms("nplurals=1; plural=0;").index(1.0), "int .*float$"),
+        (lambda: parse_gettext_plural_forms("nplurals=1; plural=0;").index(None), "int .*None$"),
+    ],
+    ids=["header", "token limit", "count", "no count"],
+)
+def test_argument_types(call, message):
+    with pytest.raises(TypeError, match="^" + message):
+        call()
 
 
 def test_cache_returns_the_same_rule():

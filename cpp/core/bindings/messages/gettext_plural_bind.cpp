@@ -120,7 +120,8 @@ PAVIX_BINDINGS(gettext_plural) {
       [](nb::handle header, nb::handle maximum_tokens) {
         std::string_view text = pavix::py::utf8_view(header);
         int64_t limit = limit_of(maximum_tokens);
-        PluralForms forms = pavix::py::run_released([&] { return parse_plural_forms(text, limit); });
+        PluralForms forms =
+            pavix::py::run_released([&] { return parse_plural_forms(text, limit); });
         return nb::make_tuple(forms.nplurals, nb::str(forms.expression.c_str()),
                               ExpressionHandle{forms.root});
       },

@@ -7,9 +7,9 @@
 
 #include "messages/message_error.hpp"
 #include "pavix/common/errors.hpp"
-#include "pavix/py/code_points.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/code_points.hpp"
 #include "pavix/py/module_attribute.hpp"
 
 namespace pavix::bindings::messages {

@@ -86,8 +86,9 @@ RecentPatterns& recent_patterns() {
 }
 
 std::shared_ptr<const Message> pattern_message(PyObject* pattern) {
-  const bool exact = PyUnicode_CheckExact(pattern) &&
-                     static_cast<size_t>(PyUnicode_GET_LENGTH(pattern)) <= kMaxMemoisedPatternLength;
+  const bool exact =
+      PyUnicode_CheckExact(pattern) &&
+      static_cast<size_t>(PyUnicode_GET_LENGTH(pattern)) <= kMaxMemoisedPatternLength;
   if (exact)
     if (auto message = recent_patterns().find(pattern)) return message;
   check_pattern_length(static_cast<size_t>(PyUnicode_GET_LENGTH(pattern)),
@@ -160,8 +161,7 @@ PAVIX_BINDINGS(message_format) {
   nb::class_<ParserHandle>(sub, "Parser")
       .def("__init__", &new_parser)
       .def("parse", &parse)
-      .def_prop_ro("_pattern",
-                   [](ParserHandle& self) { return text_object(self.use().pattern()); })
+      .def_prop_ro("_pattern", [](ParserHandle& self) { return text_object(self.use().pattern()); })
       .def_prop_ro("_position", [](ParserHandle& self) { return self.use().position(); })
       .def_prop_ro("_maximum_nesting",
                    [](ParserHandle& self) { return self.use().maximum_nesting(); })

@@ -4,8 +4,8 @@
 
 #include "messages/limits.hpp"
 #include "pavix/common/errors.hpp"
-#include "pavix/py/code_points.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/code_points.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/type_check.hpp"
@@ -106,7 +106,8 @@ std::string expected_message(const char* expected, PyObject* value) {
   object name = checked(py::type_display_name(value));
   object text = checked(PyUnicode_FromFormat("%s object expected; got %U", expected, name.ptr()));
   object bytes = checked(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "backslashreplace"));
-  return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+  return std::string(PyBytes_AS_STRING(bytes.ptr()),
+                     static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr())));
 }
 
 MessageNode invalid(const char* expected, PyObject* value) {
@@ -157,8 +158,8 @@ MessageNode read_select(const NodeClasses& classes, PyObject* record, int64_t de
     if (!is_a(option, classes.message_option.ptr())) return invalid("MessageOption", option);
     object selector = field(option, 0);
     object message = field(option, 1);
-    node.options.push_back(
-        MessageOption{code_points_of(selector.ptr()), read_message(classes, message.ptr(), depth + 1)});
+    node.options.push_back(MessageOption{code_points_of(selector.ptr()),
+                                         read_message(classes, message.ptr(), depth + 1)});
   }
   return MessageNode{std::move(node)};
 }

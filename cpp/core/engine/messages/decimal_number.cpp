@@ -199,9 +199,8 @@ std::optional<DecimalNumber> finish(DecimalNumber value, const DecimalContext& c
 // A context whose bounds a real decimal context can hold; any other (a subclass can report
 // anything) would overflow the exponent arithmetic below.
 bool is_real_context(const DecimalContext& context) {
-  return context.precision >= 1 && context.precision <= kMaxContextPrecision &&
-         context.emax >= 0 && context.emax <= kMaxContextEmax && context.emin <= 0 &&
-         context.emin >= kMinContextEmin;
+  return context.precision >= 1 && context.precision <= kMaxContextPrecision && context.emax >= 0 &&
+         context.emax <= kMaxContextEmax && context.emin <= 0 && context.emin >= kMinContextEmin;
 }
 
 }  // namespace
@@ -335,7 +334,8 @@ std::optional<DecimalNumber> subtract(const DecimalNumber& a, const DecimalNumbe
   }
 
   const int64_t exponent = std::min(high.exponent, low.exponent);
-  const int64_t high_width = static_cast<int64_t>(high.coefficient.size()) + high.exponent - exponent;
+  const int64_t high_width =
+      static_cast<int64_t>(high.coefficient.size()) + high.exponent - exponent;
   const int64_t low_width = static_cast<int64_t>(low.coefficient.size()) + low.exponent - exponent;
   if (std::max(high_width, low_width) > kMaxAlignedDigits) return std::nullopt;
   std::string high_digits = high.coefficient + zeros(high.exponent - exponent);

@@ -116,7 +116,7 @@ int64_t floor_modulo(int64_t a, int64_t b) {
 
 [[noreturn]] void fail_division(GettextOperator op) {
   throw GettextPluralError(op == GettextOperator::divide ? "Division by zero in plural expression"
-                                            : "Modulo by zero in plural expression");
+                                                         : "Modulo by zero in plural expression");
 }
 
 // Evaluation in 64 bits; returns false as soon as a value would not fit.
@@ -355,14 +355,16 @@ int GettextParser::add(GettextNode node) {
   int height = 1;
   for (int child : {node.a, node.b, node.c})
     if (child >= 0) height = std::max(height, heights_[static_cast<size_t>(child)] + 1);
-  if (height > kMaxPluralExpressionDepth) throw GettextPluralError("Plural expression nests too deeply");
+  if (height > kMaxPluralExpressionDepth)
+    throw GettextPluralError("Plural expression nests too deeply");
   nodes_.push_back(std::move(node));
   heights_.push_back(height);
   return static_cast<int>(nodes_.size()) - 1;
 }
 
 int GettextParser::conditional(int depth) {
-  if (depth > kMaxPluralExpressionDepth) throw GettextPluralError("Plural expression nests too deeply");
+  if (depth > kMaxPluralExpressionDepth)
+    throw GettextPluralError("Plural expression nests too deeply");
   int condition = binary(1, depth);
   const std::string* token = peek();
   if (!token || *token != "?") return condition;
@@ -393,10 +395,13 @@ int GettextParser::binary(int minimum_precedence, int depth) {
 }
 
 int GettextParser::unary(int depth) {
-  if (depth > kMaxPluralExpressionDepth) throw GettextPluralError("Plural expression nests too deeply");
+  if (depth > kMaxPluralExpressionDepth)
+    throw GettextPluralError("Plural expression nests too deeply");
   const std::string* token = peek();
   if (token && (*token == "!" || *token == "+" || *token == "-")) {
-    GettextOperator op = *token == "!" ? GettextOperator::logical_not : *token == "+" ? GettextOperator::unary_plus : GettextOperator::negate;
+    GettextOperator op = *token == "!"   ? GettextOperator::logical_not
+                         : *token == "+" ? GettextOperator::unary_plus
+                                         : GettextOperator::negate;
     ++position_;
     GettextNode node{GettextNode::Kind::unary};
     node.op = op;

@@ -16,7 +16,8 @@ class LruCache {
  public:
   // At most `max_entries` entries whose charges (given on insertion) add up to at most
   // `max_bytes`; the entries used longest ago give way first.
-  LruCache(size_t max_entries, size_t max_bytes) : max_entries_(max_entries), max_bytes_(max_bytes) {}
+  LruCache(size_t max_entries, size_t max_bytes)
+      : max_entries_(max_entries), max_bytes_(max_bytes) {}
 
   // The value of `key`, or null; a hit makes the entry the most recently used.
   std::shared_ptr<const Value> find(const Key& key) {

@@ -101,9 +101,11 @@ class Formatter {
   std::u32string_view category_of(const DecimalNumber& number, SelectorKind kind) {
     const bool ordinal = kind == SelectorKind::SelectOrdinal;
     std::shared_ptr<const LocaleRules>& rules = ordinal ? ordinal_rules_ : cardinal_rules_;
-    if (!rules) rules = locale_rules(locale_, ordinal ? PluralTable::ordinal : PluralTable::cardinal);
+    if (!rules)
+      rules = locale_rules(locale_, ordinal ? PluralTable::ordinal : PluralTable::cardinal);
     // Whole numbers written without exponent, the usual counts, skip the text form.
-    if (number.is_finite() && number.exponent == 0 && number.coefficient.size() <= kMaxSmallDigits) {
+    if (number.is_finite() && number.exponent == 0 &&
+        number.coefficient.size() <= kMaxSmallDigits) {
       uint64_t whole = 0;
       for (char digit : number.coefficient) whole = whole * 10 + static_cast<uint64_t>(digit - '0');
       return category_text(select_category(*rules, PluralOperands::of_whole(whole)));

@@ -69,7 +69,8 @@ std::optional<char32_t> MessageParser::peek() const {
 }
 
 void MessageParser::skip_space() {
-  while (position_ < pattern_.size() && text::is_interpreter_space(pattern_[position_])) ++position_;
+  while (position_ < pattern_.size() && text::is_interpreter_space(pattern_[position_]))
+    ++position_;
 }
 
 std::u32string MessageParser::read_until_space_or(char32_t delimiter) {

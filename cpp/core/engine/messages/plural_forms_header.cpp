@@ -25,7 +25,9 @@ class HeaderText {
 
   size_t size() const { return text_.size(); }
   char at(size_t pos) const { return text_[pos]; }
-  std::string_view slice(size_t begin, size_t end) const { return text_.substr(begin, end - begin); }
+  std::string_view slice(size_t begin, size_t end) const {
+    return text_.substr(begin, end - begin);
+  }
 
   // The byte length of the white-space character at `pos`, 0 for none; ASCII decided here.
   size_t space_length_at(size_t pos) const {
@@ -189,7 +191,8 @@ std::optional<std::string_view> find_terminated_plural(const HeaderText& text) {
 std::optional<std::string_view> find_unterminated_plural(const HeaderText& text) {
   const size_t after_equals = text.assignment(text.last_setting_start(), "plural");
   if (after_equals == npos) return std::nullopt;
-  const std::string_view expression = text::strip_interpreter_space(text.slice(after_equals, text.size()));
+  const std::string_view expression =
+      text::strip_interpreter_space(text.slice(after_equals, text.size()));
   if (expression.empty() || expression.find('\n') != npos) return std::nullopt;
   return expression;
 }

@@ -139,7 +139,8 @@ NumberText read_plural_number(std::string_view text, PluralOperands& operands,
     if (exponent_text.empty() || !all_digits(exponent_text)) return special_value(body);
     // Beyond this size only the sign of the exponent matters to any relation.
     for (char d : exponent_text)
-      exponent = exponent >= kMaxExponentMagnitude / 10 ? kMaxExponentMagnitude : exponent * 10 + (d - '0');
+      exponent = exponent >= kMaxExponentMagnitude / 10 ? kMaxExponentMagnitude
+                                                        : exponent * 10 + (d - '0');
     if (negative) exponent = -exponent;
   }
   size_t point = mantissa.find('.');

@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "messages/limits.hpp"
-#include "pavix/text/interpreter_space.hpp"
 #include "_data/cldr_plural_rules.hpp"
+#include "messages/limits.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/text/interpreter_space.hpp"
 #include "pavix/text/split.hpp"
 
 namespace pavix::messages {
@@ -52,9 +52,9 @@ class RelationReader {
 };
 
 [[noreturn]] void unsupported(std::string_view relation) {
-  throw ValueError(QuotedMessage{
-      "Unsupported CLDR " + std::string(cldr::kCldrVersion) + " plural relation: ",
-      std::string(relation), ""});
+  throw ValueError(
+      QuotedMessage{"Unsupported CLDR " + std::string(cldr::kCldrVersion) + " plural relation: ",
+                    std::string(relation), ""});
 }
 
 std::string subject_of(const Relation& relation) {
@@ -140,8 +140,7 @@ Relation parse_relation(std::string_view text) {
     reader.skip_space();
     std::string_view digits = reader.take_digits();
     std::optional<uint64_t> modulus = read_bound(digits);
-    if (!modulus || *modulus == 0 || *modulus > kMaxModulus)
-      unsupported(text);
+    if (!modulus || *modulus == 0 || *modulus > kMaxModulus) unsupported(text);
     relation.modulus = modulus;
     reader.skip_space();
   }
@@ -152,8 +151,7 @@ Relation parse_relation(std::string_view text) {
   }
   reader.skip_space();
   std::string_view list = reader.rest();
-  if (list.empty() || list.find('\n') != std::string_view::npos)
-    unsupported(text);
+  if (list.empty() || list.find('\n') != std::string_view::npos) unsupported(text);
   for (std::string_view item : split(list, ",")) {
     item = text::strip_interpreter_space(item);
     size_t dots = item.find("..");
