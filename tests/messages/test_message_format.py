@@ -321,7 +321,8 @@ def test_selectordinal(number, expected):
         ("{n, plural, one {one} few {few} many {many} other {#}}", 22, "ru", "few"),
         # Counts at the edge of 64-bit arithmetic keep their last digits.
         ("{n, plural, one {one} few {few} many {many} other {#}}", 2 * 10**19 + 1, "ru", "one"),
-        ("{n, plural, one {one} few {few} many {many} other {#}}", 2**64 + 2, "ru", "few"),
+        ("{n, plural, one {one} few {few} many {many} other {#}}", 2**64 + 2, "ru", "many"),
+        ("{n, plural, one {one} few {few} many {many} other {#}}", 2**64 + 6, "ru", "few"),
         ("{n, plural, one {one} other {#}}", 1, "xx", "1"),
         ("{n, selectordinal, one {#st} two {#nd} few {#rd} other {#th}}", 3, "en_GB", "3rd"),
     ],
