@@ -286,8 +286,16 @@ def expected_reading(header):
     return plural.group(1).strip()
 
 
+SETTINGS = ["nplurals=2", "nplurals = 3 ", "nplurals=0", "plural=n != 1", " plural = (n > 1) "]
+SETTINGS += ["plural=", "plural= ", "plural=\u3000n", "charset=x", "x", ""]
+SEPARATORS = [";", "; ", ";\n", "\n", " ", ";\u3000\n", ""]
+headers = st.lists(st.sampled_from(HEADER_PIECES), max_size=24).map("".join) | st.lists(
+    st.tuples(st.sampled_from(SETTINGS), st.sampled_from(SEPARATORS)).map("".join), max_size=5
+).map("".join)
+
+
 @settings(max_examples=3000, deadline=None)
-@given(st.lists(st.sampled_from(HEADER_PIECES), max_size=24).map("".join))
+@given(headers)
 def test_header_reading_follows_its_regular_expressions(header):
     expected = expected_reading(header)
     try:

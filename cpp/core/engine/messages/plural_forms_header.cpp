@@ -101,7 +101,9 @@ class TerminatorFinder {
   // such that white space, ";" and then only white space up to a line feed or the end of
   // the text follow e; npos when there is none. `from` never decreases between calls.
   size_t first_end(size_t from, size_t limit) {
-    if (found_ != npos && found_ >= from) return found_ <= limit ? found_ : npos;
+    // An end found before lies within the limit of the search that found it, which is the
+    // limit of every later search reaching back to it (the same line).
+    if (found_ != npos && found_ >= from) return found_;
     if (scanned_to_ != npos && from <= scanned_to_ && limit <= scanned_to_) return npos;
     size_t pos = from;
     while (pos < text_.size() && is_continuation(text_.at(pos))) ++pos;
