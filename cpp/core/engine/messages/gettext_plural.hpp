@@ -16,12 +16,12 @@
 
 namespace pavix::messages {
 
-inline constexpr const char* kErrorModule = "pavix.messages.gettext_plural";
+inline constexpr const char* kGettextErrorModule = "pavix.messages.gettext_plural";
 
 // Raised as the package's GettextPluralError.
 struct GettextPluralError : NamedError {
   explicit GettextPluralError(const std::string& message)
-      : NamedError(kErrorModule, "GettextPluralError", message) {}
+      : NamedError(kGettextErrorModule, "GettextPluralError", message) {}
 };
 
 enum class GettextOperator : uint8_t {
