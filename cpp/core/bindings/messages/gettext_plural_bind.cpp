@@ -3,12 +3,12 @@
 #include <nanobind/stl/shared_ptr.h>
 #include <nanobind/stl/string.h>
 
-#include <climits>
-
 #include "messages/gettext_plural.hpp"
 #include "messages/limits.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/integers.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 
@@ -25,22 +25,16 @@ struct ExpressionHandle {
 // Limits beyond 64 bits behave as the nearest 64-bit limit: no expression gets that long.
 int64_t limit_of(nb::handle value) {
   if (!PyLong_Check(value.ptr())) pavix::py::throw_expected("int", value.ptr());
-  int overflow = 0;
-  long long limit = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
-  if (overflow) return overflow > 0 ? LLONG_MAX : LLONG_MIN;
-  return limit;
+  return pavix::py::saturated_int64(value.ptr());
 }
 
 int index_of(const GettextExpression& root, int nplurals, nb::handle value) {
   if (!PyLong_Check(value.ptr())) pavix::py::throw_expected("int", value.ptr());
-  int overflow = 0;
-  long long count = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
-  if (!overflow) {
-    uint64_t magnitude =
-        count < 0 ? 0 - static_cast<uint64_t>(count) : static_cast<uint64_t>(count);
-    return plural_index_64(root, nplurals, magnitude);
-  }
-  std::string digits = nb::cast<std::string>(nb::str(value));
+  if (const auto count = pavix::py::int64_of(value.ptr()))
+    return plural_index_64(root, nplurals, pavix::py::magnitude(*count));
+  // The digits as the int type prints them, whatever a subclass's __str__ says.
+  nb::object text = pavix::py::checked(PyLong_Type.tp_repr(value.ptr()));
+  std::string digits(pavix::py::utf8_view(text));
   if (!digits.empty() && digits.front() == '-') digits.erase(0, 1);
   return plural_index(root, nplurals, mpz_class(digits, 10));
 }
@@ -56,7 +50,8 @@ PAVIX_BINDINGS(gettext_plural) {
           "evaluate",
           [](const ExpressionHandle& self, nb::handle n) {
             if (!PyLong_Check(n.ptr())) pavix::py::throw_expected("int", n.ptr());
-            mpz_class value(nb::cast<std::string>(nb::str(n)), 10);
+            nb::object digits = pavix::py::checked(PyLong_Type.tp_repr(n.ptr()));
+            mpz_class value(std::string(pavix::py::utf8_view(digits)), 10);
             std::string result = self.expression->evaluate(value).get_str();
             return nb::steal(PyLong_FromString(result.c_str(), nullptr, 10));
           },

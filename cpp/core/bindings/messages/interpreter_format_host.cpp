@@ -10,6 +10,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/code_points.hpp"
+#include "pavix/py/integers.hpp"
 #include "pavix/py/module_attribute.hpp"
 
 namespace pavix::bindings::messages {
@@ -17,26 +18,6 @@ namespace {
 
 using nanobind::object;
 using py::checked;
-
-[[noreturn]] void throw_python_error() {
-  throw nanobind::python_error();
-}
-
-std::u32string code_points_of(PyObject* text) {
-  std::u32string out;
-  if (!py::code_points(text, out)) throw_python_error();
-  return out;
-}
-
-void append_code_points(PyObject* text, std::u32string& out) {
-  const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
-  const int kind = PyUnicode_KIND(text);
-  const void* data = PyUnicode_DATA(text);
-  const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(length));
-  for (Py_ssize_t i = 0; i < length; ++i)
-    out[start + static_cast<size_t>(i)] = PyUnicode_READ(kind, data, i);
-}
 
 void append_ascii(std::string_view text, std::u32string& out) {
   out.append(text.begin(), text.end());
@@ -52,52 +33,39 @@ const py::ModuleAttribute kHalfEven("decimal", "ROUND_HALF_EVEN");
 // An attribute name made once and kept (interned) for the process's life.
 PyObject* interned(const char* text) {
   PyObject* name = PyUnicode_InternFromString(text);
-  if (!name) throw_python_error();
+  if (!name) throw nanobind::python_error();
   return name;
 }
 
 // The value of an int that fits 64 bits as a decimal number, or nothing.
 std::optional<DecimalNumber> small_int_number(PyObject* value) {
-  int overflow = 0;
-  const long long whole = PyLong_AsLongLongAndOverflow(value, &overflow);
-  if (overflow) return std::nullopt;
-  if (whole == -1 && PyErr_Occurred()) throw_python_error();
+  const std::optional<int64_t> whole = py::int64_of(value);
+  if (!whole) return std::nullopt;
   DecimalNumber number;
-  number.negative = whole < 0;
-  const uint64_t magnitude =
-      whole < 0 ? 0 - static_cast<uint64_t>(whole) : static_cast<uint64_t>(whole);
-  number.coefficient = std::to_string(magnitude);
+  number.negative = *whole < 0;
+  number.coefficient = std::to_string(py::magnitude(*whole));
   return number;
 }
 
 std::u32string repr_with(reprfunc repr, PyObject* value) {
   object text = checked(repr(value));
-  return code_points_of(text.ptr());
+  return py::code_points(text.ptr());
 }
 
 bool is_decimal(PyObject* value) {
   const int result = PyObject_IsInstance(value, py::current_value(kDecimal).ptr());
-  if (result < 0) throw_python_error();
+  if (result < 0) throw nanobind::python_error();
   return result;
 }
 
 std::u32string str_of(PyObject* value) {
   object text = checked(PyObject_Str(value));
-  return code_points_of(text.ptr());
-}
-
-int64_t clamped_int(PyObject* value) {
-  int overflow = 0;
-  const long long result = PyLong_AsLongLongAndOverflow(value, &overflow);
-  if (result == -1 && PyErr_Occurred()) throw_python_error();
-  if (overflow > 0) return INT64_MAX;
-  if (overflow < 0) return INT64_MIN;
-  return result;
+  return py::code_points(text.ptr());
 }
 
 int64_t int_attribute(PyObject* owner, PyObject* name) {
   object value = checked(PyObject_GetAttr(owner, name));
-  return clamped_int(value.ptr());
+  return py::saturated_int64(value.ptr());
 }
 
 Rounding rounding_named(PyObject* name) {
@@ -117,7 +85,7 @@ Rounding rounding_named(PyObject* name) {
 bool trapped(PyObject* traps, PyObject* signal) {
   object flag = checked(PyObject_GetItem(traps, signal));
   const int truth = PyObject_IsTrue(flag.ptr());
-  if (truth < 0) throw_python_error();
+  if (truth < 0) throw nanobind::python_error();
   return truth;
 }
 
@@ -128,10 +96,10 @@ object decimal_of(const DecimalNumber& number) {
 
 // The argument `name`, held strongly; MessageError for a name the mapping lacks.
 object lookup(PyObject* arguments, const std::u32string& name) {
-  object key = checked(py::str_of_code_points(name));
+  object key = py::str_of_code_points(name);
   PyObject* value = PyObject_GetItem(arguments, key.ptr());
   if (value) return nanobind::steal(value);
-  if (!PyErr_ExceptionMatches(PyExc_KeyError)) throw_python_error();
+  if (!PyErr_ExceptionMatches(PyExc_KeyError)) throw nanobind::python_error();
   PyErr_Clear();
   throw MessageError("Missing message argument ", name, "");
 }
@@ -142,7 +110,7 @@ void InterpreterHost::append_plain_value(const std::u32string& name, std::u32str
   object value = lookup(arguments_, name);
   PyObject* v = value.ptr();
   // The exact built-in kinds first: none of them can be a decimal number.
-  if (PyUnicode_CheckExact(v)) return append_code_points(v, out);
+  if (PyUnicode_CheckExact(v)) return py::append_code_points(v, out);
   if (PyBool_Check(v)) return append_ascii(v == Py_True ? "true" : "false", out);
   if (PyLong_CheckExact(v)) {
     if (auto number = small_int_number(v)) return append_ascii(format_decimal(*number), out);
@@ -152,7 +120,7 @@ void InterpreterHost::append_plain_value(const std::u32string& name, std::u32str
     if (!number) throw RuntimeError("decimal argument without a decimal text");
     return append_ascii(format_decimal(*number), out);
   }
-  if (PyUnicode_Check(v)) return append_code_points(v, out);
+  if (PyUnicode_Check(v)) return py::append_code_points(v, out);
   if (PyLong_Check(v)) {
     out += repr_with(PyLong_Type.tp_repr, v);
     return;
@@ -166,7 +134,7 @@ void InterpreterHost::append_plain_value(const std::u32string& name, std::u32str
 
 std::u32string InterpreterHost::select_key(const std::u32string& name) {
   object value = lookup(arguments_, name);
-  if (PyUnicode_CheckExact(value.ptr())) return code_points_of(value.ptr());
+  if (PyUnicode_CheckExact(value.ptr())) return py::code_points(value.ptr());
   return str_of(value.ptr());
 }
 
@@ -174,7 +142,7 @@ std::optional<DecimalNumber> InterpreterHost::choice_number(const std::u32string
   object value = lookup(arguments_, name);
   PyObject* v = value.ptr();
   if (PyBool_Check(v)) return std::nullopt;
-  if (PyUnicode_Check(v)) return parse_decimal(code_points_of(v));
+  if (PyUnicode_Check(v)) return parse_decimal(py::code_points(v));
   if (PyLong_Check(v)) {
     if (auto number = small_int_number(v)) return number;
     return parse_decimal(repr_with(PyLong_Type.tp_repr, v));

@@ -19,6 +19,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/code_points.hpp"
+#include "pavix/py/integers.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -29,27 +30,10 @@ using pavix::py::Ref;
 
 namespace {
 
-[[noreturn]] void throw_python_error() {
-  throw nb::python_error();
-}
-
-std::u32string code_points_of(nb::handle text) {
-  std::u32string out;
-  if (!pavix::py::code_points(text.ptr(), out)) throw_python_error();
-  return out;
-}
-
-nb::object text_object(std::u32string_view text) {
-  return pavix::py::checked(pavix::py::str_of_code_points(text));
-}
-
+// Limits beyond 64 bits behave as the nearest 64-bit limit: no pattern gets that long.
 int64_t clamped_int(nb::handle value) {
   if (!PyLong_Check(value.ptr())) pavix::py::throw_expected("int", value.ptr());
-  int overflow = 0;
-  const long long result = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
-  if (result == -1 && PyErr_Occurred()) throw_python_error();
-  if (overflow) return overflow > 0 ? INT64_MAX : INT64_MIN;
-  return result;
+  return pavix::py::saturated_int64(value.ptr());
 }
 
 // The parsed messages of the patterns formatted most recently, found by the identity of the
@@ -93,7 +77,7 @@ std::shared_ptr<const Message> pattern_message(PyObject* pattern) {
     if (auto message = recent_patterns().find(pattern)) return message;
   check_pattern_length(static_cast<size_t>(PyUnicode_GET_LENGTH(pattern)),
                        kDefaultMaxPatternLength);
-  std::u32string text = code_points_of(pattern);
+  std::u32string text = pavix::py::code_points(pattern);
   auto message = pavix::py::run_released([&] { return parse_default_message(text); });
   if (exact) recent_patterns().remember(pattern, message);
   return message;
@@ -104,14 +88,15 @@ nb::object format(nb::handle message, nb::handle arguments, nb::handle locale) {
   InterpreterHost host(arguments.ptr());
   if (PyUnicode_Check(message.ptr())) {
     const std::shared_ptr<const Message> tree = pattern_message(message.ptr());
-    return text_object(format_message(*tree, host, locale_text));
+    return pavix::py::str_of_code_points(format_message(*tree, host, locale_text));
   }
   if (!PyTuple_Check(message.ptr())) pavix::py::throw_expected("str or tuple", message.ptr());
-  return text_object(format_message(from_records(message.ptr()), host, locale_text));
+  return pavix::py::str_of_code_points(
+      format_message(from_records(message.ptr()), host, locale_text));
 }
 
 char32_t one_character(nb::handle text) {
-  const std::u32string value = code_points_of(text);
+  const std::u32string value = pavix::py::code_points(text);
   if (value.size() != 1) throw pavix::ValueError("one character expected");
   return value[0];
 }
@@ -135,7 +120,7 @@ void new_parser(ParserHandle* self, nb::handle pattern, nb::handle maximum_nesti
   pavix::py::expect_str(pattern);
   // The length is checked before the text is copied: a huge pattern is refused at once.
   check_pattern_length(static_cast<size_t>(PyUnicode_GET_LENGTH(pattern.ptr())), length);
-  new (self) ParserHandle{MessageParser(code_points_of(pattern), nesting, length)};
+  new (self) ParserHandle{MessageParser(pavix::py::code_points(pattern), nesting, length)};
 }
 
 nb::object parse(ParserHandle& self) {
@@ -161,7 +146,9 @@ PAVIX_BINDINGS(message_format) {
   nb::class_<ParserHandle>(sub, "Parser")
       .def("__init__", &new_parser)
       .def("parse", &parse)
-      .def_prop_ro("_pattern", [](ParserHandle& self) { return text_object(self.use().pattern()); })
+      .def_prop_ro(
+          "_pattern",
+          [](ParserHandle& self) { return pavix::py::str_of_code_points(self.use().pattern()); })
       .def_prop_ro("_position", [](ParserHandle& self) { return self.use().position(); })
       .def_prop_ro("_maximum_nesting",
                    [](ParserHandle& self) { return self.use().maximum_nesting(); })
@@ -169,19 +156,19 @@ PAVIX_BINDINGS(message_format) {
            [](ParserHandle& self) -> nb::object {
              const auto next = self.use().peek();
              if (!next) return nb::none();
-             return text_object(std::u32string(1, *next));
+             return pavix::py::str_of_code_points(std::u32string(1, *next));
            })
       .def("_skip_space", [](ParserHandle& self) { self.use().skip_space(); })
       .def("_read_until",
            [](ParserHandle& self, nb::iterable delimiters) {
              std::u32string set;
              for (nb::handle delimiter : delimiters) set.push_back(one_character(delimiter));
-             return text_object(self.use().read_until(set));
+             return pavix::py::str_of_code_points(self.use().read_until(set));
            })
       .def("_read_until_space_or",
            [](ParserHandle& self, nb::handle delimiter) {
              const char32_t stop = one_character(delimiter);
-             return text_object(self.use().read_until_space_or(stop));
+             return pavix::py::str_of_code_points(self.use().read_until_space_or(stop));
            })
       .def("_expect",
            [](ParserHandle& self, nb::handle value) {
@@ -189,9 +176,11 @@ PAVIX_BINDINGS(message_format) {
              self.use().expect(expected);
            })
       .def("_read_balanced_style",
-           [](ParserHandle& self) { return text_object(self.use().read_balanced_style()); })
+           [](ParserHandle& self) {
+             return pavix::py::str_of_code_points(self.use().read_balanced_style());
+           })
       .def("_parse_apostrophe", [](ParserHandle& self, bool in_plural) {
-        return text_object(self.use().parse_apostrophe(in_plural));
+        return pavix::py::str_of_code_points(self.use().parse_apostrophe(in_plural));
       });
 
   sub.def("format_message", &format, nb::arg("message").none(), nb::arg("arguments").none(),

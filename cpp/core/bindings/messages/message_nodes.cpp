@@ -43,20 +43,6 @@ struct NodeClasses {
   }
 };
 
-[[noreturn]] void throw_python_error() {
-  throw nanobind::python_error();
-}
-
-object text_of(std::u32string_view text) {
-  return checked(py::str_of_code_points(text));
-}
-
-std::u32string code_points_of(PyObject* text) {
-  std::u32string out;
-  if (!py::code_points(text, out)) throw_python_error();
-  return out;
-}
-
 // ---- trees into records -----------------------------------------------------------------
 
 object call(PyObject* cls, std::initializer_list<PyObject*> args) {
@@ -64,7 +50,7 @@ object call(PyObject* cls, std::initializer_list<PyObject*> args) {
 }
 
 object optional_text(const std::optional<std::u32string>& text) {
-  return text ? text_of(*text) : nanobind::borrow(Py_None);
+  return text ? py::str_of_code_points(*text) : nanobind::borrow(Py_None);
 }
 
 object offset_record(const NodeClasses& classes, const DecimalNumber& offset) {
@@ -76,11 +62,11 @@ object to_records(const NodeClasses& classes, const Message& message);
 
 object to_record(const NodeClasses& classes, const MessageNode& node) {
   if (const auto* text = std::get_if<TextNode>(&node.value)) {
-    object value = text_of(text->value);
+    object value = py::str_of_code_points(text->value);
     return call(classes.text_node.ptr(), {value.ptr()});
   }
   if (const auto* argument = std::get_if<ArgumentNode>(&node.value)) {
-    object name = text_of(argument->name);
+    object name = py::str_of_code_points(argument->name);
     object type = optional_text(argument->format_type);
     object style = optional_text(argument->style);
     return call(classes.argument_node.ptr(), {name.ptr(), type.ptr(), style.ptr()});
@@ -89,12 +75,12 @@ object to_record(const NodeClasses& classes, const MessageNode& node) {
   const auto& select = std::get<SelectNode>(node.value);
   object options = checked(PyTuple_New(static_cast<Py_ssize_t>(select.options.size())));
   for (size_t i = 0; i < select.options.size(); ++i) {
-    object selector = text_of(select.options[i].selector);
+    object selector = py::str_of_code_points(select.options[i].selector);
     object message = to_records(classes, select.options[i].message);
     object option = call(classes.message_option.ptr(), {selector.ptr(), message.ptr()});
     PyTuple_SET_ITEM(options.ptr(), static_cast<Py_ssize_t>(i), option.release().ptr());
   }
-  object name = text_of(select.name);
+  object name = py::str_of_code_points(select.name);
   object offset = offset_record(classes, select.offset);
   PyObject* kind = classes.kinds->member(static_cast<size_t>(select.kind));
   return call(classes.select_node.ptr(), {name.ptr(), kind, offset.ptr(), options.ptr()});
@@ -126,7 +112,7 @@ object field(PyObject* record, size_t index) {
 
 std::optional<std::u32string> optional_code_points(PyObject* value) {
   if (value == Py_None) return std::nullopt;
-  return code_points_of(value);
+  return py::code_points(value);
 }
 
 Message read_message(const NodeClasses& classes, PyObject* message, int64_t depth);
@@ -138,7 +124,7 @@ MessageNode read_select(const NodeClasses& classes, PyObject* record, int64_t de
   object offset = field(record, 2);
   object options = field(record, 3);
   SelectNode node;
-  node.name = code_points_of(name.ptr());
+  node.name = py::code_points(name.ptr());
   bool known_kind = false;
   for (int i = 0; i < 3; ++i) {
     if (kind.ptr() == classes.kinds->member(static_cast<size_t>(i))) {
@@ -148,7 +134,7 @@ MessageNode read_select(const NodeClasses& classes, PyObject* record, int64_t de
   }
   if (!known_kind) return invalid("SelectorKind", kind.ptr());
   object offset_text = checked(PyObject_Str(offset.ptr()));
-  auto parsed = parse_decimal(code_points_of(offset_text.ptr()));
+  auto parsed = parse_decimal(py::code_points(offset_text.ptr()));
   if (!parsed) return invalid("Decimal", offset.ptr());
   node.offset = *std::move(parsed);
   if (!PyTuple_Check(options.ptr())) return invalid("tuple", options.ptr());
@@ -158,7 +144,7 @@ MessageNode read_select(const NodeClasses& classes, PyObject* record, int64_t de
     if (!is_a(option, classes.message_option.ptr())) return invalid("MessageOption", option);
     object selector = field(option, 0);
     object message = field(option, 1);
-    node.options.push_back(MessageOption{code_points_of(selector.ptr()),
+    node.options.push_back(MessageOption{py::code_points(selector.ptr()),
                                          read_message(classes, message.ptr(), depth + 1)});
   }
   return MessageNode{std::move(node)};
@@ -166,12 +152,12 @@ MessageNode read_select(const NodeClasses& classes, PyObject* record, int64_t de
 
 MessageNode read_node(const NodeClasses& classes, PyObject* record, int64_t depth) {
   if (is_a(record, classes.text_node.ptr()))
-    return MessageNode{TextNode{code_points_of(field(record, 0).ptr())}};
+    return MessageNode{TextNode{py::code_points(field(record, 0).ptr())}};
   if (is_a(record, classes.argument_node.ptr())) {
     object name = field(record, 0);
     object type = field(record, 1);
     object style = field(record, 2);
-    return MessageNode{ArgumentNode{code_points_of(name.ptr()), optional_code_points(type.ptr()),
+    return MessageNode{ArgumentNode{py::code_points(name.ptr()), optional_code_points(type.ptr()),
                                     optional_code_points(style.ptr())}};
   }
   if (is_a(record, classes.pound_node.ptr())) return MessageNode{PoundNode{}};

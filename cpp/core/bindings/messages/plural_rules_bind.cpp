@@ -11,6 +11,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/integers.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -61,13 +62,8 @@ nb::object text_form(nb::handle value) {
 
 PluralOperands operands_of_value(nb::handle value) {
   if (PyLong_CheckExact(value.ptr())) {
-    int overflow = 0;
-    long long whole = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
-    if (!overflow) {
-      uint64_t magnitude =
-          whole < 0 ? 0 - static_cast<uint64_t>(whole) : static_cast<uint64_t>(whole);
-      return PluralOperands::of_whole(magnitude);
-    }
+    if (const auto whole = pavix::py::int64_of(value.ptr()))
+      return PluralOperands::of_whole(pavix::py::magnitude(*whole));
   }
   return operands_of_text(value, text_form(value), nullptr);
 }

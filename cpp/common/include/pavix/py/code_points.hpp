@@ -3,42 +3,54 @@
 // surrogates as they are.
 #pragma once
 
-#include <Python.h>
+#include <nanobind/nanobind.h>
 
 #include <string>
 #include <string_view>
 
-#include "pavix/py/pyref.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace pavix::py {
 
-// The code points of `text`, which must be a `str` (a subclass is accepted). Returns false
-// with the package's TypeError "<expected> object expected; got <type>" set otherwise.
-inline bool code_points(PyObject* text, std::u32string& out, const char* expected = "str") {
-  if (!PyUnicode_Check(text)) {
-    raise_expected(expected, text);
-    return false;
-  }
+// Appends the code points of `text`, which must be a `str` (not checked).
+inline void append_code_points(PyObject* text, std::u32string& out) {
   const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
-  out.resize(static_cast<size_t>(length));
-  if (length == 0) return true;
   const int kind = PyUnicode_KIND(text);
   const void* data = PyUnicode_DATA(text);
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(length));
   if (kind == PyUnicode_1BYTE_KIND) {
     const auto* bytes = static_cast<const Py_UCS1*>(data);
-    for (Py_ssize_t i = 0; i < length; ++i) out[static_cast<size_t>(i)] = bytes[i];
-    return true;
+    for (Py_ssize_t i = 0; i < length; ++i) out[start + static_cast<size_t>(i)] = bytes[i];
+    return;
   }
   for (Py_ssize_t i = 0; i < length; ++i)
-    out[static_cast<size_t>(i)] = PyUnicode_READ(kind, data, i);
-  return true;
+    out[start + static_cast<size_t>(i)] = PyUnicode_READ(kind, data, i);
 }
 
-// A new `str` of the code points (null with an exception set on failure).
-inline Ref str_of_code_points(std::u32string_view text) {
-  return Ref(PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text.data(),
-                                       static_cast<Py_ssize_t>(text.size())));
+// The code points of `text`, which must be a `str` (a subclass is accepted); otherwise the
+// package's TypeError "<expected> object expected; got <type>" is raised (as
+// nanobind::python_error).
+inline std::u32string code_points(PyObject* text, const char* expected = "str") {
+  if (!PyUnicode_Check(text)) {
+    raise_expected(expected, text);
+    throw nanobind::python_error();
+  }
+  std::u32string out;
+  append_code_points(text, out);
+  return out;
+}
+
+inline std::u32string code_points(nanobind::handle text, const char* expected = "str") {
+  return code_points(text.ptr(), expected);
+}
+
+// A new `str` of the code points.
+inline nanobind::object str_of_code_points(std::u32string_view text) {
+  PyObject* result = PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text.data(),
+                                               static_cast<Py_ssize_t>(text.size()));
+  if (!result) throw nanobind::python_error();
+  return nanobind::steal(result);
 }
 
 }  // namespace pavix::py
