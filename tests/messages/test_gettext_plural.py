@@ -408,3 +408,19 @@ def test_expressions_evaluate_as_the_interpreter_does(expression, counts):
                 root.evaluate(n)
         else:
             assert root.evaluate(n) == expected, n
+
+
+class OddInt(int):
+    """An int whose printed forms say nothing of its value."""
+
+    def __str__(self):
+        return "abc"
+
+    __repr__ = __str__
+
+
+@pytest.mark.parametrize("count", [OddInt(3), OddInt(10**30 + 1), OddInt(-(2**64) - 1)])
+def test_counts_are_read_as_integers_whatever_their_printed_form(count):
+    rule = parse_gettext_plural_forms("nplurals=2; plural=n % 2;")
+    assert rule.index(count) == 1
+    assert rule._root.evaluate(count) == int(count) % 2
