@@ -134,7 +134,7 @@ nb::object parse(ParserHandle& self) {
     throw;
   }
   self.busy = false;
-  return to_records(message);
+  return to_records(std::move(message));
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ object offset_record(const NodeClasses& classes, const DecimalNumber& offset) {
   return call(classes.decimal.ptr(), {text.ptr()});
 }
 
-object to_records(const NodeClasses& classes, const Message& message);
+object to_records(const NodeClasses& classes, Message& message);
 
-object to_record(const NodeClasses& classes, const MessageNode& node) {
+object to_record(const NodeClasses& classes, MessageNode& node) {
   if (const auto* text = std::get_if<TextNode>(&node.value)) {
     object value = py::str_of_code_points(text->value);
     return call(classes.text_node.ptr(), {value.ptr()});
@@ -72,7 +72,7 @@ object to_record(const NodeClasses& classes, const MessageNode& node) {
     return call(classes.argument_node.ptr(), {name.ptr(), type.ptr(), style.ptr()});
   }
   if (std::holds_alternative<PoundNode>(node.value)) return call(classes.pound_node.ptr(), {});
-  const auto& select = std::get<SelectNode>(node.value);
+  auto& select = std::get<SelectNode>(node.value);
   object options = checked(PyTuple_New(static_cast<Py_ssize_t>(select.options.size())));
   for (size_t i = 0; i < select.options.size(); ++i) {
     object selector = py::str_of_code_points(select.options[i].selector);
@@ -181,17 +181,20 @@ Message read_message(const NodeClasses& classes, PyObject* message, int64_t dept
   return nodes;
 }
 
-object to_records(const NodeClasses& classes, const Message& message) {
+// Each node is released as soon as its record exists, so a large tree is never held twice.
+object to_records(const NodeClasses& classes, Message& message) {
   object nodes = checked(PyTuple_New(static_cast<Py_ssize_t>(message.size())));
-  for (size_t i = 0; i < message.size(); ++i)
+  for (size_t i = 0; i < message.size(); ++i) {
     PyTuple_SET_ITEM(nodes.ptr(), static_cast<Py_ssize_t>(i),
                      to_record(classes, message[i]).release().ptr());
+    message[i] = MessageNode{};
+  }
   return nodes;
 }
 
 }  // namespace
 
-object to_records(const Message& message) {
+object to_records(Message message) {
   return to_records(NodeClasses(), message);
 }
 

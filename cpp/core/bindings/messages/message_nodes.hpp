@@ -9,8 +9,9 @@ namespace pavix::bindings::messages {
 
 using namespace ::pavix::messages;
 
-// A tuple of node records for `message`; throws nanobind::python_error on failure.
-nanobind::object to_records(const Message& message);
+// A tuple of node records for `message`, which is consumed node by node as the records are
+// made; throws nanobind::python_error on failure.
+nanobind::object to_records(Message message);
 
 // The tree of a tuple of node records. Every field is read once, through a strong reference,
 // before any interpreter code (a str() of an offset) can run, so a hook that changes or

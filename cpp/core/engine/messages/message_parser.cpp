@@ -38,10 +38,11 @@ std::string at_character(size_t position) {
   return " at character " + std::to_string(position);
 }
 
-// Moves the pending text pieces into one text node.
+// Copies the pending text into one text node of exactly its size (the buffer, grown
+// character by character, may be twice as large) and keeps the buffer for the next text.
 void flush_text(Message& nodes, std::u32string& text) {
   if (text.empty()) return;
-  nodes.push_back(MessageNode{TextNode{std::move(text)}});
+  nodes.push_back(MessageNode{TextNode{std::u32string(text)}});
   text.clear();
 }
 
@@ -168,6 +169,7 @@ Message MessageParser::parse_message(int64_t depth, bool in_plural,
     }
   }
   flush_text(nodes, text);
+  nodes.shrink_to_fit();  // messages are kept (memoised), so no spare capacity stays with them
   return nodes;
 }
 
