@@ -55,7 +55,6 @@ Message = tuple[MessageNode, ...]
 MessageValue = Union[str, int, float, Decimal, bool]  # noqa: UP007
 
 
-
 _format_message = _engine.format_message
 
 
