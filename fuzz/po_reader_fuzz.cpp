@@ -4,6 +4,7 @@
 // own errors, and decoding the escaped form of a decoded literal gives the text back.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,9 +18,14 @@
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+// Names the broken expectation before aborting, so a finding explains itself.
+#define require(condition)                                  \
+  do {                                                      \
+    if (!(condition)) {                                     \
+      std::fprintf(stderr, "expectation failed: %s\n", #condition); \
+      std::abort();                                         \
+    }                                                       \
+  } while (false)
 
 void require_utf8(std::string_view text) { require(!pavix::po::find_utf8_fault(text)); }
 
@@ -49,8 +55,8 @@ void read_entries(std::string_view bytes, bool small_limits) {
       if (entry->msgctxt) require_utf8(*entry->msgctxt);
       for (const auto& [index, form] : entry->plural_forms) require_utf8(form);
       for (const auto& reference : entry->references) {
-        require(!reference.path.empty() || !reference.line.empty());
         require_utf8(reference.path);
+        for (char c : reference.line) require(c >= '0' && c <= '9');
       }
       for (const auto& flag : entry->flags) require(!flag.empty());
     }

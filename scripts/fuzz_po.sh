@@ -7,7 +7,7 @@
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
-minutes="${1:-10}"
+minutes="${1:-10}"  # or "build" to build the target only
 shift || true
 
 if ! command -v clang++ >/dev/null || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
@@ -37,6 +37,7 @@ if [[ -d "$corpus_root" ]]; then
   cp -n "$corpus_root"/*.po "$out/corpus/" 2>/dev/null || true
 fi
 
+[[ "$minutes" == build ]] && exit 0
 exec "$out/po_reader_fuzz" "$out/corpus" -max_total_time=$((minutes * 60)) \
   -artifact_prefix="$out/findings/" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
   -dict=fuzz/po.dict -print_final_stats=1 "$@"
