@@ -1,0 +1,265 @@
+// Entries to units: ids, extensions, comments, statuses by mode, plural forms with their
+// categories, and batching.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "po/unit_mapping.hpp"
+
+namespace pavix::po {
+namespace {
+
+// The registry behaviour the mapping relies on, kept in memory.
+class MemoryRegistry final : public PoUnitIdRegistry {
+ public:
+  bool register_unit_id(std::string_view id, std::uint64_t start) override {
+    return counters_.emplace(std::string(id), start).second;
+  }
+  std::uint64_t next_unit_id_suffix(std::string_view id) override {
+    return counters_.at(std::string(id))++;
+  }
+
+ private:
+  std::unordered_map<std::string, std::uint64_t> counters_;
+};
+
+std::optional<std::string> decode_test_marker(std::string_view comment) {
+  constexpr std::string_view kPrefix = "marker:";
+  if (comment.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
+  return std::string(comment.substr(kPrefix.size()));
+}
+
+struct Catalogue {
+  std::string text;
+  std::unique_ptr<PoSource> source;
+  MemoryRegistry registry;
+  std::unique_ptr<PoUnitMapper> mapper;
+
+  Catalogue(std::string po, PoMode mode, std::optional<std::string> target = std::nullopt,
+            std::optional<std::string> source_locale = std::nullopt)
+      : text(std::move(po)) {
+    source = open_po_source_bytes(text, "t.po", source_locale, target, mode);
+    mapper = std::make_unique<PoUnitMapper>(*source, registry, decode_test_marker);
+  }
+
+  std::vector<PoUnit> all() {
+    std::vector<PoUnit> units;
+    for (;;) {
+      PoBatch batch = mapper->read_po_entry(16384);
+      if (batch.error) std::rethrow_exception(batch.error);
+      for (auto& unit : batch.units) units.push_back(std::move(unit));
+      if (batch.exhausted) return units;
+    }
+  }
+};
+
+std::vector<std::string> ids(std::vector<PoUnit> units) {
+  std::vector<std::string> out;
+  for (const auto& unit : units) out.push_back(unit.id);
+  return out;
+}
+
+std::string extension(const PoUnit& unit, std::string_view key) {
+  for (const auto& [k, v] : unit.extensions)
+    if (k == key) return v;
+  return "<absent>";
+}
+
+TEST(UnitIds, RepeatsGetTheRegistrysSuffix) {
+  Catalogue c(
+      "msgid \"M\"\n\nmsgid \"M\"\n\nmsgid \"M\"\n\nmsgid \"M#2\"\n\n"
+      "msgctxt \"k\"\nmsgid \"M\"\n\nmsgid \"a\\001\"\n\nmsgid \"b\\357\\277\\276\"\n\n"
+      "#. marker:chosen\n#. marker:second\n#. plain\nmsgid \"M\"\n\n"
+      "#~ msgid \"obsolete\"\n\nmsgid \"x\"\nmsgstr \"\"\n\n"
+      "msgid \"p\"\nmsgid_plural \"ps\"\nmsgstr[1] \"\"\n\nmsgid \"p[1]\"\n",
+      PoMode::gettext);
+  const auto units = c.all();
+  EXPECT_EQ(ids(units), (std::vector<std::string>{"M", "M#2", "M#3", "M#2#2", "po-4", "po-5",
+                                                  "po-6", "chosen", "x", "p", "p[1]", "p[1]#2"}));
+  EXPECT_EQ(extension(units[7], "pavix_unit_id"), "chosen");
+  ASSERT_EQ(units[7].comments.size(), 1u) << "every marker comment is left out";
+  EXPECT_EQ(units[7].comments[0].text, "plain");
+  EXPECT_EQ(extension(units[8], "po_entry_index"), "8") << "the obsolete entry takes no index";
+}
+
+TEST(UnitFields, ExtensionsAndComments) {
+  Catalogue c(
+      "# tc\n#. xc\n#: a.c:1 b.c lib:x:7\n#, fuzzy, c-format, no-wrap\n#| msgid \"old\"\n"
+      "#| msgid_plural \"olds\"\nmsgctxt \"\"\nmsgid \"id\"\nmsgid_plural \"ids\"\n"
+      "msgstr[0] \"t0\"\n",
+      PoMode::gettext, "de");
+  const auto units = c.all();
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].extensions,
+            (std::vector<TextPair>{{"po_msgid", "id"},
+                                   {"po_entry_index", "0"},
+                                   {"po_msgctxt", ""},
+                                   {"po_msgid_plural", "ids"},
+                                   {"flags", "c-format, no-wrap"},
+                                   {"references", "a.c:1, b.c, lib:x:7"},
+                                   {"po_previous", "msgid \"old\"\nmsgid_plural \"olds\""},
+                                   {"gettext_index", "0"}}));
+  EXPECT_EQ(units[0].comments, (std::vector<PoUnitComment>{{"tc", false, std::nullopt},
+                                                           {"xc", true, std::string()}}));
+  EXPECT_EQ(units[0].status, PoUnitStatus::draft);
+}
+
+struct ModeCase {
+  PoMode mode;
+  const char* entry;
+  const char* source;
+  std::optional<std::string> target;
+  PoUnitStatus status;
+};
+
+class SingularRule : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(SingularRule, PicksTextsAndStatus) {
+  Catalogue c(GetParam().entry, GetParam().mode);
+  const auto units = c.all();
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].source, GetParam().source);
+  EXPECT_EQ(units[0].target, GetParam().target);
+  EXPECT_EQ(units[0].status, GetParam().status);
+  EXPECT_FALSE(units[0].plural);
+}
+
+constexpr const char* kTranslated = "msgid \"s\"\nmsgstr \"t\"\n";
+constexpr const char* kEmpty = "msgid \"s\"\nmsgstr \"\"\n";
+constexpr const char* kFuzzy = "#, fuzzy\nmsgid \"s\"\nmsgstr \"t\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SingularRule,
+    ::testing::Values(
+        ModeCase{PoMode::gettext, kTranslated, "s", "t", PoUnitStatus::translated},
+        ModeCase{PoMode::gettext, kEmpty, "s", std::nullopt, PoUnitStatus::new_unit},
+        ModeCase{PoMode::gettext, kFuzzy, "s", "t", PoUnitStatus::draft},
+        ModeCase{PoMode::gettext, "#, Fuzzy\nmsgid \"s\"\nmsgstr \"t\"\n", "s", "t",
+                 PoUnitStatus::translated},
+        ModeCase{PoMode::source, kFuzzy, "s", std::nullopt, PoUnitStatus::new_unit},
+        ModeCase{PoMode::target_as_source, kFuzzy, "t", std::nullopt, PoUnitStatus::new_unit},
+        ModeCase{PoMode::target_as_source, kEmpty, "s", std::nullopt, PoUnitStatus::new_unit}));
+
+// (id, source, target or "-", status, category or "-") per unit.
+std::vector<std::string> plural_units(const std::string& po, PoMode mode,
+                                      std::optional<std::string> target,
+                                      std::optional<std::string> source_locale = std::nullopt) {
+  Catalogue c(po, mode, std::move(target), std::move(source_locale));
+  static const char* kStatus[] = {"new", "draft", "translated"};
+  static const char* kCategory[] = {"generic", "zero", "one", "two", "few", "many", "other"};
+  std::vector<std::string> out;
+  for (const auto& u : c.all()) {
+    EXPECT_TRUE(u.plural);
+    if (!u.plural) continue;
+    EXPECT_EQ(extension(u, "gettext_index"), std::to_string(u.plural->index));
+    EXPECT_EQ(u.plural->variant, extension(u, "po_msgid_plural"));
+    out.push_back(u.id + " " + u.source + " " + u.target.value_or("-") + " " +
+                  kStatus[static_cast<int>(u.status)] + " " +
+                  (u.plural->category ? kCategory[static_cast<int>(*u.plural->category)] : "-") +
+                  (u.comments.empty() ? "" : " +comments"));
+  }
+  return out;
+}
+
+constexpr const char* kTwoForms =
+    "# note\nmsgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"t0\"\nmsgstr[1] \"t1\"\n";
+
+TEST(PluralUnits, CategoriesFromTheLanguageTable) {
+  EXPECT_EQ(plural_units(kTwoForms, PoMode::gettext, "de"),
+            (std::vector<std::string>{"f f t0 translated one +comments",
+                                      "f[1] fs t1 translated other"}));
+  EXPECT_EQ(plural_units(kTwoForms, PoMode::gettext, "pt_BR"),
+            (std::vector<std::string>{"f f t0 translated one +comments",
+                                      "f[1] fs t1 translated many"}));
+  EXPECT_EQ(plural_units(kTwoForms, PoMode::gettext, "zh-Hant"),
+            (std::vector<std::string>{"f f t0 translated other +comments",
+                                      "f[1] fs t1 translated -"}));
+  EXPECT_EQ(plural_units(kTwoForms, PoMode::gettext, "fil"),
+            (std::vector<std::string>{"f f t0 translated - +comments", "f[1] fs t1 translated -"}));
+  EXPECT_EQ(plural_units(kTwoForms, PoMode::gettext, std::nullopt),
+            (std::vector<std::string>{"f f t0 translated - +comments", "f[1] fs t1 translated -"}));
+  // The header's nplurals differs from the table's three forms of French.
+  EXPECT_EQ(plural_units(std::string("msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; "
+                                     "plural=(n > 1)\\n\"\n\n") + kTwoForms,
+                         PoMode::gettext, "FR"),
+            (std::vector<std::string>{"f f t0 translated one +comments",
+                                      "f[1] fs t1 translated -"}));
+  // nplurals=0 counts as unknown, so the table decides.
+  EXPECT_EQ(plural_units(std::string("msgid \"\"\nmsgstr \"Plural-Forms: nplurals=0;\\n\"\n\n") +
+                             kTwoForms,
+                         PoMode::gettext, "fr"),
+            (std::vector<std::string>{"f f t0 translated one +comments",
+                                      "f[1] fs t1 translated many"}));
+  // Other modes take the source locale's language.
+  EXPECT_EQ(plural_units(kTwoForms, PoMode::source, "de", "ru"),
+            (std::vector<std::string>{"f f - new one +comments", "f[1] fs - new few"}));
+}
+
+TEST(PluralUnits, IndexesModesAndStatuses) {
+  EXPECT_EQ(plural_units("msgid \"f\"\nmsgid_plural \"fs\"\n", PoMode::gettext, "de"),
+            (std::vector<std::string>{"f f - new one"}));
+  EXPECT_EQ(plural_units("msgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"a\"\nmsgstr[1] \"\"\n",
+                         PoMode::gettext, "de"),
+            (std::vector<std::string>{"f f a translated one", "f[1] fs - new other"}));
+  EXPECT_EQ(plural_units("msgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[2] \"c\"\nmsgstr[0] \"a\"\n",
+                         PoMode::gettext, "ar"),
+            (std::vector<std::string>{"f f a translated zero", "f[2] fs c translated two"}));
+  EXPECT_EQ(plural_units("#, fuzzy\nmsgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"\"\n"
+                         "msgstr[1] \"b\"\n",
+                         PoMode::gettext, "de"),
+            (std::vector<std::string>{"f f - draft one", "f[1] fs b draft other"}));
+  EXPECT_EQ(plural_units("msgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"a\"\nmsgstr[1] \"\"\n",
+                         PoMode::target_as_source, "de"),
+            (std::vector<std::string>{"f a - new -", "f[1] fs - new -"}));
+}
+
+TEST(Batches, PluralFormsStayTogetherAcrossCalls) {
+  Catalogue c("msgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n"
+              "msgstr[2] \"c\"\n\nmsgid \"g\"\n",
+              PoMode::gettext, "ru");
+  std::vector<std::string> seen;
+  for (int call = 0; call < 4; ++call) {
+    PoBatch batch = c.mapper->read_po_entry(1);
+    ASSERT_FALSE(batch.error);
+    ASSERT_EQ(batch.units.size(), 1u);
+    seen.push_back(batch.units[0].id);
+    EXPECT_EQ(batch.exhausted, call == 3);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"f", "f[1]", "f[2]", "g"}));
+  PoBatch last = c.mapper->read_po_entry(1);
+  EXPECT_TRUE(last.units.empty());
+  EXPECT_TRUE(last.exhausted);
+}
+
+TEST(Batches, AFailureFollowsTheUnitsBeforeIt) {
+  Catalogue c("msgid \"a\"\n\nmsgid \"b\"\n\nbroken line\n", PoMode::gettext);
+  PoBatch batch = c.mapper->read_po_entry(256);
+  EXPECT_EQ(ids(std::move(batch.units)), (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(batch.error);
+  EXPECT_FALSE(batch.exhausted);
+  try {
+    std::rethrow_exception(batch.error);
+  } catch (const std::exception& error) {
+    EXPECT_STREQ(error.what(), "t.po:5: unsupported PO syntax: \"broken line\"");
+  }
+}
+
+TEST(PluralCategory, TableRowsAndNplurals) {
+  using C = NativePluralCategory;
+  EXPECT_EQ(po_plural_category("cy", std::nullopt, 5), C::other);
+  EXPECT_EQ(po_plural_category("cy", std::nullopt, 6), std::nullopt);
+  EXPECT_EQ(po_plural_category("he", 4, 3), C::other);
+  EXPECT_EQ(po_plural_category("sl_SI", std::nullopt, 2), C::few);
+  EXPECT_EQ(po_plural_category("ga", std::nullopt, 3), C::many);
+  EXPECT_EQ(po_plural_category("lv", std::nullopt, 0), C::zero);
+  EXPECT_EQ(po_plural_category("cs", 3, 2), C::other);
+  EXPECT_EQ(po_plural_category("ja", 2, 0), C::other);
+  EXPECT_EQ(po_plural_category("ja", 2, 1), std::nullopt);
+  EXPECT_EQ(po_plural_category("-de", std::nullopt, 0), std::nullopt);
+  EXPECT_EQ(po_plural_category("xx", std::nullopt, 0), std::nullopt);
+}
+
+}  // namespace
+}  // namespace pavix::po
