@@ -198,3 +198,106 @@ def test_installed_catalogues_agree_with_polib(msgunfmt_catalogues):
     with ThreadPoolExecutor(max_workers=4) as pool:
         problems = [p for found in pool.map(compare_with_polib, msgunfmt_catalogues) for p in found]
     assert not problems, f"{len(problems)} catalogues differ:\n" + "\n".join(problems[:20])
+
+
+def _source_file(messages: list[str]) -> str:
+    """A C file whose gettext calls xgettext extracts with references and comments."""
+    lines = ["#include <libintl.h>", "void f(int n) {"]
+    for number, text in enumerate(messages):
+        lines.append(f"  /* TRANSLATORS: note {number} */")
+        if number % 5 == 0:
+            lines.append(f'  ngettext("{text}", "{text} (%d)", n);')
+        elif number % 7 == 0:
+            lines.append(f'  pgettext("menu {number}", "{text}");')
+        else:
+            lines.append(f'  gettext("{text} %s");')
+    return "\n".join([*lines, "}"]) + "\n"
+
+
+def _extract(tmp_path: Path, name: str, messages: list[str]) -> Path:
+    source = tmp_path / f"{name}.c"
+    source.write_text(_source_file(messages))
+    pot = tmp_path / f"{name}.pot"
+    subprocess.run(
+        [
+            "xgettext",
+            "--language=C",
+            "--keyword=pgettext:1c,2",
+            "--add-comments=TRANSLATORS",
+            "--from-code=UTF-8",
+            "-o",
+            str(pot),
+            str(source),
+        ],
+        check=True,
+        cwd=tmp_path,
+    )
+    return pot
+
+
+def _translate(pot: Path, target: Path) -> None:
+    catalogue = polib.pofile(str(pot))
+    catalogue.metadata["Language"] = "de"
+    catalogue.metadata["Content-Type"] = "text/plain; charset=UTF-8"
+    catalogue.metadata["Plural-Forms"] = "nplurals=2; plural=(n != 1);"
+    for entry in catalogue:
+        if entry.msgid_plural:
+            entry.msgstr_plural = {0: f"de {entry.msgid}", 1: f"de {entry.msgid_plural}"}
+        else:
+            entry.msgstr = f"de {entry.msgid}"
+    catalogue.save(str(target))
+
+
+def test_msgmerge_and_msgcat_outputs_read(tmp_path):
+    """Previous (#|), obsolete (#~) and obsolete previous (#~|) lines, as the tools write them."""
+    words = [f"Message number {n} about the open file" for n in range(40)]
+    old = tmp_path / "old.po"
+    _translate(_extract(tmp_path, "v1", words), old)
+    # Version 2 edits some messages (fuzzy matches with #| lines) and drops others (#~).
+    edited = [w.replace("open", "opened") if n % 3 == 0 else w for n, w in enumerate(words)]
+    merged = tmp_path / "merged.po"
+    subprocess.run(
+        [
+            "msgmerge",
+            "--previous",
+            "--quiet",
+            "-o",
+            str(merged),
+            str(old),
+            str(_extract(tmp_path, "v2", edited[:30])),
+        ],
+        check=True,
+    )
+    # Version 3 drops the edited messages: their entries become obsolete with #~| lines.
+    remaining = [w for n, w in enumerate(edited[:30]) if n % 3 != 0]
+    merged_again = tmp_path / "merged-again.po"
+    subprocess.run(
+        [
+            "msgmerge",
+            "--previous",
+            "--quiet",
+            "-o",
+            str(merged_again),
+            str(merged),
+            str(_extract(tmp_path, "v3", remaining)),
+        ],
+        check=True,
+    )
+    concatenated = tmp_path / "concatenated.po"
+    subprocess.run(["msgcat", "-o", str(concatenated), str(merged), str(old)], check=True)
+
+    outputs = {"merged": merged, "merged_again": merged_again, "concatenated": concatenated}
+    prefixes = {
+        name: {line[:3] for line in path.read_text().splitlines()} for name, path in outputs.items()
+    }
+    assert {"#| ", "#~ "} <= prefixes["merged"]
+    assert "#~|" in prefixes["merged_again"]
+    assert {"#: ", "#. ", "#, "} <= prefixes["concatenated"]
+    for path in outputs.values():
+        assert compare_with_polib(path) == []
+        _, entries = read_native(path)
+        assert any(e["obsolete"] for e in entries) or path == concatenated
+    _, entries = read_native(merged)
+    assert any(e["previous"] and not e["obsolete"] for e in entries)
+    _, entries = read_native(merged_again)
+    assert any(e["previous"] and e["obsolete"] for e in entries)

@@ -54,6 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"obsolete_previous",
                  "#~| msgid \"p\"\n#~ msgid \"a\"\n#~ msgstr \"b\"\n",
                  {"id=a str=b prev=msgid \"p\" obsolete @1/2"}},
+        ReadCase{"obsolete_entries_without_blank_lines",
+                 "#~ msgid \"a\"\n#~ msgid_plural \"as\"\n#~ msgstr[0] \"x\"\n#~ msgstr[1] \"y\"\n"
+                 "#~ \"z\"\n#~| msgid \"p\"\n#~ msgid \"b\"\n#~ msgstr \"c\"\n#~\n#~ msgctxt \"k\"\n"
+                 "#~ msgid \"d\"\n",  // a bare "#~" joins the entry before it
+                 {"id=a plural=as [0]=x [1]=yz obsolete @1/1",
+                  "id=b str=c prev=msgid \"p\" obsolete @6/7", "ctxt=k id=d obsolete @10/11"}},
         ReadCase{"obsolete_marker_alone", "#~\nmsgid \"a\"\nmsgstr \"\"\n", {"id=a obsolete @1/2"}},
         ReadCase{"obsolete_other_text_ignored", "#~ what is this\nmsgid \"a\"\n",
                  {"id=a obsolete @1/2"}},

@@ -62,6 +62,16 @@ PoEntryReader::PoEntryReader(std::unique_ptr<ByteSource> source, std::string pat
 
 bool PoEntryReader::starts_next_entry(const Gathering& g, std::string_view line) {
   if (!g.msgstr_complete) return false;
+  // An obsolete line is judged by what follows its "#~": "#~ msgstr[1]" and "#~ \"...\""
+  // continue the obsolete entry, "#~ msgid" and "#~|" start the next one.
+  bool obsolete = false;
+  while (starts_with(line, "#~")) {
+    obsolete = true;
+    line.remove_prefix(2);
+    if (starts_with(line, "|")) return true;
+    line = trim_start(line);
+  }
+  if (line.empty()) return !obsolete;
   return line.front() == '#' || strip_po_keyword(line, "msgctxt") ||
          strip_po_keyword(line, "msgid");
 }
