@@ -22,7 +22,7 @@ sources=(
   cpp/nativeformat/format/po/*.cpp
   cpp/nativeformat/format/placeholder/error.cpp
   cpp/nativeformat/format/placeholder/unicode_classes.cpp
-  cpp/common/src/text/quoted_form.cpp
+  cpp/common/src/text/*.cpp
   cpp/common/src/errors.cpp
 )
 clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \

@@ -2,30 +2,12 @@
 
 #include <cstdint>
 
+#include "pavix/text/unicode_white_space.hpp"
+
 namespace pavix::po {
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
 std::size_t white_space_length_at(std::string_view s, std::size_t at) {
-  if (at >= s.size()) return 0;
-  const auto b0 = static_cast<unsigned char>(s[at]);
-  if (b0 < 0x80) return is_white_space(b0) ? 1 : 0;
-  // Every White_Space character above ASCII starts with C2, E1, E2 or E3.
-  if (b0 == 0xC2 && at + 1 < s.size()) {
-    const auto b1 = static_cast<unsigned char>(s[at + 1]);
-    return (b1 == 0x85 || b1 == 0xA0) ? 2 : 0;
-  }
-  if ((b0 == 0xE1 || b0 == 0xE2 || b0 == 0xE3) && at + 2 < s.size()) {
-    const char32_t c = (char32_t(b0 & 0x0F) << 12) |
-                       (char32_t(static_cast<unsigned char>(s[at + 1]) & 0x3F) << 6) |
-                       char32_t(static_cast<unsigned char>(s[at + 2]) & 0x3F);
-    return is_white_space(c) ? 3 : 0;
-  }
-  return 0;
+  return at < s.size() ? text::unicode_white_space_length_at(s, at) : 0;
 }
 
 std::string_view trim_start(std::string_view s) {
@@ -35,18 +17,12 @@ std::string_view trim_start(std::string_view s) {
 }
 
 std::string_view trim_end(std::string_view s) {
-  for (;;) {
-    if (s.empty()) return s;
-    // The last character starts at most three bytes before the end.
-    std::size_t start = s.size() - 1;
-    while (start > 0 && s.size() - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-      --start;
-    if (white_space_length_at(s, start) != s.size() - start) return s;
-    s.remove_suffix(s.size() - start);
-  }
+  std::size_t end = s.size();
+  while (std::size_t n = text::unicode_white_space_length_before(s, 0, end)) end -= n;
+  return s.substr(0, end);
 }
 
-std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+std::string_view trim(std::string_view s) { return text::trim_unicode_white_space(s); }
 
 std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -1,6 +1,6 @@
-// The few Unicode facts the PO reader needs without a Unicode library: the White_Space
-// property (blank lines, keyword separators, trimming) and a UTF-8 check that describes the
-// first fault the way the reader's messages report it.
+// The Unicode facts the PO reader needs: White_Space (blank lines, keyword separators,
+// trimming; the shared text layer decides the property) and a UTF-8 check that describes
+// the first fault the way the reader's messages report it.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +10,8 @@
 
 namespace pavix::po {
 
-// Whether the code point has the Unicode White_Space property.
-bool is_white_space(char32_t code_point);
-
-// Byte length of the White_Space character at `at` in valid UTF-8, or 0 when there is none.
+// Byte length of the White_Space character at `at` in valid UTF-8, or 0 when there is none
+// (also at the end of the text).
 std::size_t white_space_length_at(std::string_view utf8, std::size_t at);
 
 // `utf8` (valid UTF-8) without White_Space characters at its start, its end, or both.
