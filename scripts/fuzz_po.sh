@@ -21,7 +21,6 @@ sources=(
   fuzz/po_reader_fuzz.cpp
   cpp/nativeformat/format/po/*.cpp
   cpp/nativeformat/format/placeholder/error.cpp
-  cpp/nativeformat/format/placeholder/unicode_classes.cpp
   cpp/common/src/text/*.cpp
   cpp/common/src/errors.cpp
 )
