@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "po/unit_mapping.hpp"
+#include "unit/unit_id_text.hpp"
 
 namespace pavix::po {
 namespace {
@@ -25,12 +26,6 @@ class MemoryRegistry final : public PoUnitIdRegistry {
   std::unordered_map<std::string, std::uint64_t> counters_;
 };
 
-std::optional<std::string> decode_test_marker(std::string_view comment) {
-  constexpr std::string_view kPrefix = "marker:";
-  if (comment.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
-  return std::string(comment.substr(kPrefix.size()));
-}
-
 struct Catalogue {
   std::string text;
   std::unique_ptr<PoSource> source;
@@ -41,7 +36,7 @@ struct Catalogue {
             std::optional<std::string> source_locale = std::nullopt)
       : text(std::move(po)) {
     source = open_po_source_bytes(text, "t.po", source_locale, target, mode);
-    mapper = std::make_unique<PoUnitMapper>(*source, registry, decode_test_marker);
+    mapper = std::make_unique<PoUnitMapper>(*source, registry);
   }
 
   std::vector<PoUnit> all() {
@@ -62,7 +57,7 @@ std::vector<std::string> ids(std::vector<PoUnit> units) {
 }
 
 std::string extension(const PoUnit& unit, std::string_view key) {
-  for (const auto& [k, v] : unit.extensions)
+  for (const auto& [k, v] : unit.record.extensions)
     if (k == key) return v;
   return "<absent>";
 }
@@ -71,7 +66,8 @@ TEST(UnitIds, RepeatsGetTheRegistrysSuffix) {
   Catalogue c(
       "msgid \"M\"\n\nmsgid \"M\"\n\nmsgid \"M\"\n\nmsgid \"M#2\"\n\n"
       "msgctxt \"k\"\nmsgid \"M\"\n\nmsgid \"a\\001\"\n\nmsgid \"b\\357\\277\\276\"\n\n"
-      "#. marker:chosen\n#. marker:second\n#. plain\nmsgid \"M\"\n\n"
+      "#. " + unit::encode_unit_id("chosen") + "\n#. " + unit::encode_unit_id("second") +
+      "\n#. plain\n#. pavix-unit-id-v1:6\nmsgid \"M\"\n\n"
       "#~ msgid \"obsolete\"\n\nmsgid \"x\"\nmsgstr \"\"\n\n"
       "msgid \"p\"\nmsgid_plural \"ps\"\nmsgstr[1] \"\"\n\nmsgid \"p[1]\"\n",
       PoMode::gettext);
@@ -79,8 +75,10 @@ TEST(UnitIds, RepeatsGetTheRegistrysSuffix) {
   EXPECT_EQ(ids(units), (std::vector<std::string>{"M", "M#2", "M#3", "M#2#2", "po-4", "po-5",
                                                   "po-6", "chosen", "x", "p", "p[1]", "p[1]#2"}));
   EXPECT_EQ(extension(units[7], "pavix_unit_id"), "chosen");
-  ASSERT_EQ(units[7].comments.size(), 1u) << "every marker comment is left out";
-  EXPECT_EQ(units[7].comments[0].text, "plain");
+  const auto& comments = units[7].record.comments;
+  ASSERT_EQ(comments.size(), 2u) << "every valid marker comment is left out";
+  EXPECT_EQ(comments[0].context, "plain");
+  EXPECT_EQ(comments[1].context, "pavix-unit-id-v1:6") << "an odd digit count is no marker";
   EXPECT_EQ(extension(units[8], "po_entry_index"), "8") << "the obsolete entry takes no index";
 }
 
@@ -92,8 +90,8 @@ TEST(UnitFields, ExtensionsAndComments) {
       PoMode::gettext, "de");
   const auto units = c.all();
   ASSERT_EQ(units.size(), 1u);
-  EXPECT_EQ(units[0].extensions,
-            (std::vector<TextPair>{{"po_msgid", "id"},
+  EXPECT_EQ(units[0].record.extensions,
+            (unit::StringPairs{{"po_msgid", "id"},
                                    {"po_entry_index", "0"},
                                    {"po_msgctxt", ""},
                                    {"po_msgid_plural", "ids"},
@@ -101,9 +99,16 @@ TEST(UnitFields, ExtensionsAndComments) {
                                    {"references", "a.c:1, b.c, lib:x:7"},
                                    {"po_previous", "msgid \"old\"\nmsgid_plural \"olds\""},
                                    {"gettext_index", "0"}}));
-  EXPECT_EQ(units[0].comments, (std::vector<PoUnitComment>{{"tc", false, std::nullopt},
-                                                           {"xc", true, std::string()}}));
-  EXPECT_EQ(units[0].status, PoUnitStatus::draft);
+  const auto& comments = units[0].record.comments;
+  ASSERT_EQ(comments.size(), 2u);
+  EXPECT_EQ(comments[0].context, "tc");
+  EXPECT_EQ(comments[0].context_key, std::nullopt);
+  EXPECT_EQ(comments[0].extensions, (unit::StringPairs{{"po_comment_kind", "translator"}}));
+  EXPECT_EQ(comments[1].context, "xc");
+  EXPECT_EQ(comments[1].context_key, "") << "the entry's msgctxt, empty here";
+  EXPECT_EQ(comments[1].extensions, (unit::StringPairs{{"po_comment_kind", "extracted"}}));
+  EXPECT_EQ(units[0].record.status, unit::NativeStatus::Draft);
+  EXPECT_TRUE(units[0].record.meta.empty());
 }
 
 struct ModeCase {
@@ -111,7 +116,7 @@ struct ModeCase {
   const char* entry;
   const char* source;
   std::optional<std::string> target;
-  PoUnitStatus status;
+  unit::NativeStatus status;
 };
 
 class SingularRule : public ::testing::TestWithParam<ModeCase> {};
@@ -120,10 +125,11 @@ TEST_P(SingularRule, PicksTextsAndStatus) {
   Catalogue c(GetParam().entry, GetParam().mode);
   const auto units = c.all();
   ASSERT_EQ(units.size(), 1u);
-  EXPECT_EQ(units[0].source, GetParam().source);
-  EXPECT_EQ(units[0].target, GetParam().target);
-  EXPECT_EQ(units[0].status, GetParam().status);
-  EXPECT_FALSE(units[0].plural);
+  EXPECT_EQ(units[0].record.source, GetParam().source);
+  EXPECT_EQ(units[0].record.target, GetParam().target);
+  EXPECT_EQ(units[0].record.status, GetParam().status);
+  EXPECT_FALSE(units[0].record.plural);
+  EXPECT_EQ(extension(units[0], "gettext_index"), "<absent>");
 }
 
 constexpr const char* kTranslated = "msgid \"s\"\nmsgstr \"t\"\n";
@@ -133,32 +139,34 @@ constexpr const char* kFuzzy = "#, fuzzy\nmsgid \"s\"\nmsgstr \"t\"\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, SingularRule,
     ::testing::Values(
-        ModeCase{PoMode::gettext, kTranslated, "s", "t", PoUnitStatus::translated},
-        ModeCase{PoMode::gettext, kEmpty, "s", std::nullopt, PoUnitStatus::new_unit},
-        ModeCase{PoMode::gettext, kFuzzy, "s", "t", PoUnitStatus::draft},
+        ModeCase{PoMode::gettext, kTranslated, "s", "t", unit::NativeStatus::Translated},
+        ModeCase{PoMode::gettext, kEmpty, "s", std::nullopt, unit::NativeStatus::New},
+        ModeCase{PoMode::gettext, kFuzzy, "s", "t", unit::NativeStatus::Draft},
         ModeCase{PoMode::gettext, "#, Fuzzy\nmsgid \"s\"\nmsgstr \"t\"\n", "s", "t",
-                 PoUnitStatus::translated},
-        ModeCase{PoMode::source, kFuzzy, "s", std::nullopt, PoUnitStatus::new_unit},
-        ModeCase{PoMode::target_as_source, kFuzzy, "t", std::nullopt, PoUnitStatus::new_unit},
-        ModeCase{PoMode::target_as_source, kEmpty, "s", std::nullopt, PoUnitStatus::new_unit}));
+                 unit::NativeStatus::Translated},
+        ModeCase{PoMode::source, kFuzzy, "s", std::nullopt, unit::NativeStatus::New},
+        ModeCase{PoMode::target_as_source, kFuzzy, "t", std::nullopt, unit::NativeStatus::New},
+        ModeCase{PoMode::target_as_source, kEmpty, "s", std::nullopt, unit::NativeStatus::New}));
 
 // (id, source, target or "-", status, category or "-") per unit.
 std::vector<std::string> plural_units(const std::string& po, PoMode mode,
                                       std::optional<std::string> target,
                                       std::optional<std::string> source_locale = std::nullopt) {
   Catalogue c(po, mode, std::move(target), std::move(source_locale));
-  static const char* kStatus[] = {"new", "draft", "translated"};
-  static const char* kCategory[] = {"generic", "zero", "one", "two", "few", "many", "other"};
   std::vector<std::string> out;
   for (const auto& u : c.all()) {
-    EXPECT_TRUE(u.plural);
-    if (!u.plural) continue;
-    EXPECT_EQ(extension(u, "gettext_index"), std::to_string(u.plural->index));
-    EXPECT_EQ(u.plural->variant, extension(u, "po_msgid_plural"));
-    out.push_back(u.id + " " + u.source + " " + u.target.value_or("-") + " " +
-                  kStatus[static_cast<int>(u.status)] + " " +
-                  (u.plural->category ? kCategory[static_cast<int>(*u.plural->category)] : "-") +
-                  (u.comments.empty() ? "" : " +comments"));
+    const unit::UnitRecord& r = u.record;
+    EXPECT_TRUE(r.plural);
+    if (!r.plural || !r.status) continue;
+    EXPECT_EQ(r.plural->extensions,
+              (unit::StringPairs{{"gettext_index", extension(u, "gettext_index")}}));
+    EXPECT_EQ(r.plural->variant, extension(u, "po_msgid_plural"));
+    EXPECT_EQ(r.plural->count, std::nullopt);
+    out.push_back(
+        u.id + " " + r.source + " " + r.target.value_or("-") + " " +
+        std::string(unit::status_name(*r.status)) + " " +
+        (r.plural->category ? std::string(unit::plural_category_name(*r.plural->category)) : "-") +
+        (r.comments.empty() ? "" : " +comments"));
   }
   return out;
 }
@@ -248,14 +256,14 @@ TEST(Batches, AFailureFollowsTheUnitsBeforeIt) {
 
 TEST(PluralCategory, TableRowsAndNplurals) {
   using C = NativePluralCategory;
-  EXPECT_EQ(po_plural_category("cy", std::nullopt, 5), C::other);
+  EXPECT_EQ(po_plural_category("cy", std::nullopt, 5), C::Other);
   EXPECT_EQ(po_plural_category("cy", std::nullopt, 6), std::nullopt);
-  EXPECT_EQ(po_plural_category("he", 4, 3), C::other);
-  EXPECT_EQ(po_plural_category("sl_SI", std::nullopt, 2), C::few);
-  EXPECT_EQ(po_plural_category("ga", std::nullopt, 3), C::many);
-  EXPECT_EQ(po_plural_category("lv", std::nullopt, 0), C::zero);
-  EXPECT_EQ(po_plural_category("cs", 3, 2), C::other);
-  EXPECT_EQ(po_plural_category("ja", 2, 0), C::other);
+  EXPECT_EQ(po_plural_category("he", 4, 3), C::Other);
+  EXPECT_EQ(po_plural_category("sl_SI", std::nullopt, 2), C::Few);
+  EXPECT_EQ(po_plural_category("ga", std::nullopt, 3), C::Many);
+  EXPECT_EQ(po_plural_category("lv", std::nullopt, 0), C::Zero);
+  EXPECT_EQ(po_plural_category("cs", 3, 2), C::Other);
+  EXPECT_EQ(po_plural_category("ja", 2, 0), C::Other);
   EXPECT_EQ(po_plural_category("ja", 2, 1), std::nullopt);
   EXPECT_EQ(po_plural_category("-de", std::nullopt, 0), std::nullopt);
   EXPECT_EQ(po_plural_category("xx", std::nullopt, 0), std::nullopt);

@@ -282,6 +282,7 @@ PoDocumentHeader build_po_document_header(const PoHeaderEntryData& header, PoMod
     language = *value;
 
   PoDocumentHeader document;
+  document.version = "0.1";
   std::string source;
   std::optional<std::string> target;
   switch (mode) {

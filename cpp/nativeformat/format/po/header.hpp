@@ -13,6 +13,7 @@
 #include "po/entry.hpp"
 #include "po/mode.hpp"
 #include "po/text_split.hpp"
+#include "unit/document_header.hpp"
 
 namespace pavix::po {
 
@@ -37,19 +38,9 @@ std::vector<TextPair> decode_po_metadata_json(std::string_view json);
 // locale or one that starts with a separator.
 std::string locale_base_language(std::string_view locale);
 
-// The document metadata of an opened catalogue.
-struct PoDocumentHeader {
-  std::string version = "0.1";
-  std::vector<std::string> target_locales;
-  std::vector<std::string> target_languages;
-  std::string export_origin;     // "X-Generator", else empty
-  std::string export_timestamp;  // always empty: no header date is interpreted
-  std::optional<std::string> source_locale;
-  std::optional<std::string> target_locale;
-  std::optional<std::string> source_language;
-  std::optional<std::string> target_language;
-  std::unordered_map<std::string, std::string> extensions;  // no order
-};
+// The document metadata of an opened catalogue: version "0.1", locales and languages by
+// mode, the producing tool, no timestamp, and the PO extension keys.
+using PoDocumentHeader = unit::ReaderHeader;
 
 // What the header entry contributes; all empty for a catalogue without one.
 struct PoHeaderEntryData {

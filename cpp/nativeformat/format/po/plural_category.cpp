@@ -14,18 +14,18 @@ struct LanguageRow {
 };
 
 const LanguageRow kRows[] = {
-    {{"ar", "cy"}, {C::zero, C::one, C::two, C::few, C::many, C::other}},
-    {{"he"}, {C::one, C::two, C::other, C::other}},
-    {{"sl"}, {C::one, C::two, C::few, C::other}},
-    {{"ga"}, {C::one, C::two, C::few, C::many, C::other}},
-    {{"be", "ru", "uk", "pl"}, {C::one, C::few, C::many}},
-    {{"cs", "sk", "lt", "ro"}, {C::one, C::few, C::other}},
-    {{"lv"}, {C::zero, C::one, C::other}},
-    {{"ca", "es", "fr", "it", "pt"}, {C::one, C::many, C::other}},
-    {{"ja", "ko", "lo", "my", "th", "vi", "zh"}, {C::other}},
+    {{"ar", "cy"}, {C::Zero, C::One, C::Two, C::Few, C::Many, C::Other}},
+    {{"he"}, {C::One, C::Two, C::Other, C::Other}},
+    {{"sl"}, {C::One, C::Two, C::Few, C::Other}},
+    {{"ga"}, {C::One, C::Two, C::Few, C::Many, C::Other}},
+    {{"be", "ru", "uk", "pl"}, {C::One, C::Few, C::Many}},
+    {{"cs", "sk", "lt", "ro"}, {C::One, C::Few, C::Other}},
+    {{"lv"}, {C::Zero, C::One, C::Other}},
+    {{"ca", "es", "fr", "it", "pt"}, {C::One, C::Many, C::Other}},
+    {{"ja", "ko", "lo", "my", "th", "vi", "zh"}, {C::Other}},
     {{"af", "bg", "bn", "da", "de", "el", "en", "et", "eu", "fi", "fo", "gl", "gu", "hi",
       "hu", "is", "kn", "mr", "nb", "nl", "nn", "no", "pa", "sv", "sw", "ta", "te", "tr"},
-     {C::one, C::other}},
+     {C::One, C::Other}},
 };
 
 const LanguageRow* find_row(std::string_view language) {

@@ -7,10 +7,11 @@
 #include <optional>
 #include <string_view>
 
+#include "unit/status.hpp"
+
 namespace pavix::po {
 
-// The data model's plural categories, in its order.
-enum class NativePluralCategory : std::uint8_t { generic, zero, one, two, few, many, other };
+using unit::NativePluralCategory;
 
 // The category of form `index` for a catalogue in `locale` whose header gives `nplurals`
 // (none when unknown). The language is the locale before its first "_" or "-", ASCII

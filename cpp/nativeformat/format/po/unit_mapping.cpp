@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "unit/unit_id_text.hpp"
+
 namespace pavix::po {
 namespace {
 
@@ -100,21 +102,34 @@ PoBatch PoUnitMapper::read_po_entry(std::size_t max_units) {
   return batch;
 }
 
+namespace {
+
+unit::CommentRecord comment_record(std::string text, const char* kind,
+                                   std::optional<std::string> context_key) {
+  unit::CommentRecord comment;
+  comment.context = std::move(text);
+  comment.context_key = std::move(context_key);
+  comment.extensions.emplace_back("po_comment_kind", kind);
+  return comment;
+}
+
+}  // namespace
+
 void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   const std::uint64_t entry_index = entry_counter_++;
   const PoMode mode = source_.mode;
 
   std::optional<std::string> marked_id;
-  std::vector<PoUnitComment> comments;
-  for (auto& text : entry.translator_comments) comments.push_back({std::move(text), false, {}});
+  unit::CommentRecords comments;
+  comments.reserve(entry.translator_comments.size() + entry.extracted_comments.size());
+  for (auto& text : entry.translator_comments)
+    comments.push_back(comment_record(std::move(text), "translator", std::nullopt));
   for (auto& text : entry.extracted_comments) {
-    if (decode_marker_) {
-      if (auto id = decode_marker_(text)) {
-        if (!marked_id) marked_id = std::move(id);
-        continue;
-      }
+    if (auto id = unit::decode_unit_id(text)) {
+      if (!marked_id) marked_id = std::move(id);
+      continue;  // every marker comment is left out, not only the first
     }
-    comments.push_back({std::move(text), true, entry.msgctxt});
+    comments.push_back(comment_record(std::move(text), "extracted", entry.msgctxt));
   }
 
   std::string candidate;
@@ -127,7 +142,7 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   }
   std::string id = register_po_unit_id(registry_, std::move(candidate));
 
-  std::vector<TextPair> extensions;
+  unit::StringPairs extensions;
   extensions.emplace_back("po_msgid", entry.msgid);
   extensions.emplace_back("po_entry_index", std::to_string(entry_index));
   if (entry.msgctxt) extensions.emplace_back("po_msgctxt", *entry.msgctxt);
@@ -147,23 +162,21 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   if (marked_id) extensions.emplace_back("pavix_unit_id", *marked_id);
 
   const bool fuzzy = entry.is_fuzzy();
-  auto status_of = [&](const std::optional<std::string>& translation) {
-    if (mode != PoMode::gettext) return PoUnitStatus::new_unit;
-    if (fuzzy) return PoUnitStatus::draft;
-    return translation && !translation->empty() ? PoUnitStatus::translated
-                                                : PoUnitStatus::new_unit;
+  auto status_of = [&](const std::string* translation) {
+    if (mode != PoMode::gettext) return unit::NativeStatus::New;
+    if (fuzzy) return unit::NativeStatus::Draft;
+    return translation && !translation->empty() ? unit::NativeStatus::Translated
+                                                : unit::NativeStatus::New;
   };
 
   if (entry.msgid_plural.empty()) {
     PoFormTexts texts = select_po_plural_texts(entry, 0, mode);
-    PoUnit unit;
-    unit.id = std::move(id);
-    unit.source = std::move(texts.source);
-    unit.target = std::move(texts.target);
-    unit.status = status_of(entry.msgstr.empty() ? std::nullopt
-                                                 : std::optional<std::string>(entry.msgstr));
-    unit.comments = std::move(comments);
-    unit.extensions = std::move(extensions);
+    PoUnit unit{std::move(id), {}};
+    unit.record.source = std::move(texts.source);
+    unit.record.target = std::move(texts.target);
+    unit.record.status = status_of(&entry.msgstr);
+    unit.record.comments = std::move(comments);
+    unit.record.extensions = std::move(extensions);
     out.push_back(std::move(unit));
     return;
   }
@@ -173,21 +186,22 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
                               : source_.document.source_locale.value_or(std::string());
   std::vector<PoUnit> units;  // committed only when every form has its id
   for (std::uint32_t index : collect_plural_indexes(entry)) {
+    const std::string number = std::to_string(index);
     PoFormTexts texts = select_po_plural_texts(entry, index, mode);
-    PoUnit unit;
-    unit.id = index == 0 ? id
-                         : register_po_unit_id(registry_, id + "[" + std::to_string(index) + "]");
-    unit.source = std::move(texts.source);
-    unit.target = std::move(texts.target);
+    PoUnit unit{index == 0 ? id : register_po_unit_id(registry_, id + "[" + number + "]"), {}};
+    unit::UnitRecord& record = unit.record;
+    record.source = std::move(texts.source);
+    record.target = std::move(texts.target);
     auto form = entry.plural_forms.find(index);
-    unit.status = status_of(form == entry.plural_forms.end()
-                                ? std::nullopt
-                                : std::optional<std::string>(form->second));
-    unit.plural = PoUnitPlural{entry.msgid_plural, index,
-                               po_plural_category(locale, source_.nplurals, index)};
-    if (index == 0) unit.comments = std::move(comments);
-    unit.extensions = extensions;
-    unit.extensions.emplace_back("gettext_index", std::to_string(index));
+    record.status = status_of(form == entry.plural_forms.end() ? nullptr : &form->second);
+    unit::PluralRecord plural;
+    plural.variant = entry.msgid_plural;
+    plural.category = po_plural_category(locale, source_.nplurals, index);
+    plural.extensions.emplace_back("gettext_index", number);
+    record.plural = std::move(plural);
+    if (index == 0) record.comments = std::move(comments);
+    record.extensions = extensions;
+    record.extensions.emplace_back("gettext_index", number);
     units.push_back(std::move(unit));
   }
   out.push_back(std::move(units.front()));

@@ -1,7 +1,6 @@
 // PO entries as units: numbering, unit ids made unique, the PO fields kept as extensions,
 // comments as comment records, source/target/status under the mode, and one unit per
-// plural form. `PoUnit` holds exactly what a unit record receives from a PO entry; turning
-// it into the package's native unit record is a field-for-field move.
+// plural form.
 #pragma once
 
 #include <cstdint>
@@ -14,35 +13,14 @@
 
 #include "po/plural_category.hpp"
 #include "po/source.hpp"
+#include "unit/unit_record.hpp"
 
 namespace pavix::po {
 
-// The subset of the data model's statuses a PO entry can have (same numbering).
-enum class PoUnitStatus : std::uint8_t { new_unit = 0, draft = 1, translated = 2 };
-
-struct PoUnitComment {
-  std::string text;
-  bool extracted = false;                  // "#." (kind "extracted"), else "#" ("translator")
-  std::optional<std::string> context_key;  // the entry's msgctxt, on extracted comments
-  bool operator==(const PoUnitComment&) const = default;
-};
-
-struct PoUnitPlural {
-  std::string variant;  // the msgid_plural
-  std::uint32_t index = 0;  // carried as the extension ("gettext_index", index)
-  std::optional<NativePluralCategory> category;
-  bool operator==(const PoUnitPlural&) const = default;
-};
-
+// One unit as the reader hands it out: its id (unique within the catalogue) and its record.
 struct PoUnit {
   std::string id;
-  std::string source;
-  std::optional<std::string> target;
-  PoUnitStatus status = PoUnitStatus::new_unit;
-  std::optional<PoUnitPlural> plural;
-  std::vector<PoUnitComment> comments;
-  std::vector<TextPair> extensions;
-  bool operator==(const PoUnit&) const = default;
+  unit::UnitRecord record;
 };
 
 // The duplicate counter of unit ids (the package's unit-id registry, which spills to a
@@ -59,9 +37,6 @@ class PoUnitIdRegistry {
 // `candidate` when it is new, else candidate "#" n with n the candidate's next suffix
 // number (2 for the first repeat), skipping numbers whose id is already taken.
 std::string register_po_unit_id(PoUnitIdRegistry& registry, std::string candidate);
-
-// Recognises a unit-id marker comment and returns the id it carries, or none.
-using UnitIdMarkerDecoder = std::optional<std::string> (*)(std::string_view comment);
 
 // The plural indexes of an entry: [0] without a msgid_plural; else 0 and the indexes of its
 // msgstr[n] forms, ascending, without repeats.
@@ -87,9 +62,8 @@ struct PoBatch {
 // so they stay together and in index order across batch boundaries.
 class PoUnitMapper {
  public:
-  PoUnitMapper(PoSource& source, PoUnitIdRegistry& registry,
-               UnitIdMarkerDecoder decode_marker = nullptr)
-      : source_(source), registry_(registry), decode_marker_(decode_marker) {}
+  PoUnitMapper(PoSource& source, PoUnitIdRegistry& registry)
+      : source_(source), registry_(registry) {}
 
   // Up to `max_units` (at least 1) units. A read or registry failure ends the batch; the
   // units made before it are returned with it and the failing entry gives none.
@@ -101,7 +75,6 @@ class PoUnitMapper {
 
   PoSource& source_;
   PoUnitIdRegistry& registry_;
-  UnitIdMarkerDecoder decode_marker_;
   std::deque<PoUnit> queue_;
   std::uint64_t entry_counter_ = 0;
 };
