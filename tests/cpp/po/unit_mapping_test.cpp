@@ -2,41 +2,28 @@
 // categories, and batching.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "pavix/common/errors.hpp"
 #include "po/unit_mapping.hpp"
 #include "unit/unit_id_text.hpp"
 
 namespace pavix::po {
 namespace {
 
-// The registry behaviour the mapping relies on, kept in memory.
-class MemoryRegistry final : public PoUnitIdRegistry {
- public:
-  bool register_unit_id(std::string_view id, std::uint64_t start) override {
-    return counters_.emplace(std::string(id), start).second;
-  }
-  std::uint64_t next_unit_id_suffix(std::string_view id) override {
-    return counters_.at(std::string(id))++;
-  }
-
- private:
-  std::unordered_map<std::string, std::uint64_t> counters_;
-};
-
 struct Catalogue {
   std::string text;
   std::unique_ptr<PoSource> source;
-  MemoryRegistry registry;
   std::unique_ptr<PoUnitMapper> mapper;
 
   Catalogue(std::string po, PoMode mode, std::optional<std::string> target = std::nullopt,
             std::optional<std::string> source_locale = std::nullopt)
       : text(std::move(po)) {
     source = open_po_source_bytes(text, "t.po", source_locale, target, mode);
-    mapper = std::make_unique<PoUnitMapper>(*source, registry);
+    mapper = std::make_unique<PoUnitMapper>(*source);
   }
 
   std::vector<PoUnit> all() {
@@ -251,6 +238,27 @@ TEST(Batches, AFailureFollowsTheUnitsBeforeIt) {
     std::rethrow_exception(batch.error);
   } catch (const std::exception& error) {
     EXPECT_STREQ(error.what(), "t.po:5: unsupported PO syntax: \"broken line\"");
+  }
+}
+
+TEST(Batches, ARegistryFailureEndsTheBatchWithoutTheEntry) {
+  // More ids than the registry keeps in memory, and temporary files that cannot be made.
+  std::string po;
+  for (int i = 0; i <= 16384; ++i) po += "msgid \"m" + std::to_string(i) + "\"\n\n";
+  Catalogue c(po, PoMode::gettext);
+  c.source->registry = unit_ids::UnitIdRegistry(
+      []() -> unit_ids::IoResult<unit_ids::UniqueFd> { return unit_ids::IoError::from_errno(28); });
+  PoBatch batch = c.mapper->read_po_entry(16384);
+  ASSERT_FALSE(batch.error);
+  EXPECT_EQ(batch.units.size(), 16384u);
+  batch = c.mapper->read_po_entry(16384);
+  EXPECT_TRUE(batch.units.empty());
+  ASSERT_TRUE(batch.error);
+  try {
+    std::rethrow_exception(batch.error);
+  } catch (const OSError& error) {
+    EXPECT_EQ(error.errno_value, 28);
+    EXPECT_EQ(std::string(error.what()), std::string(std::strerror(28)) + " (os error 28)");
   }
 }
 

@@ -11,6 +11,7 @@
 #include "po/entry_reader.hpp"
 #include "po/header.hpp"
 #include "po/mode.hpp"
+#include "unit_ids/registry.hpp"
 
 namespace pavix::po {
 
@@ -21,6 +22,7 @@ struct PoSource {
   PoDocumentHeader document;
   std::optional<std::uint32_t> nplurals;  // of the header's Plural-Forms
   std::optional<NativePoEntry> pending;   // the first entry, when it was not the header
+  unit_ids::UnitIdRegistry registry;      // the unit ids handed out so far
   PoEntryReader reader;
 
   PoSource(std::unique_ptr<ByteSource> bytes, std::string source_path, PoReadLimits limits)

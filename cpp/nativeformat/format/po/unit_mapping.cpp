@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pavix/common/errors.hpp"
 #include "unit/unit_id_text.hpp"
 
 namespace pavix::po {
@@ -41,13 +42,11 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 
 }  // namespace
 
-std::string register_po_unit_id(PoUnitIdRegistry& registry, std::string candidate) {
-  if (registry.register_unit_id(candidate, 2)) return candidate;
-  for (;;) {
-    std::string suffixed =
-        candidate + "#" + std::to_string(registry.next_unit_id_suffix(candidate));
-    if (registry.register_unit_id(suffixed, 2)) return suffixed;
-  }
+std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry,
+                                std::string_view candidate) {
+  auto id = unit_ids::unique_unit_id(registry, candidate);
+  if (!id.ok()) throw OSError(id.error().os_error, id.error().text());
+  return std::move(id.value());
 }
 
 std::vector<std::uint32_t> collect_plural_indexes(const NativePoEntry& entry) {
@@ -140,7 +139,7 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   } else {
     candidate = "po-" + std::to_string(entry_index);
   }
-  std::string id = register_po_unit_id(registry_, std::move(candidate));
+  std::string id = register_po_unit_id(source_.registry, candidate);
 
   unit::StringPairs extensions;
   extensions.emplace_back("po_msgid", entry.msgid);
@@ -188,7 +187,9 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   for (std::uint32_t index : collect_plural_indexes(entry)) {
     const std::string number = std::to_string(index);
     PoFormTexts texts = select_po_plural_texts(entry, index, mode);
-    PoUnit unit{index == 0 ? id : register_po_unit_id(registry_, id + "[" + number + "]"), {}};
+    PoUnit unit{index == 0 ? id
+                           : register_po_unit_id(source_.registry, id + "[" + number + "]"),
+                {}};
     unit::UnitRecord& record = unit.record;
     record.source = std::move(texts.source);
     record.target = std::move(texts.target);

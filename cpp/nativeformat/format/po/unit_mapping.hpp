@@ -14,6 +14,7 @@
 #include "po/plural_category.hpp"
 #include "po/source.hpp"
 #include "unit/unit_record.hpp"
+#include "unit_ids/registry.hpp"
 
 namespace pavix::po {
 
@@ -23,20 +24,12 @@ struct PoUnit {
   unit::UnitRecord record;
 };
 
-// The duplicate counter of unit ids (the package's unit-id registry, which spills to a
-// temporary file when it grows). Failures are thrown as pavix::OSError.
-class PoUnitIdRegistry {
- public:
-  virtual ~PoUnitIdRegistry() = default;
-  // Records `id` with the counter `start`; false when it was recorded before.
-  virtual bool register_unit_id(std::string_view id, std::uint64_t start) = 0;
-  // The recorded id's counter, which is then increased by one.
-  virtual std::uint64_t next_unit_id_suffix(std::string_view id) = 0;
-};
-
-// `candidate` when it is new, else candidate "#" n with n the candidate's next suffix
-// number (2 for the first repeat), skipping numbers whose id is already taken.
-std::string register_po_unit_id(PoUnitIdRegistry& registry, std::string candidate);
+// `candidate` when the registry has not seen it, else candidate "#" n with n the candidate's
+// next suffix number (2 for the first repeat), skipping numbers whose id is already taken.
+// Throws pavix::OSError with the registry's text when the registry fails (its table moves
+// to temporary files when it grows).
+std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry,
+                                std::string_view candidate);
 
 // The plural indexes of an entry: [0] without a msgid_plural; else 0 and the indexes of its
 // msgstr[n] forms, ascending, without repeats.
@@ -59,11 +52,11 @@ struct PoBatch {
 };
 
 // Hands out the units of a source in batches. Plural forms of one entry wait in a queue,
-// so they stay together and in index order across batch boundaries.
+// so they stay together and in index order across batch boundaries. Ids are made unique
+// in the source's registry, so they are unique across all batches of the catalogue.
 class PoUnitMapper {
  public:
-  PoUnitMapper(PoSource& source, PoUnitIdRegistry& registry)
-      : source_(source), registry_(registry) {}
+  explicit PoUnitMapper(PoSource& source) : source_(source) {}
 
   // Up to `max_units` (at least 1) units. A read or registry failure ends the batch; the
   // units made before it are returned with it and the failing entry gives none.
@@ -74,7 +67,6 @@ class PoUnitMapper {
   void map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out);
 
   PoSource& source_;
-  PoUnitIdRegistry& registry_;
   std::deque<PoUnit> queue_;
   std::uint64_t entry_counter_ = 0;
 };

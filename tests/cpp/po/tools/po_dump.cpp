@@ -8,7 +8,6 @@
 #include <iostream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "po/literal.hpp"
 #include "po/source.hpp"
@@ -61,19 +60,6 @@ std::string entry_json(const NativePoEntry& e) {
          ",\"obsolete\":" + (e.obsolete ? "true" : "false") + "}";
 }
 
-class MemoryRegistry final : public PoUnitIdRegistry {
- public:
-  bool register_unit_id(std::string_view id, std::uint64_t start) override {
-    return counters_.emplace(std::string(id), start).second;
-  }
-  std::uint64_t next_unit_id_suffix(std::string_view id) override {
-    return counters_.at(std::string(id))++;
-  }
-
- private:
-  std::unordered_map<std::string, std::uint64_t> counters_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,8 +71,7 @@ int main(int argc, char** argv) {
   try {
     auto source = open_po_source(argv[argc - 1], std::nullopt, std::nullopt, PoMode::auto_detect);
     if (units) {
-      MemoryRegistry registry;
-      PoUnitMapper mapper(*source, registry);
+      PoUnitMapper mapper(*source);
       std::size_t count = 0;
       for (;;) {
         PoBatch batch = mapper.read_po_entry(2048);
