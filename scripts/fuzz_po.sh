@@ -20,6 +20,8 @@ mkdir -p "$out/corpus" "$out/findings"
 sources=(
   fuzz/po_reader_fuzz.cpp
   cpp/nativeformat/format/po/*.cpp
+  cpp/nativeformat/format/unit/*.cpp
+  cpp/nativeformat/format/unit_ids/*.cpp
   cpp/nativeformat/format/placeholder/error.cpp
   cpp/common/src/text/*.cpp
   cpp/common/src/errors.cpp
