@@ -50,6 +50,7 @@ PUBLIC = {
 
 # Built so far; the rest come with the readers, writers and conversions.
 REGISTERED = [
+    "Reader",
     "detect_placeholders",
     "project_placeholders",
     "project_data_placeholders",

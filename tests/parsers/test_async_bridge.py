@@ -482,3 +482,24 @@ def test_only_a_queue_of_one_makes_the_worker_wait_for_the_loop(maxsize, handed_
 
     during, items = run(scenario())
     assert during == handed_over and items == list(range(100))
+
+
+def test_end_after_a_cancelled_closing_waits_for_the_source_to_close():
+    # The consumer that reaches the end starts the closing and is cancelled while it runs;
+    # the next call must not report the end before the source is closed.
+    source = CountingSource(4)
+    bridge = AsyncExtractionBridge(lambda: source, maxsize=4, batch_size=83)
+
+    async def scenario():
+        items = [await bridge.__anext__() for _ in range(4)]
+        ending = asyncio.ensure_future(bridge.__anext__())
+        for _ in range(2):
+            await asyncio.sleep(0)
+        ending.cancel()
+        with pytest.raises((asyncio.CancelledError, StopAsyncIteration)):
+            await ending
+        with pytest.raises(StopAsyncIteration):
+            await bridge.__anext__()
+        return items, source.closed
+
+    assert run(scenario()) == ([0, 1, 2, 3], 1)

@@ -141,6 +141,12 @@ class AsyncExtractionBridge(Generic[T]):
             error, self._undelivered_error = self._undelivered_error, None
             if error is not None:
                 await self._close_and_raise(error)
+            # A consumer cancelled while the bridge closed may have left the closing running:
+            # the end is reported only once the source is really closed (its failure, if any,
+            # went to the call that closed it).
+            closing = self._close_task
+            if closing is not None and not closing.done():
+                await asyncio.wait({closing})
             raise StopAsyncIteration
         batch = self._current_batch
         if self._batch_index < len(batch):
