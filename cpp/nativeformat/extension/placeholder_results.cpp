@@ -1,0 +1,183 @@
+#include "placeholder_results.hpp"
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "data_model.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
+#include "unit_conversion.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::nativeformat {
+namespace {
+
+namespace ph = placeholder;
+using py::Ref;
+
+// The record classes and enumeration members of pavix.placeholders, looked up once. The
+// members are found by value, so the table order is checked rather than assumed.
+struct PlaceholderClasses {
+  PyObject* occurrence = nullptr;
+  PyObject* projection = nullptr;
+  PyObject* canonical = nullptr;
+  PyObject* reformed = nullptr;
+  std::array<PyObject*, ph::kSyntaxCount> syntaxes{};
+  std::array<PyObject*, ph::kRoleCount> roles{};
+  std::array<PyObject*, ph::kValueTypeCount> value_types{};
+};
+
+PyObject* checked(PyObject* object) {
+  if (!object) throw nb::python_error();
+  return object;
+}
+
+template <std::size_t N, class Name>
+void load_members(PyObject* module, const char* enumeration, std::array<PyObject*, N>& members,
+                  Name name_of) {
+  Ref cls(checked(PyObject_GetAttrString(module, enumeration)));
+  for (std::size_t i = 0; i < N; ++i) {
+    members[i] = checked(PyObject_CallOneArg(cls.get(), py::to_str(name_of(i)).ptr()));
+  }
+}
+
+const PlaceholderClasses& classes() {
+  // Filled under the interpreter lock; a failed load leaves nothing half set and is retried.
+  static PlaceholderClasses loaded;
+  if (loaded.occurrence) return loaded;
+  Ref module(checked(PyImport_ImportModule("pavix.placeholders")));
+  PlaceholderClasses fresh;
+  load_members(module.get(), "PlaceholderSyntax", fresh.syntaxes, [](std::size_t i) {
+    return ph::syntax_name(static_cast<ph::PlaceholderSyntax>(i));
+  });
+  load_members(module.get(), "PlaceholderRole", fresh.roles,
+               [](std::size_t i) { return ph::role_name(static_cast<ph::PlaceholderRole>(i)); });
+  load_members(module.get(), "PlaceholderValueType", fresh.value_types, [](std::size_t i) {
+    return ph::value_type_name(static_cast<ph::PlaceholderValueType>(i));
+  });
+  fresh.projection = checked(PyObject_GetAttrString(module.get(), "PlaceholderProjection"));
+  fresh.canonical = checked(PyObject_GetAttrString(module.get(), "CanonicalPlaceholderText"));
+  fresh.reformed = checked(PyObject_GetAttrString(module.get(), "ReformedTarget"));
+  fresh.occurrence = checked(PyObject_GetAttrString(module.get(), "PlaceholderOccurrence"));
+  loaded = fresh;
+  return loaded;
+}
+
+PyObject* new_str(std::string_view text) {
+  return checked(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+}
+
+PyObject* new_index(std::size_t value) {
+  return checked(PyLong_FromSize_t(value));
+}
+
+PyObject* new_optional_index(const std::optional<std::size_t>& value) {
+  return value ? new_index(*value) : Py_NewRef(Py_None);
+}
+
+// Calls `cls` with the owned arguments, which it consumes.
+template <std::size_t N>
+nb::object call_with(PyObject* cls, std::array<Ref, N>& arguments) {
+  std::array<PyObject*, N> raw;
+  for (std::size_t i = 0; i < N; ++i) raw[i] = arguments[i].get();
+  return nb::steal(checked(PyObject_Vectorcall(cls, raw.data(), N, nullptr)));
+}
+
+// The fields of one occurrence in record order; the enumeration fields as given.
+std::array<Ref, 9> occurrence_fields(const ph::PlaceholderOccurrence& found, Ref syntax, Ref role,
+                                     Ref value_type) {
+  std::array<Ref, 9> fields;
+  fields[0] = std::move(syntax);
+  fields[1] = std::move(role);
+  fields[2] = std::move(value_type);
+  fields[3] = Ref(new_str(found.key));
+  fields[4] = Ref(new_index(found.start_byte));
+  fields[5] = Ref(new_index(found.end_byte));
+  fields[6] = Ref(new_optional_index(found.key_start_byte));
+  fields[7] = Ref(new_optional_index(found.key_end_byte));
+  fields[8] = Ref(new_str(found.original_text));
+  return fields;
+}
+
+nb::object tag_map_of(const ph::Projection& projection) {
+  const DataModel* model = data_model();
+  if (!model) throw nb::python_error();
+  return nb::steal(build_tag_map(*model, projection.tag_map));
+}
+
+nb::object parts_of(const ph::Projection& projection) {
+  const DataModel* model = data_model();
+  if (!model) throw nb::python_error();
+  return nb::steal(build_parts(*model, projection.parts));
+}
+
+}  // namespace
+
+nb::object occurrence_records(const std::vector<ph::PlaceholderOccurrence>& found) {
+  const PlaceholderClasses& cached = classes();
+  Ref out(checked(PyTuple_New(static_cast<Py_ssize_t>(found.size()))));
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const auto& occurrence = found[i];
+    auto fields = occurrence_fields(
+        occurrence, Ref::borrow(cached.syntaxes[static_cast<std::size_t>(occurrence.syntax)]),
+        Ref::borrow(cached.roles[static_cast<std::size_t>(occurrence.role)]),
+        Ref::borrow(cached.value_types[static_cast<std::size_t>(occurrence.value_type)]));
+    PyTuple_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i),
+                     call_with(cached.occurrence, fields).release().ptr());
+  }
+  return nb::steal(out.release());
+}
+
+nb::object occurrence_tuples(const std::vector<ph::PlaceholderOccurrence>& found) {
+  Ref out(checked(PyList_New(static_cast<Py_ssize_t>(found.size()))));
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const auto& occurrence = found[i];
+    auto fields = occurrence_fields(occurrence, Ref(new_str(ph::syntax_name(occurrence.syntax))),
+                                    Ref(new_str(ph::role_name(occurrence.role))),
+                                    Ref(new_str(ph::value_type_name(occurrence.value_type))));
+    PyObject* tuple = checked(PyTuple_New(9));
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(f), fields[f].release());
+    }
+    PyList_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i), tuple);
+  }
+  return nb::steal(out.release());
+}
+
+nb::object projection_record(const ph::Projection& projection) {
+  std::array<Ref, 4> fields{
+      Ref(new_str(projection.text)), Ref(tag_map_of(projection).release().ptr()),
+      Ref(parts_of(projection).release().ptr()), Ref(new_str(projection.token_prefix))};
+  return call_with(classes().projection, fields);
+}
+
+nb::object projection_tuple(const ph::Projection& projection) {
+  return nb::make_tuple(py::to_str(projection.text), tag_map_of(projection), parts_of(projection),
+                        py::to_str(projection.token_prefix));
+}
+
+nb::object canonical_record(const ph::CanonicalText& canonical) {
+  std::array<Ref, 2> fields{Ref(new_str(canonical.text)), Ref(new_str(canonical.signature))};
+  return call_with(classes().canonical, fields);
+}
+
+nb::object canonical_tuple(const ph::CanonicalText& canonical) {
+  return nb::make_tuple(py::to_str(canonical.text), py::to_str(canonical.signature));
+}
+
+nb::object reformed_record(const ph::ReformedText& reformed) {
+  std::array<Ref, 3> fields{Ref(new_str(reformed.text)),
+                            Ref(Py_NewRef(reformed.changed ? Py_True : Py_False)),
+                            Ref(new_str(reformed.signature))};
+  return call_with(classes().reformed, fields);
+}
+
+nb::object reformed_tuple(const ph::ReformedText& reformed) {
+  return nb::make_tuple(py::to_str(reformed.text), reformed.changed,
+                        py::to_str(reformed.signature));
+}
+
+}  // namespace pavix::nativeformat
