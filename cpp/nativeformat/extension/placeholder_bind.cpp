@@ -9,10 +9,10 @@
 #include <tuple>
 
 #include "data_model.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
-#include "pavix/py/type_check.hpp"
 #include "placeholder/canonical.hpp"
 #include "placeholder/detect.hpp"
 #include "placeholder/projection.hpp"
@@ -92,20 +92,10 @@ const DataModel& model() {
   return *loaded;
 }
 
-[[noreturn]] void raise_expected(const char* expected, nb::handle value) {
-  py::raise_expected(expected, value.ptr());
-  throw nb::python_error();
-}
-
-bool flag(nb::handle value, const char* expected) {
-  if (!PyBool_Check(value.ptr())) raise_expected(expected, value);
-  return value.ptr() == Py_True;
-}
-
 // The package's functions take only its units; the native ones read any look-alike.
 void expect_unit(nb::handle data) {
   if (!PyObject_TypeCheck(data.ptr(), reinterpret_cast<PyTypeObject*>(model().data))) {
-    raise_expected("data: pavix.data.structure.Data", data);
+    py::throw_expected("data: pavix.data.structure.Data", data.ptr());
   }
 }
 
@@ -120,9 +110,9 @@ nb::object transform_unit(nb::handle data, Operation operation) {
 
 // Arguments first (types, then the unit), then the meaning of the options, then the engine.
 nb::object project_data(const std::array<nb::handle, 4>& given, const OptionArguments& arguments) {
-  const bool runtime = flag(given[1], "runtime_placeholders: bool");
-  const bool inline_codes = flag(given[2], "inline_placeholders: bool");
-  const bool targets = flag(given[3], "project_targets: bool");
+  const bool runtime = read_flag(given[1], "runtime_placeholders: bool");
+  const bool inline_codes = read_flag(given[2], "inline_placeholders: bool");
+  const bool targets = read_flag(given[3], "project_targets: bool");
   const ConvertedOptions converted = convert_options(arguments);
   const DataModel& classes = model();
   ReadUnit unit = read_unit(given[0].ptr());

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
-#include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
 
@@ -17,22 +17,18 @@ namespace {
 constexpr std::array<const char*, 4> kLimitNames = {"max_input_bytes", "max_occurrences",
                                                     "max_placeholder_bytes", "max_nesting"};
 
-[[noreturn]] void raise_expected(const char* expected, nb::handle value) {
-  py::raise_expected(expected, value.ptr());
-  throw nb::python_error();
-}
-
 // None, or an iterable of str (syntax members are str). A bare str is refused: it would be
 // read as its characters, each an unknown name. Items are copied while the iteration holds
 // them.
 std::vector<std::string> syntax_names(nb::handle value) {
   std::vector<std::string> names;
   if (value.is_none()) return names;
-  if (PyUnicode_Check(value.ptr())) raise_expected("syntaxes: iterable of syntax names", value);
+  if (PyUnicode_Check(value.ptr()))
+    py::throw_expected("syntaxes: iterable of syntax names", value.ptr());
   py::Ref iterator(PyObject_GetIter(value.ptr()));
   if (!iterator) {
     PyErr_Clear();
-    raise_expected("syntaxes: iterable of syntax names", value);
+    py::throw_expected("syntaxes: iterable of syntax names", value.ptr());
   }
   while (py::Ref item{PyIter_Next(iterator.get())}) {
     names.emplace_back(
@@ -47,7 +43,7 @@ std::vector<std::string> flag_strings(nb::handle value) {
   std::vector<std::string> flags;
   if (value.is_none()) return flags;
   if (PyUnicode_Check(value.ptr()) || !PySequence_Check(value.ptr())) {
-    raise_expected("gettext_flags: sequence of str", value);
+    py::throw_expected("gettext_flags: sequence of str", value.ptr());
   }
   py::Ref items(PySequence_Fast(value.ptr(), "gettext_flags"));
   if (!items) throw nb::python_error();
@@ -60,26 +56,20 @@ std::vector<std::string> flag_strings(nb::handle value) {
   return flags;
 }
 
-bool flag(nb::handle value) {
-  if (!PyBool_Check(value.ptr())) raise_expected("auto_detect: bool", value);
-  return value.ptr() == Py_True;
-}
-
 // None, or an integer (a bool is refused). Negative limits are an OverflowError like any
 // negative number given for an unsigned quantity; past the 64-bit range reads as the largest
 // value, which no text can reach.
 std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
   if (value.is_none()) return std::nullopt;
   if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
-    raise_expected((std::string(name) + ": optional[int]").c_str(), value);
+    py::throw_expected((std::string(name) + ": optional[int]").c_str(), value.ptr());
   }
   py::Ref index(PyNumber_Index(value.ptr()));
   if (!index) throw nb::python_error();
   int beyond = 0;  // cannot fail on an int; tells huge values from ordinary ones
   const long long small = PyLong_AsLongLongAndOverflow(index.get(), &beyond);
   if (beyond < 0 || (beyond == 0 && small < 0)) {
-    PyErr_Format(PyExc_OverflowError, "%s must not be negative", name);
-    throw nb::python_error();
+    throw OverflowError(std::string(name) + " must not be negative");
   }
   if (beyond == 0) return static_cast<std::uint64_t>(small);
   const unsigned long long large = PyLong_AsUnsignedLongLong(index.get());
@@ -91,11 +81,16 @@ std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
 
 }  // namespace
 
+bool read_flag(nb::handle value, const char* expected) {
+  if (!PyBool_Check(value.ptr())) py::throw_expected(expected, value.ptr());
+  return value.ptr() == Py_True;
+}
+
 ConvertedOptions convert_options(const OptionArguments& arguments) {
   ConvertedOptions converted;
   converted.syntaxes = syntax_names(arguments.syntaxes);
   converted.gettext_flags = flag_strings(arguments.gettext_flags);
-  converted.auto_detect = flag(arguments.auto_detect);
+  converted.auto_detect = read_flag(arguments.auto_detect, "auto_detect: bool");
   for (std::size_t i = 0; i < kLimitNames.size(); ++i) {
     converted.limits[i] = limit(arguments.limits[i], kLimitNames[i]);
   }

@@ -34,6 +34,10 @@ struct ConvertedOptions {
   std::array<std::optional<std::uint64_t>, 4> limits;
 };
 
+// A flag argument: exactly True or False (an int is refused), else the TypeError
+// "<expected> object expected; got <type>".
+bool read_flag(nanobind::handle value, const char* expected);
+
 // Type errors in the package's format ("bool object expected; got int"), OverflowError for a
 // negative limit. A limit past the 64-bit range reads as the largest value: limits have no
 // upper bound.

@@ -4,8 +4,11 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "data_model.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "unit_conversion.hpp"
@@ -18,52 +21,44 @@ namespace {
 namespace ph = placeholder;
 using py::Ref;
 
-// The record classes and enumeration members of pavix.placeholders, looked up once. The
-// members are found by value, so the table order is checked rather than assumed.
-struct PlaceholderClasses {
-  PyObject* occurrence = nullptr;
-  PyObject* projection = nullptr;
-  PyObject* canonical = nullptr;
-  PyObject* reformed = nullptr;
-  std::array<PyObject*, ph::kSyntaxCount> syntaxes{};
-  std::array<PyObject*, ph::kRoleCount> roles{};
-  std::array<PyObject*, ph::kValueTypeCount> value_types{};
-};
-
 PyObject* checked(PyObject* object) {
   if (!object) throw nb::python_error();
   return object;
 }
 
-template <std::size_t N, class Name>
-void load_members(PyObject* module, const char* enumeration, std::array<PyObject*, N>& members,
-                  Name name_of) {
-  Ref cls(checked(PyObject_GetAttrString(module, enumeration)));
-  for (std::size_t i = 0; i < N; ++i) {
-    members[i] = checked(PyObject_CallOneArg(cls.get(), py::to_str(name_of(i)).ptr()));
-  }
+// The result records and enumerations of pavix.placeholders. Members are found by value, in
+// the engine's order, so the two tables are checked against each other rather than assumed.
+const py::ModuleAttribute kOccurrence{"pavix.placeholders", "PlaceholderOccurrence"};
+const py::ModuleAttribute kProjection{"pavix.placeholders", "PlaceholderProjection"};
+const py::ModuleAttribute kCanonical{"pavix.placeholders", "CanonicalPlaceholderText"};
+const py::ModuleAttribute kReformed{"pavix.placeholders", "ReformedTarget"};
+
+template <class Enum, std::size_t N>
+std::vector<std::string_view> names_of(std::string_view (*name)(Enum)) {
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < N; ++i) names.push_back(name(static_cast<Enum>(i)));
+  return names;
 }
 
-const PlaceholderClasses& classes() {
-  // Filled under the interpreter lock; a failed load leaves nothing half set and is retried.
-  static PlaceholderClasses loaded;
-  if (loaded.occurrence) return loaded;
-  Ref module(checked(PyImport_ImportModule("pavix.placeholders")));
-  PlaceholderClasses fresh;
-  load_members(module.get(), "PlaceholderSyntax", fresh.syntaxes, [](std::size_t i) {
-    return ph::syntax_name(static_cast<ph::PlaceholderSyntax>(i));
-  });
-  load_members(module.get(), "PlaceholderRole", fresh.roles,
-               [](std::size_t i) { return ph::role_name(static_cast<ph::PlaceholderRole>(i)); });
-  load_members(module.get(), "PlaceholderValueType", fresh.value_types, [](std::size_t i) {
-    return ph::value_type_name(static_cast<ph::PlaceholderValueType>(i));
-  });
-  fresh.projection = checked(PyObject_GetAttrString(module.get(), "PlaceholderProjection"));
-  fresh.canonical = checked(PyObject_GetAttrString(module.get(), "CanonicalPlaceholderText"));
-  fresh.reformed = checked(PyObject_GetAttrString(module.get(), "ReformedTarget"));
-  fresh.occurrence = checked(PyObject_GetAttrString(module.get(), "PlaceholderOccurrence"));
-  loaded = fresh;
-  return loaded;
+const py::EnumMembers& syntaxes() {
+  static const py::EnumMembers members(
+      "pavix.placeholders", "PlaceholderSyntax",
+      names_of<ph::PlaceholderSyntax, ph::kSyntaxCount>(&ph::syntax_name));
+  return members;
+}
+
+const py::EnumMembers& roles() {
+  static const py::EnumMembers members(
+      "pavix.placeholders", "PlaceholderRole",
+      names_of<ph::PlaceholderRole, ph::kRoleCount>(&ph::role_name));
+  return members;
+}
+
+const py::EnumMembers& value_types() {
+  static const py::EnumMembers members(
+      "pavix.placeholders", "PlaceholderValueType",
+      names_of<ph::PlaceholderValueType, ph::kValueTypeCount>(&ph::value_type_name));
+  return members;
 }
 
 PyObject* new_str(std::string_view text) {
@@ -117,16 +112,20 @@ nb::object parts_of(const ph::Projection& projection) {
 }  // namespace
 
 nb::object occurrence_records(const std::vector<ph::PlaceholderOccurrence>& found) {
-  const PlaceholderClasses& cached = classes();
   Ref out(checked(PyTuple_New(static_cast<Py_ssize_t>(found.size()))));
+  if (found.empty()) return nb::steal(out.release());
+  const nb::object record = py::current_value(kOccurrence);
+  const auto syntax = py::current_members(syntaxes());
+  const auto role = py::current_members(roles());
+  const auto value_type = py::current_members(value_types());
   for (std::size_t i = 0; i < found.size(); ++i) {
     const auto& occurrence = found[i];
     auto fields = occurrence_fields(
-        occurrence, Ref::borrow(cached.syntaxes[static_cast<std::size_t>(occurrence.syntax)]),
-        Ref::borrow(cached.roles[static_cast<std::size_t>(occurrence.role)]),
-        Ref::borrow(cached.value_types[static_cast<std::size_t>(occurrence.value_type)]));
+        occurrence, Ref::borrow(syntax->member(static_cast<std::size_t>(occurrence.syntax))),
+        Ref::borrow(role->member(static_cast<std::size_t>(occurrence.role))),
+        Ref::borrow(value_type->member(static_cast<std::size_t>(occurrence.value_type))));
     PyTuple_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i),
-                     call_with(cached.occurrence, fields).release().ptr());
+                     call_with(record.ptr(), fields).release().ptr());
   }
   return nb::steal(out.release());
 }
@@ -151,7 +150,7 @@ nb::object projection_record(const ph::Projection& projection) {
   std::array<Ref, 4> fields{
       Ref(new_str(projection.text)), Ref(tag_map_of(projection).release().ptr()),
       Ref(parts_of(projection).release().ptr()), Ref(new_str(projection.token_prefix))};
-  return call_with(classes().projection, fields);
+  return call_with(py::current_value(kProjection).ptr(), fields);
 }
 
 nb::object projection_tuple(const ph::Projection& projection) {
@@ -161,7 +160,7 @@ nb::object projection_tuple(const ph::Projection& projection) {
 
 nb::object canonical_record(const ph::CanonicalText& canonical) {
   std::array<Ref, 2> fields{Ref(new_str(canonical.text)), Ref(new_str(canonical.signature))};
-  return call_with(classes().canonical, fields);
+  return call_with(py::current_value(kCanonical).ptr(), fields);
 }
 
 nb::object canonical_tuple(const ph::CanonicalText& canonical) {
@@ -172,7 +171,7 @@ nb::object reformed_record(const ph::ReformedText& reformed) {
   std::array<Ref, 3> fields{Ref(new_str(reformed.text)),
                             Ref(Py_NewRef(reformed.changed ? Py_True : Py_False)),
                             Ref(new_str(reformed.signature))};
-  return call_with(classes().reformed, fields);
+  return call_with(py::current_value(kReformed).ptr(), fields);
 }
 
 nb::object reformed_tuple(const ph::ReformedText& reformed) {
