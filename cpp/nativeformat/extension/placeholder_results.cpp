@@ -10,6 +10,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/short_str_cache.hpp"
 #include "pavix/py/text.hpp"
 #include "unit_conversion.hpp"
 
@@ -88,12 +89,12 @@ std::array<Ref, 9> occurrence_fields(const ph::PlaceholderOccurrence& found, Ref
   fields[0] = std::move(syntax);
   fields[1] = std::move(role);
   fields[2] = std::move(value_type);
-  fields[3] = Ref(new_str(found.key));
+  fields[3] = Ref(checked(py::short_str(found.key)));
   fields[4] = Ref(new_index(found.start_byte));
   fields[5] = Ref(new_index(found.end_byte));
   fields[6] = Ref(new_optional_index(found.key_start_byte));
   fields[7] = Ref(new_optional_index(found.key_end_byte));
-  fields[8] = Ref(new_str(found.original_text));
+  fields[8] = Ref(checked(py::short_str(found.original_text)));
   return fields;
 }
 

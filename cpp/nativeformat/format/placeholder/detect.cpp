@@ -24,7 +24,10 @@ struct Match {
 class Scanner {
  public:
   Scanner(std::string_view text, const PlaceholderOptions& options)
-      : text_(text), options_(options), context_(text, options), plans_(plans_for(options)) {}
+      : text_(text), options_(options), context_(text, options), plans_(plans_for(options)) {
+    // A start byte was seen, and texts that hold one mostly hold a few placeholders.
+    occurrences_.reserve(4);
+  }
 
   std::vector<PlaceholderOccurrence> run(std::size_t first_start) {
     const std::size_t n = text_.size();
