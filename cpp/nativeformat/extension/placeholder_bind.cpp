@@ -12,6 +12,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/release.hpp"
+#include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
 #include "placeholder/canonical.hpp"
 #include "placeholder/detect.hpp"
@@ -30,16 +31,6 @@ namespace {
 namespace ph = placeholder;
 using Texts1 = std::array<nb::handle, 1>;
 using Texts3 = std::array<nb::handle, 3>;
-
-// Below this many input bytes the engine finishes sooner than the interpreter lock changes
-// hands, so short texts run with the lock held.
-constexpr std::size_t kReleaseFromBytes = 4096;
-
-template <class Call>
-decltype(auto) run_engine(std::size_t input_bytes, Call&& call) {
-  if (input_bytes < kReleaseFromBytes) return call();
-  return py::run_released(std::forward<Call>(call));
-}
 
 // Views of the caller's strings: they stay valid for the call, which holds the arguments.
 template <std::size_t N>
@@ -61,29 +52,32 @@ std::vector<ph::PlaceholderOccurrence> detect(const Texts1& given,
   std::size_t bytes = 0;
   const auto [text] = texts_of(given, bytes);
   const ph::PlaceholderOptions options = read_options(arguments);
-  return run_engine(bytes, [&] { return ph::detect_placeholders_in_text(text, options); });
+  return py::run_released_when_long(bytes,
+                                    [&] { return ph::detect_placeholders_in_text(text, options); });
 }
 
 ph::Projection project(const Texts1& given, const OptionArguments& arguments) {
   std::size_t bytes = 0;
   const auto [text] = texts_of(given, bytes);
   const ph::PlaceholderOptions options = read_options(arguments);
-  return run_engine(bytes, [&] { return ph::project_text_placeholders(text, options); });
+  return py::run_released_when_long(bytes,
+                                    [&] { return ph::project_text_placeholders(text, options); });
 }
 
 ph::CanonicalText canonicalize(const Texts1& given, const OptionArguments& arguments) {
   std::size_t bytes = 0;
   const auto [text] = texts_of(given, bytes);
   const ph::PlaceholderOptions options = read_options(arguments);
-  return run_engine(bytes, [&] { return ph::canonicalize_text_placeholders(text, options); });
+  return py::run_released_when_long(
+      bytes, [&] { return ph::canonicalize_text_placeholders(text, options); });
 }
 
 ph::ReformedText reform(const Texts3& given, const OptionArguments& arguments) {
   std::size_t bytes = 0;
   const auto [source, target, query] = texts_of(given, bytes);
   const ph::PlaceholderOptions options = read_options(arguments);
-  return run_engine(bytes,
-                    [&] { return ph::reform_candidate_target(source, target, query, options); });
+  return py::run_released_when_long(
+      bytes, [&] { return ph::reform_candidate_target(source, target, query, options); });
 }
 
 const DataModel& model() {

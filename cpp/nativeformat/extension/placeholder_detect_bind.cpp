@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -22,12 +23,11 @@ namespace {
 // of `texts` in turn, and how many it found.
 nb::tuple time_detection(const std::array<nb::handle, 1>& given, const OptionArguments& arguments) {
   std::vector<std::string> texts;
-  nb::object items = nb::steal(PySequence_Fast(given[0].ptr(), "list of str expected"));
-  if (!items) throw nb::python_error();
+  const nb::object items = py::fast_sequence(given[0], "texts: sequence of str");
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
   texts.reserve(static_cast<std::size_t>(count));
   for (Py_ssize_t i = 0; i < count; ++i) {
-    texts.emplace_back(py::utf8_view(PySequence_Fast_GET_ITEM(items.ptr(), i)));
+    texts.emplace_back(py::utf8_view(PySequence_Fast_GET_ITEM(items.ptr(), i), "texts: str"));
   }
   const placeholder::PlaceholderOptions options = read_options(arguments);
   std::uint64_t found = 0;
