@@ -336,16 +336,18 @@ def test_broken_projected_units_fail(operation, tag_map, items, text, message, p
 
 # Literal token text in a target that stays unprojected is not one of the source's tokens.
 @pytest.mark.parametrize(
-    "unit",
+    ("unit", "options"),
     [
-        Data("%s", target="literal {PAVIX_P1}"),
-        Data("%s", targets={"fr": TargetData("littéral {PAVIX_P1}")}),
-        Data("%s {PAVIX_P1}", target="{PAVIX_P1}"),
+        (Data("%s", target="literal {PAVIX_P1}"), {"project_targets": False}),
+        (Data("%s", targets={"fr": TargetData("littéral {PAVIX_P1}")}), {"project_targets": False}),
+        (Data("%s {PAVIX_P1}", target="{PAVIX_P1}"), {"project_targets": False}),
+        # Targets are projected, but nothing is found in this one, so it stays plain text.
+        (Data("%s", target="literal {PAVIX_P1}"), {"syntaxes": ["c-printf"]}),
     ],
-    ids=["legacy target", "per-locale target", "source holding token text too"],
+    ids=["legacy target", "per-locale target", "source holding token text", "nothing projected"],
 )
-def test_literal_token_text_in_unprojected_targets_is_kept(unit):
-    projected = project_data(unit, project_targets=False)
+def test_literal_token_text_in_unprojected_targets_is_kept(unit, options):
+    projected = project_data(unit, **options)
     assert resolve_data(projected) == Data(
         unit.source,
         target=unit.target,

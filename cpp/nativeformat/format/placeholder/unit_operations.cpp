@@ -41,12 +41,12 @@ void check_target_has_text(const TargetRecord& target) {
   if (!target.text && target.tags && !target.tags->empty()) fail_text_parts_mismatch();
 }
 
-// The targets that keep their text as it is. A translation of the source comes back with
-// the source's tokens in it, so literal token-like text in these must not look like them.
-std::vector<std::string_view> unprojected_targets(const UnitRecord& unit,
-                                                  const ProjectionSettings& settings) {
+// The texts of the unit's targets. A target resolved as plain text is searched for the
+// source's tokens, so the source's tokens must not match token-like text already in any of
+// them: a target left as it is (targets not projected, or nothing found to project) keeps
+// such text literally. Targets projected on their own are resolved through their own codes.
+std::vector<std::string_view> target_texts(const UnitRecord& unit) {
   std::vector<std::string_view> texts;
-  if (settings.project_targets) return texts;
   if (unit.target) texts.push_back(*unit.target);
   for (const auto& target : unit.targets) {
     if (target.text) texts.push_back(*target.text);
@@ -58,7 +58,7 @@ UnitRecord project_unit(UnitRecord unit, const ProjectionSettings& settings) {
   const bool had_tags = unit.tags.has_value();
   TagsRecord tags = had_tags ? std::move(*unit.tags) : TagsRecord{};
   project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings,
-                   unprojected_targets(unit, settings));
+                   target_texts(unit));
   if (settings.project_targets) {
     if (unit.target) {
       project_in_place(*unit.target, tags.target_parts, tags.target_tag_map, settings);
