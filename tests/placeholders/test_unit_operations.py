@@ -253,18 +253,23 @@ def test_damaged_projection_metadata_fails_resolution(entry, message, parts):
         resolve_data(unit)
 
 
-def test_literalising_needs_no_original_text(parts):
-    unit = Data(
-        "x{PAVIX_P1}",
-        tags=Tags({"ph": runtime_entry("ph", 1, original=None)}, {}, parts("x", ["ph"]), []),
-    )
-    assert literalize_data(unit).tags.source_parts == [TextPart("x{PAVIX_P1}")]
+# (the one runtime entry of a unit «x{PAVIX_P1}», the operation, the source parts it gives)
+ONE_ENTRY_UNITS = [
+    # Literalising keeps the token as text, so it needs no original text.
+    (runtime_entry("ph", 1, original=None), literalize_data, [TextPart("x{PAVIX_P1}")]),
+    # A sequence written with a sign is still the number.
+    (
+        runtime_entry("ph", 1, **{"pavix.placeholder.sequence": "+1"}),
+        resolve_data,
+        [TextPart("x%s")],
+    ),
+]
 
 
-def test_signed_sequence_is_accepted(parts):
-    entry = runtime_entry("ph", 1, **{"pavix.placeholder.sequence": "+1"})
+@pytest.mark.parametrize(("entry", "operation", "source_parts"), ONE_ENTRY_UNITS)
+def test_one_entry_units(entry, operation, source_parts, parts):
     unit = Data("x{PAVIX_P1}", tags=Tags({"ph": entry}, {}, parts("x", ["ph"]), []))
-    assert resolve_data(unit).source == "x%s"
+    assert operation(unit).tags.source_parts == source_parts
 
 
 class Key(str):
