@@ -169,12 +169,17 @@ def doubling_sizes(corpus_text: str) -> None:
     """Milliseconds per MB of each public entry point on 1, 2, 4 and 8 MB of catalogue text."""
     sizes = [1, 2, 4, 8]
     texts = {mb: fill(corpus_text, size=mb * 1024 * 1024) for mb in sizes}
+    # Reform needs a text whose arguments keep one type throughout: catalogue strings reuse
+    # "%1$s" and "%1$d" for different things, so their concatenation cannot be reformed.
+    messages = {
+        mb: fill("Copy %s of %d files to {dir}, %1$s. ", size=mb * 1024 * 1024) for mb in sizes
+    }
     units = {mb: project_data(Data(texts[mb]), **UNLIMITED) for mb in sizes}
     calls = [
         ("detect", lambda mb: detect(texts[mb], **UNLIMITED)),
         ("project", lambda mb: project(texts[mb], **UNLIMITED)),
         ("canonicalize", lambda mb: canonicalize(texts[mb], **UNLIMITED)),
-        ("reform", lambda mb: reform(texts[mb], texts[mb], texts[mb], **UNLIMITED)),
+        ("reform", lambda mb: reform(messages[mb], messages[mb], messages[mb], **UNLIMITED)),
         ("project_data", lambda mb: project_data(Data(texts[mb]), **UNLIMITED)),
         ("resolve_data", lambda mb: resolve_data(units[mb])),
         ("literalize_data", lambda mb: literalize_data(units[mb])),
