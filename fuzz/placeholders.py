@@ -140,7 +140,13 @@ REPEATED = st.builds(
     st.integers(0, 3000),
     st.sampled_from(["", "}", ")", "}}", ">]}", "x"]),
 )
-TEXTS = st.one_of(TEXT, TEXT, REPEATED)
+
+
+class Text(str):
+    """A str subclass, as callers may pass."""
+
+
+TEXTS = st.one_of(TEXT, TEXT, REPEATED, TEXT.map(Text))
 
 
 # ---- hostile option values -------------------------------------------------------------
@@ -174,6 +180,14 @@ def exploding(items):
     raise Propagated("iteration broke")
 
 
+def reentrant(items):
+    """Calls back into the placeholder functions while the native side reads the options."""
+    for item in items:
+        detect("%s {x} %d", ["c-printf", "python-brace"])
+        project("a %s b")
+        yield item
+
+
 SYNTAX_NAMES = [m.value for m in PlaceholderSyntax] + ["c", "PYTHON_BRACE", " swift ", "python"]
 SYNTAX_ITEM = st.one_of(
     st.sampled_from(list(PlaceholderSyntax)),
@@ -188,6 +202,7 @@ SYNTAXES = st.one_of(
     st.lists(SYNTAX_ITEM, max_size=5).map(tuple),
     st.lists(SYNTAX_ITEM, max_size=5).map(lambda items: (i for i in items)),
     st.lists(SYNTAX_ITEM, max_size=3).map(exploding),
+    st.lists(SYNTAX_ITEM, max_size=3).map(reentrant),
     st.sampled_from(["c-printf", 5, b"x", {"c-printf": 1}]),
 )
 FLAG_WORDS = [
