@@ -1,3 +1,4 @@
+import gc
 import pickle
 import re
 import subprocess
@@ -219,3 +220,28 @@ def test_loading_the_module_does_not_load_the_native_module():
     code = "import sys, pavix.placeholders; print('pavix._nativeformat' in sys.modules)"
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     assert out.stdout.strip() == "False"
+
+
+@pytest.mark.parametrize("enabled", [True, False])
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: detect("%s " * 300),
+        lambda: project("%s " * 300),
+        lambda: project_data(Data("%s " * 300)),
+        lambda: resolve_data(project_data(Data("%s"))),
+        lambda: detect("x", max_occurrences=-1),
+    ],
+)
+def test_the_cycle_collector_is_left_as_the_caller_set_it(call, enabled):
+    # Results are built with the collector paused; afterwards it is as it was, errors included.
+    was = gc.isenabled()
+    try:
+        gc.enable() if enabled else gc.disable()
+        try:
+            call()
+        except OverflowError:
+            pass
+        assert gc.isenabled() is enabled
+    finally:
+        gc.enable() if was else gc.disable()

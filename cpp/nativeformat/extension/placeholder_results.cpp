@@ -8,6 +8,7 @@
 
 #include "data_model.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/short_str_cache.hpp"
@@ -101,6 +102,7 @@ std::array<Ref, 9> occurrence_fields(const ph::PlaceholderOccurrence& found, Ref
 nb::object tag_map_of(const ph::Projection& projection) {
   const DataModel* model = data_model();
   if (!model) throw nb::python_error();
+  const py::GcPause pause;
   return nb::steal(build_tag_map(*model, projection.tag_map));
 }
 
@@ -119,6 +121,7 @@ nb::object occurrence_records(const std::vector<ph::PlaceholderOccurrence>& foun
   const auto syntax = py::current_members(syntaxes());
   const auto role = py::current_members(roles());
   const auto value_type = py::current_members(value_types());
+  const py::GcPause pause;
   for (std::size_t i = 0; i < found.size(); ++i) {
     const auto& occurrence = found[i];
     auto fields = occurrence_fields(
@@ -133,6 +136,7 @@ nb::object occurrence_records(const std::vector<ph::PlaceholderOccurrence>& foun
 
 nb::object occurrence_tuples(const std::vector<ph::PlaceholderOccurrence>& found) {
   Ref out(checked(PyList_New(static_cast<Py_ssize_t>(found.size()))));
+  const py::GcPause pause;
   for (std::size_t i = 0; i < found.size(); ++i) {
     const auto& occurrence = found[i];
     auto fields = occurrence_fields(occurrence, Ref(new_str(ph::syntax_name(occurrence.syntax))),
