@@ -391,8 +391,6 @@ SETTINGS = settings(
 )
 
 
-@SETTINGS
-@given(TEXTS, OPTIONS)
 def drive_texts(text, options):
     run("detect", lambda: detect(text, **options))
     run("project", lambda: project(text, **options))
@@ -402,15 +400,11 @@ def drive_texts(text, options):
     run("canonicalize_placeholders", lambda: native.canonicalize_placeholders(text, **options))
 
 
-@SETTINGS
-@given(TEXTS, TEXTS, TEXTS, OPTIONS)
 def drive_reform(source, target, query, options):
     run("reform", lambda: reform(source, target, query, **options))
     run("reform_placeholders", lambda: native.reform_placeholders(source, target, query, **options))
 
 
-@SETTINGS
-@given(UNITS, OPTIONS, st.booleans(), st.booleans(), st.booleans())
 def drive_units(unit, options, runtime, inline, targets):
     switches = {
         "runtime_placeholders": runtime,
@@ -422,8 +416,6 @@ def drive_units(unit, options, runtime, inline, targets):
     run("literalize_data", lambda: literalize_data(unit))
 
 
-@SETTINGS
-@given(st.one_of(LOOKALIKES, st.sampled_from([None, "Hello", 5, object()])))
 def drive_lookalikes(unit):
     # The native functions read any object attribute by attribute: a missing one is the
     # interpreter's AttributeError.
@@ -437,7 +429,23 @@ def drive_lookalikes(unit):
     )
 
 
-DRIVES = [drive_texts, drive_reform, drive_units, drive_lookalikes]
+DRIVES = [
+    (drive_texts, (TEXTS, OPTIONS)),
+    (drive_reform, (TEXTS, TEXTS, TEXTS, OPTIONS)),
+    (drive_units, (UNITS, OPTIONS, st.booleans(), st.booleans(), st.booleans())),
+    (drive_lookalikes, (st.one_of(LOOKALIKES, st.sampled_from([None, "Hello", 5, object()])),)),
+]
+
+
+def fresh(body, strategies):
+    """`body` as a new hypothesis test: each round starts with no search state, so a long
+    run keeps its memory bounded."""
+
+    def test(values):
+        body(*values)
+
+    test.__name__ = body.__name__
+    return SETTINGS(given(st.tuples(*strategies))(test))
 
 
 def main() -> int:
@@ -448,12 +456,12 @@ def main() -> int:
     findings = 0
     rounds = 0
     while time.monotonic() - start < minutes * 60:
-        for drive in DRIVES:
+        for body, strategies in DRIVES:
             try:
-                drive()
+                fresh(body, strategies)()
             except Exception as error:  # a finding: report it and go on with the others
                 findings += 1
-                print(f"FINDING in {drive.__name__}: {type(error).__name__}: {error}", flush=True)
+                print(f"FINDING in {body.__name__}: {type(error).__name__}: {error}", flush=True)
         rounds += 1
         elapsed = time.monotonic() - start
         print(
