@@ -113,6 +113,24 @@ CanonicalPlaceholderText = _records.build(__name__, globals(), "CanonicalPlaceho
 ReformedTarget = _records.build(__name__, globals(), "ReformedTarget")
 
 
+def _syntax_values(syntaxes):
+    """The syntax names of `syntaxes` as the native functions take them: None, or a tuple of
+    the members' values and the strings as given (the engine normalises and checks names)."""
+    if syntaxes is None:
+        return None
+    if isinstance(syntaxes, str):
+        # A bare name would be read as its characters, each an unknown syntax.
+        _records.expect(syntaxes, (list, tuple), "syntaxes: iterable of syntax names")
+    values = []
+    for item in syntaxes:
+        if isinstance(item, PlaceholderSyntax):
+            values.append(item.value)
+        else:
+            _records.expect(item, str, "syntaxes: union[pavix.placeholders.PlaceholderSyntax, str]")
+            values.append(item)
+    return tuple(values)
+
+
 # The seven functions are the native module's own: a call is one native call, which checks the
 # arguments and returns finished records. They are bound on first use, so importing this
 # module does not load the native module.

@@ -16,6 +16,7 @@ from pavix.placeholders import (
     PlaceholderSyntax,
     PlaceholderValueType,
     ReformedTarget,
+    _syntax_values,
     canonicalize,
     detect,
     literalize_data,
@@ -245,3 +246,22 @@ def test_the_cycle_collector_is_left_as_the_caller_set_it(call, enabled):
         assert gc.isenabled() is enabled
     finally:
         gc.enable() if was else gc.disable()
+
+
+@pytest.mark.parametrize(
+    ("syntaxes", "values"),
+    [
+        (None, None),
+        ([], ()),
+        ([PlaceholderSyntax.PYTHON_BRACE, "c-printf"], ("python-brace", "c-printf")),
+        (("PYTHON_BRACE",), ("PYTHON_BRACE",)),
+    ],
+)
+def test_syntax_values_for_callers_of_the_native_functions(syntaxes, values):
+    assert _syntax_values(syntaxes) == values
+
+
+@pytest.mark.parametrize("syntaxes", ["c-printf", [3], [None]])
+def test_syntax_values_refuse_other_items(syntaxes):
+    with pytest.raises(TypeError):
+        _syntax_values(syntaxes)

@@ -81,15 +81,11 @@ ph::ReformedText reform(const Texts3& given, const OptionArguments& arguments) {
       bytes, [&] { return ph::reform_candidate_target(source, target, query, options); });
 }
 
-const DataModel& model() {
-  const DataModel* loaded = data_model();
-  if (!loaded) throw nb::python_error();
-  return *loaded;
-}
-
 // The package's functions take only its units; the native ones read any look-alike.
 void expect_unit(nb::handle data) {
-  if (!PyObject_TypeCheck(data.ptr(), reinterpret_cast<PyTypeObject*>(model().data))) {
+  const DataModelClasses classes = load_data_classes();
+  if (!PyObject_TypeCheck(data.ptr(),
+                          reinterpret_cast<PyTypeObject*>(classes.get(ModelClass::data)))) {
     py::throw_expected("data: pavix.data.structure.Data", data.ptr());
   }
 }
@@ -97,7 +93,7 @@ void expect_unit(nb::handle data) {
 // Reads the unit, runs `operation` on its record without the lock, builds a new Data.
 template <class Operation>
 nb::object transform_unit(nb::handle data, Operation operation) {
-  const DataModel& classes = model();
+  const DataModelClasses classes = load_data_classes();
   ReadUnit unit = read_unit(data.ptr());
   unit.record = py::run_released([&] { return operation(std::move(unit.record)); });
   const py::GcPause pause;
@@ -110,7 +106,7 @@ nb::object project_data(const std::array<nb::handle, 4>& given, const OptionArgu
   const bool inline_codes = read_flag(given[2], "inline_placeholders: bool");
   const bool targets = read_flag(given[3], "project_targets: bool");
   const ConvertedOptions converted = convert_options(arguments);
-  const DataModel& classes = model();
+  const DataModelClasses classes = load_data_classes();
   ReadUnit unit = read_unit(given[0].ptr());
   const ph::ProjectionSettings settings{build_options(converted), runtime, inline_codes, targets};
   unit.record =

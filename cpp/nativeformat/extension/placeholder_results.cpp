@@ -100,16 +100,14 @@ std::array<Ref, 9> occurrence_fields(const ph::PlaceholderOccurrence& found, Ref
 }
 
 nb::object tag_map_of(const ph::Projection& projection) {
-  const DataModel* model = data_model();
-  if (!model) throw nb::python_error();
+  const DataModelClasses classes = load_data_classes();
   const py::GcPause pause;
-  return nb::steal(build_tag_map(*model, projection.tag_map));
+  return nb::steal(checked(build_tag_map(classes, projection.tag_map)));
 }
 
 nb::object parts_of(const ph::Projection& projection) {
-  const DataModel* model = data_model();
-  if (!model) throw nb::python_error();
-  return nb::steal(build_parts(*model, projection.parts));
+  const DataModelClasses classes = load_data_classes();
+  return nb::steal(checked(build_parts(classes, projection.parts)));
 }
 
 }  // namespace
