@@ -48,13 +48,17 @@ def builds(cls, *args, **kwargs):
 
 
 odd = hostile_values()
-refs = st.one_of(st.sampled_from(["1", "2", "3", "p", ""]), texts, st.sampled_from(["1", "2"]).map(
-    HookStr))
+refs = st.one_of(
+    st.sampled_from(["1", "2", "3", "p", ""]), texts, st.sampled_from(["1", "2"]).map(HookStr)
+)
 syntaxes = st.one_of(st.sampled_from(list(TagSyntax)), odd)
 policies = st.one_of(st.sampled_from(list(UnsupportedTagPolicy)), odd)
 attribute_maps = st.dictionaries(
-    st.one_of(st.sampled_from([TOKEN, "equiv-text", "href", "id", "ctype", "src"]), texts,
-              texts.map(HookStr)),
+    st.one_of(
+        st.sampled_from([TOKEN, "equiv-text", "href", "id", "ctype", "src"]),
+        texts,
+        texts.map(HookStr),
+    ),
     st.one_of(texts, odd),
     max_size=4,
 )
@@ -70,12 +74,8 @@ tie_data = builds(
     original_name=st.one_of(st.none(), texts),
     original_text=st.one_of(st.none(), texts),
 )
-parts = st.lists(
-    st.one_of(builds(TextPart, texts), builds(CodePart, refs), odd), max_size=8
-)
-tag_maps = st.one_of(
-    st.dictionaries(refs, st.one_of(tie_data, odd), max_size=5), st.none(), odd
-)
+parts = st.lists(st.one_of(builds(TextPart, texts), builds(CodePart, refs), odd), max_size=8)
+tag_maps = st.one_of(st.dictionaries(refs, st.one_of(tie_data, odd), max_size=5), st.none(), odd)
 
 
 def _text_of(part_list, tag_map):
@@ -99,8 +99,9 @@ def _install_strike(strike, part_list, tag_map):
     elif strike == 2 and isinstance(tag_map, dict):
         hooks.actions.append(tag_map.clear)
     elif strike == 3:
-        hooks.actions.append(lambda: part_list.extend([TextPart("x")] * 64)
-                             if isinstance(part_list, list) else None)
+        hooks.actions.append(
+            lambda: part_list.extend([TextPart("x")] * 64) if isinstance(part_list, list) else None
+        )
 
 
 def from_legacy(part_list, tag_map, text_choice, syntax, strike):
@@ -134,10 +135,12 @@ def render_everywhere(segment, policy=UnsupportedTagPolicy.PLACEHOLDER):
     for syntax in TagSyntax:
         for native in (TagSyntax.HTML, syntax):
             try:
-                whole = render_segment(segment, syntax, native_syntax=native,
-                                       unsupported_tags=policy)
-                pieces = "".join(iter_rendered(segment, syntax, native_syntax=native,
-                                               unsupported_tags=policy))
+                whole = render_segment(
+                    segment, syntax, native_syntax=native, unsupported_tags=policy
+                )
+                pieces = "".join(
+                    iter_rendered(segment, syntax, native_syntax=native, unsupported_tags=policy)
+                )
             except (SystemError, AssertionError):
                 raise
             except Exception:
@@ -150,8 +153,12 @@ native_codes = builds(
     st.one_of(st.sampled_from(list(TagSyntax)), odd),
     st.one_of(st.sampled_from(["a", "b", "br", "img", "script", "x:y", "", "1a"]), texts, odd),
     st.one_of(st.none(), texts, odd),
-    st.one_of(st.lists(builds(TagAttribute, st.one_of(st.none(), texts), texts, texts),
-                       max_size=3).map(tuple), odd),
+    st.one_of(
+        st.lists(builds(TagAttribute, st.one_of(st.none(), texts), texts, texts), max_size=3).map(
+            tuple
+        ),
+        odd,
+    ),
     st.one_of(st.none(), texts, odd),
     st.one_of(st.none(), texts, odd),
 )
@@ -219,8 +226,14 @@ PROPERTIES = {
     "match_text": ((parts, tag_maps, st.one_of(st.none(), texts), st.integers(0, 3)), match_text),
     "render": ((segments, syntaxes, syntaxes, policies), render),
     "render_while_changing": (
-        (segments, st.sampled_from(list(TagSyntax)), st.sampled_from(list(TagSyntax)),
-         st.sampled_from(list(UnsupportedTagPolicy)), st.integers(0, 10), st.integers(0, 3)),
+        (
+            segments,
+            st.sampled_from(list(TagSyntax)),
+            st.sampled_from(list(TagSyntax)),
+            st.sampled_from(list(UnsupportedTagPolicy)),
+            st.integers(0, 10),
+            st.integers(0, 3),
+        ),
         render_while_changing,
     ),
 }

@@ -251,8 +251,9 @@ def pickle_programs(draw):
             text = draw(texts).encode("utf-8", "surrogatepass")
             out.extend(b"X" + len(text).to_bytes(4, "little") + text)
         elif kind == 2:
-            out.extend(b"J" + draw(st.integers(-(2**31), 2**31 - 1)).to_bytes(4, "little",
-                                                                                 signed=True))
+            out.extend(
+                b"J" + draw(st.integers(-(2**31), 2**31 - 1)).to_bytes(4, "little", signed=True)
+            )
         elif kind == 3 and memo[0]:
             out.extend(b"h" + bytes([draw(st.integers(0, min(memo[0], 256) - 1))]))
         elif kind == 4:
@@ -336,33 +337,49 @@ def unpickle_real(pair, protocol, mutations):
 
 PROPERTIES = {
     "construct": (
-        (records, st.lists(values, max_size=12),
-         st.dictionaries(st.one_of(texts, st.sampled_from(sorted({n for f in FIELDS.values()
-                                                                   for n in f}))),
-                         values, max_size=4),
-         st.lists(values, max_size=3)),
+        (
+            records,
+            st.lists(values, max_size=12),
+            st.dictionaries(
+                st.one_of(texts, st.sampled_from(sorted({n for f in FIELDS.values() for n in f}))),
+                values,
+                max_size=4,
+            ),
+            st.lists(values, max_size=3),
+        ),
         construct,
     ),
     "restore": (
-        (records.flatmap(lambda cls: st.tuples(st.just(cls), states_for(cls))),
-         st.booleans(), st.booleans()),
+        (
+            records.flatmap(lambda cls: st.tuples(st.just(cls), states_for(cls))),
+            st.booleans(),
+            st.booleans(),
+        ),
         lambda pair, constructed, strike: restore(pair[0], pair[1], constructed, strike),
     ),
     "cycle": (
-        (st.lists(records, min_size=1, max_size=3),
-         st.lists(st.dictionaries(texts, values, max_size=2), max_size=3),
-         st.integers(0, 16)),
+        (
+            st.lists(records, min_size=1, max_size=3),
+            st.lists(st.dictionaries(texts, values, max_size=2), max_size=3),
+            st.integers(0, 16),
+        ),
         link_cycle,
     ),
     "long_chain": (
-        (records, st.sampled_from([1, 10, 1000, 20000, 60000]),
-         st.sampled_from(["tuple", "list", "bare"])),
+        (
+            records,
+            st.sampled_from([1, 10, 1000, 20000, 60000]),
+            st.sampled_from(["tuple", "list", "bare"]),
+        ),
         long_chain,
     ),
     "unpickle": ((pickle_programs(), edits), unpickle),
     "unpickle_real": (
-        (records.flatmap(lambda cls: st.tuples(st.just(cls), states_for(cls))),
-         st.sampled_from([2, 4, 5]), edits),
+        (
+            records.flatmap(lambda cls: st.tuples(st.just(cls), states_for(cls))),
+            st.sampled_from([2, 4, 5]),
+            edits,
+        ),
         unpickle_real,
     ),
 }
