@@ -5,6 +5,6 @@
 #include "pavix/py/error_translation.hpp"
 
 NB_MODULE(pavixcore, m) {
-  pavix::bind::register_error_translators();
+  pavix::py::register_error_translation();
   pavix::bind::register_all(m);
 }

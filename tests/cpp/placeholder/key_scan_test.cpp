@@ -40,7 +40,7 @@ std::size_t plain_top_level(std::string_view text, std::size_t start, std::size_
 
 std::string plain_rule(std::string_view text, std::string_view wanted) {
   const std::size_t delimiter = plain_top_level(text, 0, text.size(), wanted);
-  const ByteRange key = trim_range(text, 0, delimiter);
+  const ByteRange key = text::trim_unicode_white_space(text, 0, delimiter);
   if (key.start == key.end) return "empty, delimiter " + std::to_string(delimiter);
   if (!passes_key_test(text, key.start, key.end)) return "invalid";
   return "key " + std::to_string(key.start) + "-" + std::to_string(key.end) + ", delimiter " +

@@ -57,7 +57,11 @@ struct RecordMeta {
 };
 
 struct RecordObject {
-  PyObject_HEAD PyObject* slots[1];
+  PyObject_HEAD
+      // Set once the record holds its fields (built by a call or restored by __setstate__): a
+      // frozen record then refuses to have its state restored again.
+      bool initialised;
+  PyObject* slots[1];
 };
 
 // A record class is a statically laid out type followed by its metadata, so the metadata
@@ -76,6 +80,10 @@ RecordMeta* meta_of(PyTypeObject* type) {
 
 PyObject** slots_of(PyObject* self) {
   return reinterpret_cast<RecordObject*>(self)->slots;
+}
+
+bool& initialised(PyObject* self) {
+  return reinterpret_cast<RecordObject*>(self)->initialised;
 }
 
 // ---- field lookup and checks ----------------------------------------------------------
@@ -178,6 +186,7 @@ PyObject* alloc_blank(PyTypeObject* type, size_t nfields) {
   PyObject* self = _PyObject_GC_New(type);
   if (!self) return nullptr;
   std::memset(slots_of(self), 0, nfields * sizeof(PyObject*));
+  initialised(self) = false;
   return self;
 }
 
@@ -242,6 +251,7 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
       return nullptr;
     }
   }
+  initialised(self) = true;
   PyObject_GC_Track(self);
   return self;
 }
@@ -361,7 +371,10 @@ PyObject* record_richcompare(PyObject* self, PyObject* other, int op) {
       equal = a[i] == b[i];
       continue;
     }
-    int r = PyObject_RichCompareBool(a[i], b[i], Py_EQ);
+    // Held: a field's __eq__ may reassign the fields of either record.
+    Ref left = Ref::borrow(a[i]);
+    Ref right = Ref::borrow(b[i]);
+    int r = PyObject_RichCompareBool(left.get(), right.get(), Py_EQ);
     if (r < 0) return nullptr;
     equal = r == 1;
   }
@@ -379,10 +392,14 @@ PyObject* fields_tuple(PyObject* self) {
   return tuple;
 }
 
+// The recursion guard of repr and ==: a cycle made through __setstate__ or a very deep
+// chain of records raises RecursionError instead of exhausting the C stack.
 Py_hash_t record_hash(PyObject* self) {
+  if (Py_EnterRecursiveCall(" while hashing a record")) return -1;
   Ref values(fields_tuple(self));
-  if (!values) return -1;
-  return PyObject_Hash(values.get());
+  const Py_hash_t hash = values ? PyObject_Hash(values.get()) : -1;
+  Py_LeaveRecursiveCall();
+  return hash;
 }
 
 PyObject* record_repr(PyObject* self) {
@@ -397,7 +414,8 @@ PyObject* record_repr(PyObject* self) {
   PyObject** slots = slots_of(self);
   for (size_t i = 0; parts && i < meta->fields.size(); ++i) {
     if (!slots[i]) continue;
-    Ref part(PyUnicode_FromFormat("%U=%R", meta->fields[i].interned, slots[i]));
+    Ref value = Ref::borrow(slots[i]);  // held while its repr runs interpreter code
+    Ref part(PyUnicode_FromFormat("%U=%R", meta->fields[i].interned, value.get()));
     if (!part || PyList_Append(parts.get(), part.get()) < 0) parts = Ref();
   }
   PyObject* result = nullptr;
@@ -428,25 +446,36 @@ PyObject* record_reduce(PyObject* self, PyObject*) {
   return Py_BuildValue("O(O)O", g_newobj, reinterpret_cast<PyObject*>(Py_TYPE(self)), state.get());
 }
 
-// Restores through the checked fields, also for frozen records, which are otherwise
-// never assigned after construction.
+// Restores through the checked fields. A frozen record accepts this once, on the blank
+// object unpickling makes; afterwards it is as immutable as after construction (it may be
+// hashed, cached and shared).
 PyObject* record_setstate(PyObject* self, PyObject* state) {
   if (!PyDict_Check(state)) {
     py::raise_expected("dict", state);
     return nullptr;
   }
   RecordMeta* meta = meta_of(Py_TYPE(self));
-  PyObject *key, *value;
-  Py_ssize_t pos = 0;
-  while (PyDict_Next(state, &pos, &key, &value)) {
+  // A copy of the items: checking a value can run interpreter code (an __instancecheck__)
+  // that changes the caller's dict.
+  Ref items(PyDict_Items(state));
+  if (!items) return nullptr;
+  const Py_ssize_t n = PyList_GET_SIZE(items.get());
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    PyObject* key = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), i), 0);
+    PyObject* value = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), i), 1);
     Py_ssize_t idx = find_field(meta, key);
     if (idx < 0) {
       PyErr_Format(PyExc_AttributeError, "'%s' object has no attribute '%S'",
                    meta->qualname.c_str(), key);
       return nullptr;
     }
+    if (meta->frozen && initialised(self)) {
+      PyErr_Format(g_frozen_error, "cannot assign to field '%S'", key);
+      return nullptr;
+    }
     if (store_field(self, idx, value) < 0) return nullptr;
   }
+  initialised(self) = true;
   Py_RETURN_NONE;
 }
 
@@ -808,8 +837,26 @@ bool is_record_type(PyTypeObject* type) {
   return type->tp_vectorcall == record_vectorcall;
 }
 
-PyObject* record_field(PyObject* record, size_t index) { return field_value(record, index); }
+PyObject* record_field(PyObject* record, size_t index) {
+  return field_value(record, index);
+}
 
-PyObject** record_slots(PyObject* record) { return slots_of(record); }
+PyObject* checked_field(PyObject* record, size_t index) {
+  PyObject* value = slots_of(record)[index];
+  if (value) return Py_NewRef(value);
+  RecordMeta* meta = meta_of(Py_TYPE(record));
+  const Field& field = meta->fields[index];
+  if (!field.lazy()) {
+    PyErr_Format(PyExc_TypeError, "%s record has no value for field '%s'", meta->qualname.c_str(),
+                 field.name.c_str());
+    return nullptr;
+  }
+  value = field_value(record, index);
+  return value ? Py_NewRef(value) : nullptr;
+}
+
+PyObject** record_slots(PyObject* record) {
+  return slots_of(record);
+}
 
 }  // namespace pavix::record

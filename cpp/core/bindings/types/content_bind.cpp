@@ -3,9 +3,11 @@
 
 #include <memory>
 
-#include "pavix/py/binding_registry.hpp"
-#include "pavix/py/type_check.hpp"
 #include "bindings/types/content_from_python.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/release.hpp"
 #include "types/html_rendering.hpp"
 #include "types/markup_rendering.hpp"
 
@@ -14,24 +16,33 @@ namespace nb = nanobind;
 namespace pavix::content::py {
 namespace {
 
+using pavix::py::run_released;
+using pavix::py::to_str_keeping_surrogates;
+
 InlineCode code_of(nb::handle code) {
-  Utf8Reader reader;
-  return to_code(reader, code.ptr());
+  TextReader reader;
+  return to_code(reader, code);
 }
 
+// Reading and rendering a segment is linear in its size; segments of whole documents are
+// rendered without the interpreter lock.
 nb::str plain_text_of(nb::handle segment) {
-  return make_text(plain_text(to_segment(segment)));
+  const Segment model = to_segment(segment);
+  return to_str_keeping_surrogates(run_released([&] { return plain_text(model); }));
 }
 
 void validate_segment(nb::handle segment) {
-  validate(to_segment(segment));
+  const Segment model = to_segment(segment);
+  run_released([&] { validate(model); });
 }
 
 nb::str render(nb::handle segment, nb::handle syntax, nb::handle native_syntax, nb::handle policy) {
   const TagSyntax destination = to_syntax(syntax);
   const TagSyntax native = to_syntax(native_syntax);
   const UnsupportedPolicy unsupported_tags = to_policy(policy);
-  return make_text(render_segment(to_segment(segment), destination, native, unsupported_tags));
+  const Segment model = to_segment(segment);
+  return to_str_keeping_surrogates(
+      run_released([&] { return render_segment(model, destination, native, unsupported_tags); }));
 }
 
 // The lazy sequence of pieces: nothing is read or checked until the first piece is asked
@@ -56,7 +67,7 @@ class RenderedPieces {
       if (next_index_ == renderer_->size()) throw nb::stop_iteration();
       std::string piece;
       renderer_->append_piece(piece, next_index_++);
-      return make_text(piece);
+      return to_str_keeping_surrogates(piece);
     } catch (...) {
       finished_ = true;
       renderer_.reset();
@@ -78,7 +89,8 @@ class RenderedPieces {
 
 RenderedPieces iter_rendered(nb::handle segment, nb::handle syntax, nb::handle native_syntax,
                              nb::handle policy) {
-  expect_exact(segment.ptr(), classes().segment, "pavix.types.content.Segment");
+  pavix::py::expect_exact(segment.ptr(), pavix::py::current_value(kSegment).ptr(),
+                          "pavix.types.content.Segment");
   return RenderedPieces(segment, to_syntax(syntax), to_syntax(native_syntax), to_policy(policy));
 }
 
@@ -88,6 +100,7 @@ RenderedPieces iter_rendered(nb::handle segment, nb::handle syntax, nb::handle n
 PAVIX_BINDINGS(content_render) {
   using namespace pavix::content;
   using namespace pavix::content::py;
+  using pavix::py::to_str_keeping_surrogates;
   nb::module_ sub = m.def_submodule("content", "Inline content: conversion and rendering");
   sub.def("plain_text", &plain_text_of, nb::arg("segment").none());
   sub.def("validate", &validate_segment, nb::arg("segment").none());
@@ -103,63 +116,66 @@ PAVIX_BINDINGS(content_render) {
   sub.def(
       "escape_text",
       [](nb::handle value, nb::handle syntax) {
-        Utf8Reader reader;
-        const std::string_view text = reader.text(value.ptr());
-        return make_text(escape_text(text, to_syntax(syntax)));
+        TextReader reader;
+        const std::string_view text = reader.text(value);
+        return to_str_keeping_surrogates(escape_text(text, to_syntax(syntax)));
       },
       nb::arg("value").none(), nb::arg("syntax").none());
   sub.def(
       "render_code",
       [](nb::handle code, nb::handle syntax, nb::handle policy) {
         const InlineCode model = code_of(code);
-        return make_text(render_code(model, to_syntax(syntax), to_policy(policy)));
+        return to_str_keeping_surrogates(render_code(model, to_syntax(syntax), to_policy(policy)));
       },
       nb::arg("code").none(), nb::arg("syntax").none(), nb::arg("unsupported_tags").none());
   sub.def(
-      "xml_attributes", [](nb::handle code) { return make_text(xml_attributes(code_of(code))); },
+      "xml_attributes",
+      [](nb::handle code) { return to_str_keeping_surrogates(xml_attributes(code_of(code))); },
       nb::arg("code").none());
   sub.def(
-      "render_tmx", [](nb::handle code) { return make_text(render_tmx(code_of(code))); },
+      "render_tmx",
+      [](nb::handle code) { return to_str_keeping_surrogates(render_tmx(code_of(code))); },
       nb::arg("code").none());
   sub.def(
-      "render_xliff_2", [](nb::handle code) { return make_text(render_xliff_2(code_of(code))); },
+      "render_xliff_2",
+      [](nb::handle code) { return to_str_keeping_surrogates(render_xliff_2(code_of(code))); },
       nb::arg("code").none());
   sub.def(
-      "render_idml", [](nb::handle code) { return make_text(render_idml(code_of(code))); },
+      "render_idml",
+      [](nb::handle code) { return to_str_keeping_surrogates(render_idml(code_of(code))); },
       nb::arg("code").none());
   sub.def(
       "render_html",
       [](nb::handle code, nb::handle policy) {
         const InlineCode model = code_of(code);
-        return make_text(render_html(model, to_policy(policy)));
+        return to_str_keeping_surrogates(render_html(model, to_policy(policy)));
       },
       nb::arg("code").none(), nb::arg("policy").none());
   sub.def(
       "unsupported",
       [](nb::handle code, nb::handle syntax, nb::handle policy) {
         const InlineCode model = code_of(code);
-        return make_text(unsupported(model, to_syntax(syntax), to_policy(policy)));
+        return to_str_keeping_surrogates(unsupported(model, to_syntax(syntax), to_policy(policy)));
       },
       nb::arg("code").none(), nb::arg("syntax").none(), nb::arg("policy").none());
   sub.def(
-      "safe_html_name", [](nb::handle code) { return make_text(safe_html_name(code_of(code))); },
+      "safe_html_name",
+      [](nb::handle code) { return to_str_keeping_surrogates(safe_html_name(code_of(code))); },
       nb::arg("code").none());
   sub.def(
       "html_attributes",
       [](nb::handle attributes) {
-        Utf8Reader reader;
-        if (!PyTuple_Check(attributes.ptr()) && !PyList_Check(attributes.ptr())) {
-          pavix::py::raise_expected("tuple", attributes.ptr());
-          throw nb::python_error();
-        }
-        return make_text(html_attributes(to_attributes(reader, attributes.ptr())));
+        TextReader reader;
+        if (!PyTuple_Check(attributes.ptr()) && !PyList_Check(attributes.ptr()))
+          pavix::py::throw_expected("tuple", attributes.ptr());
+        return to_str_keeping_surrogates(html_attributes(to_attributes(reader, attributes)));
       },
       nb::arg("attributes").none());
   sub.def(
       "unsafe_url",
       [](nb::handle value) {
-        Utf8Reader reader;
-        return unsafe_url(reader.text(value.ptr()));
+        TextReader reader;
+        return unsafe_url(reader.text(value));
       },
       nb::arg("value").none());
 }

@@ -1,67 +1,54 @@
-// Conversion between the interpreter's inline-content records and the plain C++ model.
-// Used only by the binding files of this folder.
+// Reading the interpreter's inline-content records into the plain C++ model, and the public
+// classes and enumeration members the binding files of this folder build records with.
 #pragma once
 
 #include <nanobind/nanobind.h>
 
-#include <optional>
-#include <string>
-#include <string_view>
+#include <iterator>
 #include <vector>
 
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/text.hpp"
 #include "types/inline_content.hpp"
 
 namespace pavix::content::py {
 
 namespace nb = nanobind;
+using pavix::py::EnumMembers;
+using pavix::py::ModuleAttribute;
+using pavix::py::TextReader;
 
-// The classes and enumeration members of the public modules, imported on first use.
-struct ContentClasses {
-  PyObject* text_part;
-  PyObject* code_part;
-  PyObject* tie_data;
-  PyObject* tie_type;
-  PyObject* segment;
-  PyObject* inline_code;
-  PyObject* native_code;
-  PyObject* tag_attribute;
-  PyObject* tag_syntax;
-  PyObject* code_kind;
-  PyObject* semantic;
-  PyObject* policy;
-  PyObject* syntax_members[std::size(kSyntaxValues)];
-  PyObject* kind_members[std::size(kKindValues)];
-  PyObject* semantic_members[std::size(kSemanticValues)];
-  PyObject* policy_members[std::size(kPolicyValues)];
-};
+inline const ModuleAttribute kTextPart{"pavix.data.structure", "TextPart"};
+inline const ModuleAttribute kCodePart{"pavix.data.structure", "CodePart"};
+inline const ModuleAttribute kTieData{"pavix.data.tag_types", "TieData"};
+inline const ModuleAttribute kTieType{"pavix.data.tag_types", "TieType"};
+inline const ModuleAttribute kSegment{"pavix.types.content", "Segment"};
+inline const ModuleAttribute kInlineCode{"pavix.types.content", "InlineCode"};
+inline const ModuleAttribute kNativeCode{"pavix.types.content", "NativeCode"};
+inline const ModuleAttribute kTagAttribute{"pavix.types.content", "TagAttribute"};
 
-const ContentClasses& classes();
+template <size_t N>
+std::vector<std::string_view> values_of(const std::string_view (&values)[N]) {
+  return {std::begin(values), std::end(values)};
+}
 
-// Raises the package's type error unless `value` is exactly of class `cls`.
-void expect_exact(PyObject* value, PyObject* cls, const char* expected);
+// Members in the order of the C++ enums TagSyntax, CodeKind, Semantic, UnsupportedPolicy.
+inline const EnumMembers kSyntaxMembers{"pavix.types.content", "TagSyntax",
+                                        values_of(kSyntaxValues)};
+inline const EnumMembers kKindMembers{"pavix.types.content", "InlineCodeKind",
+                                      values_of(kKindValues)};
+inline const EnumMembers kSemanticMembers{"pavix.types.content", "InlineSemantic",
+                                          values_of(kSemanticValues)};
+inline const EnumMembers kPolicyMembers{"pavix.types.content", "UnsupportedTagPolicy",
+                                        values_of(kPolicyValues)};
 
-// UTF-8 of a text; texts with lone surrogates are encoded with them (surrogatepass), so
-// nothing is lost. Views stay valid while the reader and the text live.
-class Utf8Reader {
- public:
-  std::string_view view(PyObject* text);
-  std::string_view text(PyObject* value, const char* expected = "str");
-  std::optional<std::string_view> optional_text(PyObject* value);
-
- private:
-  std::vector<nb::object> keep_;
-};
-
-nb::str make_text(std::string_view utf8);
-
-// A record field by position; raises AttributeError for a field a broken state left unset.
-PyObject* field(PyObject* record, size_t index, const char* name);
-
+// The C++ value of an enumeration member, raising the package's TypeError for anything
+// that is not exactly a member of the enumeration the module holds now.
 TagSyntax to_syntax(nb::handle value);
 UnsupportedPolicy to_policy(nb::handle value);
 
-InlineCode to_code(Utf8Reader& reader, PyObject* code);
-std::vector<Attribute> to_attributes(Utf8Reader& reader, PyObject* attributes);
+InlineCode to_code(TextReader& reader, nb::handle code);
+std::vector<Attribute> to_attributes(TextReader& reader, nb::handle attributes);
 Segment to_segment(nb::handle segment);
 
 }  // namespace pavix::content::py

@@ -1,9 +1,13 @@
 // Conversion of the legacy inline form (parts and a tag map of TieData) into a Segment.
+// Every interpreter object read is held by a strong reference while interpreter code can
+// run (a str subclass's __hash__ or __eq__ may change the caller's list and map).
 #include <nanobind/nanobind.h>
 
-#include "pavix/py/binding_registry.hpp"
-#include "pavix/py/type_check.hpp"
 #include "bindings/types/content_from_python.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/keyword_call.hpp"
 #include "types/legacy_conversion.hpp"
 
 namespace nb = nanobind;
@@ -11,226 +15,198 @@ namespace nb = nanobind;
 namespace pavix::content::py {
 namespace {
 
+using pavix::py::call_positional;
+using pavix::py::checked;
+using pavix::py::current_members;
+using pavix::py::current_value;
+using pavix::py::dict_lookup;
+using pavix::py::expect_exact;
+using pavix::py::read_field;
+using pavix::py::to_str_keeping_surrogates;
+
 constexpr const char* kSegmentPart =
     "union[pavix.data.structure.TextPart, pavix.data.structure.CodePart]";
 
 // Field positions of TieData.
 enum TieField { kId, kType, kAttributes, kAttributeData, kPosition, kOrder, kPairId, kName, kText };
 
-nb::object fast_sequence(nb::handle value) {
-  PyObject* sequence = PySequence_Fast(value.ptr(), "");
-  if (!sequence) {
-    PyErr_Clear();
-    pavix::py::raise_expected("sequence", value.ptr());
-    throw nb::python_error();
-  }
-  return nb::steal(sequence);
-}
-
-void expect_text(nb::handle value) {
-  if (PyUnicode_Check(value.ptr())) return;
-  pavix::py::raise_expected("str", value.ptr());
-  throw nb::python_error();
-}
-
-void expect_dict(nb::handle value, const char* expected) {
-  if (PyDict_Check(value.ptr())) return;
-  pavix::py::raise_expected(expected, value.ptr());
-  throw nb::python_error();
-}
-
 // One tag-map entry read for the conversion, with the interpreter objects it keeps.
 struct Entry {
-  PyObject* key;
-  PyObject* tie;
+  nb::object key;
+  nb::object tie;
   std::vector<AttributeView> attributes;
   InlineCode code;  // kind, semantic, pair and native form; the model's part of the code
 };
 
-Entry read_entry(Utf8Reader& reader, PyObject* key, PyObject* tie, TagSyntax syntax) {
-  const ContentClasses& c = classes();
-  expect_exact(tie, c.tie_data, "pavix.data.tag_types.TieData");
-  Entry entry{key, tie, {}, {}};
-  PyObject* attributes = field(tie, kAttributes, "attributes");
-  PyObject *name, *value;
-  Py_ssize_t pos = 0;
-  entry.attributes.reserve(static_cast<size_t>(PyDict_GET_SIZE(attributes)));
-  while (PyDict_Next(attributes, &pos, &name, &value))
-    entry.attributes.emplace_back(reader.text(name), reader.text(value));
-  const std::string_view type = reader.view(field(tie, kType, "type"));
-  entry.code.id = reader.text(field(tie, kId, "id"));
+Entry read_entry(TextReader& reader, nb::handle key, nb::handle tie, TagSyntax syntax) {
+  expect_exact(tie.ptr(), current_value(kTieData).ptr(), "pavix.data.tag_types.TieData");
+  Entry entry{nb::borrow(key), nb::borrow(tie), {}, {}};
+  const nb::tuple attributes = pavix::py::dict_items_snapshot(read_field(tie, kAttributes));
+  entry.attributes.reserve(attributes.size());
+  for (nb::handle item : attributes)
+    entry.attributes.emplace_back(reader.text(PyTuple_GET_ITEM(item.ptr(), 0)),
+                                  reader.text(PyTuple_GET_ITEM(item.ptr(), 1)));
+  const std::string_view type = reader.view(read_field(tie, kType).ptr());
+  entry.code.id = reader.text(read_field(tie, kId));
   entry.code.kind = kind_of(type);
   entry.code.semantic = semantic_of(type);
-  if (auto pair = reader.optional_text(field(tie, kPairId, "pair_id")))
+  if (auto pair = reader.optional_text(read_field(tie, kPairId)))
     entry.code.pair_id = std::string(*pair);
-  entry.code.native =
-      native_code(syntax, type, reader.optional_text(field(tie, kName, "original_name")),
-                  entry.attributes, reader.optional_text(field(tie, kText, "original_text")));
+  entry.code.native = native_code(syntax, type, reader.optional_text(read_field(tie, kName)),
+                                  entry.attributes, reader.optional_text(read_field(tie, kText)));
   return entry;
 }
 
 nb::object optional_text_object(const std::optional<std::string>& value) {
-  return value ? nb::object(make_text(*value)) : nb::none();
+  return value ? nb::object(to_str_keeping_surrogates(*value)) : nb::none();
 }
 
-nb::object call(PyObject* cls, std::initializer_list<PyObject*> args) {
-  PyObject* result = PyObject_Vectorcall(cls, args.begin(), args.size(), nullptr);
-  if (!result) throw nb::python_error();
-  return nb::steal(result);
+nb::object call(const nb::object& cls, std::initializer_list<PyObject*> args) {
+  return checked(call_positional(cls.ptr(), args));
 }
 
 // The InlineCode record of one entry.
 nb::object make_code(const Entry& entry, TagSyntax syntax) {
-  const ContentClasses& c = classes();
+  const nb::object tag_attribute = current_value(kTagAttribute);
   const NativeCode& native = entry.code.native;
-  nb::object attributes = nb::steal(PyTuple_New(static_cast<Py_ssize_t>(native.attributes.size())));
-  if (!attributes.is_valid()) throw nb::python_error();
+  nb::object attributes = checked(PyTuple_New(static_cast<Py_ssize_t>(native.attributes.size())));
   for (size_t i = 0; i < native.attributes.size(); ++i) {
-    nb::str name = make_text(native.attributes[i].name);
-    nb::str value = make_text(native.attributes[i].value);
+    nb::str name = to_str_keeping_surrogates(native.attributes[i].name);
+    nb::str value = to_str_keeping_surrogates(native.attributes[i].value);
     PyTuple_SET_ITEM(attributes.ptr(), i,
-                     call(c.tag_attribute, {Py_None, name.ptr(), value.ptr()}).release().ptr());
+                     call(tag_attribute, {Py_None, name.ptr(), value.ptr()}).release().ptr());
   }
-  nb::str name = make_text(native.name);
+  nb::str name = to_str_keeping_surrogates(native.name);
   nb::object payload = optional_text_object(native.payload);
   nb::object equivalent = optional_text_object(native.equivalent_text);
-  nb::object native_record =
-      call(c.native_code, {c.syntax_members[static_cast<size_t>(syntax)], name.ptr(), Py_None,
-                           attributes.ptr(), payload.ptr(), equivalent.ptr()});
+  const auto syntaxes = current_members(kSyntaxMembers);
+  nb::object native_record = call(current_value(kNativeCode),
+                                  {syntaxes->member(static_cast<size_t>(syntax)), name.ptr(),
+                                   Py_None, attributes.ptr(), payload.ptr(), equivalent.ptr()});
   const auto alignment = alignment_id(entry.attributes);
-  nb::object alignment_object = alignment ? nb::object(make_text(*alignment)) : nb::none();
-  return call(c.inline_code,
-              {field(entry.tie, kId, "id"), c.kind_members[static_cast<size_t>(entry.code.kind)],
-               c.semantic_members[static_cast<size_t>(entry.code.semantic)],
-               field(entry.tie, kPairId, "pair_id"), alignment_object.ptr(),
-               field(entry.tie, kPosition, "position"), field(entry.tie, kOrder, "order"),
-               native_record.ptr()});
+  nb::object alignment_object =
+      alignment ? nb::object(to_str_keeping_surrogates(*alignment)) : nb::none();
+  const auto kinds = current_members(kKindMembers);
+  const auto semantics = current_members(kSemanticMembers);
+  const nb::object id = read_field(entry.tie, kId);
+  const nb::object pair_id = read_field(entry.tie, kPairId);
+  const nb::object position = read_field(entry.tie, kPosition);
+  const nb::object order = read_field(entry.tie, kOrder);
+  return call(current_value(kInlineCode),
+              {id.ptr(), kinds->member(static_cast<size_t>(entry.code.kind)),
+               semantics->member(static_cast<size_t>(entry.code.semantic)), pair_id.ptr(),
+               alignment_object.ptr(), position.ptr(), order.ptr(), native_record.ptr()});
 }
 
 // The text pieces of a legacy part list: text runs, and for code parts the placeholder
 // token of their tag-map entry when there is one. Fills `segment_parts`, when given.
-std::vector<std::string_view> legacy_pieces(Utf8Reader& reader, PyObject* const* parts,
-                                            size_t count, PyObject* tag_map,
-                                            std::vector<Part>* segment_parts) {
-  const ContentClasses& c = classes();
+std::vector<std::string_view> legacy_pieces(TextReader& reader, const nb::tuple& parts,
+                                            nb::handle tag_map, std::vector<Part>* segment_parts) {
   static PyObject* token_key = PyUnicode_InternFromString(kPlaceholderTokenAttribute.data());
+  const nb::object text_part = current_value(kTextPart);
+  const nb::object code_part = current_value(kCodePart);
+  const nb::object tie_data = current_value(kTieData);
   std::vector<std::string_view> pieces;
-  pieces.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    PyObject* part = parts[i];
-    PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(part));
-    if (type == c.text_part) {
-      const std::string_view value = reader.text(field(part, 0, "value"));
+  pieces.reserve(parts.size());
+  for (nb::handle part : parts) {
+    const PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(part.ptr()));
+    if (type == text_part.ptr()) {
+      const std::string_view value = reader.text(read_field(part, 0));
       pieces.push_back(value);
       if (segment_parts) segment_parts->push_back({false, std::string(value)});
       continue;
     }
-    if (type != c.code_part) {
-      pavix::py::raise_expected(kSegmentPart, part);
-      throw nb::python_error();
-    }
-    PyObject* ref = field(part, 0, "ref");
+    if (type != code_part.ptr()) pavix::py::throw_expected(kSegmentPart, part.ptr());
+    const nb::object ref = read_field(part, 0);
     if (segment_parts) segment_parts->push_back({true, std::string(reader.text(ref))});
-    if (!tag_map || !PyUnicode_Check(ref)) continue;
-    PyObject* entry = PyDict_GetItemWithError(tag_map, ref);
-    if (!entry) {
-      if (PyErr_Occurred()) throw nb::python_error();
-      continue;
-    }
-    expect_exact(entry, c.tie_data, "pavix.data.tag_types.TieData");
-    PyObject* token = PyDict_GetItemWithError(field(entry, kAttributes, "attributes"), token_key);
-    if (token) {
-      pieces.push_back(reader.text(token));
-    } else if (PyErr_Occurred()) {
-      throw nb::python_error();
-    }
+    if (!tag_map.is_valid() || !PyUnicode_Check(ref.ptr())) continue;
+    const nb::object entry = dict_lookup(tag_map, ref);
+    if (!entry.is_valid()) continue;
+    expect_exact(entry.ptr(), tie_data.ptr(), "pavix.data.tag_types.TieData");
+    const nb::object attributes = read_field(entry, kAttributes);
+    const nb::object token = dict_lookup(attributes, token_key);
+    if (token.is_valid()) pieces.push_back(reader.text(token));
   }
   return pieces;
 }
 
 nb::object plain_segment(nb::handle text) {
-  const ContentClasses& c = classes();
-  nb::object parts = nb::steal(PyList_New(0));
+  nb::object parts = checked(PyList_New(0));
   if (PyUnicode_GET_LENGTH(text.ptr()) > 0) {
-    nb::object part = call(c.text_part, {text.ptr()});
+    nb::object part = call(current_value(kTextPart), {text.ptr()});
     if (PyList_Append(parts.ptr(), part.ptr()) < 0) throw nb::python_error();
   }
-  nb::object codes = nb::steal(PyDict_New());
-  return call(c.segment, {parts.ptr(), codes.ptr()});
+  nb::object codes = checked(PyDict_New());
+  return call(current_value(kSegment), {parts.ptr(), codes.ptr()});
 }
 
 bool parts_match_text(nb::handle text, nb::handle parts, nb::handle tag_map) {
-  expect_text(text);
-  nb::object sequence = fast_sequence(parts);
-  if (!tag_map.is_none()) expect_dict(tag_map, "dict or None");
-  Utf8Reader reader;
-  const auto pieces = legacy_pieces(reader, PySequence_Fast_ITEMS(sequence.ptr()),
-                                    static_cast<size_t>(PySequence_Fast_GET_SIZE(sequence.ptr())),
-                                    tag_map.is_none() ? nullptr : tag_map.ptr(), nullptr);
+  pavix::py::expect_str(text);
+  const nb::tuple items = pavix::py::sequence_snapshot(parts);
+  if (!tag_map.is_none()) pavix::py::expect_dict(tag_map, "dict or None");
+  TextReader reader;
+  const auto pieces =
+      legacy_pieces(reader, items, tag_map.is_none() ? nb::handle() : tag_map, nullptr);
   return pieces_match_text(reader.view(text.ptr()), pieces);
 }
 
 nb::object segment_from_legacy(nb::handle text, nb::handle parts, nb::handle tag_map,
                                nb::handle syntax_member) {
-  expect_text(text);
-  nb::object sequence = fast_sequence(parts);
-  expect_dict(tag_map, "dict");
+  pavix::py::expect_str(text);
+  const nb::tuple items = pavix::py::sequence_snapshot(parts);
+  pavix::py::expect_dict(tag_map, "dict");
   const TagSyntax syntax = to_syntax(syntax_member);
-  const size_t count = static_cast<size_t>(PySequence_Fast_GET_SIZE(sequence.ptr()));
-  PyObject* const* items = PySequence_Fast_ITEMS(sequence.ptr());
-  if (count == 0) return plain_segment(text);
-  Utf8Reader reader;
+  if (items.size() == 0) return plain_segment(text);
+  TextReader reader;
   Segment model;
-  const auto pieces = legacy_pieces(reader, items, count, tag_map.ptr(), &model.parts);
+  const auto pieces = legacy_pieces(reader, items, tag_map, &model.parts);
   if (!pieces_match_text(reader.view(text.ptr()), pieces)) return plain_segment(text);
 
+  const nb::tuple tag_items = pavix::py::dict_items_snapshot(tag_map);
   std::vector<Entry> entries;
-  entries.reserve(static_cast<size_t>(PyDict_GET_SIZE(tag_map.ptr())));
-  PyObject *key, *tie;
-  Py_ssize_t pos = 0;
-  while (PyDict_Next(tag_map.ptr(), &pos, &key, &tie)) {
+  entries.reserve(tag_items.size());
+  for (nb::handle item : tag_items) {
+    nb::handle key = PyTuple_GET_ITEM(item.ptr(), 0);
     const std::string_view ref = reader.text(key);
-    entries.push_back(read_entry(reader, key, tie, syntax));
+    entries.push_back(read_entry(reader, key, PyTuple_GET_ITEM(item.ptr(), 1), syntax));
     model.codes.emplace_back(std::string(ref), entries.back().code);
   }
   validate(model);
 
-  const ContentClasses& c = classes();
-  nb::object codes = nb::steal(PyDict_New());
+  nb::object codes = checked(PyDict_New());
   for (const Entry& entry : entries)
-    if (PyDict_SetItem(codes.ptr(), entry.key, make_code(entry, syntax).ptr()) < 0)
+    if (PyDict_SetItem(codes.ptr(), entry.key.ptr(), make_code(entry, syntax).ptr()) < 0)
       throw nb::python_error();
-  nb::object part_list = nb::steal(PyList_New(static_cast<Py_ssize_t>(count)));
-  for (size_t i = 0; i < count; ++i) PyList_SET_ITEM(part_list.ptr(), i, Py_NewRef(items[i]));
-  return call(c.segment, {part_list.ptr(), codes.ptr()});
+  nb::object part_list = checked(PySequence_List(items.ptr()));
+  return call(current_value(kSegment), {part_list.ptr(), codes.ptr()});
 }
 
 nb::object inline_code(nb::handle tie, nb::handle syntax_member) {
   const TagSyntax syntax = to_syntax(syntax_member);
-  Utf8Reader reader;
-  return make_code(read_entry(reader, nullptr, tie.ptr(), syntax), syntax);
+  TextReader reader;
+  return make_code(read_entry(reader, nb::none(), tie, syntax), syntax);
 }
 
-std::string_view tie_type_value(Utf8Reader& reader, nb::handle tie_type) {
-  expect_exact(tie_type.ptr(), classes().tie_type, "pavix.data.tag_types.TieType");
+std::string_view tie_type_value(TextReader& reader, nb::handle tie_type) {
+  expect_exact(tie_type.ptr(), current_value(kTieType).ptr(), "pavix.data.tag_types.TieType");
   return reader.view(tie_type.ptr());
 }
 
 nb::object kind(nb::handle tie_type) {
-  Utf8Reader reader;
+  TextReader reader;
   const CodeKind value = kind_of(tie_type_value(reader, tie_type));
-  return nb::borrow(classes().kind_members[static_cast<size_t>(value)]);
+  return nb::borrow(current_members(kKindMembers)->member(static_cast<size_t>(value)));
 }
 
 nb::object semantic(nb::handle tie_type) {
-  Utf8Reader reader;
+  TextReader reader;
   const Semantic value = semantic_of(tie_type_value(reader, tie_type));
-  return nb::borrow(classes().semantic_members[static_cast<size_t>(value)]);
+  return nb::borrow(current_members(kSemanticMembers)->member(static_cast<size_t>(value)));
 }
 
 nb::str name(nb::handle tie_type) {
-  Utf8Reader reader;
-  return make_text(default_name(tie_type_value(reader, tie_type)));
+  TextReader reader;
+  return to_str_keeping_surrogates(default_name(tie_type_value(reader, tie_type)));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <cctype>
 #include <limits>
 
-#include "messages/unicode_class.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/text/decimal_digit.hpp"
+#include "pavix/text/interpreter_space.hpp"
 
 namespace pavix::messages {
 namespace {
@@ -18,8 +19,8 @@ constexpr int64_t kMinExponent = -1999999999999999997;
 // character can have no place in a number.
 std::optional<std::string> as_ascii_numeral(std::u32string_view text) {
   size_t begin = 0, end = text.size();
-  while (begin < end && is_white_space(text[begin])) ++begin;
-  while (end > begin && is_white_space(text[end - 1])) --end;
+  while (begin < end && text::is_interpreter_space(text[begin])) ++begin;
+  while (end > begin && text::is_interpreter_space(text[end - 1])) --end;
   std::string ascii;
   ascii.reserve(end - begin);
   for (size_t i = begin; i < end; ++i) {
@@ -29,7 +30,7 @@ std::optional<std::string> as_ascii_numeral(std::u32string_view text) {
       ascii.push_back(static_cast<char>(c));
       continue;
     }
-    const int digit = decimal_digit_value(c);
+    const int digit = text::decimal_digit_value(c);
     if (digit < 0) return std::nullopt;
     ascii.push_back(static_cast<char>('0' + digit));
   }

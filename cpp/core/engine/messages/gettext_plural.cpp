@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "messages/unicode_space.hpp"
+#include "pavix/text/interpreter_space.hpp"
+#include "pavix/text/utf8.hpp"
 
 namespace pavix::gettext {
 namespace {
@@ -71,7 +72,7 @@ std::vector<std::string> tokenize(std::string_view expression, int64_t maximum_t
   size_t pos = 0;
   while (pos < expression.size()) {
     size_t start = pos;
-    while (size_t length = text::space_length_at(expression, pos)) pos += length;
+    while (size_t length = text::interpreter_space_length_at(expression, pos)) pos += length;
     size_t length = 0;
     if (pos < expression.size()) {
       char c = expression[pos];
@@ -302,7 +303,7 @@ class HeaderScanner {
   explicit HeaderScanner(std::string_view text) : text_(text) {}
 
   size_t skip_space(size_t pos) const {
-    while (size_t length = text::space_length_at(text_, pos)) pos += length;
+    while (size_t length = text::interpreter_space_length_at(text_, pos)) pos += length;
     return pos;
   }
   bool word_at(size_t pos, std::string_view word) const {
@@ -327,7 +328,7 @@ class HeaderScanner {
     pos = skip_space(pos);
     if (!word_at(pos, ";")) return false;
     ++pos;
-    while (size_t length = text::space_length_at(text_, pos)) {
+    while (size_t length = text::interpreter_space_length_at(text_, pos)) {
       if (text_[pos] == '\n') return true;
       pos += length;
     }
@@ -524,7 +525,7 @@ PluralForms parse_plural_forms(std::string_view header, int64_t maximum_tokens) 
   if (significant.size() <= 2)
     for (char d : significant) nplurals = nplurals * 10 + (d - '0');
   if (nplurals < 1 || nplurals > 32) throw GettextPluralError("nplurals must be between 1 and 32");
-  std::string expression(text::strip_space(*plural));
+  std::string expression(text::strip_interpreter_space(*plural));
   Parser parser(expression, maximum_tokens);
   return PluralForms{nplurals, expression, parser.parse()};
 }

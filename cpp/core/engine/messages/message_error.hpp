@@ -5,15 +5,15 @@
 #include <optional>
 #include <string>
 
-#include "messages/utf8.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/text/utf8.hpp"
 
 namespace pavix::messages {
 
 struct MessageError : Error {
   explicit MessageError(std::string text) : Error(text), prefix(std::move(text)) {}
   MessageError(std::string before, std::u32string quoted_text, std::string after)
-      : Error(before + "'" + to_utf8(quoted_text) + "'" + after),
+      : Error(before + "'" + text::encode_utf8(quoted_text) + "'" + after),
         prefix(std::move(before)),
         quoted(std::move(quoted_text)),
         suffix(std::move(after)) {}

@@ -1,7 +1,7 @@
 #include "messages/message_formatter.hpp"
 
 #include "messages/message_error.hpp"
-#include "messages/utf8.hpp"
+#include "pavix/text/utf8.hpp"
 
 namespace pavix::messages {
 namespace {
@@ -29,12 +29,12 @@ class Formatter {
     }
     const auto number = parse_decimal(value.text);
     if (!number) throw RuntimeError("decimal argument without a decimal text");
-    out += from_ascii(format_decimal(*number));
+    out += text::widen_ascii(format_decimal(*number));
   }
 
   void format_node(const PoundNode&, const DecimalNumber* pound, std::u32string& out) {
     if (pound) {
-      out += from_ascii(format_decimal(*pound));
+      out += text::widen_ascii(format_decimal(*pound));
     } else {
       out.push_back(U'#');
     }
@@ -51,7 +51,7 @@ class Formatter {
       return;
     }
     const DecimalNumber number = choice_number(node.name);
-    const std::u32string exact_key = U"=" + from_ascii(format_decimal(number));
+    const std::u32string exact_key = U"=" + text::widen_ascii(format_decimal(number));
     const DecimalNumber adjusted = subtract_offset(number, node.offset);
     const Message* chosen = find_option(node, exact_key);
     if (!chosen) {

@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "messages/message_error.hpp"
-#include "messages/unicode_class.hpp"
+#include "pavix/text/interpreter_space.hpp"
 
 namespace pavix::messages {
 namespace {
 
 std::u32string trim(std::u32string_view text) {
   size_t begin = 0, end = text.size();
-  while (begin < end && is_white_space(text[begin])) ++begin;
-  while (end > begin && is_white_space(text[end - 1])) --end;
+  while (begin < end && text::is_interpreter_space(text[begin])) ++begin;
+  while (end > begin && text::is_interpreter_space(text[end - 1])) --end;
   return std::u32string(text.substr(begin, end - begin));
 }
 
@@ -65,12 +65,12 @@ std::optional<char32_t> MessageParser::peek() const {
 }
 
 void MessageParser::skip_space() {
-  while (position_ < pattern_.size() && is_white_space(pattern_[position_])) ++position_;
+  while (position_ < pattern_.size() && text::is_interpreter_space(pattern_[position_])) ++position_;
 }
 
 std::u32string MessageParser::read_until_space_or(char32_t delimiter) {
   const size_t start = position_;
-  while (position_ < pattern_.size() && !is_white_space(pattern_[position_]) &&
+  while (position_ < pattern_.size() && !text::is_interpreter_space(pattern_[position_]) &&
          pattern_[position_] != delimiter)
     ++position_;
   if (position_ == start) throw MessageError("Expected token" + at_character(position_));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "messages/unicode_space.hpp"
+#include "pavix/text/interpreter_space.hpp"
 
 namespace pavix::plural {
 namespace {
@@ -125,7 +125,7 @@ PluralOperands PluralOperands::of_whole(uint64_t value) {
 
 NumberText read_plural_number(std::string_view text, PluralOperands& operands,
                               std::string* unsigned_text) {
-  std::string_view body = text::strip_space(text);
+  std::string_view body = text::strip_interpreter_space(text);
   if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
   std::string_view mantissa = body;
   int64_t exponent = 0;

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "messages/unicode_space.hpp"
+#include "pavix/text/interpreter_space.hpp"
 #include "pavix/text/split.hpp"
 
 namespace pavix::plural {
@@ -15,7 +15,7 @@ bool is_digit(char c) {
 }
 
 std::optional<uint64_t> read_bound(std::string_view text) {
-  text = text::strip_space(text);
+  text = text::strip_interpreter_space(text);
   uint64_t value = 0;
   if (text.empty()) return std::nullopt;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -28,7 +28,7 @@ class RelationReader {
   explicit RelationReader(std::string_view text) : text_(text) {}
 
   void skip_space() {
-    while (size_t length = text::space_length_at(text_, pos_)) pos_ += length;
+    while (size_t length = text::interpreter_space_length_at(text_, pos_)) pos_ += length;
   }
   bool take(std::string_view token) {
     if (text_.substr(pos_, token.size()) != token) return false;
@@ -120,7 +120,7 @@ std::string Rule::gettext_expression() const {
 }
 
 Relation parse_relation(std::string_view text) {
-  RelationReader reader(text::strip_space(text));
+  RelationReader reader(text::strip_interpreter_space(text));
   Relation relation;
   char letter = reader.take_char();
   if (std::string_view("nivwftce").find(letter) == std::string_view::npos || letter == '\0')
@@ -147,7 +147,7 @@ Relation parse_relation(std::string_view text) {
   if (list.empty() || list.find('\n') != std::string_view::npos)
     throw UnsupportedRelation(std::string(text));
   for (std::string_view item : split(list, ",")) {
-    item = text::strip_space(item);
+    item = text::strip_interpreter_space(item);
     size_t dots = item.find("..");
     std::optional<uint64_t> start = read_bound(item.substr(0, dots));
     std::optional<uint64_t> end =

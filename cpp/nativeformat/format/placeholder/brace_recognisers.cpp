@@ -131,7 +131,7 @@ Recognised recognise_mustache(ScanContext& context, std::size_t at) {
 
   const auto skip_space = [&](std::size_t i) {
     while (i < delimiter) {
-      const std::size_t length = white_space_length_at(text, i);
+      const std::size_t length = text::unicode_white_space_length_at(text, i);
       if (length == 0) break;
       i += length;
     }

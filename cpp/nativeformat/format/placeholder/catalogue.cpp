@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "placeholder/unicode_classes.hpp"
+#include "pavix/text/unicode_white_space.hpp"
 
 namespace pavix::placeholder {
 namespace {
@@ -97,7 +97,7 @@ std::string_view value_type_name(PlaceholderValueType value_type) {
 }
 
 PlaceholderResult<PlaceholderSyntax> normalize_syntax_name(std::string_view name) {
-  std::string folded(trim_white_space(name));
+  std::string folded(text::trim_unicode_white_space(name));
   for (char& c : folded) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (c == '_') c = '-';

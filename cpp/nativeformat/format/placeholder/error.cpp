@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "placeholder/unicode_classes.hpp"
+#include "pavix/text/printable.hpp"
+#include "pavix/text/utf8.hpp"
 
 namespace pavix::placeholder {
 
@@ -12,8 +13,9 @@ std::string quote_display(std::string_view text) {
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
-    const std::size_t length = utf8_length(static_cast<unsigned char>(text[i]));
-    const char32_t code_point = decode_utf8(text, i);
+    const text::DecodedCodePoint decoded = text::decode_utf8(text, i);
+    const std::size_t length = decoded.length;
+    const char32_t code_point = decoded.code_point;
     switch (code_point) {
       case U'"':
         out += "\\\"";
@@ -34,7 +36,7 @@ std::string quote_display(std::string_view text) {
         out += "\\n";
         break;
       default:
-        if (is_printable(code_point)) {
+        if (text::is_printable_per_icu(code_point)) {
           out.append(text.substr(i, length));
         } else {
           char buffer[16];

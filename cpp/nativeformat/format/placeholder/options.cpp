@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "placeholder/unicode_classes.hpp"
+#include "pavix/text/unicode_white_space.hpp"
 
 namespace pavix::placeholder {
 namespace {
@@ -24,7 +24,7 @@ bool is_flag_separator(char c) {
 void apply_flag_piece(std::string_view raw, PlaceholderOptions& options) {
   // Other white space than the separators (a no-break space pasted into a flag line) is
   // trimmed too; a piece of nothing else is skipped.
-  std::string piece(trim_white_space(raw));
+  std::string piece(text::trim_unicode_white_space(raw));
   if (piece.empty()) return;
   for (char& c : piece) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

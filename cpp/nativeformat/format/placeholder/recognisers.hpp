@@ -7,12 +7,19 @@
 #include <optional>
 #include <utility>
 
+#include "pavix/text/ascii.hpp"
+#include "pavix/text/unicode_white_space.hpp"
 #include "placeholder/catalogue.hpp"
 #include "placeholder/error.hpp"
 #include "placeholder/scan_context.hpp"
-#include "placeholder/unicode_classes.hpp"
 
 namespace pavix::placeholder {
+
+// The scanners decide ASCII inline and measure keys as byte ranges of the text.
+using text::ByteRange;
+using text::is_ascii_digit;
+using text::is_ascii_letter;
+using text::is_hex_digit;
 
 struct Recognition {
   std::size_t end = 0;

@@ -69,7 +69,7 @@ Recognised recognise_template_expression(ScanContext& context, std::size_t at,
   if (!closed) return unclosed(context);
   const std::size_t close = *closed;
 
-  const ByteRange content = trim_range(text, brace + 1, close);
+  const ByteRange content = text::trim_unicode_white_space(text, brace + 1, close);
   if (content.start == content.end) return no_placeholder();
   const std::size_t name_end = identifier_end(text, content.start, content.end, true);
   if (name_end == content.start) return no_placeholder();
@@ -86,7 +86,7 @@ Recognised recognise_swift_interpolation(ScanContext& context, std::size_t at) {
   const auto closed = context.brackets(paren, paren, '(', ')');
   if (!closed) return unclosed(context);
   const std::size_t close = *closed;
-  const ByteRange expression = trim_range(text, paren + 1, close);
+  const ByteRange expression = text::trim_unicode_white_space(text, paren + 1, close);
   if (expression.start == expression.end) return no_placeholder();
   return placeholder({.end = close + 1, .key = expression});
 }

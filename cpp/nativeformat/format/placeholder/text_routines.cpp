@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <array>
 
-#include "placeholder/unicode_classes.hpp"
+#include "pavix/text/unicode_alphanumeric.hpp"
+#include "pavix/text/utf8.hpp"
 
 namespace pavix::placeholder {
+namespace {
+
+bool is_identifier_char(char32_t c) {
+  return c == '_' || text::is_unicode_alphanumeric(c);
+}
+
+}  // namespace
 
 PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view text,
                                                             std::size_t open_at,
@@ -48,9 +56,9 @@ KeyScan scan_key(std::string_view text, std::size_t start, std::size_t end,
   for (; i < end;) {
     const auto lead = static_cast<unsigned char>(text[i]);
     if (quote == 0 && square_depth == 0 && delimiters.contains(static_cast<char>(lead))) break;
-    const std::size_t length = utf8_length(lead);
-    const char32_t c = lead < 0x80 ? lead : decode_utf8(text, i);
-    if (is_white_space(c)) {
+    const std::size_t length = text::utf8_sequence_length(lead);
+    const char32_t c = lead < 0x80 ? lead : text::decode_utf8(text, i).code_point;
+    if (text::is_unicode_white_space(c)) {
       space_after_key = key_start != end;
       i += length;
       continue;
@@ -97,9 +105,9 @@ std::size_t key_chars_end(std::string_view text, std::size_t start, std::size_t 
   std::size_t i = start;
   while (i < end) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const char32_t c = lead < 0x80 ? lead : decode_utf8(text, i);
+    const char32_t c = lead < 0x80 ? lead : text::decode_utf8(text, i).code_point;
     if (!is_key_char(c)) break;
-    i += utf8_length(lead);
+    i += text::utf8_sequence_length(lead);
   }
   return std::min(i, end);
 }
@@ -113,9 +121,9 @@ std::size_t identifier_end(std::string_view text, std::size_t start, std::size_t
   std::size_t i = start;
   while (i < end) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const char32_t c = lead < 0x80 ? lead : decode_utf8(text, i);
+    const char32_t c = lead < 0x80 ? lead : text::decode_utf8(text, i).code_point;
     if (!(is_identifier_char(c) || (with_dots && c == '.'))) break;
-    i += utf8_length(lead);
+    i += text::utf8_sequence_length(lead);
   }
   return std::min(i, end);
 }
@@ -125,7 +133,7 @@ namespace {
 std::string_view skip_leading_space(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    const std::size_t length = white_space_length_at(text, i);
+    const std::size_t length = text::unicode_white_space_length_at(text, i);
     if (length == 0) break;
     i += length;
   }

@@ -7,13 +7,20 @@
 #include <optional>
 #include <string_view>
 
+#include "pavix/text/ascii.hpp"
+#include "pavix/text/unicode_white_space.hpp"
 #include "placeholder/byte_set.hpp"
 #include "placeholder/catalogue.hpp"
 #include "placeholder/error.hpp"
 #include "placeholder/options.hpp"
-#include "placeholder/unicode_classes.hpp"
 
 namespace pavix::placeholder {
+
+// The scanners decide ASCII inline and measure keys as byte ranges of the text.
+using text::ByteRange;
+using text::is_ascii_digit;
+using text::is_ascii_letter;
+using text::is_hex_digit;
 
 // Offset of the bracket closing the one at `open_at`, or nothing when the text ends first.
 // Backslash escapes and quoted runs ("..." and '...') are skipped. Fails with

@@ -1,6 +1,6 @@
 #include "placeholder/url_word.hpp"
 
-#include "placeholder/unicode_classes.hpp"
+#include "pavix/text/unicode_white_space.hpp"
 
 namespace pavix::placeholder {
 
@@ -29,7 +29,7 @@ bool UrlWordTracker::url_like_before(std::string_view text, std::size_t at) {
   // of times over the whole scan.
   std::size_t word_from = at;
   while (word_from > seen) {
-    if (white_space_length_before(text, seen, word_from) != 0) break;
+    if (text::unicode_white_space_length_before(text, seen, word_from) != 0) break;
     --word_from;
     while (word_from > seen && (static_cast<unsigned char>(text[word_from]) & 0xC0) == 0x80) {
       --word_from;

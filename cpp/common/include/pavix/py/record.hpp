@@ -169,6 +169,13 @@ bool is_record_type(PyTypeObject* type);
 // defaulted field's fresh value first; null with an exception set for an unset field.
 PyObject* record_field(PyObject* record, size_t index);
 
+// Field `index` of a record made by this engine as a strong reference: the one way binding
+// code reads a field, so a value stays alive while interpreter code runs. A lazily defaulted
+// field gets its fresh value first; a field left unset (a record made by __new__ alone or
+// restored from an incomplete state) raises TypeError "<Class> record has no value for
+// field '<name>'". Null with an exception set on failure.
+PyObject* checked_field(PyObject* record, size_t index);
+
 // The raw field storage, for hot paths over records whose fields have no fresh defaults.
 // A null entry is a field with a fresh default not read yet (use record_field for those)
 // or an unset field of a record restored from an incomplete state.

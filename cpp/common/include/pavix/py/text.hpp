@@ -3,8 +3,10 @@
 
 #include <nanobind/nanobind.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pavix/py/type_check.hpp"
 
@@ -40,5 +42,59 @@ inline std::string utf8_copy(nanobind::handle value, const char* expected = "str
 inline nanobind::str to_str(std::string_view text) {
   return nanobind::str(text.data(), text.size());
 }
+
+// A new `str` from UTF-8 that may hold encoded surrogates (texts read by a TextReader and
+// passed through an engine), so a lone surrogate a caller wrote comes back unchanged.
+inline nanobind::str to_str_keeping_surrogates(std::string_view utf8) {
+  PyObject* text =
+      PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
+  if (!text) throw nanobind::python_error();
+  return nanobind::steal<nanobind::str>(text);
+}
+
+// Reads many texts for one engine call. Texts with lone surrogates are encoded with them
+// (surrogatepass), so nothing is lost. The reader holds a strong reference to every text it
+// reads, so each view stays valid for the reader's life even when interpreter code run
+// meanwhile (a __hash__, an __eq__) drops the caller's last reference to the text.
+class TextReader {
+ public:
+  // `value` must be a str (not checked).
+  std::string_view view(PyObject* value) {
+    kept_.push_back(nanobind::borrow(value));
+    Py_ssize_t size = 0;
+    if (const char* data = PyUnicode_AsUTF8AndSize(value, &size))
+      return {data, static_cast<size_t>(size)};
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw nanobind::python_error();
+    PyErr_Clear();
+    PyObject* bytes = PyUnicode_AsEncodedString(value, "utf-8", "surrogatepass");
+    if (!bytes) throw nanobind::python_error();
+    kept_.push_back(nanobind::steal(bytes));
+    return {PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes))};
+  }
+
+  // As view(), raising the package's TypeError for a non-str.
+  std::string_view text(PyObject* value, const char* expected = "str") {
+    if (!PyUnicode_Check(value)) {
+      raise_expected(expected, value);
+      throw nanobind::python_error();
+    }
+    return view(value);
+  }
+  std::string_view text(nanobind::handle value, const char* expected = "str") {
+    return text(value.ptr(), expected);
+  }
+
+  // None gives no text.
+  std::optional<std::string_view> optional_text(PyObject* value) {
+    if (value == Py_None) return std::nullopt;
+    return text(value, "str or None");
+  }
+  std::optional<std::string_view> optional_text(nanobind::handle value) {
+    return optional_text(value.ptr());
+  }
+
+ private:
+  std::vector<nanobind::object> kept_;
+};
 
 }  // namespace pavix::py

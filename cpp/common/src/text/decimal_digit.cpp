@@ -1,15 +1,10 @@
-#include "messages/unicode_class.hpp"
+#include "pavix/text/decimal_digit.hpp"
 
 #include <algorithm>
 #include <array>
 
-namespace pavix::messages {
+namespace pavix::text {
 namespace {
-
-constexpr std::array<char32_t, 29> kWhiteSpace = {
-    0x9,    0xa,    0xb,    0xc,    0xd,    0x1c,   0x1d,   0x1e,   0x1f,   0x20,
-    0x85,   0xa0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006,
-    0x2007, 0x2008, 0x2009, 0x200a, 0x2028, 0x2029, 0x202f, 0x205f, 0x3000};
 
 // Every script's decimal digits form one run of ten code points, 0 to 9; these are the
 // zeros of all runs (Unicode 14).
@@ -24,11 +19,6 @@ constexpr std::array<char32_t, 66> kDigitZeros = {
 
 }  // namespace
 
-bool is_white_space(char32_t c) {
-  if (c > 0x3000) return false;
-  return std::binary_search(kWhiteSpace.begin(), kWhiteSpace.end(), c);
-}
-
 int decimal_digit_value(char32_t c) {
   if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
   auto next = std::upper_bound(kDigitZeros.begin(), kDigitZeros.end(), c);
@@ -37,4 +27,4 @@ int decimal_digit_value(char32_t c) {
   return c - zero < 10 ? static_cast<int>(c - zero) : -1;
 }
 
-}  // namespace pavix::messages
+}  // namespace pavix::text

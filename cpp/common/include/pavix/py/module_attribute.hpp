@@ -1,0 +1,71 @@
+// Reaching the classes and enumeration members of public modules from binding code.
+//
+// Lookup policy: the module object and the interned attribute name are kept for the life of
+// the process; the attribute itself is read on every use (one dictionary lookup), so a class
+// replaced in its module (by a test, by a user) is obeyed at once. Enumeration members are
+// cached per class object and reloaded when the module holds another class.
+#pragma once
+
+#include <Python.h>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "pavix/py/pyref.hpp"
+
+namespace pavix::py {
+
+// One attribute of one module. Declare instances as statics; they are never destroyed, so no
+// interpreter object is released after the interpreter has gone.
+class ModuleAttribute {
+ public:
+  constexpr ModuleAttribute(const char* module, const char* name)
+      : module_name_(module), name_(name) {}
+
+  // A strong reference to the attribute's current value, or null with an exception set.
+  Ref get() const;
+
+  const char* module_name() const { return module_name_; }
+  const char* name() const { return name_; }
+
+ private:
+  const char* module_name_;
+  const char* name_;
+  mutable PyObject* module_ = nullptr;    // imported on first use
+  mutable PyObject* interned_ = nullptr;  // the interned attribute name
+};
+
+// The members of an enumeration, one per value of a C++ enum in its order. A snapshot holds
+// strong references to the class and every member, so it stays valid for as long as it is
+// held, even when interpreter code replaces the class meanwhile.
+class EnumMembers {
+ public:
+  struct Snapshot {
+    Ref cls;
+    std::vector<Ref> members;
+
+    // Member `index` (borrowed from the snapshot).
+    PyObject* member(size_t index) const { return members[index].get(); }
+    // The position of `value` among the members (by identity), if it is one.
+    std::optional<size_t> index_of(PyObject* value) const;
+  };
+
+  // `values` are the members' values (texts), in the order of the C++ enum.
+  EnumMembers(const char* module, const char* name, std::vector<std::string_view> values)
+      : cls_(module, name), values_(std::move(values)) {}
+
+  // The members of the class the module holds now; null with an exception set.
+  std::shared_ptr<const Snapshot> current() const;
+
+  const ModuleAttribute& cls() const { return cls_; }
+
+ private:
+  ModuleAttribute cls_;
+  std::vector<std::string_view> values_;
+  // Never destroyed (see ModuleAttribute); replaced when the module holds another class.
+  mutable std::shared_ptr<const Snapshot>* cached_ = nullptr;
+};
+
+}  // namespace pavix::py

@@ -1,0 +1,31 @@
+#include "pavix/py/keyword_call.hpp"
+
+namespace pavix::py {
+
+KeywordNames::KeywordNames(std::initializer_list<const char*> names)
+    : size_(static_cast<Py_ssize_t>(names.size())) {
+  Ref tuple(PyTuple_New(size_));
+  if (!tuple) return;
+  Py_ssize_t i = 0;
+  for (const char* name : names) {
+    PyObject* interned = PyUnicode_InternFromString(name);
+    if (!interned) return;
+    PyTuple_SET_ITEM(tuple.get(), i++, interned);
+  }
+  tuple_ = tuple.release();
+}
+
+Ref call_by_keywords(PyObject* callable, const KeywordNames& names,
+                     std::initializer_list<PyObject*> values) {
+  if (!names.tuple() || names.size() != static_cast<Py_ssize_t>(values.size())) {
+    PyErr_SetString(PyExc_SystemError, "keyword names and values differ in number");
+    return Ref();
+  }
+  return Ref(PyObject_Vectorcall(callable, values.begin(), 0, names.tuple()));
+}
+
+Ref call_positional(PyObject* callable, std::initializer_list<PyObject*> args) {
+  return Ref(PyObject_Vectorcall(callable, args.begin(), args.size(), nullptr));
+}
+
+}  // namespace pavix::py
