@@ -27,6 +27,8 @@ fi
 if [[ "$sanitize" == ON ]]; then
   export LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)"
   export ASAN_OPTIONS=detect_leaks=0
+  # The interpreter's own allocator hides use-after-free of small objects from ASan.
+  export PYTHONMALLOC=malloc
 fi
 # Run from the tests folder so the installed package, not the source tree, is imported.
 cd tests

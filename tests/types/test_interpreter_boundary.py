@@ -20,7 +20,12 @@ from pavix.types.content import (
     Segment,
     TagAttribute,
     TagSyntax,
+    UnsupportedTagPolicy,
+    _html_attributes,
+    _inline_code,
+    _render_code,
     legacy_parts_match_text,
+    render_segment,
     segment_from_legacy,
 )
 
@@ -151,3 +156,31 @@ def test_type_errors_name_classes_that_lie_about_their_name(shown_name, call, ex
         call(value)
     # The interpreter's own record of the class name stands in for a name that is no str.
     assert str(raised.value) == f"{expected} object expected; got {__name__}.Liar"
+
+
+def blank(cls):
+    """A record made by __new__ alone, as a pickle naming only our classes can leave it."""
+    return cls.__new__(cls)
+
+
+@pytest.mark.parametrize(
+    ("call", "message"),
+    [
+        (lambda: render_segment(Segment([CodePart("c1")], {"c1": blank(InlineCode)}),
+                                TagSyntax.HTML, native_syntax=TagSyntax.HTML),
+         "InlineCode record has no value for field 'id'"),
+        (lambda: _render_code(InlineCode("c1", InlineCodeKind.STANDALONE, InlineSemantic.GENERIC,
+                                         None, None, 0, 0, blank(NativeCode)),
+                              TagSyntax.TMX_14, UnsupportedTagPolicy.ERROR),
+         "NativeCode record has no value for field 'syntax'"),
+        (lambda: _html_attributes((blank(TagAttribute),)),
+         "TagAttribute record has no value for field 'namespace'"),
+        (lambda: segment_from_legacy("x", [blank(TextPart)], {}, syntax=TagSyntax.HTML),
+         "TextPart record has no value for field 'value'"),
+        (lambda: _inline_code(blank(TieData), TagSyntax.HTML),
+         "TieData record has no value for field 'type'"),
+    ],
+    ids=["segment-code", "native-code", "attribute", "legacy-part", "tie-data"])
+def test_unset_fields_are_refused_with_a_type_error(call, message):
+    with pytest.raises(TypeError, match=f"^{message}$"):
+        call()

@@ -154,3 +154,26 @@ def test_lone_surrogates_survive_conversion():
     segment = segment_from_legacy("a\ud800", [TextPart("a\ud800"), CodePart("1")], {"1": entry},
                                   syntax=TagSyntax.TMX_14)
     assert segment.plain_text == "a\ud800\udfff"
+
+
+def test_classes_and_enumerations_are_found_in_their_module_on_each_call(monkeypatch):
+    import pavix.types.content as content
+    from pavix.compat import StrEnum
+
+    made = []
+
+    class RecordingSegment:
+        def __init__(self, parts, codes):
+            made.append((parts, codes))
+
+    replacement_syntax = StrEnum("TagSyntax", [(m.name, m.value) for m in TagSyntax])
+    monkeypatch.setattr(content, "Segment", RecordingSegment)
+    monkeypatch.setattr(content, "TagSyntax", replacement_syntax)
+    result = segment_from_legacy("Hi", [], {}, syntax=replacement_syntax.HTML)
+    assert isinstance(result, RecordingSegment) and made == [([TextPart("Hi")], {})]
+    # A member of the class the module no longer holds is refused.
+    with pytest.raises(TypeError, match="^pavix.types.content.TagSyntax object expected; got"):
+        segment_from_legacy("Hi", [], {}, syntax=TagSyntax.HTML)
+    monkeypatch.undo()
+    assert segment_from_legacy("Hi", [], {}, syntax=TagSyntax.HTML) == Segment([TextPart("Hi")],
+                                                                               {})

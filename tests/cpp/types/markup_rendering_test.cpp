@@ -6,7 +6,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
 
-namespace pavix::content {
+namespace pavix::types {
 namespace {
 
 Segment bold_segment() {
@@ -55,4 +55,4 @@ TEST(QuotedForm, FollowsTheInterpretersRepr) {
 }
 
 }  // namespace
-}  // namespace pavix::content
+}  // namespace pavix::types

@@ -10,13 +10,12 @@
 
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/type_check.hpp"
+#include "record_limits.hpp"
 
 namespace pavix::record {
 namespace {
 
 using py::Ref;
-
-constexpr size_t kMaxFields = 64;
 
 enum class Check { Any, Str, Int, Float, Bool, Dict, List, Tuple, Bytes, Exact, Instance };
 

@@ -3,26 +3,16 @@
 
 #include "accelerators/status_classifier.hpp"
 #include "pavix/py/binding_registry.hpp"
-#include "pavix/py/type_check.hpp"
+#include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
 
 namespace {
 
 int classify(nb::handle value) {
-  Py_ssize_t size = 0;
-  const char* data =
-      PyUnicode_Check(value.ptr()) ? PyUnicode_AsUTF8AndSize(value.ptr(), &size) : nullptr;
-  if (!data) {
-    if (!PyUnicode_Check(value.ptr())) {
-      pavix::py::raise_expected("str", value.ptr());
-      throw nb::python_error();
-    }
-    // A text with lone surrogates is no status word.
-    PyErr_Clear();
-    return 0;
-  }
-  return pavix::accelerators::status_code({data, static_cast<size_t>(size)});
+  // A text with lone surrogates is no status word.
+  const auto text = pavix::py::utf8_view_unless_surrogates(value.ptr());
+  return text ? pavix::accelerators::status_code(*text) : 0;
 }
 
 }  // namespace

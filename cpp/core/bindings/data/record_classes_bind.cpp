@@ -1,29 +1,25 @@
 // Class building and argument checks shared by every public module.
 #include <nanobind/nanobind.h>
 
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
 #include "pavix/py/record.hpp"
-#include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
 
 namespace {
 
 nb::object build_record(const char* module, nb::dict ns, const char* name, nb::object extras) {
-  PyObject* cls = pavix::record::build_registered(module, ns.ptr(), name,
-                                                  extras.is_none() ? nullptr : extras.ptr());
-  if (!cls) throw nb::python_error();
-  return nb::steal(cls);
+  return pavix::py::checked(pavix::record::build_registered(
+      module, ns.ptr(), name, extras.is_none() ? nullptr : extras.ptr()));
 }
 
 // isinstance(value, types) or the package's TypeError "<expected> object expected; got <t>".
 void expect(nb::handle value, nb::handle types, const char* expected) {
   int ok = PyObject_IsInstance(value.ptr(), types.ptr());
   if (ok < 0) throw nb::python_error();
-  if (!ok) {
-    pavix::py::raise_expected(expected, value.ptr());
-    throw nb::python_error();
-  }
+  if (!ok) pavix::py::throw_expected(expected, value.ptr());
 }
 
 }  // namespace

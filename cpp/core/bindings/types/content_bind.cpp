@@ -13,7 +13,7 @@
 
 namespace nb = nanobind;
 
-namespace pavix::content::py {
+namespace pavix::types::bindings {
 namespace {
 
 using pavix::py::run_released;
@@ -95,11 +95,11 @@ RenderedPieces iter_rendered(nb::handle segment, nb::handle syntax, nb::handle n
 }
 
 }  // namespace
-}  // namespace pavix::content::py
+}  // namespace pavix::types::bindings
 
 PAVIX_BINDINGS(content_render) {
-  using namespace pavix::content;
-  using namespace pavix::content::py;
+  using namespace pavix::types;
+  using namespace pavix::types::bindings;
   using pavix::py::to_str_keeping_surrogates;
   nb::module_ sub = m.def_submodule("content", "Inline content: conversion and rendering");
   sub.def("plain_text", &plain_text_of, nb::arg("segment").none());

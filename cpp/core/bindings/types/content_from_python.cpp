@@ -3,7 +3,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
 
-namespace pavix::content::py {
+namespace pavix::types::bindings {
 namespace {
 
 using pavix::py::checked;
@@ -11,9 +11,6 @@ using pavix::py::current_members;
 using pavix::py::current_value;
 using pavix::py::expect_exact;
 using pavix::py::read_field;
-
-constexpr const char* kSegmentPart =
-    "union[pavix.data.structure.TextPart, pavix.data.structure.CodePart]";
 
 // Field positions of the records read here.
 enum AttributeField { kAttributeNamespace, kAttributeName, kAttributeValue };
@@ -125,4 +122,4 @@ Segment to_segment(nb::handle segment) {
   return out;
 }
 
-}  // namespace pavix::content::py
+}  // namespace pavix::types::bindings

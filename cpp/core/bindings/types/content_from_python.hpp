@@ -11,7 +11,7 @@
 #include "pavix/py/text.hpp"
 #include "types/inline_content.hpp"
 
-namespace pavix::content::py {
+namespace pavix::types::bindings {
 
 namespace nb = nanobind;
 using pavix::py::EnumMembers;
@@ -42,6 +42,10 @@ inline const EnumMembers kSemanticMembers{"pavix.types.content", "InlineSemantic
 inline const EnumMembers kPolicyMembers{"pavix.types.content", "UnsupportedTagPolicy",
                                         values_of(kPolicyValues)};
 
+// The expected type of a segment part, as type errors name it.
+inline constexpr const char* kSegmentPart =
+    "union[pavix.data.structure.TextPart, pavix.data.structure.CodePart]";
+
 // The C++ value of an enumeration member, raising the package's TypeError for anything
 // that is not exactly a member of the enumeration the module holds now.
 TagSyntax to_syntax(nb::handle value);
@@ -51,4 +55,4 @@ InlineCode to_code(TextReader& reader, nb::handle code);
 std::vector<Attribute> to_attributes(TextReader& reader, nb::handle attributes);
 Segment to_segment(nb::handle segment);
 
-}  // namespace pavix::content::py
+}  // namespace pavix::types::bindings

@@ -12,7 +12,7 @@
 
 namespace nb = nanobind;
 
-namespace pavix::content::py {
+namespace pavix::types::bindings {
 namespace {
 
 using pavix::py::call_positional;
@@ -23,9 +23,6 @@ using pavix::py::dict_lookup;
 using pavix::py::expect_exact;
 using pavix::py::read_field;
 using pavix::py::to_str_keeping_surrogates;
-
-constexpr const char* kSegmentPart =
-    "union[pavix.data.structure.TextPart, pavix.data.structure.CodePart]";
 
 // Field positions of TieData.
 enum TieField { kId, kType, kAttributes, kAttributeData, kPosition, kOrder, kPairId, kName, kText };
@@ -210,10 +207,10 @@ nb::str name(nb::handle tie_type) {
 }
 
 }  // namespace
-}  // namespace pavix::content::py
+}  // namespace pavix::types::bindings
 
 PAVIX_BINDINGS(content_legacy) {
-  using namespace pavix::content::py;
+  using namespace pavix::types::bindings;
   nb::module_ sub = m.def_submodule("content", "Inline content: conversion and rendering");
   sub.def("legacy_parts_match_text", &parts_match_text, nb::arg("text").none(),
           nb::arg("parts").none(), nb::arg("tag_map").none() = nb::none());

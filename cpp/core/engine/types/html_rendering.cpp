@@ -6,7 +6,7 @@
 
 #include "types/markup_rendering.hpp"
 
-namespace pavix::content {
+namespace pavix::types {
 namespace {
 
 constexpr std::array<std::string_view, 24> kAllowedElements = {
@@ -176,4 +176,4 @@ std::string render_html(const InlineCode& code, UnsupportedPolicy policy) {
   return out;
 }
 
-}  // namespace pavix::content
+}  // namespace pavix::types

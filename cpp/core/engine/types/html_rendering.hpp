@@ -8,7 +8,7 @@
 
 #include "types/inline_content.hpp"
 
-namespace pavix::content {
+namespace pavix::types {
 
 std::string render_html(const InlineCode& code, UnsupportedPolicy policy);
 // The element to write, or the empty text when no safe element exists.
@@ -17,4 +17,4 @@ std::string html_attributes(const std::vector<Attribute>& attributes);
 // Whether an address starts with a scheme that runs script or inline HTML.
 bool unsafe_url(std::string_view value);
 
-}  // namespace pavix::content
+}  // namespace pavix::types

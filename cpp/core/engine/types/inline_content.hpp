@@ -9,7 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace pavix::content {
+#include "pavix/common/errors.hpp"
+
+namespace pavix::types {
 
 // In the declaration order of the public enumerations; the value texts are theirs.
 enum class TagSyntax : uint8_t { Native, Html, Xliff12, Xliff20, Xliff21, Tmx14, Idml, Docx, Pptx };
@@ -97,5 +99,7 @@ std::string plain_text(const Segment& segment);
 void validate(const Segment& segment);
 
 [[noreturn]] void throw_integrity_error(std::string message);
+// The same with a caller's text (a reference, a pair id) shown as repr() shows it.
+[[noreturn]] void throw_integrity_error(QuotedMessage message);
 
-}  // namespace pavix::content
+}  // namespace pavix::types

@@ -1,6 +1,6 @@
 #include "types/legacy_conversion.hpp"
 
-namespace pavix::content {
+namespace pavix::types {
 
 CodeKind kind_of(std::string_view tie_type) {
   if (tie_type.ends_with(".open")) return CodeKind::Open;
@@ -58,4 +58,4 @@ bool pieces_match_text(std::string_view text, const std::vector<std::string_view
   return at == text.size();
 }
 
-}  // namespace pavix::content
+}  // namespace pavix::types

@@ -8,7 +8,7 @@
 
 #include "types/inline_content.hpp"
 
-namespace pavix::content {
+namespace pavix::types {
 
 // Attribute that holds the token standing in the text for a projected placeholder.
 inline constexpr std::string_view kPlaceholderTokenAttribute = "pavix.placeholder.token";
@@ -34,4 +34,4 @@ NativeCode native_code(TagSyntax syntax, std::string_view tie_type,
 // Whether the pieces (text runs and the placeholder tokens of code parts) make `text`.
 bool pieces_match_text(std::string_view text, const std::vector<std::string_view>& pieces);
 
-}  // namespace pavix::content
+}  // namespace pavix::types

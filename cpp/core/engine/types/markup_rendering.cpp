@@ -3,7 +3,7 @@
 #include "pavix/text/quoted_form.hpp"
 #include "types/html_rendering.hpp"
 
-namespace pavix::content {
+namespace pavix::types {
 namespace {
 
 bool escapes_text(TagSyntax syntax) {
@@ -214,4 +214,4 @@ std::string render_segment(const Segment& segment, TagSyntax syntax, TagSyntax n
   return out;
 }
 
-}  // namespace pavix::content
+}  // namespace pavix::types

@@ -8,7 +8,7 @@
 
 #include "types/inline_content.hpp"
 
-namespace pavix::content {
+namespace pavix::types {
 
 // Replaces &, < and > (and, with `quotes`, " and ') by references, one character at a time.
 void append_escaped(std::string& out, std::string_view value, bool quotes);
@@ -45,4 +45,4 @@ class SegmentRenderer {
 std::string render_segment(const Segment& segment, TagSyntax syntax, TagSyntax native_syntax,
                            UnsupportedPolicy policy);
 
-}  // namespace pavix::content
+}  // namespace pavix::types

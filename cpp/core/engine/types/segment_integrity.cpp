@@ -3,15 +3,16 @@
 #include <unordered_set>
 
 #include "pavix/common/errors.hpp"
-#include "pavix/text/quoted_form.hpp"
 #include "types/inline_content.hpp"
 
-namespace pavix::content {
-
-using text::quoted_form;
+namespace pavix::types {
 
 void throw_integrity_error(std::string message) {
   throw NamedError("pavix.types.content", "TagIntegrityError", message);
+}
+
+void throw_integrity_error(QuotedMessage message) {
+  throw NamedError("pavix.types.content", "TagIntegrityError", std::move(message));
 }
 
 CodeIndex::CodeIndex(const Segment& segment) {
@@ -48,9 +49,12 @@ void validate(const Segment& segment) {
     if (!part.is_code) continue;
     const std::string_view ref = part.value;
     if (seen.count(ref))
-      throw_integrity_error("Inline code " + quoted_form(ref) + " is referenced more than once");
+      throw_integrity_error(
+          QuotedMessage{"Inline code ", std::string(ref), " is referenced more than once"});
     const InlineCode* code = index.find(ref);
-    if (!code) throw_integrity_error("Inline code reference " + quoted_form(ref) + " is dangling");
+    if (!code)
+      throw_integrity_error(
+          QuotedMessage{"Inline code reference ", std::string(ref), " is dangling"});
     seen.insert(ref);
     if (code->pair_id) {
       auto [it, added] = pair_slot.emplace(*code->pair_id, pairs.size());
@@ -75,7 +79,7 @@ void validate(const Segment& segment) {
   constexpr unsigned kOnlyClose = 1u << static_cast<unsigned>(CodeKind::Close);
   for (const auto& [pair_id, kinds] : pairs)
     if (kinds == kOnlyOpen || kinds == kOnlyClose)
-      throw_integrity_error("Inline pair " + quoted_form(pair_id) + " is incomplete");
+      throw_integrity_error(QuotedMessage{"Inline pair ", std::string(pair_id), " is incomplete"});
 }
 
-}  // namespace pavix::content
+}  // namespace pavix::types

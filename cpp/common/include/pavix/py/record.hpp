@@ -177,6 +177,8 @@ PyObject* record_field(PyObject* record, size_t index);
 PyObject* checked_field(PyObject* record, size_t index);
 
 // The raw field storage, for hot paths over records whose fields have no fresh defaults.
+// Entries are borrowed and may be freed by any interpreter code that runs (a __str__, a
+// __hash__): new binding code reads fields through checked_field instead.
 // A null entry is a field with a fresh default not read yet (use record_field for those)
 // or an unset field of a record restored from an incomplete state.
 PyObject** record_slots(PyObject* record);

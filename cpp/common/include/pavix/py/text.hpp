@@ -32,6 +32,22 @@ inline std::string_view utf8_view(nanobind::handle value, const char* expected =
   return utf8_view(value.ptr(), expected);
 }
 
+// As utf8_view, but a text with a lone surrogate (which no UTF-8 text can equal) gives no
+// view instead of an error: for lookups where such a text simply matches nothing.
+inline std::optional<std::string_view> utf8_view_unless_surrogates(PyObject* value,
+                                                                   const char* expected = "str") {
+  if (!PyUnicode_Check(value)) {
+    raise_expected(expected, value);
+    throw nanobind::python_error();
+  }
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(value, &size);
+  if (data) return std::string_view(data, static_cast<size_t>(size));
+  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw nanobind::python_error();
+  PyErr_Clear();
+  return std::nullopt;
+}
+
 // An owned copy, for engine calls that outlive the interpreter object or run without the GIL
 // while other threads may change it.
 inline std::string utf8_copy(nanobind::handle value, const char* expected = "str") {
