@@ -8,5 +8,8 @@ mkdir -p "$repo/build/stubtest"
 # Outside the source tree, so the installed package is what gets imported.
 cd "$repo/build/stubtest"
 "$python" "$repo/scripts/generate_stubs.py" --check
+# The second allowlist, written by the generator, names the compiled functions the package
+# exposes directly: stubtest cannot read their signatures.
 "$python" -m mypy.stubtest pavix --allowlist "$repo/scripts/stubtest-allowlist.txt" \
+  --allowlist "$repo/build/stubtest/compiled-allowlist.txt" \
   --mypy-config-file "$repo/pyproject.toml"
