@@ -349,7 +349,7 @@ class Stub:
                 init.append(f"{field.name}: {hint}")
         # The engine builds records in __new__; __init__ is object's.
         self_type = self.need("typing", "Self")
-        self.emit(f"    __match_args__ = ({''.join(repr(f.name) + ', ' for f in fields)})")
+        self.emit(f"    __match_args__ = {tuple(f.name for f in fields)!r}")
         self.emit(f"    def __new__({', '.join(['cls', *init])}) -> {self_type}: ...")
         if cls.__dataclass_params__.frozen:
             self.emit("    def __hash__(self) -> int: ...")

@@ -25,10 +25,7 @@ __all__ = [
 class CanonicalPlaceholderText:
     text: str
     signature: str
-    __match_args__ = (
-        "text",
-        "signature",
-    )
+    __match_args__ = ("text", "signature")
     def __new__(cls, text: str, signature: str) -> Self: ...
     def __hash__(self) -> int: ...
 
@@ -74,12 +71,7 @@ class PlaceholderProjection:
     tag_map: dict
     parts: list
     token_prefix: str
-    __match_args__ = (
-        "text",
-        "tag_map",
-        "parts",
-        "token_prefix",
-    )
+    __match_args__ = ("text", "tag_map", "parts", "token_prefix")
     def __new__(cls, text: str, tag_map: dict, parts: list, token_prefix: str) -> Self: ...
     def __hash__(self) -> int: ...
 
@@ -154,11 +146,7 @@ class ReformedTarget:
     text: str
     changed: bool
     signature: str
-    __match_args__ = (
-        "text",
-        "changed",
-        "signature",
-    )
+    __match_args__ = ("text", "changed", "signature")
     def __new__(cls, text: str, changed: bool, signature: str) -> Self: ...
     def __hash__(self) -> int: ...
 

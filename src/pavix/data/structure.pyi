@@ -30,12 +30,7 @@ class Plural:
     count: int | None
     category: PluralCategory | None
     extensions: dict
-    __match_args__ = (
-        "variant",
-        "count",
-        "category",
-        "extensions",
-    )
+    __match_args__ = ("variant", "count", "category", "extensions")
     def __new__(
         cls,
         variant: str,
@@ -82,12 +77,7 @@ class Origin:
     project: str | None
     creator_id: str | None
     extensions: dict
-    __match_args__ = (
-        "system",
-        "project",
-        "creator_id",
-        "extensions",
-    )
+    __match_args__ = ("system", "project", "creator_id", "extensions")
     def __new__(
         cls,
         system: str | None = None,
@@ -103,13 +93,7 @@ class Comment:
     origin: Origin | None
     context_key: str | None
     extensions: dict
-    __match_args__ = (
-        "context",
-        "timestamp",
-        "origin",
-        "context_key",
-        "extensions",
-    )
+    __match_args__ = ("context", "timestamp", "origin", "context_key", "extensions")
     def __new__(
         cls,
         context: str,
@@ -139,12 +123,7 @@ class Tags:
     target_tag_map: dict
     source_parts: list
     target_parts: list
-    __match_args__ = (
-        "source_tag_map",
-        "target_tag_map",
-        "source_parts",
-        "target_parts",
-    )
+    __match_args__ = ("source_tag_map", "target_tag_map", "source_parts", "target_parts")
     def __new__(
         cls,
         source_tag_map: dict = ...,
@@ -157,10 +136,7 @@ class Tags:
 class TargetTags:
     tag_map: dict
     parts: list
-    __match_args__ = (
-        "tag_map",
-        "parts",
-    )
+    __match_args__ = ("tag_map", "parts")
     def __new__(cls, tag_map: dict = ..., parts: list = ...) -> Self: ...
 
 @final
@@ -172,15 +148,7 @@ class TargetData:
     meta: Meta
     comments: list
     extensions: dict
-    __match_args__ = (
-        "text",
-        "status",
-        "tags",
-        "plural",
-        "meta",
-        "comments",
-        "extensions",
-    )
+    __match_args__ = ("text", "status", "tags", "plural", "meta", "comments", "extensions")
     def __new__(
         cls,
         text: str | None = None,
@@ -198,12 +166,7 @@ class AdjacentContext:
     source: str | None
     target: str | None
     extensions: dict
-    __match_args__ = (
-        "unit_id",
-        "source",
-        "target",
-        "extensions",
-    )
+    __match_args__ = ("unit_id", "source", "target", "extensions")
     def __new__(
         cls,
         unit_id: str | None = None,
@@ -579,13 +542,7 @@ class ConversionStats:
     input_bytes: int
     output_bytes: int
     seconds: float
-    __match_args__ = (
-        "units_read",
-        "units_written",
-        "input_bytes",
-        "output_bytes",
-        "seconds",
-    )
+    __match_args__ = ("units_read", "units_written", "input_bytes", "output_bytes", "seconds")
     def __new__(
         cls,
         units_read: int,

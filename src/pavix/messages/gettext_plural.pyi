@@ -11,11 +11,7 @@ class GettextPluralRule:
     nplurals: int
     expression: str
     _root: Any
-    __match_args__ = (
-        "nplurals",
-        "expression",
-        "_root",
-    )
+    __match_args__ = ("nplurals", "expression", "_root")
     def __new__(cls, nplurals: int, expression: str, _root: Any) -> Self: ...
     def __hash__(self) -> int: ...
     def index(self, value): ...

@@ -26,11 +26,7 @@ class ArgumentNode:
     name: str
     format_type: str | None
     style: str | None
-    __match_args__ = (
-        "name",
-        "format_type",
-        "style",
-    )
+    __match_args__ = ("name", "format_type", "style")
     def __new__(
         cls, name: str, format_type: str | None = None, style: str | None = None
     ) -> Self: ...
@@ -46,10 +42,7 @@ MessageNode: TypeAlias = TextNode | ArgumentNode | PoundNode | SelectNode
 class MessageOption:
     selector: str
     message: tuple
-    __match_args__ = (
-        "selector",
-        "message",
-    )
+    __match_args__ = ("selector", "message")
     def __new__(cls, selector: str, message: tuple) -> Self: ...
     def __hash__(self) -> int: ...
 
@@ -73,12 +66,7 @@ class SelectNode:
     kind: SelectorKind
     offset: Decimal
     options: tuple
-    __match_args__ = (
-        "name",
-        "kind",
-        "offset",
-        "options",
-    )
+    __match_args__ = ("name", "kind", "offset", "options")
     def __new__(cls, name: str, kind: SelectorKind, offset: Decimal, options: tuple) -> Self: ...
     def __hash__(self) -> int: ...
 

@@ -25,16 +25,7 @@ class DecimalQuantity:
     t: int
     c: int
     e: int
-    __match_args__ = (
-        "value",
-        "i",
-        "v",
-        "w",
-        "f",
-        "t",
-        "c",
-        "e",
-    )
+    __match_args__ = ("value", "i", "v", "w", "f", "t", "c", "e")
     def __new__(
         cls, value: Decimal, i: int, v: int, w: int, f: int, t: int, c: int = 0, e: int = 0
     ) -> Self: ...

@@ -51,11 +51,7 @@ class TagAttribute:
     namespace: str | None
     name: str
     value: str
-    __match_args__ = (
-        "namespace",
-        "name",
-        "value",
-    )
+    __match_args__ = ("namespace", "name", "value")
     def __new__(cls, namespace: str | None, name: str, value: str) -> Self: ...
     def __hash__(self) -> int: ...
 
@@ -67,14 +63,7 @@ class NativeCode:
     attributes: tuple
     payload: str | None
     equivalent_text: str | None
-    __match_args__ = (
-        "syntax",
-        "name",
-        "namespace",
-        "attributes",
-        "payload",
-        "equivalent_text",
-    )
+    __match_args__ = ("syntax", "name", "namespace", "attributes", "payload", "equivalent_text")
     def __new__(
         cls,
         syntax: TagSyntax,
@@ -126,13 +115,7 @@ class ConversionDiagnostic:
     destination_syntax: TagSyntax
     outcome: ConversionOutcome
     message: str
-    __match_args__ = (
-        "code_id",
-        "source_syntax",
-        "destination_syntax",
-        "outcome",
-        "message",
-    )
+    __match_args__ = ("code_id", "source_syntax", "destination_syntax", "outcome", "message")
     def __new__(
         cls,
         code_id: str,
@@ -156,10 +139,7 @@ class ConversionReport:
 class Segment:
     parts: list
     codes: dict
-    __match_args__ = (
-        "parts",
-        "codes",
-    )
+    __match_args__ = ("parts", "codes")
     def __new__(cls, parts: list = ..., codes: dict = ...) -> Self: ...
     @property
     def plain_text(self) -> Any: ...
