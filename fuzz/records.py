@@ -122,7 +122,9 @@ def _plain(obj):
         return False
 
 
-class _PavixOnlyUnpickler(pickle.Unpickler):
+# The pure-Python unpickler: the compiled one sizes its memo from the largest index a pickle
+# names, so a mutated index would exhaust memory in the interpreter, not in pavix.
+class _PavixOnlyUnpickler(pickle._Unpickler):
     def find_class(self, module, name):
         if (module, name) in ALLOWED_GLOBALS or (module, name) == ("decimal", "Decimal"):
             return super().find_class(module, name)

@@ -34,7 +34,9 @@ out="$repo/build/fuzz"
 mkdir -p "$out"
 export PYTHONPATH="$site"
 export PYTHONMALLOC=malloc # without it ASan cannot see use-after-free of small objects
-export ASAN_OPTIONS="detect_leaks=0:handle_abort=1"
+# A mutated pickle can ask the interpreter for an exabyte: that must be a MemoryError, not
+# an abort of the whole run.
+export ASAN_OPTIONS="detect_leaks=0:handle_abort=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 sanitizer_libs="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)"
 
@@ -53,13 +55,14 @@ fuzz_family() {
     rc=$?
     set -e
     cat "$run" >>"$log"
-    done_now="$(grep -o '^executions: [0-9]*' "$run" | grep -o '[0-9]*' || true)"
-    [[ -n "$done_now" ]] || done_now="$(grep -o '^progress: [0-9]*' "$run" | tail -1 | grep -o '[0-9]*' || true)"
+    # The count a driver printed last: "executions: N", "N executions" or "progress: N".
+    done_now="$(grep -oE '^executions: [0-9]+|[0-9]+ executions|^progress: [0-9]+' "$run" |
+      tail -1 | grep -oE '[0-9]+' || true)"
     executions=$((executions + ${done_now:-0}))
     if ((rc != 0)); then
       findings=$((findings + 1))
       { echo "exit status $rc"; echo "--- last input"; cat "$last" 2>/dev/null; echo
-        echo "--- output"; grep -v '^progress: ' "$run"; } >"$out/$name-finding-$findings.txt"
+        echo "--- output"; grep -v '^progress: ' "$run" || true; } >"$out/$name-finding-$findings.txt"
     fi
   done
   echo "fuzz.sh: $name: $executions executions in ${minutes} min ($runs runs), $findings findings" \
