@@ -8,3 +8,5 @@ for script in "$repo"/bench/[!_]*.py; do # bench/_*.py are helpers
   echo "== $(basename "$script")"
   "$repo/.venv/bin/python" "$script"
 done
+# The C++ engine benchmarks, each beside its Python peer.
+bash "$repo/bench/cpp/run.sh"

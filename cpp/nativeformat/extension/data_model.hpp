@@ -1,11 +1,24 @@
-// The data-model classes of the core package, imported by name on first use. Native code
-// builds records by calling these public classes with keyword arguments.
+// The data-model classes of the core package as one batch or module call sees them, on the
+// toolkit's module attributes: a DataModelClasses is made per call and dropped after it; each
+// class is read from its module on its first use in the call and kept for the rest of it,
+// and the enumeration members come from the toolkit's snapshots, renewed whenever the module
+// holds another enumeration class. So a class that a test or a program replaces is obeyed by
+// the next call, a batch pays each lookup once, and a call that builds only text parts pays
+// for those only.
 #pragma once
 
 #include <Python.h>
 
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/pyref.hpp"
+#include "unit/status.hpp"
 #include "unit/tag_kind.hpp"
 
 namespace pavix::nativeformat {
@@ -13,38 +26,65 @@ namespace pavix::nativeformat {
 // The binding code works on the native unit records throughout.
 using namespace ::pavix::unit;
 
-struct DataModel {
-  PyObject* data = nullptr;         // pavix.data.structure.Data
-  PyObject* target_data = nullptr;  // pavix.data.structure.TargetData
-  PyObject* tags = nullptr;         // pavix.data.structure.Tags
-  PyObject* target_tags = nullptr;  // pavix.data.structure.TargetTags
-  PyObject* text_part = nullptr;    // pavix.data.structure.TextPart
-  PyObject* code_part = nullptr;    // pavix.data.structure.CodePart
-  PyObject* tie_data = nullptr;     // pavix.data.tag_types.TieData
-  PyObject* tie_type = nullptr;     // pavix.data.tag_types.TieType
-  PyObject* kw_source = nullptr;    // interned keyword names
-
-  // Keyword-name tuples, one per class, in field order.
-  PyObject* data_fields = nullptr;
-  PyObject* target_data_fields = nullptr;
-  PyObject* tags_fields = nullptr;
-  PyObject* target_tags_fields = nullptr;
-  PyObject* text_part_fields = nullptr;
-  PyObject* code_part_fields = nullptr;
-  PyObject* tie_data_fields = nullptr;
-
-  // TieType members by kind number, looked up by value on first use.
-  mutable std::array<PyObject*, kTagKindCount> tie_types{};
+enum class ModelClass : std::uint8_t {
+  adjacent_context,
+  base_structure,
+  code_part,
+  comment,
+  data,
+  meta,
+  origin,
+  plural,
+  plural_category,
+  tags,
+  target_data,
+  target_tags,
+  text_part,
+  translation_status,
+  tie_data,  // pavix.data.tag_types
+  tie_type,  // pavix.data.tag_types
+  count,
 };
 
-// The TieType member of `kind` (borrowed), or null with an exception set.
-PyObject* tie_type_member(const DataModel& model, TagKind kind);
+// Every accessor returns a borrowed reference owned by this object, or throws
+// nanobind::python_error with the import's, the lookup's or the enumeration's exception.
+class DataModelClasses {
+ public:
+  PyObject* get(ModelClass cls) const;
 
-// The cached classes; null with an exception set when the package cannot be imported.
-const DataModel* data_model();
+  // The TranslationStatus member of `status`; absence is UNKNOWN.
+  PyObject* status(const std::optional<NativeStatus>& status) const;
 
-// Calls `cls` with `args` (new references, all consumed) as keywords named by `fields`.
-// Returns a new reference, or null with an exception set.
-PyObject* call_by_keyword(PyObject* cls, PyObject* fields, PyObject** args, Py_ssize_t count);
+  // The TieType member of a kind and the PluralCategory member of a category (their values
+  // are the names of the native tables).
+  PyObject* tie_type(TagKind kind) const;
+  PyObject* plural_category(NativePluralCategory category) const;
+
+  // A new reference to a `str` of `text` for use as a dict key (locales, extension and
+  // attribute keys). Short keys repeat across the units of a batch, so each is made once per
+  // call and shared, as a JSON reader shares the member names it has seen.
+  PyObject* key(const std::string& text) const { return shared(keys_, text); }
+
+  // The same for metadata timestamps, which files often repeat from unit to unit; kept apart
+  // from the keys so that unique timestamps never crowd the keys out.
+  PyObject* timestamp(const std::string& text) const { return shared(timestamps_, text); }
+
+ private:
+  mutable std::array<py::Ref, static_cast<std::size_t>(ModelClass::count)> classes_;
+  mutable std::shared_ptr<const py::EnumMembers::Snapshot> statuses_, tie_types_,
+      plural_categories_;
+  using SharedTexts = std::unordered_map<std::string, py::Ref>;
+  static PyObject* shared(SharedTexts& texts, const std::string& text);
+
+  mutable SharedTexts keys_, timestamps_;
+};
+
+// The name the placeholder bindings use.
+using DataModel = DataModelClasses;
+
+// A fresh view of the data model for one call; looks nothing up yet.
+inline DataModelClasses load_data_classes() {
+  return {};
+}
 
 }  // namespace pavix::nativeformat

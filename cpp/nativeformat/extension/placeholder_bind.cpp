@@ -51,11 +51,7 @@ auto run_released(Engine engine) {
   return value_or_raise(std::move(result));
 }
 
-const pavix::nativeformat::DataModel& model() {
-  const auto* loaded = pavix::nativeformat::data_model();
-  if (!loaded) throw nb::python_error();
-  return *loaded;
-}
+pavix::nativeformat::DataModel model() { return pavix::nativeformat::load_data_classes(); }
 
 nb::object optional_index(const std::optional<std::size_t>& value) {
   return value ? nb::object(nb::int_(*value)) : nb::none();

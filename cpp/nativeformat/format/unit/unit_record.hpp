@@ -1,6 +1,15 @@
-// Native form of a unit's texts and inline codes. It holds no interpreter object, so the
-// engines work on it with the interpreter lock released. Only the fields the placeholder
-// engine reads and rewrites are held; the bindings carry every other field of the unit over.
+// The native form of one translation unit. Every reader of the format engines produces it,
+// every writer and the data-model builders consume it, and it holds no interpreter object, so
+// it is built, rewritten and dropped with the interpreter lock released.
+//
+// The records mirror the package's data-model classes field for field, in their declared
+// order (Data, TargetData, Tags, TargetTags, TieData, Plural, Meta, Comment, Origin,
+// AdjacentContext). They are plain values: a copy is a deep copy, `==` compares every field,
+// and moving a record hands it on. Parts that are usually absent are boxed (OptionalBox),
+// so they cost a pointer while absent. A record never carries its unit id; the id travels beside
+// it. Lists keep the order in which they were read. Keys (target locales, tag-map keys,
+// extension and attribute keys) may repeat: the records do not check it, builders of
+// interpreter dicts let the last value win at the first position, writers refuse repeats.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +18,20 @@
 #include <utility>
 #include <vector>
 
+#include "unit/optional_box.hpp"
+#include "unit/status.hpp"
 #include "unit/tag_kind.hpp"
 
 namespace pavix::unit {
 
+// (key, value) texts in order; the native form of every `extensions` and `attributes` dict.
 using StringPairs = std::vector<std::pair<std::string, std::string>>;
 
-// One inline code (the package's TieData).
+// One inline code (TieData). `kind` is TieData.type as a tag-kind number.
 struct TagMapEntry {
   std::string id;
   TagKind kind = kPlaceholderStandalone;
-  StringPairs attributes;  // in the order of the package's mapping
+  StringPairs attributes;
   std::string attribute_data;
   std::int64_t position = 0;
   std::int64_t order = 0;
@@ -30,10 +42,12 @@ struct TagMapEntry {
   bool operator==(const TagMapEntry&) const = default;
 };
 
-// A tag map in mapping order: (key, entry); code parts name the key.
+// A tag map in mapping order: (key, entry). The key is what code parts name; it need not
+// equal the entry's id.
 using TagMap = std::vector<std::pair<std::string, TagMapEntry>>;
 
-// A text part (`code` false, `value` the text) or a code part (`value` the reference).
+// A segment part: a text part (`code` false, `value` is TextPart.value) or a code part
+// (`code` true, `value` is CodePart.ref, a key of the tag map beside the part list).
 struct SegmentPart {
   bool code = false;
   std::string value;
@@ -45,6 +59,7 @@ struct SegmentPart {
 
 using SegmentParts = std::vector<SegmentPart>;
 
+// Inline codes of a unit's source and legacy target (Tags).
 struct TagsRecord {
   TagMap source_tag_map;
   TagMap target_tag_map;
@@ -55,26 +70,106 @@ struct TagsRecord {
     return source_tag_map.empty() && target_tag_map.empty() && source_parts.empty() &&
            target_parts.empty();
   }
+  bool operator==(const TagsRecord&) const = default;
 };
 
+// Inline codes of one target (TargetTags).
 struct TargetTagsRecord {
   TagMap tag_map;
   SegmentParts parts;
 
   bool empty() const { return tag_map.empty() && parts.empty(); }
+  bool operator==(const TargetTagsRecord&) const = default;
 };
 
+struct PluralRecord {
+  std::string variant;
+  std::optional<std::int64_t> count;
+  std::optional<NativePluralCategory> category;
+  StringPairs extensions;
+
+  bool operator==(const PluralRecord&) const = default;
+};
+
+// Always present on a unit and a target; empty when every field is absent and there are no
+// extensions (writers leave an empty one out).
+struct MetaRecord {
+  std::optional<std::int64_t> usage_count;
+  std::optional<std::string> last_used;
+  std::optional<std::string> first_used;
+  std::optional<std::string> created;
+  std::optional<std::string> updated;
+  std::optional<std::int64_t> max_length;
+  std::optional<std::int64_t> min_length;
+  StringPairs extensions;
+
+  bool empty() const {
+    return !usage_count && !last_used && !first_used && !created && !updated && !max_length &&
+           !min_length && extensions.empty();
+  }
+  bool operator==(const MetaRecord&) const = default;
+};
+
+struct OriginRecord {
+  std::optional<std::string> system;
+  std::optional<std::string> project;
+  std::optional<std::string> creator_id;
+  StringPairs extensions;
+
+  bool operator==(const OriginRecord&) const = default;
+};
+
+struct CommentRecord {
+  std::string context;  // the note itself
+  std::optional<std::string> timestamp;
+  OptionalBox<OriginRecord> origin;
+  std::optional<std::string> context_key;
+  StringPairs extensions;
+
+  bool operator==(const CommentRecord&) const = default;
+};
+
+using CommentRecords = std::vector<CommentRecord>;
+
+// The unit before or after this one.
+struct AdjacentContextRecord {
+  std::optional<std::string> unit_id;
+  std::optional<std::string> source;
+  std::optional<std::string> target;
+  StringPairs extensions;
+
+  bool operator==(const AdjacentContextRecord&) const = default;
+};
+
+// One entry of a unit's `targets`: becomes TargetData under `locale`.
 struct TargetRecord {
   std::string locale;
   std::optional<std::string> text;
-  std::optional<TargetTagsRecord> tags;
+  std::optional<NativeStatus> status;  // absent: TranslationStatus.UNKNOWN
+  OptionalBox<TargetTagsRecord> tags;
+  OptionalBox<PluralRecord> plural;
+  MetaRecord meta;
+  CommentRecords comments;
+  StringPairs extensions;
+
+  bool operator==(const TargetRecord&) const = default;
 };
 
+// One unit (Data). An absent optional text and an empty one are different values.
 struct UnitRecord {
   std::string source;
   std::optional<std::string> target;
-  std::optional<TagsRecord> tags;
   std::vector<TargetRecord> targets;
+  OptionalBox<PluralRecord> plural;
+  OptionalBox<TagsRecord> tags;
+  MetaRecord meta;
+  std::optional<NativeStatus> status;  // absent: TranslationStatus.UNKNOWN
+  CommentRecords comments;
+  OptionalBox<AdjacentContextRecord> previous_context;
+  OptionalBox<AdjacentContextRecord> next_context;
+  StringPairs extensions;
+
+  bool operator==(const UnitRecord&) const = default;
 };
 
 }  // namespace pavix::unit

@@ -1,0 +1,162 @@
+"""Writing the JSONL unit stream: pavix's unit encoder beside json.dumps per unit.
+
+Rows, all in one run over the same 200,000 units:
+1. One line per unit with the default context (id, source, target): the native encoder
+   behind write_pavix_json_stream beside json.dumps of a dict per unit.
+2. The same with every context (records made JSON-able, nested records, comments, tags).
+3. write_pavix_json_stream end to end (batches on worker threads, atomic output) beside an
+   asyncio loop that writes json.dumps lines to a file. The readers that feed it in the
+   product (format detection, import pipeline) are replaced by an in-memory unit stream
+   here, so the row measures the writer alone.
+"""
+
+import asyncio
+import dataclasses
+import enum
+import gc
+import json
+import sys
+import tempfile
+import time
+import types
+from pathlib import Path
+
+from pavix.data.structure import Comment, Data, Meta, Plural, PluralCategory, TranslationStatus
+from pavix.io import stream_json
+from pavix.io.stream_json import DEFAULT_JSON_CONTEXT, PavixJsonContext, write_pavix_json_stream
+
+COUNT = 200_000
+
+
+def make_units():
+    return [
+        (
+            f"unit-{i}",
+            Data(
+                source=f"Open the file report-{i}.txt in the editor \u00e9",
+                target=None if i % 3 == 0 else f"Ouvrez le fichier report-{i}.txt",
+                plural=Plural(variant="one", count=1, category=PluralCategory.ONE)
+                if i % 5 == 0
+                else None,
+                meta=Meta(usage_count=i, created="2024-01-02"),
+                status=TranslationStatus.TRANSLATED,
+                comments=[Comment(context="File menu")],
+                extensions={"x-line": str(i)},
+            ),
+        )
+        for i in range(COUNT)
+    ]
+
+
+def jsonable(value):
+    if dataclasses.is_dataclass(value) and not isinstance(value, type):
+        return {f.name: jsonable(getattr(value, f.name)) for f in dataclasses.fields(value)}
+    if isinstance(value, enum.Enum):
+        return value.value
+    if isinstance(value, list):
+        return [jsonable(v) for v in value]
+    if isinstance(value, dict):
+        return {str(k): jsonable(v) for k, v in value.items()}
+    return value
+
+
+def dumps_line(unit_id, data, keys):
+    record = {"id": unit_id}
+    for key in keys:
+        value = getattr(data, key)
+        record[key] = value if key in ("source", "target", "status") else jsonable(value)
+    return json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n"
+
+
+def best_of(function, rounds=3):
+    # The collector is paused while timing: the 200,000 units held by the benchmark would
+    # otherwise be walked again and again, for either side, and drown the encoding itself.
+    best = float("inf")
+    for _ in range(rounds):
+        gc.collect()
+        gc.disable()
+        try:
+            start = time.perf_counter()
+            function()
+            best = min(best, time.perf_counter() - start)
+        finally:
+            gc.enable()
+    return best
+
+
+def row(label, ours, theirs):
+    ours_time, theirs_time = best_of(ours), best_of(theirs)
+    print(
+        f"{label}: pavix {COUNT / ours_time / 1e3:.0f}k units/s, json.dumps "
+        f"{COUNT / theirs_time / 1e3:.0f}k units/s, pavix is {theirs_time / ours_time:.1f}x faster",
+        flush=True,
+    )
+
+
+class MemoryUnits:
+    def __init__(self, units):
+        self.units = iter(units)
+
+    def __aiter__(self):
+        return self
+
+    async def __anext__(self):
+        try:
+            return next(self.units)
+        except StopIteration:
+            raise StopAsyncIteration from None
+
+    async def aclose(self):
+        pass
+
+
+def install_memory_reader(units):
+    class Format(enum.StrEnum):
+        TMX = "tmx"
+        OTHER = "other"
+
+    detection = types.ModuleType("pavix.format_detection")
+    detection.PavixInputFormat = Format
+    detection.detect_format = lambda path: Format.OTHER
+    importers = types.ModuleType("pavix.importers")
+    importers.import_file_async = lambda path, **options: MemoryUnits(units)
+    sys.modules["pavix.format_detection"] = detection
+    sys.modules["pavix.importers"] = importers
+
+
+def main():
+    units = make_units()
+    default_keys = [c.value for c in DEFAULT_JSON_CONTEXT]
+    every = tuple(PavixJsonContext)
+    every_keys = [c.value for c in every]
+    encode = stream_json._encode_record
+    row(
+        "default context, encoding",
+        lambda: [encode(u, d, DEFAULT_JSON_CONTEXT) for u, d in units],
+        lambda: [dumps_line(u, d, default_keys) for u, d in units],
+    )
+    row(
+        "every context, encoding",
+        lambda: [encode(u, d, every) for u, d in units],
+        lambda: [dumps_line(u, d, every_keys) for u, d in units],
+    )
+    install_memory_reader(units)
+    with tempfile.TemporaryDirectory() as directory:
+        ours_path = Path(directory) / "ours.jsonl"
+        theirs_path = Path(directory) / "theirs.jsonl"
+
+        async def user_loop():
+            with open(theirs_path, "w", encoding="utf-8", newline="\n") as out:
+                async for unit_id, data in MemoryUnits(units):
+                    out.write(dumps_line(unit_id, data, default_keys))
+
+        row(
+            "write_pavix_json_stream end to end, default context",
+            lambda: asyncio.run(write_pavix_json_stream(Path(directory) / "in.po", ours_path)),
+            lambda: asyncio.run(user_loop()),
+        )
+        assert ours_path.read_bytes() == theirs_path.read_bytes()
+
+
+if __name__ == "__main__":
+    main()

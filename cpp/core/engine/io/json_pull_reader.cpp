@@ -1,0 +1,560 @@
+#include "io/json_pull_reader.hpp"
+
+#include <cstring>
+
+#include "pavix/text/quoted_form.hpp"
+
+namespace pavix::io {
+namespace {
+
+bool is_whitespace(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_digit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
+bool is_hex(char32_t c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::string quoted(std::u32string_view text) {
+  std::string utf8;
+  for (char32_t c : text) append_utf8(utf8, c);
+  return text::quoted_form(utf8);
+}
+
+std::string quoted(char32_t c) {
+  return quoted(std::u32string_view(&c, 1));
+}
+
+template <class Unit>
+char32_t unit_at(const void* data, size_t index) {
+  return static_cast<const Unit*>(data)[index];
+}
+
+size_t utf8_size(char32_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+template <class Unit>
+void append_units(std::string& out, const Unit* units, size_t count, uint64_t& bytes) {
+  size_t run = 0;  // start of a pending run of ASCII characters, copied in one piece
+  for (size_t i = 0; i < count; ++i) {
+    char32_t c = units[i];
+    if (c < 0x80) continue;
+    if constexpr (sizeof(Unit) == 1) {
+      out.append(reinterpret_cast<const char*>(units) + run, i - run);
+    } else {
+      for (size_t j = run; j < i; ++j) out.push_back(static_cast<char>(units[j]));
+    }
+    bytes += i - run + utf8_size(c);
+    append_utf8(out, c);
+    run = i + 1;
+  }
+  if constexpr (sizeof(Unit) == 1) {
+    out.append(reinterpret_cast<const char*>(units) + run, count - run);
+  } else {
+    for (size_t j = run; j < count; ++j) out.push_back(static_cast<char>(units[j]));
+  }
+  bytes += count - run;
+}
+
+}  // namespace
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string nesting_limit_message(size_t limit) {
+  return "JSON nesting exceeds the " + std::to_string(limit) + "-level safety limit";
+}
+
+void JsonPullReader::fail(std::string_view message) const {
+  throw JsonReadError(std::string(message) + " at character offset " +
+                      std::to_string(buffer_start_ + position_));
+}
+
+char32_t JsonPullReader::at(size_t index) const {
+  switch (chunk_.width) {
+    case 1:
+      return unit_at<uint8_t>(chunk_.data, index);
+    case 2:
+      return unit_at<uint16_t>(chunk_.data, index);
+    default:
+      return unit_at<uint32_t>(chunk_.data, index);
+  }
+}
+
+template <class Predicate>
+size_t JsonPullReader::find(Predicate predicate) const {
+  auto scan = [&](const auto* units) {
+    for (size_t i = position_; i < chunk_.length; ++i)
+      if (predicate(static_cast<char32_t>(units[i]))) return i;
+    return chunk_.length;
+  };
+  switch (chunk_.width) {
+    case 1:
+      return scan(static_cast<const uint8_t*>(chunk_.data));
+    case 2:
+      return scan(static_cast<const uint16_t*>(chunk_.data));
+    default:
+      return scan(static_cast<const uint32_t*>(chunk_.data));
+  }
+}
+
+bool JsonPullReader::refill() {
+  if (at_eof_) return false;
+  buffer_start_ += chunk_.length;
+  TextChunk next;
+  bool more = source_.next_chunk(next);
+  chunk_ = more ? next : TextChunk{};
+  position_ = 0;
+  if (!more) at_eof_ = true;
+  return more;
+}
+
+std::optional<char32_t> JsonPullReader::peek() {
+  if (position_ >= chunk_.length && !refill()) return std::nullopt;
+  return at(position_);
+}
+
+char32_t JsonPullReader::take() {
+  std::optional<char32_t> c = peek();
+  if (!c) fail("Unexpected end of JSON input");
+  ++position_;
+  return *c;
+}
+
+void JsonPullReader::skip_whitespace() {
+  for (;;) {
+    if (position_ >= chunk_.length && !refill()) return;
+    size_t stop = find([](char32_t c) { return !is_whitespace(c); });
+    position_ = stop;
+    if (stop < chunk_.length) return;
+  }
+}
+
+void JsonPullReader::expect(std::u32string_view expected) {
+  skip_whitespace();
+  char32_t actual = take();
+  if (expected.size() != 1 || expected[0] != actual)
+    fail("Expected " + quoted(expected) + ", got " + quoted(actual));
+}
+
+void JsonPullReader::ensure_finished() {
+  skip_whitespace();
+  if (peek()) fail("Extra data after the top-level JSON object");
+}
+
+void JsonPullReader::ensure_value_boundary() {
+  std::optional<char32_t> c = peek();
+  if (!c || is_whitespace(*c) || *c == ',' || *c == ']' || *c == '}') return;
+  fail("Invalid character after JSON value");
+}
+
+void JsonPullReader::skip_string() {
+  if (take() != '"') fail("Expected a JSON string");
+  for (;;) {
+    if (position_ >= chunk_.length && !refill()) fail("Unterminated JSON string");
+    size_t hit = find([](char32_t c) { return c == '"' || c == '\\' || c < 0x20; });
+    if (hit == chunk_.length) {
+      position_ = hit;
+      continue;
+    }
+    char32_t c = at(hit);
+    position_ = hit + 1;
+    if (c == '"') return;
+    if (c == '\\') {
+      skip_escape();
+    } else {
+      fail("Unescaped control character in JSON string");
+    }
+  }
+}
+
+void JsonPullReader::skip_escape() {
+  char32_t c = take();
+  switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+      return;
+    case 'u':
+      for (int i = 0; i < 4; ++i)
+        if (!is_hex(take())) fail("Invalid JSON unicode escape");
+      return;
+    default:
+      fail("Invalid JSON escape");
+  }
+}
+
+void JsonPullReader::skip_digits() {
+  for (;;) {
+    if (position_ >= chunk_.length && !refill()) return;
+    size_t stop = find([](char32_t c) { return !is_digit(c); });
+    position_ = stop;
+    if (stop < chunk_.length) return;
+  }
+}
+
+void JsonPullReader::skip_number() {
+  if (peek() == U'-') take();
+  std::optional<char32_t> first = peek();
+  if (!first) fail("Invalid JSON number");
+  if (*first == '0') {
+    take();
+    std::optional<char32_t> next = peek();
+    if (next && is_digit(*next)) fail("Leading zero in JSON number");
+  } else if (*first >= '1' && *first <= '9') {
+    skip_digits();
+  } else {
+    fail("Invalid JSON number");
+  }
+  if (peek() == U'.') {
+    take();
+    std::optional<char32_t> digit = peek();
+    if (!digit || !is_digit(*digit)) fail("Expected digit after JSON decimal point");
+    skip_digits();
+  }
+  std::optional<char32_t> exponent = peek();
+  if (exponent == U'e' || exponent == U'E') {
+    take();
+    std::optional<char32_t> sign = peek();
+    if (sign == U'+' || sign == U'-') take();
+    std::optional<char32_t> digit = peek();
+    if (!digit || !is_digit(*digit)) fail("Expected digit in JSON exponent");
+    skip_digits();
+  }
+  ensure_value_boundary();
+}
+
+void JsonPullReader::skip_literal(std::u32string_view literal) {
+  for (char32_t expected : literal)
+    if (take() != expected) fail("Invalid JSON literal; expected " + quoted(literal));
+  ensure_value_boundary();
+}
+
+// Iterative, so that a patched depth limit can never exhaust the native stack; the order
+// of checks and the offsets of failures are those of a recursive descent.
+void JsonPullReader::skip_value(size_t depth, size_t max_depth) {
+  std::vector<char> open;  // '{' or '[' per open container
+  enum class Next { value, member, after_value } next = Next::value;
+  for (;;) {
+    switch (next) {
+      case Next::value: {
+        if (depth + open.size() > max_depth) fail(nesting_limit_message(max_depth));
+        skip_whitespace();
+        std::optional<char32_t> c = peek();
+        if (!c) fail("Expected a JSON value");
+        next = Next::after_value;
+        if (*c == '"') {
+          skip_string();
+        } else if (*c == '{' || *c == '[') {
+          take();
+          skip_whitespace();
+          char32_t closer = *c == '{' ? U'}' : U']';
+          if (peek() == closer) {
+            take();
+          } else {
+            open.push_back(static_cast<char>(*c));
+            next = *c == '{' ? Next::member : Next::value;
+          }
+        } else if (*c == '-' || is_digit(*c)) {
+          skip_number();
+        } else if (*c == 't') {
+          skip_literal(U"true");
+        } else if (*c == 'f') {
+          skip_literal(U"false");
+        } else if (*c == 'n') {
+          skip_literal(U"null");
+        } else {
+          fail("Unexpected JSON character " + quoted(*c));
+        }
+        break;
+      }
+      case Next::member:
+        skip_string();
+        expect(U":");
+        next = Next::value;
+        break;
+      case Next::after_value: {
+        if (open.empty()) return;
+        skip_whitespace();
+        char32_t separator = take();
+        if (open.back() == '{') {
+          if (separator == '}') {
+            open.pop_back();
+          } else if (separator == ',') {
+            skip_whitespace();
+            next = Next::member;
+          } else {
+            fail("Expected ',' or '}' in JSON object");
+          }
+        } else {
+          if (separator == ']') {
+            open.pop_back();
+          } else if (separator == ',') {
+            next = Next::value;
+          } else {
+            fail("Expected ',' or ']' in JSON array");
+          }
+        }
+        break;
+      }
+    }
+  }
+}
+
+void JsonPullReader::capture(std::string& parts, size_t start, uint64_t& captured,
+                             uint64_t max_bytes) {
+  uint64_t bytes = captured;
+  size_t count = position_ - start;
+  switch (chunk_.width) {
+    case 1:
+      append_units(parts, static_cast<const uint8_t*>(chunk_.data) + start, count, bytes);
+      break;
+    case 2:
+      append_units(parts, static_cast<const uint16_t*>(chunk_.data) + start, count, bytes);
+      break;
+    default:
+      append_units(parts, static_cast<const uint32_t*>(chunk_.data) + start, count, bytes);
+      break;
+  }
+  if (bytes > max_bytes)
+    fail("JSON value exceeds the " + std::to_string(max_bytes) + "-byte safety limit");
+  captured = bytes;
+}
+
+std::string JsonPullReader::read_raw_value(size_t max_depth, uint64_t max_capture_bytes) {
+  skip_whitespace();
+  std::optional<char32_t> c = peek();
+  if (!c) fail("Expected a JSON value");
+  if (*c == '"') return read_raw_string(max_capture_bytes);
+  if (*c == '[' || *c == '{') return read_raw_composite(max_depth, max_capture_bytes);
+  return read_raw_primitive(max_capture_bytes);
+}
+
+std::string JsonPullReader::read_raw_string(uint64_t max_bytes) {
+  if (take() != '"') fail("Expected a JSON string");
+  std::string parts = "\"";
+  uint64_t captured = 1;
+  bool escape_pending = false;
+  for (;;) {
+    if (position_ >= chunk_.length && !refill()) fail("Unterminated JSON string");
+    size_t start = position_;
+    if (escape_pending) {
+      ++position_;
+      escape_pending = false;
+    }
+    for (;;) {
+      size_t hit = find([](char32_t ch) { return ch == '"' || ch == '\\'; });
+      if (hit == chunk_.length) {
+        position_ = hit;
+        break;
+      }
+      position_ = hit + 1;
+      if (at(hit) == '"') {
+        capture(parts, start, captured, max_bytes);
+        return parts;
+      }
+      if (position_ == chunk_.length) {
+        escape_pending = true;
+        break;
+      }
+      ++position_;
+    }
+    capture(parts, start, captured, max_bytes);
+  }
+}
+
+std::string JsonPullReader::read_raw_composite(size_t max_depth, uint64_t max_bytes) {
+  std::string parts;
+  uint64_t captured = 0;
+  std::vector<char32_t> closers;
+  bool in_string = false;
+  bool escape_pending = false;
+  for (;;) {
+    if (position_ >= chunk_.length && !refill()) fail("Unterminated JSON value");
+    size_t start = position_;
+    if (escape_pending) {
+      ++position_;
+      escape_pending = false;
+    }
+    for (;;) {
+      size_t hit = in_string
+                       ? find([](char32_t ch) { return ch == '"' || ch == '\\'; })
+                       : find([](char32_t ch) {
+                           return ch == '"' || ch == '{' || ch == '}' || ch == '[' || ch == ']';
+                         });
+      if (hit == chunk_.length) {
+        position_ = hit;
+        break;
+      }
+      char32_t c = at(hit);
+      position_ = hit + 1;
+      if (in_string) {
+        if (c == '"') {
+          in_string = false;
+        } else if (position_ == chunk_.length) {
+          escape_pending = true;
+          break;
+        } else {
+          ++position_;
+        }
+        continue;
+      }
+      if (c == '"') {
+        in_string = true;
+      } else if (c == '{' || c == '[') {
+        closers.push_back(c == '{' ? U'}' : U']');
+        if (closers.size() > max_depth) fail(nesting_limit_message(max_depth));
+      } else {
+        if (closers.empty() || closers.back() != c) fail("Mismatched JSON delimiter");
+        closers.pop_back();
+        if (closers.empty()) {
+          capture(parts, start, captured, max_bytes);
+          return parts;
+        }
+      }
+    }
+    capture(parts, start, captured, max_bytes);
+  }
+}
+
+std::string JsonPullReader::read_raw_primitive(uint64_t max_bytes) {
+  std::string parts;
+  uint64_t captured = 0;
+  for (;;) {
+    if (position_ >= chunk_.length && !refill()) return parts;
+    size_t start = position_;
+    position_ =
+        find([](char32_t c) { return is_whitespace(c) || c == ',' || c == ']' || c == '}'; });
+    capture(parts, start, captured, max_bytes);
+    if (position_ < chunk_.length) return parts;
+  }
+}
+
+std::optional<std::string> decode_json_string(std::string_view literal) {
+  if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return std::nullopt;
+  std::string out;
+  out.reserve(literal.size());
+  auto hex4 = [&](size_t at, char32_t& value) {
+    if (at + 4 > literal.size() - 1) return false;
+    value = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+      char h = literal[i];
+      int digit = h >= '0' && h <= '9'   ? h - '0'
+                  : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                  : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                         : -1;
+      if (digit < 0) return false;
+      value = value * 16 + static_cast<char32_t>(digit);
+    }
+    return true;
+  };
+  size_t end = literal.size() - 1;
+  for (size_t i = 1; i < end;) {
+    unsigned char c = static_cast<unsigned char>(literal[i]);
+    if (c == '"' || c < 0x20) return std::nullopt;
+    if (c != '\\') {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    if (i + 1 >= end) return std::nullopt;
+    char e = literal[i + 1];
+    i += 2;
+    switch (e) {
+      case '"':
+      case '\\':
+      case '/':
+        out.push_back(e);
+        break;
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'u': {
+        char32_t unit = 0;
+        if (!hex4(i, unit)) return std::nullopt;
+        i += 4;
+        char32_t low = 0;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < end && literal[i] == '\\' &&
+            literal[i + 1] == 'u' && hex4(i + 2, low) && low >= 0xDC00 && low <= 0xDFFF) {
+          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+          i += 6;
+        }
+        append_utf8(out, unit);
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::optional<size_t> find_excess_nesting(const void* text, size_t length, int width,
+                                          size_t limit) {
+  auto scan = [&](const auto* units) -> std::optional<size_t> {
+    size_t depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < length; ++i) {
+      char32_t c = units[i];
+      if (in_string) {
+        if (c == '\\') {
+          ++i;
+        } else if (c == '"') {
+          in_string = false;
+        }
+      } else if (c == '"') {
+        in_string = true;
+      } else if (c == '[' || c == '{') {
+        if (++depth > limit) return i;
+      } else if ((c == ']' || c == '}') && depth > 0) {
+        --depth;
+      }
+    }
+    return std::nullopt;
+  };
+  switch (width) {
+    case 1:
+      return scan(static_cast<const uint8_t*>(text));
+    case 2:
+      return scan(static_cast<const uint16_t*>(text));
+    default:
+      return scan(static_cast<const uint32_t*>(text));
+  }
+}
+
+}  // namespace pavix::io

@@ -1,0 +1,113 @@
+// A pull reader for one JSON text that arrives in chunks too large to hold at once. The
+// caller walks the document: it asks for structural characters, has a value skipped with
+// full grammar checks, or has the exact source text of a value captured. Only the current
+// chunk and the value being captured are held.
+//
+// Chunks are texts as the interpreter stores them: code units of 1, 2 or 4 bytes, each one
+// code point. Offsets count code points from the start of the text.
+//
+// Whitespace is the four JSON characters and digits are ASCII digits, the same characters
+// the JSON decoder accepts, so the reader and the decoder never disagree on a token.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pavix::io {
+
+struct TextChunk {
+  const void* data = nullptr;
+  size_t length = 0;  // in code points
+  int width = 1;      // bytes per code point: 1, 2 or 4
+};
+
+// Where the text comes from. `next_chunk` fills the next non-empty chunk and returns true,
+// or returns false at the end of the input; it may throw, and its exception passes
+// through the reader unchanged. The chunk's storage must stay valid until the next call.
+class ChunkSource {
+ public:
+  virtual ~ChunkSource() = default;
+  virtual bool next_chunk(TextChunk& chunk) = 0;
+};
+
+// A failure found by the reader's own checks. `what()` is the full message, ending in
+// " at character offset " and the absolute offset at the moment of failure.
+struct JsonReadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class JsonPullReader {
+ public:
+  explicit JsonPullReader(ChunkSource& source) : source_(source) {}
+
+  // Consumes whitespace up to the next other character or the end of input.
+  void skip_whitespace();
+  // The next character without consuming it (reading a chunk when needed); none at the end.
+  std::optional<char32_t> peek();
+  // Consumes and returns the next character; fails "Unexpected end of JSON input" at the end.
+  char32_t take();
+  // Skips whitespace and takes one character, which must be the one `expected` text.
+  void expect(std::u32string_view expected);
+  // Skips whitespace and one complete value, checking its grammar. `depth` is the nesting
+  // depth of that value; a value deeper than `max_depth` fails.
+  void skip_value(size_t depth, size_t max_depth);
+  // Skips whitespace and returns the exact source text of the next value, as UTF-8 (lone
+  // surrogates as three-byte sequences). Fails past `max_depth` simultaneously open
+  // containers or `max_capture_bytes` bytes of text.
+  std::string read_raw_value(size_t max_depth, uint64_t max_capture_bytes);
+  // Skips whitespace and fails unless the input has ended.
+  void ensure_finished();
+  // Throws JsonReadError with `message` and the current offset.
+  [[noreturn]] void fail(std::string_view message) const;
+
+  uint64_t buffer_start() const { return buffer_start_; }
+  size_t position() const { return position_; }
+  bool at_eof() const { return at_eof_; }
+
+ private:
+  bool refill();
+  char32_t at(size_t index) const;
+  template <class Predicate>
+  size_t find(Predicate predicate) const;
+
+  void skip_string();
+  void skip_escape();
+  void skip_number();
+  void skip_digits();
+  void skip_literal(std::u32string_view literal);
+  void ensure_value_boundary();
+
+  std::string read_raw_string(uint64_t max_bytes);
+  std::string read_raw_composite(size_t max_depth, uint64_t max_bytes);
+  std::string read_raw_primitive(uint64_t max_bytes);
+  void capture(std::string& parts, size_t start, uint64_t& captured, uint64_t max_bytes);
+
+  ChunkSource& source_;
+  TextChunk chunk_{};
+  size_t position_ = 0;
+  uint64_t buffer_start_ = 0;
+  bool at_eof_ = false;
+};
+
+// The message of a nesting failure: "JSON nesting exceeds the <limit>-level safety limit".
+std::string nesting_limit_message(size_t limit);
+
+// Decodes the text of a JSON string literal (quotes included, UTF-8 with surrogates allowed)
+// into UTF-8, lone surrogate escapes as three-byte sequences. Returns none for anything the
+// JSON grammar refuses, so the caller can let the full decoder report it.
+std::optional<std::string> decode_json_string(std::string_view literal);
+
+// The position of the first "[" or "{" (outside strings) that opens more than `limit`
+// containers at once in a complete JSON text, or none. `text` holds `length` code units of
+// `width` bytes each.
+std::optional<size_t> find_excess_nesting(const void* text, size_t length, int width, size_t limit);
+
+// Appends the code point as UTF-8 (a surrogate as its three-byte sequence).
+void append_utf8(std::string& out, char32_t code_point);
+
+}  // namespace pavix::io

@@ -1,0 +1,362 @@
+#include "record_building.hpp"
+
+#include <nanobind/nanobind.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pavix::nativeformat {
+namespace {
+
+using py::Ref;
+
+PyObject* checked(PyObject* object) {
+  if (!object) throw nanobind::python_error();
+  return object;
+}
+
+PyObject* new_str(const std::string& text) {
+  return checked(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+}
+
+// A new dict of the pairs in order, with shared key objects.
+PyObject* pairs_to_dict(const DataModelClasses& classes, const StringPairs& pairs) {
+  Ref out(checked(PyDict_New()));
+  for (const auto& [key, value] : pairs) {
+    Ref key_object(classes.key(key));
+    Ref value_object(new_str(value));
+    if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
+      throw nanobind::python_error();
+    }
+  }
+  return out.release();
+}
+
+// The declared fields of one class, and the keyword-name tuple of each combination of them
+// that calls have set, made once per process from interned names.
+template <std::size_t N>
+struct Fields {
+  std::array<const char*, N> names;
+  mutable std::array<PyObject*, (1u << N)> keyword_tuples{};
+
+  PyObject* keyword_names(std::uint32_t mask, std::size_t count) const {
+    PyObject*& tuple = keyword_tuples[mask];
+    if (!tuple) {
+      Ref made(checked(PyTuple_New(static_cast<Py_ssize_t>(count))));
+      Py_ssize_t at = 0;
+      for (std::size_t i = 0; i < N; ++i) {
+        if (mask & (1u << i)) {
+          PyTuple_SET_ITEM(made.get(), at++, checked(PyUnicode_InternFromString(names[i])));
+        }
+      }
+      tuple = made.release();
+    }
+    return tuple;
+  }
+};
+
+const Fields<11> kDataFields{{"source", "target", "targets", "plural", "tags", "meta", "status",
+                              "comments", "previous_context", "next_context", "extensions"}};
+const Fields<7> kTargetDataFields{
+    {"text", "status", "tags", "plural", "meta", "comments", "extensions"}};
+const Fields<4> kTagsFields{{"source_tag_map", "target_tag_map", "source_parts", "target_parts"}};
+const Fields<2> kTargetTagsFields{{"tag_map", "parts"}};
+const Fields<9> kTieDataFields{{"id", "type", "attributes", "attribute_data", "position", "order",
+                                "pair_id", "original_name", "original_text"}};
+const Fields<4> kPluralFields{{"variant", "count", "category", "extensions"}};
+const Fields<8> kMetaFields{{"usage_count", "last_used", "first_used", "created", "updated",
+                             "max_length", "min_length", "extensions"}};
+const Fields<5> kCommentFields{{"context", "timestamp", "origin", "context_key", "extensions"}};
+const Fields<4> kOriginFields{{"system", "project", "creator_id", "extensions"}};
+const Fields<4> kAdjacentContextFields{{"unit_id", "source", "target", "extensions"}};
+const Fields<1> kTextPartFields{{"value"}};
+const Fields<1> kCodePartFields{{"ref"}};
+const Fields<11> kBaseStructureFields{
+    {"source_locale", "target_locale", "data", "target_locales", "format_version", "export_origin",
+     "export_timestamp", "source_language", "target_language", "target_languages", "extensions"}};
+
+// One class call. A field left unset takes the class's default: the record classes make
+// fresh containers lazily, on first read, so a unit without notes, metadata or extensions
+// costs no empty list, dict or Meta. Set fields are passed by keyword through vectorcall,
+// with the cached keyword-name tuple of the combination, so a call makes no tuple or dict.
+// Fields are set in declared order; the call owns every value set until it returns.
+template <std::size_t N>
+class FieldCall {
+ public:
+  FieldCall(const Fields<N>& fields, const DataModelClasses& classes)
+      : fields_(fields), classes_(classes) {}
+  FieldCall(const FieldCall&) = delete;
+  FieldCall& operator=(const FieldCall&) = delete;
+  ~FieldCall() {
+    for (std::size_t i = 0; i < count_; ++i) Py_DECREF(values_[i]);
+  }
+
+  // Field `index` takes over `owned` (a new reference, never null).
+  void set(std::size_t index, PyObject* owned) {
+    values_[count_++] = owned;
+    mask_ |= 1u << index;
+  }
+
+  void text(std::size_t index, const std::string& value) { set(index, new_str(value)); }
+
+  void text_unless_empty(std::size_t index, const std::string& value) {
+    if (!value.empty()) text(index, value);
+  }
+
+  void optional_text(std::size_t index, const std::optional<std::string>& value) {
+    if (value) text(index, *value);
+  }
+
+  void optional_timestamp(std::size_t index, const std::optional<std::string>& value) {
+    if (value) set(index, classes_.timestamp(*value));
+  }
+
+  void integer_unless_zero(std::size_t index, std::int64_t value) {
+    if (value != 0) set(index, checked(PyLong_FromLongLong(value)));
+  }
+
+  void optional_integer(std::size_t index, const std::optional<std::int64_t>& value) {
+    if (value) set(index, checked(PyLong_FromLongLong(*value)));
+  }
+
+  void pairs(std::size_t index, const StringPairs& value) {
+    if (!value.empty()) set(index, pairs_to_dict(classes_, value));
+  }
+
+  template <class Optional, class Builder>
+  void optional_object(std::size_t index, const Optional& value, Builder builder) {
+    if (value) set(index, builder(*value));
+  }
+
+  PyObject* call(PyObject* cls) {
+    return checked(
+        PyObject_Vectorcall(cls, values_.data(), 0, fields_.keyword_names(mask_, count_)));
+  }
+
+ private:
+  const Fields<N>& fields_;
+  const DataModelClasses& classes_;
+  std::array<PyObject*, N> values_{};
+  std::size_t count_ = 0;
+  std::uint32_t mask_ = 0;
+};
+
+PyObject* build_origin_object(const DataModelClasses& classes, const OriginRecord& origin) {
+  FieldCall call(kOriginFields, classes);
+  call.optional_text(0, origin.system);
+  call.optional_text(1, origin.project);
+  call.optional_text(2, origin.creator_id);
+  call.pairs(3, origin.extensions);
+  return call.call(classes.get(ModelClass::origin));
+}
+
+PyObject* build_target_tags_object(const DataModelClasses& classes, const TargetTagsRecord& tags) {
+  FieldCall call(kTargetTagsFields, classes);
+  if (!tags.tag_map.empty()) call.set(0, build_tag_map(classes, tags.tag_map));
+  if (!tags.parts.empty()) call.set(1, build_parts_list(classes, tags.parts));
+  return call.call(classes.get(ModelClass::target_tags));
+}
+
+PyObject* build_tags_object(const DataModelClasses& classes, const TagsRecord& tags) {
+  FieldCall call(kTagsFields, classes);
+  if (!tags.source_tag_map.empty()) call.set(0, build_tag_map(classes, tags.source_tag_map));
+  if (!tags.target_tag_map.empty()) call.set(1, build_tag_map(classes, tags.target_tag_map));
+  if (!tags.source_parts.empty()) call.set(2, build_parts_list(classes, tags.source_parts));
+  if (!tags.target_parts.empty()) call.set(3, build_parts_list(classes, tags.target_parts));
+  return call.call(classes.get(ModelClass::tags));
+}
+
+template <std::size_t N>
+void set_meta(FieldCall<N>& call, std::size_t index, const DataModelClasses& classes,
+              const MetaRecord& meta) {
+  if (!meta.empty()) call.set(index, build_meta_object(classes, meta));
+}
+
+template <std::size_t N>
+void set_comments(FieldCall<N>& call, std::size_t index, const DataModelClasses& classes,
+                  const CommentRecords& comments) {
+  if (!comments.empty()) call.set(index, build_comments_list(classes, comments));
+}
+
+template <std::size_t N>
+void set_status(FieldCall<N>& call, std::size_t index, const DataModelClasses& classes,
+                const std::optional<NativeStatus>& status) {
+  if (status) call.set(index, Py_NewRef(classes.status(status)));
+}
+
+PyObject* build_target_data_object(const DataModelClasses& classes, const TargetRecord& target) {
+  FieldCall call(kTargetDataFields, classes);
+  call.optional_text(0, target.text);
+  set_status(call, 1, classes, target.status);
+  call.optional_object(2, target.tags,
+                       [&](const auto& tags) { return build_target_tags_object(classes, tags); });
+  call.optional_object(3, target.plural,
+                       [&](const auto& plural) { return build_plural_object(classes, plural); });
+  set_meta(call, 4, classes, target.meta);
+  set_comments(call, 5, classes, target.comments);
+  call.pairs(6, target.extensions);
+  return call.call(classes.get(ModelClass::target_data));
+}
+
+PyObject* build_targets_dict(const DataModelClasses& classes,
+                             const std::vector<TargetRecord>& targets) {
+  Ref out(checked(PyDict_New()));
+  for (const TargetRecord& target : targets) {
+    Ref locale(classes.key(target.locale));
+    Ref built(build_target_data_object(classes, target));
+    if (PyDict_SetItem(out.get(), locale.get(), built.get()) < 0) {
+      throw nanobind::python_error();
+    }
+  }
+  return out.release();
+}
+
+}  // namespace
+
+PyObject* string_pairs_to_pydict(const StringPairs& pairs) {
+  Ref out(checked(PyDict_New()));
+  for (const auto& [key, value] : pairs) {
+    Ref key_object(new_str(key));
+    Ref value_object(new_str(value));
+    if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
+      throw nanobind::python_error();
+    }
+  }
+  return out.release();
+}
+
+PyObject* text_list_to_tuple(const std::vector<std::string>& texts) {
+  Ref out(checked(PyTuple_New(static_cast<Py_ssize_t>(texts.size()))));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    PyTuple_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i), new_str(texts[i]));
+  }
+  return out.release();
+}
+
+PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map) {
+  Ref out(checked(PyDict_New()));
+  for (const auto& [key, entry] : tag_map) {
+    FieldCall call(kTieDataFields, classes);
+    call.text(0, entry.id);
+    call.set(1, Py_NewRef(classes.tie_type(entry.kind)));
+    call.pairs(2, entry.attributes);
+    call.text_unless_empty(3, entry.attribute_data);
+    call.integer_unless_zero(4, entry.position);
+    call.integer_unless_zero(5, entry.order);
+    call.optional_text(6, entry.pair_id);
+    call.optional_text(7, entry.original_name);
+    call.optional_text(8, entry.original_text);
+    Ref tie(call.call(classes.get(ModelClass::tie_data)));
+    Ref key_object(classes.key(key));
+    if (PyDict_SetItem(out.get(), key_object.get(), tie.get()) < 0) {
+      throw nanobind::python_error();
+    }
+  }
+  return out.release();
+}
+
+PyObject* build_parts_list(const DataModelClasses& classes, const SegmentParts& parts) {
+  Ref out(checked(PyList_New(static_cast<Py_ssize_t>(parts.size()))));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool code = parts[i].code;
+    FieldCall call(code ? kCodePartFields : kTextPartFields, classes);
+    call.text(0, parts[i].value);
+    PyObject* cls = code ? classes.get(ModelClass::code_part) : classes.get(ModelClass::text_part);
+    PyList_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i), call.call(cls));
+  }
+  return out.release();
+}
+
+PyObject* build_plural_object(const DataModelClasses& classes, const PluralRecord& plural) {
+  FieldCall call(kPluralFields, classes);
+  call.text(0, plural.variant);
+  call.optional_integer(1, plural.count);
+  call.optional_object(2, plural.category, [&](NativePluralCategory category) {
+    return Py_NewRef(classes.plural_category(category));
+  });
+  call.pairs(3, plural.extensions);
+  return call.call(classes.get(ModelClass::plural));
+}
+
+PyObject* build_meta_object(const DataModelClasses& classes, const MetaRecord& meta) {
+  FieldCall call(kMetaFields, classes);
+  call.optional_integer(0, meta.usage_count);
+  call.optional_timestamp(1, meta.last_used);
+  call.optional_timestamp(2, meta.first_used);
+  call.optional_timestamp(3, meta.created);
+  call.optional_timestamp(4, meta.updated);
+  call.optional_integer(5, meta.max_length);
+  call.optional_integer(6, meta.min_length);
+  call.pairs(7, meta.extensions);
+  return call.call(classes.get(ModelClass::meta));
+}
+
+PyObject* build_comments_list(const DataModelClasses& classes, const CommentRecords& comments) {
+  Ref out(checked(PyList_New(static_cast<Py_ssize_t>(comments.size()))));
+  for (std::size_t i = 0; i < comments.size(); ++i) {
+    const CommentRecord& comment = comments[i];
+    FieldCall call(kCommentFields, classes);
+    call.text(0, comment.context);
+    call.optional_text(1, comment.timestamp);
+    call.optional_object(2, comment.origin,
+                         [&](const auto& origin) { return build_origin_object(classes, origin); });
+    call.optional_text(3, comment.context_key);
+    call.pairs(4, comment.extensions);
+    PyList_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i),
+                    call.call(classes.get(ModelClass::comment)));
+  }
+  return out.release();
+}
+
+PyObject* build_adjacent_context_object(const DataModelClasses& classes,
+                                        const AdjacentContextRecord& context) {
+  FieldCall call(kAdjacentContextFields, classes);
+  call.optional_text(0, context.unit_id);
+  call.optional_text(1, context.source);
+  call.optional_text(2, context.target);
+  call.pairs(3, context.extensions);
+  return call.call(classes.get(ModelClass::adjacent_context));
+}
+
+PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record) {
+  auto context = [&](const AdjacentContextRecord& adjacent) {
+    return build_adjacent_context_object(classes, adjacent);
+  };
+  FieldCall call(kDataFields, classes);
+  call.text(0, record.source);
+  call.optional_text(1, record.target);
+  if (!record.targets.empty()) call.set(2, build_targets_dict(classes, record.targets));
+  call.optional_object(3, record.plural,
+                       [&](const auto& plural) { return build_plural_object(classes, plural); });
+  call.optional_object(4, record.tags,
+                       [&](const auto& tags) { return build_tags_object(classes, tags); });
+  set_meta(call, 5, classes, record.meta);
+  set_status(call, 6, classes, record.status);
+  set_comments(call, 7, classes, record.comments);
+  call.optional_object(8, record.previous_context, context);
+  call.optional_object(9, record.next_context, context);
+  call.pairs(10, record.extensions);
+  return call.call(classes.get(ModelClass::data));
+}
+
+PyObject* build_document_object(const DataModelClasses& classes, const DocumentHeader& header,
+                                PyObject* data) {
+  FieldCall call(kBaseStructureFields, classes);
+  call.text(0, header.source_locale);
+  // Required by the class although it may be None.
+  call.set(1, header.target_locale ? new_str(*header.target_locale) : Py_NewRef(Py_None));
+  call.set(2, Py_NewRef(data));
+  call.set(3, text_list_to_tuple(header.target_locales));
+  call.text(4, header.format_version);
+  call.text(5, header.export_origin);
+  call.text(6, header.export_timestamp);
+  call.optional_text(7, header.source_language);
+  call.optional_text(8, header.target_language);
+  call.set(9, text_list_to_tuple(header.target_languages));
+  call.set(10, pairs_to_dict(classes, header.extensions));
+  return call.call(classes.get(ModelClass::base_structure));
+}
+
+}  // namespace pavix::nativeformat

@@ -1,0 +1,61 @@
+// Data-model objects from native records: the way every reader and module function hands
+// its results to Python. Each object is one vectorcall of its public class with the fields
+// that differ from the class's defaults, by keyword, under a keyword-name tuple cached per
+// combination of fields; texts become `str` straight from their UTF-8 bytes; no tuple or
+// dict is made per call besides the objects' own fields. Omitted fields are the ones the
+// classes default (None, UNKNOWN, fresh empty containers and Meta, "" and 0 of TieData),
+// which the classes make lazily, so an import of plain units costs no empty container.
+//
+// Value mapping: an absent optional value is None; pairs become a new dict filled in order
+// (a repeated key keeps its first position and takes the last value); a status is the
+// TranslationStatus member of its name, absence UNKNOWN; a plural category and a tag kind
+// are PluralCategory(name) and TieType(name); `meta` is always a Meta; `targets` is a dict of
+// locale to TargetData in record order (a repeated locale as for pairs).
+//
+// Every builder runs with the interpreter lock held, returns a new reference and throws
+// nanobind::python_error with the exception of the first class call or conversion that
+// failed; everything built before the failure is released.
+#pragma once
+
+#include <Python.h>
+
+#include <string>
+#include <vector>
+
+#include "data_model.hpp"
+#include "unit/document_header.hpp"
+#include "unit/unit_record.hpp"
+
+namespace pavix::nativeformat {
+
+// Data with source, target, targets, plural, tags, meta, status, comments, previous_context,
+// next_context, extensions.
+PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record);
+
+// BaseStructure with every field (source_locale, target_locale, data, target_locales,
+// format_version, export_origin, export_timestamp, source_language, target_language,
+// target_languages, extensions), `data` being the caller's dict of unit id to Data
+// (borrowed).
+PyObject* build_document_object(const DataModelClasses& classes, const DocumentHeader& header,
+                                PyObject* data);
+
+// Dict of key to TieData (id, type, attributes, attribute_data, position, order, pair_id,
+// original_name, original_text).
+PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map);
+
+// List of TextPart(value) and CodePart(ref).
+PyObject* build_parts_list(const DataModelClasses& classes, const SegmentParts& parts);
+
+PyObject* build_plural_object(const DataModelClasses& classes, const PluralRecord& plural);
+PyObject* build_meta_object(const DataModelClasses& classes, const MetaRecord& meta);
+PyObject* build_comments_list(const DataModelClasses& classes, const CommentRecords& comments);
+PyObject* build_adjacent_context_object(const DataModelClasses& classes,
+                                        const AdjacentContextRecord& context);
+
+// A new dict filled in pair order; a repeated key keeps its first position, the last value.
+PyObject* string_pairs_to_pydict(const StringPairs& pairs);
+
+// A new tuple of str in list order.
+PyObject* text_list_to_tuple(const std::vector<std::string>& texts);
+
+}  // namespace pavix::nativeformat

@@ -1,0 +1,464 @@
+#include "record_extraction.hpp"
+
+#include <nanobind/nanobind.h>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/record.hpp"
+#include "pavix/py/text.hpp"
+#include "pavix/py/type_check.hpp"
+#include "pavix/text/display_quoted.hpp"
+
+namespace pavix::nativeformat {
+namespace {
+
+using py::Ref;
+
+// The attributes of one kind of object, in the declared field order of the data-model class
+// of that name (the readers below read them in that order, the plural's category first).
+// Names are interned once per process.
+//
+// Objects of the package's own record classes are read from their field storage, which
+// gives exactly what the attribute lookup would (the classes are final and check every value
+// they store) without its cost, and without making the fresh empty containers the classes
+// create on a field's first read. The record engine is linked into each extension, so its
+// classes are recognised by their make-up rather than by the engine's own test (which knows
+// only its own copy): a class that is no heap type (so no Python class), has no instance
+// dict, is exactly as large as the engine's storage of these fields, and declares exactly
+// these field names in this order. Any other object is read attribute by attribute.
+class Shape {
+ public:
+  template <std::size_t N>
+  explicit Shape(const std::array<const char*, N>& names) : names_(names.begin(), names.end()) {}
+
+  std::size_t size() const { return names_.size(); }
+
+  PyObject* interned(std::size_t index) const {
+    if (interned_.empty()) {
+      for (const char* name : names_) {
+        PyObject* made = PyUnicode_InternFromString(name);
+        if (!made) throw nanobind::python_error();
+        interned_.push_back(made);
+      }
+    }
+    return interned_[index];
+  }
+
+  // The field storage of `object` when its class is a record class laid out as this shape.
+  PyObject** slots_of(PyObject* object) const {
+    PyTypeObject* type = Py_TYPE(object);
+    if (reinterpret_cast<PyObject*>(type) != verified_type_.get()) {
+      if (!is_record_class(object)) return nullptr;
+      // Held so the address cannot be reused by another class while it is remembered.
+      verified_type_ = Ref::borrow(reinterpret_cast<PyObject*>(type));
+    }
+    return record::record_slots(object);
+  }
+
+ private:
+  bool is_record_class(PyObject* object) const {
+    PyTypeObject* type = Py_TYPE(object);
+    // Where the engine keeps the fields (pointer arithmetic only: nothing is read yet).
+    const auto field_offset =
+        reinterpret_cast<char*>(record::record_slots(object)) - reinterpret_cast<char*>(object);
+    const auto inline_size =
+        static_cast<Py_ssize_t>(field_offset + names_.size() * sizeof(PyObject*));
+    if ((type->tp_flags & Py_TPFLAGS_HEAPTYPE) || type->tp_basicsize != inline_size ||
+        type->tp_itemsize != 0 || type->tp_dictoffset != 0) {
+      return false;
+    }
+    Ref names(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__match_args__"));
+    if (!names) {
+      PyErr_Clear();
+      return false;
+    }
+    if (!PyTuple_Check(names.get()) ||
+        PyTuple_GET_SIZE(names.get()) != static_cast<Py_ssize_t>(names_.size())) {
+      return false;
+    }
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      PyObject* name = PyTuple_GET_ITEM(names.get(), static_cast<Py_ssize_t>(i));
+      if (!PyUnicode_Check(name) || PyUnicode_CompareWithASCIIString(name, names_[i]) != 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::vector<const char*> names_;
+  mutable std::vector<PyObject*> interned_;  // never released: names live for the process
+  mutable Ref verified_type_;
+};
+
+// Shapes live for the process, like the classes they describe.
+#define PAVIX_SHAPE(variable, ...)                                                 \
+  const Shape& variable() {                                                        \
+    static const Shape* const made =                                               \
+        new Shape(std::array<const char*, std::size({__VA_ARGS__})>{__VA_ARGS__}); \
+    return *made;                                                                  \
+  }
+
+PAVIX_SHAPE(data_shape, "source", "target", "targets", "plural", "tags", "meta", "status",
+            "comments", "previous_context", "next_context", "extensions")
+PAVIX_SHAPE(target_data_shape, "text", "status", "tags", "plural", "meta", "comments", "extensions")
+PAVIX_SHAPE(tags_shape, "source_tag_map", "target_tag_map", "source_parts", "target_parts")
+PAVIX_SHAPE(target_tags_shape, "tag_map", "parts")
+PAVIX_SHAPE(tie_data_shape, "id", "type", "attributes", "attribute_data", "position", "order",
+            "pair_id", "original_name", "original_text")
+PAVIX_SHAPE(plural_shape, "variant", "count", "category", "extensions")
+PAVIX_SHAPE(meta_shape, "usage_count", "last_used", "first_used", "created", "updated",
+            "max_length", "min_length", "extensions")
+PAVIX_SHAPE(comment_shape, "context", "timestamp", "origin", "context_key", "extensions")
+PAVIX_SHAPE(origin_shape, "system", "project", "creator_id", "extensions")
+PAVIX_SHAPE(adjacent_context_shape, "unit_id", "source", "target", "extensions")
+PAVIX_SHAPE(part_shape, "value", "ref")
+
+#undef PAVIX_SHAPE
+
+// Reads the fields of one object of a shape, by position in the shape.
+class FieldReader {
+ public:
+  FieldReader(PyObject* object, const Shape& shape)
+      : object_(object), shape_(shape), slots_(shape.slots_of(object)) {}
+
+  // The value of field `index`. Missing attributes raise the interpreter's AttributeError.
+  Ref get(std::size_t index) const {
+    if (slots_ && slots_[index]) return Ref::borrow(slots_[index]);
+    return lookup(index);
+  }
+
+  // The same, or null for a field whose class gives it a fresh empty default that has not
+  // been made yet (which reads as empty).
+  Ref get_or_fresh_default(std::size_t index) const {
+    if (slots_) return Ref::borrow(slots_[index]);
+    return lookup(index);
+  }
+
+ private:
+  Ref lookup(std::size_t index) const {
+    PyObject* value = PyObject_GetAttr(object_, shape_.interned(index));
+    if (!value) throw nanobind::python_error();
+    return Ref(value);
+  }
+
+  PyObject* object_;
+  const Shape& shape_;
+  PyObject** slots_;
+};
+
+std::string text_of(PyObject* value) {
+  return std::string(py::utf8_view(value));
+}
+
+std::optional<std::string> optional_text_of(PyObject* value) {
+  if (value == Py_None) return std::nullopt;
+  return text_of(value);
+}
+
+std::int64_t integer_of(PyObject* value) {
+  long long result = 0;
+  if (PyLong_CheckExact(value)) {
+    result = PyLong_AsLongLong(value);
+  } else {
+    Ref index(PyNumber_Index(value));
+    if (!index) throw nanobind::python_error();
+    result = PyLong_AsLongLong(index.get());
+  }
+  if (result == -1 && PyErr_Occurred()) throw nanobind::python_error();
+  return result;
+}
+
+std::optional<std::int64_t> optional_integer_of(PyObject* value) {
+  if (value == Py_None) return std::nullopt;
+  return integer_of(value);
+}
+
+void require_dict(PyObject* value, const char* label) {
+  if (!PyDict_Check(value)) throw ValueError(std::string(label) + " must be a dict");
+}
+
+[[noreturn]] void fail_unknown_name(const char* vocabulary, std::string_view text) {
+  throw ValueError(std::string("invalid ") + vocabulary + ": " + text::display_quoted(text));
+}
+
+// The `extensions` dict of an object (fresh-default aware).
+StringPairs extensions_field(const FieldReader& fields, std::size_t index) {
+  Ref value = fields.get_or_fresh_default(index);
+  return value ? extract_extensions(value.get(), "extensions") : StringPairs{};
+}
+
+// Walks a dict whose values are read through attribute lookups, which may run code that
+// changes the dict: key and value are held while `read` runs, and a change of size stops the
+// walk as iterating the dict would.
+template <class Read>
+void walk_dict(PyObject* dict, Read read) {
+  const Py_ssize_t size = PyDict_Size(dict);
+  Py_ssize_t position = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  while (PyDict_Next(dict, &position, &key, &value)) {
+    Ref held_key = Ref::borrow(key);
+    Ref held_value = Ref::borrow(value);
+    read(held_key.get(), held_value.get());
+    if (PyDict_Size(dict) != size) throw RuntimeError("dictionary changed size during iteration");
+  }
+}
+
+// Calls `read` for every item of an iterable, in order.
+template <class Read>
+void walk_iterable(PyObject* iterable, Read read) {
+  Ref iterator(PyObject_GetIter(iterable));
+  if (!iterator) throw nanobind::python_error();
+  while (Ref item{PyIter_Next(iterator.get())}) read(item.get());
+  if (PyErr_Occurred()) throw nanobind::python_error();
+}
+
+// The attribute, or null when it is missing; any other failure of the lookup propagates.
+Ref attribute_if_present(PyObject* object, PyObject* name) {
+  PyObject* value = nullptr;
+#if PY_VERSION_HEX >= 0x030D0000
+  if (PyObject_GetOptionalAttr(object, name, &value) < 0) {
+#else
+  if (_PyObject_LookupAttr(object, name, &value) < 0) {
+#endif
+    throw nanobind::python_error();
+  }
+  return Ref(value);
+}
+
+OriginRecord extract_origin(PyObject* origin) {
+  const FieldReader fields(origin, origin_shape());
+  OriginRecord record;
+  record.system = optional_text_of(fields.get(0).get());
+  record.project = optional_text_of(fields.get(1).get());
+  record.creator_id = optional_text_of(fields.get(2).get());
+  record.extensions = extensions_field(fields, 3);
+  return record;
+}
+
+CommentRecord extract_comment(PyObject* comment) {
+  const FieldReader fields(comment, comment_shape());
+  CommentRecord record;
+  record.context = text_of(fields.get(0).get());
+  record.timestamp = optional_text_of(fields.get(1).get());
+  Ref origin = fields.get(2);
+  if (origin.get() != Py_None) record.origin = extract_origin(origin.get());
+  record.context_key = optional_text_of(fields.get(3).get());
+  record.extensions = extensions_field(fields, 4);
+  return record;
+}
+
+TagMapEntry extract_tag_map_entry(PyObject* tie) {
+  const FieldReader fields(tie, tie_data_shape());
+  TagMapEntry entry;
+  entry.id = text_of(fields.get(0).get());
+  Ref type = fields.get(1);
+  const std::string_view type_name = py::utf8_view(type.get());
+  entry.kind = parse_tag_kind(type_name);
+  if (entry.kind == kInvalidTagKind) fail_unknown_name("tie type", type_name);
+  Ref attributes = fields.get_or_fresh_default(2);
+  if (attributes) entry.attributes = extract_extensions(attributes.get(), "attributes");
+  entry.attribute_data = text_of(fields.get(3).get());
+  entry.position = integer_of(fields.get(4).get());
+  entry.order = integer_of(fields.get(5).get());
+  entry.pair_id = optional_text_of(fields.get(6).get());
+  entry.original_name = optional_text_of(fields.get(7).get());
+  entry.original_text = optional_text_of(fields.get(8).get());
+  return entry;
+}
+
+MetaRecord meta_field(const FieldReader& fields, std::size_t index) {
+  Ref meta = fields.get_or_fresh_default(index);
+  return meta ? extract_meta(meta.get()) : MetaRecord{};
+}
+
+CommentRecords comments_field(const FieldReader& fields, std::size_t index) {
+  Ref comments = fields.get_or_fresh_default(index);
+  return comments ? extract_comment_list(comments.get()) : CommentRecords{};
+}
+
+TargetRecord extract_target_entry(PyObject* locale, PyObject* target) {
+  TargetRecord record;
+  record.locale = text_of(locale);
+  const FieldReader fields(target, target_data_shape());
+  record.text = optional_text_of(fields.get(0).get());
+  record.status = extract_status(fields.get(1).get());
+  Ref tags = fields.get(2);
+  if (tags.get() != Py_None) {
+    const FieldReader tag_fields(tags.get(), target_tags_shape());
+    TargetTagsRecord tags_record;
+    Ref tag_map = tag_fields.get_or_fresh_default(0);
+    if (tag_map) tags_record.tag_map = extract_tag_map(tag_map.get(), "tag_map");
+    Ref parts = tag_fields.get_or_fresh_default(1);
+    if (parts) tags_record.parts = extract_segment_parts(parts.get());
+    record.tags = std::move(tags_record);
+  }
+  Ref plural = fields.get(3);
+  if (plural.get() != Py_None) record.plural = extract_plural(plural.get());
+  record.meta = meta_field(fields, 4);
+  record.comments = comments_field(fields, 5);
+  record.extensions = extensions_field(fields, 6);
+  return record;
+}
+
+}  // namespace
+
+StringPairs extract_extensions(PyObject* extensions, const char* label) {
+  require_dict(extensions, label);
+  StringPairs pairs;
+  pairs.reserve(static_cast<std::size_t>(PyDict_Size(extensions)));
+  // Reading a str runs no interpreter code, so the borrowed items stay valid.
+  Py_ssize_t position = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  while (PyDict_Next(extensions, &position, &key, &value)) {
+    std::string key_text = text_of(key);
+    pairs.emplace_back(std::move(key_text), text_of(value));
+  }
+  return pairs;
+}
+
+std::optional<NativeStatus> extract_status(PyObject* status) {
+  const std::string_view name = py::utf8_view(status);
+  const std::uint8_t parsed = parse_translation_status(name);
+  if (parsed == kUnknownStatus) return std::nullopt;
+  if (parsed == kInvalidStatus) fail_unknown_name("translation status", name);
+  return static_cast<NativeStatus>(parsed);
+}
+
+PluralRecord extract_plural(PyObject* plural) {
+  const FieldReader fields(plural, plural_shape());
+  PluralRecord record;
+  // The category is read first, so its error comes before any other of the plural's.
+  Ref category = fields.get(2);
+  if (category.get() != Py_None) {
+    const std::string_view name = py::utf8_view(category.get());
+    const std::uint8_t parsed = parse_plural_category(name);
+    if (parsed == kInvalidPluralCategory) fail_unknown_name("plural category", name);
+    record.category = static_cast<NativePluralCategory>(parsed);
+  }
+  record.variant = text_of(fields.get(0).get());
+  record.count = optional_integer_of(fields.get(1).get());
+  record.extensions = extensions_field(fields, 3);
+  return record;
+}
+
+MetaRecord extract_meta(PyObject* meta) {
+  const FieldReader fields(meta, meta_shape());
+  MetaRecord record;
+  record.usage_count = optional_integer_of(fields.get(0).get());
+  record.last_used = optional_text_of(fields.get(1).get());
+  record.first_used = optional_text_of(fields.get(2).get());
+  record.created = optional_text_of(fields.get(3).get());
+  record.updated = optional_text_of(fields.get(4).get());
+  record.max_length = optional_integer_of(fields.get(5).get());
+  record.min_length = optional_integer_of(fields.get(6).get());
+  record.extensions = extensions_field(fields, 7);
+  return record;
+}
+
+CommentRecords extract_comment_list(PyObject* comments) {
+  CommentRecords records;
+  walk_iterable(comments, [&](PyObject* item) { records.push_back(extract_comment(item)); });
+  return records;
+}
+
+AdjacentContextRecord extract_adjacent_context(PyObject* context) {
+  const FieldReader fields(context, adjacent_context_shape());
+  AdjacentContextRecord record;
+  record.unit_id = optional_text_of(fields.get(0).get());
+  record.source = optional_text_of(fields.get(1).get());
+  record.target = optional_text_of(fields.get(2).get());
+  record.extensions = extensions_field(fields, 3);
+  return record;
+}
+
+TagMap extract_tag_map(PyObject* tag_map, const char* label) {
+  require_dict(tag_map, label);
+  TagMap entries;
+  entries.reserve(static_cast<std::size_t>(PyDict_Size(tag_map)));
+  walk_dict(tag_map, [&](PyObject* key, PyObject* tie) {
+    std::string key_text = text_of(key);
+    entries.emplace_back(std::move(key_text), extract_tag_map_entry(tie));
+  });
+  return entries;
+}
+
+SegmentParts extract_segment_parts(PyObject* parts) {
+  SegmentParts records;
+  walk_iterable(parts, [&](PyObject* item) {
+    if (Ref value = attribute_if_present(item, part_shape().interned(0))) {
+      records.push_back(SegmentPart::text(text_of(value.get())));
+    } else if (Ref ref = attribute_if_present(item, part_shape().interned(1))) {
+      records.push_back(SegmentPart::reference(text_of(ref.get())));
+    } else {
+      throw ValueError("segment part must be a TextPart or CodePart");
+    }
+  });
+  return records;
+}
+
+TagsRecord extract_tags_object(PyObject* tags) {
+  const FieldReader fields(tags, tags_shape());
+  TagsRecord record;
+  Ref source_tag_map = fields.get_or_fresh_default(0);
+  if (source_tag_map)
+    record.source_tag_map = extract_tag_map(source_tag_map.get(), "source_tag_map");
+  Ref target_tag_map = fields.get_or_fresh_default(1);
+  if (target_tag_map)
+    record.target_tag_map = extract_tag_map(target_tag_map.get(), "target_tag_map");
+  Ref source_parts = fields.get_or_fresh_default(2);
+  if (source_parts) record.source_parts = extract_segment_parts(source_parts.get());
+  Ref target_parts = fields.get_or_fresh_default(3);
+  if (target_parts) record.target_parts = extract_segment_parts(target_parts.get());
+  return record;
+}
+
+UnitRecord extract_data_record(PyObject* data) {
+  const FieldReader fields(data, data_shape());
+  UnitRecord record;
+  record.source = text_of(fields.get(0).get());
+  record.target = optional_text_of(fields.get(1).get());
+  if (Ref targets = fields.get_or_fresh_default(2)) {
+    require_dict(targets.get(), "targets");
+    record.targets.reserve(static_cast<std::size_t>(PyDict_Size(targets.get())));
+    walk_dict(targets.get(), [&](PyObject* locale, PyObject* target) {
+      record.targets.push_back(extract_target_entry(locale, target));
+    });
+  }
+  Ref plural = fields.get(3);
+  if (plural.get() != Py_None) record.plural = extract_plural(plural.get());
+  Ref tags = fields.get(4);
+  if (tags.get() != Py_None) record.tags = extract_tags_object(tags.get());
+  record.meta = meta_field(fields, 5);
+  record.status = extract_status(fields.get(6).get());
+  record.comments = comments_field(fields, 7);
+  Ref previous = fields.get(8);
+  if (previous.get() != Py_None) record.previous_context = extract_adjacent_context(previous.get());
+  Ref next = fields.get(9);
+  if (next.get() != Py_None) record.next_context = extract_adjacent_context(next.get());
+  record.extensions = extensions_field(fields, 10);
+  return record;
+}
+
+std::vector<std::string> extract_string_list(PyObject* texts) {
+  if (PyUnicode_Check(texts) || !PySequence_Check(texts)) {
+    py::raise_expected("sequence of str", texts);
+    throw nanobind::python_error();
+  }
+  Ref sequence(PySequence_Fast(texts, "sequence of str expected"));
+  if (!sequence) throw nanobind::python_error();
+  const Py_ssize_t size = PySequence_Fast_GET_SIZE(sequence.get());
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(size));
+  for (Py_ssize_t i = 0; i < size; ++i) {
+    out.push_back(text_of(PySequence_Fast_GET_ITEM(sequence.get(), i)));
+  }
+  return out;
+}
+
+}  // namespace pavix::nativeformat

@@ -1,0 +1,30 @@
+#include "failure/writer_error.hpp"
+
+#include "pavix/text/display_quoted.hpp"
+
+namespace pavix::failure {
+namespace {
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+
+}  // namespace
+
+std::string format_writer_error(const WriterError& error) {
+  return std::visit(
+      Overloaded{
+          [](const IoError& io) { return "failed to write Pavix document: " + io.text(); },
+          [](const DuplicateKey& duplicate) {
+            return "duplicate key " + text::display_quoted(duplicate.key) + " in " + duplicate.path;
+          },
+          [](const LineTooLong& line) {
+            return "canonical line is " + std::to_string(line.length) + " bytes; maximum is " +
+                   std::to_string(line.maximum) + " bytes";
+          },
+      },
+      error);
+}
+
+}  // namespace pavix::failure

@@ -1,0 +1,33 @@
+// The failures of the interchange text writer, as plain values, and their texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "failure/io_error.hpp"
+
+namespace pavix::failure {
+
+// A key that occurs twice where keys must be unique, and where (for example
+// "units[3].targets" or "document.extensions").
+struct DuplicateKey {
+  std::string key;
+  std::string path;
+  bool operator==(const DuplicateKey&) const = default;
+};
+
+// A canonical line longer than the writer allows.
+struct LineTooLong {
+  std::uint64_t length = 0;
+  std::uint64_t maximum = 0;
+  bool operator==(const LineTooLong&) const = default;
+};
+
+using WriterError = std::variant<IoError, DuplicateKey, LineTooLong>;
+
+// "duplicate key " + the quoted key + " in " + path; "canonical line is N bytes; maximum is
+// M bytes"; "failed to write Pavix document: " + the I/O error's text.
+std::string format_writer_error(const WriterError& error);
+
+}  // namespace pavix::failure

@@ -1,0 +1,168 @@
+"""Atomic output files, the cancellation test and the cancellable worker runner.
+
+Every writer produces its file inside ``atomic_output_path``: the bytes go to a hidden
+temporary file in the target's own directory, which replaces the target in one rename only
+when the writing block ended without an error and without a cancellation request.
+"""
+
+import asyncio
+import contextvars
+import os
+import threading
+from contextlib import AbstractContextManager
+from pathlib import Path
+
+from pavix.pavixcore import io as _native
+from pavix.pavixcore import records as _records
+
+__all__ = [
+    "AsyncExportCancelled",
+    "atomic_output_path",
+    "raise_if_cancelled",
+    "run_cancellable_export",
+]
+
+
+class AsyncExportCancelled(Exception):
+    """Ends a blocking body whose cancellation event was set."""
+
+
+def raise_if_cancelled(cancellation):
+    """Raises AsyncExportCancelled when the event is set; None never raises."""
+    if cancellation is None:
+        return
+    flag = cancellation.is_set()
+    if flag is True:
+        raise AsyncExportCancelled
+    _records.expect(flag, bool, "bool")
+
+
+async def run_cancellable_export(worker_fn):
+    """Runs ``worker_fn(event)`` on a worker thread; a cancellation of the caller sets the
+    event and is raised only once the worker has stopped."""
+    event = threading.Event()
+    loop = asyncio.get_running_loop()
+    context = contextvars.copy_context()
+
+    async def run_worker():
+        return await loop.run_in_executor(None, context.run, worker_fn, event)
+
+    worker = loop.create_task(run_worker())
+    try:
+        return await asyncio.shield(worker)
+    except asyncio.CancelledError:
+        event.set()
+        await _quiesce_cancelled_worker(worker)
+        raise asyncio.CancelledError from None
+
+
+async def _quiesce_cancelled_worker(worker):
+    """Waits until the worker task is done, absorbing further cancellations of the caller,
+    and drops its outcome."""
+    while not worker.done():
+        try:
+            await asyncio.shield(worker)
+        except asyncio.CancelledError:
+            continue
+        except Exception:
+            return
+    if worker.cancelled():
+        return
+    worker.exception()
+
+
+class _AtomicOutput(AbstractContextManager):
+    """The scoped writer that ``atomic_output_path`` returns; see the module docstring."""
+
+    def __init__(self, path, mode, cancellation, encoding, newline):
+        self._path = Path(path)
+        self._mode = mode
+        self._cancellation = cancellation
+        self._encoding = encoding
+        self._newline = newline
+        self._stream = None
+        self._temporary_path = ""
+        # The temporary file's descriptor: this object closes it, never the stream, so a
+        # stream that fails to open cannot leave the number to be closed twice.
+        self._descriptor = -1
+
+    def __enter__(self):
+        self._path.parent.mkdir(parents=True, exist_ok=True)
+        descriptor, name = _native.create_output_file(os.fsencode(self._path))
+        try:
+            stream = open(  # noqa: SIM115 - owned by this object until __exit__
+                descriptor,
+                self._mode,
+                encoding=self._encoding,
+                newline=self._newline,
+                closefd=False,
+            )
+        except BaseException:
+            os.close(descriptor)
+            _native.remove_file(name)
+            raise
+        _show_name(stream, os.fsdecode(name))
+        self._stream = stream
+        self._descriptor = descriptor
+        self._temporary_path = os.fsdecode(name)
+        return stream
+
+    def __exit__(self, exc_type, exc_value, traceback):
+        stream = self._stream
+        try:
+            if stream is not None and self._temporary_path and exc_type is None:
+                self._commit(stream)
+        finally:
+            self._clean_up(stream)
+        return None
+
+    def _commit(self, stream):
+        raise_if_cancelled(self._cancellation)
+        stream.flush()
+        _native.sync_descriptor(stream.fileno())
+        stream.close()
+        self._close_descriptor()
+        raise_if_cancelled(self._cancellation)
+        _native.replace_file(os.fsencode(self._temporary_path), os.fsencode(self._path))
+        self._temporary_path = ""
+        self._fsync_directory(self._path.parent)
+
+    def _clean_up(self, stream):
+        if stream is not None and not stream.closed:
+            try:
+                stream.close()
+            except (OSError, ValueError):
+                pass
+        if self._descriptor >= 0:
+            try:
+                self._close_descriptor()
+            except OSError:
+                pass
+        if self._temporary_path:
+            _native.remove_file(os.fsencode(self._temporary_path))
+        self._stream = None
+        self._temporary_path = ""
+
+    def _close_descriptor(self):
+        descriptor, self._descriptor = self._descriptor, -1
+        os.close(descriptor)
+
+    @staticmethod
+    def _fsync_directory(path):
+        _native.sync_directory(os.fsencode(path))
+
+
+def _show_name(stream, name):
+    # A stream opened over a descriptor is named by the number; writers and their error
+    # messages expect the temporary file's path, as a named temporary file has it.
+    raw = getattr(stream, "buffer", stream)
+    raw = getattr(raw, "raw", raw)
+    raw.name = name
+
+
+def atomic_output_path(path, mode="wb", *, cancellation=None, encoding=None, newline=None):
+    """A context manager whose stream replaces ``path`` atomically when the block succeeds."""
+    _records.expect(mode, str, "str")
+    _records.expect(encoding, (str, type(None)), "str or None")
+    _records.expect(newline, (str, type(None)), "str or None")
+    return _AtomicOutput(path, mode, cancellation, encoding, newline)
