@@ -279,7 +279,8 @@ class Stub:
             texts.insert(0, "cls" if skip_first == "cls" else "self")
         result = self.annotation(sig.return_annotation, namespace)
         arrow = f" -> {result}" if result else ""
-        return f"def {name}({', '.join(texts)}){arrow}: ..."
+        kind = "async def" if inspect.iscoroutinefunction(function) else "def"
+        return f"{kind} {name}({', '.join(texts)}){arrow}: ..."
 
     def native_signature(self, function, name, *, method=False, inherited=False):
         """A compiled function: its parameter names and defaults, where the binding shows them."""
@@ -326,10 +327,6 @@ class Stub:
                 self.emit(f"    {member_name} = {member.name}")
         if self.lines[-1].startswith(f"class {name}("):
             self.emit("    pass")
-
-    def exception_class(self, cls, name):
-        bases = ", ".join(self.ref(base) for base in cls.__bases__)
-        self.emit(f"class {name}({bases}): ...")
 
     def record_class(self, cls, name):
         namespace = vars(sys.modules[cls.__module__])
@@ -485,8 +482,6 @@ class Stub:
         self.current_class = name if isinstance(value, type) else None
         if isinstance(value, type) and issubclass(value, enum.Enum):
             self.enum_class(value, name)
-        elif isinstance(value, type) and issubclass(value, BaseException):
-            self.exception_class(value, name)
         elif is_record(value):
             self.record_class(value, name)
         elif isinstance(value, type):

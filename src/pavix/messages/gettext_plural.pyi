@@ -4,7 +4,8 @@ from typing import Any, Self, final
 
 __all__ = ["GettextPluralError", "GettextPluralRule", "parse_gettext_plural_forms"]
 
-class GettextPluralError(ValueError): ...
+class GettextPluralError(ValueError):
+    pass
 
 @final
 class GettextPluralRule:

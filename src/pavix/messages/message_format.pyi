@@ -34,7 +34,8 @@ class ArgumentNode:
 
 Message: TypeAlias = tuple[MessageNode, ...]
 
-class MessageFormatError(ValueError): ...
+class MessageFormatError(ValueError):
+    pass
 
 MessageNode: TypeAlias = TextNode | ArgumentNode | PoundNode | SelectNode
 

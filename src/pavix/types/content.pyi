@@ -44,7 +44,8 @@ class ConversionOutcome(StrEnum):
     PLACEHOLDER = "placeholder"
     DROPPED = "dropped"
 
-class TagIntegrityError(ValueError): ...
+class TagIntegrityError(ValueError):
+    pass
 
 @final
 class TagAttribute:
