@@ -13,10 +13,13 @@
 #include <utility>
 
 #include "interchange/display_form.hpp"
-#include "interchange/writer_error.hpp"
+#include "failure/writer_error.hpp"
 #include "unit_ids/registry.hpp"
 
 namespace pavix::interchange {
+
+using failure::DuplicateKey;
+using failure::WriterError;
 
 // The keys of one list, registered in order: the first key seen before, or the registry's
 // failure.
@@ -25,9 +28,9 @@ class KeyListCheck {
   // Nothing when `key` is new in this list.
   std::optional<WriterError> add(std::string_view key, const auto& path_of) {
     auto registered = registry_.register_unit_id(key, 0);
-    if (!registered.ok()) return WriterIoError{std::move(registered.error())};
+    if (!registered.ok()) return WriterError{std::move(registered.error())};
     if (!registered.value().already_present) return std::nullopt;
-    return DuplicateKey{path_of(), std::string(key)};
+    return DuplicateKey{std::string(key), path_of()};
   }
 
  private:
