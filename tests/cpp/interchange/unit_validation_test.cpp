@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "interchange/unit_validation.hpp"
 #include "failure/writer_error.hpp"
+#include "interchange/unit_validation.hpp"
 
 namespace pavix::interchange {
 namespace {
@@ -232,7 +232,8 @@ TEST(Interchange, LongListsAreCheckedInBoundedMemory) {
   unit.extensions.emplace_back("k123", "v");
   auto failure = validate_unit_targets(unit, "unit \"big\"");
   ASSERT_TRUE(failure);
-  EXPECT_EQ(pavix::failure::format_writer_error(*failure), "duplicate key \"k123\" in unit \"big\".extensions");
+  EXPECT_EQ(pavix::failure::format_writer_error(*failure),
+            "duplicate key \"k123\" in unit \"big\".extensions");
 }
 
 TEST(Interchange, FindDuplicateKeyNamesThePath) {
@@ -245,12 +246,14 @@ TEST(Interchange, FindDuplicateKeyNamesThePath) {
 TEST(Interchange, WriterErrorMessages) {
   EXPECT_EQ(pavix::failure::format_writer_error(pavix::failure::LineTooLong{1048577, 1048576}),
             "canonical line is 1048577 bytes; maximum is 1048576 bytes");
-  EXPECT_EQ(pavix::failure::format_writer_error(pavix::failure::InvalidState{"write a unit", "closed"}),
-            "cannot write a unit while writer is closed");
+  EXPECT_EQ(
+      pavix::failure::format_writer_error(pavix::failure::InvalidState{"write a unit", "closed"}),
+      "cannot write a unit while writer is closed");
   EXPECT_EQ(pavix::failure::format_writer_error(pavix::failure::InvalidState{"finish", "aborted"}),
             "cannot finish while writer is aborted");
-  EXPECT_EQ(pavix::failure::format_writer_error(WriterError{pavix::failure::IoError::from_errno(28)}),
-            "failed to write Pavix document: No space left on device (os error 28)");
+  EXPECT_EQ(
+      pavix::failure::format_writer_error(WriterError{pavix::failure::IoError::from_errno(28)}),
+      "failed to write Pavix document: No space left on device (os error 28)");
   EXPECT_EQ(pavix::failure::format_writer_error(
                 WriterError{unit_ids::registry_error("unit ID registry table has no vacant slot")}),
             "failed to write Pavix document: unit ID registry table has no vacant slot");
