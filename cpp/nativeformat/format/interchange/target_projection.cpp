@@ -22,13 +22,13 @@ void empty_target_half(UnitRecord& unit) {
 }  // namespace
 
 void merge_string_pairs(StringPairs& into, StringPairs from) {
-  for (auto& [key, value] : from) {
-    auto same =
-        std::find_if(into.begin(), into.end(), [&](const auto& pair) { return pair.first == key; });
+  for (auto& pair : from) {
+    auto same = std::find_if(into.begin(), into.end(),
+                             [&](const auto& kept) { return kept.first == pair.first; });
     if (same != into.end()) {
-      same->second = std::move(value);
+      same->second = std::move(pair.second);
     } else {
-      into.emplace_back(std::move(key), std::move(value));
+      into.push_back(std::move(pair));
     }
   }
 }

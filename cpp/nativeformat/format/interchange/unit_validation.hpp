@@ -12,8 +12,8 @@
 #include <string_view>
 #include <utility>
 
-#include "interchange/display_form.hpp"
 #include "failure/writer_error.hpp"
+#include "interchange/display_form.hpp"
 #include "unit_ids/registry.hpp"
 
 namespace pavix::interchange {
@@ -87,8 +87,9 @@ std::optional<WriterError> check_comments(const Comments& comments, const Owner&
 // The attribute names of each entry of a tag map, entry by entry.
 template <class TagMap, class MapPath>
 std::optional<WriterError> check_tag_map_attributes(const TagMap& map, const MapPath& map_path) {
-  for (const auto& [key, entry] : map) {
-    if (auto failure = find_duplicate_key_by(entry.attributes, pair_key, [&] {
+  for (const auto& item : map) {
+    const auto& key = item.first;  // a plain reference, so the lambda may capture it
+    if (auto failure = find_duplicate_key_by(item.second.attributes, pair_key, [&] {
           return map_path() + "[" + quoted_display_form(key) + "].attributes";
         })) {
       return failure;
