@@ -1,6 +1,7 @@
 """Interchange files: PavixWriter writes them, PavixReader streams them back unchanged."""
 
 import dataclasses
+import inspect
 import os
 import subprocess
 import sys
@@ -492,3 +493,55 @@ def test_close_replaces_abort_and_drop_discard(tmp_path):
     del dropped
     assert read_all(path) == [("u", unit())]
     assert os.listdir(tmp_path) == ["out.pavix"]
+
+
+@pytest.mark.parametrize(
+    ("cls", "method", "signature"),
+    [
+        (native.PavixReader, "read_batch", "(self, /, batch_size=Ellipsis)"),
+        (
+            native.PavixReader,
+            "read_target_batch",
+            "(self, /, locale, legacy_locale=None, include_missing=True, batch_size=Ellipsis)",
+        ),
+        (native.PavixReader, "close", "(self, /)"),
+        (native.PavixWriter, "write", "(self, /, unit_id, data)"),
+        (native.PavixWriter, "close", "(self, /)"),
+        (native.PavixWriter, "abort", "(self, /)"),
+    ],
+)
+def test_methods_report_their_text_signature(cls, method, signature):
+    value = getattr(cls, method)
+    assert str(inspect.signature(value)) == signature
+    assert value.__doc__ is None
+
+
+def test_methods_forward_keywords(tmp_path):
+    writer = native.PavixWriter(path=str(tmp_path / "k.pavix"), **{k: v for k, v in HEADER.items()})
+    writer.write(unit_id="u", data=unit())
+    writer.close()
+    reader = native.PavixReader(path=str(tmp_path / "k.pavix"))
+    assert reader.read_target_batch(locale="de", legacy_locale=None, batch_size=1) == [
+        ("u", unit())
+    ]
+
+
+@pytest.mark.parametrize(
+    ("reenter", "message"),
+    [
+        (lambda writer: writer.write("v", unit()), "^Already borrowed$"),
+        (lambda writer: writer.close(), "^Already borrowed$"),
+        (lambda writer: writer.closed, "^Already mutably borrowed$"),
+    ],
+)
+def test_a_call_inside_a_running_call_is_refused(tmp_path, reenter, message):
+    writer = native.PavixWriter(str(tmp_path / "b.pavix"), **HEADER)
+
+    class Reentrant:
+        @property
+        def source(self):
+            reenter(writer)
+            return "s"
+
+    with pytest.raises(RuntimeError, match=message):
+        writer.write("u", Reentrant())

@@ -198,4 +198,11 @@ PAVIX_BINDINGS(pavix_reader) {
             return nb::steal(pavix::nativeformat::string_pairs_to_pydict(header(self).extensions));
           });
   pavix::nativeformat::set_class_signature(cls, "path");
+  pavix::nativeformat::set_method_signature(cls, "read_batch",
+                                            "read_batch($self, batch_size=...)\n--\n\n");
+  pavix::nativeformat::set_method_signature(
+      cls, "read_target_batch",
+      "read_target_batch($self, locale, legacy_locale=None, include_missing=True, "
+      "batch_size=...)\n--\n\n");
+  pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
 }
