@@ -65,6 +65,10 @@ TEST_P(Diagnostics, NameCodeLineAndColumn) {
   const Outcome outcome = read_all(GetParam().input);
   EXPECT_EQ(outcome.first_error, GetParam().error);
   EXPECT_EQ(outcome.units, GetParam().units);
+  // A failed preamble leaves no reader; a failed unit leaves one that reads nothing further.
+  const bool preamble =
+      GetParam().error.find("line 1,") != std::string::npos || outcome.after == "none";
+  EXPECT_EQ(outcome.after, preamble ? "none" : "end");
 }
 
 const std::string kUnitA = "\nunit \"a\" {\n  source = \"s\"\n}\n";

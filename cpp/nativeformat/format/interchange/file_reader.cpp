@@ -110,12 +110,17 @@ std::optional<SyntaxDiagnostic> InterchangeFileReader::read_preamble() {
 
 UnitRead InterchangeFileReader::next_unit() {
   if (finished_) return EndOfUnits{};
+  UnitRead read = read_unit();
+  // After a diagnostic the file position is somewhere inside a unit: nothing after it can be
+  // trusted, so the reader reads nothing further.
+  if (!std::holds_alternative<IdentifiedUnit>(read)) finished_ = true;
+  return read;
+}
+
+UnitRead InterchangeFileReader::read_unit() {
   LineRead read = lines_.next_line();
   if (auto* failure = std::get_if<SyntaxDiagnostic>(&read)) return std::move(*failure);
-  if (std::holds_alternative<EndOfInput>(read)) {
-    finished_ = true;
-    return EndOfUnits{};
-  }
+  if (std::holds_alternative<EndOfInput>(read)) return EndOfUnits{};
   const LineContext& line = std::get<LineContext>(read);
   if (auto wrong = expect_indentation(line, 0)) return std::move(*wrong);
   if (line.content() == "}") return not_a_unit(statement_column(line));

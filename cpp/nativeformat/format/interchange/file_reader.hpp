@@ -51,9 +51,10 @@ class InterchangeFileReader {
 
   const unit::DocumentHeader& header() const { return header_; }
 
-  // The next unit, end of units (sticky), or PVX014 "expected a top-level `unit "id" {`
+  // The next unit, end of units, or PVX014 "expected a top-level `unit "id" {`
   // block" / "unit must be a named block", PVX009 "duplicate unit id <id>", PVX001 for a
-  // registry failure, and the unit decoding's diagnostics.
+  // registry failure, and the unit decoding's diagnostics. After the end or a diagnostic
+  // every call answers end of units without reading.
   UnitRead next_unit();
 
   std::uint64_t units_read() const { return units_read_; }
@@ -61,6 +62,7 @@ class InterchangeFileReader {
  private:
   explicit InterchangeFileReader(int descriptor);
   std::optional<SyntaxDiagnostic> read_preamble();
+  UnitRead read_unit();
 
   int descriptor_;
   FileLineSource lines_;
