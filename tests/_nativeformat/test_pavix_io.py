@@ -545,3 +545,16 @@ def test_a_call_inside_a_running_call_is_refused(tmp_path, reenter, message):
 
     with pytest.raises(RuntimeError, match=message):
         writer.write("u", Reentrant())
+
+
+@pytest.mark.parametrize("enabled", [True, False])
+def test_a_batch_leaves_the_collector_as_it_was(tmp_path, enabled):
+    import gc
+
+    reader = native.PavixReader(str(write_file(tmp_path / "g.pavix", [("u", unit())])))
+    (gc.enable if enabled else gc.disable)()
+    try:
+        reader.read_batch()
+        assert gc.isenabled() is enabled
+    finally:
+        gc.enable()

@@ -51,6 +51,20 @@ void construct(PavixReaderObject* self, nb::handle path) {
   new (self) PavixReaderObject{std::move(reader), std::move(header), std::nullopt, false};
 }
 
+// Suspends the interpreter's cyclic garbage collector for a scope, if it was enabled.
+class CollectorPause {
+ public:
+  CollectorPause() : was_enabled_(PyGC_Disable() == 1) {}
+  ~CollectorPause() {
+    if (was_enabled_) PyGC_Enable();
+  }
+  CollectorPause(const CollectorPause&) = delete;
+  CollectorPause& operator=(const CollectorPause&) = delete;
+
+ private:
+  bool was_enabled_;
+};
+
 struct Batch {
   std::vector<ix::IdentifiedUnit> units;
   std::optional<ix::SyntaxDiagnostic> failure;
@@ -96,6 +110,9 @@ nb::list read_batch_with(PavixReaderObject& self, std::uint64_t batch_size, Keep
     }
     self.deferred = std::move(*batch.failure);
   }
+  // A batch makes tens of thousands of containers that all survive it; collections triggered
+  // by their allocation would only walk them again and again.
+  CollectorPause pause;
   const auto classes = pavix::nativeformat::load_data_classes();
   nb::list result = nb::steal<nb::list>(PyList_New(static_cast<Py_ssize_t>(batch.units.size())));
   if (!result.is_valid()) throw nb::python_error();
