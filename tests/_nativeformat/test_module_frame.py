@@ -51,6 +51,8 @@ PUBLIC = {
 # Built so far; the rest come with the readers, writers and conversions.
 REGISTERED = [
     "Reader",
+    "PavixReader",
+    "PavixWriter",
     "detect_placeholders",
     "project_placeholders",
     "project_data_placeholders",
