@@ -63,61 +63,60 @@ def generate_catalogue(path: Path, megabytes: int, sources: list[Path]) -> None:
     temporary.rename(path)
 
 
-def one_pass(tool: str, path: str, batch_size: int) -> dict:
-    """Runs in the child: one read of `path`, its time and the number of items built."""
-    start = time.perf_counter()
-    if tool == "pavix":
-        from pavix._nativeformat import PoReader
+def one_pass(tool: str, paths: list[str], batch_size: int, repeat: int) -> dict:
+    """Runs in the child: reads `paths` `repeat` times; the best total time, items built."""
+    import polib
+    from babel.messages.pofile import read_po
+    from pavix._nativeformat import PoReader
 
-        reader = PoReader(path)
-        count = 0
-        while batch := reader.read_batch(batch_size):
-            count += len(batch)
-    elif tool == "polib":
-        import polib
+    from pavix.data import structure  # noqa: F401  (the classes every batch builds)
 
-        count = len(polib.pofile(path))
-    elif tool == "babel":
-        from babel.messages.pofile import read_po
-
-        with open(path, "rb") as f:
-            count = len(read_po(f))
-    elif tool == "baseline":
-        from pavix._nativeformat import PoReader  # noqa: F401
-
-        count = 0
-    else:
+    def read(path: str) -> int:
+        if tool == "pavix":
+            reader = PoReader(path)
+            count = 0
+            while batch := reader.read_batch(batch_size):
+                count += len(batch)
+            return count
+        if tool == "polib":
+            return len(polib.pofile(path))
+        if tool == "babel":
+            with open(path, "rb") as f:
+                return len(read_po(f))
+        if tool == "baseline":
+            return 0
         raise ValueError(tool)
-    seconds = time.perf_counter() - start
-    rss_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
-    return {"seconds": seconds, "count": count, "rss_mb": rss_mb}
 
-
-def run(tool: str, path: Path, batch_size: int = 2048, repeat: int = 1) -> dict:
     best = None
     for _ in range(repeat):
-        out = subprocess.run(
-            [sys.executable, __file__, "--one", tool, str(path), str(batch_size)],
-            check=True,
-            capture_output=True,
-            text=True,
-        ).stdout
-        result = json.loads(out)
-        if best is None or result["seconds"] < best["seconds"]:
-            best = result
-    return best
+        start = time.perf_counter()
+        count = sum(read(path) for path in paths)
+        seconds = time.perf_counter() - start
+        best = seconds if best is None else min(best, seconds)
+    rss_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+    return {"seconds": best, "count": count, "rss_mb": rss_mb}
 
 
-def report(path: Path, repeat: int) -> None:
-    mb = path.stat().st_size / 1e6
-    pavix = run("pavix", path, repeat=repeat)
-    polib_run = run("polib", path, repeat=repeat)
-    babel = run("babel", path, repeat=repeat)
-    print(f"{path.name} ({mb:.1f} MB, {pavix['count']} units)")
-    for name, result in (("pavix PoReader", pavix), ("polib", polib_run), ("Babel read_po", babel)):
+def run(tool: str, paths: list[Path], batch_size: int = 2048, repeat: int = 1) -> dict:
+    out = subprocess.run(
+        [sys.executable, __file__, "--one", tool, str(batch_size), str(repeat), *map(str, paths)],
+        check=True,
+        capture_output=True,
+        text=True,
+    ).stdout
+    return json.loads(out)
+
+
+def report(name: str, paths: list[Path], repeat: int) -> None:
+    mb = sum(p.stat().st_size for p in paths) / 1e6
+    pavix = run("pavix", paths, repeat=repeat)
+    polib_run = run("polib", paths, repeat=repeat)
+    babel = run("babel", paths, repeat=repeat)
+    print(f"{name} ({mb:.1f} MB, {pavix['count']} units)")
+    for tool, result in (("pavix PoReader", pavix), ("polib", polib_run), ("Babel read_po", babel)):
         ratio = result["seconds"] / pavix["seconds"]
         print(
-            f"  {name:15} {result['seconds']:8.3f} s {mb / result['seconds']:8.1f} MB/s  "
+            f"  {tool:15} {result['seconds']:8.3f} s {mb / result['seconds']:8.1f} MB/s  "
             f"peak RSS {result['rss_mb']:7.0f} MB  {ratio:6.1f}x PoReader's time"
         )
 
@@ -129,15 +128,14 @@ def main() -> None:
     for path, size in ((generated, SIZE_MB), (tenth, max(1, SIZE_MB // 10))):
         if not path.exists():
             generate_catalogue(path, size, corpus)
-    baseline = run("baseline", corpus[0])
-    print(f"interpreter with pavix imported: peak RSS {baseline['rss_mb']:.0f} MB")
-    for path in corpus:
-        report(path, repeat=5)
-    report(generated, repeat=1)
+    baseline = run("baseline", [])
+    print(f"interpreter with the three readers imported: peak RSS {baseline['rss_mb']:.0f} MB")
+    report(f"corpus, {len(corpus)} catalogues", corpus, repeat=5)
+    report(generated.name, [generated], repeat=1)
     print("PoReader memory by batch size and file size:")
     runs = ((tenth, 2048), (generated, 256), (generated, 2048), (generated, 16384))
     for path, batch_size in runs:
-        result = run("pavix", path, batch_size)
+        result = run("pavix", [path], batch_size)
         print(
             f"  {path.name:24} batch {batch_size:5}  {result['seconds']:7.3f} s  "
             f"peak RSS {result['rss_mb']:5.0f} MB"
@@ -145,7 +143,8 @@ def main() -> None:
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 5 and sys.argv[1] == "--one":
-        print(json.dumps(one_pass(sys.argv[2], sys.argv[3], int(sys.argv[4]))))
+    if len(sys.argv) >= 5 and sys.argv[1] == "--one":
+        tool, batch_size, repeat, *paths = sys.argv[2:]
+        print(json.dumps(one_pass(tool, paths, int(batch_size), int(repeat))))
     else:
         main()
