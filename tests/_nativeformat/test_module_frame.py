@@ -60,6 +60,7 @@ REGISTERED = [
     "literalize_data_placeholders",
     "canonicalize_placeholders",
     "reform_placeholders",
+    "PoReader",
     "backend_version",
 ]
 
