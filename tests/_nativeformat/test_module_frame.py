@@ -50,6 +50,8 @@ PUBLIC = {
 
 # Built so far; the rest come with the readers, writers and conversions.
 REGISTERED = [
+    "export_base_interchange",
+    "export_stream_interchange",
     "detect_placeholders",
     "project_placeholders",
     "project_data_placeholders",
@@ -57,6 +59,8 @@ REGISTERED = [
     "literalize_data_placeholders",
     "canonicalize_placeholders",
     "reform_placeholders",
+    "export_base_po",
+    "export_base_po_interchange",
     "backend_version",
 ]
 
