@@ -30,7 +30,6 @@ from pavix.data.structure import (
     Tags,
     TargetData,
     TextPart,
-    TranslationStatus,
 )
 
 
@@ -139,7 +138,12 @@ def test_xliff_reads_back_through_translate_toolkit(written, name):
     units = store.units
     if name == "catalogue.xlf":
         assert [unit.xmlelement.get("id") for unit in units] == [
-            "po-0", "po-1", "po-2[0]", "po-2[1]", "po-3", "po-4"
+            "po-0",
+            "po-1",
+            "po-2[0]",
+            "po-2[1]",
+            "po-3",
+            "po-4",
         ]
         # The reader collapses white space in notes; the element keeps the line feed.
         assert units[0].getnotes("po-translator") == "greeting second line"
@@ -195,8 +199,12 @@ UNIT_DECLINES = [
     ("text_parts", Data("s", tags=Tags(source_parts=[TextPart("s")])), False, True),
     ("context", Data("s", previous_context=AdjacentContext("p")), False, True),
     ("property_key", Data("s", extensions={"property.x": "1"}), False, False),
-    ("target_comment", Data("s", targets={"de": TargetData("t", comments=[Comment("c")])}),
-     False, False),
+    (
+        "target_comment",
+        Data("s", targets={"de": TargetData("t", comments=[Comment("c")])}),
+        False,
+        False,
+    ),
     ("control_character", Data("s\x01"), False, False),
 ]
 
@@ -224,7 +232,9 @@ DOCUMENT_DECLINES = [
 ]
 
 
-@pytest.mark.parametrize(("name", "fields"), DOCUMENT_DECLINES, ids=[c[0] for c in DOCUMENT_DECLINES])
+@pytest.mark.parametrize(
+    ("name", "fields"), DOCUMENT_DECLINES, ids=[c[0] for c in DOCUMENT_DECLINES]
+)
 def test_generic_export_declines_documents(tmp_path, name, fields):
     doc = document({"u": Data("s")}, **fields)
     assert native.export_base_interchange(doc, str(tmp_path / "x.xlf"), "xliff") is None
@@ -267,33 +277,80 @@ def test_header_unit_is_folded_for_po_and_kept_for_interchange(tmp_path):
 # --- errors ---------------------------------------------------------------------------------
 
 ERRORS = [
-    ("mode", lambda p: native.export_base_po(document({}), p, "AUTO"), ValueError,
-     "PO mode must be 'auto', 'gettext', 'source', or 'target_as_source', got \"AUTO\""),
-    ("import_mode", lambda p: native.export_base_po_interchange(
-        document({}, extensions={"input_format": "po", "po_import_mode": "x"}), p, "tmx"),
-     ValueError, "PO mode must be 'auto', 'gettext', 'source', or 'target_as_source', got \"x\""),
-    ("format", lambda p: native.export_base_interchange(document({}), p, "xlf"), ValueError,
-     "format_name must be 'tmx' or 'xliff', got \"xlf\""),
-    ("po_format", lambda p: native.export_base_po_interchange(document({}), p, "TMX"),
-     ValueError, "format_name must be 'tmx' or 'xliff', got \"TMX\""),
-    ("data", lambda p: native.export_base_po(loose(document({}), data=[]), p), ValueError,
-     "BaseStructure.data must be a dict"),
-    ("extensions", lambda p: native.export_base_po(
-        loose(document({}), extensions=[]), p), ValueError,
-     "extensions must be a dict"),
-    ("metadata", lambda p: native.export_base_po(
-        document({}, extensions={"po_metadata_json": "[1]"}), p), ValueError,
-     "invalid po_metadata_json extension: "),
-    ("xml_value", lambda p: native.export_base_po_interchange(document({}, extensions={
-        "input_format": "po", "po_metadata_json": '{"X":"\\u0001"}'}), p, "xliff"),
-     ValueError, "PO metadata value contains U+0001, which is not permitted in XML 1.0"),
-    ("xml_msgstr", lambda p: native.export_base_po_interchange(document(
-        {"u": Data("s", target="a\x0bb")}, extensions={"input_format": "po"}), p, "tmx"),
-     ValueError, "PO msgstr contains U+000B, which is not permitted in XML 1.0"),
-    ("nul_path", lambda p: native.export_base_po(document({}), p + "\0x"), OSError,
-     "file name contained an unexpected NUL byte"),
-    ("missing_directory", lambda p: native.export_base_po(document({}), p + "/missing/x.po"),
-     OSError, "No such file or directory (os error 2)"),
+    (
+        "mode",
+        lambda p: native.export_base_po(document({}), p, "AUTO"),
+        ValueError,
+        "PO mode must be 'auto', 'gettext', 'source', or 'target_as_source', got \"AUTO\"",
+    ),
+    (
+        "import_mode",
+        lambda p: native.export_base_po_interchange(
+            document({}, extensions={"input_format": "po", "po_import_mode": "x"}), p, "tmx"
+        ),
+        ValueError,
+        "PO mode must be 'auto', 'gettext', 'source', or 'target_as_source', got \"x\"",
+    ),
+    (
+        "format",
+        lambda p: native.export_base_interchange(document({}), p, "xlf"),
+        ValueError,
+        "format_name must be 'tmx' or 'xliff', got \"xlf\"",
+    ),
+    (
+        "po_format",
+        lambda p: native.export_base_po_interchange(document({}), p, "TMX"),
+        ValueError,
+        "format_name must be 'tmx' or 'xliff', got \"TMX\"",
+    ),
+    (
+        "data",
+        lambda p: native.export_base_po(loose(document({}), data=[]), p),
+        ValueError,
+        "BaseStructure.data must be a dict",
+    ),
+    (
+        "extensions",
+        lambda p: native.export_base_po(loose(document({}), extensions=[]), p),
+        ValueError,
+        "extensions must be a dict",
+    ),
+    (
+        "metadata",
+        lambda p: native.export_base_po(document({}, extensions={"po_metadata_json": "[1]"}), p),
+        ValueError,
+        "invalid po_metadata_json extension: ",
+    ),
+    (
+        "xml_value",
+        lambda p: native.export_base_po_interchange(
+            document({}, extensions={"input_format": "po", "po_metadata_json": '{"X":"\\u0001"}'}),
+            p,
+            "xliff",
+        ),
+        ValueError,
+        "PO metadata value contains U+0001, which is not permitted in XML 1.0",
+    ),
+    (
+        "xml_msgstr",
+        lambda p: native.export_base_po_interchange(
+            document({"u": Data("s", target="a\x0bb")}, extensions={"input_format": "po"}), p, "tmx"
+        ),
+        ValueError,
+        "PO msgstr contains U+000B, which is not permitted in XML 1.0",
+    ),
+    (
+        "nul_path",
+        lambda p: native.export_base_po(document({}), p + "\0x"),
+        OSError,
+        "file name contained an unexpected NUL byte",
+    ),
+    (
+        "missing_directory",
+        lambda p: native.export_base_po(document({}), p + "/missing/x.po"),
+        OSError,
+        "No such file or directory (os error 2)",
+    ),
 ]
 
 
@@ -326,4 +383,4 @@ def test_output_keeps_the_permission_bits_of_the_file_it_replaces(tmp_path):
     os.chmod(target, 0o640)
     export_po(document({"u": Data("s")}), target)
     assert stat.S_IMODE(target.stat().st_mode) == 0o640
-    assert "msgid \"s\"" in target.read_text()
+    assert 'msgid "s"' in target.read_text()

@@ -80,10 +80,10 @@ def catalogue_document():
             },
         ),
         "escapes": Data(
-            'Tab\there "quoted" back\\slash\nnext <b>&amp;</b> \'it\'',
-            target='Tab\tda "zitiert" rück\\strich\nnächste <b>&amp;</b> \'es\'',
+            "Tab\there \"quoted\" back\\slash\nnext <b>&amp;</b> 'it'",
+            target="Tab\tda \"zitiert\" rück\\strich\nnächste <b>&amp;</b> 'es'",
             extensions={
-                "po_msgid": 'Tab\there "quoted" back\\slash\nnext <b>&amp;</b> \'it\'',
+                "po_msgid": "Tab\there \"quoted\" back\\slash\nnext <b>&amp;</b> 'it'",
                 "pavix_unit_id": "custom.id",
             },
         ),
