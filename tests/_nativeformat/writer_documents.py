@@ -146,3 +146,71 @@ def assert_accepted(path):
         if not (line.endswith("missing in header") and ": warning: header field " in line)
     ]
     assert complaints == [], result.stderr
+
+
+def corpus_dir():
+    """The shared corpus beside the repository (from the main clone or a worktree)."""
+    for parent in Path(__file__).resolve().parents:
+        candidate = parent / "shared" / "corpus"
+        if candidate.is_dir():
+            return candidate
+    return None
+
+
+def document_from_catalogue(entries):
+    """A polib catalogue as the units the PO reader makes of it: PO fields in extensions,
+    one unit per plural form, comments tagged with their kind."""
+    import json
+
+    data = {}
+    live = [entry for entry in entries if not entry.obsolete]
+    for number, entry in enumerate(live):
+        unit_id = entry.msgid if entry.msgctxt is None else f"{entry.msgctxt}\x04{entry.msgid}"
+        extensions = {"po_msgid": entry.msgid, "po_entry_index": str(number)}
+        if entry.msgctxt is not None:
+            extensions["po_msgctxt"] = entry.msgctxt
+        flags = [flag for flag in entry.flags if flag != "fuzzy"]
+        if flags:
+            extensions["flags"] = ", ".join(flags)
+        if entry.occurrences:
+            extensions["references"] = " ".join(
+                f"{path}:{line}" if line else path for path, line in entry.occurrences
+            )
+        comments = []
+        if entry.tcomment:
+            comments.append(Comment(entry.tcomment, extensions=TRANSLATOR))
+        if entry.comment:
+            comments.append(Comment(entry.comment, extensions=EXTRACTED))
+        fuzzy = "fuzzy" in entry.flags
+        if not entry.msgid_plural:
+            status = TranslationStatus.DRAFT if fuzzy else TranslationStatus.TRANSLATED
+            data[unit_id] = Data(
+                entry.msgid,
+                target=entry.msgstr,
+                status=status if entry.msgstr else TranslationStatus.NEW,
+                comments=comments,
+                extensions=extensions,
+            )
+            continue
+        extensions["po_msgid_plural"] = entry.msgid_plural
+        for index, text in sorted(entry.msgstr_plural.items()):
+            data[unit_id if index == 0 else f"{unit_id}[{index}]"] = Data(
+                entry.msgid if index == 0 else entry.msgid_plural,
+                target=text,
+                plural=Plural(entry.msgid_plural, extensions={"gettext_index": str(index)}),
+                status=TranslationStatus.DRAFT if fuzzy else TranslationStatus.TRANSLATED,
+                comments=comments if index == 0 else [],
+                extensions=extensions,
+            )
+    metadata = json.dumps(dict(sorted(entries.metadata.items())), separators=(",", ":"))
+    language = entries.metadata.get("Language") or None
+    return document(
+        data,
+        target=language,
+        extensions={
+            "input_format": "po",
+            "po_import_mode": "gettext",
+            "po_metadata_json": metadata,
+            **({"po_header_translator_comments": entries.header} if entries.header else {}),
+        },
+    )
