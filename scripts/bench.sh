@@ -8,3 +8,5 @@ for script in "$repo"/bench/*.py; do
   echo "== $(basename "$script")"
   "$repo/.venv/bin/python" "$script"
 done
+# The C++ engine benchmarks, each beside its Python peer.
+bash "$repo/bench/cpp/run.sh"

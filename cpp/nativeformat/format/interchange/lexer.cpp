@@ -1,0 +1,282 @@
+#include "interchange/lexer.hpp"
+
+#include <cstdint>
+#include <limits>
+
+#include "pavix/text/utf8.hpp"
+
+namespace pavix::interchange {
+namespace {
+
+bool identifier_start(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool identifier_char(char c) {
+  return identifier_start(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Bytes a quoted string copies unchanged (everything but '"', '\\' and controls).
+bool plain_string_byte(unsigned char b) {
+  return b >= 0x20 && b != '"' && b != '\\';
+}
+
+// Four hexadecimal digits at `at`; -1 with the diagnostic filled on failure.
+std::int32_t read_hex4(const StatementCursor& cursor, std::size_t at, std::size_t escape_at,
+                       SyntaxDiagnostic& failure) {
+  if (cursor.content.size() - at < 4) {
+    failure = cursor.error_at(escape_at, DiagnosticKind::invalid_string,
+                              "Unicode escape requires four hexadecimal digits");
+    return -1;
+  }
+  std::int32_t unit = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const int digit = hex_value(cursor.content[at + i]);
+    if (digit < 0) {
+      failure = cursor.error_at(escape_at, DiagnosticKind::invalid_string,
+                                "Unicode escape contains a non-hexadecimal digit");
+      return -1;
+    }
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+// The escape whose backslash is at the cursor; appends what it stands for.
+SyntaxCheck read_escape(StatementCursor& cursor, std::string& out) {
+  const std::size_t escape_at = cursor.position;
+  const std::string_view content = cursor.content;
+  auto fail = [&](const char* message) {
+    return cursor.error_at(escape_at, DiagnosticKind::invalid_string, message);
+  };
+  if (escape_at + 1 >= content.size()) return fail("unterminated string escape");
+  const char selector = content[escape_at + 1];
+  cursor.position = escape_at + 2;
+  switch (selector) {
+    case '"':
+      out += '"';
+      return std::nullopt;
+    case '/':
+      out += '/';
+      return std::nullopt;
+    case '\\':
+      out += '\\';
+      return std::nullopt;
+    case 'b':
+      out += '\b';
+      return std::nullopt;
+    case 'f':
+      out += '\f';
+      return std::nullopt;
+    case 'n':
+      out += '\n';
+      return std::nullopt;
+    case 'r':
+      out += '\r';
+      return std::nullopt;
+    case 't':
+      out += '\t';
+      return std::nullopt;
+    case 'u':
+      break;
+    default: {
+      const std::size_t length = text::utf8_sequence_length(static_cast<unsigned char>(selector));
+      std::string message = "invalid JSON escape `\\";
+      message += content.substr(escape_at + 1, length);
+      message += '`';
+      return cursor.error_at(escape_at, DiagnosticKind::invalid_string, std::move(message));
+    }
+  }
+  SyntaxDiagnostic failure;
+  const std::int32_t unit = read_hex4(cursor, escape_at + 2, escape_at, failure);
+  if (unit < 0) return failure;
+  cursor.position = escape_at + 6;
+  if (unit >= 0xDC00 && unit <= 0xDFFF) return fail("lone low surrogate is invalid");
+  if (unit < 0xD800 || unit > 0xDBFF) {
+    append_utf8(out, static_cast<char32_t>(unit));
+    return std::nullopt;
+  }
+  const std::size_t low_at = escape_at + 6;
+  if (content.size() - low_at < 2 || content[low_at] != '\\' || content[low_at + 1] != 'u') {
+    return fail("high surrogate must be followed by a low surrogate");
+  }
+  const std::int32_t low = read_hex4(cursor, low_at + 2, escape_at, failure);
+  if (low < 0) return failure;
+  if (low < 0xDC00 || low > 0xDFFF) return fail("invalid low surrogate");
+  cursor.position = low_at + 6;
+  const char32_t c = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                     (static_cast<char32_t>(low) - 0xDC00);
+  if (c > 0x10FFFF) return fail("invalid Unicode scalar value");  // unreachable by the rules
+  append_utf8(out, c);
+  return std::nullopt;
+}
+
+SyntaxResult<PropertyValue> parse_decimal_integer(StatementCursor& cursor) {
+  const std::size_t start = cursor.position;
+  const std::string_view content = cursor.content;
+  std::size_t at = start;
+  const bool negative = content[at] == '-';
+  if (negative) ++at;
+  const std::size_t digits_start = at;
+  // Magnitudes up to 2^63 (the most negative value) fit; anything larger is out of range.
+  constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
+  std::uint64_t magnitude = 0;
+  bool out_of_range = false;
+  while (at < content.size() && is_digit(content[at])) {
+    const std::uint64_t digit = static_cast<std::uint64_t>(content[at] - '0');
+    if (magnitude > (kLimit - digit) / 10) out_of_range = true;
+    if (!out_of_range) magnitude = magnitude * 10 + digit;
+    ++at;
+  }
+  if (at == digits_start) {
+    return cursor.error_at(start, DiagnosticKind::invalid_integer,
+                           "integer requires decimal digits");
+  }
+  if (out_of_range || (!negative && magnitude == kLimit)) {
+    return cursor.error_at(start, DiagnosticKind::invalid_integer,
+                           "integer is outside the signed 64-bit range");
+  }
+  cursor.position = at;
+  const std::int64_t value =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  return PropertyValue{DecimalInteger{value}};
+}
+
+SyntaxResult<PropertyValue> parse_string_array(StatementCursor& cursor) {
+  ++cursor.position;  // "["
+  skip_spaces(cursor);
+  StringArray array;
+  if (!cursor.at_end() && cursor.peek() == ']') {
+    ++cursor.position;
+    return PropertyValue{std::move(array)};
+  }
+  for (;;) {
+    if (cursor.at_end() || cursor.peek() != '"') {
+      return cursor.error_at(cursor.position, DiagnosticKind::invalid_value,
+                             "string arrays may contain only quoted strings");
+    }
+    auto item = parse_quoted_string(cursor);
+    if (!item.ok()) return std::move(item).error();
+    array.items.push_back(std::move(item).value());
+    skip_spaces(cursor);
+    if (!cursor.at_end() && cursor.peek() == ',') {
+      ++cursor.position;
+      skip_spaces(cursor);
+      continue;
+    }
+    if (!cursor.at_end() && cursor.peek() == ']') {
+      ++cursor.position;
+      return PropertyValue{std::move(array)};
+    }
+    return cursor.error_at(cursor.position, DiagnosticKind::syntax,
+                           "expected `,` or `]` in string array");
+  }
+}
+
+}  // namespace
+
+void skip_spaces(StatementCursor& cursor) {
+  while (!cursor.at_end() && cursor.peek() == ' ') ++cursor.position;
+}
+
+SyntaxResult<std::string> parse_identifier(StatementCursor& cursor) {
+  const std::size_t start = cursor.position;
+  if (cursor.at_end() || !identifier_start(cursor.peek())) {
+    return cursor.error_at(start, DiagnosticKind::syntax, "expected identifier");
+  }
+  std::size_t at = start + 1;
+  while (at < cursor.content.size() && identifier_char(cursor.content[at])) ++at;
+  cursor.position = at;
+  return std::string(cursor.content.substr(start, at - start));
+}
+
+SyntaxResult<std::string> parse_quoted_string(StatementCursor& cursor) {
+  const std::size_t open = cursor.position;
+  const std::string_view content = cursor.content;
+  if (cursor.at_end() || cursor.peek() != '"') {
+    return cursor.error_at(open, DiagnosticKind::invalid_string, "expected quoted string");
+  }
+  std::string text;
+  std::size_t at = open + 1;
+  for (;;) {
+    // Copy the run of plain bytes in one piece.
+    std::size_t run_end = at;
+    while (run_end < content.size() &&
+           plain_string_byte(static_cast<unsigned char>(content[run_end]))) {
+      ++run_end;
+    }
+    text.append(content.data() + at, run_end - at);
+    at = run_end;
+    if (at >= content.size()) {
+      return cursor.error_at(open, DiagnosticKind::invalid_string, "unterminated quoted string");
+    }
+    const char c = content[at];
+    if (c == '"') {
+      cursor.position = at + 1;
+      return text;
+    }
+    if (c == '\\') {
+      cursor.position = at;
+      if (auto failure = read_escape(cursor, text)) return std::move(*failure);
+      at = cursor.position;
+      continue;
+    }
+    return cursor.error_at(at, DiagnosticKind::invalid_string,
+                           "unescaped control character in string");
+  }
+}
+
+SyntaxResult<PropertyValue> parse_property_value(StatementCursor& cursor) {
+  if (cursor.at_end()) {
+    return cursor.error_at(cursor.position, DiagnosticKind::invalid_value,
+                           "missing property value");
+  }
+  const char c = cursor.peek();
+  if (c == '"') {
+    auto text = parse_quoted_string(cursor);
+    if (!text.ok()) return std::move(text).error();
+    return PropertyValue{QuotedString{std::move(text).value()}};
+  }
+  if (c == '-' || is_digit(c)) return parse_decimal_integer(cursor);
+  if (c == '[') return parse_string_array(cursor);
+  auto name = parse_identifier(cursor);
+  if (!name.ok()) return std::move(name).error();
+  return PropertyValue{EnumIdentifier{std::move(name).value()}};
+}
+
+SyntaxCheck expect_statement_end(StatementCursor& cursor) {
+  skip_spaces(cursor);
+  if (cursor.at_end()) return std::nullopt;
+  return cursor.error_at(cursor.position, DiagnosticKind::syntax, "unexpected trailing content");
+}
+
+}  // namespace pavix::interchange

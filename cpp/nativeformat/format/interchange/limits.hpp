@@ -1,0 +1,19 @@
+// Limits of the interchange text, which is read from untrusted files. Each bounds the
+// memory or the recursion that one line or one file can demand.
+#pragma once
+
+#include <cstdint>
+
+namespace pavix::interchange {
+
+// Longest physical line the reader accepts, without its line feed (a carriage return before
+// the line feed counts). Lines are gathered whole, so this bounds the line buffer.
+inline constexpr std::uint64_t kMaxLineBytes = 1048576;
+
+// Deepest block nesting the reader accepts; block bodies are read recursively.
+inline constexpr std::uint64_t kMaxDepth = 16;
+
+// Longest line the writer produces, so everything it writes can be read back.
+inline constexpr std::uint64_t kMaxCanonicalLineBytes = 1048576;
+
+}  // namespace pavix::interchange

@@ -1,0 +1,109 @@
+// The registry's table once it has spilled: open addressing with linear probing over two
+// unnamed temporary files. The slot file is an array of 32-byte slots (hash, key offset,
+// key length + 1, value; 0 as length marks a vacant slot) read and written through a small
+// page cache; the key file holds every key's bytes back to back, appended through a write
+// buffer. Load stays at or below 70 % by doubling the slot file. Memory use is constant:
+// the page cache, the write buffer and one comparison block.
+//
+// Every failure is an IoError. Any failure of a file operation, a size overflow or a full
+// table marks the table failed, after which every operation answers "unit ID registry disk
+// table is unavailable after an I/O failure"; an unknown key or an exhausted counter in
+// `next_suffix` changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "unit_ids/io_error.hpp"
+#include "unit_ids/keyed_hash.hpp"
+#include "unit_ids/registration.hpp"
+#include "unit_ids/temp_file.hpp"
+
+namespace pavix::unit_ids {
+
+class DiskTable {
+ public:
+  // The slot count for a table that must hold `entries` keys at no more than 70 % load: a
+  // power of two, at least 1024; from 4096 entries on, room for eight times as many.
+  static IoResult<std::uint64_t> initial_slot_count(std::uint64_t entries);
+
+  // Creates both files (through `open_file`) with room for `entries` keys and a fresh hash key.
+  static IoResult<std::unique_ptr<DiskTable>> create(std::uint64_t entries,
+                                                     const TempFileOpener& open_file,
+                                                     KeyHasher hasher);
+
+  ~DiskTable();
+
+  // Adds a key the caller knows to be absent (used when the memory table moves here).
+  std::optional<IoError> insert_absent(std::string_view key, std::uint64_t value);
+
+  IoResult<Registration> register_key(std::string_view key, std::uint64_t value);
+  IoResult<bool> contains(std::string_view key);
+  // The stored value, and value + 1 stored in its place.
+  IoResult<std::uint64_t> next_suffix(std::string_view key);
+
+  std::uint64_t slot_count() const { return slot_count_; }
+  std::uint64_t used() const { return used_; }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint64_t key_offset = 0;
+    std::uint64_t length_plus_one = 0;
+    std::uint64_t value = 0;
+  };
+  struct Probe {
+    bool found = false;
+    std::uint64_t index = 0;  // the key's slot when found, else the first vacant slot
+    Slot slot;
+  };
+  struct CachedPage {
+    std::uint64_t page = ~std::uint64_t{0};  // page number in the slot file, or none
+    bool dirty = false;
+  };
+
+  DiskTable() = default;
+
+  std::optional<IoError> usable() const;
+  template <class T>
+  IoResult<T> record_failure(IoResult<T> result);
+  std::optional<IoError> record_failure(std::optional<IoError> error);
+
+  IoResult<Probe> lookup(std::string_view key, std::uint64_t hash);
+  IoResult<std::uint64_t> find_vacant(std::uint64_t hash);
+  std::optional<IoError> insert_new(std::string_view key, std::uint64_t hash, std::uint64_t value,
+                                    std::optional<std::uint64_t> vacant);
+  std::optional<IoError> grow();
+
+  // Slot file, through the page cache.
+  IoResult<unsigned char*> slot_bytes(std::uint64_t index);
+  IoResult<Slot> read_slot(std::uint64_t index);
+  std::optional<IoError> write_slot(std::uint64_t index, const Slot& slot);
+  std::optional<IoError> flush_pages();
+
+  // Key file, through the write buffer.
+  std::optional<IoError> append_key(std::string_view key);
+  IoResult<bool> stored_key_equals(std::uint64_t offset, std::string_view key);
+  std::optional<IoError> flush_keys();
+
+  TempFileOpener open_file_;
+  HashKey hash_key_;
+  KeyHasher hasher_ = keyed_hash;
+  UniqueFd slot_file_;
+  std::uint64_t slot_count_ = 0;
+  std::uint64_t used_ = 0;
+  std::unique_ptr<CachedPage[]> pages_;
+  std::unique_ptr<unsigned char[]> page_bytes_;
+
+  UniqueFd key_file_;
+  std::unique_ptr<char[]> write_buffer_;
+  std::uint64_t buffered_ = 0;       // bytes in the write buffer
+  std::uint64_t flushed_bytes_ = 0;  // bytes of key data already in the file
+  std::unique_ptr<char[]> compare_block_;
+
+  bool failed_ = false;
+};
+
+}  // namespace pavix::unit_ids

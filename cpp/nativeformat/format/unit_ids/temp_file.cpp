@@ -1,0 +1,87 @@
+#include "unit_ids/temp_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace pavix::unit_ids {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+IoResult<UniqueFd> open_unnamed_temp_file() {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string directory = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return UniqueFd(fd);
+  const int open_error = errno;
+  if (open_error != EOPNOTSUPP && open_error != EISDIR && open_error != EINVAL) {
+    return IoError::from_errno(open_error);
+  }
+  // The file system has no unnamed files: create one and remove its name at once.
+  std::string path = directory + "/pavix-unit-ids-XXXXXX";
+  fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return IoError::from_errno(errno);
+  UniqueFd owned(fd);
+  if (::unlink(path.c_str()) != 0) return IoError::from_errno(errno);
+  return owned;
+}
+
+std::optional<IoError> read_exact_at(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  auto* out = static_cast<char*>(buffer);
+  while (size > 0) {
+    const ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return IoError::from_errno(errno);
+    }
+    if (got == 0) return IoError{IoErrorKind::unexpected_eof, 0, "failed to fill whole buffer"};
+    out += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return std::nullopt;
+}
+
+std::optional<IoError> write_all_at(int fd, const void* buffer, std::size_t size,
+                                    std::uint64_t offset) {
+  const auto* in = static_cast<const char*>(buffer);
+  while (size > 0) {
+    const ssize_t put = ::pwrite(fd, in, size, static_cast<off_t>(offset));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return IoError::from_errno(errno);
+    }
+    if (put == 0) return IoError::from_errno(EIO);  // a write that makes no progress
+    in += put;
+    size -= static_cast<std::size_t>(put);
+    offset += static_cast<std::uint64_t>(put);
+  }
+  return std::nullopt;
+}
+
+std::optional<IoError> extend_file(int fd, std::uint64_t size) {
+  if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return IoError{IoErrorKind::invalid_input, 0, "file size does not fit a file offset"};
+  }
+  while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) return IoError::from_errno(errno);
+  }
+  return std::nullopt;
+}
+
+}  // namespace pavix::unit_ids
