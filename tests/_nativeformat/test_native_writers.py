@@ -340,6 +340,26 @@ ERRORS = [
         "PO msgstr contains U+000B, which is not permitted in XML 1.0",
     ),
     (
+        "xml_header_comment",
+        lambda p: native.export_base_po_interchange(
+            document(
+                {}, extensions={"input_format": "po", "po_header_translator_comments": "a\x01"}
+            ),
+            p,
+            "xliff",
+        ),
+        ValueError,
+        "PO entry field contains U+0001, which is not permitted in XML 1.0",
+    ),
+    (
+        "xml_locale",
+        lambda p: native.export_base_po_interchange(
+            document({}, source="e\x02", extensions={"input_format": "po"}), p, "tmx"
+        ),
+        ValueError,
+        "source locale contains U+0002, which is not permitted in XML 1.0",
+    ),
+    (
         "nul_path",
         lambda p: native.export_base_po(document({}), p + "\0x"),
         OSError,
