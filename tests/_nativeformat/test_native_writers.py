@@ -187,6 +187,14 @@ def test_array_keys_ending_in_an_index_are_not_merged(tmp_path):
     ]
 
 
+@pytest.mark.parametrize(("mode", "msgid"), [("auto", "Hello"), ("msgid_as_id", "greeting")])
+def test_the_mode_names_the_msgid_of_units_without_po_fields(tmp_path, mode, msgid):
+    doc = document({"greeting": Data("Hello", target="Hallo")})
+    export_po(doc, tmp_path / "m.po", mode)
+    assert_accepted(tmp_path / "m.po")
+    assert [e.msgid for e in polib.pofile(str(tmp_path / "m.po"))] == [msgid]
+
+
 # --- declines ------------------------------------------------------------------------------
 
 # Units the generic TMX/XLIFF writer cannot express: (name, unit, writes TMX, writes XLIFF).

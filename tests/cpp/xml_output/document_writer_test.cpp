@@ -94,6 +94,12 @@ TEST_F(DocumentWriter, TmxVariantsAndTheEmptyTargetSwitch) {
   EXPECT_EQ(without_empty.find("xml:lang=\"de\""), std::string::npos);
 }
 
+TEST_F(DocumentWriter, TmxLeavesAnEmptyTuidOutXliffWritesAnEmptyId) {
+  XmlUnit unit{"u", "s", {}, "unknown", std::nullopt, true, {{"unit_id", ""}}};
+  EXPECT_NE(write(XmlKind::tmx, unit).find("<tu><tuv"), std::string::npos);
+  EXPECT_NE(write(XmlKind::xliff, unit).find("<trans-unit id=\"\">"), std::string::npos);
+}
+
 TEST_F(DocumentWriter, Refusals) {
   XmlUnit unit{"u", "s", {}, "unknown", "legacy", false, {}};
   header_.target_locale.reset();
