@@ -1,13 +1,12 @@
 #include "po_output/entry_building.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
-#include "file_output/output_failure.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/unicode_white_space.hpp"
 #include "po_output/metadata_json.hpp"
 #include "unit/unit_id_text.hpp"
-#include "unit_ids/registry.hpp"
 #include "xml_output/xml_text.hpp"
 
 namespace pavix::po_output {
@@ -183,9 +182,10 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
                                       const std::optional<std::string>& target_locale, PoMode mode,
                                       std::optional<std::uint32_t> plural_count) {
   std::vector<PoEntry> entries;
-  // Entry keys to entry numbers; the registry moves to temporary files when a catalogue has
-  // more keys than memory should hold.
-  unit_ids::UnitIdRegistry entry_of_key;
+  // Entry keys to entry numbers, in memory: every entry is held in memory until it is
+  // written, so a key table on disk would bound nothing and cost a disk access per unit.
+  std::unordered_map<std::string, std::size_t> entry_of_key;
+  entry_of_key.reserve(units.size());
   for (auto& [unit_id, record] : units) {
     const unit::StringPairs& ext = record.extensions;
     const bool plural_unit = static_cast<bool>(record.plural);
@@ -215,16 +215,11 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
     }
     if (plural_unit && plural_count && plural_index >= *plural_count) continue;
 
-    auto registered = entry_of_key.register_unit_id(key, entries.size());
-    if (!registered.ok()) {
-      throw file_output::OutputFailure(
-          failure::IoError::own(failure::IoErrorKind::other, registered.error().text()));
-    }
-    const bool fresh = !registered.value().already_present;
+    auto [slot, fresh] = entry_of_key.try_emplace(std::move(key), entries.size());
     if (fresh) {
       entries.push_back(new_entry(unit_id, record, mode, grouped_by_suffix && plural_unit));
     }
-    PoEntry& entry = entries[registered.value().stored_value];
+    PoEntry& entry = entries[slot->second];
 
     std::string text = target_text(record, target_locale);
     if (!plural_unit && entry.msgid_plural.empty()) {

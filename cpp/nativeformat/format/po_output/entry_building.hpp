@@ -34,7 +34,6 @@ std::optional<std::uint32_t> parse_plural_forms_header(const std::vector<TextPai
 // "po_entry_index", else, when it carries plural information or PO fields, of its id less a
 // "[N]" suffix, else of its own id; a plural index at or past `plural_count` drops a plural
 // unit. Ids that merely end in "[N]" (array keys of other formats) stay entries of their own.
-// Throws OutputFailure when the key registry's temporary files fail.
 std::vector<PoEntry> build_po_entries(UnitList& units,
                                       const std::optional<std::string>& target_locale, PoMode mode,
                                       std::optional<std::uint32_t> plural_count);
