@@ -195,6 +195,15 @@ def test_the_mode_names_the_msgid_of_units_without_po_fields(tmp_path, mode, msg
     assert [e.msgid for e in polib.pofile(str(tmp_path / "m.po"))] == [msgid]
 
 
+def test_an_empty_source_locale_is_written_as_und(tmp_path):
+    doc = document({"u": Data("s", target="t")}, source="", extensions={"input_format": "po"})
+    native.export_base_po_interchange(doc, str(tmp_path / "u.tmx"), "tmx")
+    assert_accepted(tmp_path / "u.tmx")
+    content = (tmp_path / "u.tmx").read_text()
+    assert 'adminlang="und" srclang="und"' in content
+    assert '<tuv xml:lang="und"><seg>s</seg>' in content
+
+
 # --- declines ------------------------------------------------------------------------------
 
 # Units the generic TMX/XLIFF writer cannot express: (name, unit, writes TMX, writes XLIFF).

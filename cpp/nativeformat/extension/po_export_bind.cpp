@@ -35,8 +35,9 @@ Ref attribute(PyObject* object, const char* name) {
 // source_locale, target_locale, target_locales; false when the document names several
 // target locales and none of them as its target (left to the package's writer).
 bool read_locales(PyObject* document, po::PoExportRequest& request) {
-  request.source_locale =
-      std::string(pavix::py::utf8_view(attribute(document, "source_locale").get()));
+  // An empty source locale names no language: the TMX and XLIFF heads then say "und".
+  std::string source_locale(pavix::py::utf8_view(attribute(document, "source_locale").get()));
+  if (!source_locale.empty()) request.source_locale = std::move(source_locale);
   Ref target = attribute(document, "target_locale");
   if (target.get() != Py_None)
     request.target_locale = std::string(pavix::py::utf8_view(target.get()));
