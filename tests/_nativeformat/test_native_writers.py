@@ -265,6 +265,45 @@ def test_office_documents_without_target_locale_export_to_xliff(tmp_path):
     assert_accepted(tmp_path / "x.xlf")
 
 
+def office_stream(items, **fields):
+    doc = document({}, extensions={"input_format": "docx"}, **fields)
+    return loose(doc, items=iter(items))
+
+
+def test_office_stream_export(tmp_path):
+    target = tmp_path / "o.xlf"
+    items = [("p1", Data("Title", extensions={"data_type": "html"})), ("p2", Data("Body"))]
+    assert native.export_stream_interchange(office_stream(items), str(target), "xliff") == 2
+    assert_accepted(target)
+    content = target.read_text()
+    assert 'datatype="html"' in content and "<source>Body</source>" in content
+    empty = tmp_path / "e.xlf"
+    assert native.export_stream_interchange(office_stream([]), str(empty), "xliff") == 0
+    assert 'datatype="plaintext"' in empty.read_text()
+    assert native.export_stream_interchange(office_stream(items), str(target), "tmx") is None
+    plain = loose(document({}), items=iter(items))
+    assert native.export_stream_interchange(plain, str(tmp_path / "n.xlf"), "xliff") is None
+
+
+@pytest.mark.parametrize(
+    ("items", "message"),
+    [
+        ([["p", Data("s")]], "Office stream items must be (unit_id, Data) tuples"),
+        ([("p", Data("s"), 1)], "Office stream items must be (unit_id, Data) tuples"),
+        (
+            [("p", Data("s")), ("q\n", Data("s", comments=[Comment("c")]))],
+            'Office unit "q\\n" cannot be represented by the native XLIFF exporter',
+        ),
+        ([("p", Data("s\x01"))], 'Office unit "p" contains a character not permitted in XML 1.0'),
+    ],
+)
+def test_office_stream_refusals(tmp_path, items, message):
+    with pytest.raises(ValueError) as raised:
+        native.export_stream_interchange(office_stream(items), str(tmp_path / "o.xlf"), "xliff")
+    assert str(raised.value) == message
+    assert list(tmp_path.iterdir()) == []
+
+
 def test_po_exports_decline(tmp_path):
     many = loose(document({}, target=None, targets=["de", "fr"]), data="never read")
     assert export_po(many, tmp_path / "a.po") is None
