@@ -1,10 +1,12 @@
 #include "po_output/entry_building.hpp"
 
 #include <algorithm>
-#include <unordered_map>
+#include <deque>
+#include <string_view>
 
 #include "pavix/common/errors.hpp"
 #include "pavix/text/unicode_white_space.hpp"
+#include "po_output/entry_index.hpp"
 #include "po_output/metadata_json.hpp"
 #include "unit/unit_id_text.hpp"
 #include "xml_output/xml_text.hpp"
@@ -184,8 +186,10 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
   std::vector<PoEntry> entries;
   // Entry keys to entry numbers, in memory: every entry is held in memory until it is
   // written, so a key table on disk would bound nothing and cost a disk access per unit.
-  std::unordered_map<std::string, std::size_t> entry_of_key;
-  entry_of_key.reserve(units.size());
+  // Keys are views of the unit ids (which outlive the call) or of the made-up index keys.
+  EntryIndex entry_of_key(units.size());
+  std::deque<std::string> index_keys;
+  entries.reserve(units.size());
   for (auto& [unit_id, record] : units) {
     const unit::StringPairs& ext = record.extensions;
     const bool plural_unit = static_cast<bool>(record.plural);
@@ -193,13 +197,11 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
     // Only units that say they are plural forms or PO entries are grouped by an id suffix.
     const bool grouped_by_suffix = suffix && (plural_unit || has_po_fields(ext));
 
-    std::string key;
+    std::string_view key = unit_id;
     if (const std::string* index = first_pair(ext, "po_entry_index")) {
-      key = "po-entry-" + *index;
+      key = index_keys.emplace_back("po-entry-" + *index);
     } else if (grouped_by_suffix) {
-      key = unit_id.substr(0, unit_id.rfind('['));
-    } else {
-      key = unit_id;
+      key = key.substr(0, unit_id.rfind('['));
     }
 
     std::uint32_t plural_index = 0;
@@ -215,11 +217,11 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
     }
     if (plural_unit && plural_count && plural_index >= *plural_count) continue;
 
-    auto [slot, fresh] = entry_of_key.try_emplace(std::move(key), entries.size());
+    const auto [number, fresh] = entry_of_key.find_or_add(key);
     if (fresh) {
       entries.push_back(new_entry(unit_id, record, mode, grouped_by_suffix && plural_unit));
     }
-    PoEntry& entry = entries[slot->second];
+    PoEntry& entry = entries[number];
 
     std::string text = target_text(record, target_locale);
     if (!plural_unit && entry.msgid_plural.empty()) {
