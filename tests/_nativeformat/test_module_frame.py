@@ -50,6 +50,7 @@ PUBLIC = {
 
 # Built so far; the rest come with the readers, writers and conversions.
 REGISTERED = [
+    "Reader",
     "export_base_interchange",
     "export_stream_interchange",
     "detect_placeholders",

@@ -98,11 +98,11 @@ def test_mapping_belongs_to_the_caller():
     assert gettext_category_indexes("en") == {P.ONE: 0, P.OTHER: 1}
 
 
-@pytest.mark.parametrize("locale", [None, 1])
-def test_locale_must_be_text(locale):
-    for function in (gettext_plural_forms, gettext_category_indexes):
-        with pytest.raises(TypeError, match="^str object expected; got "):
-            function(locale)
+@pytest.mark.parametrize("function", [gettext_plural_forms, gettext_category_indexes])
+@pytest.mark.parametrize("locale, shown", [(None, "None"), (1, "int"), (b"en", "bytes")])
+def test_locale_must_be_text(function, locale, shown):
+    with pytest.raises(TypeError, match=f"^str object expected; got {shown}$"):
+        function(locale)
 
 
 @pytest.mark.parametrize(
@@ -164,3 +164,17 @@ def test_msgfmt_accepts_every_header(tmp_path):
         if result.returncode != 0:
             rejected[locale] = result.stderr
     assert rejected == {}
+
+
+@pytest.mark.parametrize(
+    "pairs, message",
+    [
+        ([("one",)], "^\\(category, condition\\) tuple object expected; got tuple$"),
+        ([("one", "i = 1", "x")], "^\\(category, condition\\) tuple object expected; got tuple$"),
+        ([["one", "i = 1"]], "^\\(category, condition\\) tuple object expected; got list$"),
+        ([("one", 1)], "^str object expected; got int$"),
+    ],
+)
+def test_category_pairs_are_checked_before_they_are_read(pairs, message):
+    with pytest.raises(TypeError, match=message):
+        _gettext_categories("en", pairs)

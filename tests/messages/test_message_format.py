@@ -1,9 +1,7 @@
 import dataclasses
 import decimal
-import sys
-import types
+import pickle
 from decimal import Decimal
-from unittest import mock
 
 import pytest
 from hypothesis import given, settings
@@ -241,36 +239,6 @@ def test_nodes_are_immutable_hashable_values():
 # ---- formatting --------------------------------------------------------------------------
 
 
-class FakePluralRules(types.ModuleType):
-    """English rules as a stand-in for the plural rules module; records each call."""
-
-    def __init__(self):
-        super().__init__("pavix.messages.plural_rules")
-        self.calls = []
-        self.PluralType = types.SimpleNamespace(CARDINAL="cardinal", ORDINAL="ordinal")
-
-    def plural_category(self, locale, value, plural_type):
-        self.calls.append((locale, value, plural_type))
-        number = Decimal(value)
-        if locale != "en":
-            return "other"
-        if plural_type == "cardinal":
-            return "one" if number == 1 and "." not in value and "E" not in value else "other"
-        n = int(number)
-        if n % 10 == 1 and n % 100 != 11:
-            return "one"
-        if n % 10 == 2 and n % 100 != 12:
-            return "two"
-        return "few" if n % 10 == 3 and n % 100 != 13 else "other"
-
-
-@pytest.fixture
-def rules(monkeypatch):
-    fake = FakePluralRules()
-    monkeypatch.setitem(sys.modules, "pavix.messages.plural_rules", fake)
-    return fake
-
-
 ITEMS = "{n, plural, one {# item} other {# items}}"
 EXACT = "{n, plural, =0 {none} one {one} other {#}}"
 OFFSET = "{n, plural, offset:1 =1 {just you} one {you and # other} other {you and # others}}"
@@ -326,7 +294,7 @@ GENDER = "{g, select, female {she} male {he} True {yes} other {they}}"
         ("{n, plural, other {{g, select, other {#}}}}", {"n": 4, "g": "x"}, "#"),
     ],
 )
-def test_format_message(rules, pattern, arguments, expected):
+def test_format_message(pattern, arguments, expected):
     assert format_message(pattern, arguments, locale="en") == expected
     assert format_message(parse_message(pattern), arguments, locale="en") == expected
 
@@ -335,17 +303,32 @@ def test_format_message(rules, pattern, arguments, expected):
     ("number", "expected"),
     [(1, "1st"), (2, "2nd"), (3, "3rd"), (4, "4th"), (11, "11th"), (21, "21st")],
 )
-def test_selectordinal(rules, number, expected):
+def test_selectordinal(number, expected):
     assert format_message(ORDINAL, {"n": number}, locale="en") == expected
-    assert rules.calls[-1] == ("en", str(number), "ordinal")
 
 
-def test_plural_rules_get_locale_and_number_after_offset(rules):
-    format_message(OFFSET, {"n": 3}, locale="pt_BR")
-    format_message(ITEMS, {"n": Decimal("1E+3")}, locale="fr")
-    assert rules.calls == [("pt_BR", "2", "cardinal"), ("fr", "1000", "cardinal")]
-    format_message(EXACT, {"n": 0}, locale="en")
-    assert len(rules.calls) == 2  # an exact match needs no category
+@pytest.mark.parametrize(
+    ("pattern", "number", "locale", "expected"),
+    [
+        # The category is that of the number after the offset: 2 - 1 is one in Portuguese.
+        (OFFSET, 2, "pt_BR", "you and 1 other"),
+        (OFFSET, 3, "pt_BR", "you and 2 others"),
+        # An exact match wins over the category (0 is one in French).
+        ("{n, plural, =0 {none} one {one} other {#}}", 0, "fr", "none"),
+        ("{n, plural, one {one} other {#}}", 0, "fr", "one"),
+        # The locale's own rules, with fallback to shorter codes and other for unknown ones.
+        ("{n, plural, one {one} few {few} many {many} other {#}}", 5, "ru_RU", "many"),
+        ("{n, plural, one {one} few {few} many {many} other {#}}", 22, "ru", "few"),
+        # Counts at the edge of 64-bit arithmetic keep their last digits.
+        ("{n, plural, one {one} few {few} many {many} other {#}}", 2 * 10**19 + 1, "ru", "one"),
+        ("{n, plural, one {one} few {few} many {many} other {#}}", 2**64 + 2, "ru", "many"),
+        ("{n, plural, one {one} few {few} many {many} other {#}}", 2**64 + 6, "ru", "few"),
+        ("{n, plural, one {one} other {#}}", 1, "xx", "1"),
+        ("{n, selectordinal, one {#st} two {#nd} few {#rd} other {#th}}", 3, "en_GB", "3rd"),
+    ],
+)
+def test_plural_categories_of_the_locale_after_the_offset(pattern, number, locale, expected):
+    assert format_message(pattern, {"n": number}, locale=locale) == expected
 
 
 PLAIN_KINDS = "str, int, float, Decimal or bool"
@@ -378,7 +361,7 @@ PLAIN_KINDS = "str, int, float, Decimal or bool"
         ("{n", {}, MessageFormatError, "Unterminated argument"),
     ],
 )
-def test_format_errors(rules, pattern, arguments, error, message):
+def test_format_errors(pattern, arguments, error, message):
     with pytest.raises(error) as caught:
         format_message(pattern, arguments, locale="en")
     if message:
@@ -397,7 +380,7 @@ class Lookup:
         return name.upper()
 
 
-def test_text_is_kept_code_point_for_code_point(rules):
+def test_text_is_kept_code_point_for_code_point():
     pattern = "\ud800 \U0001f600{x}\u0301"
     assert format_message(pattern, {"x": "\udfff"}, locale="en") == "\ud800 \U0001f600\udfff\u0301"
 
@@ -446,14 +429,14 @@ def expected_pound(value):
         ("2.5", "3.5", {"prec": 1, "rounding": decimal.ROUND_05UP}),
     ],
 )
-def test_offset_subtraction_follows_the_thread_context(rules, number, offset, context):
+def test_offset_subtraction_follows_the_thread_context(number, offset, context):
     pattern = "{n, plural, offset:" + offset + " other {#}}"
     with decimal.localcontext(**context):
         expected = expected_pound(Decimal(number) - Decimal(offset))
         assert format_message(pattern, {"n": Decimal(number)}, locale="xx") == expected
 
 
-def test_trapped_signals_and_special_offsets_reach_the_interpreter(rules):
+def test_trapped_signals_and_special_offsets_reach_the_interpreter():
     with decimal.localcontext(prec=2, traps=[decimal.Inexact]):
         with pytest.raises(decimal.Inexact):
             format_message("{n, plural, other {#}}", {"n": 123}, locale="en")
@@ -462,7 +445,6 @@ def test_trapped_signals_and_special_offsets_reach_the_interpreter(rules):
             format_message("{n, plural, offset:-1 other {x}}", {"n": 999999}, locale="en")
     pattern = "{n, plural, offset:Infinity =5 {five} other {x}}"
     assert format_message(pattern, {"n": 5}, locale="en") == "five"
-    assert rules.calls == []
 
 
 roundings = st.sampled_from(
@@ -485,11 +467,10 @@ finite = st.decimals(allow_nan=False, allow_infinity=False, places=None).filter(
 @settings(max_examples=300, deadline=None)
 @given(number=finite, offset=finite, precision=st.integers(1, 30), rounding=roundings)
 def test_offset_subtraction_matches_decimal_arithmetic(number, offset, precision, rounding):
-    with mock.patch.dict(sys.modules, {"pavix.messages.plural_rules": FakePluralRules()}):
-        with decimal.localcontext(prec=precision, rounding=rounding):
-            expected = expected_pound(number - offset)
-            pattern = "{n, plural, offset:" + str(offset) + " other {#}}"
-            assert format_message(pattern, {"n": number}, locale="xx") == expected
+    with decimal.localcontext(prec=precision, rounding=rounding):
+        expected = expected_pound(number - offset)
+        pattern = "{n, plural, offset:" + str(offset) + " other {#}}"
+        assert format_message(pattern, {"n": number}, locale="xx") == expected
 
 
 def test_real_plural_rules_choose_english_categories():
@@ -504,3 +485,84 @@ def test_real_plural_rules_choose_english_categories():
     ]
     assert format_message(ITEMS, {"n": 1.0}, locale="en") == "1 items"
     assert format_message(ITEMS, {"n": 1}, locale="tlh") == "1 items"
+
+
+# ---- hostile callers ---------------------------------------------------------------------
+
+BLANK_ARGUMENT_PICKLE = (
+    b"\x80\x02cpavix.messages.message_format\nArgumentNode\n)\x81}X\x04\x00\x00\x00nameX"
+    b"\x01\x00\x00\x00xsb."
+)
+
+
+def half_made(cls, state):
+    node = cls.__new__(cls)
+    node.__setstate__(state)
+    return node
+
+
+@pytest.mark.parametrize(
+    "message",
+    [
+        (pickle.loads(BLANK_ARGUMENT_PICKLE),),
+        (half_made(TextNode, {}),),
+        (half_made(SelectNode, {"name": "n"}),),
+        (choice("n", "plural", ("other", (half_made(PoundNode, {}), half_made(TextNode, {})))),),
+        (SelectNode("n", SelectorKind.PLURAL, Decimal(0), (half_made(MessageOption, {}),)),),
+    ],
+    ids=["pickled argument", "text", "select", "nested text", "option"],
+)
+def test_nodes_with_unset_fields_are_refused(message):
+    with pytest.raises(TypeError, match="record has no value for field"):
+        format_message(message, {"n": 1, "x": 1}, locale="en")
+
+
+class FreeingDecimal(Decimal):
+    """An offset whose str() empties the node being read."""
+
+    def __str__(self):
+        try:
+            self.node.__setstate__({"options": ()})
+        except Exception:
+            pass
+        return Decimal.__str__(self)
+
+
+def test_a_hook_emptying_the_node_being_read_does_not_pull_it_away():
+    offset = FreeingDecimal(0)
+    options = tuple(MessageOption(str(k), (T("x" * 100),)) for k in range(50))
+    node = SelectNode(
+        "n", SelectorKind.PLURAL, offset, (*options, MessageOption("other", (T("y"),)))
+    )
+    offset.node = node
+    assert format_message((node,), {"n": 7}, locale="en") == "y"
+
+
+class AbsurdContext(decimal.Context):
+    """A context reporting bounds no real context can hold; the arithmetic uses its own."""
+
+    @property
+    def prec(self):
+        return 10**30
+
+    @property
+    def Emax(self):  # noqa: N802
+        return 10**30
+
+    @property
+    def Emin(self):  # noqa: N802
+        return -(10**30)
+
+
+@pytest.mark.parametrize(
+    ("number", "offset"), [(5, "1"), (10**40, "1E-99"), (Decimal("1E+999"), "-1")]
+)
+def test_offset_subtraction_in_a_context_reporting_absurd_bounds(number, offset):
+    pattern = "{n, plural, offset:" + offset + " other {#}}"
+    previous = decimal.getcontext()
+    decimal.setcontext(AbsurdContext())
+    try:
+        expected = expected_pound(Decimal(number) - Decimal(offset))
+        assert format_message(pattern, {"n": number}, locale="en") == expected
+    finally:
+        decimal.setcontext(previous)

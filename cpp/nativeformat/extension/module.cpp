@@ -127,6 +127,18 @@ Ref make_function(PyObject* module, std::size_t index, PyObject* implementation)
   return Ref(PyCFunction_NewEx(&def, module, module_name.get()));
 }
 
+// A class reports the same text signature as a function would: its `__signature__` is
+// that of a builtin made from the text (nanobind's own constructors carry none).
+void give_class_signature(PyObject* module, std::size_t index, PyObject* cls) {
+  Ref carrier = make_function(module, index, cls);
+  Ref inspect(PyImport_ImportModule("inspect"));
+  if (!carrier || !inspect) throw nb::python_error();
+  Ref signature(PyObject_CallMethod(inspect.get(), "signature", "O", carrier.get()));
+  if (!signature || PyObject_SetAttrString(cls, "__signature__", signature.get()) < 0) {
+    throw nb::python_error();
+  }
+}
+
 // Sets the public names in their order and lists each in `__all__`.
 void publish(nb::module_& m) {
   PyObject* module = m.ptr();
@@ -141,9 +153,9 @@ void publish(nb::module_& m) {
       implementation = Ref(PyObject_GetAttrString(module, name));
       if (!implementation || PyObject_DelAttrString(module, name) < 0) throw nb::python_error();
     }
-    Ref published = implementation && PyType_Check(implementation.get())
-                        ? implementation
-                        : make_function(module, i, implementation.get());
+    const bool is_class = implementation && PyType_Check(implementation.get());
+    Ref published = is_class ? implementation : make_function(module, i, implementation.get());
+    if (is_class) give_class_signature(module, i, implementation.get());
     if (!published || PyObject_SetAttrString(module, name, published.get()) < 0) {
       throw nb::python_error();
     }

@@ -1,8 +1,8 @@
 """gettext Plural-Forms values: the header reader and the form index of a count."""
 
 import sys
-from functools import lru_cache
 
+from pavix.messages._bounded_cache import bounded_lru_cache
 from pavix.pavixcore import gettext_plural as _engine
 from pavix.pavixcore import records as _records
 
@@ -29,7 +29,7 @@ def _index(self, value):
 GettextPluralRule = _records.build(__name__, globals(), "GettextPluralRule", {"index": _index})
 
 
-@lru_cache(maxsize=256)
+@bounded_lru_cache(256, _engine.MAX_CACHED_HEADER_LENGTH)
 def _parse_gettext_plural_forms_cached(header, maximum_tokens):
     nplurals, expression, root = _engine.parse_plural_forms(header, maximum_tokens)
     return GettextPluralRule(nplurals, expression, root)

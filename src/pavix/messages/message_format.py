@@ -4,12 +4,11 @@ Parsing and formatting run in the core extension; this module defines the enumer
 error class and the node records, checks arguments and forwards.
 """
 
-import functools
-import importlib
 from decimal import Decimal
 from typing import Union
 
 from pavix.compat import StrEnum
+from pavix.messages._bounded_cache import bounded_lru_cache
 from pavix.pavixcore import message_format as _engine
 from pavix.pavixcore import records as _records
 
@@ -55,16 +54,8 @@ MessageNode = Union[TextNode, ArgumentNode, PoundNode, SelectNode]  # noqa: UP00
 Message = tuple[MessageNode, ...]
 MessageValue = Union[str, int, float, Decimal, bool]  # noqa: UP007
 
-_engine.configure(
-    TextNode,
-    ArgumentNode,
-    PoundNode,
-    MessageOption,
-    SelectNode,
-    tuple(SelectorKind),
-    Decimal,
-    MessageFormatError,
-)
+
+_format_message = _engine.format_message
 
 
 class MessageParser(_engine.Parser):
@@ -87,16 +78,9 @@ def parse_message(
     return parser.parse()
 
 
-@functools.lru_cache(maxsize=1024)
+@bounded_lru_cache(1024, _engine.MAX_MEMOISED_PATTERN_LENGTH)
 def _parse_default_message(pattern: str) -> Message:
     return parse_message(pattern)
-
-
-def _plural_category(locale: str, number: str, ordinal: bool) -> str:
-    # Bound on first use: the plural tables load only when a message makes a plural choice.
-    plural_rules = importlib.import_module("pavix.messages.plural_rules")
-    kind = plural_rules.PluralType.ORDINAL if ordinal else plural_rules.PluralType.CARDINAL
-    return plural_rules.plural_category(locale, number, kind)
 
 
 def format_message(message: str | Message, arguments, *, locale: str) -> str:
@@ -104,9 +88,4 @@ def format_message(message: str | Message, arguments, *, locale: str) -> str:
 
     `locale` chooses the plural rules of plural and selectordinal choices.
     """
-    if isinstance(message, str):
-        _records.expect(locale, str, "str")
-        return _engine.format_pattern(message, arguments, locale, _plural_category)
-    _records.expect(message, tuple, "str or tuple")
-    _records.expect(locale, str, "str")
-    return _engine.format_nodes(message, arguments, locale, _plural_category)
+    return _format_message(message, arguments, locale)

@@ -1,11 +1,11 @@
 """CLDR plural categories of numbers, and gettext Plural-Forms headers derived from them."""
 
 from decimal import Decimal
-from functools import lru_cache
 
 from pavix._data.cldr_plural_rules import CLDR_VERSION
 from pavix.compat import StrEnum
 from pavix.data.structure import PluralCategory
+from pavix.messages._bounded_cache import bounded_lru_cache
 from pavix.pavixcore import plural_rules as _engine
 from pavix.pavixcore import records as _records
 
@@ -45,7 +45,6 @@ DecimalQuantity = _records.build(
     "DecimalQuantity",
     {"from_value": classmethod(_from_value), "operand": _operand},
 )
-_engine.register_quantity_class(DecimalQuantity)
 
 _Range = _engine._Range
 _Relation = _engine._Relation
@@ -66,7 +65,7 @@ def _raw_locale_rules(locale, plural_type):
     return _engine.raw_locale_rules(locale, _is_ordinal(plural_type))
 
 
-@lru_cache(maxsize=512)
+@bounded_lru_cache(512, _engine.MAX_CACHED_LOCALE_LENGTH)
 def _locale_rules(locale, plural_type):
     return tuple(
         (category, _parse_rule(condition))
@@ -74,7 +73,7 @@ def _locale_rules(locale, plural_type):
     )
 
 
-@lru_cache(maxsize=1024)
+@bounded_lru_cache(1024, _engine.MAX_CACHED_CONDITION_LENGTH)
 def _parse_rule(expression):
     return _engine.parse_rule(expression)
 

@@ -2,7 +2,7 @@
 
 #include "messages/gettext_plural.hpp"
 
-using namespace pavix::gettext;
+using namespace pavix::messages;
 
 namespace {
 

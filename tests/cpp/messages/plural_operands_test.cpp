@@ -3,7 +3,7 @@
 #include "messages/plural_operands.hpp"
 #include "messages/plural_selection.hpp"
 
-using namespace pavix::plural;
+using namespace pavix::messages;
 
 TEST(WholeNumber, RemaindersOfNumbersBeyond64Bits) {
   // 10^40 + 21 and 7 x 10^100

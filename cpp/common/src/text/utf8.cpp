@@ -20,11 +20,13 @@ DecodedCodePoint decode_utf8(std::string_view text, std::size_t at) {
   return {code_point, length, true};
 }
 
-std::string encode_utf8(std::u32string_view text) {
+namespace {
+
+std::string encode(std::u32string_view text, bool keep_surrogates) {
   std::string out;
   out.reserve(text.size());
   for (char32_t c : text) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    if ((!keep_surrogates && c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -42,6 +44,16 @@ std::string encode_utf8(std::u32string_view text) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string encode_utf8(std::u32string_view text) {
+  return encode(text, false);
+}
+
+std::string encode_utf8_keeping_surrogates(std::u32string_view text) {
+  return encode(text, true);
 }
 
 std::u32string widen_ascii(std::string_view text) {

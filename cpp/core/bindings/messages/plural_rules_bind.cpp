@@ -5,62 +5,39 @@
 #include <nanobind/stl/string_view.h>
 #include <nanobind/stl/vector.h>
 
+#include "messages/limits.hpp"
 #include "messages/plural_selection.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
-#include "pavix/py/type_check.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/integers.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
-using namespace pavix::plural;
+using namespace pavix::messages;
 
 namespace {
 
-constexpr uint64_t kMaximumIntegerDigits = 1000000;
-
-nb::object g_quantity_class;  // DecimalQuantity, registered by the Python module
-nb::object g_decimal;         // decimal.Decimal
+// DecimalQuantity and decimal.Decimal, looked up where they live.
+const pavix::py::ModuleAttribute kQuantityClass("pavix.messages.plural_rules", "DecimalQuantity");
+const pavix::py::ModuleAttribute kDecimalClass("decimal", "Decimal");
 
 [[noreturn]] void raise_python() {
   throw nb::python_error();
-}
-
-[[noreturn]] void raise_expected(const char* expected, nb::handle value) {
-  pavix::py::raise_expected(expected, value.ptr());
-  raise_python();
-}
-
-std::string_view utf8_of(nb::handle text) {
-  if (!PyUnicode_Check(text.ptr())) raise_expected("str", text);
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-  if (!data) raise_python();
-  return {data, static_cast<size_t>(size)};
 }
 
 PluralTable table_of(bool ordinal) {
   return ordinal ? PluralTable::ordinal : PluralTable::cardinal;
 }
 
-[[noreturn]] void raise_unsupported(const UnsupportedRelation& error) {
-  nb::str text(error.relation.data(), error.relation.size());
-  PyErr_Format(PyExc_ValueError, "Unsupported CLDR %s plural relation: %R",
-               std::string(pavix::cldr::kCldrVersion).c_str(), text.ptr());
-  raise_python();
-}
-
-template <class Fn>
-auto translating_relation_errors(Fn&& fn) {
-  try {
-    return fn();
-  } catch (const UnsupportedRelation& error) {
-    raise_unsupported(error);
-  }
-}
-
 // The operands of a number given as its text form (integers, floats, decimals, texts).
 PluralOperands operands_of_text(nb::handle value, nb::handle text_object,
                                 std::string* unsigned_text) {
   PluralOperands operands;
-  switch (read_plural_number(utf8_of(text_object), operands, unsigned_text)) {
+  switch (read_plural_number(pavix::py::utf8_view(text_object), operands, unsigned_text)) {
     case NumberText::valid:
       return operands;
     case NumberText::not_a_number:
@@ -85,22 +62,17 @@ nb::object text_form(nb::handle value) {
 
 PluralOperands operands_of_value(nb::handle value) {
   if (PyLong_CheckExact(value.ptr())) {
-    int overflow = 0;
-    long long whole = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
-    if (!overflow) {
-      uint64_t magnitude =
-          whole < 0 ? 0 - static_cast<uint64_t>(whole) : static_cast<uint64_t>(whole);
-      return PluralOperands::of_whole(magnitude);
-    }
+    if (const auto whole = pavix::py::int64_of(value.ptr()))
+      return PluralOperands::of_whole(pavix::py::magnitude(*whole));
   }
   return operands_of_text(value, text_form(value), nullptr);
 }
 
 // An integer field of a quantity record as a relation operand.
 Operand operand_of_int(nb::handle field) {
-  if (!PyLong_Check(field.ptr())) raise_expected("int", field);
+  if (!PyLong_Check(field.ptr())) pavix::py::throw_expected("int", field.ptr());
   nb::str text = nb::str(field);
-  std::string_view digits = utf8_of(text);
+  std::string_view digits = pavix::py::utf8_view(text);
   Operand operand;
   if (!digits.empty() && digits.front() == '-') {
     operand.negative = true;
@@ -110,21 +82,19 @@ Operand operand_of_int(nb::handle field) {
   return operand;
 }
 
+// The operands a quantity record holds; its fields are read once each, held strongly.
 PluralOperands operands_of_record(nb::handle quantity) {
-  if (!g_quantity_class.is_valid() || !nb::isinstance(quantity, g_quantity_class))
-    raise_expected("DecimalQuantity", quantity);
-  nb::object value = quantity.attr("value");
-  nb::str value_text(value);
+  nb::object cls = pavix::py::current_value(kQuantityClass);
+  pavix::py::expect_exact(quantity.ptr(), cls.ptr(), "DecimalQuantity");
+  nb::object fields[8];
+  for (size_t k = 0; k < 8; ++k) fields[k] = pavix::py::read_field(quantity, k);
+  nb::str value_text(fields[0]);
   PluralOperands operands;
-  operands.n = operands_of_text(value, value_text, nullptr).n;
-  operands.n.negative = utf8_of(value_text).starts_with('-');
-  operands.i = operand_of_int(quantity.attr("i"));
-  operands.v = operand_of_int(quantity.attr("v"));
-  operands.w = operand_of_int(quantity.attr("w"));
-  operands.f = operand_of_int(quantity.attr("f"));
-  operands.t = operand_of_int(quantity.attr("t"));
-  operands.c = operand_of_int(quantity.attr("c"));
-  operands.e = operand_of_int(quantity.attr("e"));
+  operands.n = operands_of_text(fields[0], value_text, nullptr).n;
+  operands.n.negative = pavix::py::utf8_view(value_text).starts_with('-');
+  Operand* integer_operands[7] = {&operands.i, &operands.v, &operands.w, &operands.f,
+                                  &operands.t, &operands.c, &operands.e};
+  for (size_t k = 0; k < 7; ++k) *integer_operands[k] = operand_of_int(fields[k + 1]);
   return operands;
 }
 
@@ -136,11 +106,11 @@ nb::object python_int(const WholeNumber& number, bool negative = false) {
 }
 
 nb::object decimal_of(uint64_t value) {
-  return g_decimal(nb::int_(value));
+  return pavix::py::current_value(kDecimalClass)(nb::int_(value));
 }
 
 uint64_t whole_bound(nb::handle value) {
-  if (!PyLong_Check(value.ptr())) raise_expected("int", value);
+  if (!PyLong_Check(value.ptr())) pavix::py::throw_expected("int", value.ptr());
   return nb::cast<uint64_t>(value);
 }
 
@@ -159,11 +129,15 @@ nb::object equal_records(const Record& self, nb::handle other) {
   return nb::bool_(self == nb::cast<const Record&>(other));
 }
 
+// The (category, condition) pairs a caller hands over, each checked before it is read.
 pavix::cldr::RuleTuple rule_tuple_of(nb::handle pairs) {
   pavix::cldr::RuleTuple tuple;
   for (nb::handle pair : pairs) {
-    nb::tuple items = nb::cast<nb::tuple>(pair);
-    tuple.emplace_back(std::string(utf8_of(items[0])), std::string(utf8_of(items[1])));
+    if (!PyTuple_Check(pair.ptr()) || PyTuple_GET_SIZE(pair.ptr()) != 2)
+      pavix::py::throw_expected("(category, condition) tuple", pair.ptr());
+    // The pair is held by the iteration; its items live as long as it does.
+    tuple.emplace_back(std::string(pavix::py::utf8_view(PyTuple_GET_ITEM(pair.ptr(), 0))),
+                       std::string(pavix::py::utf8_view(PyTuple_GET_ITEM(pair.ptr(), 1))));
   }
   return tuple;
 }
@@ -172,7 +146,8 @@ pavix::cldr::RuleTuple rule_tuple_of(nb::handle pairs) {
 
 PAVIX_BINDINGS(plural_rules) {
   nb::module_ sub = m.def_submodule("plural_rules", "CLDR plural rules and category selection");
-  g_decimal = nb::module_::import_("decimal").attr("Decimal");
+  sub.attr("MAX_CACHED_LOCALE_LENGTH") = kMaxCachedLocaleBytes;
+  sub.attr("MAX_CACHED_CONDITION_LENGTH") = kMaxCachedConditionBytes;
   // Rules cached by the Python modules, and the two classes above, live until the
   // interpreter ends; nanobind would report them as leaks at exit.
   nb::set_leak_warnings(false);
@@ -191,7 +166,7 @@ PAVIX_BINDINGS(plural_rules) {
           [](const Range& r, nb::handle value) {
             nb::str text(value);
             PluralOperands operands = operands_of_text(value, text, nullptr);
-            operands.n.negative = utf8_of(text).starts_with('-');
+            operands.n.negative = pavix::py::utf8_view(text).starts_with('-');
             return r.contains(operands.n);
           },
           nb::arg("value").none())
@@ -279,15 +254,12 @@ PAVIX_BINDINGS(plural_rules) {
            [](const Rule& r) { return std::hash<std::string>()(r.gettext_expression()); })
       .def("__repr__", [](const Rule& r) { return "_Rule(" + r.gettext_expression() + ")"; });
 
-  sub.def("register_quantity_class", [](nb::object cls) { g_quantity_class = cls; });
-
   sub.def(
       "category",
       [](nb::handle locale, nb::handle value, bool ordinal) {
         PluralOperands operands = operands_of_value(value);
-        std::string_view code = utf8_of(locale);
-        auto rules =
-            translating_relation_errors([&] { return locale_rules(code, table_of(ordinal)); });
+        std::string_view code = pavix::py::utf8_view(locale);
+        auto rules = locale_rules(code, table_of(ordinal));
         return static_cast<int>(select_category(*rules, operands));
       },
       nb::arg("locale").none(), nb::arg("value").none(), nb::arg("ordinal"));
@@ -299,9 +271,9 @@ PAVIX_BINDINGS(plural_rules) {
         PluralOperands operands = operands_of_text(value, text_form(value), &unsigned_text);
         // The record holds i as an exact integer; an exponent of millions of digits
         // would exhaust memory instead of giving one.
-        if (operands.i.magnitude.digit_count() > kMaximumIntegerDigits) {
+        if (operands.i.magnitude.digit_count() > kMaxIntegerDigits) {
           PyErr_Format(PyExc_OverflowError, "Plural number %R has more than %d integer digits",
-                       value.ptr(), static_cast<int>(kMaximumIntegerDigits));
+                       value.ptr(), static_cast<int>(kMaxIntegerDigits));
           raise_python();
         }
         return nb::make_tuple(nb::str(unsigned_text.data(), unsigned_text.size()),
@@ -317,7 +289,7 @@ PAVIX_BINDINGS(plural_rules) {
       [](nb::handle locale, bool ordinal) {
         nb::list pairs;
         for (const auto& [category, condition] :
-             raw_locale_rules(utf8_of(locale), table_of(ordinal)))
+             raw_locale_rules(pavix::py::utf8_view(locale), table_of(ordinal)))
           pairs.append(nb::make_tuple(category, condition));
         return nb::tuple(pairs);
       },
@@ -326,34 +298,34 @@ PAVIX_BINDINGS(plural_rules) {
   sub.def(
       "parse_rule",
       [](nb::handle text) {
-        std::string_view condition = utf8_of(text);
-        return translating_relation_errors([&] { return *cached_rule(condition); });
+        std::string_view condition = pavix::py::utf8_view(text);
+        return *pavix::py::run_released([&] { return cached_rule(condition); });
       },
       nb::arg("expression").none());
 
   sub.def(
       "parse_relation",
       [](nb::handle text) {
-        std::string_view relation = utf8_of(text);
-        return translating_relation_errors([&] { return parse_relation(relation); });
+        std::string_view relation = pavix::py::utf8_view(text);
+        return pavix::py::run_released([&] { return parse_relation(relation); });
       },
       nb::arg("expression").none());
 
   sub.def(
       "gettext_categories",
       [](nb::handle locale, nb::handle raw_rules) {
-        std::string_view code = utf8_of(locale);
+        std::string_view code = pavix::py::utf8_view(locale);
         pavix::cldr::RuleTuple raw = rule_tuple_of(raw_rules);
         return categories_tuple(
-            translating_relation_errors([&] { return gettext_categories(code, raw); }));
+            pavix::py::run_released([&] { return gettext_categories(code, raw); }));
       },
       nb::arg("locale").none(), nb::arg("raw_rules").none());
 
   sub.def(
       "gettext_plural_forms",
       [](nb::handle locale) {
-        std::string_view code = utf8_of(locale);
-        return translating_relation_errors([&] { return gettext_plural_forms(code); });
+        std::string_view code = pavix::py::utf8_view(locale);
+        return pavix::py::run_released([&] { return gettext_plural_forms(code); });
       },
       nb::arg("locale").none());
 }

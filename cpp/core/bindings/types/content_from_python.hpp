@@ -55,4 +55,10 @@ InlineCode to_code(TextReader& reader, nb::handle code);
 std::vector<Attribute> to_attributes(TextReader& reader, nb::handle attributes);
 Segment to_segment(nb::handle segment);
 
+// The model of the segment that pavix.types.content.segment_from_legacy builds from a legacy
+// text, part list and tag map whose codes were read from `syntax`, with the same checks and
+// errors, without making its records: validated codes, or the text alone when there are no
+// parts or the parts do not reproduce the text. Defined beside segment_from_legacy.
+Segment legacy_segment(nb::handle text, nb::handle parts, nb::handle tag_map, TagSyntax syntax);
+
 }  // namespace pavix::types::bindings

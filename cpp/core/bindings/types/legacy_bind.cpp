@@ -147,6 +147,24 @@ bool parts_match_text(nb::handle text, nb::handle parts, nb::handle tag_map) {
   return pieces_match_text(reader.view(text.ptr()), pieces);
 }
 
+// Reads a non-empty part list and its tag map into `model` and `entries` and validates the
+// model; false when the parts do not reproduce `text` (the segment is then the text alone).
+bool read_legacy(TextReader& reader, nb::handle text, const nb::tuple& items, nb::handle tag_map,
+                 TagSyntax syntax, Segment& model, std::vector<Entry>& entries) {
+  const auto pieces = legacy_pieces(reader, items, tag_map, &model.parts);
+  if (!pieces_match_text(reader.view(text.ptr()), pieces)) return false;
+  const nb::tuple tag_items = pavix::py::dict_items_snapshot(tag_map);
+  entries.reserve(tag_items.size());
+  for (nb::handle item : tag_items) {
+    nb::handle key = PyTuple_GET_ITEM(item.ptr(), 0);
+    const std::string_view ref = reader.text(key);
+    entries.push_back(read_entry(reader, key, PyTuple_GET_ITEM(item.ptr(), 1), syntax));
+    model.codes.emplace_back(std::string(ref), entries.back().code);
+  }
+  validate(model);
+  return true;
+}
+
 nb::object segment_from_legacy(nb::handle text, nb::handle parts, nb::handle tag_map,
                                nb::handle syntax_member) {
   pavix::py::expect_str(text);
@@ -156,19 +174,9 @@ nb::object segment_from_legacy(nb::handle text, nb::handle parts, nb::handle tag
   if (items.size() == 0) return plain_segment(text);
   TextReader reader;
   Segment model;
-  const auto pieces = legacy_pieces(reader, items, tag_map, &model.parts);
-  if (!pieces_match_text(reader.view(text.ptr()), pieces)) return plain_segment(text);
-
-  const nb::tuple tag_items = pavix::py::dict_items_snapshot(tag_map);
   std::vector<Entry> entries;
-  entries.reserve(tag_items.size());
-  for (nb::handle item : tag_items) {
-    nb::handle key = PyTuple_GET_ITEM(item.ptr(), 0);
-    const std::string_view ref = reader.text(key);
-    entries.push_back(read_entry(reader, key, PyTuple_GET_ITEM(item.ptr(), 1), syntax));
-    model.codes.emplace_back(std::string(ref), entries.back().code);
-  }
-  validate(model);
+  if (!read_legacy(reader, text, items, tag_map, syntax, model, entries))
+    return plain_segment(text);
 
   nb::object codes = checked(PyDict_New());
   for (const Entry& entry : entries)
@@ -207,6 +215,22 @@ nb::str name(nb::handle tie_type) {
 }
 
 }  // namespace
+
+Segment legacy_segment(nb::handle text, nb::handle parts, nb::handle tag_map, TagSyntax syntax) {
+  pavix::py::expect_str(text);
+  const nb::tuple items = pavix::py::sequence_snapshot(parts);
+  pavix::py::expect_dict(tag_map, "dict");
+  TextReader reader;
+  Segment model;
+  std::vector<Entry> entries;
+  if (items.size() > 0 && read_legacy(reader, text, items, tag_map, syntax, model, entries))
+    return model;
+  Segment plain;
+  const std::string_view value = reader.view(text.ptr());
+  if (!value.empty()) plain.parts.push_back({false, std::string(value)});
+  return plain;
+}
+
 }  // namespace pavix::types::bindings
 
 PAVIX_BINDINGS(content_legacy) {

@@ -4,16 +4,13 @@
 #include <cctype>
 #include <limits>
 
+#include "messages/limits.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/decimal_digit.hpp"
 #include "pavix/text/interpreter_space.hpp"
 
 namespace pavix::messages {
 namespace {
-
-// The exponent range of exact decimal values on 64-bit builds of the interpreter.
-constexpr int64_t kMaxAdjustedExponent = 999999999999999999;
-constexpr int64_t kMinExponent = -1999999999999999997;
 
 // The text as the ASCII string the numeric-string syntax is checked on, or nothing when a
 // character can have no place in a number.
@@ -99,8 +96,8 @@ std::string zeros(int64_t count) {
 }
 
 void check_printed_length(int64_t digits) {
-  if (digits > static_cast<int64_t>(kMaximumPrintedDigits))
-    throw ValueError("Decimal number exceeds the " + std::to_string(kMaximumPrintedDigits) +
+  if (digits > static_cast<int64_t>(kMaxPrintedDigits))
+    throw ValueError("Decimal number exceeds the " + std::to_string(kMaxPrintedDigits) +
                      "-digit limit for printing");
 }
 
@@ -165,6 +162,7 @@ std::optional<DecimalNumber> finish(DecimalNumber value, const DecimalContext& c
   bool rounded = false, inexact = false;
   const auto precision = static_cast<size_t>(std::max<int64_t>(context.precision, 1));
   if (value.coefficient.size() > precision) {
+    if (!context.rounding_known) return std::nullopt;
     const std::string& digits = value.coefficient;
     const char first_dropped = digits[precision];
     const bool rest_nonzero = digits.find_first_not_of('0', precision + 1) != std::string::npos;
@@ -196,6 +194,13 @@ std::optional<DecimalNumber> finish(DecimalNumber value, const DecimalContext& c
   }
   if (context.clamp && value.exponent > context.emax - context.precision + 1) return std::nullopt;
   return value;
+}
+
+// A context whose bounds a real decimal context can hold; any other (a subclass can report
+// anything) would overflow the exponent arithmetic below.
+bool is_real_context(const DecimalContext& context) {
+  return context.precision >= 1 && context.precision <= kMaxContextPrecision && context.emax >= 0 &&
+         context.emax <= kMaxContextEmax && context.emin <= 0 && context.emin >= kMinContextEmin;
 }
 
 }  // namespace
@@ -232,7 +237,7 @@ std::optional<DecimalNumber> parse_decimal(std::u32string_view text) {
   number.negative = negative;
   number.coefficient = strip_leading_zeros(std::string(whole) + std::string(fraction));
   number.exponent = exponent - static_cast<int64_t>(fraction.size());
-  if (number.exponent < kMinExponent || adjusted_exponent(number) > kMaxAdjustedExponent)
+  if (number.exponent < kMinDecimalExponent || adjusted_exponent(number) > kMaxAdjustedExponent)
     return std::nullopt;
   return number;
 }
@@ -303,12 +308,13 @@ std::string format_decimal(const DecimalNumber& value) {
 
 std::optional<DecimalNumber> subtract(const DecimalNumber& a, const DecimalNumber& b,
                                       const DecimalContext& context) {
-  if (!a.is_finite() || !b.is_finite()) return std::nullopt;
+  if (!a.is_finite() || !b.is_finite() || !is_real_context(context)) return std::nullopt;
   DecimalNumber high = a, low = b;
   low.negative = !low.negative;  // a - b = a + (-b)
   const bool opposite = high.negative != low.negative;
 
   if (high.is_zero() && low.is_zero()) {
+    if (opposite && !context.rounding_known) return std::nullopt;
     DecimalNumber zero;
     zero.exponent = std::min(high.exponent, low.exponent);
     zero.negative = opposite ? context.rounding == Rounding::Floor : high.negative;
@@ -328,6 +334,10 @@ std::optional<DecimalNumber> subtract(const DecimalNumber& a, const DecimalNumbe
   }
 
   const int64_t exponent = std::min(high.exponent, low.exponent);
+  const int64_t high_width =
+      static_cast<int64_t>(high.coefficient.size()) + high.exponent - exponent;
+  const int64_t low_width = static_cast<int64_t>(low.coefficient.size()) + low.exponent - exponent;
+  if (std::max(high_width, low_width) > kMaxAlignedDigits) return std::nullopt;
   std::string high_digits = high.coefficient + zeros(high.exponent - exponent);
   std::string low_digits = low.is_zero() ? "0" : low.coefficient + zeros(low.exponent - exponent);
   const size_t width = std::max(high_digits.size(), low_digits.size());
@@ -340,6 +350,7 @@ std::optional<DecimalNumber> subtract(const DecimalNumber& a, const DecimalNumbe
     result.coefficient = add_digits(high_digits, low_digits);
     result.negative = high.negative;
   } else if (high_digits == low_digits) {
+    if (!context.rounding_known) return std::nullopt;
     result.coefficient = "0";
     result.negative = context.rounding == Rounding::Floor;
   } else if (high_digits > low_digits) {

@@ -34,17 +34,17 @@ std::string to_scientific_string(const DecimalNumber& value);
 // An integral value prints as an integer, anything else in plain positional notation with
 // the digits it holds ("2", "1000", "1.50", "0.0012"); a quiet NaN prints "NaN".
 // Throws NamedError OverflowError for an infinity, decimal.InvalidOperation for a signalling
-// NaN and ValueError when the text would exceed kMaximumPrintedDigits digits.
+// NaN and ValueError when the text would exceed kMaxPrintedDigits digits.
 std::string format_decimal(const DecimalNumber& value);
-
-// A tiny text such as "1E+999999999" would otherwise expand to a billion digits.
-inline constexpr size_t kMaximumPrintedDigits = 4300;
 
 enum class Rounding { Down, HalfUp, HalfEven, Ceiling, Floor, Up, HalfDown, ZeroFiveUp };
 
-// The parts of a decimal context that subtraction depends on.
+// The parts of a decimal context that subtraction depends on. The rounding mode and the traps
+// matter only to results that are rounded or that cancel to zero, so a caller may leave them
+// unread (rounding_known false) and supply them when subtraction asks for them.
 struct DecimalContext {
   int64_t precision = 28;
+  bool rounding_known = true;
   Rounding rounding = Rounding::HalfEven;
   int64_t emin = -999999;
   int64_t emax = 999999;
@@ -55,7 +55,11 @@ struct DecimalContext {
 
 // a - b rounded to the context's precision. Returns nothing when the result needs more than
 // this rounding can give exactly: a special operand (infinity, NaN), a result outside the
-// context's exponent range, or a signal the context traps; the caller then hands the
+// context's exponent range, a signal the context traps, a rounding or a cancellation to zero
+// when the context's rounding is not known (the caller then completes the context and tries
+// again), a context no real decimal context
+// can be (precision or exponent bounds beyond the interpreter's), or operands whose
+// alignment would need more than kMaxAlignedDigits digits; the caller then hands the
 // operation to the interpreter's decimal arithmetic, which raises or clamps as it must.
 std::optional<DecimalNumber> subtract(const DecimalNumber& a, const DecimalNumber& b,
                                       const DecimalContext& context);

@@ -1,26 +1,25 @@
-// The failure of message syntax and formatting. A caller's text in the message (a name, a
-// token) is kept apart so the binding can show it in the interpreter's quoted form.
+// The failure of message syntax and formatting, raised as the package's MessageFormatError.
+// A caller's text in the message (a name, a token) is its quoted part, which the error
+// translation shows in the interpreter's quoted form.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <string_view>
 
 #include "pavix/common/errors.hpp"
 #include "pavix/text/utf8.hpp"
 
 namespace pavix::messages {
 
-struct MessageError : Error {
-  explicit MessageError(std::string text) : Error(text), prefix(std::move(text)) {}
-  MessageError(std::string before, std::u32string quoted_text, std::string after)
-      : Error(before + "'" + text::encode_utf8(quoted_text) + "'" + after),
-        prefix(std::move(before)),
-        quoted(std::move(quoted_text)),
-        suffix(std::move(after)) {}
+inline constexpr const char* kMessageErrorModule = "pavix.messages.message_format";
 
-  std::string prefix;
-  std::optional<std::u32string> quoted;
-  std::string suffix;
+struct MessageError : NamedError {
+  explicit MessageError(const std::string& text)
+      : NamedError(kMessageErrorModule, "MessageFormatError", text) {}
+  MessageError(std::string before, std::u32string_view quoted, std::string after)
+      : NamedError(kMessageErrorModule, "MessageFormatError",
+                   QuotedMessage{std::move(before), text::encode_utf8_keeping_surrogates(quoted),
+                                 std::move(after)}) {}
 };
 
 }  // namespace pavix::messages

@@ -9,10 +9,10 @@
 
 namespace pavix::messages {
 
-inline constexpr size_t kParsedPatternMemoSize = 1024;
-
-// The message of `pattern` parsed with the default limits. Holds the most recently used
-// patterns, dropping the least recently used first; failures are never stored. Thread-safe.
+// The message of `pattern` parsed with the default limits; throws the parser's errors.
+// Holds the most recently used patterns of at most kMaxMemoisedPatternLength code points,
+// kMaxMemoisedPatterns of them in at most kMaxPatternMemoBytes bytes, dropping the least
+// recently used first; longer patterns and failures are never stored. Thread-safe.
 std::shared_ptr<const Message> parse_default_message(const std::u32string& pattern);
 
 }  // namespace pavix::messages

@@ -38,20 +38,25 @@ std::string at_character(size_t position) {
   return " at character " + std::to_string(position);
 }
 
-// Moves the pending text pieces into one text node.
+// Copies the pending text into one text node of exactly its size (the buffer, grown
+// character by character, may be twice as large) and keeps the buffer for the next text.
 void flush_text(Message& nodes, std::u32string& text) {
   if (text.empty()) return;
-  nodes.push_back(MessageNode{TextNode{std::move(text)}});
+  nodes.push_back(MessageNode{TextNode{std::u32string(text)}});
   text.clear();
 }
 
 }  // namespace
 
+void check_pattern_length(size_t length, int64_t maximum_length) {
+  if (maximum_length < 0 || length > static_cast<uint64_t>(maximum_length))
+    throw MessageError("Message pattern exceeds " + std::to_string(maximum_length) + " characters");
+}
+
 MessageParser::MessageParser(std::u32string pattern, int64_t maximum_nesting,
                              int64_t maximum_length)
     : pattern_(std::move(pattern)), maximum_nesting_(maximum_nesting) {
-  if (maximum_length < 0 || pattern_.size() > static_cast<uint64_t>(maximum_length))
-    throw MessageError("Message pattern exceeds " + std::to_string(maximum_length) + " characters");
+  check_pattern_length(pattern_.size(), maximum_length);
   if (maximum_nesting < 1) throw ValueError("maximum_nesting must be at least 1");
 }
 
@@ -65,7 +70,8 @@ std::optional<char32_t> MessageParser::peek() const {
 }
 
 void MessageParser::skip_space() {
-  while (position_ < pattern_.size() && text::is_interpreter_space(pattern_[position_])) ++position_;
+  while (position_ < pattern_.size() && text::is_interpreter_space(pattern_[position_]))
+    ++position_;
 }
 
 std::u32string MessageParser::read_until_space_or(char32_t delimiter) {
@@ -138,7 +144,7 @@ Message MessageParser::parse_message(int64_t depth, bool in_plural,
                                      std::optional<char32_t> terminator) {
   if (depth > maximum_nesting_)
     throw MessageError("Message nesting exceeds " + std::to_string(maximum_nesting_));
-  if (depth > kRecursionCeiling)
+  if (depth > kMaxMessageRecursion)
     throw NamedError("builtins", "RecursionError",
                      "maximum recursion depth exceeded while parsing a message");
   Message nodes;
@@ -163,6 +169,7 @@ Message MessageParser::parse_message(int64_t depth, bool in_plural,
     }
   }
   flush_text(nodes, text);
+  nodes.shrink_to_fit();  // messages are kept (memoised), so no spare capacity stays with them
   return nodes;
 }
 

@@ -6,23 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "messages/limits.hpp"
 #include "messages/message_tree.hpp"
 
 namespace pavix::messages {
 
-inline constexpr int64_t kDefaultMaximumNesting = 64;
-inline constexpr int64_t kDefaultMaximumLength = 1000000;
-
-// The deepest nesting the recursive parser descends to whatever limit the caller gives, so
-// a generous limit cannot exhaust the thread's stack; deeper patterns raise RecursionError.
-inline constexpr int64_t kRecursionCeiling = 1000;
+// Throws MessageError "Message pattern exceeds N characters" when a pattern of `length` code
+// points is longer than `maximum_length`; callers check before converting a long text.
+void check_pattern_length(size_t length, int64_t maximum_length);
 
 class MessageParser {
  public:
   // Throws MessageError when `pattern` is longer than `maximum_length` code points, then
   // ValueError when `maximum_nesting` is below 1.
-  MessageParser(std::u32string pattern, int64_t maximum_nesting = kDefaultMaximumNesting,
-                int64_t maximum_length = kDefaultMaximumLength);
+  MessageParser(std::u32string pattern, int64_t maximum_nesting = kDefaultMaxNesting,
+                int64_t maximum_length = kDefaultMaxPatternLength);
 
   // The whole pattern as a message; a parser serves one pattern.
   Message parse();

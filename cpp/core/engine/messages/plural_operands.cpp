@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "messages/limits.hpp"
 #include "pavix/text/interpreter_space.hpp"
 
-namespace pavix::plural {
+namespace pavix::messages {
 namespace {
-
-constexpr uint64_t kMaxSmallDigits = 19;  // every 19-digit number fits 64 bits
-constexpr int64_t kExponentLimit = int64_t{1} << 60;
 
 uint64_t multiply_mod(uint64_t a, uint64_t b, uint64_t m) {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b % m);
@@ -141,7 +139,8 @@ NumberText read_plural_number(std::string_view text, PluralOperands& operands,
     if (exponent_text.empty() || !all_digits(exponent_text)) return special_value(body);
     // Beyond this size only the sign of the exponent matters to any relation.
     for (char d : exponent_text)
-      exponent = exponent >= kExponentLimit / 10 ? kExponentLimit : exponent * 10 + (d - '0');
+      exponent = exponent >= kMaxExponentMagnitude / 10 ? kMaxExponentMagnitude
+                                                        : exponent * 10 + (d - '0');
     if (negative) exponent = -exponent;
   }
   size_t point = mantissa.find('.');
@@ -179,4 +178,4 @@ NumberText read_plural_number(std::string_view text, PluralOperands& operands,
   return NumberText::valid;
 }
 
-}  // namespace pavix::plural
+}  // namespace pavix::messages

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pavix::plural {
+namespace pavix::messages {
 
 // A non-negative whole number: `small` when it fits 64 bits, else digits x 10^zeros.
 class WholeNumber {
@@ -56,4 +56,4 @@ enum class NumberText { valid, invalid, not_a_number, infinity };
 NumberText read_plural_number(std::string_view text, PluralOperands& operands,
                               std::string* unsigned_text = nullptr);
 
-}  // namespace pavix::plural
+}  // namespace pavix::messages

@@ -2,10 +2,13 @@
 
 #include <charconv>
 
+#include "_data/cldr_plural_rules.hpp"
+#include "messages/limits.hpp"
+#include "pavix/common/errors.hpp"
 #include "pavix/text/interpreter_space.hpp"
 #include "pavix/text/split.hpp"
 
-namespace pavix::plural {
+namespace pavix::messages {
 namespace {
 
 using pavix::text::split;
@@ -47,6 +50,12 @@ class RelationReader {
   std::string_view text_;
   size_t pos_ = 0;
 };
+
+[[noreturn]] void unsupported(std::string_view relation) {
+  throw ValueError(
+      QuotedMessage{"Unsupported CLDR " + std::string(cldr::kCldrVersion) + " plural relation: ",
+                    std::string(relation), ""});
+}
 
 std::string subject_of(const Relation& relation) {
   if (relation.operand != 'n' && relation.operand != 'i') return "0";
@@ -124,28 +133,25 @@ Relation parse_relation(std::string_view text) {
   Relation relation;
   char letter = reader.take_char();
   if (std::string_view("nivwftce").find(letter) == std::string_view::npos || letter == '\0')
-    throw UnsupportedRelation(std::string(text));
+    unsupported(text);
   relation.operand = letter;
   reader.skip_space();
   if (reader.take("%")) {
     reader.skip_space();
     std::string_view digits = reader.take_digits();
     std::optional<uint64_t> modulus = read_bound(digits);
-    // A modulus of 0 has no remainder; one beyond 10^18 no table could use.
-    if (!modulus || *modulus == 0 || *modulus > 1000000000000000000ULL)
-      throw UnsupportedRelation(std::string(text));
+    if (!modulus || *modulus == 0 || *modulus > kMaxModulus) unsupported(text);
     relation.modulus = modulus;
     reader.skip_space();
   }
   if (reader.take("!=")) {
     relation.negated = true;
   } else if (!reader.take("=")) {
-    throw UnsupportedRelation(std::string(text));
+    unsupported(text);
   }
   reader.skip_space();
   std::string_view list = reader.rest();
-  if (list.empty() || list.find('\n') != std::string_view::npos)
-    throw UnsupportedRelation(std::string(text));
+  if (list.empty() || list.find('\n') != std::string_view::npos) unsupported(text);
   for (std::string_view item : split(list, ",")) {
     item = text::strip_interpreter_space(item);
     size_t dots = item.find("..");
@@ -153,7 +159,7 @@ Relation parse_relation(std::string_view text) {
     std::optional<uint64_t> end =
         dots == std::string_view::npos ? start : read_bound(item.substr(dots + 2));
     // Bounds are whole numbers: a range holds whole numbers only.
-    if (!start || !end) throw UnsupportedRelation(std::string(text));
+    if (!start || !end) unsupported(text);
     relation.ranges.push_back(Range{*start, *end});
   }
   return relation;
@@ -170,4 +176,4 @@ Rule parse_rule(std::string_view text) {
   return rule;
 }
 
-}  // namespace pavix::plural
+}  // namespace pavix::messages

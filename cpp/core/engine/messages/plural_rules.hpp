@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "messages/plural_operands.hpp"
-#include "pavix/common/errors.hpp"
 
-namespace pavix::plural {
+namespace pavix::messages {
 
 struct Range {
   uint64_t start = 0;
@@ -43,15 +42,9 @@ struct Rule {
   bool operator==(const Rule&) const = default;
 };
 
-// A relation outside the accepted syntax; `relation` is the text as given. The message is
-// completed by the binding, which quotes the text as the interpreter does.
-struct UnsupportedRelation : ValueError {
-  explicit UnsupportedRelation(std::string text)
-      : ValueError("Unsupported CLDR plural relation"), relation(std::move(text)) {}
-  std::string relation;
-};
-
+// Throws ValueError "Unsupported CLDR <version> plural relation: '<text>'" (the text as
+// given, quoted as the interpreter quotes it) for a relation outside the accepted syntax.
 Relation parse_relation(std::string_view text);
 Rule parse_rule(std::string_view text);
 
-}  // namespace pavix::plural
+}  // namespace pavix::messages

@@ -4,7 +4,10 @@
 #include <array>
 #include <cctype>
 
-namespace pavix::plural {
+#include "messages/limits.hpp"
+#include "pavix/common/errors.hpp"
+
+namespace pavix::messages {
 namespace {
 
 constexpr std::array<std::string_view, 7> kCategoryNames = {"generic", "zero", "one",  "two",
@@ -22,14 +25,33 @@ struct LocaleKeyHash {
   }
 };
 
+// What an entry costs besides its key: list and index nodes, and the parsed value.
+constexpr size_t kEntryOverhead = 256;
+
+// Both caches are bounded in bytes by their entry counts times their longest keys.
 LruCache<std::string, Rule>& rule_cache() {
-  static LruCache<std::string, Rule> cache(1024);
-  return cache;
+  static auto* cache = new LruCache<std::string, Rule>(
+      kMaxCachedRules, kMaxCachedRules * (2 * kMaxCachedConditionBytes + kEntryOverhead));
+  return *cache;
 }
 
 LruCache<LocaleKey, LocaleRules, LocaleKeyHash>& locale_cache() {
-  static LruCache<LocaleKey, LocaleRules, LocaleKeyHash> cache(512);
-  return cache;
+  static auto* cache = new LruCache<LocaleKey, LocaleRules, LocaleKeyHash>(
+      kMaxCachedLocales, kMaxCachedLocales * (2 * kMaxCachedLocaleBytes + kEntryOverhead));
+  return *cache;
+}
+
+// The length of the longest key of a table: longer codes are cut before any lookup.
+size_t longest_key(PluralTable table) {
+  static const auto lengths = [] {
+    std::array<size_t, 2> result{};
+    for (PluralTable each : {PluralTable::cardinal, PluralTable::ordinal})
+      for (const auto& entry : cldr::plural_table(each))
+        result[static_cast<size_t>(each)] =
+            std::max(result[static_cast<size_t>(each)], entry.first.size());
+    return result;
+  }();
+  return lengths[static_cast<size_t>(table)];
 }
 
 // Whole numbers that decide which categories a gettext catalogue needs.
@@ -57,6 +79,13 @@ const cldr::RuleTuple& raw_locale_rules(std::string_view locale, PluralTable tab
   std::string code(locale);
   for (char& c : code)
     c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Codes longer than every key are cut without lookups: each cut scans only what it drops,
+  // so a long code of many subtags costs linear time.
+  const size_t longest = longest_key(table);
+  while (code.size() > longest) {
+    size_t dash = code.rfind('-');
+    code.resize(dash == std::string::npos ? 0 : dash);
+  }
   while (!code.empty()) {
     if (const cldr::RuleTuple* entry = cldr::find_plural_entry(table, code)) return *entry;
     size_t dash = code.rfind('-');
@@ -66,18 +95,36 @@ const cldr::RuleTuple& raw_locale_rules(std::string_view locale, PluralTable tab
 }
 
 std::shared_ptr<const Rule> cached_rule(std::string_view condition) {
+  if (condition.size() > kMaxCachedConditionBytes)
+    return std::make_shared<const Rule>(parse_rule(condition));
   std::string key(condition);
-  return rule_cache().get(key, [&] { return parse_rule(condition); });
+  if (auto found = rule_cache().find(key)) return found;
+  return rule_cache().insert(key, std::make_shared<const Rule>(parse_rule(condition)),
+                             2 * key.size() + kEntryOverhead);
 }
 
 std::shared_ptr<const LocaleRules> locale_rules(std::string_view locale, PluralTable table) {
-  LocaleKey key{std::string(locale), table};
-  return locale_cache().get(key, [&] {
+  auto make = [&] {
     LocaleRules rules;
     for (const auto& [category, condition] : raw_locale_rules(locale, table))
       rules.emplace_back(category_of_name(category), cached_rule(condition));
-    return rules;
-  });
+    return std::make_shared<const LocaleRules>(std::move(rules));
+  };
+  if (locale.size() > kMaxCachedLocaleBytes) return make();
+  // Each thread remembers its last locale per table: a program formats in one locale at a
+  // time, and this spares the shared cache's lock and hashing.
+  struct Recent {
+    std::string locale;
+    std::shared_ptr<const LocaleRules> rules;
+  };
+  thread_local std::array<Recent, 2> recent;
+  Recent& last = recent[static_cast<size_t>(table)];
+  if (last.rules && last.locale == locale) return last.rules;
+  LocaleKey key{std::string(locale), table};
+  auto rules = locale_cache().find(key);
+  if (!rules) rules = locale_cache().insert(key, make(), 2 * key.locale.size() + kEntryOverhead);
+  last = Recent{std::move(key.locale), rules};
+  return rules;
 }
 
 Category select_category(const LocaleRules& rules, const PluralOperands& operands) {
@@ -118,4 +165,4 @@ std::string gettext_plural_forms(std::string_view locale) {
   return "nplurals=" + std::to_string(list.size()) + "; plural=" + expression + ";";
 }
 
-}  // namespace pavix::plural
+}  // namespace pavix::messages

@@ -13,7 +13,7 @@
 #include "messages/lru_cache.hpp"
 #include "messages/plural_rules.hpp"
 
-namespace pavix::plural {
+namespace pavix::messages {
 
 // Numbered as the members of the package's PluralCategory enumeration (0 is "generic").
 enum class Category : uint8_t { zero = 1, one, two, few, many, other };
@@ -28,7 +28,8 @@ const cldr::RuleTuple& raw_locale_rules(std::string_view locale, PluralTable tab
 
 using LocaleRules = std::vector<std::pair<Category, std::shared_ptr<const Rule>>>;
 
-// Both cached: 1024 condition texts and 512 (locale, table) pairs.
+// Both cached (kMaxCachedRules condition texts and kMaxCachedLocales (locale, table) pairs,
+// bounded in bytes); texts longer than the cached keys are parsed on every call.
 std::shared_ptr<const Rule> cached_rule(std::string_view condition);
 std::shared_ptr<const LocaleRules> locale_rules(std::string_view locale, PluralTable table);
 
@@ -39,4 +40,4 @@ Category select_category(const LocaleRules& rules, const PluralOperands& operand
 std::vector<Category> gettext_categories(std::string_view locale, const cldr::RuleTuple& raw);
 std::string gettext_plural_forms(std::string_view locale);
 
-}  // namespace pavix::plural
+}  // namespace pavix::messages

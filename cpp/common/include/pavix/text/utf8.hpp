@@ -30,6 +30,10 @@ DecodedCodePoint decode_utf8(std::string_view text, std::size_t at);
 // Code points UTF-8 cannot carry (surrogates, values above U+10FFFF) become U+FFFD.
 std::string encode_utf8(std::u32string_view text);
 
+// As encode_utf8, but a surrogate is encoded as its three bytes (the interpreter's
+// "surrogatepass"), so a caller's text with lone surrogates survives into a message.
+std::string encode_utf8_keeping_surrogates(std::u32string_view text);
+
 // `text` holds ASCII only; each byte becomes one code point.
 std::u32string widen_ascii(std::string_view text);
 

@@ -1,0 +1,166 @@
+"""TMX/XLIFF reading: the native record reader beside lxml and translate-toolkit.
+
+Rows, in one run, per input:
+- pavix Reader: `pavix._nativeformat.Reader(path, format).read_batch(16384)` until the end, as
+  the package's extractors call it (record tuples built);
+- pavix tokenizer: a bare pass of the native XML tokenizer (engine only);
+- pavix record reader: every unit as a record in batches of 256 (engine only; the `Reader`
+  class of `_nativeformat` wraps exactly this);
+- lxml iterparse: a bare `lxml.etree.iterparse` pass that clears each element and builds
+  nothing;
+- translate-toolkit: its TMX/XLIFF store parsing the file (small inputs only, it holds the
+  whole tree).
+Inputs: the corpus TMX/XLIFF and a generated TMX of PAVIX_BENCH_TMX_MB megabytes (default
+200; 1024 for the 1 GB figure). Prints seconds, MB/s, peak RSS and ratios.
+"""
+
+import json
+import os
+import random
+import resource
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+from lxml import etree
+from pavix._nativeformat import Reader
+
+REPO = Path(__file__).resolve().parents[1]
+SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "200"))
+
+
+def find_corpus() -> Path:
+    for parent in Path(__file__).resolve().parents:
+        if (parent / "shared" / "corpus").is_dir():
+            return parent / "shared" / "corpus"
+    sys.exit("no shared corpus found")
+
+
+def bench_tool() -> Path:
+    build = REPO / "build" / "cpp-tests"
+    cmake = REPO / ".venv" / "bin" / "cmake"
+    subprocess.run(
+        [
+            str(cmake),
+            "-S",
+            str(REPO),
+            "-B",
+            str(build),
+            "-G",
+            "Ninja",
+            "-DPAVIX_BUILD_EXTENSIONS=OFF",
+            "-DPAVIX_BUILD_CPP_TESTS=ON",
+        ],
+        check=True,
+        stdout=subprocess.DEVNULL,
+    )
+    subprocess.run(
+        [str(cmake), "--build", str(build), "--target", "xml_reader_bench"],
+        check=True,
+        stdout=subprocess.DEVNULL,
+    )
+    return build / "tests" / "cpp" / "xml_reader_bench"
+
+
+def generate_tmx(path: Path, megabytes: int) -> None:
+    rng = random.Random(7)
+    words = "the of translation memory unit file segment value number text open save".split()
+    target = megabytes * 1024 * 1024
+    with path.open("w", encoding="utf-8") as out:
+        out.write(
+            '<?xml version="1.0" encoding="UTF-8"?>\n<tmx version="1.4"><header '
+            'srclang="en" creationtool="bench" segtype="sentence" o-tmf="x" '
+            'adminlang="en" datatype="plaintext"/>\n<body>\n'
+        )
+        written = 0
+        i = 0
+        while written < target:
+            source = " ".join(rng.choice(words) for _ in range(rng.randint(4, 18)))
+            unit = (
+                f'<tu tuid="u{i}"><tuv xml:lang="en"><seg>{source} &amp; {i}</seg></tuv>'
+                f'<tuv xml:lang="pl"><seg>Zażółć {source[::-1]} {i}</seg></tuv></tu>\n'
+            )
+            out.write(unit)
+            written += len(unit)
+            i += 1
+        out.write("</body></tmx>\n")
+
+
+def lxml_pass(path: Path) -> float:
+    start = time.perf_counter()
+    for _, element in etree.iterparse(str(path), events=("end",)):
+        element.clear()
+    return time.perf_counter() - start
+
+
+def reader_pass(path: Path, fmt: str) -> float:
+    start = time.perf_counter()
+    reader = Reader(str(path), fmt)
+    while reader.read_batch(16384):
+        pass
+    return time.perf_counter() - start
+
+
+def toolkit_pass(path: Path, fmt: str) -> float | None:
+    try:
+        if fmt == "tmx":
+            from translate.storage.tmx import tmxfile as store
+        else:
+            from translate.storage.xliff import xlifffile as store
+    except ImportError:
+        return None
+    start = time.perf_counter()
+    with path.open("rb") as f:
+        parsed = store.parsefile(f)
+    units = [(u.source, u.target) for u in parsed.units]
+    assert units
+    return time.perf_counter() - start
+
+
+def main() -> None:
+    tool = bench_tool()
+    corpus = find_corpus()
+    generated = REPO / "build" / f"bench-{SIZE_MB}mb.tmx"
+    if not generated.exists():
+        generate_tmx(generated, SIZE_MB)
+    inputs = [(p, "tmx") for p in sorted((corpus / "tmx").glob("*.tmx"))]
+    inputs += [(p, "xliff") for p in sorted((corpus / "xliff").glob("*.xlf"))]
+    inputs.append((generated, "tmx"))
+    for path, fmt in inputs:
+        mb = path.stat().st_size / 1e6
+        out = subprocess.run(
+            [str(tool), fmt, "full", str(path)], check=True, capture_output=True, text=True
+        ).stdout
+        native = json.loads(out)
+        reader_s = min(reader_pass(path, fmt) for _ in range(1 if mb > 50 else 5))
+        lxml_s = min(lxml_pass(path) for _ in range(1 if mb > 50 else 5))
+        toolkit_s = toolkit_pass(path, fmt) if mb < 20 else None
+        print(f"{path.name} ({mb:.1f} MB, {native['records']} units, {native['complex']} complex)")
+        print(
+            f"  pavix Reader         {reader_s:8.3f} s {mb / reader_s:8.1f} MB/s  peak RSS "
+            f"{resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024:.0f} MB (this process)"
+        )
+        print(
+            f"  pavix tokenizer      {native['tokenize_s']:8.3f} s "
+            f"{mb / native['tokenize_s']:8.1f} MB/s"
+        )
+        print(
+            f"  pavix record reader  {native['read_s']:8.3f} s "
+            f"{mb / native['read_s']:8.1f} MB/s  peak RSS {native['max_rss_kb'] / 1024:.0f} MB"
+        )
+        print(
+            f"  lxml iterparse       {lxml_s:8.3f} s {mb / lxml_s:8.1f} MB/s  "
+            f"Reader is {lxml_s / reader_s:.1f}x faster"
+        )
+        if toolkit_s is not None:
+            print(
+                f"  translate-toolkit    {toolkit_s:8.3f} s {mb / toolkit_s:8.1f} MB/s  "
+                f"Reader is {toolkit_s / reader_s:.1f}x faster"
+            )
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
+    print(f"peak RSS of the native runs: {peak:.0f} MB")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,69 @@
+// Filling one batch of the asynchronous extraction bridge on its worker thread: the loop over
+// the items of a batch runs here, testing the bridge's stop event before every item.
+#include <nanobind/nanobind.h>
+
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::parsers::bindings {
+namespace {
+
+using pavix::py::checked;
+
+// How the filling of a batch ended; the values are those the bridge's Python side reads.
+enum Outcome { kFull = 0, kExhausted = 1, kFailed = 2, kStopped = 3 };
+
+// Takes up to `batch_size` items from `iterator`. Before each item the stop event is tested;
+// once it is set the filling stops. Returns (items, outcome, error): the items taken, how it
+// ended, and the exception that taking an item raised (any exception whatever, the
+// interpreter's interrupts included), or None. An object that is not an iterator fails as
+// next() would, with a TypeError returned as the error.
+nb::tuple collect_batch(nb::handle iterator, Py_ssize_t batch_size, nb::handle stop_event) {
+  static PyObject* const is_set_name = PyUnicode_InternFromString("is_set");
+  if (batch_size < 1) throw nb::value_error("batch_size must be at least 1");
+  nb::object items = checked(PyList_New(0));
+  auto result = [&](Outcome outcome, nb::handle error) {
+    return nb::make_tuple(items, static_cast<int>(outcome), error);
+  };
+  auto failure = [&]() {
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (traceback) PyException_SetTraceback(value, traceback);
+    nb::object error = nb::steal(value);
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    return result(kFailed, error);
+  };
+  if (!PyIter_Check(iterator.ptr())) {
+    PyErr_Format(PyExc_TypeError, "'%.200s' object is not an iterator",
+                 Py_TYPE(iterator.ptr())->tp_name);
+    return failure();
+  }
+  while (PyList_GET_SIZE(items.ptr()) < batch_size) {
+    const nb::object stopped = checked(PyObject_CallMethodNoArgs(stop_event.ptr(), is_set_name));
+    const int stop = PyObject_IsTrue(stopped.ptr());
+    if (stop < 0) throw nb::python_error();
+    if (stop) return result(kStopped, nb::none());
+    PyObject* item = PyIter_Next(iterator.ptr());
+    if (!item) {
+      if (PyErr_Occurred()) return failure();
+      return result(kExhausted, nb::none());
+    }
+    const int appended = PyList_Append(items.ptr(), item);
+    Py_DECREF(item);
+    if (appended < 0) throw nb::python_error();
+  }
+  return result(kFull, nb::none());
+}
+
+}  // namespace
+}  // namespace pavix::parsers::bindings
+
+PAVIX_BINDINGS(parsers_batches) {
+  nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
+  sub.def("collect_batch", &pavix::parsers::bindings::collect_batch, nb::arg("iterator").none(),
+          nb::arg("batch_size"), nb::arg("stop_event").none());
+}

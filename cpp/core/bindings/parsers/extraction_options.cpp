@@ -1,0 +1,46 @@
+#include "bindings/parsers/extraction_options.hpp"
+
+#include "bindings/types/content_from_python.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+
+namespace pavix::parsers::bindings {
+
+bool expect_bool(nb::handle value) {
+  if (!PyBool_Check(value.ptr())) pavix::py::throw_expected("bool", value.ptr());
+  return value.ptr() == Py_True;
+}
+
+Rendering read_rendering(nb::handle syntax, nb::handle native_syntax, nb::handle policy) {
+  Rendering rendering;
+  rendering.syntax = pavix::types::bindings::to_syntax(syntax);
+  rendering.native_syntax = pavix::types::bindings::to_syntax(native_syntax);
+  rendering.policy = pavix::types::bindings::to_policy(policy);
+  return rendering;
+}
+
+namespace {
+
+// The keyword tail of a reader's extract and extract_async, checked before the reader does
+// any set-up; the placeholder syntaxes are the placeholder engine's to judge, per unit.
+void check_extraction_options(nb::handle include_tags, nb::handle tag_syntax,
+                              nb::handle unsupported_tags, nb::handle runtime_placeholders,
+                              nb::handle inline_placeholders) {
+  expect_bool(include_tags);
+  pavix::types::bindings::to_syntax(tag_syntax);
+  pavix::types::bindings::to_policy(unsupported_tags);
+  expect_bool(runtime_placeholders);
+  expect_bool(inline_placeholders);
+}
+
+}  // namespace
+}  // namespace pavix::parsers::bindings
+
+PAVIX_BINDINGS(parsers_options) {
+  namespace nb = nanobind;
+  nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
+  sub.def("check_extraction_options", &pavix::parsers::bindings::check_extraction_options,
+          nb::arg("include_tags").none(), nb::arg("tag_syntax").none(),
+          nb::arg("unsupported_tags").none(), nb::arg("runtime_placeholders").none(),
+          nb::arg("inline_placeholders").none());
+}

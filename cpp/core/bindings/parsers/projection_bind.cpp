@@ -1,0 +1,305 @@
+// Projection of extracted units for pavix.parsers.projection: a lazy iterator over a stream
+// of (unit id, Data) pairs and the one-unit calls. The loop over units runs here, so the
+// interpreter runs no code per unit beyond the source's own.
+#include <nanobind/nanobind.h>
+
+#include <utility>
+
+#include "bindings/parsers/extraction_options.hpp"
+#include "bindings/parsers/unit_projection.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
+#include "pavix/py/module_attribute.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::parsers::bindings {
+namespace {
+
+using pavix::py::checked;
+
+// The interpreter's exception as a normalized (type, value, traceback), taken out of the
+// error indicator; restored or released by its owner.
+struct PendingError {
+  PyObject* type = nullptr;
+  PyObject* value = nullptr;
+  PyObject* traceback = nullptr;
+
+  static PendingError fetch() {
+    PendingError error;
+    PyErr_Fetch(&error.type, &error.value, &error.traceback);
+    PyErr_NormalizeException(&error.type, &error.value, &error.traceback);
+    if (error.traceback) PyException_SetTraceback(error.value, error.traceback);
+    return error;
+  }
+  // Sets it as the current exception again; the object no longer owns it.
+  void restore() {
+    PyErr_Restore(std::exchange(type, nullptr), std::exchange(value, nullptr),
+                  std::exchange(traceback, nullptr));
+  }
+  ~PendingError() {
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+  }
+};
+
+// Calls `source.close()` when the source has a close attribute; its errors propagate.
+void close_if_closable(nb::handle source) {
+  static PyObject* const close_name = PyUnicode_InternFromString("close");
+  PyObject* close = PyObject_GetAttr(source.ptr(), close_name);
+  if (!close) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nb::python_error();
+    PyErr_Clear();
+    return;
+  }
+  checked(PyObject_CallNoArgs(nb::steal(close).ptr()));
+}
+
+// A lazy pass over a source of pairs. Nothing is read, not even iter() of the source, before
+// the first pair is asked for. Once the pass has started, it closes its source (when the
+// source has close()) exactly once: when the source is exhausted, when an error ends the pass
+// (the error goes on after the close), when the consumer calls close(), or when the iterator
+// is dropped unfinished. An iterator closed or dropped before its first pair never touches its
+// source.
+class ProjectedItems {
+ public:
+  ProjectedItems(nb::object items, bool include_tags, Rendering rendering,
+                 PlaceholderProjection placeholders)
+      : items_(std::move(items)),
+        include_tags_(include_tags),
+        rendering_(rendering),
+        placeholders_(std::move(placeholders)) {}
+
+  ProjectedItems(const ProjectedItems&) = delete;
+  ProjectedItems& operator=(const ProjectedItems&) = delete;
+
+  ~ProjectedItems() {
+    if (state_ != State::Running || !source_.is_valid()) return;
+    // Dropped in the middle of a pass: the source is released as if the consumer had closed
+    // the iterator; an error of that close has nobody to go to.
+    PendingError outer = PendingError::fetch();
+    try {
+      finish();
+    } catch (nb::python_error& error) {
+      error.restore();
+      PyErr_WriteUnraisable(Py_None);
+    } catch (...) {
+      pavix::py::translate_current_exception();
+      PyErr_WriteUnraisable(Py_None);
+    }
+    outer.restore();
+  }
+
+  nb::object next() {
+    if (state_ == State::Finished) throw nb::stop_iteration();
+    if (busy_) throw nb::value_error("projection iterator already executing");
+    busy_ = true;
+    struct Idle {
+      bool& busy;
+      ~Idle() { busy = false; }
+    } idle{busy_};
+
+    if (state_ == State::New) start();
+    nb::object item;
+    try {
+      item = nb::steal(PyIter_Next(source_.ptr()));
+      if (!item.is_valid() && PyErr_Occurred()) throw nb::python_error();
+    } catch (...) {
+      end_with_current_error();
+    }
+    if (!item.is_valid()) {
+      finish();
+      throw nb::stop_iteration();
+    }
+    if (!include_tags_ && !placeholders_.active()) return item;  // handed through untouched
+    try {
+      return project(item);
+    } catch (...) {
+      end_with_current_error();
+    }
+  }
+
+  void close() {
+    if (state_ == State::New) {
+      state_ = State::Finished;
+      items_.reset();
+      return;
+    }
+    if (state_ == State::Running) finish();
+  }
+
+  static int traverse(PyObject* self, visitproc visit, void* arg) {
+    if (!nb::inst_ready(self)) return 0;
+    const ProjectedItems* items = nb::inst_ptr<ProjectedItems>(self);
+    Py_VISIT(items->items_.ptr());
+    Py_VISIT(items->source_.ptr());
+    Py_VISIT(Py_TYPE(self));
+    return items->placeholders_.traverse(visit, arg);
+  }
+
+  static int clear(PyObject* self) {
+    ProjectedItems* items = nb::inst_ptr<ProjectedItems>(self);
+    // Cleared as part of garbage: nothing is closed any more.
+    items->state_ = State::Finished;
+    items->items_.reset();
+    items->source_.reset();
+    items->placeholders_.clear();
+    return 0;
+  }
+
+ private:
+  enum class State { New, Running, Finished };
+
+  void start() {
+    state_ = State::Running;
+    const nb::object items = std::move(items_);
+    PyObject* source = PyObject_GetIter(items.ptr());
+    if (!source) {
+      state_ = State::Finished;  // there is no source to close
+      throw nb::python_error();
+    }
+    source_ = nb::steal(source);
+  }
+
+  // Ends the pass and closes the source; an error of the close propagates.
+  void finish() {
+    state_ = State::Finished;
+    const nb::object source = std::move(source_);
+    if (source.is_valid()) close_if_closable(source);
+  }
+
+  // Called while an exception is in flight: ends the pass, closes the source and raises that
+  // exception again. When the close itself fails, its error goes on with the first one as its
+  // context, as a `finally` clause would have it.
+  [[noreturn]] void end_with_current_error() {
+    pavix::py::translate_current_exception();
+    PendingError first = PendingError::fetch();
+    try {
+      finish();
+    } catch (...) {
+      pavix::py::translate_current_exception();
+      PendingError second = PendingError::fetch();
+      if (second.value != first.value) {
+        PyException_SetContext(second.value, first.value);  // steals the reference
+        first.value = nullptr;
+      }
+      second.restore();
+      throw nb::python_error();
+    }
+    first.restore();
+    throw nb::python_error();
+  }
+
+  nb::object project(nb::handle item) {
+    if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2)
+      pavix::py::throw_expected("tuple[str, pavix.data.structure.Data]", item.ptr());
+    const nb::object unit_id = nb::borrow(PyTuple_GET_ITEM(item.ptr(), 0));
+    const nb::object data = nb::borrow(PyTuple_GET_ITEM(item.ptr(), 1));
+    pavix::py::expect_str(unit_id);
+    expect_data(data);
+    nb::object projected = placeholders_.project(data);
+    if (include_tags_) {
+      static PyObject* const tags_name = PyUnicode_InternFromString("tags");
+      const bool has_tags = !checked(PyObject_GetAttr(projected.ptr(), tags_name)).is_none();
+      if (has_tags || has_target_tags(projected)) render_in_place(projected, rendering_);
+    }
+    return checked(PyTuple_Pack(2, unit_id.ptr(), projected.ptr()));
+  }
+
+  nb::object items_;   // the iterable, until the pass starts
+  nb::object source_;  // its iterator, while the pass runs
+  bool include_tags_;
+  Rendering rendering_;
+  PlaceholderProjection placeholders_;
+  State state_ = State::New;
+  bool busy_ = false;
+};
+
+PyType_Slot kProjectedItemsSlots[] = {
+    {Py_tp_traverse, reinterpret_cast<void*>(&ProjectedItems::traverse)},
+    {Py_tp_clear, reinterpret_cast<void*>(&ProjectedItems::clear)},
+    {0, nullptr}};
+
+ProjectedItems* project_items(nb::object items, nb::handle include_tags, nb::handle tag_syntax,
+                              nb::handle native_syntax, nb::handle unsupported_tags,
+                              nb::handle runtime_placeholders, nb::handle inline_placeholders,
+                              nb::object placeholder_syntaxes) {
+  const bool tags = expect_bool(include_tags);
+  const Rendering rendering = read_rendering(tag_syntax, native_syntax, unsupported_tags);
+  const bool runtime = expect_bool(runtime_placeholders);
+  const bool inline_kind = expect_bool(inline_placeholders);
+  return new ProjectedItems(
+      std::move(items), tags, rendering,
+      PlaceholderProjection(runtime, inline_kind, std::move(placeholder_syntaxes)));
+}
+
+nb::object project_placeholders(nb::handle data, nb::handle runtime_placeholders,
+                                nb::handle inline_placeholders, nb::object placeholder_syntaxes) {
+  PlaceholderProjection projection(expect_bool(runtime_placeholders),
+                                   expect_bool(inline_placeholders),
+                                   std::move(placeholder_syntaxes));
+  if (projection.active()) expect_data(data);
+  return projection.project(data);
+}
+
+nb::object project_data_in_place(nb::handle projected, nb::handle tag_syntax,
+                                 nb::handle native_syntax, nb::handle unsupported_tags) {
+  const Rendering rendering = read_rendering(tag_syntax, native_syntax, unsupported_tags);
+  expect_data(projected);
+  render_in_place(projected, rendering);
+  return nb::borrow(projected);
+}
+
+// One unit: the caller's unit is never altered (a unit the placeholder step did not replace
+// is deep-copied first), and texts are rendered even when the unit has no inline code.
+nb::object project_data(nb::handle data, nb::handle tag_syntax, nb::handle native_syntax,
+                        nb::handle unsupported_tags, nb::handle runtime_placeholders,
+                        nb::handle inline_placeholders, nb::object placeholder_syntaxes) {
+  static const pavix::py::ModuleAttribute deep_copy{"copy", "deepcopy"};
+  const Rendering rendering = read_rendering(tag_syntax, native_syntax, unsupported_tags);
+  PlaceholderProjection projection(expect_bool(runtime_placeholders),
+                                   expect_bool(inline_placeholders),
+                                   std::move(placeholder_syntaxes));
+  expect_data(data);
+  nb::object projected = projection.project(data);
+  if (projected.ptr() == data.ptr())
+    projected = checked(PyObject_CallOneArg(pavix::py::current_value(deep_copy).ptr(), data.ptr()));
+  render_in_place(projected, rendering);
+  return projected;
+}
+
+bool target_tags(nb::handle data) {
+  expect_data(data);
+  return has_target_tags(data);
+}
+
+}  // namespace
+}  // namespace pavix::parsers::bindings
+
+PAVIX_BINDINGS(parsers_projection) {
+  using namespace pavix::parsers::bindings;
+  nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
+  nb::class_<ProjectedItems>(sub, "ProjectedItems", nb::type_slots(kProjectedItemsSlots))
+      .def("__iter__", [](nb::handle self) { return self; })
+      .def("__next__", &ProjectedItems::next)
+      .def("close", &ProjectedItems::close);
+  sub.def("project_items", &project_items, nb::arg("items").none(), nb::arg("include_tags").none(),
+          nb::arg("tag_syntax").none(), nb::arg("native_syntax").none(),
+          nb::arg("unsupported_tags").none(), nb::arg("runtime_placeholders").none(),
+          nb::arg("inline_placeholders").none(), nb::arg("placeholder_syntaxes").none(),
+          nb::rv_policy::take_ownership);
+  sub.def("project_placeholders", &project_placeholders, nb::arg("data").none(),
+          nb::arg("runtime_placeholders").none(), nb::arg("inline_placeholders").none(),
+          nb::arg("placeholder_syntaxes").none());
+  sub.def("project_data_in_place", &project_data_in_place, nb::arg("projected").none(),
+          nb::arg("tag_syntax").none(), nb::arg("native_syntax").none(),
+          nb::arg("unsupported_tags").none());
+  sub.def("project_data", &project_data, nb::arg("data").none(), nb::arg("tag_syntax").none(),
+          nb::arg("native_syntax").none(), nb::arg("unsupported_tags").none(),
+          nb::arg("runtime_placeholders").none(), nb::arg("inline_placeholders").none(),
+          nb::arg("placeholder_syntaxes").none());
+  sub.def("has_target_tags", &target_tags, nb::arg("data").none());
+}

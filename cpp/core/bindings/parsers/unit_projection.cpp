@@ -1,0 +1,170 @@
+#include "bindings/parsers/unit_projection.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "bindings/types/content_from_python.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/keyword_call.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/text.hpp"
+#include "types/markup_rendering.hpp"
+
+namespace pavix::parsers::bindings {
+namespace {
+
+using pavix::py::checked;
+using pavix::py::current_value;
+using pavix::py::ModuleAttribute;
+
+const ModuleAttribute kData{"pavix.data.structure", "Data"};
+const ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
+// The placeholder functions' own reading of a syntaxes argument (members or names).
+const ModuleAttribute kSyntaxValues{"pavix.placeholders", "_syntax_values"};
+// Looked up at the time of use: the native module has no stand-in.
+const ModuleAttribute kProjectUnit{"pavix._nativeformat", "project_data_placeholders"};
+
+// Attribute names, interned once and kept for the life of the process.
+PyObject* name(const char* text) {
+  PyObject* interned = PyUnicode_InternFromString(text);
+  if (!interned) throw nb::python_error();
+  return interned;
+}
+
+nb::object attribute(nb::handle object, PyObject* attribute_name) {
+  return checked(PyObject_GetAttr(object.ptr(), attribute_name));
+}
+
+void set_attribute(nb::handle object, PyObject* attribute_name, nb::handle value) {
+  if (PyObject_SetAttr(object.ptr(), attribute_name, value.ptr()) < 0) throw nb::python_error();
+}
+
+void expect_instance(nb::handle value, const ModuleAttribute& cls, const char* expected) {
+  const int is_instance = PyObject_IsInstance(value.ptr(), current_value(cls).ptr());
+  if (is_instance < 0) throw nb::python_error();
+  if (!is_instance) pavix::py::throw_expected(expected, value.ptr());
+}
+
+// The gettext flags of a unit: a one-element tuple for a non-empty "flags" extension.
+nb::object gettext_flags(nb::handle data) {
+  static PyObject* const extensions_name = name("extensions");
+  static PyObject* const flags_name = name("flags");
+  const nb::object extensions = attribute(data, extensions_name);
+  pavix::py::expect_dict(extensions);
+  const nb::object flags = pavix::py::dict_lookup(extensions, flags_name);
+  if (!flags.is_valid() || flags.is_none()) return nb::none();
+  pavix::py::expect_str(flags, "str or None");
+  if (PyUnicode_GET_LENGTH(flags.ptr()) == 0) return nb::none();
+  return checked(PyTuple_Pack(1, flags.ptr()));
+}
+
+// The markup of one text with its parts and tag map.
+nb::str render_text(nb::handle text, nb::handle parts, nb::handle tag_map,
+                    const Rendering& rendering) {
+  const pavix::types::Segment segment =
+      pavix::types::bindings::legacy_segment(text, parts, tag_map, rendering.native_syntax);
+  return pavix::py::to_str_keeping_surrogates(pavix::types::render_segment(
+      segment, rendering.syntax, rendering.native_syntax, rendering.policy));
+}
+
+}  // namespace
+
+void expect_data(nb::handle value) {
+  expect_instance(value, kData, "pavix.data.structure.Data");
+}
+
+PlaceholderProjection::PlaceholderProjection(bool runtime_placeholders, bool inline_placeholders,
+                                             nb::object placeholder_syntaxes)
+    : runtime_(runtime_placeholders),
+      inline_(inline_placeholders),
+      syntaxes_argument_(std::move(placeholder_syntaxes)) {}
+
+nb::object PlaceholderProjection::project(nb::handle data) {
+  if (!active()) return nb::borrow(data);
+  const nb::object flags = gettext_flags(data);
+  if (!syntaxes_read_) {
+    syntaxes_ = checked(
+        pavix::py::call_positional(current_value(kSyntaxValues).ptr(), {syntaxes_argument_.ptr()}));
+    engine_ = current_value(kProjectUnit);
+    syntaxes_read_ = true;
+  }
+  // Arguments of the native function in its order: the unit, the two kinds of placeholder,
+  // project_targets, syntaxes, gettext_flags, auto_detect and the four engine limits.
+  PyObject* const runtime = runtime_ ? Py_True : Py_False;
+  PyObject* const inline_kind = inline_ ? Py_True : Py_False;
+  nb::object unit = checked(pavix::py::call_positional(
+      engine_.ptr(), {data.ptr(), runtime, inline_kind, Py_True, syntaxes_.ptr(), flags.ptr(),
+                      Py_True, Py_None, Py_None, Py_None, Py_None}));
+  expect_data(unit);
+  return unit;
+}
+
+int PlaceholderProjection::traverse(visitproc visit, void* arg) const {
+  Py_VISIT(syntaxes_argument_.ptr());
+  Py_VISIT(syntaxes_.ptr());
+  Py_VISIT(engine_.ptr());
+  return 0;
+}
+
+void PlaceholderProjection::clear() {
+  syntaxes_argument_.reset();
+  syntaxes_.reset();
+  engine_.reset();
+  syntaxes_read_ = false;
+}
+
+bool has_target_tags(nb::handle data) {
+  static PyObject* const targets_name = name("targets");
+  static PyObject* const tags_name = name("tags");
+  const nb::tuple targets = pavix::py::dict_items_snapshot(attribute(data, targets_name));
+  for (nb::handle item : targets) {
+    nb::handle target = PyTuple_GET_ITEM(item.ptr(), 1);
+    expect_instance(target, kTargetData, "pavix.data.structure.TargetData");
+    if (!attribute(target, tags_name).is_none()) return true;
+  }
+  return false;
+}
+
+void render_in_place(nb::handle data, const Rendering& rendering) {
+  static PyObject* const source_name = name("source");
+  static PyObject* const target_name = name("target");
+  static PyObject* const targets_name = name("targets");
+  static PyObject* const tags_name = name("tags");
+  static PyObject* const text_name = name("text");
+  static PyObject* const source_parts = name("source_parts");
+  static PyObject* const source_tag_map = name("source_tag_map");
+  static PyObject* const target_parts = name("target_parts");
+  static PyObject* const target_tag_map = name("target_tag_map");
+  static PyObject* const parts_name = name("parts");
+  static PyObject* const tag_map_name = name("tag_map");
+
+  nb::object source;
+  nb::object target;
+  const nb::object tags = attribute(data, tags_name);
+  if (!tags.is_none()) {
+    source = render_text(attribute(data, source_name), attribute(tags, source_parts),
+                         attribute(tags, source_tag_map), rendering);
+    const nb::object legacy_target = attribute(data, target_name);
+    if (!legacy_target.is_none())
+      target = render_text(legacy_target, attribute(tags, target_parts),
+                           attribute(tags, target_tag_map), rendering);
+  }
+  std::vector<std::pair<nb::object, nb::object>> targets;  // TargetData, its new text
+  const nb::tuple items = pavix::py::dict_items_snapshot(attribute(data, targets_name));
+  for (nb::handle item : items) {
+    nb::handle entry = PyTuple_GET_ITEM(item.ptr(), 1);
+    expect_instance(entry, kTargetData, "pavix.data.structure.TargetData");
+    const nb::object text = attribute(entry, text_name);
+    const nb::object entry_tags = attribute(entry, tags_name);
+    if (text.is_none() || entry_tags.is_none()) continue;
+    targets.emplace_back(nb::borrow(entry),
+                         render_text(text, attribute(entry_tags, parts_name),
+                                     attribute(entry_tags, tag_map_name), rendering));
+  }
+  if (source.is_valid()) set_attribute(data, source_name, source);
+  if (target.is_valid()) set_attribute(data, target_name, target);
+  for (const auto& [entry, text] : targets) set_attribute(entry, text_name, text);
+}
+
+}  // namespace pavix::parsers::bindings

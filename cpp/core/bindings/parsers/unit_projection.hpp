@@ -1,0 +1,53 @@
+// The two steps applied to each extracted unit: placeholders of format strings become inline
+// codes (the native placeholder functions make a new unit), then inline codes are rendered
+// into the unit's texts as markup (the inline-content engine, in place).
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+#include "bindings/parsers/extraction_options.hpp"
+
+namespace pavix::parsers::bindings {
+
+// `value` is a pavix.data.structure.Data (or a subclass); TypeError otherwise.
+void expect_data(nb::handle value);
+
+// The placeholder step for one pass over many units. The syntaxes argument is read once, at
+// the first unit projected, so a bad argument fails at that unit as it would for one call.
+class PlaceholderProjection {
+ public:
+  PlaceholderProjection(bool runtime_placeholders, bool inline_placeholders,
+                        nb::object placeholder_syntaxes);
+
+  bool active() const { return runtime_ || inline_; }
+
+  // A new unit in which the placeholder engine has projected the placeholders of the
+  // source, the legacy target and the targets, or `data` itself when both switches are off.
+  // The unit's "flags" extension (a str or None) gives its gettext flags. Raises TypeError
+  // for another "flags" value or a result that is not a Data; the engine's errors propagate.
+  nb::object project(nb::handle data);
+
+  // For the garbage collector of the object that holds the projection.
+  int traverse(visitproc visit, void* arg) const;
+  void clear();
+
+ private:
+  bool runtime_;
+  bool inline_;
+  nb::object syntaxes_argument_;
+  bool syntaxes_read_ = false;
+  nb::object syntaxes_;  // the syntax names, once read
+  nb::object engine_;    // the native function, once looked up
+};
+
+// Whether a target of the unit has inline content (tags not None). TypeError for `targets`
+// that is not a dict or a value that is not a TargetData.
+bool has_target_tags(nb::handle data);
+
+// Renders the source and legacy target (when the unit has tags) and every target that has
+// both a text and tags into markup, building each segment from its parts and tag map read in
+// the native syntax. Every text is rendered before any is stored, so a unit whose rendering
+// fails (TagIntegrityError, TypeError) is left as it was. Tags stay attached.
+void render_in_place(nb::handle data, const Rendering& rendering);
+
+}  // namespace pavix::parsers::bindings

@@ -1,0 +1,255 @@
+// `Reader`: streams the translation units of a TMX or XLIFF file to the package in batches
+// of eight-item tuples (is_complex, unit_id, source, target, targets, status, extensions,
+// fragment) and offers the document header as attributes. File work runs without the
+// interpreter lock; tuples are built after it is taken back.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/optional.h>
+#include <nanobind/stl/string.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "interchange_error.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
+#include "pavix/py/release.hpp"
+#include "tmx_xliff/record_reader.hpp"
+
+namespace nb = nanobind;
+
+namespace {
+
+using pavix::py::BorrowFlag;
+using pavix::tmx_xliff::Format;
+using pavix::tmx_xliff::Mode;
+using pavix::tmx_xliff::NativeXmlRecord;
+using pavix::tmx_xliff::ReaderHeader;
+using pavix::tmx_xliff::XmlRecordReader;
+
+constexpr std::int64_t kMaxBatchSize = 16384;
+
+nb::object checked(PyObject* object) {
+  if (object == nullptr) throw nb::python_error();
+  return nb::steal(object);
+}
+
+PyObject* new_str(const std::string& text) {
+  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+nb::object optional_str(const std::optional<std::string>& text) {
+  return text ? checked(new_str(*text)) : nb::none();
+}
+
+nb::object str_list(const std::vector<std::string>& texts) {
+  nb::object list = checked(PyList_New(static_cast<Py_ssize_t>(texts.size())));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    PyList_SET_ITEM(list.ptr(), i, checked(new_str(texts[i])).release().ptr());
+  }
+  return list;
+}
+
+nb::object str_dict(const pavix::tmx_xliff::StringMap& map) {
+  nb::object dict = checked(PyDict_New());
+  for (const auto& [key, value] : map) {
+    nb::object k = checked(new_str(key));
+    nb::object v = checked(new_str(value));
+    if (PyDict_SetItem(dict.ptr(), k.ptr(), v.ptr()) < 0) throw nb::python_error();
+  }
+  return dict;
+}
+
+// The NativeXmlRecord tuple of one record.
+nb::object record_tuple(const NativeXmlRecord& record) {
+  nb::object targets = checked(PyList_New(static_cast<Py_ssize_t>(record.targets.size())));
+  for (std::size_t i = 0; i < record.targets.size(); ++i) {
+    nb::object locale = checked(new_str(record.targets[i].first));
+    nb::object text = checked(new_str(record.targets[i].second));
+    PyList_SET_ITEM(targets.ptr(), i,
+                    checked(PyTuple_Pack(2, locale.ptr(), text.ptr())).release().ptr());
+  }
+  nb::object fragment =
+      record.fragment
+          ? checked(PyBytes_FromStringAndSize(record.fragment->data(),
+                                              static_cast<Py_ssize_t>(record.fragment->size())))
+          : nb::none();
+  nb::object items[8] = {nb::bool_(record.is_complex),
+                         checked(new_str(record.unit_id)),
+                         checked(new_str(record.source)),
+                         optional_str(record.target),
+                         std::move(targets),
+                         checked(new_str(record.status)),
+                         str_dict(record.extensions),
+                         std::move(fragment)};
+  nb::object tuple = checked(PyTuple_New(8));
+  for (int i = 0; i < 8; ++i) PyTuple_SET_ITEM(tuple.ptr(), i, items[i].release().ptr());
+  return tuple;
+}
+
+class Reader {
+ public:
+  Reader(const std::string& path, const std::string& format_name,
+         std::optional<std::string> source_language, std::optional<std::string> target_language,
+         const std::string& mode) {
+    pavix::tmx_xliff::ReaderOptions options;
+    if (format_name == "xliff") {
+      options.format = Format::kXliff;
+    } else if (format_name == "tmx") {
+      options.format = Format::kTmx;
+    } else {
+      throw pavix::ValueError("format_name must be 'tmx' or 'xliff', got " + format_name);
+    }
+    if (mode == "text_status") {
+      options.mode = Mode::kTextStatus;
+    } else if (mode == "full") {
+      options.mode = Mode::kFull;
+    } else if (mode == "text") {
+      options.mode = Mode::kText;
+    } else {
+      throw pavix::ValueError("mode must be 'full', 'text', or 'text_status', got " + mode);
+    }
+    options.source_language = std::move(source_language);
+    options.target_language = std::move(target_language);
+    std::exception_ptr failure;
+    pavix::py::run_released([&] {
+      try {
+        state_ = XmlRecordReader::open(path, std::move(options));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    if (failure) pavix::nativeformat::raise_interchange_error(failure);
+    saved_header_ = state_->header();
+    if (state_->end_of_input()) {
+      release_state();
+      finished_ = true;
+    }
+  }
+
+  nb::object read_batch(std::int64_t batch_size) {
+    BorrowFlag::Exclusive borrow(borrow_);
+    if (batch_size < 1 || batch_size > kMaxBatchSize) {
+      throw pavix::ValueError("batch_size must be between 1 and 16384");
+    }
+    if (deferred_) {
+      std::exception_ptr error = std::move(deferred_);
+      deferred_ = nullptr;
+      pavix::nativeformat::raise_interchange_error(error);
+    }
+    if (finished_) return checked(PyList_New(0));
+    if (!state_) throw pavix::RuntimeError("native interchange reader is closed");
+    pavix::tmx_xliff::RecordBatch batch = pavix::py::run_released(
+        [&] { return state_->read_batch(static_cast<std::size_t>(batch_size)); });
+    if (batch.error) {
+      release_state();
+      if (batch.records.empty()) pavix::nativeformat::raise_interchange_error(batch.error);
+      deferred_ = batch.error;
+    } else if (batch.end_of_input) {
+      release_state();
+      finished_ = true;
+    }
+    nb::object list = checked(PyList_New(static_cast<Py_ssize_t>(batch.records.size())));
+    for (std::size_t i = 0; i < batch.records.size(); ++i) {
+      PyList_SET_ITEM(list.ptr(), i, record_tuple(batch.records[i]).release().ptr());
+    }
+    return list;
+  }
+
+  void close() {
+    BorrowFlag::Exclusive borrow(borrow_);
+    release_state();
+    deferred_ = nullptr;
+    finished_ = false;
+  }
+
+  bool closed() {
+    BorrowFlag::Shared borrow(borrow_);
+    return !state_;
+  }
+
+  // Reads one header field under a shared borrow.
+  template <class Read>
+  nb::object header_field(Read read) {
+    BorrowFlag::Shared borrow(borrow_);
+    return read(state_ ? state_->header() : saved_header_);
+  }
+
+ private:
+  void release_state() {
+    if (!state_) return;
+    saved_header_ = state_->header();
+    state_.reset();
+  }
+
+  BorrowFlag borrow_;
+  std::unique_ptr<XmlRecordReader> state_;
+  ReaderHeader saved_header_;
+  std::exception_ptr deferred_;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+PAVIX_BINDINGS(tmx_xliff_reader) {
+  nb::class_<Reader>(m, "Reader")
+      .def(nb::init<const std::string&, const std::string&, std::optional<std::string>,
+                    std::optional<std::string>, const std::string&>(),
+           nb::arg("path"), nb::arg("format_name"), nb::arg("source_language") = nb::none(),
+           nb::arg("target_language") = nb::none(), nb::arg("mode") = "full")
+      .def("read_batch", &Reader::read_batch, nb::arg("batch_size") = 256)
+      .def("close", &Reader::close)
+      .def_prop_ro("closed", &Reader::closed)
+      .def_prop_ro("version",
+                   [](Reader& r) {
+                     return r.header_field(
+                         [](const ReaderHeader& h) { return checked(new_str(h.version)); });
+                   })
+      .def_prop_ro("source_locale",
+                   [](Reader& r) {
+                     return r.header_field(
+                         [](const ReaderHeader& h) { return optional_str(h.source_locale); });
+                   })
+      .def_prop_ro("target_locale",
+                   [](Reader& r) {
+                     return r.header_field(
+                         [](const ReaderHeader& h) { return optional_str(h.target_locale); });
+                   })
+      .def_prop_ro("source_language",
+                   [](Reader& r) {
+                     return r.header_field(
+                         [](const ReaderHeader& h) { return optional_str(h.source_language); });
+                   })
+      .def_prop_ro("target_language",
+                   [](Reader& r) {
+                     return r.header_field(
+                         [](const ReaderHeader& h) { return optional_str(h.target_language); });
+                   })
+      .def_prop_ro(
+          "target_locales",
+          [](Reader& r) {
+            return r.header_field([](const ReaderHeader& h) { return str_list(h.target_locales); });
+          })
+      .def_prop_ro("target_languages",
+                   [](Reader& r) {
+                     return r.header_field(
+                         [](const ReaderHeader& h) { return str_list(h.target_languages); });
+                   })
+      .def_prop_ro("export_origin",
+                   [](Reader& r) {
+                     return r.header_field(
+                         [](const ReaderHeader& h) { return checked(new_str(h.export_origin)); });
+                   })
+      .def_prop_ro("export_timestamp",
+                   [](Reader& r) {
+                     return r.header_field([](const ReaderHeader& h) {
+                       return checked(new_str(h.export_timestamp));
+                     });
+                   })
+      .def_prop_ro("extensions", [](Reader& r) {
+        return r.header_field([](const ReaderHeader& h) { return str_dict(h.extensions); });
+      });
+}

@@ -1,0 +1,51 @@
+#include "po/byte_source.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "pavix/common/errors.hpp"
+
+namespace pavix::po {
+
+std::string os_error_text(int error_number) {
+  return std::string(std::strerror(error_number)) + " (os error " +
+         std::to_string(error_number) + ")";
+}
+
+FileByteSource::FileByteSource(const std::string& path) {
+  if (path.find('\0') != std::string::npos)
+    throw OSError(EINVAL, "file name contained an unexpected NUL byte");
+  do {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    const int error_number = errno;
+    throw OSError(error_number, os_error_text(error_number));
+  }
+}
+
+FileByteSource::~FileByteSource() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t FileByteSource::read(char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, capacity);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    const int error_number = errno;
+    throw OSError(error_number, os_error_text(error_number));
+  }
+}
+
+std::size_t MemoryByteSource::read(char* buffer, std::size_t capacity) {
+  const std::size_t n = capacity < bytes_.size() ? capacity : bytes_.size();
+  std::memcpy(buffer, bytes_.data(), n);
+  bytes_.remove_prefix(n);
+  return n;
+}
+
+}  // namespace pavix::po

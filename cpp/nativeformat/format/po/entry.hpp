@@ -1,0 +1,36 @@
+// One PO entry as the reader gathers it from the lines of a catalogue, before it becomes
+// units. Texts are decoded (escapes resolved) UTF-8, except the previous lines, which are
+// kept as written.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "po/text_split.hpp"
+
+namespace pavix::po {
+
+struct NativePoEntry {
+  std::string msgid;         // empty until a msgid line
+  std::string msgid_plural;  // empty until a msgid_plural line
+  std::string msgstr;        // the singular translation
+  std::vector<std::string> flags;                // "#," words in file order, "fuzzy" included
+  std::vector<std::string> extracted_comments;   // "#." lines
+  std::vector<std::string> translator_comments;  // "#" lines of no other kind
+  std::vector<PoReference> references;           // "#:" lines
+  std::vector<std::string> previous;             // "#|" (and "#~|") lines, raw
+  std::optional<std::string> msgctxt;            // absent and empty differ
+  std::map<std::uint32_t, std::string> plural_forms;  // msgstr[n], at most kMaxPluralForms
+  std::uint64_t msgid_line = 0;  // physical line of the last msgid line; 0 = no msgid
+  std::uint64_t start_line = 0;  // physical line of the entry's first non-blank line
+  bool obsolete = false;         // some line began with "#~"
+
+  bool has_msgid() const { return msgid_line != 0; }
+  bool is_fuzzy() const;
+  bool operator==(const NativePoEntry&) const = default;
+};
+
+}  // namespace pavix::po

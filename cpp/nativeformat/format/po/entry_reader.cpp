@@ -1,0 +1,232 @@
+#include "po/entry_reader.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "pavix/common/errors.hpp"
+#include "placeholder/error.hpp"
+#include "po/literal.hpp"
+#include "po/unicode_text.hpp"
+
+namespace pavix::po {
+namespace {
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// An unsigned 32-bit decimal: an optional "+", then digits only.
+std::optional<std::uint32_t> parse_index(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// "msgstr[<index>]", optional White_Space, then the literal.
+std::optional<std::pair<std::uint32_t, std::string_view>> match_plural_form(
+    std::string_view line) {
+  constexpr std::string_view kOpen = "msgstr[";
+  if (!starts_with(line, kOpen)) return std::nullopt;
+  const std::size_t close = line.find(']', kOpen.size());
+  if (close == std::string_view::npos) return std::nullopt;
+  auto index = parse_index(line.substr(kOpen.size(), close - kOpen.size()));
+  if (!index) return std::nullopt;
+  const std::string_view literal = trim_start(line.substr(close + 1));
+  if (literal.empty() || literal.front() != '"') return std::nullopt;
+  return std::pair{*index, literal};
+}
+
+bool is_blank(std::string_view line) { return trim_start(line).empty(); }
+
+}  // namespace
+
+bool NativePoEntry::is_fuzzy() const {
+  return std::find(flags.begin(), flags.end(), "fuzzy") != flags.end();
+}
+
+std::optional<std::string_view> strip_po_keyword(std::string_view line, std::string_view keyword) {
+  if (!starts_with(line, keyword) || white_space_length_at(line, keyword.size()) == 0)
+    return std::nullopt;
+  return trim_start(line.substr(keyword.size()));
+}
+
+PoEntryReader::PoEntryReader(std::unique_ptr<ByteSource> source, std::string path,
+                             PoReadLimits limits)
+    : lines_(std::move(source), std::move(path), limits.line_content), limits_(limits) {}
+
+bool PoEntryReader::starts_next_entry(const Gathering& g, std::string_view line) {
+  if (!g.msgstr_complete) return false;
+  // An obsolete line is judged by what follows its "#~": "#~ msgstr[1]" and "#~ \"...\""
+  // continue the obsolete entry, "#~ msgid" and "#~|" start the next one.
+  bool obsolete = false;
+  while (starts_with(line, "#~")) {
+    obsolete = true;
+    line.remove_prefix(2);
+    if (starts_with(line, "|")) return true;
+    line = trim_start(line);
+  }
+  if (line.empty()) return !obsolete;
+  return line.front() == '#' || strip_po_keyword(line, "msgctxt") ||
+         strip_po_keyword(line, "msgid");
+}
+
+void PoEntryReader::count_line(Gathering& g, std::uint64_t line_number, std::uint64_t raw_bytes) {
+  if (!g.started) {
+    g.started = true;
+    g.entry.start_line = line_number;
+  }
+  g.raw_bytes = raw_bytes > std::numeric_limits<std::uint64_t>::max() - g.raw_bytes
+                    ? std::numeric_limits<std::uint64_t>::max()
+                    : g.raw_bytes + raw_bytes;
+  if (g.raw_bytes > limits_.entry_raw_input) {
+    throw ValueError(lines_.location(line_number) + "PO entry starting on line " +
+                     std::to_string(g.entry.start_line) + " exceeds the " +
+                     std::to_string(limits_.entry_raw_input) +
+                     "-byte cumulative raw-input limit");
+  }
+}
+
+std::optional<NativePoEntry> PoEntryReader::read_po_line() {
+  if (at_end_) return std::nullopt;
+  Gathering g;
+  if (carried_) {
+    carried_ = false;
+    count_line(g, carried_number_, carried_raw_bytes_);
+    apply_line(g, carried_line_, carried_number_);
+  }
+  for (;;) {
+    if (!lines_.next()) {
+      at_end_ = true;
+      if (g.entry.has_msgid()) return std::move(g.entry);
+      return std::nullopt;
+    }
+    const std::string_view line = lines_.line();
+    if (is_blank(line)) {
+      if (g.entry.has_msgid()) return std::move(g.entry);
+      g = Gathering();
+      continue;
+    }
+    if (starts_next_entry(g, line)) {
+      carried_ = true;
+      carried_line_.assign(line);
+      carried_number_ = lines_.line_number();
+      carried_raw_bytes_ = lines_.raw_bytes();
+      return std::move(g.entry);
+    }
+    count_line(g, lines_.line_number(), lines_.raw_bytes());
+    apply_line(g, line, lines_.line_number());
+  }
+}
+
+void PoEntryReader::decode_into(std::string& out, std::string_view literal,
+                                std::uint64_t line_number) {
+  if (auto error = unescape_po_literal(literal, out))
+    throw ValueError(lines_.location(line_number) + describe_literal_error(*error, literal));
+}
+
+void PoEntryReader::apply_line(Gathering& g, std::string_view line, std::uint64_t line_number) {
+  NativePoEntry& e = g.entry;
+  bool obsolete_line = false;
+  while (starts_with(line, "#~")) {
+    e.obsolete = true;
+    obsolete_line = true;
+    line.remove_prefix(2);
+    if (starts_with(line, "|")) {
+      // "#~|": a previous value of an obsolete entry, as msgmerge --previous writes it.
+      e.previous.emplace_back(trim_start(line.substr(1)));
+      return;
+    }
+    line = trim_start(line);
+    if (line.empty()) return;
+  }
+  if (starts_with(line, "#|")) {
+    e.previous.emplace_back(trim_start(line.substr(2)));
+  } else if (starts_with(line, "#.")) {
+    e.extracted_comments.emplace_back(trim_start(line.substr(2)));
+  } else if (starts_with(line, "#:")) {
+    std::string_view rest = line.substr(2);
+    while (auto reference = next_po_reference(rest)) e.references.push_back(std::move(*reference));
+  } else if (starts_with(line, "#,")) {
+    std::string_view rest = line.substr(2);
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view piece = trim(rest.substr(0, comma));
+      rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
+      if (!piece.empty()) e.flags.emplace_back(piece);
+    }
+  } else if (starts_with(line, "#")) {
+    e.translator_comments.emplace_back(trim_start(line.substr(1)));
+  } else if (!apply_keyword(g, line, line_number)) {
+    const std::string_view continuation = trim(line);
+    if (!continuation.empty() && continuation.front() == '"') {
+      std::string* target = nullptr;
+      switch (g.field) {
+        case Field::none:
+          throw ValueError("PO continuation appears before a field");
+        case Field::msgctxt:
+          if (!e.msgctxt) e.msgctxt.emplace();
+          target = &*e.msgctxt;
+          break;
+        case Field::msgid: target = &e.msgid; break;
+        case Field::msgid_plural: target = &e.msgid_plural; break;
+        case Field::msgstr: target = &e.msgstr; break;
+        case Field::plural_form: target = &e.plural_forms[g.plural_index]; break;
+      }
+      decode_into(*target, continuation, line_number);
+    } else if (!obsolete_line) {
+      throw ValueError(lines_.location(line_number) + "unsupported PO syntax: " +
+                       placeholder::quote_display(line));
+    }
+  }
+}
+
+bool PoEntryReader::apply_keyword(Gathering& g, std::string_view line, std::uint64_t line_number) {
+  NativePoEntry& e = g.entry;
+  if (auto literal = strip_po_keyword(line, "msgctxt")) {
+    std::string value;
+    decode_into(value, *literal, line_number);
+    e.msgctxt = std::move(value);
+    g.field = Field::msgctxt;
+  } else if (auto literal = strip_po_keyword(line, "msgid_plural")) {
+    e.msgid_plural.clear();
+    decode_into(e.msgid_plural, *literal, line_number);
+    g.field = Field::msgid_plural;
+  } else if (auto literal = strip_po_keyword(line, "msgid")) {
+    e.msgid.clear();
+    decode_into(e.msgid, *literal, line_number);
+    e.msgid_line = line_number;
+    g.field = Field::msgid;
+  } else if (auto form = match_plural_form(line)) {
+    auto [index, text] = *form;
+    auto slot = e.plural_forms.find(index);
+    if (slot == e.plural_forms.end()) {
+      if (e.plural_forms.size() >= limits_.plural_forms) {
+        throw ValueError(lines_.location(line_number) + "PO entry starting on line " +
+                         std::to_string(e.start_line) + " has more than " +
+                         std::to_string(limits_.plural_forms) + " plural forms");
+      }
+      slot = e.plural_forms.emplace(index, std::string()).first;
+    }
+    slot->second.clear();
+    decode_into(slot->second, text, line_number);
+    g.field = Field::plural_form;
+    g.plural_index = index;
+    g.msgstr_complete = e.has_msgid();
+  } else if (auto literal = strip_po_keyword(line, "msgstr")) {
+    e.msgstr.clear();
+    decode_into(e.msgstr, *literal, line_number);
+    g.field = Field::msgstr;
+    g.msgstr_complete = e.has_msgid();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pavix::po

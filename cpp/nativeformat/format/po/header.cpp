@@ -1,0 +1,330 @@
+#include "po/header.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+#include "pavix/common/errors.hpp"
+#include "po/unicode_text.hpp"
+
+namespace pavix::po {
+namespace {
+
+std::optional<std::uint32_t> parse_nplurals_piece(std::string_view piece) {
+  constexpr std::string_view kName = "nplurals";
+  if (piece.compare(0, kName.size(), kName) != 0) return std::nullopt;
+  piece = trim_start(piece.substr(kName.size()));
+  if (piece.empty() || piece.front() != '=') return std::nullopt;
+  piece = trim_start(piece.substr(1));
+  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
+  if (piece.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : piece) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+          out += buffer;
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+// A strict reader of one JSON object whose member values are strings.
+class MetadataJsonReader {
+ public:
+  explicit MetadataJsonReader(std::string_view json) : json_(json) {}
+
+  std::vector<TextPair> read() {
+    std::map<std::string, std::string> members;  // sorted by bytes; a repeat replaces
+    skip_space();
+    expect('{', "expected '{'");
+    skip_space();
+    if (peek() == '}') {
+      ++at_;
+    } else {
+      for (;;) {
+        skip_space();
+        std::string key = read_string("expected a string key");
+        skip_space();
+        expect(':', "expected ':'");
+        skip_space();
+        members[std::move(key)] = read_string("expected a string value");
+        skip_space();
+        if (peek() == ',') {
+          ++at_;
+          continue;
+        }
+        expect('}', "expected ',' or '}'");
+        break;
+      }
+    }
+    skip_space();
+    if (at_ != json_.size()) fail("trailing characters");
+    return {members.begin(), members.end()};
+  }
+
+ private:
+  int peek() const { return at_ < json_.size() ? static_cast<unsigned char>(json_[at_]) : -1; }
+
+  void skip_space() {
+    while (at_ < json_.size() &&
+           (json_[at_] == ' ' || json_[at_] == '\t' || json_[at_] == '\n' || json_[at_] == '\r'))
+      ++at_;
+  }
+
+  [[noreturn]] void fail(const char* what) const {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < at_ && i < json_.size(); ++i) {
+      if (json_[i] == '\n') {
+        ++line;
+        column = 1;
+      } else if ((static_cast<unsigned char>(json_[i]) & 0xC0) != 0x80) {
+        ++column;
+      }
+    }
+    throw ValueError(std::string("invalid PO metadata JSON: ") + what + " at line " +
+                     std::to_string(line) + " column " + std::to_string(column));
+  }
+
+  void expect(char c, const char* what) {
+    if (peek() != static_cast<unsigned char>(c)) fail(what);
+    ++at_;
+  }
+
+  std::uint32_t read_hex4() {
+    std::uint32_t value = 0;
+    for (int k = 0; k < 4; ++k, ++at_) {
+      const int c = peek();
+      int d = c >= '0' && c <= '9'   ? c - '0'
+              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                     : -1;
+      if (d < 0) fail("invalid \\u escape");
+      value = value * 16 + static_cast<std::uint32_t>(d);
+    }
+    return value;
+  }
+
+  static void append_utf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+
+  std::string read_string(const char* what) {
+    if (peek() != '"') fail(what);
+    ++at_;
+    std::string out;
+    for (;;) {
+      const int c = peek();
+      if (c < 0) fail("unterminated string");
+      if (c == '"') {
+        ++at_;
+        return out;
+      }
+      if (c < 0x20) fail("control character in string");
+      if (c != '\\') {
+        out += static_cast<char>(c);
+        ++at_;
+        continue;
+      }
+      ++at_;
+      const int e = peek();
+      ++at_;
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          std::uint32_t code = read_hex4();
+          if (code >= 0xD800 && code <= 0xDBFF) {
+            if (peek() != '\\' || at_ + 1 >= json_.size() || json_[at_ + 1] != 'u')
+              fail("unpaired surrogate");
+            at_ += 2;
+            const std::uint32_t low = read_hex4();
+            if (low < 0xDC00 || low > 0xDFFF) fail("unpaired surrogate");
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            fail("unpaired surrogate");
+          }
+          append_utf8(out, code);
+          break;
+        }
+        default:
+          --at_;
+          fail("invalid escape");
+      }
+    }
+  }
+
+  std::string_view json_;
+  std::size_t at_ = 0;
+};
+
+std::string join_lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+const std::string* first_field(const std::vector<TextPair>& fields, std::string_view name) {
+  for (const auto& [key, value] : fields)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_plural_forms_header(const std::vector<TextPair>& fields) {
+  const std::string* value = first_field(fields, "Plural-Forms");
+  if (!value) return std::nullopt;
+  std::string_view rest = *value;
+  for (;;) {
+    const std::size_t semicolon = rest.find(';');
+    if (auto nplurals = parse_nplurals_piece(trim(rest.substr(0, semicolon)))) {
+      if (*nplurals == 0) return std::nullopt;
+      return nplurals;
+    }
+    if (semicolon == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(semicolon + 1);
+  }
+}
+
+std::string encode_po_metadata_json(const std::vector<TextPair>& fields) {
+  std::vector<const TextPair*> sorted;
+  sorted.reserve(fields.size());
+  for (const auto& field : fields) sorted.push_back(&field);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const TextPair* a, const TextPair* b) { return a->first < b->first; });
+  std::string out = "{";
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    // Of a run of equal keys only the last (in file order, kept by the stable sort) counts.
+    if (i + 1 < sorted.size() && sorted[i + 1]->first == sorted[i]->first) continue;
+    if (out.size() > 1) out += ',';
+    append_json_string(out, sorted[i]->first);
+    out += ':';
+    append_json_string(out, sorted[i]->second);
+  }
+  out += '}';
+  return out;
+}
+
+std::vector<TextPair> decode_po_metadata_json(std::string_view json) {
+  return MetadataJsonReader(json).read();
+}
+
+std::string locale_base_language(std::string_view locale) {
+  std::string base(locale.substr(0, locale.find_first_of("-_")));
+  for (char& c : base)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return base;
+}
+
+PoHeaderEntryData take_po_header_entry(NativePoEntry&& header) {
+  PoHeaderEntryData data;
+  data.fields = split_header_fields(header.msgstr);
+  data.translator_comments = std::move(header.translator_comments);
+  data.extracted_comments = std::move(header.extracted_comments);
+  data.flags = std::move(header.flags);
+  data.previous = std::move(header.previous);
+  return data;
+}
+
+PoDocumentHeader build_po_document_header(const PoHeaderEntryData& header, PoMode mode,
+                                          const std::optional<std::string>& source_locale,
+                                          const std::optional<std::string>& target_locale) {
+  std::optional<std::string> language;
+  if (const std::string* value = first_field(header.fields, "Language"); value && !value->empty())
+    language = *value;
+
+  PoDocumentHeader document;
+  document.version = "0.1";
+  std::string source;
+  std::optional<std::string> target;
+  switch (mode) {
+    case PoMode::auto_detect:  // resolved by the caller; read as gettext
+    case PoMode::gettext:
+      source = source_locale.value_or("");
+      target = target_locale ? target_locale : language;
+      break;
+    case PoMode::source:
+      source = source_locale.value_or("");
+      break;
+    case PoMode::target_as_source:
+      source = source_locale ? *source_locale : language.value_or("");
+      break;
+  }
+  document.source_locale = source;
+  if (!source.empty()) document.source_language = locale_base_language(source);
+  if (target) {
+    document.target_locale = *target;
+    document.target_locales = {*target};
+    document.target_language = locale_base_language(*target);
+    document.target_languages = {*document.target_language};
+  }
+  if (const std::string* generator = first_field(header.fields, "X-Generator"))
+    document.export_origin = *generator;
+
+  auto& extensions = document.extensions;
+  extensions["input_format"] = "po";
+  extensions["po_import_mode"] = std::string(po_mode_name(mode == PoMode::auto_detect
+                                                              ? PoMode::gettext
+                                                              : mode));
+  if (!header.fields.empty())
+    extensions["po_metadata_json"] = encode_po_metadata_json(header.fields);
+  const std::pair<const char*, const std::vector<std::string>*> lists[] = {
+      {"po_header_translator_comments", &header.translator_comments},
+      {"po_header_extracted_comments", &header.extracted_comments},
+      {"po_header_flags", &header.flags},
+      {"po_header_previous", &header.previous},
+  };
+  for (const auto& [key, list] : lists)
+    if (!list->empty()) extensions[key] = join_lines(*list);
+  return document;
+}
+
+}  // namespace pavix::po

@@ -1,0 +1,25 @@
+// Bounds on what one PO catalogue may make the reader hold or do. PO files come from
+// translators, vendors and downloads, so every size here is one an attacker could choose.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pavix::po {
+
+// Largest content of one physical line (after its line end and a leading byte-order mark are
+// removed). Keeps one line buffer bounded; real catalogues never wrap anywhere near it.
+inline constexpr std::size_t kLineContentLimit = 1048576;
+
+// Largest raw input (content, line ends, byte-order mark) of one entry, blank lines not
+// counted. Bounds the memory of one entry, whose lines are joined into a few texts.
+inline constexpr std::uint64_t kEntryRawInputLimit = 16777216;
+
+// Size of the read buffer over the file: lines are taken straight from it.
+inline constexpr std::size_t kReadBufferBytes = 65536;
+
+// Most distinct msgstr[n] indexes one entry may hold. Every index becomes a unit, and an
+// index costs a plural category and a unit id; gettext languages use at most six forms.
+inline constexpr std::size_t kMaxPluralForms = 1024;
+
+}  // namespace pavix::po

@@ -1,0 +1,76 @@
+#include "po/line_reader.hpp"
+
+#include <cstring>
+#include <limits>
+
+#include "pavix/common/errors.hpp"
+#include "po/unicode_text.hpp"
+
+namespace pavix::po {
+
+PoLineReader::PoLineReader(std::unique_ptr<ByteSource> source, std::string path,
+                           std::size_t line_content_limit)
+    : source_(std::move(source)),
+      path_(std::move(path)),
+      line_content_limit_(line_content_limit),
+      buffer_(kReadBufferBytes) {
+  line_.reserve(line_content_limit < 256 ? line_content_limit : 256);
+}
+
+std::string PoLineReader::location(std::uint64_t line) const {
+  return path_ + ":" + std::to_string(line) + ": ";
+}
+
+bool PoLineReader::fill() {
+  buffer_start_ = 0;
+  buffer_end_ = source_->read(buffer_.data(), buffer_.size());
+  return buffer_end_ > 0;
+}
+
+bool PoLineReader::next() {
+  if (at_end_) return false;
+  // Room for CR LF, and on the first line for a byte-order mark as well.
+  const std::size_t slack = line_number_ == 0 ? 5 : 2;
+  const std::size_t budget = line_content_limit_ > std::numeric_limits<std::size_t>::max() - slack
+                                 ? std::numeric_limits<std::size_t>::max()
+                                 : line_content_limit_ + slack;
+  line_.clear();
+  std::size_t taken = 0;
+  bool saw_line_feed = false;
+  while (taken < budget) {
+    if (buffer_start_ == buffer_end_ && !fill()) break;
+    const char* begin = buffer_.data() + buffer_start_;
+    std::size_t available = buffer_end_ - buffer_start_;
+    if (available > budget - taken) available = budget - taken;
+    const void* hit = std::memchr(begin, '\n', available);
+    const std::size_t n = hit ? static_cast<const char*>(hit) - begin + 1 : available;
+    line_.append(begin, n);
+    buffer_start_ += n;
+    taken += n;
+    if (hit) {
+      saw_line_feed = true;
+      break;
+    }
+  }
+  if (taken == 0) {
+    at_end_ = true;
+    return false;
+  }
+  ++line_number_;
+  raw_bytes_ = taken;
+  if (saw_line_feed) line_.pop_back();
+  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  if (line_number_ == 1 && line_.size() >= 3 && line_.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    line_.erase(0, 3);
+  if (line_.size() > line_content_limit_) {
+    throw ValueError(location(line_number_) + "PO physical line exceeds the " +
+                     std::to_string(line_content_limit_) + "-byte content limit");
+  }
+  if (auto fault = find_utf8_fault(line_)) {
+    throw ValueError(location(line_number_) + "PO input is not valid UTF-8: " +
+                     describe_utf8_fault(*fault));
+  }
+  return true;
+}
+
+}  // namespace pavix::po

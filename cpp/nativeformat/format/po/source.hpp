@@ -1,0 +1,54 @@
+// One open PO or POT catalogue: the entry reader positioned after the first entry, the
+// header entry turned into document metadata, and the first entry kept when it was not a
+// header. Opening reads only the first entry, so it costs the same for any file size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "po/entry_reader.hpp"
+#include "po/header.hpp"
+#include "po/mode.hpp"
+#include "unit_ids/registry.hpp"
+
+namespace pavix::po {
+
+struct PoSource {
+  std::string path;  // as the caller gave it; labels every message
+  PoMode mode = PoMode::gettext;  // resolved, never auto
+  PoHeaderEntryData header;       // empty without a header entry
+  PoDocumentHeader document;
+  std::optional<std::uint32_t> nplurals;  // of the header's Plural-Forms
+  std::optional<NativePoEntry> pending;   // the first entry, when it was not the header
+  unit_ids::UnitIdRegistry registry;      // the unit ids handed out so far
+  PoEntryReader reader;
+
+  PoSource(std::unique_ptr<ByteSource> bytes, std::string source_path, PoReadLimits limits)
+      : path(source_path), reader(std::move(bytes), std::move(source_path), limits) {}
+
+  // The next entry: the pending one first, then the file's. None at the end of input.
+  // Throws as PoEntryReader::read_po_line.
+  std::optional<NativePoEntry> next_entry();
+  // No entry waits and the end of the input was reached.
+  bool exhausted() const { return !pending && reader.at_end(); }
+};
+
+// Opens `path` and reads its first entry. An entry whose msgid is empty is the header
+// (whatever its msgctxt, comments or obsolete mark) and never becomes a unit. `mode` auto
+// is resolved from the file name. Throws pavix::OSError ("<description> (os error N)",
+// no path) when the file cannot be opened or read, and the reader's pavix::ValueError
+// when the first entry is malformed. A mode text is parsed before this is called.
+std::unique_ptr<PoSource> open_po_source(const std::string& path,
+                                         const std::optional<std::string>& source_locale,
+                                         const std::optional<std::string>& target_locale,
+                                         PoMode mode, PoReadLimits limits = {});
+
+// The same over bytes in memory (tests); `path` only names the catalogue.
+std::unique_ptr<PoSource> open_po_source_bytes(std::string_view bytes, const std::string& path,
+                                               const std::optional<std::string>& source_locale,
+                                               const std::optional<std::string>& target_locale,
+                                               PoMode mode, PoReadLimits limits = {});
+
+}  // namespace pavix::po

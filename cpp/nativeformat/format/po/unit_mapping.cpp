@@ -1,0 +1,212 @@
+#include "po/unit_mapping.hpp"
+
+#include <algorithm>
+
+#include "pavix/common/errors.hpp"
+#include "unit/unit_id_text.hpp"
+
+namespace pavix::po {
+namespace {
+
+// Whether every character of the UTF-8 `text` may stand in an XML 1.0 document, so that the
+// msgid can serve as the unit id in TMX and XLIFF too.
+bool is_xml10_text(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
+      ++i;
+    } else if (b < 0xE0) {
+      i += 2;  // U+0080 to U+07FF are all allowed
+    } else if (b < 0xF0) {
+      const char32_t c = (char32_t(b & 0x0F) << 12) | (char32_t(p[i + 1] & 0x3F) << 6) |
+                         char32_t(p[i + 2] & 0x3F);
+      if (c == 0xFFFE || c == 0xFFFF) return false;  // surrogates cannot occur in valid UTF-8
+      i += 3;
+    } else {
+      i += 4;  // U+10000 and above are allowed
+    }
+  }
+  return true;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry,
+                                std::string_view candidate) {
+  auto id = unit_ids::unique_unit_id(registry, candidate);
+  if (!id.ok()) throw OSError(id.error().os_error, id.error().text());
+  return std::move(id.value());
+}
+
+std::vector<std::uint32_t> collect_plural_indexes(const NativePoEntry& entry) {
+  std::vector<std::uint32_t> indexes{0};
+  if (entry.msgid_plural.empty()) return indexes;
+  // The forms are held in index order, so the list is sorted once 0 is merged in.
+  for (const auto& [index, text] : entry.plural_forms)
+    if (index != 0) indexes.push_back(index);
+  return indexes;
+}
+
+PoFormTexts select_po_plural_texts(const NativePoEntry& entry, std::uint32_t index, PoMode mode) {
+  const std::string& default_source = index == 0 ? entry.msgid : entry.msgid_plural;
+  std::string_view form;
+  if (entry.msgid_plural.empty()) {
+    form = entry.msgstr;
+  } else if (auto found = entry.plural_forms.find(index); found != entry.plural_forms.end()) {
+    form = found->second;
+  }
+  switch (mode) {
+    case PoMode::target_as_source:
+      return {form.empty() ? default_source : std::string(form), std::nullopt};
+    case PoMode::source:
+      return {default_source, std::nullopt};
+    case PoMode::auto_detect:
+    case PoMode::gettext:
+      break;
+  }
+  return {default_source, form.empty() ? std::nullopt : std::optional<std::string>(form)};
+}
+
+PoBatch PoUnitMapper::read_po_entry(std::size_t max_units) {
+  PoBatch batch;
+  if (max_units == 0) max_units = 1;
+  batch.units.reserve(std::min<std::size_t>(max_units, 256));
+  try {
+    while (batch.units.size() < max_units) {
+      if (!queue_.empty()) {
+        batch.units.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+        continue;
+      }
+      std::optional<NativePoEntry> entry = source_.next_entry();
+      if (!entry) break;
+      if (entry->obsolete || entry->msgid.empty()) continue;
+      map_entry(std::move(*entry), batch.units);
+    }
+  } catch (...) {
+    batch.error = std::current_exception();
+  }
+  batch.exhausted = !batch.error && queue_.empty() && source_.exhausted();
+  return batch;
+}
+
+namespace {
+
+unit::CommentRecord comment_record(std::string text, const char* kind,
+                                   std::optional<std::string> context_key) {
+  unit::CommentRecord comment;
+  comment.context = std::move(text);
+  comment.context_key = std::move(context_key);
+  comment.extensions.emplace_back("po_comment_kind", kind);
+  return comment;
+}
+
+}  // namespace
+
+void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
+  const std::uint64_t entry_index = entry_counter_++;
+  const PoMode mode = source_.mode;
+
+  std::optional<std::string> marked_id;
+  unit::CommentRecords comments;
+  comments.reserve(entry.translator_comments.size() + entry.extracted_comments.size());
+  for (auto& text : entry.translator_comments)
+    comments.push_back(comment_record(std::move(text), "translator", std::nullopt));
+  for (auto& text : entry.extracted_comments) {
+    if (auto id = unit::decode_unit_id(text)) {
+      if (!marked_id) marked_id = std::move(id);
+      continue;  // every marker comment is left out, not only the first
+    }
+    comments.push_back(comment_record(std::move(text), "extracted", entry.msgctxt));
+  }
+
+  std::string candidate;
+  if (marked_id) {
+    candidate = *marked_id;
+  } else if (!entry.msgctxt && is_xml10_text(entry.msgid)) {
+    candidate = entry.msgid;
+  } else {
+    candidate = "po-" + std::to_string(entry_index);
+  }
+  std::string id = register_po_unit_id(source_.registry, candidate);
+
+  unit::StringPairs extensions;
+  extensions.emplace_back("po_msgid", entry.msgid);
+  extensions.emplace_back("po_entry_index", std::to_string(entry_index));
+  if (entry.msgctxt) extensions.emplace_back("po_msgctxt", *entry.msgctxt);
+  if (!entry.msgid_plural.empty()) extensions.emplace_back("po_msgid_plural", entry.msgid_plural);
+  std::vector<std::string> flags;
+  for (const auto& flag : entry.flags)
+    if (flag != "fuzzy") flags.push_back(flag);
+  if (!flags.empty()) extensions.emplace_back("flags", join(flags, ", "));
+  if (!entry.references.empty()) {
+    std::vector<std::string> references;
+    for (const auto& reference : entry.references)
+      references.push_back(reference.line.empty() ? reference.path
+                                                  : reference.path + ":" + reference.line);
+    extensions.emplace_back("references", join(references, ", "));
+  }
+  if (!entry.previous.empty()) extensions.emplace_back("po_previous", join(entry.previous, "\n"));
+  if (marked_id) extensions.emplace_back("pavix_unit_id", *marked_id);
+
+  const bool fuzzy = entry.is_fuzzy();
+  auto status_of = [&](const std::string* translation) {
+    if (mode != PoMode::gettext) return unit::NativeStatus::New;
+    if (fuzzy) return unit::NativeStatus::Draft;
+    return translation && !translation->empty() ? unit::NativeStatus::Translated
+                                                : unit::NativeStatus::New;
+  };
+
+  if (entry.msgid_plural.empty()) {
+    PoFormTexts texts = select_po_plural_texts(entry, 0, mode);
+    PoUnit unit{std::move(id), {}};
+    unit.record.source = std::move(texts.source);
+    unit.record.target = std::move(texts.target);
+    unit.record.status = status_of(&entry.msgstr);
+    unit.record.comments = std::move(comments);
+    unit.record.extensions = std::move(extensions);
+    out.push_back(std::move(unit));
+    return;
+  }
+
+  const std::string& locale =
+      mode == PoMode::gettext ? source_.document.target_locale.value_or(std::string())
+                              : source_.document.source_locale.value_or(std::string());
+  std::vector<PoUnit> units;  // committed only when every form has its id
+  for (std::uint32_t index : collect_plural_indexes(entry)) {
+    const std::string number = std::to_string(index);
+    PoFormTexts texts = select_po_plural_texts(entry, index, mode);
+    PoUnit unit{index == 0 ? id
+                           : register_po_unit_id(source_.registry, id + "[" + number + "]"),
+                {}};
+    unit::UnitRecord& record = unit.record;
+    record.source = std::move(texts.source);
+    record.target = std::move(texts.target);
+    auto form = entry.plural_forms.find(index);
+    record.status = status_of(form == entry.plural_forms.end() ? nullptr : &form->second);
+    unit::PluralRecord plural;
+    plural.variant = entry.msgid_plural;
+    plural.category = po_plural_category(locale, source_.nplurals, index);
+    plural.extensions.emplace_back("gettext_index", number);
+    record.plural = std::move(plural);
+    if (index == 0) record.comments = std::move(comments);
+    record.extensions = extensions;
+    record.extensions.emplace_back("gettext_index", number);
+    units.push_back(std::move(unit));
+  }
+  out.push_back(std::move(units.front()));
+  for (std::size_t i = 1; i < units.size(); ++i) queue_.push_back(std::move(units[i]));
+}
+
+}  // namespace pavix::po

@@ -1,0 +1,74 @@
+// PO entries as units: numbering, unit ids made unique, the PO fields kept as extensions,
+// comments as comment records, source/target/status under the mode, and one unit per
+// plural form.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "po/plural_category.hpp"
+#include "po/source.hpp"
+#include "unit/unit_record.hpp"
+#include "unit_ids/registry.hpp"
+
+namespace pavix::po {
+
+// One unit as the reader hands it out: its id (unique within the catalogue) and its record.
+struct PoUnit {
+  std::string id;
+  unit::UnitRecord record;
+};
+
+// `candidate` when the registry has not seen it, else candidate "#" n with n the candidate's
+// next suffix number (2 for the first repeat), skipping numbers whose id is already taken.
+// Throws pavix::OSError with the registry's text when the registry fails (its table moves
+// to temporary files when it grows).
+std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry,
+                                std::string_view candidate);
+
+// The plural indexes of an entry: [0] without a msgid_plural; else 0 and the indexes of its
+// msgstr[n] forms, ascending, without repeats.
+std::vector<std::uint32_t> collect_plural_indexes(const NativePoEntry& entry);
+
+struct PoFormTexts {
+  std::string source;
+  std::optional<std::string> target;
+};
+
+// Source and target of form `index` under `mode` (gettext: msgid or msgid_plural, target
+// the form when not empty; target_as_source: the form when not empty else that default, no
+// target; source: the default, no target).
+PoFormTexts select_po_plural_texts(const NativePoEntry& entry, std::uint32_t index, PoMode mode);
+
+struct PoBatch {
+  std::vector<PoUnit> units;
+  std::exception_ptr error;  // the failure that ended the batch, after `units`
+  bool exhausted = false;    // nothing more to read: no entry waits, no form is queued
+};
+
+// Hands out the units of a source in batches. Plural forms of one entry wait in a queue,
+// so they stay together and in index order across batch boundaries. Ids are made unique
+// in the source's registry, so they are unique across all batches of the catalogue.
+class PoUnitMapper {
+ public:
+  explicit PoUnitMapper(PoSource& source) : source_(source) {}
+
+  // Up to `max_units` (at least 1) units. A read or registry failure ends the batch; the
+  // units made before it are returned with it and the failing entry gives none.
+  PoBatch read_po_entry(std::size_t max_units);
+
+ private:
+  // Appends the entry's units (the first to `out`, the rest to the queue).
+  void map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out);
+
+  PoSource& source_;
+  std::deque<PoUnit> queue_;
+  std::uint64_t entry_counter_ = 0;
+};
+
+}  // namespace pavix::po

@@ -1,0 +1,430 @@
+// The event loop, batches and fragments of the record reader; the meaning of elements and
+// attributes is in unit_rules.cpp.
+#include "tmx_xliff/record_reader.hpp"
+
+#include <limits>
+
+#include "pavix/common/errors.hpp"
+#include "tmx_xliff/limits.hpp"
+#include "tmx_xliff/vocabulary.hpp"
+#include "xml/byte_source.hpp"
+#include "xml/characters.hpp"
+#include "xml/encoding.hpp"
+#include "xml/errors.hpp"
+#include "xml/limits.hpp"
+#include "xml/markup.hpp"
+
+namespace pavix::tmx_xliff {
+namespace {
+
+std::size_t saturating_add(std::size_t a, std::size_t b) {
+  return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max()
+                                                         : a + b;
+}
+
+bool is_xml_space_only(std::string_view text) {
+  for (const char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  return true;
+}
+
+// A namespace value inside the double quotes of the wrapper: the characters that would end or
+// break the attribute are written as references.
+void append_attribute_escaped(std::string& out, std::string_view value) {
+  for (const char c : value) {
+    switch (c) {
+      case '"':
+        out += "&quot;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+}
+
+[[noreturn]] void throw_text_fault(const xml::TextFault& fault, std::string_view raw,
+                                   const char* what, const char* label, std::uint64_t position) {
+  if (fault.kind == xml::TextFault::kInvalidUtf8) {
+    throw ValueError(std::string("cannot decode ") + what + ": " +
+                     xml::utf8_fault_reason(raw, fault));
+  }
+  if (fault.kind == xml::TextFault::kCdataEnd) {
+    throw xml::SyntaxError("the sequence ']]>' is not permitted in text", position + fault.offset);
+  }
+  throw ValueError(xml::xml10_message(label, fault.code_point));
+}
+
+}  // namespace
+
+XmlRecordReader::XmlRecordReader(std::unique_ptr<xml::ByteSource> raw, ReaderOptions options)
+    : options_(std::move(options)) {
+  xml::DecodedInput input = xml::decode_input(std::move(raw));
+  encoding_ = std::move(input.encoding);
+  tokenizer_ = std::make_unique<xml::Tokenizer>(std::move(input.source));
+}
+
+XmlRecordReader::~XmlRecordReader() = default;
+
+std::unique_ptr<XmlRecordReader> XmlRecordReader::open(const std::string& path,
+                                                       ReaderOptions options) {
+  std::unique_ptr<XmlRecordReader> reader(
+      new XmlRecordReader(xml::open_file_source(path), std::move(options)));
+  reader->start();
+  return reader;
+}
+
+std::unique_ptr<XmlRecordReader> XmlRecordReader::open_bytes(std::string_view bytes,
+                                                             ReaderOptions options) {
+  std::unique_ptr<XmlRecordReader> reader(
+      new XmlRecordReader(xml::memory_source(bytes), std::move(options)));
+  reader->start();
+  return reader;
+}
+
+void XmlRecordReader::start() {
+  if (options_.source_language) {
+    options_.source_language = normalize_locale_code(*options_.source_language);
+  }
+  if (options_.target_language) {
+    options_.target_language = normalize_locale_code(*options_.target_language);
+  }
+  const bool tmx = options_.format == Format::kTmx;
+  read_header_metadata_ = !(tmx && options_.source_language && options_.target_language);
+  if (read_header_metadata_) header_.extensions["input_format"] = tmx ? "tmx" : "xliff";
+  if (options_.source_language) set_source_locale(*options_.source_language);
+  if (options_.target_language) add_target_locale(*options_.target_language);
+  // Read up to the first unit. A unit that is complete already (an empty element) is kept for
+  // the first batch rather than dropped.
+  while (!unit_ && !end_of_input_) {
+    if (std::optional<NativeXmlRecord> record = process_event()) {
+      held_back_ = std::move(record);
+      break;
+    }
+  }
+  if (!inside_root_) throw ValueError("XML document does not contain the expected root element");
+  tokenizer_->shrink_buffer();
+}
+
+std::size_t XmlRecordReader::estimate_size(const NativeXmlRecord& record) {
+  std::size_t total = 200;
+  total = saturating_add(total, record.unit_id.size());
+  total = saturating_add(total, record.source.size());
+  total = saturating_add(total, record.status.size());
+  if (record.target) total = saturating_add(total, record.target->size());
+  if (record.fragment) total = saturating_add(total, record.fragment->size());
+  total = saturating_add(total, 48 * record.targets.size());
+  total = saturating_add(total, 48 * record.extensions.size());
+  for (const auto& [locale, text] : record.targets) {
+    total = saturating_add(total, saturating_add(locale.size(), text.size()));
+  }
+  for (const auto& [key, value] : record.extensions) {
+    total = saturating_add(total, saturating_add(key.size(), value.size()));
+  }
+  return total;
+}
+
+RecordBatch XmlRecordReader::read_batch(std::size_t batch_size) {
+  RecordBatch batch;
+  if (failed_) {
+    batch.error = std::make_exception_ptr(RuntimeError("the reader stopped at an earlier error"));
+    return batch;
+  }
+  batch.records.reserve(std::min(batch_size, kBatchReserve));
+  std::size_t total = 0;
+  try {
+    while (batch.records.size() < batch_size) {
+      std::optional<NativeXmlRecord> record;
+      if (held_back_) {
+        record = std::move(held_back_);
+        held_back_.reset();
+      } else {
+        while (!record && !end_of_input_) record = process_event();
+        if (!record) break;
+      }
+      const std::size_t estimate = estimate_size(*record);
+      if (!batch.records.empty() && saturating_add(total, estimate) > kBatchByteBudget) {
+        held_back_ = std::move(record);
+        break;
+      }
+      batch.records.push_back(std::move(*record));
+      total = saturating_add(total, estimate);
+      if (total > kBatchByteBudget - 1) break;
+    }
+  } catch (...) {
+    batch.error = std::current_exception();
+    failed_ = true;
+    unit_.reset();
+    held_back_.reset();
+  }
+  if (!failed_) tokenizer_->shrink_buffer();
+  batch.end_of_input = end_of_input_ && !held_back_;
+  return batch;
+}
+
+std::optional<NativeXmlRecord> XmlRecordReader::process_event() {
+  const xml::Event& event = tokenizer_->next();
+  switch (event.kind) {
+    case xml::EventKind::kStartTag:
+      return on_tag(event, false);
+    case xml::EventKind::kEmptyTag:
+      return on_tag(event, true);
+    case xml::EventKind::kEndTag:
+      return on_end_tag(event);
+    case xml::EventKind::kText:
+      on_text(event);
+      break;
+    case xml::EventKind::kCData:
+      on_cdata(event);
+      break;
+    case xml::EventKind::kComment:
+      if (options_.strict_markup) check_markup_text(event.content, "XML comment", "XML comment");
+      if (!inside_root_ || root_closed_) first_token_ = false;
+      break;
+    case xml::EventKind::kDeclaration:
+      if ((inside_root_ && !root_closed_) || declaration_seen_ || !first_token_) {
+        throw ValueError("XML declaration must be the first token and appear only once");
+      }
+      declaration_seen_ = true;
+      first_token_ = false;
+      break;
+    case xml::EventKind::kProcessingInstruction:
+      if (options_.strict_markup) {
+        check_markup_text(event.name, "XML processing instruction", "XML processing instruction");
+        check_markup_text(event.content, "XML processing instruction",
+                          "XML processing instruction");
+      }
+      if (!inside_root_ || root_closed_) first_token_ = false;
+      break;
+    case xml::EventKind::kDoctype:
+      if (inside_root_ || doctype_seen_) {
+        throw ValueError("XML doctype must appear before the root element and only once");
+      }
+      if (options_.strict_markup) check_markup_text(event.content, "XML doctype", "XML doctype");
+      doctype_seen_ = true;
+      first_token_ = false;
+      break;
+    case xml::EventKind::kReference:
+      on_reference(event);
+      break;
+    case xml::EventKind::kEndOfInput:
+      on_end_of_input();
+      break;
+  }
+  return std::nullopt;
+}
+
+void XmlRecordReader::check_markup_text(std::string_view content, const char* what,
+                                        const char* label) {
+  const xml::TextFault fault = xml::check_xml10_text(content);
+  if (fault.kind != xml::TextFault::kNone) throw_text_fault(fault, content, what, label, 0);
+}
+
+std::optional<NativeXmlRecord> XmlRecordReader::on_tag(const xml::Event& event, bool empty) {
+  if (root_closed_) throw ValueError("XML document contains an element after the root element");
+  if (options_.strict_markup) xml::check_element_markup(event);
+  first_token_ = false;
+  const std::string_view local = xml::local_name(event.name);
+  const std::vector<xml::Attribute>& attributes = *event.attributes;
+  const bool entered_scope = !unit_;
+  if (entered_scope) {
+    namespaces_.enter(attributes);
+    scope_depths_.push_back(depth_);
+  }
+  bool is_root = false;
+  bool starts_unit = false;
+  if (!inside_root_) {
+    check_root_element(local, attributes);
+    is_root = true;
+  } else if (!unit_ && xliff2_ && local == "unit") {
+    start_xliff2_unit(attributes);
+  } else if (unit_) {
+    start_element_in_unit(local, attributes);
+  } else if (local == unit_element()) {
+    unit_start_ = event.begin;
+    tokenizer_->retain_from(event.begin, kMaxComplexUnitBytes);
+    start_unit_record(attributes);
+    starts_unit = true;
+  } else {
+    read_header_element(local, attributes);
+  }
+  if (!empty) {
+    ++depth_;
+    return std::nullopt;
+  }
+  std::optional<NativeXmlRecord> record;
+  if (is_root) {
+    root_closed_ = true;
+  } else if (starts_unit) {
+    record = finish_unit_record(event.end);
+  } else {
+    end_element(local);
+  }
+  if (entered_scope) {
+    namespaces_.leave();
+    scope_depths_.pop_back();
+  }
+  return record;
+}
+
+std::optional<NativeXmlRecord> XmlRecordReader::on_end_tag(const xml::Event& event) {
+  if (depth_ == 0 || root_closed_) {
+    throw ValueError("XML document contains an unexpected closing element");
+  }
+  --depth_;
+  if (depth_ == 0) root_closed_ = true;
+  const std::string_view local = xml::local_name(event.name);
+  std::optional<NativeXmlRecord> record;
+  if (unit_ && local == unit_element()) {
+    record = finish_unit_record(event.end);
+  } else {
+    end_element(local);
+  }
+  if (!scope_depths_.empty() && scope_depths_.back() == depth_) {
+    namespaces_.leave();
+    scope_depths_.pop_back();
+  }
+  return record;
+}
+
+void XmlRecordReader::append_to(std::string& sink, std::string_view piece) {
+  if (sink.size() + piece.size() > xml::kMaxTextBytes) {
+    throw ValueError("XML text exceeds the " + std::to_string(xml::kMaxTextBytes) + "-byte limit");
+  }
+  sink.append(piece);
+}
+
+void XmlRecordReader::on_text(const xml::Event& event) {
+  const bool in_open_root = inside_root_ && !root_closed_;
+  std::string* sink = in_open_root ? character_sink() : nullptr;
+  if (sink) {
+    if (sink->size() + event.content.size() > xml::kMaxTextBytes) append_to(*sink, event.content);
+    const xml::TextFault fault = xml::append_character_data(*sink, event.content, true);
+    if (fault.kind != xml::TextFault::kNone) {
+      throw_text_fault(fault, event.content, "XML text", "XML text", event.begin);
+    }
+    return;
+  }
+  const xml::TextFault fault = xml::check_character_data(event.content, true);
+  if (fault.kind != xml::TextFault::kNone) {
+    throw_text_fault(fault, event.content, "XML text", "XML text", event.begin);
+  }
+  if (in_open_root) return;
+  if (!is_xml_space_only(event.content)) {
+    throw ValueError("XML document contains text outside the root element");
+  }
+  if (!inside_root_) first_token_ = false;
+}
+
+void XmlRecordReader::on_cdata(const xml::Event& event) {
+  if (!inside_root_ || root_closed_) {
+    throw ValueError("XML document contains CDATA outside the root element");
+  }
+  std::string* sink = character_sink();
+  const xml::TextFault fault = sink ? xml::append_character_data(*sink, event.content, false)
+                                    : xml::check_character_data(event.content, false);
+  if (fault.kind != xml::TextFault::kNone) {
+    throw_text_fault(fault, event.content, "XML CDATA", "XML CDATA", event.begin);
+  }
+  if (sink && sink->size() > xml::kMaxTextBytes) append_to(*sink, {});
+}
+
+void XmlRecordReader::on_reference(const xml::Event& event) {
+  if (!inside_root_ || root_closed_) {
+    throw ValueError("XML document contains an entity reference outside the root element");
+  }
+  std::string character;
+  if (!event.name.empty() && event.name[0] == '#') {
+    std::string reason;
+    const std::optional<char32_t> c = xml::parse_character_reference(event.name, reason);
+    if (!c) throw ValueError("invalid XML character reference: " + reason);
+    if (!xml::is_xml10_char(*c)) {
+      throw ValueError(xml::xml10_message("XML character reference", *c));
+    }
+    xml::append_utf8(character, *c);
+  } else if (const char c = xml::predefined_entity(event.name)) {
+    character.push_back(c);
+  } else {
+    throw ValueError("unresolved XML entity reference: &" + std::string(event.name) + ";");
+  }
+  if (std::string* sink = character_sink()) append_to(*sink, character);
+}
+
+void XmlRecordReader::on_end_of_input() {
+  if (unit_) throw ValueError("XML document ended inside a translation unit");
+  if ((inside_root_ && !root_closed_) || depth_ > 0) {
+    throw ValueError("XML document ended before the root element was closed");
+  }
+  end_of_input_ = true;
+}
+
+std::string* XmlRecordReader::character_sink() {
+  if (xliff2_note_) return &*xliff2_note_;
+  if (header_property_) return &header_property_->text;
+  if (unit_) {
+    switch (unit_->capture) {
+      case Capture::kSource:
+        return &unit_->source;
+      case Capture::kTarget:
+        return &unit_->target;
+      case Capture::kNone:
+        if (unit_->capturing_status_property) return &unit_->status_property_text;
+        return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+NativeXmlRecord XmlRecordReader::finish_unit_record(std::uint64_t unit_end) {
+  PendingUnit unit = std::move(*unit_);
+  unit_.reset();
+  NativeXmlRecord record;
+  record.unit_id = std::move(unit.unit_id);
+  record.source = std::move(unit.source);
+  record.status = std::move(unit.status);
+  record.extensions = std::move(unit.extensions);
+  record.is_complex = unit.complex;
+  if (options_.format == Format::kXliff) {
+    if (unit.has_target) {
+      if (file_ && file_->target_language) {
+        record.targets.emplace_back(*file_->target_language, std::move(unit.target));
+      } else {
+        record.target = std::move(unit.target);
+      }
+    }
+  } else if (options_.target_language) {
+    if (unit.has_target) record.target = std::move(unit.target);
+  } else {
+    record.targets = std::move(unit.target_pairs);
+  }
+  if (record.is_complex) {
+    if (unit_end < unit_start_) throw ValueError("invalid complex-unit byte range");
+    if (unit_end - unit_start_ > kMaxComplexUnitBytes || tokenizer_->retained_overflowed()) {
+      throw ValueError("complex translation unit exceeds the 67108864-byte limit");
+    }
+    const std::string_view bytes = tokenizer_->retained(unit_start_, unit_end);
+    std::string fragment = "<pavix-fragment";
+    for (const auto& [name, value] : namespaces_.in_scope()) {
+      fragment += ' ';
+      fragment += name;
+      fragment += "=\"";
+      append_attribute_escaped(fragment, value);
+      fragment += '"';
+    }
+    fragment += '>';
+    fragment.reserve(fragment.size() + bytes.size() + 17);
+    fragment += bytes;
+    fragment += "</pavix-fragment>";
+    record.fragment = std::move(fragment);
+  }
+  tokenizer_->release_retained();
+  return record;
+}
+
+}  // namespace pavix::tmx_xliff

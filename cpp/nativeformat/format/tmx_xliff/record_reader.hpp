@@ -1,0 +1,179 @@
+// The TMX and XLIFF record reader: streams a file through the XML tokenizer and turns every
+// translation unit into a NativeXmlRecord, holding only the unit in progress, the document
+// state and one batch in memory. It enforces the document-level rules of well-formedness
+// (one root, nothing but white space outside it, placement of the declaration and doctype,
+// references, XML 1.0 characters) and hands out units with markup it does not interpret as
+// complex, with their exact bytes (UTF-8) wrapped in a `pavix-fragment` element that carries
+// the namespace declarations in scope.
+//
+// Encodings: UTF-8, or anything ICU decodes (by byte-order mark or declared label), which is
+// transcoded to UTF-8 first; fragment bytes are those of the UTF-8 stream.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tmx_xliff/records.hpp"
+#include "unit_ids/registry.hpp"
+#include "xml/namespace_scope.hpp"
+#include "xml/tokenizer.hpp"
+
+namespace pavix::tmx_xliff {
+
+enum class Format { kTmx, kXliff };
+
+// What the reader interprets: status stays "unknown" in kText; the complex triggers that
+// only concern metadata apply in kFull only.
+enum class Mode { kFull, kText, kTextStatus };
+
+struct ReaderOptions {
+  Format format = Format::kTmx;
+  Mode mode = Mode::kFull;
+  std::optional<std::string> source_language;  // as the caller gave them
+  std::optional<std::string> target_language;
+  bool strict_markup = false;  // also check comments, PIs, doctype, names and every attribute
+};
+
+// One batch: the records read, in document order; `error` is set when reading stopped at a
+// failure (the records before it are complete); `end_of_input` when the input is exhausted
+// and nothing is held back.
+struct RecordBatch {
+  std::vector<NativeXmlRecord> records;
+  std::exception_ptr error;
+  bool end_of_input = false;
+};
+
+class XmlRecordReader {
+ public:
+  // Opens `path` and reads up to the first unit, so the header holds everything that
+  // precedes it. Throws OSError when the file cannot be opened or read, SyntaxError
+  // (ValueError) for malformed XML, ValueError for a broken rule or a missing root.
+  static std::unique_ptr<XmlRecordReader> open(const std::string& path, ReaderOptions options);
+  // The same over bytes in memory, which must outlive the reader.
+  static std::unique_ptr<XmlRecordReader> open_bytes(std::string_view bytes, ReaderOptions options);
+
+  ~XmlRecordReader();
+
+  // Reads up to `batch_size` (at least 1) records; fewer when the input ends, an error
+  // occurs, or the records' estimated size passes kBatchByteBudget (the record that would
+  // pass it is held back for the next batch unless the batch is empty). After an error the
+  // reader hands out nothing more.
+  RecordBatch read_batch(std::size_t batch_size);
+
+  // The header as read so far; later units may add target locales.
+  const ReaderHeader& header() const { return header_; }
+  // The encoding the document was read in ("UTF-8", "UTF-16LE", "windows-1252", ...).
+  const std::string& encoding() const { return encoding_; }
+  bool end_of_input() const { return end_of_input_ && !held_back_; }
+  // Bytes of the tokenizer's read buffer (it shrinks back after a batch).
+  std::size_t read_buffer_bytes() const { return tokenizer_->buffer_capacity(); }
+
+  // Estimated bytes of a record for the batch budget.
+  static std::size_t estimate_size(const NativeXmlRecord& record);
+
+ private:
+  enum class Capture { kNone, kSource, kTarget };
+
+  struct PendingUnit {
+    std::string unit_id;
+    std::string source;
+    std::string target;
+    StringPairs target_pairs;
+    std::string status = "unknown";
+    std::string status_property_text;
+    std::optional<std::string> tuv_language;
+    StringMap extensions;
+    bool complex = false;
+    bool capturing_status_property = false;
+    bool has_source = false;
+    bool has_target = false;
+    Capture capture = Capture::kNone;
+  };
+
+  struct FileContext {
+    std::string resource;
+    std::string datatype;
+    std::optional<std::string> target_language;
+    std::uint64_t index = 0;
+  };
+
+  struct HeaderProperty {
+    std::string element;  // local name that closes it
+    std::string key;
+    std::string text;
+    bool is_prop = false;
+  };
+
+  XmlRecordReader(std::unique_ptr<xml::ByteSource> raw, ReaderOptions options);
+  void start();
+
+  // One event: nothing, or the record it completed. Throws on any failure.
+  std::optional<NativeXmlRecord> process_event();
+  std::optional<NativeXmlRecord> on_tag(const xml::Event& event, bool empty);
+  std::optional<NativeXmlRecord> on_end_tag(const xml::Event& event);
+  void on_text(const xml::Event& event);
+  void on_cdata(const xml::Event& event);
+  void on_reference(const xml::Event& event);
+  void on_end_of_input();
+  void check_markup_text(std::string_view content, const char* what, const char* label);
+  std::string* character_sink();
+  void append_to(std::string& sink, std::string_view piece);
+
+  // Format rules.
+  void set_source_locale(std::string_view locale);
+  void add_target_locale(std::string_view locale);
+  void check_root_element(std::string_view local, const std::vector<xml::Attribute>& attributes);
+  void read_header_element(std::string_view local, const std::vector<xml::Attribute>& attributes);
+  void start_xliff2_unit(const std::vector<xml::Attribute>& attributes);
+  void start_unit_record(const std::vector<xml::Attribute>& attributes);
+  void start_element_in_unit(std::string_view local, const std::vector<xml::Attribute>& attributes);
+  void end_element(std::string_view local);
+  NativeXmlRecord finish_unit_record(std::uint64_t unit_end);
+  std::string reference_source() const;
+  bool full() const { return options_.mode == Mode::kFull; }
+  std::string_view unit_element() const;
+
+  ReaderOptions options_;
+  std::string encoding_;
+  std::unique_ptr<xml::Tokenizer> tokenizer_;
+  xml::NamespaceScope namespaces_;
+  unit_ids::UnitIdRegistry unit_ids_;
+  std::string unique_id(const std::string& base);
+  bool register_new(const std::string& id);
+  ReaderHeader header_;
+
+  // Document flags.
+  bool inside_root_ = false;
+  bool root_closed_ = false;
+  std::size_t depth_ = 0;
+  bool first_token_ = true;
+  bool declaration_seen_ = false;
+  bool doctype_seen_ = false;
+  bool end_of_input_ = false;
+  bool failed_ = false;
+  bool read_header_metadata_ = true;
+
+  // Format context.
+  bool xliff2_ = false;
+  bool tmx_header_open_ = false;
+  std::optional<HeaderProperty> header_property_;
+  std::optional<FileContext> file_;
+  bool xliff2_unit_open_ = false;
+  std::optional<std::string> xliff2_unit_id_;
+  std::vector<std::string> xliff2_unit_notes_;
+  std::optional<std::string> xliff2_note_;
+  std::uint64_t file_counter_ = 0;
+  std::uint64_t generated_id_counter_ = 0;
+
+  std::optional<PendingUnit> unit_;
+  std::uint64_t unit_start_ = 0;
+  std::optional<NativeXmlRecord> held_back_;
+  std::vector<std::size_t> scope_depths_;  // element depth of each namespace scope entered
+};
+
+}  // namespace pavix::tmx_xliff

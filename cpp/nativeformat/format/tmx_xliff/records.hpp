@@ -1,0 +1,34 @@
+// What the TMX and XLIFF record reader hands out: one NativeXmlRecord per translation unit,
+// and the ReaderHeader with the document's languages and metadata.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "unit/document_header.hpp"
+
+namespace pavix::tmx_xliff {
+
+using StringMap = std::unordered_map<std::string, std::string>;
+using StringPairs = std::vector<std::pair<std::string, std::string>>;
+
+// One translation unit as read.
+struct NativeXmlRecord {
+  std::string unit_id;                  // unique within the file
+  std::string source;                   // character data of the source; empty when there is none
+  StringPairs targets;                  // (locale, text) in document order
+  std::string status;                   // "new", "draft", "translated", "reviewed", "approved",
+                                        // "rejected" or "unknown"
+  std::optional<std::string> target;    // a target not placed in `targets`
+  std::optional<std::string> fragment;  // the wrapped XML (UTF-8) of a complex unit
+  StringMap extensions;
+  bool is_complex = false;  // exactly then `fragment` is present
+};
+
+// The document header of a reader (shared with the other readers).
+using ReaderHeader = unit::ReaderHeader;
+
+}  // namespace pavix::tmx_xliff

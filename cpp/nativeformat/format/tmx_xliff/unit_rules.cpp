@@ -1,0 +1,362 @@
+// What TMX and XLIFF elements mean to the record reader: the root, the header, file context,
+// unit recognition, unit ids, record extensions, status, targets and when a unit is complex.
+// Elements are recognised by local name only; namespaces play no part.
+#include <string>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/text/unicode_white_space.hpp"
+#include "tmx_xliff/record_reader.hpp"
+#include "tmx_xliff/vocabulary.hpp"
+#include "xml/markup.hpp"
+
+namespace pavix::tmx_xliff {
+
+using xml::Attribute;
+using xml::decode_attribute;
+
+namespace {
+
+// Registry failures (its temporary file) surface as I/O errors with the registry's text.
+[[noreturn]] void throw_registry_error(const unit_ids::IoError& error) {
+  throw OSError(error.os_error, error.text());
+}
+
+}  // namespace
+
+bool XmlRecordReader::register_new(const std::string& id) {
+  auto registered = unit_ids_.register_unit_id(id, 2);
+  if (!registered.ok()) throw_registry_error(registered.error());
+  return !registered.value().already_present;
+}
+
+std::string XmlRecordReader::unique_id(const std::string& base) {
+  auto id = unit_ids::unique_unit_id(unit_ids_, base);
+  if (!id.ok()) throw_registry_error(id.error());
+  return std::move(id.value());
+}
+
+std::string_view XmlRecordReader::unit_element() const {
+  if (options_.format == Format::kTmx) return "tu";
+  return xliff2_ ? "segment" : "trans-unit";
+}
+
+std::string XmlRecordReader::reference_source() const {
+  if (options_.source_language) return *options_.source_language;
+  if (header_.source_locale) return *header_.source_locale;
+  return {};
+}
+
+void XmlRecordReader::set_source_locale(std::string_view locale) {
+  if (locale.empty() || locale == "*all*" || header_.source_locale) return;
+  std::string normalized = normalize_locale_code(locale);
+  header_.source_language = locale_base_language(normalized);
+  header_.source_locale = std::move(normalized);
+}
+
+void XmlRecordReader::add_target_locale(std::string_view locale) {
+  if (locale.empty()) return;
+  std::string normalized = normalize_locale_code(locale);
+  std::vector<std::string>& locales = header_.target_locales;
+  bool known = false;
+  for (const std::string& existing : locales) known = known || existing == normalized;
+  if (known) {
+    if (locales.size() == 1) {
+      header_.target_locale = normalized;
+      header_.target_language = locale_base_language(normalized);
+    } else {
+      header_.target_locale.reset();
+      header_.target_language.reset();
+    }
+    return;
+  }
+  header_.target_languages.push_back(locale_base_language(normalized));
+  locales.push_back(normalized);
+  if (locales.size() == 1) {
+    header_.target_locale = std::move(normalized);
+    header_.target_language = header_.target_languages.back();
+  } else {
+    header_.target_locale.reset();
+    header_.target_language.reset();
+  }
+}
+
+void XmlRecordReader::check_root_element(std::string_view local,
+                                         const std::vector<Attribute>& attributes) {
+  const bool tmx = options_.format == Format::kTmx;
+  if (local != (tmx ? "tmx" : "xliff")) {
+    throw ValueError(
+        std::string(tmx ? "expected tmx XML root, found " : "expected xliff XML root, found ") +
+        std::string(local));
+  }
+  inside_root_ = true;
+  header_.version = decode_attribute(attributes, "version").value_or(tmx ? "1.4" : "1.2");
+  if (tmx) return;
+  xliff2_ = header_.version.empty() || header_.version[0] != '1';
+  header_.extensions["xliff_version"] = header_.version;
+  if (xliff2_) {
+    if (auto source = decode_attribute(attributes, "srcLang")) set_source_locale(*source);
+    if (auto target = decode_attribute(attributes, "trgLang")) add_target_locale(*target);
+  }
+}
+
+void XmlRecordReader::read_header_element(std::string_view local,
+                                          const std::vector<Attribute>& attributes) {
+  if (options_.format == Format::kTmx) {
+    if (local == "header" && !tmx_header_open_) {
+      tmx_header_open_ = true;
+      if (!read_header_metadata_) return;
+      if (!options_.source_language) {
+        if (auto source = decode_attribute(attributes, "srclang")) set_source_locale(*source);
+      }
+      if (!options_.target_language) {
+        if (auto target = decode_attribute(attributes, "tgtlang")) add_target_locale(*target);
+      }
+      const std::string tool =
+          decode_attribute(attributes, "creationtool").value_or("unknown_origin");
+      const std::string tool_version =
+          decode_attribute(attributes, "creationtoolversion").value_or("");
+      header_.export_origin =
+          std::string(text::trim_unicode_white_space(tool + " " + tool_version));
+      header_.export_timestamp = decode_attribute(attributes, "creationdate").value_or("");
+      StringMap& extensions = header_.extensions;
+      if (auto v = decode_attribute(attributes, "adminlang")) extensions["admin_locale"] = *v;
+      if (auto v = decode_attribute(attributes, "datatype")) extensions["data_type"] = *v;
+      if (auto v = decode_attribute(attributes, "segtype")) extensions["segmentation"] = *v;
+      if (auto v = decode_attribute(attributes, "o-tmf")) {
+        extensions["translation_memory_format"] = *v;
+      }
+      extensions["tool_name"] = tool;
+      if (!tool_version.empty()) extensions["tool_version"] = tool_version;
+      return;
+    }
+    if (tmx_header_open_ && read_header_metadata_ && !header_property_) {
+      HeaderProperty property;
+      property.element = std::string(local);
+      property.is_prop = local == "prop";
+      const std::string name = property.is_prop
+                                   ? decode_attribute(attributes, "type").value_or("unknown")
+                                   : std::string(local);
+      property.key = "property." + normalize_property_name(name);
+      header_property_ = std::move(property);
+    }
+    return;
+  }
+  if (xliff2_ && local == "note" && xliff2_unit_open_) {
+    xliff2_note_ = std::string();
+    return;
+  }
+  if (local == "file") {
+    FileContext context;
+    context.index = file_counter_++;
+    std::string source = decode_attribute(attributes, "source-language")
+                             .value_or(header_.source_locale.value_or(""));
+    std::optional<std::string> target = decode_attribute(attributes, "target-language");
+    if (!target) target = options_.target_language;
+    if (!target) target = header_.target_locale;
+    set_source_locale(source);
+    if (target) add_target_locale(*target);
+    if (auto original = decode_attribute(attributes, "original")) {
+      context.resource = std::move(*original);
+    } else {
+      try {
+        context.resource = decode_attribute(attributes, "id").value_or("");
+      } catch (const ValueError&) {
+        // An undecodable `id` only serves as a fallback name: treated as missing.
+      }
+    }
+    context.datatype = decode_attribute(attributes, "datatype").value_or("");
+    context.target_language = std::move(target);
+    file_ = std::move(context);
+  }
+}
+
+void XmlRecordReader::start_xliff2_unit(const std::vector<Attribute>& attributes) {
+  xliff2_unit_open_ = true;
+  xliff2_unit_id_ = decode_attribute(attributes, "id");
+  xliff2_unit_notes_.clear();
+  xliff2_note_.reset();
+}
+
+void XmlRecordReader::start_unit_record(const std::vector<Attribute>& attributes) {
+  PendingUnit unit;
+  if (options_.format == Format::kTmx) {
+    const std::optional<std::string> tuid = decode_attribute(attributes, "tuid");
+    const std::string base =
+        tuid && !tuid->empty() ? *tuid : "auto_" + std::to_string(generated_id_counter_++);
+    unit.unit_id = unique_id(base);
+    unit.extensions["unit_id"] = tuid.value_or("");
+    if (full() && xml::has_unlisted_attribute(attributes, {"tuid"})) unit.complex = true;
+  } else {
+    const std::string resource = file_ ? file_->resource : std::string();
+    const std::string datatype = file_ ? file_->datatype : std::string();
+    const std::uint64_t index = file_ ? file_->index : 0;
+    const std::string index_text = std::to_string(index);
+    const std::string id = decode_attribute(attributes, "id").value_or("");
+    std::string base;
+    if (!xliff2_) {
+      base = id.empty() ? index_text : id;
+      unit.extensions["unit_id"] = id;
+    } else {
+      const std::string unit_id = xliff2_unit_id_.value_or("");
+      if (!id.empty()) {
+        base = unit_id.empty() ? id : unit_id + ":" + id;
+        unit.extensions["segment_id"] = id;
+      } else {
+        base = unit_id.empty() ? index_text : unit_id;
+      }
+      unit.extensions["unit_id"] = unit_id;
+      unit.extensions["xliff_version"] = header_.version;
+      for (std::size_t i = 0; i < xliff2_unit_notes_.size(); ++i) {
+        unit.extensions["__pavix_native_xliff_unit_note." + std::to_string(i)] =
+            xliff2_unit_notes_[i];
+      }
+    }
+    unit.unit_id = register_new(base) ? base : unique_id(index_text + ":" + base);
+    unit.extensions["resource"] = resource;
+    unit.extensions["resource_index"] = index_text;
+    if (!datatype.empty()) unit.extensions["data_type"] = datatype;
+    if (auto space = decode_attribute(attributes, "space")) unit.extensions["space"] = *space;
+    if (full()) {
+      const bool unlisted =
+          xliff2_ ? xml::has_unlisted_attribute(
+                        attributes, {"id", "space", "state", "subState", "canResegment"})
+                  : xml::has_unlisted_attribute(attributes, {"id", "space"});
+      if (unlisted || (xliff2_ && !xliff2_unit_notes_.empty())) unit.complex = true;
+    }
+    if (xliff2_ && options_.mode != Mode::kText) {
+      unit.status =
+          std::string(xliff2_state_status(decode_attribute(attributes, "state").value_or("")));
+    }
+  }
+  unit_ = std::move(unit);
+}
+
+void XmlRecordReader::start_element_in_unit(std::string_view local,
+                                            const std::vector<Attribute>& attributes) {
+  PendingUnit& unit = *unit_;
+  if (options_.format == Format::kXliff) {
+    if (local == "source") {
+      unit.has_source = true;
+      unit.capture = Capture::kSource;
+      return;
+    }
+    if (local == "target") {
+      unit.has_target = true;
+      unit.capture = Capture::kTarget;
+      if (!xliff2_ && options_.mode != Mode::kText) {
+        unit.status =
+            std::string(xliff12_state_status(decode_attribute(attributes, "state").value_or("")));
+      }
+      return;
+    }
+    if (local == "note") {
+      if (full()) unit.complex = true;
+      return;
+    }
+  } else {
+    if (local == "note") {
+      if (full()) unit.complex = true;
+      return;
+    }
+    if (local == "prop") {
+      if (full()) unit.complex = true;
+      unit.capturing_status_property =
+          is_status_property_type(ascii_lower(decode_attribute(attributes, "type").value_or("")));
+      unit.status_property_text.clear();
+      return;
+    }
+    if (local == "tuv") {
+      std::optional<std::string> language = decode_attribute(attributes, "lang");
+      if (language) language = normalize_locale_code(*language);
+      if (language) {
+        if (!header_.source_locale) {
+          set_source_locale(*language);
+        } else if (!options_.target_language && !locale_equals(*language, reference_source())) {
+          add_target_locale(*language);
+        }
+      } else {
+        unit.complex = true;
+      }
+      unit.tuv_language = std::move(language);
+      return;
+    }
+    if (local == "seg") {
+      const std::string reference = reference_source();
+      const std::string language = unit.tuv_language.value_or("");
+      if (locale_equals(language, reference)) {
+        unit.capture = Capture::kSource;
+        unit.has_source = true;
+      } else if (options_.target_language) {
+        if (locale_equals(language, *options_.target_language)) {
+          unit.capture = Capture::kTarget;
+          unit.has_target = true;
+        } else {
+          unit.capture = Capture::kNone;
+        }
+      } else {
+        unit.capture = Capture::kTarget;
+        unit.has_target = true;
+      }
+      return;
+    }
+  }
+  // Inline markup inside captured text is never interpreted here; other elements carry
+  // metadata that only full mode hands on.
+  if (unit.capture != Capture::kNone || full()) unit.complex = true;
+}
+
+void XmlRecordReader::end_element(std::string_view local) {
+  const bool tmx = options_.format == Format::kTmx;
+  if (!unit_) {
+    if (tmx && header_property_ && local == header_property_->element) {
+      HeaderProperty property = std::move(*header_property_);
+      header_property_.reset();
+      if (property.is_prop || !property.text.empty()) {
+        header_.extensions[property.key] = std::move(property.text);
+      }
+      return;
+    }
+    if (!tmx && xliff2_ && local == "note" && xliff2_note_) {
+      const std::string text(text::trim_unicode_white_space(*xliff2_note_));
+      xliff2_note_.reset();
+      if (!text.empty()) xliff2_unit_notes_.push_back(text);
+      return;
+    }
+    if (tmx && local == "header") {
+      tmx_header_open_ = false;
+    } else if (!tmx && local == "file") {
+      file_.reset();
+    } else if (!tmx && xliff2_ && local == "unit") {
+      xliff2_unit_open_ = false;
+      xliff2_unit_id_.reset();
+      xliff2_unit_notes_.clear();
+      xliff2_note_.reset();
+    }
+    return;
+  }
+  PendingUnit& unit = *unit_;
+  if (!tmx) {
+    if (local == "source" || local == "target") unit.capture = Capture::kNone;
+    return;
+  }
+  if (local == "seg") {
+    unit.capture = Capture::kNone;
+  } else if (local == "tuv") {
+    unit.capture = Capture::kNone;
+    if (!options_.target_language && unit.tuv_language &&
+        !locale_equals(*unit.tuv_language, reference_source())) {
+      unit.target_pairs.emplace_back(*unit.tuv_language, std::move(unit.target));
+      unit.target.clear();
+    }
+    unit.tuv_language.reset();
+  } else if (local == "prop") {
+    if (options_.mode != Mode::kText && unit.capturing_status_property) {
+      unit.status = std::string(
+          property_status_value(text::trim_unicode_white_space(unit.status_property_text)));
+    }
+    unit.capturing_status_property = false;
+    unit.status_property_text.clear();
+  }
+}
+
+}  // namespace pavix::tmx_xliff

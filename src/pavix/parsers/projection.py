@@ -1,0 +1,85 @@
+"""Projection of extracted units into the form the caller asked for.
+
+Readers hand out units with plain texts and their inline codes held apart in ``Tags``. The
+projection turns the placeholders of format strings into inline codes (the placeholder
+engine) and, when asked, renders the inline codes into the texts as markup of one
+``TagSyntax``. Every reader's ``extract`` ends here. The work per unit runs in the core
+extension; these functions check their arguments and make one native call.
+"""
+
+from __future__ import annotations
+
+from collections.abc import Iterable, Iterator, Sequence
+from typing import Protocol
+
+from pavix.data.structure import Data
+from pavix.pavixcore import parsers as _engine
+from pavix.placeholders import PlaceholderSyntax
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+__all__ = ["ExtractItem", "project_data", "project_items"]
+
+ExtractItem = tuple[str, Data]
+
+PlaceholderSyntaxes = Sequence[PlaceholderSyntax | str] | None
+
+
+class _Closable(Protocol):
+    """What ``project_items`` looks for on its source: closed when the pass ends."""
+
+    def close(self) -> None: ...
+
+
+def project_items(
+    items: Iterable[ExtractItem],
+    *,
+    include_tags: bool,
+    tag_syntax: TagSyntax,
+    native_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> Iterator[ExtractItem]:
+    """A lazy iterator of the pairs of ``items`` with their units projected.
+
+    Placeholders of the kinds switched on become inline codes; with ``include_tags`` the
+    inline codes of units that have any are rendered into their texts as ``tag_syntax``
+    markup (``native_syntax`` when it is "native"). With all three switches off the pairs
+    are handed through untouched. Nothing is read before the first pair is asked for; once
+    the pass has started, the source is closed (when it has ``close()``) at its end, on an
+    error, or when this iterator is closed.
+    """
+    return _engine.project_items(items, include_tags, tag_syntax, native_syntax,
+                                 unsupported_tags, runtime_placeholders, inline_placeholders,
+                                 placeholder_syntaxes)
+
+
+def project_data(
+    data: Data,
+    *,
+    tag_syntax: TagSyntax,
+    native_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> Data:
+    """One unit projected and rendered as markup; the unit passed in is never altered."""
+    return _engine.project_data(data, tag_syntax, native_syntax, unsupported_tags,
+                                runtime_placeholders, inline_placeholders, placeholder_syntaxes)
+
+
+def _project_placeholders(data: Data, *, runtime_placeholders: bool, inline_placeholders: bool,
+                          placeholder_syntaxes: PlaceholderSyntaxes) -> Data:
+    return _engine.project_placeholders(data, runtime_placeholders, inline_placeholders,
+                                        placeholder_syntaxes)
+
+
+def _project_data_in_place(projected: Data, *, tag_syntax: TagSyntax, native_syntax: TagSyntax,
+                           unsupported_tags: UnsupportedTagPolicy) -> Data:
+    return _engine.project_data_in_place(projected, tag_syntax, native_syntax, unsupported_tags)
+
+
+def _has_target_tags(data: Data) -> bool:
+    return _engine.has_target_tags(data)
