@@ -60,6 +60,7 @@ REGISTERED = [
     "literalize_data_placeholders",
     "canonicalize_placeholders",
     "reform_placeholders",
+    "materialize_po",
     "export_base_po",
     "export_base_po_interchange",
     "backend_version",

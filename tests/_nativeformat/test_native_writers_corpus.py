@@ -85,3 +85,27 @@ def test_interchange_keeps_every_text(tmp_path, path, output_format, suffix):
         target = element.find("{urn:oasis:names:tc:xliff:document:1.2}target")
         texts.append((source.text or "", "" if target is None else target.text or ""))
     assert texts == forms
+
+
+@pytest.mark.parametrize("path", CATALOGUES, ids=[p.name for p in CATALOGUES])
+def test_materialized_catalogue_round_trip(tmp_path, path):
+    """The native reader and writer together: what materialize_po reads, export_base_po
+    writes back equivalent (msgcmp both ways) with the same entries (polib)."""
+    out = tmp_path / path.name
+    document = native.materialize_po(str(path))
+    source = polib.pofile(str(path))
+    live = [entry for entry in source if not entry.obsolete]
+    assert native.export_base_po(document, str(out)) == len(live)
+    assert_accepted(out)
+    for definitions, references in ((out, path), (path, out)):
+        result = tool(
+            shutil.which("msgcmp"),
+            "--use-fuzzy",
+            "--use-untranslated",
+            str(definitions),
+            str(references),
+        )
+        assert result.returncode == 0, result.stderr
+    written = polib.pofile(str(out))
+    assert [entry_view(e) for e in written] == [entry_view(e) for e in live]
+    assert written.metadata == source.metadata

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "po/mode.hpp"
+
 namespace pavix::po_output {
 
 using TextPair = std::pair<std::string, std::string>;
@@ -45,12 +47,8 @@ struct PoEntry {
 };
 
 // How entry texts become unit texts in PO-derived output (and which text is the msgid when a
-// unit carries no PO fields).
-enum class PoMode : std::uint8_t { auto_detect, gettext, source, target_as_source };
-
-// "auto"; "gettext" or "msgid_as_source"; "source"; "target_as_source" or "msgid_as_id"
-// (exact case). Throws pavix::ValueError "PO mode must be 'auto', 'gettext', 'source', or
-// 'target_as_source', got " and the text in double quotes for any other text.
-PoMode parse_po_mode(std::string_view text);
+// unit carries no PO fields): the PO reader's modes and their names.
+using po::parse_po_mode;
+using po::PoMode;
 
 }  // namespace pavix::po_output

@@ -2,72 +2,11 @@
 
 #include <algorithm>
 
-#include "pavix/common/errors.hpp"
 #include "pavix/text/ascii.hpp"
-#include "pavix/text/display_quoted.hpp"
 #include "pavix/text/unicode_white_space.hpp"
 #include "pavix/text/utf8.hpp"
 
 namespace pavix::po_output {
-
-PoMode parse_po_mode(std::string_view text) {
-  if (text == "auto") return PoMode::auto_detect;
-  if (text == "gettext" || text == "msgid_as_source") return PoMode::gettext;
-  if (text == "source") return PoMode::source;
-  if (text == "target_as_source" || text == "msgid_as_id") return PoMode::target_as_source;
-  throw ValueError("PO mode must be 'auto', 'gettext', 'source', or 'target_as_source', got " +
-                   text::display_quoted(text));
-}
-
-void append_escaped_po_string(std::string& out, std::string_view text) {
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char letter = 0;
-    switch (text[i]) {
-      case '\a':
-        letter = 'a';
-        break;
-      case '\b':
-        letter = 'b';
-        break;
-      case '\t':
-        letter = 't';
-        break;
-      case '\n':
-        letter = 'n';
-        break;
-      case '\v':
-        letter = 'v';
-        break;
-      case '\f':
-        letter = 'f';
-        break;
-      case '\r':
-        letter = 'r';
-        break;
-      case '"':
-        letter = '"';
-        break;
-      case '\\':
-        letter = '\\';
-        break;
-      default:
-        continue;
-    }
-    out.append(text.substr(plain, i - plain));
-    out.push_back('\\');
-    out.push_back(letter);
-    plain = i + 1;
-  }
-  out.append(text.substr(plain));
-}
-
-std::string escape_po_string(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  append_escaped_po_string(out, text);
-  return out;
-}
 
 std::string join_string_list(const std::vector<PoReference>& references) {
   std::string out;

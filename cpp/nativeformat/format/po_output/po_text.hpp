@@ -10,16 +10,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "po/literal.hpp"
 #include "po_output/entry.hpp"
 
 namespace pavix::po_output {
 
 using TextMap = std::unordered_map<std::string, std::string>;
 
-// The body of a PO string: \a \b \t \n \v \f \r \" \\ for those nine characters; every
-// other byte copied (other control characters included); never wrapped.
-void append_escaped_po_string(std::string& out, std::string_view text);
-std::string escape_po_string(std::string_view text);
+// PO strings are escaped by the one PO literal codec, which the reader decodes with.
+using po::append_escaped_po_string;
+using po::escape_po_string;
 
 // Each reference as "path:line", or "path" when the line text is empty, joined by one blank.
 std::string join_string_list(const std::vector<PoReference>& references);
