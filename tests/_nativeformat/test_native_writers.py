@@ -460,3 +460,31 @@ def test_output_keeps_the_permission_bits_of_the_file_it_replaces(tmp_path):
     export_po(document({"u": Data("s")}), target)
     assert stat.S_IMODE(target.stat().st_mode) == 0o640
     assert 'msgid "s"' in target.read_text()
+
+
+# --- materialize_po -------------------------------------------------------------------------
+
+CATALOGUE = 'msgid ""\nmsgstr ""\n"Language: de\\n"\n\nmsgid "a"\nmsgstr "b"\n'
+
+
+@pytest.mark.parametrize(("mode", "target"), [("auto", "b"), ("gettext", "b"), ("source", None)])
+def test_materialize_po_reads_under_the_mode(tmp_path, mode, target):
+    path = tmp_path / "c.po"
+    path.write_text(CATALOGUE)
+    doc = native.materialize_po(str(path), mode=mode)
+    assert list(doc.data) == ["a"]
+    assert doc.data["a"].target == target
+    assert doc.extensions["input_format"] == "po"
+
+
+def test_materialize_po_header_only_and_failures(tmp_path):
+    path = tmp_path / "h.po"
+    path.write_text('msgid ""\nmsgstr ""\n"Language: de\\n"\n')
+    assert native.materialize_po(str(path)).data == {}
+    with pytest.raises(ValueError, match="PO mode must be"):
+        native.materialize_po(str(path), mode="AUTO")
+    with pytest.raises(OSError) as raised:
+        native.materialize_po(str(tmp_path / "missing.po"))
+    assert type(raised.value) is OSError
+    with pytest.raises(TypeError):
+        native.materialize_po(str(path), source_locale=1)
