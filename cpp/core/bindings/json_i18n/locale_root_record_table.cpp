@@ -2,16 +2,20 @@
 // by its fields.
 #include "pavix/py/record.hpp"
 
+namespace pavix::record {
 namespace {
-
-using pavix::record::RecordTable;
 
 const RecordTable kStreaming{
     "pavix.parsers.json_i18n.streaming",
     {
-        {"LocaleRoot", {{"locale", "str"}, {"member_name", "str"}, {"occurrence", "int"}}, true},
+        frozen_record("LocaleRoot", {
+                                        field("locale", kStr),
+                                        field("member_name", kStr),
+                                        field("occurrence", kInt),
+                                    }),
     }};
 
-const pavix::record::TableRegistration kRegistration(kStreaming);
+const TableRegistration kRegistration(kStreaming);
 
 }  // namespace
+}  // namespace pavix::record
