@@ -46,11 +46,9 @@ xo::XmlKind parse_format(nb::str output_format) {
 }
 
 // The unit with its placeholder tokens turned back into their text; a placeholder error is
-// a ValueError with its message.
+// a ValueError with its message (the engine throws it as one).
 pavix::unit::UnitRecord resolved_record(PyObject* data) {
-  auto resolved = pavix::placeholder::resolve_data_record(nf::extract_data_record(data));
-  if (!resolved) throw pavix::ValueError(resolved.error().message);
-  return std::move(resolved).value();
+  return pavix::placeholder::resolve_data_record(nf::extract_data_record(data));
 }
 
 // Output errors of the writer (the file, or a document the format cannot express).
