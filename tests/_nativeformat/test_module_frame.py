@@ -51,6 +51,8 @@ PUBLIC = {
 # Built so far; the rest come with the readers, writers and conversions.
 REGISTERED = [
     "Reader",
+    "export_base_interchange",
+    "export_stream_interchange",
     "PavixReader",
     "PavixWriter",
     "detect_placeholders",
@@ -61,6 +63,9 @@ REGISTERED = [
     "canonicalize_placeholders",
     "reform_placeholders",
     "PoReader",
+    "materialize_po",
+    "export_base_po",
+    "export_base_po_interchange",
     "backend_version",
 ]
 

@@ -1,0 +1,114 @@
+// export_base_po and export_base_po_interchange: a document read into native records with
+// the interpreter lock held, then the whole catalogue building and file work without it.
+// Both decline (None) a document with several target locales and no chosen one; the
+// interchange export also declines documents that were not read from a catalogue.
+#include <nanobind/nanobind.h>
+
+#include <optional>
+#include <string>
+
+#include "document_reading.hpp"
+#include "export_failure.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
+#include "pavix/text/display_quoted.hpp"
+#include "po_output/header_unit.hpp"
+#include "po_output/po_export.hpp"
+#include "record_extraction.hpp"
+
+namespace nb = nanobind;
+
+namespace {
+
+namespace po = pavix::po_output;
+namespace nf = pavix::nativeformat;
+using pavix::py::Ref;
+
+Ref attribute(PyObject* object, const char* name) {
+  Ref value(PyObject_GetAttrString(object, name));
+  if (!value) throw nb::python_error();
+  return value;
+}
+
+// source_locale, target_locale, target_locales; false when the document names several
+// target locales and none of them as its target (left to the package's writer).
+bool read_locales(PyObject* document, po::PoExportRequest& request) {
+  // An empty source locale names no language: the TMX and XLIFF heads then say "und".
+  std::string source_locale(pavix::py::utf8_view(attribute(document, "source_locale").get()));
+  if (!source_locale.empty()) request.source_locale = std::move(source_locale);
+  Ref target = attribute(document, "target_locale");
+  if (target.get() != Py_None)
+    request.target_locale = std::string(pavix::py::utf8_view(target.get()));
+  const auto target_locales = nf::extract_string_list(attribute(document, "target_locales").get());
+  return request.target_locale || target_locales.empty();
+}
+
+// The units of `document.data` in order; a gettext domain header unit is folded into the
+// extensions instead when `fold_header_unit`.
+void read_units(PyObject* document, po::PoExportRequest& request, bool fold_header_unit) {
+  Ref data(nf::document_data_dict(document));
+  const Py_ssize_t size = PyDict_GET_SIZE(data.get());
+  request.units.reserve(static_cast<std::size_t>(size));
+  Py_ssize_t position = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  while (nf::next_dict_item(data.get(), position, size, key, value)) {
+    Ref key_ref(key);
+    Ref value_ref(value);
+    pavix::unit::UnitRecord record = nf::extract_data_record(value);
+    if (fold_header_unit && po::is_gettext_domain_header_unit(record)) {
+      po::fold_po_header_unit(request.extensions, record);
+      continue;
+    }
+    request.units.emplace_back(std::string(pavix::py::utf8_view(key)), std::move(record));
+  }
+}
+
+nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode) {
+  po::PoExportRequest request;
+  request.target_path = pavix::py::utf8_copy(target_path);
+  request.mode = po::parse_po_mode(pavix::py::utf8_view(mode));
+  if (!read_locales(document.ptr(), request)) return nb::none();
+  request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
+  read_units(document.ptr(), request, true);
+  const auto count = nf::run_export_released([&] { return po::export_po_file(request); });
+  return nb::int_(count);
+}
+
+nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
+                                      nb::str output_format) {
+  po::PoExportRequest request;
+  request.target_path = pavix::py::utf8_copy(target_path);
+  const std::string_view format_name = pavix::py::utf8_view(output_format);
+  po::PoInterchangeFormat format;
+  if (format_name == "tmx") {
+    format = po::PoInterchangeFormat::tmx;
+  } else if (format_name == "xliff") {
+    format = po::PoInterchangeFormat::xliff;
+  } else {
+    throw pavix::ValueError("format_name must be 'tmx' or 'xliff', got " +
+                            pavix::text::display_quoted(format_name));
+  }
+  if (!read_locales(document.ptr(), request)) return nb::none();
+  request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
+  const auto input_format = request.extensions.find("input_format");
+  if (input_format == request.extensions.end() || input_format->second != "po") return nb::none();
+  const auto import_mode = request.extensions.find("po_import_mode");
+  request.mode = import_mode == request.extensions.end() ? po::PoMode::gettext
+                                                         : po::parse_po_mode(import_mode->second);
+  read_units(document.ptr(), request, false);
+  const auto count =
+      nf::run_export_released([&] { return po::export_po_interchange(request, format); });
+  return nb::int_(count);
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(po_export) {
+  m.def("export_base_po", &export_base_po, nb::arg("document"), nb::arg("target_path"),
+        nb::arg("mode") = "auto");
+  m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
+        nb::arg("target_path"), nb::arg("output_format"));
+}

@@ -1,0 +1,97 @@
+// materialize_po: a whole PO or POT catalogue as a BaseStructure in one call. The file is
+// opened and read in batches of 256 units without the interpreter lock; the Data objects of
+// each batch are built with it, so the lock is given back between batches.
+#include <nanobind/nanobind.h>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "data_model.hpp"
+#include "interchange_error.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+#include "po/mode.hpp"
+#include "po/source.hpp"
+#include "po/unit_mapping.hpp"
+#include "record_building.hpp"
+
+namespace nb = nanobind;
+
+namespace {
+
+namespace nf = pavix::nativeformat;
+using pavix::py::Ref;
+
+constexpr std::size_t kBatchUnits = 256;
+
+std::optional<std::string> optional_text(nb::handle value) {
+  if (value.is_none()) return std::nullopt;
+  return pavix::py::utf8_copy(value);
+}
+
+// The catalogue's metadata as a document header; extensions in key order.
+pavix::unit::DocumentHeader document_header(const pavix::po::PoDocumentHeader& po) {
+  pavix::unit::DocumentHeader header;
+  header.source_locale = po.source_locale.value_or("");
+  header.target_locale = po.target_locale;
+  header.target_locales = po.target_locales;
+  header.format_version = po.version;
+  header.export_origin = po.export_origin;
+  header.export_timestamp = po.export_timestamp;
+  header.source_language = po.source_language;
+  header.target_language = po.target_language;
+  header.target_languages = po.target_languages;
+  header.extensions.assign(po.extensions.begin(), po.extensions.end());
+  std::sort(header.extensions.begin(), header.extensions.end());
+  return header;
+}
+
+template <class Call>
+auto released(Call&& call) {
+  try {
+    return pavix::py::run_released(std::forward<Call>(call));
+  } catch (...) {
+    nf::raise_interchange_error(std::current_exception());
+  }
+}
+
+nb::object materialize_po(nb::str path, nb::object source_locale, nb::object target_locale,
+                          nb::str mode) {
+  const std::string file = pavix::py::utf8_copy(path);
+  const auto source = optional_text(source_locale);
+  const auto target = optional_text(target_locale);
+  const pavix::po::PoMode parsed = pavix::po::parse_po_mode(pavix::py::utf8_view(mode));
+  std::unique_ptr<pavix::po::PoSource> catalogue =
+      released([&] { return pavix::po::open_po_source(file, source, target, parsed); });
+  const nf::DataModelClasses classes = nf::load_data_classes();
+  Ref data(PyDict_New());
+  if (!data) throw nb::python_error();
+  pavix::po::PoUnitMapper mapper(*catalogue);
+  while (true) {
+    pavix::po::PoBatch batch = released([&] { return mapper.read_po_entry(kBatchUnits); });
+    if (batch.error) nf::raise_interchange_error(batch.error);
+    if (batch.units.empty()) break;
+    for (pavix::po::PoUnit& unit : batch.units) {
+      Ref object(nf::build_data_object(classes, unit.record));
+      Ref key(PyUnicode_FromStringAndSize(unit.id.data(), static_cast<Py_ssize_t>(unit.id.size())));
+      if (!key || PyDict_SetItem(data.get(), key.get(), object.get()) < 0) {
+        throw nb::python_error();
+      }
+    }
+  }
+  Ref document(
+      nf::build_document_object(classes, document_header(catalogue->document), data.get()));
+  return nb::steal(document.release());
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(po_materialize) {
+  m.def("materialize_po", &materialize_po, nb::arg("path"), nb::arg("source_locale") = nb::none(),
+        nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto");
+}

@@ -1,0 +1,63 @@
+#include "file_output/buffered_file.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "file_output/output_failure.hpp"
+#include "pavix/common/errors.hpp"
+
+namespace pavix::file_output {
+
+namespace {
+
+[[noreturn]] void throw_os(const OSError& error) {
+  throw OutputFailure(failure::IoError::from_errno(error.errno_value));
+}
+
+}  // namespace
+
+BufferedFile::BufferedFile(const std::string& target) {
+  if (target.find('\0') != std::string::npos) {
+    throw OutputFailure(failure::IoError::own(failure::IoErrorKind::other,
+                                              "file name contained an unexpected NUL byte"));
+  }
+  try {
+    output_.emplace(target);
+  } catch (const OSError& error) {
+    throw_os(error);
+  }
+  buffer_.reserve(kWriteBufferBytes + 4096);
+}
+
+BufferedFile::~BufferedFile() = default;
+
+void BufferedFile::drain() {
+  const char* data = buffer_.data();
+  std::size_t left = buffer_.size();
+  while (left > 0) {
+    const ssize_t written = ::write(output_->descriptor(), data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw OutputFailure(failure::IoError::from_errno(errno));
+    }
+    if (written == 0) {
+      throw OutputFailure(
+          failure::IoError::own(failure::IoErrorKind::other, "failed to write the buffered data"));
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  buffer_.clear();
+}
+
+void BufferedFile::commit() {
+  drain();
+  try {
+    output_->commit();
+  } catch (const OSError& error) {
+    throw_os(error);
+  }
+}
+
+}  // namespace pavix::file_output

@@ -1,0 +1,54 @@
+// A native writer's output file: a 64 KiB buffer over a hidden temporary file beside the
+// target, moved onto the target only by `commit`. A writer that fails or is dropped before
+// committing leaves the previous target untouched and no temporary file behind, and a
+// failure of the final flush, sync or close is reported, never taken for success.
+//
+// Writers append to `buffer()` and call `drain_if_full()` after each piece, so escaped text
+// goes straight into the buffer without a copy of its own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "file_output/limits.hpp"
+#include "pavix/io/atomic_output_file.hpp"
+
+namespace pavix::file_output {
+
+class BufferedFile {
+ public:
+  // Creates the temporary file for `target`. Throws OutputFailure: a target holding a NUL
+  // byte gives "file name contained an unexpected NUL byte"; an operating-system failure
+  // (missing directory, no permission) its error number.
+  explicit BufferedFile(const std::string& target);
+  BufferedFile(const BufferedFile&) = delete;
+  BufferedFile& operator=(const BufferedFile&) = delete;
+  ~BufferedFile();  // discards an uncommitted file
+
+  std::string& buffer() { return buffer_; }
+  void drain_if_full() {
+    if (buffer_.size() >= kDrainAt) drain();
+  }
+  void write(std::string_view bytes) {
+    buffer_.append(bytes);
+    drain_if_full();
+  }
+
+  // Writes the buffer out, then syncs, closes and renames the file onto the target. Throws
+  // OutputFailure; the target is unchanged unless only the directory sync failed.
+  void commit();
+
+  const std::string& target() const { return output_->target(); }
+
+ private:
+  static constexpr std::size_t kDrainAt = kWriteBufferBytes;
+  // Writes every buffered byte, repeating interrupted and partial writes. Throws
+  // OutputFailure ("failed to write the buffered data" for a write that takes nothing).
+  void drain();
+
+  std::optional<io::AtomicOutputFile> output_;
+  std::string buffer_;
+};
+
+}  // namespace pavix::file_output

@@ -1,0 +1,21 @@
+// The failure of a native output file as an exception the engines throw and the binding
+// catches: it carries the I/O error value, which the module renders as a plain OSError with
+// the error's text ("<system text> (os error N)" or the own layer's message).
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "failure/io_error.hpp"
+
+namespace pavix::file_output {
+
+struct OutputFailure : std::exception {
+  explicit OutputFailure(failure::IoError e) : error(std::move(e)), text(error.text()) {}
+  const char* what() const noexcept override { return text.c_str(); }
+
+  failure::IoError error;
+  std::string text;
+};
+
+}  // namespace pavix::file_output

@@ -1,0 +1,54 @@
+// The catalogue records the PO writer and the PO-derived TMX and XLIFF writers take: one
+// header entry per file and the entries in output order. Built from a document's units by
+// entry_building.hpp; plain values owned by the export that builds them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "po/mode.hpp"
+
+namespace pavix::po_output {
+
+using TextPair = std::pair<std::string, std::string>;
+
+// A "#:" reference: the path and the line number text (empty: no line number).
+struct PoReference {
+  std::string path;
+  std::string line;
+  bool operator==(const PoReference&) const = default;
+};
+
+struct PoHeaderEntry {
+  std::vector<TextPair> fields;  // "Key: value" lines, in order
+  std::vector<std::string> translator_comments;
+  std::vector<std::string> extracted_comments;
+  std::vector<std::string> flags;
+  std::vector<std::string> previous;
+  bool operator==(const PoHeaderEntry&) const = default;
+};
+
+struct PoEntry {
+  std::optional<std::string> msgctxt;  // absent and empty differ
+  std::string msgid;
+  std::string msgid_plural;                           // empty: a singular entry
+  std::string msgstr;                                 // the translation of a singular entry
+  std::map<std::uint32_t, std::string> plural_forms;  // msgstr[n], ascending
+  std::vector<std::string> translator_comments;
+  std::vector<std::string> extracted_comments;  // may hold the unit-id marker
+  std::vector<PoReference> references;
+  std::vector<std::string> flags;  // "fuzzy" first when present
+  std::vector<std::string> previous;
+  bool operator==(const PoEntry&) const = default;
+};
+
+// How entry texts become unit texts in PO-derived output (and which text is the msgid when a
+// unit carries no PO fields): the PO reader's modes and their names.
+using po::parse_po_mode;
+using po::PoMode;
+
+}  // namespace pavix::po_output

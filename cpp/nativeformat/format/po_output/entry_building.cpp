@@ -1,0 +1,248 @@
+#include "po_output/entry_building.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <string_view>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/text/unicode_white_space.hpp"
+#include "po_output/entry_index.hpp"
+#include "po_output/metadata_json.hpp"
+#include "unit/unit_id_text.hpp"
+#include "xml_output/xml_text.hpp"
+
+namespace pavix::po_output {
+namespace {
+
+const std::string* first_pair(const unit::StringPairs& pairs, std::string_view key) {
+  for (const auto& pair : pairs) {
+    if (pair.first == key) return &pair.second;
+  }
+  return nullptr;
+}
+
+// The last value of `key`, as a hash map of the pairs would hold it.
+const std::string* last_pair(const unit::StringPairs& pairs, std::string_view key) {
+  const std::string* found = nullptr;
+  for (const auto& pair : pairs) {
+    if (pair.first == key) found = &pair.second;
+  }
+  return found;
+}
+
+// The keys the PO reader stores on a unit; a unit holding any of them came from a catalogue.
+bool has_po_fields(const unit::StringPairs& pairs) {
+  for (const auto& [key, value] : pairs) {
+    if (key == "po_msgid" || key == "po_msgctxt" || key == "po_msgid_plural" ||
+        key == "po_entry_index" || key == "pavix_unit_id" || key == "gettext_index" ||
+        key == "po_previous") {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool is_translator_comment(const unit::CommentRecord& comment) {
+  const std::string* kind = last_pair(comment.extensions, "po_comment_kind");
+  return kind && *kind == "translator";
+}
+
+std::string target_text(const unit::UnitRecord& record,
+                        const std::optional<std::string>& target_locale) {
+  if (record.target) return *record.target;
+  if (target_locale) {
+    for (const unit::TargetRecord& target : record.targets) {
+      if (target.locale == *target_locale && target.text) return *target.text;
+    }
+  }
+  if (record.targets.size() == 1 && record.targets.front().text) {
+    return *record.targets.front().text;
+  }
+  return {};
+}
+
+PoEntry new_entry(const std::string& unit_id, const unit::UnitRecord& record, PoMode mode,
+                  bool grouped_by_suffix) {
+  PoEntry entry;
+  const unit::StringPairs& ext = record.extensions;
+  std::optional<std::string_view> context_part;
+  std::optional<std::string_view> message_part;
+  if (const std::size_t eot = unit_id.find('\x04'); eot != std::string::npos) {
+    context_part = std::string_view(unit_id).substr(0, eot);
+    message_part = std::string_view(unit_id).substr(eot + 1);
+  }
+  const std::string* po_msgid = last_pair(ext, "po_msgid");
+  if (po_msgid) {
+    entry.msgid = *po_msgid;
+  } else if (message_part) {
+    entry.msgid = *message_part;
+  } else if (mode == PoMode::target_as_source) {
+    entry.msgid = unit_id;
+  } else {
+    entry.msgid = record.source;
+  }
+  if (const std::string* msgctxt = last_pair(ext, "po_msgctxt")) {
+    entry.msgctxt = *msgctxt;
+  } else if (context_part) {
+    entry.msgctxt = std::string(*context_part);
+  } else {
+    for (const unit::CommentRecord& comment : record.comments) {
+      if (comment.context_key) {
+        entry.msgctxt = *comment.context_key;
+        break;
+      }
+    }
+  }
+  if (const std::string* plural = last_pair(ext, "po_msgid_plural")) {
+    entry.msgid_plural = *plural;
+  } else if (record.plural) {
+    entry.msgid_plural = record.plural->variant;
+  }
+  if (const std::string* flags = last_pair(ext, "flags")) entry.flags = split_po_flags(*flags);
+  if (const std::string* references = last_pair(ext, "references")) {
+    std::string text = *references;
+    for (char& c : text) {
+      if (c == ',') c = ' ';
+    }
+    entry.references = parse_po_references(text);
+  }
+  if (const std::string* previous = last_pair(ext, "po_previous")) {
+    entry.previous = split_text_lines(*previous);
+  }
+  for (const unit::CommentRecord& comment : record.comments) {
+    (is_translator_comment(comment) ? entry.translator_comments : entry.extracted_comments)
+        .push_back(comment.context);
+  }
+  const std::string* kept_id = last_pair(ext, "pavix_unit_id");
+  std::string id_to_keep;
+  if (kept_id) {
+    id_to_keep = *kept_id;
+  } else if (grouped_by_suffix) {
+    id_to_keep = unit_id.substr(0, unit_id.rfind('['));
+  } else {
+    id_to_keep = unit_id;
+  }
+  const bool msgid_says_it = !entry.msgctxt && !entry.msgid.empty() &&
+                             xml_output::is_xml10_text(entry.msgid) && entry.msgid == id_to_keep;
+  const bool reader_dropped_it = !kept_id && po_msgid;
+  if (!msgid_says_it && !reader_dropped_it) {
+    entry.extracted_comments.push_back(unit::encode_unit_id(id_to_keep));
+  }
+  return entry;
+}
+
+}  // namespace
+
+PoHeaderEntry build_po_header_entry(const TextMap& extensions,
+                                    const std::optional<std::string>& language) {
+  PoHeaderEntry header;
+  if (const std::string* json =
+          map_get_either(extensions, "po_metadata_json", "property.x_po_metadata_json")) {
+    try {
+      header.fields = decode_po_metadata_json(*json);
+    } catch (const ValueError& error) {
+      throw ValueError(std::string("invalid po_metadata_json extension: ") + error.what());
+    }
+  }
+  pairs_set(header.fields, "Content-Type", "text/plain; charset=UTF-8");
+  pairs_set(header.fields, "Content-Transfer-Encoding", "8bit");
+  if (language) pairs_set(header.fields, "Language", *language);
+  auto lines = [&](const char* key) {
+    return header_value_lines(extensions, key, std::string("property.x_") + key);
+  };
+  header.translator_comments = lines("po_header_translator_comments");
+  header.extracted_comments = lines("po_header_extracted_comments");
+  header.flags = lines("po_header_flags");
+  header.previous = lines("po_header_previous");
+  return header;
+}
+
+std::optional<std::uint32_t> parse_plural_forms_header(const std::vector<TextPair>& fields) {
+  for (const auto& [key, value] : fields) {
+    if (key != "Plural-Forms") continue;
+    std::string_view rest(value);
+    while (true) {
+      const std::size_t semicolon = rest.find(';');
+      std::string_view setting = text::trim_unicode_white_space(rest.substr(0, semicolon));
+      if (setting.starts_with("nplurals")) {
+        setting = text::trim_unicode_white_space(setting.substr(8));
+        if (setting.starts_with('=')) {
+          if (auto count = parse_u32(text::trim_unicode_white_space(setting.substr(1)))) {
+            return count;
+          }
+        }
+      }
+      if (semicolon == std::string_view::npos) break;
+      rest.remove_prefix(semicolon + 1);
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::vector<PoEntry> build_po_entries(UnitList& units,
+                                      const std::optional<std::string>& target_locale, PoMode mode,
+                                      std::optional<std::uint32_t> plural_count) {
+  std::vector<PoEntry> entries;
+  // Entry keys to entry numbers, in memory: every entry is held in memory until it is
+  // written, so a key table on disk would bound nothing and cost a disk access per unit.
+  // Keys are views of the unit ids (which outlive the call) or of the made-up index keys.
+  EntryIndex entry_of_key(units.size());
+  std::deque<std::string> index_keys;
+  entries.reserve(units.size());
+  for (auto& [unit_id, record] : units) {
+    const unit::StringPairs& ext = record.extensions;
+    const bool plural_unit = static_cast<bool>(record.plural);
+    const std::optional<std::uint32_t> suffix = parse_index_suffix(unit_id);
+    // Only units that say they are plural forms or PO entries are grouped by an id suffix.
+    const bool grouped_by_suffix = suffix && (plural_unit || has_po_fields(ext));
+
+    std::string_view key = unit_id;
+    if (const std::string* index = first_pair(ext, "po_entry_index")) {
+      key = index_keys.emplace_back("po-entry-" + *index);
+    } else if (grouped_by_suffix) {
+      key = key.substr(0, unit_id.rfind('['));
+    }
+
+    std::uint32_t plural_index = 0;
+    const std::string* index_text = nullptr;
+    if (record.plural) index_text = first_pair(record.plural->extensions, "gettext_index");
+    if (!index_text) index_text = first_pair(ext, "gettext_index");
+    std::optional<std::uint32_t> parsed;
+    if (index_text) parsed = parse_u32(*index_text);
+    if (parsed) {
+      plural_index = *parsed;
+    } else if (grouped_by_suffix) {
+      plural_index = *suffix;
+    }
+    if (plural_unit && plural_count && plural_index >= *plural_count) continue;
+
+    const auto [number, fresh] = entry_of_key.find_or_add(key);
+    if (fresh) {
+      entries.push_back(new_entry(unit_id, record, mode, grouped_by_suffix && plural_unit));
+    }
+    PoEntry& entry = entries[number];
+
+    std::string text = target_text(record, target_locale);
+    if (!plural_unit && entry.msgid_plural.empty()) {
+      entry.msgstr = std::move(text);
+    } else {
+      if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
+      entry.plural_forms.insert_or_assign(plural_index, std::move(text));
+    }
+    if (!fresh) {
+      for (const unit::CommentRecord& comment : record.comments) {
+        push_unique_string(
+            is_translator_comment(comment) ? entry.translator_comments : entry.extracted_comments,
+            comment.context);
+      }
+    }
+    if (record.status == unit::NativeStatus::Draft &&
+        std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") == entry.flags.end()) {
+      entry.flags.insert(entry.flags.begin(), "fuzzy");
+    }
+  }
+  return entries;
+}
+
+}  // namespace pavix::po_output

@@ -1,0 +1,41 @@
+// A document as catalogue records: the header entry from the document's extensions, and the
+// entries from its units, the plural forms of one message (and units sharing an entry
+// index) put back together. The inverse of the PO reader's mapping: it reads the extension
+// keys the reader stores (po_msgid, po_msgctxt, po_msgid_plural, po_entry_index, flags,
+// references, po_previous, pavix_unit_id, gettext_index, po_comment_kind).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "po_output/entry.hpp"
+#include "po_output/po_text.hpp"
+#include "unit/unit_record.hpp"
+
+namespace pavix::po_output {
+
+using UnitList = std::vector<std::pair<std::string, unit::UnitRecord>>;
+
+// Fields from "po_metadata_json" (or "property.x_po_metadata_json") in key order, then
+// Content-Type, Content-Transfer-Encoding and (with `language`) Language set in place or
+// appended; comment, flag and previous lists from the "po_header_*" extensions split at line
+// feeds. Throws pavix::ValueError "invalid po_metadata_json extension: <reason>".
+PoHeaderEntry build_po_header_entry(const TextMap& extensions,
+                                    const std::optional<std::string>& language);
+
+// nplurals of the first field named exactly "Plural-Forms" (settings split at ";" and
+// trimmed; "nplurals", optional blanks, "=", an unsigned decimal); none without one.
+std::optional<std::uint32_t> parse_plural_forms_header(const std::vector<TextPair>& fields);
+
+// The entries in the order their keys first appear. A unit joins the entry of its
+// "po_entry_index", else, when it carries plural information or PO fields, of its id less a
+// "[N]" suffix, else of its own id; a plural index at or past `plural_count` drops a plural
+// unit. Ids that merely end in "[N]" (array keys of other formats) stay entries of their own.
+std::vector<PoEntry> build_po_entries(UnitList& units,
+                                      const std::optional<std::string>& target_locale, PoMode mode,
+                                      std::optional<std::uint32_t> plural_count);
+
+}  // namespace pavix::po_output

@@ -1,0 +1,60 @@
+// The index from entry keys to entry numbers used while units are grouped into entries. An
+// open-addressing table of (hash, entry number) beside the keys in entry order: a lookup of a
+// new key touches one slot, which keeps grouping a million units cheap (a node-based map
+// costs several cache misses per unit there). Keys are views the caller keeps alive.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pavix::po_output {
+
+class EntryIndex {
+ public:
+  explicit EntryIndex(std::size_t expected) {
+    std::size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    keys_.reserve(expected);
+  }
+
+  // The entry number of `key`, and whether it is new (then numbered keys().size() - 1).
+  std::pair<std::size_t, bool> find_or_add(std::string_view key) {
+    if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+    const std::uint64_t hash = std::hash<std::string_view>{}(key) | 1;  // 0 marks a free slot
+    std::size_t at = hash & (slots_.size() - 1);
+    while (slots_[at].hash != 0) {
+      if (slots_[at].hash == hash && keys_[slots_[at].entry] == key)
+        return {slots_[at].entry, false};
+      at = (at + 1) & (slots_.size() - 1);
+    }
+    slots_[at] = {hash, keys_.size()};
+    keys_.push_back(key);
+    return {keys_.size() - 1, true};
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t entry = 0;
+  };
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    for (const Slot& slot : old) {
+      if (slot.hash == 0) continue;
+      std::size_t at = slot.hash & (slots_.size() - 1);
+      while (slots_[at].hash != 0) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<std::string_view> keys_;
+};
+
+}  // namespace pavix::po_output

@@ -1,0 +1,57 @@
+#include "po_output/po_export.hpp"
+
+#include "file_output/buffered_file.hpp"
+#include "po_output/catalogue_writer.hpp"
+#include "po_output/entry_xml_check.hpp"
+#include "po_output/interchange_writer.hpp"
+#include "xml_output/xml_text.hpp"
+
+namespace pavix::po_output {
+
+std::uint64_t export_po_file(PoExportRequest& request) {
+  const PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
+  const std::vector<PoEntry> entries = build_po_entries(
+      request.units, request.target_locale, request.mode, parse_plural_forms_header(header.fields));
+  file_output::BufferedFile file(request.target_path);
+  write_po_header(file, header);
+  for (const PoEntry& entry : entries) write_po_entry(file, entry);
+  file.commit();
+  return entries.size();
+}
+
+std::uint64_t export_po_interchange(PoExportRequest& request, PoInterchangeFormat format) {
+  const PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
+  const std::vector<PoEntry> entries = build_po_entries(
+      request.units, request.target_locale, request.mode, parse_plural_forms_header(header.fields));
+  const PoDocumentLocales locales{request.source_locale, request.target_locale};
+  check_po_header_xml_chars(header);
+  for (const PoEntry& entry : entries) check_po_entry_xml_chars(entry);
+  // The locales go into attributes of the head and of every variant.
+  if (locales.source_locale) xml_output::check_xml10_chars(*locales.source_locale, "source locale");
+  if (locales.target_locale) xml_output::check_xml10_chars(*locales.target_locale, "target locale");
+
+  file_output::BufferedFile file(request.target_path);
+  xml_output::XmlMarkup xml(file);
+  xml.declaration();
+  std::uint64_t count = 0;
+  if (format == PoInterchangeFormat::xliff) {
+    write_xliff_file_header(xml, request.target_path, header, locales);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      count += write_xliff_unit(xml, entries[i], i, request.mode);
+    xml.end("body");
+    xml.end("file");
+    xml.end("xliff");
+  } else {
+    write_tmx_header(xml, header, locales);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      count += write_tmx_unit(xml, entries[i], i, locales, request.mode);
+    }
+    xml.end("body");
+    xml.end("tmx");
+  }
+  xml.raw("\n");
+  file.commit();
+  return count;
+}
+
+}  // namespace pavix::po_output

@@ -1,0 +1,38 @@
+// The two file operations behind the PO module functions: a document's units as a gettext
+// catalogue, and as TMX or XLIFF that keep the catalogue's PO data. Both build every record
+// first, so a failure of the building or checking touches no file; the file is written through
+// the atomic output and reaches its target only complete. Plain C++: callers run them with the
+// interpreter lock released.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "po_output/entry.hpp"
+#include "po_output/entry_building.hpp"
+#include "po_output/po_text.hpp"
+
+namespace pavix::po_output {
+
+enum class PoInterchangeFormat : std::uint8_t { tmx, xliff };
+
+struct PoExportRequest {
+  std::string target_path;
+  UnitList units;
+  TextMap extensions;  // the document's, after folding a gettext domain header unit
+  std::optional<std::string> source_locale;
+  std::optional<std::string> target_locale;
+  PoMode mode = PoMode::auto_detect;
+};
+
+// Writes the catalogue; returns the number of entries (the header not counted). Throws
+// pavix::ValueError from the header building, OutputFailure from the file.
+std::uint64_t export_po_file(PoExportRequest& request);
+
+// Writes the entries as TMX or XLIFF after checking every text for XML 1.0 (header fields,
+// entries, and the locales the head carries); returns the number of tu or trans-unit elements.
+// Throws pavix::ValueError for a refused character or a bad header, OutputFailure from the file.
+std::uint64_t export_po_interchange(PoExportRequest& request, PoInterchangeFormat format);
+
+}  // namespace pavix::po_output

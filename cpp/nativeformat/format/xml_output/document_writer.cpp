@@ -1,0 +1,153 @@
+#include "xml_output/document_writer.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/text/display_quoted.hpp"
+#include "xml_output/xml_text.hpp"
+
+namespace pavix::xml_output {
+namespace {
+
+using Properties = std::unordered_map<std::string, std::string>;
+
+const std::string* find(const Properties& map, const std::string& key) {
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+std::string_view extension_or(const unit::ReaderHeader& header, const std::string& key,
+                              std::string_view fallback) {
+  const std::string* value = find(header.extensions, key);
+  return value ? std::string_view(*value) : fallback;
+}
+
+std::optional<std::string_view> xliff_state(std::string_view status) {
+  if (status == "new") return "new";
+  if (status == "draft" || status == "rejected") return "needs-translation";
+  if (status == "translated") return "translated";
+  if (status == "reviewed") return "needs-review-l10n";
+  if (status == "approved") return "final";
+  return std::nullopt;
+}
+
+std::optional<std::string_view> as_view(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return std::string_view(*text);
+}
+
+}  // namespace
+
+XmlDocumentWriter::XmlDocumentWriter(file_output::BufferedFile& file, XmlKind kind,
+                                     const unit::ReaderHeader& header, std::string_view data_type)
+    : markup_(file), kind_(kind), header_(header) {
+  markup_.declaration();
+  if (kind_ == XmlKind::xliff) {
+    if (!header.source_locale) throw ValueError("XLIFF export requires a source locale");
+    markup_.start("xliff",
+                  {{"xmlns", "urn:oasis:names:tc:xliff:document:1.2"}, {"version", "1.2"}});
+    markup_.start("file", {{"original", "pavix"},
+                           {"datatype", data_type},
+                           {"source-language", *header.source_locale},
+                           {"target-language", as_view(header.target_locale)}});
+    markup_.empty("header");
+    markup_.start("body");
+    return;
+  }
+  markup_.start("tmx", {{"version", "1.4"}});
+  if (!header.source_locale) throw ValueError("TMX export requires a source locale");
+  const std::string_view source = *header.source_locale;
+  std::optional<std::string_view> creation_date;
+  if (!header.export_timestamp.empty()) creation_date = header.export_timestamp;
+  markup_.start("header", {{"creationtool", extension_or(header, "tool_name", "pavix")},
+                           {"creationtoolversion", extension_or(header, "tool_version", "0.1")},
+                           {"segtype", extension_or(header, "segmentation", "sentence")},
+                           {"o-tmf", extension_or(header, "translation_memory_format", "pavix")},
+                           {"adminlang", extension_or(header, "admin_locale", source)},
+                           {"srclang", source},
+                           {"datatype", extension_or(header, "data_type", "text")},
+                           {"creationdate", creation_date}});
+  std::vector<std::pair<std::string_view, std::string_view>> properties;
+  for (const auto& [key, value] : header.extensions) {
+    if (key.starts_with("property."))
+      properties.emplace_back(std::string_view(key).substr(9), value);
+  }
+  std::sort(properties.begin(), properties.end());
+  for (const auto& [type, value] : properties) markup_.element("prop", value, {{"type", type}});
+  markup_.end("header");
+  markup_.start("body");
+}
+
+void XmlDocumentWriter::write_unit(const XmlUnit& unit, bool include_empty) {
+  if (kind_ == XmlKind::xliff) {
+    write_xliff_unit(unit);
+  } else {
+    write_tmx_unit(unit, include_empty);
+  }
+}
+
+void XmlDocumentWriter::write_xliff_unit(const XmlUnit& unit) {
+  const std::string* id = find(unit.properties, "unit_id");
+  const std::string* space = find(unit.properties, "space");
+  std::optional<std::string_view> space_value;
+  if (space && !space->empty()) space_value = *space;
+  markup_.start("trans-unit", {{"id", id ? std::string_view(*id) : std::string_view(unit.unit_id)},
+                               {"xml:space", space_value}});
+  markup_.element("source", unit.source);
+
+  std::optional<std::string_view> target = as_view(unit.target);
+  if (!unit.target_chosen && !target && header_.target_locale) {
+    for (const auto& [locale, text] : unit.targets) {
+      if (normalize_locale_code(locale) != *header_.target_locale) continue;
+      if (target) {
+        throw ValueError("translation unit " + text::display_quoted(unit.unit_id) +
+                         " has duplicate targets for " + *header_.target_locale);
+      }
+      target = text;
+    }
+  }
+  if (target) markup_.element("target", *target, {{"state", xliff_state(unit.status)}});
+  markup_.end("trans-unit");
+}
+
+void XmlDocumentWriter::write_tmx_unit(const XmlUnit& unit, bool include_empty) {
+  const std::string* id = find(unit.properties, "unit_id");
+  std::optional<std::string_view> tuid;
+  if (id && !id->empty()) tuid = *id;
+  markup_.start("tu", {{"tuid", tuid}});
+  if (unit.status != "unknown") markup_.element("prop", unit.status, {{"type", "x-status"}});
+  if (!header_.source_locale) throw ValueError("TMX export requires a source locale");
+  auto variant = [&](std::string_view locale, std::string_view text) {
+    markup_.start("tuv", {{"xml:lang", locale}});
+    markup_.element("seg", text);
+    markup_.end("tuv");
+  };
+  variant(*header_.source_locale, unit.source);
+  if (unit.target) {
+    if (!header_.target_locale) {
+      throw ValueError("TMX export requires a locale for the selected target");
+    }
+    variant(*header_.target_locale, *unit.target);
+  }
+  for (const auto& [locale, text] : unit.targets) {
+    if (include_empty || !text.empty()) variant(locale, text);
+  }
+  markup_.end("tu");
+}
+
+void XmlDocumentWriter::finish() {
+  if (kind_ == XmlKind::xliff) {
+    markup_.end("body");
+    markup_.end("file");
+    markup_.end("xliff");
+  } else {
+    markup_.end("body");
+    markup_.end("tmx");
+  }
+  markup_.raw("\n");
+  markup_.file().commit();
+}
+
+}  // namespace pavix::xml_output

@@ -1,0 +1,196 @@
+// Units back into catalogue entries: grouping of plural forms and entry indexes, what an
+// ordinary id ending in "[N]" keeps, the fields taken from PO extensions, unit-id markers,
+// the fuzzy flag, the header entry and the folding of a header unit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pavix/common/errors.hpp"
+#include "po_output/entry_building.hpp"
+#include "po_output/header_unit.hpp"
+#include "po_output/metadata_json.hpp"
+
+namespace pavix::po_output {
+namespace {
+
+using unit::UnitRecord;
+
+UnitRecord unit_with(std::string source, std::optional<std::string> target,
+                     unit::StringPairs extensions = {}) {
+  UnitRecord record;
+  record.source = std::move(source);
+  record.target = std::move(target);
+  record.extensions = std::move(extensions);
+  return record;
+}
+
+UnitRecord plural_form(std::string source, std::string target, std::string variant,
+                       std::string index, unit::StringPairs extensions = {}) {
+  UnitRecord record = unit_with(std::move(source), std::move(target), std::move(extensions));
+  unit::PluralRecord plural;
+  plural.variant = std::move(variant);
+  plural.extensions = {{"gettext_index", std::move(index)}};
+  record.plural = std::move(plural);
+  return record;
+}
+
+std::vector<PoEntry> build(UnitList units, std::optional<std::uint32_t> plural_count = {},
+                           PoMode mode = PoMode::auto_detect,
+                           std::optional<std::string> locale = {}) {
+  return build_po_entries(units, locale, mode, plural_count);
+}
+
+TEST(EntryBuilding, PluralFormsOfOneEntryJoin) {
+  UnitList units;
+  units.emplace_back("m", plural_form("m", "t0", "ms", "0", {{"po_entry_index", "0"}}));
+  units.emplace_back("m[1]", plural_form("ms", "t1", "ms", "1", {{"po_entry_index", "0"}}));
+  const auto entries = build(std::move(units));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].msgid, "m");
+  EXPECT_EQ(entries[0].msgid_plural, "ms");
+  EXPECT_EQ(entries[0].plural_forms, (std::map<std::uint32_t, std::string>{{0, "t0"}, {1, "t1"}}));
+  // msgid equals the id: no marker.
+  EXPECT_TRUE(entries[0].extracted_comments.empty());
+}
+
+TEST(EntryBuilding, NpluralsDropsFormsBeyondIt) {
+  auto units = [] {
+    UnitList list;
+    list.emplace_back("m", plural_form("m", "a", "ms", "0"));
+    list.emplace_back("m[2]", plural_form("ms", "c", "ms", "2"));
+    return list;
+  };
+  EXPECT_EQ(build(units(), 2)[0].plural_forms.size(), 1u);
+  EXPECT_EQ(build(units())[0].plural_forms.size(), 2u);
+}
+
+TEST(EntryBuilding, OrdinaryIdsEndingInAnIndexStayApart) {
+  // Array keys of JSON or CSV sources: without plural data or PO fields they are no forms.
+  UnitList units;
+  units.emplace_back("a[1]", unit_with("one", "eins"));
+  units.emplace_back("a[2]", unit_with("two", "zwei"));
+  const auto entries = build(std::move(units));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].msgstr, "eins");
+  EXPECT_EQ(entries[1].msgstr, "zwei");
+  EXPECT_EQ(entries[0].extracted_comments, std::vector<std::string>{"pavix-unit-id-v1:615b315d"});
+}
+
+TEST(EntryBuilding, UnitsFromACatalogueWithAnIndexSuffixJoin) {
+  UnitList units;
+  units.emplace_back("a[1]", unit_with("one", "x", {{"po_msgid", "a"}}));
+  units.emplace_back("a[2]", unit_with("two", "y", {{"po_msgid", "a"}}));
+  const auto entries = build(std::move(units));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].msgstr, "y");
+}
+
+TEST(EntryBuilding, FieldsFromTheIdAndTheExtensions) {
+  UnitList units;
+  units.emplace_back(std::string("ctx\x04hello"), unit_with("Hello", std::nullopt));
+  units.emplace_back("Hello", unit_with("Hello", "Hallo"));
+  units.emplace_back("greeting", unit_with("Hello", "Hallo"));
+  UnitRecord fields = unit_with("src", "t",
+                                {{"po_msgid", "id"},
+                                 {"po_msgctxt", ""},
+                                 {"flags", "c-format, fuzzy, ,no-wrap"},
+                                 {"references", "a.c:1,b.c"},
+                                 {"po_previous", "msgid \"old\"\r\n"}});
+  fields.status = unit::NativeStatus::Draft;
+  units.emplace_back("u", std::move(fields));
+  const auto entries = build(std::move(units));
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].msgctxt, "ctx");
+  EXPECT_EQ(entries[0].msgid, "hello");
+  EXPECT_TRUE(entries[1].extracted_comments.empty());
+  EXPECT_EQ(entries[2].extracted_comments,
+            std::vector<std::string>{"pavix-unit-id-v1:6772656574696e67"});
+  const PoEntry& e = entries[3];
+  EXPECT_EQ(e.msgid, "id");
+  EXPECT_EQ(e.msgctxt, "");
+  EXPECT_EQ(e.flags, (std::vector<std::string>{"fuzzy", "c-format", "no-wrap"}));
+  EXPECT_EQ(e.references, (std::vector<PoReference>{{"a.c", "1"}, {"b.c", ""}}));
+  EXPECT_EQ(e.previous, std::vector<std::string>{"msgid \"old\""});
+  EXPECT_TRUE(e.extracted_comments.empty());  // po_msgid without pavix_unit_id: no marker
+}
+
+TEST(EntryBuilding, TargetTextChoice) {
+  UnitRecord record = unit_with("s", std::nullopt);
+  unit::TargetRecord fr;
+  fr.locale = "fr";
+  fr.text = "Salut";
+  unit::TargetRecord de;
+  de.locale = "de";
+  de.text = "Hallo";
+  record.targets = {fr, de};
+  UnitList units;
+  units.emplace_back("s", record);
+  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "de")[0].msgstr, "Hallo");
+  EXPECT_EQ(build(units)[0].msgstr, "");  // two targets, no locale
+  record.targets = {fr};
+  units[0].second = record;
+  EXPECT_EQ(build(units)[0].msgstr, "Salut");
+}
+
+TEST(HeaderEntry, MetadataOrderDefaultsAndCommentLists) {
+  const TextMap extensions{
+      {"po_metadata_json", R"({"Project-Id-Version":"x","Content-Type":"text/html"})"},
+      {"po_header_flags", "fuzzy"},
+      {"property.x_po_header_translator_comments", "a\n"}};
+  const PoHeaderEntry header = build_po_header_entry(extensions, std::nullopt);
+  EXPECT_EQ(header.fields, (std::vector<TextPair>{{"Content-Type", "text/plain; charset=UTF-8"},
+                                                  {"Project-Id-Version", "x"},
+                                                  {"Content-Transfer-Encoding", "8bit"}}));
+  EXPECT_EQ(header.flags, std::vector<std::string>{"fuzzy"});
+  EXPECT_EQ(header.translator_comments, (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(build_po_header_entry({}, "de").fields.back(), (TextPair{"Language", "de"}));
+}
+
+TEST(HeaderEntry, RefusesMetadataThatIsNoObjectOfStrings) {
+  for (const char* json : {"[]", R"({"a":1})", R"({"a":"b"} x)", R"({"a":"\q"})", "{"}) {
+    try {
+      build_po_header_entry({{"po_metadata_json", json}}, std::nullopt);
+      ADD_FAILURE() << json;
+    } catch (const ValueError& error) {
+      EXPECT_TRUE(std::string(error.what()).starts_with("invalid po_metadata_json extension: "))
+          << error.what();
+    }
+  }
+}
+
+TEST(HeaderEntry, PluralFormsCount) {
+  EXPECT_EQ(parse_plural_forms_header({{"Plural-Forms", "nplurals = 3; plural=(n!=1);"}}), 3u);
+  EXPECT_EQ(parse_plural_forms_header({{"plural-forms", "nplurals=3;"}}), std::nullopt);
+  EXPECT_EQ(parse_plural_forms_header({{"Plural-Forms", "plural=n; nplurals=+2"}}), 2u);
+}
+
+TEST(MetadataJson, CompactSortedLastValueWins) {
+  EXPECT_EQ(encode_po_metadata_json({{"b", "1"}, {"a", "q\"\n\x01"}, {"b", "2"}}),
+            R"({"a":"q\"\n\u0001","b":"2"})");
+  EXPECT_EQ(decode_po_metadata_json(R"( {"b":"\u00e9\ud83d\ude00","a":"x","b":"y"} )"),
+            (std::vector<TextPair>{{"a", "x"}, {"b", "y"}}));
+}
+
+TEST(HeaderUnit, FoldsFieldsAndComments) {
+  UnitRecord record = unit_with("ignored: x", "Language: de\nMIME-Version: 1.0\nno colon");
+  record.extensions = {{"xliff_restype", "x-gettext-domain-header"}};
+  unit::CommentRecord translator;
+  translator.context = "first";
+  translator.extensions = {{"po_comment_kind", "translator"}};
+  unit::CommentRecord other;
+  other.context = "dev";
+  record.comments = {translator, translator, other};
+  ASSERT_TRUE(is_gettext_domain_header_unit(record));
+  TextMap extensions{{"po_header_translator_comments", "old"}};
+  fold_po_header_unit(extensions, record);
+  EXPECT_EQ(extensions["po_metadata_json"], R"({"Language":"de","MIME-Version":"1.0"})");
+  EXPECT_EQ(extensions["po_header_translator_comments"], "old\nfirst\nfirst");
+  EXPECT_EQ(extensions["po_header_extracted_comments"], "dev");
+  TextMap untouched{{"po_metadata_json", "{}"}};
+  fold_po_header_unit(untouched, unit_with("no fields", std::nullopt));
+  EXPECT_EQ(untouched["po_metadata_json"], "{}");
+}
+
+}  // namespace
+}  // namespace pavix::po_output
