@@ -1,5 +1,6 @@
 #include "unit_ids/disk_table.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -27,6 +28,17 @@ std::uint64_t capacity(std::uint64_t slot_count) {
 // a growth (near slot i and near slot i + old count) do not evict each other.
 std::size_t cache_index(std::uint64_t page) {
   return static_cast<std::size_t>((page * 0x9E3779B97F4A7C15ULL) >> (64 - kCacheIndexBits));
+}
+
+constexpr int kFilterBlockBits = 18;
+static_assert((std::uint64_t{1} << kFilterBlockBits) == kFilterBlocks);
+constexpr std::uint64_t kFilterWordsPerBlock = 8;  // 512 bits: one cache line
+
+// The filter's block and bits come from a remix of the key's hash, so they are independent
+// of the low bits that place the key in the slot file and in the batch index.
+std::uint64_t filter_mix(std::uint64_t hash) {
+  hash = (hash ^ (hash >> 31)) * 0xBF58476D1CE4E5B9ULL;
+  return hash ^ (hash >> 29);
 }
 
 }  // namespace
@@ -70,6 +82,9 @@ IoResult<std::unique_ptr<DiskTable>> DiskTable::create(std::uint64_t entries,
       std::make_unique_for_overwrite<unsigned char[]>(kSlotCachePages * kSlotPageBytes);
   table->write_buffer_ = std::make_unique_for_overwrite<char[]>(kKeyWriteBufferBytes);
   table->compare_block_ = std::make_unique_for_overwrite<char[]>(kKeyCompareBlockBytes);
+  table->pending_.reserve(kPendingEntries);
+  table->pending_index_ = std::make_unique<std::uint32_t[]>(kPendingIndexSlots);
+  table->filter_ = std::make_unique<std::uint64_t[]>(kFilterBlocks * kFilterWordsPerBlock);
   return table;
 }
 
@@ -200,18 +215,77 @@ IoResult<bool> DiskTable::stored_key_equals(std::uint64_t offset, std::string_vi
 
 // --- Table -----------------------------------------------------------------------------
 
+// --- Filter and batch ------------------------------------------------------------------
+
+void DiskTable::note_in_filter(std::uint64_t hash) {
+  const std::uint64_t mixed = filter_mix(hash);
+  std::uint64_t* block = filter_.get() + (mixed >> (64 - kFilterBlockBits)) * kFilterWordsPerBlock;
+  for (int i = 0; i < kFilterBitsPerKey; ++i) {
+    const unsigned bit = static_cast<unsigned>(mixed >> (9 * i)) & 511u;
+    block[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+}
+
+bool DiskTable::filter_may_hold(std::uint64_t hash) const {
+  const std::uint64_t mixed = filter_mix(hash);
+  const std::uint64_t* block =
+      filter_.get() + (mixed >> (64 - kFilterBlockBits)) * kFilterWordsPerBlock;
+  for (int i = 0; i < kFilterBitsPerKey; ++i) {
+    const unsigned bit = static_cast<unsigned>(mixed >> (9 * i)) & 511u;
+    if ((block[bit >> 6] & (std::uint64_t{1} << (bit & 63))) == 0) return false;
+  }
+  return true;
+}
+
+IoResult<DiskTable::Probe> DiskTable::find_pending(std::string_view key, std::uint64_t hash) {
+  const std::uint64_t mask = kPendingIndexSlots - 1;
+  for (std::uint64_t at = hash & mask; pending_index_[at] != 0; at = (at + 1) & mask) {
+    const std::uint64_t position = pending_index_[at] - 1;
+    const Slot& s = pending_[position];
+    if (s.hash == hash && s.length_plus_one - 1 == key.size()) {
+      auto equal = stored_key_equals(s.key_offset, key);
+      if (!equal.ok()) return equal.error();
+      if (equal.value()) return Probe{true, true, position, s};
+    }
+  }
+  return Probe{};
+}
+
+// Sorted by home slot, the batch walks the slot file from start to end, so every page of
+// it is read and written through the cache at most once.
+std::optional<IoError> DiskTable::write_pending() {
+  const std::uint64_t mask = slot_count_ - 1;
+  std::sort(pending_.begin(), pending_.end(),
+            [mask](const Slot& a, const Slot& b) { return (a.hash & mask) < (b.hash & mask); });
+  for (const Slot& slot : pending_) {
+    auto vacant = find_vacant(slot.hash);
+    if (!vacant.ok()) return vacant.error();
+    if (auto error = write_slot(vacant.value(), slot)) return error;
+  }
+  pending_.clear();
+  std::fill_n(pending_index_.get(), kPendingIndexSlots, 0u);
+  return std::nullopt;
+}
+
+// --- Lookup ----------------------------------------------------------------------------
+
 IoResult<DiskTable::Probe> DiskTable::lookup(std::string_view key, std::uint64_t hash) {
+  if (!pending_.empty()) {
+    auto pending = find_pending(key, hash);
+    if (!pending.ok() || pending.value().found) return pending;
+  }
+  if (!filter_may_hold(hash)) return Probe{};
   const std::uint64_t mask = slot_count_ - 1;
   std::uint64_t index = hash & mask;
   for (std::uint64_t probes = 0; probes < slot_count_; ++probes) {
     auto slot = read_slot(index);
     if (!slot.ok()) return slot.error();
     const Slot& s = slot.value();
-    if (s.length_plus_one == 0) return Probe{false, index, s};
+    if (s.length_plus_one == 0) return Probe{};
     if (s.hash == hash && s.length_plus_one - 1 == key.size()) {
       auto equal = stored_key_equals(s.key_offset, key);
       if (!equal.ok()) return equal.error();
-      if (equal.value()) return Probe{true, index, s};
+      if (equal.value()) return Probe{true, false, index, s};
     }
     index = (index + 1) & mask;
   }
@@ -264,29 +338,28 @@ std::optional<IoError> DiskTable::grow() {
 }
 
 std::optional<IoError> DiskTable::insert_new(std::string_view key, std::uint64_t hash,
-                                             std::uint64_t value,
-                                             std::optional<std::uint64_t> vacant) {
+                                             std::uint64_t value) {
   if (key.size() == kMax || used_ == kMax) return size_overflow();
   const std::uint64_t offset = flushed_bytes_ + buffered_;
   if (offset > kMax - key.size()) return size_overflow();
   if (capacity(slot_count_) < used_ + 1) {
     if (auto error = grow()) return error;
-    vacant.reset();  // the slot found before the growth belongs to the old file
-  }
-  if (!vacant) {
-    auto found = find_vacant(hash);
-    if (!found.ok()) return found.error();
-    vacant = found.value();
   }
   if (auto error = append_key(key)) return error;
-  if (auto error = write_slot(*vacant, Slot{hash, offset, key.size() + 1, value})) return error;
+  const std::uint64_t mask = kPendingIndexSlots - 1;
+  std::uint64_t at = hash & mask;
+  while (pending_index_[at] != 0) at = (at + 1) & mask;
+  pending_.push_back(Slot{hash, offset, key.size() + 1, value});
+  pending_index_[at] = static_cast<std::uint32_t>(pending_.size());
+  note_in_filter(hash);
   ++used_;
+  if (pending_.size() == kPendingEntries) return write_pending();
   return std::nullopt;
 }
 
 std::optional<IoError> DiskTable::insert_absent(std::string_view key, std::uint64_t value) {
   if (auto error = usable()) return error;
-  return record_failure(insert_new(key, hasher_(hash_key_, key), value, std::nullopt));
+  return record_failure(insert_new(key, hasher_(hash_key_, key), value));
 }
 
 IoResult<Registration> DiskTable::register_key(std::string_view key, std::uint64_t value) {
@@ -295,7 +368,7 @@ IoResult<Registration> DiskTable::register_key(std::string_view key, std::uint64
   auto probe = record_failure(lookup(key, hash));
   if (!probe.ok()) return probe.error();
   if (probe.value().found) return Registration{true, probe.value().slot.value};
-  if (auto error = record_failure(insert_new(key, hash, value, probe.value().index))) {
+  if (auto error = record_failure(insert_new(key, hash, value))) {
     return *error;
   }
   return Registration{false, value};
@@ -317,6 +390,10 @@ IoResult<std::uint64_t> DiskTable::next_suffix(std::string_view key) {
   if (slot.value >= kMaxSuffixCounter) return IoError::invalid_data(kSuffixOverflowMessage);
   const std::uint64_t current = slot.value;
   slot.value = current + 1;
+  if (probe.value().pending) {
+    pending_[probe.value().index].value = slot.value;
+    return current;
+  }
   if (auto error = record_failure(write_slot(probe.value().index, slot))) return *error;
   return current;
 }

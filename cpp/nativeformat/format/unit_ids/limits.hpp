@@ -42,6 +42,18 @@ inline constexpr std::uint64_t kKeyCompareBlockBytes = 8192;
 inline constexpr std::uint64_t kSlotPageBytes = 4096;
 inline constexpr std::uint64_t kSlotCachePages = 8192;
 
+// New entries wait in memory (with an index over them) until this many have gathered, then
+// go to the slot file in one pass ordered by slot: the pass touches each slot page once in
+// file order instead of one random page per id. 16 MiB of entries plus a 4 MiB index.
+inline constexpr std::uint64_t kPendingEntries = 524288;
+inline constexpr std::uint64_t kPendingIndexSlots = 1048576;
+
+// Every key of the disk table is also noted in a fixed 16 MiB filter (blocks of 512 bits,
+// six bits per key), so a lookup of an absent id rarely reads the slot file. Fixed in size,
+// it only grows less selective with the count; memory stays flat.
+inline constexpr std::uint64_t kFilterBlocks = 262144;
+inline constexpr int kFilterBitsPerKey = 6;
+
 // Growth reads the old slot file in blocks of this size.
 inline constexpr std::uint64_t kGrowthReadBytes = 65536;
 
