@@ -83,7 +83,7 @@ IoResult<std::unique_ptr<DiskTable>> DiskTable::create(std::uint64_t entries,
   table->write_buffer_ = std::make_unique_for_overwrite<char[]>(kKeyWriteBufferBytes);
   table->compare_block_ = std::make_unique_for_overwrite<char[]>(kKeyCompareBlockBytes);
   table->pending_.reserve(kPendingEntries);
-  table->pending_index_ = std::make_unique<std::uint32_t[]>(kPendingIndexSlots);
+  table->pending_index_ = std::make_unique<std::uint64_t[]>(kPendingIndexSlots);
   table->filter_ = std::make_unique<std::uint64_t[]>(kFilterBlocks * kFilterWordsPerBlock);
   return table;
 }
@@ -239,8 +239,10 @@ bool DiskTable::filter_may_hold(std::uint64_t hash) const {
 
 IoResult<DiskTable::Probe> DiskTable::find_pending(std::string_view key, std::uint64_t hash) {
   const std::uint64_t mask = kPendingIndexSlots - 1;
+  const std::uint64_t tag = hash >> 32;
   for (std::uint64_t at = hash & mask; pending_index_[at] != 0; at = (at + 1) & mask) {
-    const std::uint64_t position = pending_index_[at] - 1;
+    if ((pending_index_[at] >> 32) != tag) continue;
+    const std::uint64_t position = (pending_index_[at] & 0xFFFFFFFFu) - 1;
     const Slot& s = pending_[position];
     if (s.hash == hash && s.length_plus_one - 1 == key.size()) {
       auto equal = stored_key_equals(s.key_offset, key);
@@ -263,7 +265,7 @@ std::optional<IoError> DiskTable::write_pending() {
     if (auto error = write_slot(vacant.value(), slot)) return error;
   }
   pending_.clear();
-  std::fill_n(pending_index_.get(), kPendingIndexSlots, 0u);
+  std::fill_n(pending_index_.get(), kPendingIndexSlots, std::uint64_t{0});
   return std::nullopt;
 }
 
@@ -350,7 +352,7 @@ std::optional<IoError> DiskTable::insert_new(std::string_view key, std::uint64_t
   std::uint64_t at = hash & mask;
   while (pending_index_[at] != 0) at = (at + 1) & mask;
   pending_.push_back(Slot{hash, offset, key.size() + 1, value});
-  pending_index_[at] = static_cast<std::uint32_t>(pending_.size());
+  pending_index_[at] = (hash >> 32) << 32 | pending_.size();
   note_in_filter(hash);
   ++used_;
   if (pending_.size() == kPendingEntries) return write_pending();

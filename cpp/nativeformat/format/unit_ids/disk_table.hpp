@@ -109,7 +109,9 @@ class DiskTable {
   std::unique_ptr<CachedPage[]> pages_;
   std::unique_ptr<unsigned char[]> page_bytes_;
   std::vector<Slot> pending_;
-  std::unique_ptr<std::uint32_t[]> pending_index_;  // batch position + 1; 0 marks vacant
+  // Per index slot: the high half of the entry's hash, then its batch position + 1 (0 marks
+  // a vacant index slot), so a probe rarely touches an entry that is not the key's.
+  std::unique_ptr<std::uint64_t[]> pending_index_;
   std::unique_ptr<std::uint64_t[]> filter_;
 
   UniqueFd key_file_;

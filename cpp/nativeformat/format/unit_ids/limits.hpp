@@ -44,7 +44,7 @@ inline constexpr std::uint64_t kSlotCachePages = 8192;
 
 // New entries wait in memory (with an index over them) until this many have gathered, then
 // go to the slot file in one pass ordered by slot: the pass touches each slot page once in
-// file order instead of one random page per id. 16 MiB of entries plus a 4 MiB index.
+// file order instead of one random page per id. 16 MiB of entries plus an 8 MiB index.
 inline constexpr std::uint64_t kPendingEntries = 524288;
 inline constexpr std::uint64_t kPendingIndexSlots = 1048576;
 
