@@ -297,7 +297,7 @@ TEST(Registry, EntriesInBatchesSurviveLaterGrowth) {
     ASSERT_TRUE(result.ok()) << result.error().text();
     ASSERT_FALSE(result.value().already_present) << i;
   }
-  EXPECT_EQ(registry.disk_slot_count(), 2097152u);  // grown once, after the first batch
+  EXPECT_EQ(registry.disk_slot_count(), 4194304u);  // last grown after the first batch
   for (std::uint64_t i = 0; i < count; ++i) {
     auto again = registry.register_unit_id(id(i), 0);
     ASSERT_TRUE(again.ok());

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kSlotsPerPage = kSlotPageBytes / kSlotBytes;
-constexpr int kCacheIndexBits = 13;
+constexpr int kCacheIndexBits = 11;
 static_assert((std::uint64_t{1} << kCacheIndexBits) == kSlotCachePages);
 
 IoError size_overflow() {
@@ -272,11 +272,12 @@ std::optional<IoError> DiskTable::write_pending() {
 // --- Lookup ----------------------------------------------------------------------------
 
 IoResult<DiskTable::Probe> DiskTable::lookup(std::string_view key, std::uint64_t hash) {
+  // The filter holds the waiting keys too, so most absent keys cost neither probe.
+  if (!filter_may_hold(hash)) return Probe{};
   if (!pending_.empty()) {
     auto pending = find_pending(key, hash);
     if (!pending.ok() || pending.value().found) return pending;
   }
-  if (!filter_may_hold(hash)) return Probe{};
   const std::uint64_t mask = slot_count_ - 1;
   std::uint64_t index = hash & mask;
   for (std::uint64_t probes = 0; probes < slot_count_; ++probes) {
