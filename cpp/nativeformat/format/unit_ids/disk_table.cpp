@@ -83,8 +83,8 @@ IoResult<std::unique_ptr<DiskTable>> DiskTable::create(std::uint64_t entries,
   table->write_buffer_ = std::make_unique_for_overwrite<char[]>(kKeyWriteBufferBytes);
   table->compare_block_ = std::make_unique_for_overwrite<char[]>(kKeyCompareBlockBytes);
   table->pending_.reserve(kPendingEntries);
-  table->pending_index_ = std::make_unique<std::uint64_t[]>(kPendingIndexSlots);
-  table->filter_ = std::make_unique<std::uint64_t[]>(kFilterBlocks * kFilterWordsPerBlock);
+  table->pending_index_ = ZeroedWords(kPendingIndexSlots);
+  table->filter_ = ZeroedWords(kFilterBlocks * kFilterWordsPerBlock);
   return table;
 }
 

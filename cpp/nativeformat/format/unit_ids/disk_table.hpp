@@ -24,6 +24,7 @@
 #include "unit_ids/keyed_hash.hpp"
 #include "unit_ids/registration.hpp"
 #include "unit_ids/temp_file.hpp"
+#include "unit_ids/zeroed_array.hpp"
 
 namespace pavix::unit_ids {
 
@@ -111,8 +112,8 @@ class DiskTable {
   std::vector<Slot> pending_;
   // Per index slot: the high half of the entry's hash, then its batch position + 1 (0 marks
   // a vacant index slot), so a probe rarely touches an entry that is not the key's.
-  std::unique_ptr<std::uint64_t[]> pending_index_;
-  std::unique_ptr<std::uint64_t[]> filter_;
+  ZeroedWords pending_index_;
+  ZeroedWords filter_;
 
   UniqueFd key_file_;
   std::unique_ptr<char[]> write_buffer_;
