@@ -30,6 +30,10 @@ std::size_t cache_index(std::uint64_t page) {
   return static_cast<std::size_t>((page * 0x9E3779B97F4A7C15ULL) >> (64 - kCacheIndexBits));
 }
 
+// Slots a lookup reads at once from a page outside the cache: a probe sequence at 70 % load
+// is mostly shorter.
+constexpr std::uint64_t kProbeRunSlots = 8;
+
 constexpr int kFilterBlockBits = 18;
 static_assert((std::uint64_t{1} << kFilterBlockBits) == kFilterBlocks);
 constexpr std::uint64_t kFilterWordsPerBlock = 8;  // 512 bits: one cache line
@@ -280,10 +284,31 @@ IoResult<DiskTable::Probe> DiskTable::lookup(std::string_view key, std::uint64_t
   }
   const std::uint64_t mask = slot_count_ - 1;
   std::uint64_t index = hash & mask;
+  // Slots of pages the cache does not hold are read a short run at a time, straight from the
+  // file: in a table much larger than the cache a lookup would otherwise copy a whole page
+  // for one or two slots. A run never leaves its page, so a cached (possibly newer) copy of
+  // the next page still takes precedence.
+  Slot run[kProbeRunSlots];
+  std::uint64_t run_start = 0;
+  std::uint64_t run_size = 0;
   for (std::uint64_t probes = 0; probes < slot_count_; ++probes) {
-    auto slot = read_slot(index);
-    if (!slot.ok()) return slot.error();
-    const Slot& s = slot.value();
+    Slot s;
+    const std::uint64_t page = index / kSlotsPerPage;
+    if (index - run_start < run_size) {
+      s = run[index - run_start];
+    } else if (pages_[cache_index(page)].page == page) {
+      auto slot = read_slot(index);
+      if (!slot.ok()) return slot.error();
+      s = slot.value();
+    } else {
+      run_start = index;
+      run_size = std::min<std::uint64_t>(kProbeRunSlots, kSlotsPerPage - index % kSlotsPerPage);
+      if (auto error =
+              read_exact_at(slot_file_.get(), run, run_size * kSlotBytes, index * kSlotBytes)) {
+        return *error;
+      }
+      s = run[0];
+    }
     if (s.length_plus_one == 0) return Probe{};
     if (s.hash == hash && s.length_plus_one - 1 == key.size()) {
       auto equal = stored_key_equals(s.key_offset, key);
