@@ -34,6 +34,9 @@ std::size_t cache_index(std::uint64_t page) {
 // is mostly shorter.
 constexpr std::uint64_t kProbeRunSlots = 8;
 
+// Slots a batch write reads and writes at once (1 MiB).
+constexpr std::uint64_t kMergeWindowSlots = 32768;
+
 constexpr int kFilterBlockBits = 18;
 static_assert((std::uint64_t{1} << kFilterBlockBits) == kFilterBlocks);
 constexpr std::uint64_t kFilterWordsPerBlock = 8;  // 512 bits: one cache line
@@ -257,16 +260,55 @@ IoResult<DiskTable::Probe> DiskTable::find_pending(std::string_view key, std::ui
   return Probe{};
 }
 
-// Sorted by home slot, the batch walks the slot file from start to end, so every page of
-// it is read and written through the cache at most once.
+// Sorted by home slot, the batch walks the slot file once from start to end through a window
+// of consecutive slots that is read and written in large blocks. An entry whose probe runs
+// past the window's end continues in the next window; one whose probe wraps past the last
+// slot (rare: only near the end of the file) is placed through the page cache instead.
 std::optional<IoError> DiskTable::write_pending() {
   const std::uint64_t mask = slot_count_ - 1;
   std::sort(pending_.begin(), pending_.end(),
             [mask](const Slot& a, const Slot& b) { return (a.hash & mask) < (b.hash & mask); });
-  for (const Slot& slot : pending_) {
-    auto vacant = find_vacant(slot.hash);
+  // The window works on the file itself, so the cache must hold no newer or older copy.
+  if (auto error = flush_pages()) return error;
+  std::vector<Slot> window(std::min(kMergeWindowSlots, slot_count_));
+  std::uint64_t start = 0;
+  std::uint64_t size = 0;  // 0: no window loaded
+  bool changed = false;
+  auto store = [&]() -> std::optional<IoError> {
+    if (!changed) return std::nullopt;
+    changed = false;
+    return write_all_at(slot_file_.get(), window.data(), size * kSlotBytes, start * kSlotBytes);
+  };
+  auto load = [&](std::uint64_t first) -> std::optional<IoError> {
+    if (auto error = store()) return error;
+    start = first;
+    size = std::min<std::uint64_t>(window.size(), slot_count_ - first);
+    return read_exact_at(slot_file_.get(), window.data(), size * kSlotBytes, start * kSlotBytes);
+  };
+  std::size_t next = 0;
+  for (; next < pending_.size(); ++next) {
+    const Slot& slot = pending_[next];
+    // Slots between an earlier entry's home and the window start are all occupied, so a
+    // probe from a home behind the window may begin at the window start.
+    std::uint64_t index = std::max(slot.hash & mask, start);
+    if (size == 0 || index >= start + size) {
+      if (auto error = load(index - index % window.size())) return error;
+    }
+    while (window[index - start].length_plus_one != 0) {
+      if (++index == start + size) {
+        if (index == slot_count_) break;
+        if (auto error = load(index)) return error;
+      }
+    }
+    if (index == slot_count_) break;  // wraps: finish through the cache
+    window[index - start] = slot;
+    changed = true;
+  }
+  if (auto error = store()) return error;
+  for (; next < pending_.size(); ++next) {
+    auto vacant = find_vacant(pending_[next].hash);
     if (!vacant.ok()) return vacant.error();
-    if (auto error = write_slot(vacant.value(), slot)) return error;
+    if (auto error = write_slot(vacant.value(), pending_[next])) return error;
   }
   pending_.clear();
   std::fill_n(pending_index_.get(), kPendingIndexSlots, std::uint64_t{0});
