@@ -127,9 +127,12 @@ IoResult<unsigned char*> DiskTable::slot_bytes(std::uint64_t index) {
         return *error;
       }
     }
+    if (cached.dirty && !zero_pages_.empty()) zero_pages_[cached.page] = false;
     cached = CachedPage{};
-    if (auto error =
-            read_exact_at(slot_file_.get(), bytes, kSlotPageBytes, page * kSlotPageBytes)) {
+    if (!zero_pages_.empty() && zero_pages_[page]) {
+      std::memset(bytes, 0, kSlotPageBytes);  // never written: no need to ask the file
+    } else if (auto error =
+                   read_exact_at(slot_file_.get(), bytes, kSlotPageBytes, page * kSlotPageBytes)) {
       return *error;
     }
     cached.page = page;
@@ -387,14 +390,21 @@ std::optional<IoError> DiskTable::grow() {
   UniqueFd old_file = std::move(slot_file_);
   slot_file_ = std::move(file.value());
   slot_count_ = new_count;
+  zero_pages_.assign(new_count * kSlotBytes / kSlotPageBytes, true);
+  auto result = copy_slots(old_file.get(), old_count);
+  zero_pages_.clear();
+  zero_pages_.shrink_to_fit();
+  return result;
+}
 
+std::optional<IoError> DiskTable::copy_slots(int old_file, std::uint64_t old_count) {
   // Old slots are read in index order; each lands near its old index or that plus the old
   // count, so the writes into the new file mostly hit the page cache.
   std::vector<unsigned char> block(kGrowthReadBytes);
   const std::uint64_t old_bytes = old_count * kSlotBytes;
   for (std::uint64_t at = 0; at < old_bytes; at += kGrowthReadBytes) {
     const std::uint64_t size = std::min<std::uint64_t>(kGrowthReadBytes, old_bytes - at);
-    if (auto error = read_exact_at(old_file.get(), block.data(), size, at)) return error;
+    if (auto error = read_exact_at(old_file, block.data(), size, at)) return error;
     for (std::uint64_t offset = 0; offset < size; offset += kSlotBytes) {
       Slot slot;
       std::memcpy(&slot, block.data() + offset, kSlotBytes);

@@ -81,6 +81,8 @@ class DiskTable {
   IoResult<std::uint64_t> find_vacant(std::uint64_t hash);
   std::optional<IoError> insert_new(std::string_view key, std::uint64_t hash, std::uint64_t value);
   std::optional<IoError> grow();
+  // Copies every occupied slot of the old file into the (new, larger) table.
+  std::optional<IoError> copy_slots(int old_file, std::uint64_t old_count);
 
   // The batch of entries not yet in the slot file.
   IoResult<Probe> find_pending(std::string_view key, std::uint64_t hash);
@@ -109,6 +111,9 @@ class DiskTable {
   std::uint64_t used_ = 0;
   std::unique_ptr<CachedPage[]> pages_;
   std::unique_ptr<unsigned char[]> page_bytes_;
+  // While a growth fills the new slot file: true for each page the cache has not written to
+  // it yet, which therefore reads as zeros without a system call. Empty otherwise.
+  std::vector<bool> zero_pages_;
   std::vector<Slot> pending_;
   // Per index slot: the high half of the entry's hash, then its batch position + 1 (0 marks
   // a vacant index slot), so a probe rarely touches an entry that is not the key's.
