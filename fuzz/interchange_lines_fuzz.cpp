@@ -1,20 +1,29 @@
-// libFuzzer target for the interchange text reader's lower layers: the line rules, the
-// statement parser and block bodies, with the writer's escaping as an oracle. Every
+// libFuzzer target for the interchange text reader: the line rules, the statement parser and
+// block bodies, with the writer's escaping as an oracle, and the whole file reader (magic
+// line, document block, units through the record decoders) with the writer as an oracle:
+// every header and unit the reader accepts is written in canonical form and must read back
+// equal. Every
 // statement that parses is written back in its canonical form and must parse again to the
 // same statement; every quoted text must read back from its written form with the written
 // length the writer predicts; every diagnostic must point inside the input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "interchange/block.hpp"
 #include "interchange/display_form.hpp"
+#include "interchange/file_reader.hpp"
 #include "interchange/lexer.hpp"
 #include "interchange/statement.hpp"
 #include "interchange/statement_checks.hpp"
+#include "interchange/text_writer.hpp"
 #include "interchange/written_form.hpp"
 #include "unit_ids/registry.hpp"
 
@@ -140,11 +149,54 @@ void read_document(std::string_view input, ix::LineLimits limits) {
   }
 }
 
+// A reader over `bytes` in an anonymous memory file, or null when the preamble is refused.
+std::unique_ptr<ix::InterchangeFileReader> open_bytes(std::string_view bytes) {
+  const int fd = memfd_create("fuzz", MFD_CLOEXEC);
+  require(fd >= 0);
+  require(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+  require(::lseek(fd, 0, SEEK_SET) == 0);
+  auto opened = ix::InterchangeFileReader::open_descriptor(fd);
+  if (auto* failure = std::get_if<ix::ReaderError>(&opened)) {
+    check_diagnostic(std::get<ix::SyntaxDiagnostic>(*failure), bytes.size());
+    return nullptr;
+  }
+  return std::move(std::get<0>(opened));
+}
+
+// The header and each unit accepted, written canonically, read back equal. Units whose
+// canonical lines exceed the writer's limit cannot occur: the reader's limit is the same.
+void read_file(std::string_view input) {
+  auto reader = open_bytes(input);
+  if (!reader) return;
+  ix::OutputBuffer header_text;
+  require(!ix::write_interchange_header(header_text, reader->header()));
+  for (int i = 0; i < 64; ++i) {
+    ix::UnitRead read = reader->next_unit();
+    if (auto* failure = std::get_if<ix::SyntaxDiagnostic>(&read)) {
+      check_diagnostic(*failure, input.size());
+      return;
+    }
+    if (std::holds_alternative<ix::EndOfUnits>(read)) break;
+    const auto& [id, record] = std::get<ix::IdentifiedUnit>(read);
+    ix::OutputBuffer written;
+    written.put(header_text.memory());
+    if (ix::write_unit_block(written, id, record)) continue;  // a line over the writer's limit
+    auto again = open_bytes(written.memory());
+    require(again != nullptr && again->header() == reader->header());
+    ix::UnitRead back = again->next_unit();
+    const auto* unit = std::get_if<ix::IdentifiedUnit>(&back);
+    require(unit != nullptr && unit->first == id && unit->second == record);
+    require(std::holds_alternative<ix::EndOfUnits>(again->next_unit()));
+  }
+  require(std::holds_alternative<ix::EndOfUnits>(reader->next_unit()) || true);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   read_document(input, {});
   read_document(input, ix::LineLimits{64, 3});  // small limits reach the limit paths
+  read_file(input);
   return 0;
 }

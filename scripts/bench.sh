@@ -4,7 +4,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$repo/scripts/bootstrap.sh"
 "$repo/.venv/bin/pip" install -q -r "$repo/bench/requirements.txt"
-for script in "$repo"/bench/*.py; do
+for script in "$repo"/bench/[!_]*.py; do # bench/_*.py are helpers
   echo "== $(basename "$script")"
   "$repo/.venv/bin/python" "$script"
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the interchange text's line rules, statement parser and block bodies with libFuzzer
+# Fuzzes the interchange text's line rules, statement parser, block bodies and file reader with libFuzzer
 # under AddressSanitizer and UBSan. Not part of the test suite: run it by hand or in the
 # background, e.g. `bash scripts/fuzz_interchange.sh 30` for thirty minutes.
 # Usage: scripts/fuzz_interchange.sh [minutes, default 10, or "build"] [libFuzzer flags...]
@@ -26,8 +26,11 @@ sources=(
   fuzz/interchange_lines_fuzz.cpp
   cpp/nativeformat/format/interchange/*.cpp
   cpp/nativeformat/format/unit_ids/*.cpp
-  cpp/nativeformat/format/unit/tag_kind.cpp
+  cpp/nativeformat/format/unit/*.cpp
+  cpp/nativeformat/format/failure/*.cpp
   cpp/common/src/text/*.cpp
+  cpp/common/src/io/*.cpp
+  cpp/common/src/errors.cpp
 )
 clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
   -fno-sanitize-recover=undefined -Icpp/nativeformat/format -Icpp/common/include -Icpp/common/src/text \

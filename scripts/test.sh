@@ -6,7 +6,11 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 bash scripts/bootstrap.sh
 
-.venv/bin/ruff check --quiet src tests bench demo
+.venv/bin/ruff check --quiet src tests bench demo fuzz scripts
+bash scripts/check_format.sh
+if [[ "${PAVIX_SANITIZE:-0}" != 1 ]]; then
+  bash scripts/check_stubs.sh  # the sanitizer build imports only under its preloaded runtime
+fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pavix-ccache}"
 cpp_build="build/cpp-tests"

@@ -1,12 +1,24 @@
 """Runtime placeholders of program strings: detection, projection, canonical text, reform.
 
-The engine runs in the native module; this module holds the vocabularies, the result
-records and thin calls that check arguments, forward them and wrap the results.
+The engine runs in the native module; this module holds the vocabularies and the result
+records, and binds the native functions under their public names.
 """
 
+from typing import TYPE_CHECKING
+
 from pavix.compat import StrEnum
-from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
+
+if TYPE_CHECKING:
+    from pavix._nativeformat.placeholder_functions import (
+        canonicalize,
+        detect,
+        literalize_data,
+        project,
+        project_data,
+        reform,
+        resolve_data,
+    )
 
 __all__ = [
     "CanonicalPlaceholderText",
@@ -102,193 +114,48 @@ ReformedTarget = _records.build(__name__, globals(), "ReformedTarget")
 
 
 def _syntax_values(syntaxes):
+    """The syntax names of `syntaxes` as the native functions take them: None, or a tuple of
+    the members' values and the strings as given (the engine normalises and checks names)."""
     if syntaxes is None:
         return None
     if isinstance(syntaxes, str):
         # A bare name would be read as its characters, each an unknown syntax.
-        _records.expect(syntaxes, (list, tuple), "iterable of syntax names")
+        _records.expect(syntaxes, (list, tuple), "syntaxes: iterable of syntax names")
     values = []
     for item in syntaxes:
         if isinstance(item, PlaceholderSyntax):
             values.append(item.value)
         else:
-            _records.expect(item, str, "union[pavix.placeholders.PlaceholderSyntax, str]")
+            _records.expect(item, str, "syntaxes: union[pavix.placeholders.PlaceholderSyntax, str]")
             values.append(item)
     return tuple(values)
 
 
-def _check_bool(value):
-    _records.expect(value, bool, "bool")
+# The seven functions are the native module's own: a call is one native call, which checks the
+# arguments and returns finished records. They are bound on first use, so importing this
+# module does not load the native module.
+_FUNCTIONS = frozenset(
+    [
+        "canonicalize",
+        "detect",
+        "literalize_data",
+        "project",
+        "project_data",
+        "reform",
+        "resolve_data",
+    ]
+)
 
 
-def _check_limit(value):
-    if value is not None and (isinstance(value, bool) or not isinstance(value, int)):
-        _records.expect(value, type(None), "optional[int]")
+def __getattr__(name):
+    if name not in _FUNCTIONS:
+        raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+    from pavix._nativeformat import placeholder_functions
+
+    function = getattr(placeholder_functions, name)
+    globals()[name] = function
+    return function
 
 
-def _options(syntaxes, gettext_flags, auto_detect, limits):
-    _check_bool(auto_detect)
-    for limit in limits:
-        _check_limit(limit)
-    return (_syntax_values(syntaxes), gettext_flags, auto_detect, *limits)
-
-
-def _run_on_texts(native_name, texts, syntaxes, gettext_flags, auto_detect, limits):
-    """Checks the texts and options, then calls the native function of that name."""
-    from pavix import _nativeformat
-
-    for text in texts:
-        _records.expect(text, str, "str")
-    options = _options(syntaxes, gettext_flags, auto_detect, limits)
-    return getattr(_nativeformat, native_name)(*texts, *options)
-
-
-def _expect_shape(result, length, shape):
-    if not isinstance(result, tuple) or len(result) != length:
-        raise TypeError(f"{shape} expected from the placeholder engine; got {result!r}")
-
-
-def _expect_unit(result):
-    if not isinstance(result, Data):
-        raise TypeError(f"Data expected from the placeholder engine; got {result!r}")
-    return result
-
-
-def detect(
-    text,
-    syntaxes=None,
-    gettext_flags=None,
-    *,
-    auto_detect=True,
-    max_input_bytes=None,
-    max_occurrences=None,
-    max_placeholder_bytes=None,
-    max_nesting=None,
-):
-    """The placeholders of `text`, in text order."""
-    limits = (max_input_bytes, max_occurrences, max_placeholder_bytes, max_nesting)
-    found = _run_on_texts("detect_placeholders", (text,), syntaxes, gettext_flags, auto_detect,
-                          limits)
-    if not isinstance(found, list):
-        raise TypeError(f"list of 9-tuples expected from the placeholder engine; got {found!r}")
-    occurrences = []
-    for item in found:
-        _expect_shape(item, 9, "9-tuple")
-        syntax, role, value_type, *rest = item
-        occurrences.append(
-            PlaceholderOccurrence(
-                PlaceholderSyntax(syntax),
-                PlaceholderRole(role),
-                PlaceholderValueType(value_type),
-                *rest,
-            )
-        )
-    return tuple(occurrences)
-
-
-def project(
-    text,
-    syntaxes=None,
-    gettext_flags=None,
-    *,
-    auto_detect=True,
-    max_input_bytes=None,
-    max_occurrences=None,
-    max_placeholder_bytes=None,
-    max_nesting=None,
-):
-    """`text` with every placeholder replaced by a protected token."""
-    limits = (max_input_bytes, max_occurrences, max_placeholder_bytes, max_nesting)
-    result = _run_on_texts("project_placeholders", (text,), syntaxes, gettext_flags,
-                           auto_detect, limits)
-    _expect_shape(result, 4, "4-tuple (text, tag_map, parts, token_prefix)")
-    return PlaceholderProjection(*result)
-
-
-def canonicalize(
-    text,
-    syntaxes=None,
-    gettext_flags=None,
-    *,
-    auto_detect=True,
-    max_input_bytes=None,
-    max_occurrences=None,
-    max_placeholder_bytes=None,
-    max_nesting=None,
-):
-    """The translation memory's match form of `text` and its placeholder signature."""
-    limits = (max_input_bytes, max_occurrences, max_placeholder_bytes, max_nesting)
-    result = _run_on_texts("canonicalize_placeholders", (text,), syntaxes, gettext_flags,
-                           auto_detect, limits)
-    _expect_shape(result, 2, "2-tuple (text, signature)")
-    return CanonicalPlaceholderText(*result)
-
-
-def reform(
-    candidate_source,
-    candidate_target,
-    query_source,
-    syntaxes=None,
-    gettext_flags=None,
-    *,
-    auto_detect=True,
-    max_input_bytes=None,
-    max_occurrences=None,
-    max_placeholder_bytes=None,
-    max_nesting=None,
-):
-    """A memory candidate's target with its placeholders rewritten for `query_source`."""
-    limits = (max_input_bytes, max_occurrences, max_placeholder_bytes, max_nesting)
-    result = _run_on_texts("reform_placeholders",
-                           (candidate_source, candidate_target, query_source), syntaxes,
-                           gettext_flags, auto_detect, limits)
-    _expect_shape(result, 3, "3-tuple (text, changed, signature)")
-    return ReformedTarget(*result)
-
-
-def project_data(
-    data,
-    *,
-    runtime_placeholders=True,
-    inline_placeholders=True,
-    project_targets=True,
-    syntaxes=None,
-    gettext_flags=None,
-    auto_detect=True,
-    max_input_bytes=None,
-    max_occurrences=None,
-    max_placeholder_bytes=None,
-    max_nesting=None,
-):
-    """A new unit whose texts have their placeholders projected into tokens."""
-    from pavix._nativeformat import project_data_placeholders
-
-    _records.expect(data, Data, "pavix.data.structure.Data")
-    for flag in (runtime_placeholders, inline_placeholders, project_targets):
-        _check_bool(flag)
-    limits = (max_input_bytes, max_occurrences, max_placeholder_bytes, max_nesting)
-    return _expect_unit(
-        project_data_placeholders(
-            data,
-            runtime_placeholders,
-            inline_placeholders,
-            project_targets,
-            *_options(syntaxes, gettext_flags, auto_detect, limits),
-        )
-    )
-
-
-def resolve_data(data):
-    """A new unit with every projected token restored to the placeholder it stands for."""
-    from pavix._nativeformat import resolve_data_placeholders
-
-    _records.expect(data, Data, "pavix.data.structure.Data")
-    return _expect_unit(resolve_data_placeholders(data))
-
-
-def literalize_data(data):
-    """A new unit whose tokens stay as literal text, without the codes behind them."""
-    from pavix._nativeformat import literalize_data_placeholders
-
-    _records.expect(data, Data, "pavix.data.structure.Data")
-    return _expect_unit(literalize_data_placeholders(data))
+def __dir__():
+    return sorted({*globals(), *_FUNCTIONS})

@@ -51,6 +51,8 @@ PUBLIC = {
 # Built so far; the rest come with the readers, writers and conversions.
 REGISTERED = [
     "Reader",
+    "PavixReader",
+    "PavixWriter",
     "detect_placeholders",
     "project_placeholders",
     "project_data_placeholders",
@@ -58,6 +60,7 @@ REGISTERED = [
     "literalize_data_placeholders",
     "canonicalize_placeholders",
     "reform_placeholders",
+    "PoReader",
     "backend_version",
 ]
 

@@ -1,4 +1,11 @@
-"""The export and regeneration dispatchers, with the writers replaced by recording stand-ins."""
+"""The export and regeneration dispatchers, with the writers replaced by recording stand-ins.
+
+Every stand-in function answers with a value of its own, so a method that forwards to the
+wrong writer, or drops the writer's answer, fails the forwarding table.
+"""
+
+import inspect
+import sys
 
 import pytest
 
@@ -11,29 +18,52 @@ from pavix.data.structure import (
 )
 
 
-class Recorder:
-    """A module stand-in whose every function records its call and returns a fixed value."""
+class Answer:
+    """What the stand-in writer called ``name`` returns."""
 
-    def __init__(self, result=None):
+    def __init__(self, module, name):
+        self.module, self.name = module, name
+
+    def __eq__(self, other):
+        return type(other) is Answer and (other.module, other.name) == (self.module, self.name)
+
+    def __repr__(self):
+        return f"Answer({self.module}.{self.name})"
+
+
+class Recorder:
+    """A module stand-in: every function records its call and answers with its own value."""
+
+    def __init__(self, module):
+        self.module = module
         self.calls = []
-        self.result = result
+        self.answers = {}
 
     def __getattr__(self, name):
+        if name.startswith("__"):
+            raise AttributeError(name)
+
         def record(*args, **kwargs):
             self.calls.append((name, args, kwargs))
-            return self.result
+            return self.answers.get(name, Answer(self.module, name))
 
         return record
 
 
-@pytest.fixture
-def writers(monkeypatch):
-    import sys
+class Options:
+    """Stands in for the office export options class."""
 
-    write, regen, native = Recorder(), Recorder("office-result"), Recorder()
+
+@pytest.fixture
+def writers(monkeypatch, fake_module):
+    write = Recorder("pavix.parse.write")
+    regen = Recorder("pavix.parse.write.regen")
+    native = Recorder("pavix.parsers.interchange")
+    native.answers = {"try_native_base_export": None, "try_native_interchange_export": None}
     monkeypatch.setitem(sys.modules, "pavix.parse.write", write)
     monkeypatch.setitem(sys.modules, "pavix.parse.write.regen", regen)
     monkeypatch.setitem(sys.modules, "pavix.parsers.interchange", native)
+    fake_module("pavix.office.options", OfficeExportOptions=Options)
     return write, regen, native
 
 
@@ -41,33 +71,306 @@ def document():
     return BaseStructure("en", "fr", {"u": Data("x")})
 
 
-def test_export_forwards_every_argument(writers):
-    write, _, _ = writers
+OPTIONS = Options()
+CSV_EXPORT_DEFAULTS = {
+    "header_style": "generic",
+    "write_header": True,
+    "source_column_name": "",
+    "target_column_name": "",
+    "include_id": True,
+    "include_status": True,
+    "include_comment": True,
+    "include_target": True,
+    "column_order": (),
+    "resolve_placeholders": True,
+}
+CSV_REGEN_DEFAULTS = {
+    "target_locale": None,
+    "source_locale": "",
+    "header_mode": "auto",
+    "include_header_as_data": False,
+    "source_column": "auto",
+    "target_column": "auto",
+    "target_columns": None,
+    "id_column": "auto",
+    "status_column": "auto",
+    "comment_column": "auto",
+    "preserve_extra_columns": True,
+    "strict_language_headers": True,
+    "resolve_placeholders": True,
+}
+XLSX_REGEN_DEFAULTS = {
+    **{name: CSV_REGEN_DEFAULTS[name] for name in list(CSV_REGEN_DEFAULTS)[:10]},
+    "sheet_name": "",
+    "sheet_index": 0,
+    "preserve_extra_columns": True,
+    "strict_language_headers": True,
+    "resolve_placeholders": True,
+}
+RESOLVE = {"resolve_placeholders": True}
+LOCALISED = {"target_locale": None, "resolve_placeholders": True}
+
+# (proxy, method, call arguments, keyword arguments, what the writer gets after the
+# document: positional arguments, keyword arguments). Every one of the 23 methods.
+FORWARDING = [
+    ("export", "csv", ("o.csv",), {}, ("o.csv",), CSV_EXPORT_DEFAULTS),
+    (
+        "export",
+        "csv",
+        ("o.csv",),
+        {"include_id": False, "column_order": ("source",)},
+        ("o.csv",),
+        {**CSV_EXPORT_DEFAULTS, "include_id": False, "column_order": ("source",)},
+    ),
+    (
+        "export",
+        "xlsx",
+        ("o.xlsx",),
+        {"header_style": "x", "resolve_placeholders": False},
+        ("o.xlsx",),
+        {**CSV_EXPORT_DEFAULTS, "header_style": "x", "resolve_placeholders": False},
+    ),
+    (
+        "export",
+        "docx",
+        ("o.docx",),
+        {},
+        ("o.docx", None),
+        {"target_locale": None, "options": None, "resolve_placeholders": True},
+    ),
+    (
+        "export",
+        "docx",
+        ("o.docx", "in.docx"),
+        {"target_locale": "de", "options": OPTIONS},
+        ("o.docx", "in.docx"),
+        {"target_locale": "de", "options": OPTIONS, "resolve_placeholders": True},
+    ),
+    (
+        "export",
+        "pptx",
+        ("o.pptx", "in.pptx"),
+        {"options": OPTIONS},
+        ("o.pptx", "in.pptx"),
+        {"target_locale": None, "options": OPTIONS, "resolve_placeholders": True},
+    ),
+    ("export", "html", ("o.html",), {}, ("o.html", None), RESOLVE),
+    (
+        "export",
+        "idml",
+        ("o.idml", "in.idml"),
+        {"resolve_placeholders": False},
+        ("o.idml", "in.idml"),
+        {"resolve_placeholders": False},
+    ),
+    ("export", "json", ("o.json",), {}, ("o.json", True), RESOLVE),
+    ("export", "json_i18n", ("o.json", False), {}, ("o.json", False), RESOLVE),
+    ("export", "pavix", ("o.pavix",), {}, ("o.pavix",), RESOLVE),
+    ("export", "po", ("o.po",), {}, ("o.po",), RESOLVE),
+    ("export", "tmx", ("o.tmx",), {}, ("o.tmx",), RESOLVE),
+    (
+        "export",
+        "xliff",
+        ("o.xlf",),
+        {"group_by_resource": True},
+        ("o.xlf",),
+        {"group_by_resource": True, "resolve_placeholders": True},
+    ),
+    ("regen", "csv", ("in.csv", "o.csv"), {}, ("in.csv", "o.csv"), CSV_REGEN_DEFAULTS),
+    (
+        "regen",
+        "xlsx",
+        ("in.xlsx", "o.xlsx"),
+        {"sheet_index": 2},
+        ("in.xlsx", "o.xlsx"),
+        {**XLSX_REGEN_DEFAULTS, "sheet_index": 2},
+    ),
+    (
+        "regen",
+        "xliff",
+        ("in.xlf", "o.xlf"),
+        {"target_locale": "fr"},
+        ("in.xlf", "o.xlf"),
+        {"target_locale": "fr", "resolve_placeholders": True},
+    ),
+    ("regen", "tmx", ("in.tmx", "o.tmx"), {}, ("in.tmx", "o.tmx"), LOCALISED),
+    (
+        "regen",
+        "po",
+        ("in.po", "o.po"),
+        {"resolve_placeholders": False},
+        ("in.po", "o.po"),
+        {"target_locale": None, "resolve_placeholders": False},
+    ),
+    (
+        "regen",
+        "json",
+        ("in.json", "o.json"),
+        {"indent": 4},
+        ("in.json", "o.json"),
+        {"target_locale": None, "indent": 4, "resolve_placeholders": True},
+    ),
+    (
+        "regen",
+        "json_i18n",
+        ("in.json", "o.json"),
+        {},
+        ("in.json", "o.json"),
+        {"target_locale": None, "indent": 2, "resolve_placeholders": True},
+    ),
+    ("regen", "html", ("in.html", "o.html"), {}, ("in.html", "o.html"), RESOLVE),
+    ("regen", "idml", ("in.idml", "o.idml"), {}, ("in.idml", "o.idml"), RESOLVE),
+    (
+        "regen",
+        "docx",
+        ("in.docx", "o.docx"),
+        {"target_locale": "fr"},
+        ("in.docx", "o.docx"),
+        {"target_locale": "fr", "resolve_placeholders": True},
+    ),
+    (
+        "regen",
+        "pptx",
+        ("in.pptx", "o.pptx"),
+        {"options": OPTIONS},
+        ("in.pptx", "o.pptx"),
+        {"target_locale": None, "options": OPTIONS, "resolve_placeholders": True},
+    ),
+]
+# The interchange exports answer nothing, whatever the writer returns.
+ANSWERS_NOTHING = {("export", "tmx"), ("export", "xliff")}
+
+
+@pytest.mark.parametrize(
+    ("proxy", "method", "args", "kwargs", "passed_args", "passed_kwargs"),
+    FORWARDING,
+    ids=[f"{row[0]}.{row[1]}-{i}" for i, row in enumerate(FORWARDING)],
+)
+def test_each_method_forwards_to_its_writer(
+    writers, proxy, method, args, kwargs, passed_args, passed_kwargs
+):
+    write, regen, _ = writers
+    recorder = write if proxy == "export" else regen
     doc = document()
-    assert doc.export.po("out.po") is None
-    doc.export.csv("out.csv", include_id=False, column_order=("source",))
-    doc.export.json_i18n("out.json", False)
-    doc.export.html("out.html")
-    doc.export.idml("out.idml", "in.idml", resolve_placeholders=False)
-    assert write.calls == [
-        ("po", (doc, "out.po"), {"resolve_placeholders": True}),
-        ("csv", (doc, "out.csv"), {
-            "header_style": "generic", "write_header": True, "source_column_name": "",
-            "target_column_name": "", "include_id": False, "include_status": True,
-            "include_comment": True, "include_target": True, "column_order": ("source",),
-            "resolve_placeholders": True}),
-        ("json_i18n", (doc, "out.json", False), {"resolve_placeholders": True}),
-        ("html", (doc, "out.html", None), {"resolve_placeholders": True}),
-        ("idml", (doc, "out.idml", "in.idml"), {"resolve_placeholders": False}),
-    ]
+    result = getattr(getattr(doc, proxy), method)(*args, **kwargs)
+    assert recorder.calls == [(method, (doc, *passed_args), passed_kwargs)]
+    assert list(recorder.calls[0][2]) == list(passed_kwargs)  # the declared order
+    expected = None if (proxy, method) in ANSWERS_NOTHING else Answer(recorder.module, method)
+    assert result == expected
+    other = regen if proxy == "export" else write
+    assert other.calls == []
 
 
-def test_tmx_tries_the_native_writer_first(writers):
+def test_every_method_is_in_the_forwarding_table():
+    for proxy_cls, proxy in ((ExportProxy, "export"), (RegenProxy, "regen")):
+        public = {name for name in vars(proxy_cls) if not name.startswith("_")}
+        assert public == {row[1] for row in FORWARDING if row[0] == proxy}
+
+
+# A wrong value for every checked parameter, with the type the message names.
+WRONG = {
+    "bool": (1, "bool object expected; got int"),
+    "str": (None, "str object expected; got None"),
+    "str or None": (1, "str or None object expected; got int"),
+    "tuple": (["a"], "tuple object expected; got list"),
+    "dict or None": ([], "dict or None object expected; got list"),
+    "int": ("2", "int object expected; got str"),
+    "options": ({}, "pavix.office.options.OfficeExportOptions or None object expected; got dict"),
+}
+PARAMETER_KINDS = {
+    **dict.fromkeys(
+        [
+            "nested",
+            "group_by_resource",
+            "resolve_placeholders",
+            "write_header",
+            "include_id",
+            "include_status",
+            "include_comment",
+            "include_target",
+            "include_header_as_data",
+            "preserve_extra_columns",
+            "strict_language_headers",
+        ],
+        "bool",
+    ),
+    **dict.fromkeys(
+        [
+            "header_style",
+            "source_column_name",
+            "target_column_name",
+            "source_locale",
+            "header_mode",
+            "source_column",
+            "target_column",
+            "id_column",
+            "status_column",
+            "comment_column",
+            "sheet_name",
+        ],
+        "str",
+    ),
+    "target_locale": "str or None",
+    "column_order": "tuple",
+    "target_columns": "dict or None",
+    "indent": "int",
+    "sheet_index": "int",
+    "options": "options",
+}
+PATHS = {
+    "filepath",
+    "source_docx",
+    "source_pptx",
+    "source_html",
+    "source_idml",
+    "original_filepath",
+    "output_path",
+}
+
+
+def checked_parameters():
+    cases = []
+    for proxy_cls, proxy in ((ExportProxy, "export"), (RegenProxy, "regen")):
+        for method, function in vars(proxy_cls).items():
+            if method.startswith("_"):
+                continue
+            for parameter in list(inspect.signature(function).parameters)[1:]:
+                if parameter not in PATHS:
+                    cases.append((proxy, method, parameter))
+    return cases
+
+
+@pytest.mark.parametrize(("proxy", "method", "parameter"), checked_parameters())
+def test_every_parameter_is_checked_before_anything_is_written(writers, proxy, method, parameter):
+    value, message = WRONG[PARAMETER_KINDS[parameter]]
+    function = getattr(getattr(document(), proxy), method)
+    names = list(inspect.signature(function).parameters)
+    _, _, args, _, _, _ = next(row for row in FORWARDING if row[:2] == (proxy, method))
+    paths = [arg for name, arg in zip(names, args, strict=False) if name in PATHS]
+    with pytest.raises(TypeError, match=f"^{message}$"):
+        function(*paths, **{parameter: value})
+    assert [recorder.calls for recorder in writers] == [[], [], []]
+
+
+def test_missing_required_source_fails_before_anything_is_written(writers):
+    with pytest.raises(TypeError, match="missing 1 required positional argument: 'source_idml'"):
+        document().export.idml("a.idml")
+    assert [recorder.calls for recorder in writers] == [[], [], []]
+
+
+@pytest.mark.parametrize(
+    ("document_kind", "attempt"),
+    [("base", "try_native_base_export"), ("streaming", "try_native_interchange_export")],
+)
+@pytest.mark.parametrize("output_format", ["tmx", "xliff"])
+def test_interchange_export_tries_the_native_writer_first(
+    writers, document_kind, attempt, output_format
+):
     write, _, native = writers
-    doc = document()
-    native.result = 1
-    assert doc.export.tmx("a.tmx") is None
-    assert native.calls == [("try_native_base_export", (doc, "a.tmx", "tmx"), {})]
+    native.answers = {attempt: 3}  # the number of units the native writer wrote
+    doc = document() if document_kind == "base" else StreamingStructure("en", None, iter(()))
+    assert getattr(doc.export, output_format)("a.out") is None
+    assert native.calls == [(attempt, (doc, "a.out", output_format), {})]
     assert write.calls == []
 
 
@@ -75,13 +378,27 @@ def test_tmx_tries_the_native_writer_first(writers):
     ("call", "native_calls", "writer_call"),
     [
         # Declined by the native side: the ordinary writer runs.
-        (lambda d: d.export.tmx("a.tmx"), ["try_native_base_export"],
-         ("tmx", {"resolve_placeholders": True})),
+        (
+            lambda d: d.export.tmx("a.tmx"),
+            ["try_native_base_export"],
+            ("tmx", {"resolve_placeholders": True}),
+        ),
         # Unresolved placeholders never go native.
-        (lambda d: d.export.tmx("a.tmx", resolve_placeholders=False), [],
-         ("tmx", {"resolve_placeholders": False})),
-        (lambda d: d.export.xliff("a.xlf", group_by_resource=True), ["try_native_base_export"],
-         ("xliff", {"group_by_resource": True, "resolve_placeholders": True})),
+        (
+            lambda d: d.export.tmx("a.tmx", resolve_placeholders=False),
+            [],
+            ("tmx", {"resolve_placeholders": False}),
+        ),
+        (
+            lambda d: d.export.xliff("a.xlf", resolve_placeholders=False),
+            [],
+            ("xliff", {"group_by_resource": False, "resolve_placeholders": False}),
+        ),
+        (
+            lambda d: d.export.xliff("a.xlf", group_by_resource=True),
+            ["try_native_base_export"],
+            ("xliff", {"group_by_resource": True, "resolve_placeholders": True}),
+        ),
     ],
 )
 def test_tmx_and_xliff_fall_back_to_the_ordinary_writer(writers, call, native_calls, writer_call):
@@ -93,46 +410,13 @@ def test_tmx_and_xliff_fall_back_to_the_ordinary_writer(writers, call, native_ca
     assert (name, kwargs) == writer_call and args[0] is doc
 
 
-def test_streaming_documents_use_the_interchange_attempt(writers):
-    write, _, native = writers
-    doc = StreamingStructure("en", None, iter(()))
-    doc.export.xliff("a.xlf")
-    assert native.calls[0][0] == "try_native_interchange_export"
-    assert write.calls[0][0] == "xliff"
-
-
-def test_regen_forwards_and_returns_the_result(writers):
-    _, regen, _ = writers
+def test_grouping_by_resource_is_offered_to_the_native_writer(writers):
+    _, _, native = writers
     doc = document()
-    assert doc.regen.docx("in.docx", "out.docx", target_locale="fr") == "office-result"
-    doc.regen.json("in.json", "out.json", indent=4)
-    doc.regen.xlsx("in.xlsx", "out.xlsx", sheet_index=2)
-    assert regen.calls[0] == ("docx", (doc, "in.docx", "out.docx"),
-                              {"target_locale": "fr", "resolve_placeholders": True})
-    assert regen.calls[1] == ("json", (doc, "in.json", "out.json"),
-                              {"target_locale": None, "indent": 4, "resolve_placeholders": True})
-    assert regen.calls[2][2]["sheet_index"] == 2 and regen.calls[2][2]["header_mode"] == "auto"
-
-
-@pytest.mark.parametrize(
-    ("call", "message"),
-    [
-        (lambda d: d.export.po("a.po", resolve_placeholders=1), "bool object expected; got int"),
-        (lambda d: d.export.csv("a.csv", column_order=["a"]), "tuple object expected; got list"),
-        (lambda d: d.export.xlsx("a.xlsx", header_style=None), "str object expected; got None"),
-        (lambda d: d.regen.json("a", "b", indent="2"), "int object expected; got str"),
-        (lambda d: d.regen.po("a", "b", target_locale=1), "str or None object expected; got int"),
-        (lambda d: d.regen.csv("a", "b", target_columns=[]),
-         "dict or None object expected; got list"),
-        (lambda d: d.export.idml("a.idml"),
-         "missing 1 required positional argument: 'source_idml'"),
-    ],
-)
-def test_bad_arguments_fail_before_anything_is_written(writers, call, message):
-    write, regen, native = writers
-    with pytest.raises(TypeError, match=message):
-        call(document())
-    assert write.calls == regen.calls == native.calls == []
+    doc.export.xliff("a.xlf", group_by_resource=True)
+    assert native.calls == [
+        ("try_native_base_export", (doc, "a.xlf", "xliff"), {"group_by_resource": True})
+    ]
 
 
 def test_dispatchers_bind_the_document_not_a_copy():

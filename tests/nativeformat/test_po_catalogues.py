@@ -1,17 +1,14 @@
-"""The native PO engine on real catalogues, entry by entry beside polib.
+"""`PoReader` on real catalogues, entry by entry beside polib.
 
 Catalogues: the shared corpus, every ``.mo`` catalogue of the installed Debian packages turned
 back into PO with ``msgunfmt``, and ``msgmerge --previous`` / ``msgcat`` outputs holding
-``#|``, ``#~`` and ``#~|`` lines. Until ``PoReader`` is bound, the engine is reached through
-the test-only ``pavix_po_dump`` tool of the C++ test build, which prints the entries it
-reads as JSON lines; once it is bound, ``read_native`` below becomes a ``PoReader`` read and
-the comparison moves from entries to units.
+``#|``, ``#~`` and ``#~|`` lines. The units a reader hands out are gathered back into entries
+by their ``po_entry_index`` and compared with polib's live entries.
 """
 
 from __future__ import annotations
 
 import json
-import os
 import shutil
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
@@ -19,8 +16,9 @@ from pathlib import Path
 
 import polib
 import pytest
+from pavix._nativeformat import PoReader
 
-REPO = Path(__file__).resolve().parents[2]
+from pavix.data.structure import TranslationStatus
 
 
 def _find_corpus() -> Path | None:
@@ -29,16 +27,6 @@ def _find_corpus() -> Path | None:
         if candidate.is_dir():
             return candidate
     return None
-
-
-def _find_dump_tool() -> Path:
-    for build in ("build/cpp-tests-sanitize", "build/cpp-tests"):
-        if os.environ.get("PAVIX_SANITIZE", "0") != "1" and "sanitize" in build:
-            continue
-        tool = REPO / build / "tests" / "cpp" / "pavix_po_dump"
-        if tool.exists():
-            return tool
-    pytest.fail("pavix_po_dump is missing: scripts/test.sh builds it with the C++ tests")
 
 
 CORPUS = _find_corpus()
@@ -52,30 +40,55 @@ LOCALE_ROOT = Path("/usr/share/locale")
 # - Escapes: polib resolves \\ \" \n \t \r \v \b \f but keeps \a as written (bash's
 #   catalogues use it); the native reader resolves it, so its texts are compared with U+0007
 #   written back as polib keeps it (`_as_polib_keeps`). Octal and hexadecimal escapes do
-#   not occur in these catalogues (msgunfmt writes no such escape).
+#   not occur in these catalogues (msgunfmt writes no such escape); where they would, the
+#   native reader reads numeric escapes below 256 as bytes of UTF-8, as the gettext tools do.
 # - Header lines without a colon: polib appends them to the value of the field before; the
 #   native reader skips them. The comparison keeps the first line of polib's values.
 # - Header field names: polib trims the value only; the native reader trims the name too
 #   (adduser's Ukrainian catalogue has a wrapped Plural-Forms line "… ? 1 : 2);").
+# - Empty plural forms: a unit has no target for an empty form, so forms are compared by
+#   their non-empty texts; the number of units is checked on its own.
 
 
-def read_native(path: Path) -> tuple[dict, list[dict]]:
-    """The header fields and the entries the native engine reads from `path`."""
-    done = subprocess.run(
-        [str(_find_dump_tool()), str(path)], capture_output=True, text=True, check=False
-    )
-    assert done.returncode == 0, f"{path}: {done.stderr.strip()}"
-    lines = done.stdout.splitlines()
-    header = json.loads(lines[0])["header"]
-    return header, [json.loads(line) for line in lines[1:]]
+def read_native(path: Path, batch_size: int = 2048) -> tuple[dict, list[dict], int]:
+    """The header fields, the entries gathered from the units, and the number of units."""
+    reader = PoReader(str(path), mode="gettext")
+    header = json.loads(reader.extensions.get("po_metadata_json", "{}"))
+    entries: dict[str, dict] = {}
+    units = 0
+    while batch := reader.read_batch(batch_size):
+        for _, data in batch:
+            units += 1
+            ext = data.extensions
+            entry = entries.get(ext["po_entry_index"])
+            if entry is None:
+                entry = entries[ext["po_entry_index"]] = _entry_view(data)
+            if "gettext_index" in ext and data.target:
+                entry["msgstr_plural"][ext["gettext_index"]] = _as_polib_keeps(data.target)
+    assert reader.closed
+    return header, list(entries.values()), units
 
 
-def count_native_units(path: Path) -> int:
-    done = subprocess.run(
-        [str(_find_dump_tool()), "--units", str(path)], capture_output=True, text=True, check=False
-    )
-    assert done.returncode == 0, f"{path}: {done.stderr.strip()}"
-    return json.loads(done.stdout)["units"]
+def _entry_view(data) -> dict:
+    """The entry of the first unit it gave: every PO field rides on that unit."""
+    ext = data.extensions
+    comments = {"translator": [], "extracted": []}
+    for comment in data.comments:
+        comments[comment.extensions["po_comment_kind"]].append(comment.context.lstrip())
+    references = ext.get("references")
+    plural = "gettext_index" in ext
+    return {
+        "msgctxt": _as_polib_keeps(ext.get("po_msgctxt")),
+        "msgid": _as_polib_keeps(ext["po_msgid"]),
+        "msgid_plural": _as_polib_keeps(ext.get("po_msgid_plural", "")),
+        "msgstr": "" if plural else _as_polib_keeps(data.target or ""),
+        "msgstr_plural": {},
+        "fuzzy": data.status is TranslationStatus.DRAFT,
+        "flags": ext["flags"].split(", ") if "flags" in ext else [],
+        "references": references.split(", ") if references else [],
+        "translator_comments": comments["translator"],
+        "extracted_comments": comments["extracted"],
+    }
 
 
 def _lines(text: str) -> list[str]:
@@ -88,12 +101,12 @@ def _polib_view(entry: polib.POEntry) -> dict:
         "msgid": entry.msgid,
         "msgid_plural": entry.msgid_plural,
         "msgstr": entry.msgstr,
-        "msgstr_plural": {str(k): v for k, v in sorted(entry.msgstr_plural.items())},
-        "flags": list(entry.flags),
-        "occurrences": [list(o) for o in entry.occurrences],
+        "msgstr_plural": {str(k): v for k, v in sorted(entry.msgstr_plural.items()) if v},
+        "fuzzy": "fuzzy" in entry.flags,
+        "flags": [f for f in entry.flags if f != "fuzzy"],
+        "references": [f"{p}:{n}" if n else p for p, n in entry.occurrences],
         "translator_comments": _lines(entry.tcomment),
         "extracted_comments": _lines(entry.comment),
-        "obsolete": bool(entry.obsolete),
     }
 
 
@@ -104,48 +117,34 @@ def _as_polib_keeps(text: str | None) -> str | None:
     return None if text is None else text.translate(_POLIB_KEEPS)
 
 
-def _native_view(entry: dict) -> dict:
-    view = {k: v for k, v in entry.items() if k != "previous"}
-    for key in ("msgctxt", "msgid", "msgid_plural", "msgstr"):
-        view[key] = _as_polib_keeps(view[key])
-    view["msgstr_plural"] = {k: _as_polib_keeps(v) for k, v in view["msgstr_plural"].items()}
-    view["translator_comments"] = [c.lstrip() for c in entry["translator_comments"]]
-    view["extracted_comments"] = [c.lstrip() for c in entry["extracted_comments"]]
-    return view
+def _live(catalogue: polib.POFile) -> list[polib.POEntry]:
+    """The entries that become units: not obsolete, with a msgid."""
+    return [e for e in catalogue if not e.obsolete and e.msgid]
 
 
 def _expected_units(catalogue: polib.POFile) -> int:
     """Units the native reader makes: one per live entry, one per plural form index."""
-    total = 0
-    for entry in catalogue:
-        if entry.obsolete or not entry.msgid:
-            continue
-        total += len({0, *entry.msgstr_plural}) if entry.msgid_plural else 1
-    return total
+    return sum(len({0, *e.msgstr_plural}) if e.msgid_plural else 1 for e in _live(catalogue))
 
 
 def compare_with_polib(path: Path) -> list[str]:
     """Differences between the native entries of `path` and polib's, as short texts."""
-    header, entries = read_native(path)
+    header, entries, units = read_native(path)
     catalogue = polib.pofile(str(path), wrapwidth=0)
     problems = []
-    ours_header = dict(header)
     theirs_header = {k.strip(): v.split("\n")[0] for k, v in catalogue.metadata.items()}
-    if ours_header != theirs_header:
+    if header != theirs_header:
         differing = sorted(
-            k for k in {*ours_header, *theirs_header} if ours_header.get(k) != theirs_header.get(k)
+            k for k in {*header, *theirs_header} if header.get(k) != theirs_header.get(k)
         )
         problems.append(
             f"{path}: header fields differ: "
-            + "; ".join(
-                f"{k!r}: {ours_header.get(k)!r} != {theirs_header.get(k)!r}" for k in differing
-            )
+            + "; ".join(f"{k!r}: {header.get(k)!r} != {theirs_header.get(k)!r}" for k in differing)
         )
-    theirs = [_polib_view(e) for e in catalogue]
-    ours = [_native_view(e) for e in entries]
-    if len(ours) != len(theirs):
-        problems.append(f"{path}: {len(ours)} entries, polib {len(theirs)}")
-    for index, (mine, their) in enumerate(zip(ours, theirs, strict=False)):
+    theirs = [_polib_view(e) for e in _live(catalogue)]
+    if len(entries) != len(theirs):
+        problems.append(f"{path}: {len(entries)} entries, polib {len(theirs)}")
+    for index, (mine, their) in enumerate(zip(entries, theirs, strict=False)):
         if mine != their:
             keys = [k for k in mine if mine[k] != their.get(k)]
             problems.append(
@@ -153,7 +152,6 @@ def compare_with_polib(path: Path) -> list[str]:
                 + "; ".join(f"{k}: {mine[k]!r} != {their.get(k)!r}" for k in keys)
             )
             break
-    units = count_native_units(path)
     if units != _expected_units(catalogue):
         problems.append(f"{path}: {units} units, expected {_expected_units(catalogue)}")
     return problems
@@ -295,9 +293,8 @@ def test_msgmerge_and_msgcat_outputs_read(tmp_path):
     assert {"#: ", "#. ", "#, "} <= prefixes["concatenated"]
     for path in outputs.values():
         assert compare_with_polib(path) == []
-        _, entries = read_native(path)
-        assert any(e["obsolete"] for e in entries) or path == concatenated
-    _, entries = read_native(merged)
-    assert any(e["previous"] and not e["obsolete"] for e in entries)
-    _, entries = read_native(merged_again)
-    assert any(e["previous"] and e["obsolete"] for e in entries)
+    # Previous lines of live entries ride along; obsolete entries, with or without them, give
+    # no unit (compare_with_polib counted the units against polib's live entries).
+    reader = PoReader(str(merged))
+    previous = [d.extensions.get("po_previous") for _, d in reader.read_batch(16384)]
+    assert any(p and p.startswith("msgid ") for p in previous)

@@ -1,4 +1,6 @@
+import gc
 import pickle
+import re
 import subprocess
 import sys
 
@@ -14,26 +16,15 @@ from pavix.placeholders import (
     PlaceholderSyntax,
     PlaceholderValueType,
     ReformedTarget,
+    _syntax_values,
     canonicalize,
     detect,
     literalize_data,
     project,
     project_data,
+    reform,
     resolve_data,
 )
-
-
-@pytest.fixture
-def engine_calls(monkeypatch):
-    """Replaces the native detection and records the arguments it receives."""
-    calls = []
-
-    def fake(*args):
-        calls.append(args)
-        return []
-
-    monkeypatch.setattr(native, "detect_placeholders", fake)
-    return calls
 
 
 def test_detect_reports_occurrences_as_records():
@@ -58,11 +49,13 @@ def test_offsets_count_utf8_bytes():
     assert (occurrence.start_byte, occurrence.end_byte) == (8, 10)
 
 
-def test_arguments_reach_the_engine_in_order(engine_calls):
-    detect("t", [PlaceholderSyntax.PYTHON_BRACE, "c-printf"], ["c-format"], max_nesting=3)
-    assert engine_calls == [
-        ("t", ("python-brace", "c-printf"), ["c-format"], True, None, None, None, 3)
-    ]
+def test_syntaxes_reach_the_engine_in_the_given_order():
+    # Enabled syntaxes of one family are tried in the caller's order; members and strings mix.
+    first = [o.syntax for o in detect("%1", [PlaceholderSyntax.QT_PLURAL, "qt-arg"])]
+    second = [o.syntax for o in detect("%1", ("qt-arg", PlaceholderSyntax.QT_PLURAL))]
+    assert (first, second) == ([PlaceholderSyntax.QT_PLURAL], [PlaceholderSyntax.QT_ARG])
+    # Any iterable serves, a generator included.
+    assert len(detect("{a} %s", (name for name in ["c-printf"]))) == 1
 
 
 def test_member_names_are_matched_by_the_engine():
@@ -72,21 +65,54 @@ def test_member_names_are_matched_by_the_engine():
 
 
 @pytest.mark.parametrize(
-    ("call", "error"),
+    ("call", "message"),
     [
-        (lambda: detect("t", [PlaceholderSyntax.C_PRINTF, 3]), TypeError),
-        (lambda: detect("t", "c-printf"), TypeError),
-        (lambda: detect("t", auto_detect=1), TypeError),
-        (lambda: detect("t", max_occurrences="5"), TypeError),
-        (lambda: detect("t", max_occurrences=True), TypeError),
-        (lambda: detect(None), TypeError),
-        (lambda: resolve_data("Hello"), TypeError),
+        (
+            lambda: detect("t", [PlaceholderSyntax.C_PRINTF, 3]),
+            "syntaxes: union[pavix.placeholders.PlaceholderSyntax, str] object expected; got int",
+        ),
+        (
+            lambda: detect("t", "c-printf"),
+            "syntaxes: iterable of syntax names object expected; got str",
+        ),
+        (lambda: detect("t", 5), "syntaxes: iterable of syntax names object expected; got int"),
+        (
+            lambda: detect("t", gettext_flags="c-format"),
+            "gettext_flags: sequence of str object expected; got str",
+        ),
+        (
+            lambda: detect("t", gettext_flags=[b"c-format"]),
+            "gettext_flags: str object expected; got bytes",
+        ),
+        (lambda: detect("t", auto_detect=1), "auto_detect: bool object expected; got int"),
+        (lambda: detect("t", auto_detect=None), "auto_detect: bool object expected; got None"),
+        (
+            lambda: detect("t", max_occurrences="5"),
+            "max_occurrences: optional[int] object expected; got str",
+        ),
+        (
+            lambda: detect("t", max_occurrences=True),
+            "max_occurrences: optional[int] object expected; got bool",
+        ),
+        (lambda: detect(None), "text: str object expected; got None"),
+        (lambda: reform("a", "b", 3), "query_source: str object expected; got int"),
+        (
+            lambda: project_data(Data("x"), project_targets=1),
+            "project_targets: bool object expected; got int",
+        ),
+        (lambda: resolve_data("Hello"), "data: pavix.data.structure.Data object expected; got str"),
+        (
+            lambda: literalize_data(None),
+            "data: pavix.data.structure.Data object expected; got None",
+        ),
+        # Type errors come before any option value is judged or any text is scanned.
+        (lambda: detect("x" * 10, ["nope", 3], max_input_bytes=1), "syntaxes: union"),
+        (lambda: detect("t", max_nesting=0, auto_detect=0), "auto_detect: bool"),
     ],
 )
-def test_wrong_argument_types_fail_before_the_engine(engine_calls, call, error):
-    with pytest.raises(error):
+def test_wrong_argument_types_fail_before_the_engine(call, message):
+    with pytest.raises(TypeError, match="^" + re.escape(message)):
         call()
-    assert engine_calls == []
 
 
 @pytest.mark.parametrize(
@@ -126,27 +152,48 @@ def test_gettext_flags_select_syntaxes(flags, found):
     assert [o.original_text for o in detect("{0} %s", gettext_flags=flags)] == found
 
 
-def test_native_functions_check_their_arguments():
-    with pytest.raises(TypeError):
-        native.detect_placeholders("t", "c-printf")
-    for bad in (0, -1, -(2**70)):
-        with pytest.raises(ValueError, match="^max_nesting must be greater than zero$"):
-            native.detect_placeholders("t", max_nesting=bad)
-
-
 @pytest.mark.parametrize(
-    ("native_name", "call", "shape"),
+    "limit", ["max_input_bytes", "max_occurrences", "max_placeholder_bytes", "max_nesting"]
+)
+@pytest.mark.parametrize(
+    "call",
     [
-        ("canonicalize_placeholders", lambda: canonicalize("x"), "2-tuple"),
-        ("resolve_data_placeholders", lambda: resolve_data(Data("x")), "Data"),
-        ("literalize_data_placeholders", lambda: literalize_data(Data("x")), "Data"),
-        ("project_data_placeholders", lambda: project_data(Data("x")), "Data"),
+        lambda **limits: detect("%s", **limits),
+        lambda **limits: project("%s", **limits),
+        lambda **limits: canonicalize("%s", **limits),
+        lambda **limits: reform("%s", "%s", "%s", **limits),
+        lambda **limits: project_data(Data("%s"), **limits),
+        lambda **limits: native.detect_placeholders("%s", **limits),
     ],
 )
-def test_unexpected_engine_results_are_type_errors(monkeypatch, native_name, call, shape):
-    monkeypatch.setattr(native, native_name, lambda *args: ("only text",))
-    with pytest.raises(TypeError, match=shape):
-        call()
+@pytest.mark.parametrize("value", [-1, -(2**70)])
+def test_negative_limits_overflow(call, limit, value):
+    with pytest.raises(OverflowError, match=f"^{limit} must not be negative$"):
+        call(**{limit: value})
+
+
+def test_native_functions_keep_their_tuple_results():
+    assert native.detect_placeholders("Hi %s") == [
+        ("c-printf", "value", "string", "@0", 3, 5, None, None, "%s")
+    ]
+    assert native.canonicalize_placeholders("x") == ("x", "v1|")
+    assert native.reform_placeholders("{a}", "<{a}>", "{b}") == (
+        "<{b}>",
+        True,
+        "v1|brace:0:value:any",
+    )
+    text, tag_map, parts, prefix = native.project_placeholders("Hi %s", auto_detect=True)
+    assert (text, list(tag_map), prefix) == ("Hi {PAVIX_P1}", ["pavix-ph-1"], "PAVIX")
+    with pytest.raises(TypeError):
+        native.detect_placeholders("t", "c-printf")
+
+
+def test_public_functions_take_options_by_keyword():
+    with pytest.raises(TypeError):
+        detect("%s", None, None, False)
+    with pytest.raises(TypeError):
+        project_data(Data("%s"), False)
+    assert detect.__module__ == "pavix.placeholders" and detect.__name__ == "detect"
 
 
 def test_result_records_are_immutable_values():
@@ -174,3 +221,47 @@ def test_loading_the_module_does_not_load_the_native_module():
     code = "import sys, pavix.placeholders; print('pavix._nativeformat' in sys.modules)"
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     assert out.stdout.strip() == "False"
+
+
+@pytest.mark.parametrize("enabled", [True, False])
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: detect("%s " * 300),
+        lambda: project("%s " * 300),
+        lambda: project_data(Data("%s " * 300)),
+        lambda: resolve_data(project_data(Data("%s"))),
+        lambda: detect("x", max_occurrences=-1),
+    ],
+)
+def test_the_cycle_collector_is_left_as_the_caller_set_it(call, enabled):
+    # Results are built with the collector paused; afterwards it is as it was, errors included.
+    was = gc.isenabled()
+    try:
+        gc.enable() if enabled else gc.disable()
+        try:
+            call()
+        except OverflowError:
+            pass
+        assert gc.isenabled() is enabled
+    finally:
+        gc.enable() if was else gc.disable()
+
+
+@pytest.mark.parametrize(
+    ("syntaxes", "values"),
+    [
+        (None, None),
+        ([], ()),
+        ([PlaceholderSyntax.PYTHON_BRACE, "c-printf"], ("python-brace", "c-printf")),
+        (("PYTHON_BRACE",), ("PYTHON_BRACE",)),
+    ],
+)
+def test_syntax_values_for_callers_of_the_native_functions(syntaxes, values):
+    assert _syntax_values(syntaxes) == values
+
+
+@pytest.mark.parametrize("syntaxes", ["c-printf", [3], [None]])
+def test_syntax_values_refuse_other_items(syntaxes):
+    with pytest.raises(TypeError):
+        _syntax_values(syntaxes)

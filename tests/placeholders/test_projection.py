@@ -82,10 +82,9 @@ def test_keyless_counts_run_per_family():
 def test_text_holding_the_token_characters_gets_a_hashed_prefix():
     text = "literal {PAVIX_P x} and %s"
     projection = project(text)
-    prefix = projection.token_prefix
-    assert prefix.startswith("PAVIX_") and len(prefix) == 22
-    assert prefix[6:] == prefix[6:].upper()
-    assert projection.text == f"literal {{PAVIX_P x}} and {{{prefix}_P1}}"
+    # The 64-bit FNV-1a hash of the text, worked out apart from this code.
+    assert projection.token_prefix == "PAVIX_BF267AB4A5605E9C"
+    assert projection.text == "literal {PAVIX_P x} and {PAVIX_BF267AB4A5605E9C_P1}"
     assert resolve_data(project_data(Data(text))).source == text
 
 
@@ -94,8 +93,8 @@ def test_taken_ids_move_to_the_hashed_form(parts, code):
     unit = Data("a%sb", tags=Tags({first[0]: first[1]}, {}, parts("a%s", ["pavix-ph-1"], "b")))
     projected = project_data(unit, inline_placeholders=False)
     runtime_id = projected.tags.source_parts[1].ref
-    assert runtime_id.startswith("pavix-") and runtime_id.endswith("-ph-1")
-    assert len(runtime_id) == len("pavix-") + 16 + len("-ph-1")
+    # The FNV-1a hash of the plain text "a%sb", in lower case.
+    assert runtime_id == "pavix-a84c8a829d1a579e-ph-1"
 
     second = code(runtime_id, TieType.BR)
     crowded = Data(

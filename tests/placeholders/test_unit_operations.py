@@ -1,3 +1,5 @@
+import re
+
 import pytest
 
 from pavix.data.structure import Data, Tags, TargetData, TargetTags, TextPart
@@ -56,29 +58,47 @@ def test_the_callers_unit_is_left_alone(hello):
     assert resolved is not before and resolved.extensions is not before.extensions
 
 
-@pytest.mark.parametrize(
-    ("translated", "resolved", "parts"),
-    [
-        ("Bonjour {PAVIX_P1} !", "Bonjour %s !", [TextPart("Bonjour %s !")]),
-        ("Bonjour", "Bonjour", None),  # no token at all: the target stays as it came
-    ],
-)
-def test_plain_translated_target_resolves_against_the_source(hello, translated, resolved, parts):
-    unit = Data(hello.source, tags=hello.tags, targets={"fr": TargetData(translated)})
-    target = resolve_data(unit).targets["fr"]
-    assert target.text == resolved
-    assert target.tags == (None if parts is None else TargetTags({}, parts))
+def plain(hello, translated):
+    return Data(hello.source, tags=hello.tags, targets={"fr": TargetData(translated)})
 
 
-def test_legacy_target_resolves_against_the_source(hello):
-    unit = Data(hello.source, target="Bonjour {PAVIX_P1}", tags=hello.tags)
-    resolved = resolve_data(unit)
-    assert (resolved.source, resolved.target) == ("Hello %s", "Bonjour %s")
+def legacy(hello, translated):
+    return Data(hello.source, target=translated, tags=hello.tags)
 
 
-def test_unit_without_tags_keeps_its_legacy_target():
-    unit = Data("Hello {PAVIX_P1}", target="Bonjour {PAVIX_P1}")
-    assert resolve_data(unit) == unit
+def untagged(hello, translated):
+    return Data("Hello {PAVIX_P1}", target=translated)
+
+
+# (how the translated target is stored, the translation, the resolved text, its parts)
+RESOLUTIONS = [
+    (plain, "Bonjour {PAVIX_P1} !", "Bonjour %s !", [TextPart("Bonjour %s !")]),
+    (plain, "Bonjour", "Bonjour", None),  # no token at all: the target stays as it came
+    (legacy, "Bonjour {PAVIX_P1}", "Bonjour %s", [TextPart("Bonjour %s")]),
+    (legacy, "Bonjour", "Bonjour", []),
+    # Without tags there is no projection to resolve against: the target is kept as it is.
+    (untagged, "Bonjour {PAVIX_P1}", "Bonjour {PAVIX_P1}", None),
+]
+
+
+@pytest.mark.parametrize(("stored", "translated", "resolved", "parts"), RESOLUTIONS)
+def test_translated_targets_resolve_against_the_source(hello, stored, translated, resolved, parts):
+    unit = stored(hello, translated)
+    result = resolve_data(unit)
+    if stored is plain:
+        target = result.targets["fr"]
+        assert (target.text, target.tags) == (
+            resolved,
+            None if parts is None else TargetTags({}, parts),
+        )
+    elif stored is legacy:
+        assert (result.source, result.target, result.tags.target_parts) == (
+            "Hello %s",
+            resolved,
+            parts,
+        )
+    else:
+        assert result == unit
 
 
 @pytest.fixture
@@ -233,15 +253,114 @@ def test_damaged_projection_metadata_fails_resolution(entry, message, parts):
         resolve_data(unit)
 
 
-def test_literalising_needs_no_original_text(parts):
-    unit = Data(
-        "x{PAVIX_P1}",
-        tags=Tags({"ph": runtime_entry("ph", 1, original=None)}, {}, parts("x", ["ph"]), []),
-    )
-    assert literalize_data(unit).tags.source_parts == [TextPart("x{PAVIX_P1}")]
+# (the one runtime entry of a unit «x{PAVIX_P1}», the operation, the source parts it gives)
+ONE_ENTRY_UNITS = [
+    # Literalising keeps the token as text, so it needs no original text.
+    (runtime_entry("ph", 1, original=None), literalize_data, [TextPart("x{PAVIX_P1}")]),
+    # A sequence written with a sign is still the number.
+    (
+        runtime_entry("ph", 1, **{"pavix.placeholder.sequence": "+1"}),
+        resolve_data,
+        [TextPart("x%s")],
+    ),
+]
 
 
-def test_signed_sequence_is_accepted(parts):
-    entry = runtime_entry("ph", 1, **{"pavix.placeholder.sequence": "+1"})
+@pytest.mark.parametrize(("entry", "operation", "source_parts"), ONE_ENTRY_UNITS)
+def test_one_entry_units(entry, operation, source_parts, parts):
     unit = Data("x{PAVIX_P1}", tags=Tags({"ph": entry}, {}, parts("x", ["ph"]), []))
-    assert resolve_data(unit).source == "x%s"
+    assert operation(unit).tags.source_parts == source_parts
+
+
+class Key(str):
+    """A key equal to another as text but stored apart in a dict, as no plain str can be."""
+
+    def __hash__(self):
+        return hash(("other", str(self)))
+
+    def __eq__(self, other):
+        return self is other
+
+
+# (tag map, parts, text, message): one broken rule per row, on a unit whose source carries
+# projection attributes, as units read back from files do.
+BROKEN_UNITS = [
+    (
+        lambda: {"ph": runtime_entry("ph", 1), Key("ph"): runtime_entry("ph", 1)},
+        ["x", ["ph"]],
+        "x{PAVIX_P1}",
+        'duplicate tag-map key "ph"',
+    ),
+    (
+        lambda: {"ph": runtime_entry("ph", 1)},
+        ["x", ["ph"], ["ph"]],
+        "x{PAVIX_P1}{PAVIX_P1}",
+        'duplicate code-part reference "ph"',
+    ),
+    (
+        lambda: {"ph": runtime_entry("ph", 1)},
+        ["x", ["ph"], ["gone"]],
+        "x{PAVIX_P1}",
+        'code-part reference "gone" has no tag-map entry',
+    ),
+    (
+        lambda: {"ph": runtime_entry("ph", 1), "extra": runtime_entry("extra", 2)},
+        ["x", ["ph"]],
+        "x{PAVIX_P1}",
+        'tag-map entry "extra" has no code-part reference',
+    ),
+    (
+        lambda: {
+            "p1": runtime_entry("p1", 1),
+            "p2": runtime_entry("p2", 2, token="{PAVIX_X_P2}"),
+        },
+        [["p1"], ["p2"]],
+        "{PAVIX_P1}{PAVIX_X_P2}",
+        'invalid projected placeholder token "{PAVIX_X_P2}"',
+    ),
+    (
+        lambda: {"ph": runtime_entry("ph", 1)},
+        ["x", ["ph"]],
+        "y{PAVIX_P1}",
+        "text parts do not reproduce the associated plain text",
+    ),
+]
+
+
+@pytest.mark.parametrize("operation", [resolve_data, literalize_data])
+@pytest.mark.parametrize(("tag_map", "items", "text", "message"), BROKEN_UNITS)
+def test_broken_projected_units_fail(operation, tag_map, items, text, message, parts):
+    unit = Data(text, tags=Tags(tag_map(), {}, parts(*items), []))
+    with pytest.raises(ValueError, match="^" + re.escape(message) + "$"):
+        operation(unit)
+    # The same rule guards a per-locale target's own codes.
+    target = TargetData(text, tags=TargetTags(tag_map(), parts(*items)))
+    with pytest.raises(ValueError, match="^" + re.escape(message) + "$"):
+        operation(Data("plain", targets={"fr": target}))
+
+
+# Literal token text in a target that stays unprojected is not one of the source's tokens.
+@pytest.mark.parametrize(
+    ("unit", "options"),
+    [
+        (Data("%s", target="literal {PAVIX_P1}"), {"project_targets": False}),
+        (Data("%s", targets={"fr": TargetData("littéral {PAVIX_P1}")}), {"project_targets": False}),
+        (Data("%s {PAVIX_P1}", target="{PAVIX_P1}"), {"project_targets": False}),
+        # Targets are projected, but nothing is found in this one, so it stays plain text.
+        (Data("%s", target="literal {PAVIX_P1}"), {"syntaxes": ["c-printf"]}),
+    ],
+    ids=["legacy target", "per-locale target", "source holding token text", "nothing projected"],
+)
+def test_literal_token_text_in_unprojected_targets_is_kept(unit, options):
+    projected = project_data(unit, **options)
+    assert resolve_data(projected) == Data(
+        unit.source,
+        target=unit.target,
+        targets=unit.targets,
+        tags=Tags({}, {}, [TextPart(unit.source)], []),
+    )
+    # A translation made from the projected source still resolves, with tokens that cannot
+    # be mistaken for the literal text.
+    assert "{PAVIX_P1}" not in projected.source
+    translated = Data(projected.source, tags=projected.tags, target="« " + projected.source + " »")
+    assert resolve_data(translated).target == "« " + unit.source + " »"

@@ -1,181 +1,235 @@
-// The seven placeholder functions: convert the arguments, run the engine with the
-// interpreter lock released, convert the result back.
+// The placeholder functions, each one native call: check the arguments and the option bundle,
+// run the engine (without the interpreter lock when the input is long enough to be worth it),
+// build the result. Registered twice: as the native module's functions, which return plain
+// tuples, and as the public functions of pavix.placeholders, which return its records.
 #include <nanobind/nanobind.h>
 
-#include <string>
+#include <array>
+#include <string_view>
+#include <tuple>
 
 #include "data_model.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/gc_pause.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/release_when_long.hpp"
+#include "pavix/py/text.hpp"
 #include "placeholder/canonical.hpp"
 #include "placeholder/detect.hpp"
 #include "placeholder/projection.hpp"
 #include "placeholder/reform.hpp"
 #include "placeholder/unit_operations.hpp"
-#include "pavix/py/binding_registry.hpp"
 #include "placeholder_options.hpp"
+#include "placeholder_results.hpp"
 #include "unit_conversion.hpp"
 
 namespace nb = nanobind;
 
+namespace pavix::nativeformat {
 namespace {
 
-namespace ph = pavix::placeholder;
-using pavix::nativeformat::build_options;
-using pavix::nativeformat::OptionArguments;
-using pavix::nativeformat::raise_engine_error;
+namespace ph = placeholder;
+using Texts1 = std::array<nb::handle, 1>;
+using Texts3 = std::array<nb::handle, 3>;
 
-std::string utf8(nb::str text) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-  if (!data) throw nb::python_error();
-  return std::string(data, static_cast<size_t>(size));
-}
-
-nb::str to_str(std::string_view text) {
-  return nb::str(text.data(), text.size());
-}
-
-template <class T>
-T value_or_raise(ph::PlaceholderResult<T>&& result) {
-  if (!result) raise_engine_error(result.error());
-  return std::move(result).value();
-}
-
-// Runs one engine call on plain C++ values without the interpreter lock; returns its value
-// or raises its error.
-template <class Engine>
-auto run_released(Engine engine) {
-  auto result = [&] {
-    nb::gil_scoped_release release;
-    return engine();
-  }();
-  return value_or_raise(std::move(result));
-}
-
-pavix::nativeformat::DataModel model() { return pavix::nativeformat::load_data_classes(); }
-
-nb::object optional_index(const std::optional<std::size_t>& value) {
-  return value ? nb::object(nb::int_(*value)) : nb::none();
-}
-
-nb::list detect(nb::str text, nb::object syntaxes, nb::object gettext_flags, bool auto_detect,
-                nb::object max_input_bytes, nb::object max_occurrences,
-                nb::object max_placeholder_bytes, nb::object max_nesting) {
-  std::string input = utf8(text);
-  auto options = build_options({syntaxes, gettext_flags, auto_detect, max_input_bytes,
-                                max_occurrences, max_placeholder_bytes, max_nesting});
-  auto found = run_released([&] { return ph::detect_placeholders_in_text(input, options); });
-  nb::list out;
-  for (const auto& occurrence : found) {
-    out.append(nb::make_tuple(
-        to_str(ph::syntax_name(occurrence.syntax)), to_str(ph::role_name(occurrence.role)),
-        to_str(ph::value_type_name(occurrence.value_type)), to_str(occurrence.key),
-        occurrence.start_byte, occurrence.end_byte, optional_index(occurrence.key_start_byte),
-        optional_index(occurrence.key_end_byte), to_str(occurrence.original_text)));
+// Views of the caller's strings: they stay valid for the call, which holds the arguments.
+template <std::size_t N>
+std::array<std::string_view, N> texts_of(const std::array<nb::handle, N>& given,
+                                         std::size_t& total_bytes) {
+  static constexpr std::array<const char*, 3> kCandidateTexts = {
+      "candidate_source: str", "candidate_target: str", "query_source: str"};
+  std::array<std::string_view, N> texts;
+  total_bytes = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    texts[i] = py::utf8_view(given[i], N == 1 ? "text: str" : kCandidateTexts[i]);
+    total_bytes += texts[i].size();
   }
-  return out;
+  return texts;
 }
 
-nb::tuple reform(nb::str candidate_source, nb::str candidate_target, nb::str query_source,
-                 nb::object syntaxes, nb::object gettext_flags, bool auto_detect,
-                 nb::object max_input_bytes, nb::object max_occurrences,
-                 nb::object max_placeholder_bytes, nb::object max_nesting) {
-  std::string source = utf8(candidate_source);
-  std::string target = utf8(candidate_target);
-  std::string query = utf8(query_source);
-  auto options = build_options({syntaxes, gettext_flags, auto_detect, max_input_bytes,
-                                max_occurrences, max_placeholder_bytes, max_nesting});
-  auto result =
-      run_released([&] { return ph::reform_candidate_target(source, target, query, options); });
-  return nb::make_tuple(to_str(result.text), result.changed, to_str(result.signature));
+std::vector<ph::PlaceholderOccurrence> detect(const Texts1& given,
+                                              const OptionArguments& arguments) {
+  std::size_t bytes = 0;
+  const auto [text] = texts_of(given, bytes);
+  const ph::PlaceholderOptions options = read_options(arguments);
+  return py::run_released_when_long(bytes,
+                                    [&] { return ph::detect_placeholders_in_text(text, options); });
 }
 
-nb::tuple project(nb::str text, nb::object syntaxes, nb::object gettext_flags, bool auto_detect,
-                  nb::object max_input_bytes, nb::object max_occurrences,
-                  nb::object max_placeholder_bytes, nb::object max_nesting) {
-  std::string input = utf8(text);
-  auto options = build_options({syntaxes, gettext_flags, auto_detect, max_input_bytes,
-                                max_occurrences, max_placeholder_bytes, max_nesting});
-  auto result = run_released([&] { return ph::project_text_placeholders(input, options); });
-  const auto& classes = model();
-  nb::object tag_map = nb::steal(pavix::nativeformat::build_tag_map(classes, result.tag_map));
-  nb::object parts = nb::steal(pavix::nativeformat::build_parts(classes, result.parts));
-  return nb::make_tuple(to_str(result.text), tag_map, parts, to_str(result.token_prefix));
+ph::Projection project(const Texts1& given, const OptionArguments& arguments) {
+  std::size_t bytes = 0;
+  const auto [text] = texts_of(given, bytes);
+  const ph::PlaceholderOptions options = read_options(arguments);
+  return py::run_released_when_long(bytes,
+                                    [&] { return ph::project_text_placeholders(text, options); });
 }
 
-nb::tuple canonicalize_text(nb::str text, nb::object syntaxes, nb::object gettext_flags,
-                            bool auto_detect, nb::object max_input_bytes,
-                            nb::object max_occurrences, nb::object max_placeholder_bytes,
-                            nb::object max_nesting) {
-  std::string input = utf8(text);
-  auto options = build_options({syntaxes, gettext_flags, auto_detect, max_input_bytes,
-                                max_occurrences, max_placeholder_bytes, max_nesting});
-  auto result = run_released([&] { return ph::canonicalize_text_placeholders(input, options); });
-  return nb::make_tuple(to_str(result.text), to_str(result.signature));
+ph::CanonicalText canonicalize(const Texts1& given, const OptionArguments& arguments) {
+  std::size_t bytes = 0;
+  const auto [text] = texts_of(given, bytes);
+  const ph::PlaceholderOptions options = read_options(arguments);
+  return py::run_released_when_long(
+      bytes, [&] { return ph::canonicalize_text_placeholders(text, options); });
+}
+
+ph::ReformedText reform(const Texts3& given, const OptionArguments& arguments) {
+  std::size_t bytes = 0;
+  const auto [source, target, query] = texts_of(given, bytes);
+  const ph::PlaceholderOptions options = read_options(arguments);
+  return py::run_released_when_long(
+      bytes, [&] { return ph::reform_candidate_target(source, target, query, options); });
+}
+
+// The package's functions take only its units; the native ones read any look-alike.
+void expect_unit(nb::handle data) {
+  const DataModelClasses classes = load_data_classes();
+  if (!PyObject_TypeCheck(data.ptr(),
+                          reinterpret_cast<PyTypeObject*>(classes.get(ModelClass::data)))) {
+    py::throw_expected("data: pavix.data.structure.Data", data.ptr());
+  }
 }
 
 // Reads the unit, runs `operation` on its record without the lock, builds a new Data.
 template <class Operation>
 nb::object transform_unit(nb::handle data, Operation operation) {
-  const auto& classes = model();
-  auto unit = pavix::nativeformat::read_unit(data.ptr());
-  unit.record = run_released([&] { return operation(std::move(unit.record)); });
-  return nb::steal(pavix::nativeformat::build_unit(classes, std::move(unit)));
+  const DataModelClasses classes = load_data_classes();
+  ReadUnit unit = read_unit(data.ptr());
+  unit.record = py::run_released([&] { return operation(std::move(unit.record)); });
+  const py::GcPause pause;
+  return nb::steal(build_unit(classes, std::move(unit)));
 }
 
-nb::object project_data(nb::object data, bool runtime_placeholders, bool inline_placeholders,
-                        bool project_targets, nb::object syntaxes, nb::object gettext_flags,
-                        bool auto_detect, nb::object max_input_bytes, nb::object max_occurrences,
-                        nb::object max_placeholder_bytes, nb::object max_nesting) {
-  // Argument types first, then the unit, then the meaning of the options.
-  auto converted =
-      pavix::nativeformat::convert_options({syntaxes, gettext_flags, auto_detect, max_input_bytes,
-                                            max_occurrences, max_placeholder_bytes, max_nesting});
-  const auto& classes = model();
-  auto unit = pavix::nativeformat::read_unit(data.ptr());
-  ph::ProjectionSettings settings{build_options(converted), runtime_placeholders,
-                                  inline_placeholders, project_targets};
+// Arguments first (types, then the unit), then the meaning of the options, then the engine.
+nb::object project_data(const std::array<nb::handle, 4>& given, const OptionArguments& arguments) {
+  const bool runtime = read_flag(given[1], "runtime_placeholders: bool");
+  const bool inline_codes = read_flag(given[2], "inline_placeholders: bool");
+  const bool targets = read_flag(given[3], "project_targets: bool");
+  const ConvertedOptions converted = convert_options(arguments);
+  const DataModelClasses classes = load_data_classes();
+  ReadUnit unit = read_unit(given[0].ptr());
+  const ph::ProjectionSettings settings{build_options(converted), runtime, inline_codes, targets};
   unit.record =
-      run_released([&] { return ph::project_data_record(std::move(unit.record), settings); });
-  return nb::steal(pavix::nativeformat::build_unit(classes, std::move(unit)));
+      py::run_released([&] { return ph::project_data_record(std::move(unit.record), settings); });
+  const py::GcPause pause;
+  return nb::steal(build_unit(classes, std::move(unit)));
 }
 
-nb::object resolve_data(nb::object data) {
+nb::object resolve_data(nb::handle data) {
   return transform_unit(data,
                         [](auto record) { return ph::resolve_data_record(std::move(record)); });
 }
 
-nb::object literalize_data(nb::object data) {
+nb::object literalize_data(nb::handle data) {
   return transform_unit(data,
                         [](auto record) { return ph::literalize_data_record(std::move(record)); });
 }
 
+// The module functions: positional-or-keyword arguments, plain tuples.
+void define_native_functions(nb::module_& m) {
+  using nb::arg;
+  constexpr auto kFree = KeywordsFrom::nowhere;
+  def_with_options<kFree, 1>(
+      m, "detect_placeholders", "The placeholders of `text`, as 9-tuples.",
+      [](const Texts1& text, const OptionArguments& options) {
+        return occurrence_tuples(detect(text, options));
+      },
+      std::make_tuple(arg("text").none()));
+  def_with_options<kFree, 3>(
+      m, "reform_placeholders", "(text, changed, signature) of a reformed candidate target.",
+      [](const Texts3& texts, const OptionArguments& options) {
+        return reformed_tuple(reform(texts, options));
+      },
+      std::make_tuple(arg("candidate_source").none(), arg("candidate_target").none(),
+                      arg("query_source").none()));
+  def_with_options<kFree, 1>(
+      m, "project_placeholders", "(text, tag_map, parts, token_prefix) of a projected text.",
+      [](const Texts1& text, const OptionArguments& options) {
+        return projection_tuple(project(text, options));
+      },
+      std::make_tuple(arg("text").none()));
+  def_with_options<kFree, 1>(
+      m, "canonicalize_placeholders", "(text, signature) of the canonical form of `text`.",
+      [](const Texts1& text, const OptionArguments& options) {
+        return canonical_tuple(canonicalize(text, options));
+      },
+      std::make_tuple(arg("text").none()));
+  def_with_options<kFree, 4>(
+      m, "project_data_placeholders", "A new unit with its placeholders projected.", &project_data,
+      std::make_tuple(arg("data").none(), arg("runtime_placeholders").none() = true,
+                      arg("inline_placeholders").none() = true,
+                      arg("project_targets").none() = true));
+  m.def("resolve_data_placeholders", &resolve_data, arg("data").none());
+  m.def("literalize_data_placeholders", &literalize_data, arg("data").none());
+}
+
+// The public functions of pavix.placeholders, under their public names and module path:
+// keyword-only options, finished records.
+void define_public_functions(nb::module_& m) {
+  using nb::arg;
+  nb::module_ scope = m.def_submodule("placeholder_functions");
+  // Functions take the module path their scope has when they are defined.
+  nb::object own_name = scope.attr("__name__");
+  scope.attr("__name__") = "pavix.placeholders";
+  constexpr auto kText = KeywordsFrom::auto_detect;
+  def_with_options<kText, 1>(
+      scope, "detect", "The placeholders of `text`, in text order.",
+      [](const Texts1& text, const OptionArguments& options) {
+        return occurrence_records(detect(text, options));
+      },
+      std::make_tuple(arg("text").none()));
+  def_with_options<kText, 1>(
+      scope, "project", "`text` with every placeholder replaced by a protected token.",
+      [](const Texts1& text, const OptionArguments& options) {
+        return projection_record(project(text, options));
+      },
+      std::make_tuple(arg("text").none()));
+  def_with_options<kText, 1>(
+      scope, "canonicalize",
+      "The translation memory's match form of `text` and its placeholder signature.",
+      [](const Texts1& text, const OptionArguments& options) {
+        return canonical_record(canonicalize(text, options));
+      },
+      std::make_tuple(arg("text").none()));
+  def_with_options<kText, 3>(
+      scope, "reform",
+      "A memory candidate's target with its placeholders rewritten for `query_source`.",
+      [](const Texts3& texts, const OptionArguments& options) {
+        return reformed_record(reform(texts, options));
+      },
+      std::make_tuple(arg("candidate_source").none(), arg("candidate_target").none(),
+                      arg("query_source").none()));
+  def_with_options<KeywordsFrom::options, 4>(
+      scope, "project_data", "A new unit whose texts have their placeholders projected.",
+      [](const std::array<nb::handle, 4>& given, const OptionArguments& options) {
+        expect_unit(given[0]);
+        return project_data(given, options);
+      },
+      std::make_tuple(arg("data").none(), nb::kw_only(), arg("runtime_placeholders").none() = true,
+                      arg("inline_placeholders").none() = true,
+                      arg("project_targets").none() = true));
+  scope.def(
+      "resolve_data",
+      [](nb::handle data) {
+        expect_unit(data);
+        return resolve_data(data);
+      },
+      arg("data").none(), "A new unit with every projected token restored to its placeholder.");
+  scope.def(
+      "literalize_data",
+      [](nb::handle data) {
+        expect_unit(data);
+        return literalize_data(data);
+      },
+      arg("data").none(),
+      "A new unit whose tokens stay as literal text, without the codes behind them.");
+  scope.attr("__name__") = own_name;
+}
+
 }  // namespace
+}  // namespace pavix::nativeformat
 
 PAVIX_BINDINGS(placeholders) {
-  auto none = nb::none();
-  m.def("detect_placeholders", &detect, nb::arg("text"), nb::arg("syntaxes") = none,
-        nb::arg("gettext_flags") = none, nb::arg("auto_detect") = true,
-        nb::arg("max_input_bytes") = none, nb::arg("max_occurrences") = none,
-        nb::arg("max_placeholder_bytes") = none, nb::arg("max_nesting") = none);
-  m.def("reform_placeholders", &reform, nb::arg("candidate_source"), nb::arg("candidate_target"),
-        nb::arg("query_source"), nb::arg("syntaxes") = none, nb::arg("gettext_flags") = none,
-        nb::arg("auto_detect") = true, nb::arg("max_input_bytes") = none,
-        nb::arg("max_occurrences") = none, nb::arg("max_placeholder_bytes") = none,
-        nb::arg("max_nesting") = none);
-  m.def("project_placeholders", &project, nb::arg("text"), nb::arg("syntaxes") = none,
-        nb::arg("gettext_flags") = none, nb::arg("auto_detect") = true,
-        nb::arg("max_input_bytes") = none, nb::arg("max_occurrences") = none,
-        nb::arg("max_placeholder_bytes") = none, nb::arg("max_nesting") = none);
-  m.def("canonicalize_placeholders", &canonicalize_text, nb::arg("text"),
-        nb::arg("syntaxes") = none, nb::arg("gettext_flags") = none, nb::arg("auto_detect") = true,
-        nb::arg("max_input_bytes") = none, nb::arg("max_occurrences") = none,
-        nb::arg("max_placeholder_bytes") = none, nb::arg("max_nesting") = none);
-  m.def("project_data_placeholders", &project_data, nb::arg("data"),
-        nb::arg("runtime_placeholders") = true, nb::arg("inline_placeholders") = true,
-        nb::arg("project_targets") = true, nb::arg("syntaxes") = none,
-        nb::arg("gettext_flags") = none, nb::arg("auto_detect") = true,
-        nb::arg("max_input_bytes") = none, nb::arg("max_occurrences") = none,
-        nb::arg("max_placeholder_bytes") = none, nb::arg("max_nesting") = none);
-  m.def("resolve_data_placeholders", &resolve_data, nb::arg("data"));
-  m.def("literalize_data_placeholders", &literalize_data, nb::arg("data"));
+  pavix::nativeformat::define_native_functions(m);
+  pavix::nativeformat::define_public_functions(m);
 }

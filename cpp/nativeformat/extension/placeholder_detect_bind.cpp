@@ -1,50 +1,52 @@
-// Internal entry point that runs placeholder detection and returns only the number of
-// occurrences: lets benchmarks measure the scan without building result objects.
+// Internal entry point for benchmarks: times the detection engine alone over many texts, so
+// the cost of the public call can be told apart from the cost of the scan.
 #include <nanobind/nanobind.h>
-#include <nanobind/stl/optional.h>
-#include <nanobind/stl/string.h>
-#include <nanobind/stl/string_view.h>
-#include <nanobind/stl/vector.h>
 
+#include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "placeholder/detect.hpp"
-#include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+#include "placeholder/detect.hpp"
+#include "placeholder_options.hpp"
 
 namespace nb = nanobind;
-namespace ph = pavix::placeholder;
 
+namespace pavix::nativeformat {
 namespace {
 
-std::size_t detect_count(std::string_view text, std::vector<std::string> syntaxes,
-                         std::optional<std::uint64_t> max_input_bytes,
-                         std::optional<std::uint64_t> max_occurrences,
-                         std::optional<std::uint64_t> max_placeholder_bytes,
-                         std::optional<std::uint64_t> max_nesting) {
-  auto built = ph::build_placeholder_options(syntaxes, {}, true);
-  if (!built) throw pavix::ValueError(built.error().message);
-  ph::PlaceholderOptions options = std::move(built).value();
-  options.max_input_bytes = max_input_bytes.value_or(options.max_input_bytes);
-  options.max_occurrences = max_occurrences.value_or(options.max_occurrences);
-  options.max_placeholder_bytes = max_placeholder_bytes.value_or(options.max_placeholder_bytes);
-  options.max_nesting = max_nesting.value_or(options.max_nesting);
-
-  nb::gil_scoped_release released;
-  auto found = ph::detect_placeholders_in_text(text, options);
-  if (!found) throw pavix::ValueError(found.error().message);
-  return found.value().size();
+// (seconds, occurrences): the time the engine takes to detect the placeholders of every text
+// of `texts` in turn, and how many it found.
+nb::tuple time_detection(const std::array<nb::handle, 1>& given, const OptionArguments& arguments) {
+  std::vector<std::string> texts;
+  const nb::object items = py::fast_sequence(given[0], "texts: sequence of str");
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.ptr());
+  texts.reserve(static_cast<std::size_t>(count));
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    texts.emplace_back(py::utf8_view(PySequence_Fast_GET_ITEM(items.ptr(), i), "texts: str"));
+  }
+  const placeholder::PlaceholderOptions options = read_options(arguments);
+  std::uint64_t found = 0;
+  const double seconds = py::run_released([&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& text : texts) {
+      found += placeholder::detect_placeholders_in_text(text, options).size();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+  return nb::make_tuple(seconds, found);
 }
 
 }  // namespace
+}  // namespace pavix::nativeformat
 
 PAVIX_BINDINGS(placeholder_detect) {
-  m.def("_detect_count", &detect_count, nb::arg("text"),
-        nb::arg("syntaxes") = std::vector<std::string>{}, nb::kw_only(),
-        nb::arg("max_input_bytes") = nb::none(), nb::arg("max_occurrences") = nb::none(),
-        nb::arg("max_placeholder_bytes") = nb::none(), nb::arg("max_nesting") = nb::none());
+  using namespace pavix::nativeformat;
+  def_with_options<KeywordsFrom::auto_detect, 1>(
+      m, "_time_detection", "(seconds, occurrences) of the engine alone.", &time_detection,
+      std::make_tuple(nb::arg("texts").none()));
 }

@@ -1,109 +1,123 @@
 #include "placeholder_options.hpp"
 
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/pyref.hpp"
-#include "pavix/py/type_check.hpp"
+#include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
 
 namespace pavix::nativeformat {
 namespace {
 
-using placeholder::PlaceholderOptions;
+constexpr std::array<const char*, 4> kLimitNames = {"max_input_bytes", "max_occurrences",
+                                                    "max_placeholder_bytes", "max_nesting"};
 
-// None, or a sequence of str; a bare str is refused (it would read as its characters).
-std::vector<std::string> string_list(nb::handle value, const char* name) {
-  std::vector<std::string> out;
-  if (value.is_none()) return out;
-  if (PyUnicode_Check(value.ptr()) || !PySequence_Check(value.ptr())) {
-    PyErr_Format(PyExc_TypeError, "%s must be a sequence of str or None", name);
-    throw nb::python_error();
+// None, or an iterable of str (syntax members are str). A bare str is refused: it would be
+// read as its characters, each an unknown name. Items are copied while the iteration holds
+// them.
+std::vector<std::string> syntax_names(nb::handle value) {
+  std::vector<std::string> names;
+  if (value.is_none()) return names;
+  if (PyUnicode_Check(value.ptr()))
+    py::throw_expected("syntaxes: iterable of syntax names", value.ptr());
+  py::Ref iterator(PyObject_GetIter(value.ptr()));
+  if (!iterator) {
+    PyErr_Clear();
+    py::throw_expected("syntaxes: iterable of syntax names", value.ptr());
   }
-  py::Ref items(PySequence_Fast(value.ptr(), name));
-  if (!items) throw nb::python_error();
-  const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.get());
-  out.reserve(static_cast<size_t>(count));
-  for (Py_ssize_t i = 0; i < count; ++i) {
-    PyObject* item = PySequence_Fast_GET_ITEM(items.get(), i);
-    if (!PyUnicode_Check(item)) {
-      py::raise_expected("str", item);
-      throw nb::python_error();
-    }
-    Py_ssize_t size = 0;
-    const char* utf8 = PyUnicode_AsUTF8AndSize(item, &size);
-    if (!utf8) throw nb::python_error();
-    out.emplace_back(utf8, static_cast<size_t>(size));
+  while (py::Ref item{PyIter_Next(iterator.get())}) {
+    names.emplace_back(
+        py::utf8_view(item.get(), "syntaxes: union[pavix.placeholders.PlaceholderSyntax, str]"));
   }
-  return out;
+  if (PyErr_Occurred()) throw nb::python_error();
+  return names;
 }
 
-// None, or a positive integer. Limits have no upper bound, so one past the 64-bit range is
-// read as the largest value, which no text can reach; zero and negative limits are refused
-// with the same message, as bad option values.
+// None, or a sequence of str; a bare str is refused like a bare syntax name.
+std::vector<std::string> flag_strings(nb::handle value) {
+  std::vector<std::string> flags;
+  if (value.is_none()) return flags;
+  if (PyUnicode_Check(value.ptr()) || !PySequence_Check(value.ptr())) {
+    py::throw_expected("gettext_flags: sequence of str", value.ptr());
+  }
+  py::Ref items(PySequence_Fast(value.ptr(), "gettext_flags"));
+  if (!items) throw nb::python_error();
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.get());
+  flags.reserve(static_cast<std::size_t>(count));
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    flags.emplace_back(
+        py::utf8_view(PySequence_Fast_GET_ITEM(items.get(), i), "gettext_flags: str"));
+  }
+  return flags;
+}
+
+// None, or an integer (a bool is refused). Negative limits are an OverflowError like any
+// negative number given for an unsigned quantity; past the 64-bit range reads as the largest
+// value, which no text can reach.
 std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
   if (value.is_none()) return std::nullopt;
-  if (!PyIndex_Check(value.ptr())) {
-    PyErr_Format(PyExc_TypeError, "%s must be an int or None", name);
-    throw nb::python_error();
+  if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+    py::throw_expected((std::string(name) + ": optional[int]").c_str(), value.ptr());
   }
   py::Ref index(PyNumber_Index(value.ptr()));
   if (!index) throw nb::python_error();
-  int beyond_signed_range = 0;  // cannot fail on an int; tells large positives apart
-  const long long signed_value = PyLong_AsLongLongAndOverflow(index.get(), &beyond_signed_range);
-  if (beyond_signed_range < 0 || (beyond_signed_range == 0 && signed_value < 0))
-    throw ValueError(std::string(name) + " must be greater than zero");
-  const unsigned long long result = PyLong_AsUnsignedLongLong(index.get());
-  if (result == std::numeric_limits<unsigned long long>::max() && PyErr_Occurred()) {
-    if (beyond_signed_range <= 0) throw nb::python_error();
+  int beyond = 0;  // cannot fail on an int; tells huge values from ordinary ones
+  const long long small = PyLong_AsLongLongAndOverflow(index.get(), &beyond);
+  if (beyond < 0 || (beyond == 0 && small < 0)) {
+    throw OverflowError(std::string(name) + " must not be negative");
+  }
+  if (beyond == 0) return static_cast<std::uint64_t>(small);
+  const unsigned long long large = PyLong_AsUnsignedLongLong(index.get());
+  if (large == std::numeric_limits<unsigned long long>::max() && PyErr_Occurred()) {
     PyErr_Clear();
   }
-  return result;
-}
-
-void apply_limit(std::optional<std::uint64_t> given, const char* name, std::uint64_t& field) {
-  if (!given) return;
-  if (*given == 0) throw ValueError(std::string(name) + " must be greater than zero");
-  field = *given;
+  return large;
 }
 
 }  // namespace
 
+bool read_flag(nb::handle value, const char* expected) {
+  if (!PyBool_Check(value.ptr())) py::throw_expected(expected, value.ptr());
+  return value.ptr() == Py_True;
+}
+
 ConvertedOptions convert_options(const OptionArguments& arguments) {
   ConvertedOptions converted;
-  converted.syntaxes = string_list(arguments.syntaxes, "syntaxes");
-  converted.gettext_flags = string_list(arguments.gettext_flags, "gettext_flags");
-  converted.auto_detect = arguments.auto_detect;
-  converted.max_input_bytes = limit(arguments.max_input_bytes, "max_input_bytes");
-  converted.max_occurrences = limit(arguments.max_occurrences, "max_occurrences");
-  converted.max_placeholder_bytes = limit(arguments.max_placeholder_bytes, "max_placeholder_bytes");
-  converted.max_nesting = limit(arguments.max_nesting, "max_nesting");
+  converted.syntaxes = syntax_names(arguments.syntaxes);
+  converted.gettext_flags = flag_strings(arguments.gettext_flags);
+  converted.auto_detect = read_flag(arguments.auto_detect, "auto_detect: bool");
+  for (std::size_t i = 0; i < kLimitNames.size(); ++i) {
+    converted.limits[i] = limit(arguments.limits[i], kLimitNames[i]);
+  }
   return converted;
 }
 
-PlaceholderOptions build_options(const ConvertedOptions& converted) {
-  auto built = placeholder::build_placeholder_options(converted.syntaxes, converted.gettext_flags,
-                                                      converted.auto_detect);
-  if (!built) raise_engine_error(built.error());
-  PlaceholderOptions options = std::move(built).value();
-  apply_limit(converted.max_input_bytes, "max_input_bytes", options.max_input_bytes);
-  apply_limit(converted.max_occurrences, "max_occurrences", options.max_occurrences);
-  apply_limit(converted.max_placeholder_bytes, "max_placeholder_bytes",
-              options.max_placeholder_bytes);
-  apply_limit(converted.max_nesting, "max_nesting", options.max_nesting);
+placeholder::PlaceholderOptions build_options(const ConvertedOptions& converted) {
+  placeholder::PlaceholderOptions options = placeholder::build_placeholder_options(
+      converted.syntaxes, converted.gettext_flags, converted.auto_detect);
+  std::array<std::uint64_t*, 4> fields = {&options.max_input_bytes, &options.max_occurrences,
+                                          &options.max_placeholder_bytes, &options.max_nesting};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::optional<std::uint64_t>& given = converted.limits[i];
+    if (!given) continue;
+    if (*given == 0) throw ValueError(std::string(kLimitNames[i]) + " must be greater than zero");
+    *fields[i] = *given;
+  }
   return options;
 }
 
-PlaceholderOptions build_options(const OptionArguments& arguments) {
+placeholder::PlaceholderOptions read_options(const OptionArguments& arguments) {
+  const bool defaults = arguments.syntaxes.is_none() && arguments.gettext_flags.is_none() &&
+                        arguments.auto_detect.ptr() == Py_True && arguments.limits[0].is_none() &&
+                        arguments.limits[1].is_none() && arguments.limits[2].is_none() &&
+                        arguments.limits[3].is_none();
+  if (defaults) return {};
   return build_options(convert_options(arguments));
-}
-
-void raise_engine_error(const placeholder::PlaceholderError& error) {
-  throw ValueError(placeholder::format_placeholder_error(error));
 }
 
 }  // namespace pavix::nativeformat

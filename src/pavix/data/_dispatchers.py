@@ -1,10 +1,13 @@
 """Per-document dispatchers behind ``document.export`` and ``document.regen``.
 
 Each method checks its arguments, then forwards to the write or regeneration function of
-the same name with the bound document first.
+the same name with the bound document first. A method's signature is all that sets it
+apart: its parameters are checked by name (one rule per parameter name, below), those before
+the ``*`` are passed on by position and the keyword-only ones by keyword.
 """
 
 import importlib
+import os
 
 from pavix.pavixcore import records as _records
 
@@ -14,25 +17,82 @@ _DOCUMENT_TYPES = (
 )
 _OFFICE_OPTIONS = "pavix.office.options.OfficeExportOptions or None"
 
-
-def _flags(**values):
-    for value in values.values():
-        _expect(value, bool, "bool")
-
-
-def _texts(**values):
-    for value in values.values():
-        _expect(value, str, "str")
-
-
-def _locale(value):
-    _expect(value, (str, type(None)), "str or None")
+_Path = str | os.PathLike[str]
 
 
 def _office_options(value):
     if value is not None:
         options_cls = importlib.import_module("pavix.office.options").OfficeExportOptions
         _expect(value, options_cls, _OFFICE_OPTIONS)
+
+
+def _rule(accepted, shown):
+    return lambda value: _expect(value, accepted, shown)
+
+
+_FLAG = _rule(bool, "bool")
+_TEXT = _rule(str, "str")
+_LOCALE = _rule((str, type(None)), "str or None")
+
+# The check of every parameter that is not a path, by name.
+_CHECKS = {
+    "nested": _FLAG,
+    "group_by_resource": _FLAG,
+    "resolve_placeholders": _FLAG,
+    "write_header": _FLAG,
+    "include_id": _FLAG,
+    "include_status": _FLAG,
+    "include_comment": _FLAG,
+    "include_target": _FLAG,
+    "include_header_as_data": _FLAG,
+    "preserve_extra_columns": _FLAG,
+    "strict_language_headers": _FLAG,
+    "header_style": _TEXT,
+    "source_column_name": _TEXT,
+    "target_column_name": _TEXT,
+    "source_locale": _TEXT,
+    "header_mode": _TEXT,
+    "source_column": _TEXT,
+    "target_column": _TEXT,
+    "id_column": _TEXT,
+    "status_column": _TEXT,
+    "comment_column": _TEXT,
+    "sheet_name": _TEXT,
+    "target_locale": _LOCALE,
+    "column_order": _rule(tuple, "tuple"),
+    "target_columns": _rule((dict, type(None)), "dict or None"),
+    "indent": _rule(int, "int"),
+    "sheet_index": _rule(int, "int"),
+    "options": _office_options,
+}
+_PASSED_BY_POSITION = frozenset(
+    {
+        "filepath",
+        "source_docx",
+        "source_pptx",
+        "source_html",
+        "source_idml",
+        "nested",
+        "original_filepath",
+        "output_path",
+    }
+)
+
+
+def _checked_call(arguments):
+    """The positional and keyword arguments to pass on, from a method's ``locals()``."""
+    positional, keywords = [], {}
+    for name, value in arguments.items():
+        if name == "self":
+            continue
+        check = _CHECKS.get(name)
+        if check is not None:
+            check(value)
+        if name in _PASSED_BY_POSITION:
+            positional.append(value)
+        else:
+            keywords[name] = value
+    return positional, keywords
 
 
 def _document_classes():
@@ -61,103 +121,118 @@ class ExportProxy:
     __slots__ = ("_document",)
     __init_subclass__ = _refuse_subclass
 
-    def __init__(self, document):
+    def __init__(self, document) -> None:
         _bind(ExportProxy, self, document)
 
-    def _write(self, name, *args, **kwargs):
+    def _write(self, name, arguments):
+        positional, keywords = _checked_call(arguments)
         writer = importlib.import_module("pavix.parse.write")
-        return getattr(writer, name)(self._document, *args, **kwargs)
+        return getattr(writer, name)(self._document, *positional, **keywords)
 
-    def csv(self, filepath, *, header_style="generic", write_header=True, source_column_name="",
-            target_column_name="", include_id=True, include_status=True, include_comment=True,
-            include_target=True, column_order=(), resolve_placeholders=True):
-        return self._tabular("csv", filepath, header_style, write_header, source_column_name,
-                             target_column_name, include_id, include_status, include_comment,
-                             include_target, column_order, resolve_placeholders)
+    def csv(
+        self,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple[str, ...] = (),
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._write("csv", locals())
 
-    def xlsx(self, filepath, *, header_style="generic", write_header=True, source_column_name="",
-             target_column_name="", include_id=True, include_status=True, include_comment=True,
-             include_target=True, column_order=(), resolve_placeholders=True):
-        return self._tabular("xlsx", filepath, header_style, write_header, source_column_name,
-                             target_column_name, include_id, include_status, include_comment,
-                             include_target, column_order, resolve_placeholders)
+    def xlsx(
+        self,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple[str, ...] = (),
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._write("xlsx", locals())
 
-    def _tabular(self, name, filepath, header_style, write_header, source_column_name,
-                 target_column_name, include_id, include_status, include_comment, include_target,
-                 column_order, resolve_placeholders):
-        _texts(header_style=header_style, source_column_name=source_column_name,
-               target_column_name=target_column_name)
-        _flags(write_header=write_header, include_id=include_id, include_status=include_status,
-               include_comment=include_comment, include_target=include_target,
-               resolve_placeholders=resolve_placeholders)
-        _expect(column_order, tuple, "tuple")
-        return self._write(
-            name, filepath, header_style=header_style, write_header=write_header,
-            source_column_name=source_column_name, target_column_name=target_column_name,
-            include_id=include_id, include_status=include_status,
-            include_comment=include_comment, include_target=include_target,
-            column_order=column_order, resolve_placeholders=resolve_placeholders)
+    def docx(
+        self,
+        filepath: _Path,
+        source_docx: _Path | None = None,
+        *,
+        target_locale: str | None = None,
+        options=None,
+        resolve_placeholders: bool = True,
+    ):
+        return self._write("docx", locals())
 
-    def docx(self, filepath, source_docx=None, *, target_locale=None, options=None,
-             resolve_placeholders=True):
-        return self._office("docx", filepath, source_docx, target_locale, options,
-                            resolve_placeholders)
+    def pptx(
+        self,
+        filepath: _Path,
+        source_pptx: _Path | None = None,
+        *,
+        target_locale: str | None = None,
+        options=None,
+        resolve_placeholders: bool = True,
+    ):
+        return self._write("pptx", locals())
 
-    def pptx(self, filepath, source_pptx=None, *, target_locale=None, options=None,
-             resolve_placeholders=True):
-        return self._office("pptx", filepath, source_pptx, target_locale, options,
-                            resolve_placeholders)
+    def html(
+        self,
+        filepath: _Path,
+        source_html: _Path | None = None,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._write("html", locals())
 
-    def _office(self, name, filepath, source, target_locale, options, resolve_placeholders):
-        _locale(target_locale)
-        _office_options(options)
-        _flags(resolve_placeholders=resolve_placeholders)
-        return self._write(name, filepath, source, target_locale=target_locale, options=options,
-                           resolve_placeholders=resolve_placeholders)
+    def idml(
+        self, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
+    ) -> None:
+        return self._write("idml", locals())
 
-    def html(self, filepath, source_html=None, *, resolve_placeholders=True):
-        _flags(resolve_placeholders=resolve_placeholders)
-        return self._write("html", filepath, source_html,
-                           resolve_placeholders=resolve_placeholders)
+    def json(
+        self, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
+    ) -> None:
+        return self._write("json", locals())
 
-    def idml(self, filepath, source_idml, *, resolve_placeholders=True):
-        _flags(resolve_placeholders=resolve_placeholders)
-        return self._write("idml", filepath, source_idml,
-                           resolve_placeholders=resolve_placeholders)
+    def json_i18n(
+        self, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
+    ) -> None:
+        return self._write("json_i18n", locals())
 
-    def json(self, filepath, nested=True, *, resolve_placeholders=True):
-        _flags(nested=nested, resolve_placeholders=resolve_placeholders)
-        return self._write("json", filepath, nested, resolve_placeholders=resolve_placeholders)
+    def pavix(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        return self._write("pavix", locals())
 
-    def json_i18n(self, filepath, nested=True, *, resolve_placeholders=True):
-        _flags(nested=nested, resolve_placeholders=resolve_placeholders)
-        return self._write("json_i18n", filepath, nested,
-                           resolve_placeholders=resolve_placeholders)
+    def po(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        return self._write("po", locals())
 
-    def pavix(self, filepath, *, resolve_placeholders=True):
-        _flags(resolve_placeholders=resolve_placeholders)
-        return self._write("pavix", filepath, resolve_placeholders=resolve_placeholders)
+    def tmx(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        self._interchange("tmx", locals())
 
-    def po(self, filepath, *, resolve_placeholders=True):
-        _flags(resolve_placeholders=resolve_placeholders)
-        return self._write("po", filepath, resolve_placeholders=resolve_placeholders)
+    def xliff(
+        self, filepath: _Path, *, group_by_resource: bool = False, resolve_placeholders: bool = True
+    ) -> None:
+        self._interchange("xliff", locals())
 
-    def tmx(self, filepath, *, resolve_placeholders=True):
-        _flags(resolve_placeholders=resolve_placeholders)
-        if resolve_placeholders and self._native_export(filepath, "tmx", False) is not None:
-            return None
-        self._write("tmx", filepath, resolve_placeholders=resolve_placeholders)
-        return None
-
-    def xliff(self, filepath, *, group_by_resource=False, resolve_placeholders=True):
-        _flags(group_by_resource=group_by_resource, resolve_placeholders=resolve_placeholders)
-        if resolve_placeholders and (
-            self._native_export(filepath, "xliff", group_by_resource) is not None
+    def _interchange(self, name, arguments):
+        """The native writer first (only for resolved placeholders), then the ordinary one."""
+        positional, keywords = _checked_call(arguments)
+        group_by_resource = keywords.get("group_by_resource", False)
+        if keywords["resolve_placeholders"] and (
+            self._native_export(arguments["filepath"], name, group_by_resource) is not None
         ):
-            return None
-        self._write("xliff", filepath, group_by_resource=group_by_resource,
-                    resolve_placeholders=resolve_placeholders)
-        return None
+            return
+        writer = importlib.import_module("pavix.parse.write")
+        getattr(writer, name)(self._document, *positional, **keywords)
 
     def _native_export(self, filepath, output_format, group_by_resource):
         """Offers the document to the native writer; none when it declines."""
@@ -168,8 +243,9 @@ class ExportProxy:
         else:
             attempt = interchange.try_native_interchange_export
         if group_by_resource:
-            return attempt(self._document, filepath, output_format,
-                           group_by_resource=group_by_resource)
+            return attempt(
+                self._document, filepath, output_format, group_by_resource=group_by_resource
+            )
         return attempt(self._document, filepath, output_format)
 
 
@@ -179,120 +255,140 @@ class RegenProxy:
     __slots__ = ("_document",)
     __init_subclass__ = _refuse_subclass
 
-    def __init__(self, document):
+    def __init__(self, document) -> None:
         _bind(RegenProxy, self, document)
 
-    def _regen(self, name, original_filepath, output_path, **kwargs):
+    def _regen(self, name, arguments):
+        positional, keywords = _checked_call(arguments)
         regen = importlib.import_module("pavix.parse.write.regen")
-        return getattr(regen, name)(self._document, original_filepath, output_path, **kwargs)
+        return getattr(regen, name)(self._document, *positional, **keywords)
 
-    def csv(self, original_filepath, output_path, *, target_locale=None, source_locale="",
-            header_mode="auto", include_header_as_data=False, source_column="auto",
-            target_column="auto", target_columns=None, id_column="auto", status_column="auto",
-            comment_column="auto", preserve_extra_columns=True, strict_language_headers=True,
-            resolve_placeholders=True):
-        options = dict(
-            target_locale=target_locale, source_locale=source_locale, header_mode=header_mode,
-            include_header_as_data=include_header_as_data, source_column=source_column,
-            target_column=target_column, target_columns=target_columns, id_column=id_column,
-            status_column=status_column, comment_column=comment_column,
-            preserve_extra_columns=preserve_extra_columns,
-            strict_language_headers=strict_language_headers,
-            resolve_placeholders=resolve_placeholders)
-        _check_tabular_regen(options)
-        return self._regen("csv", original_filepath, output_path, **options)
+    def csv(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        source_locale: str = "",
+        header_mode: str = "auto",
+        include_header_as_data: bool = False,
+        source_column: str = "auto",
+        target_column: str = "auto",
+        target_columns: dict | None = None,
+        id_column: str = "auto",
+        status_column: str = "auto",
+        comment_column: str = "auto",
+        preserve_extra_columns: bool = True,
+        strict_language_headers: bool = True,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("csv", locals())
 
-    def xlsx(self, original_filepath, output_path, *, target_locale=None, source_locale="",
-             header_mode="auto", include_header_as_data=False, source_column="auto",
-             target_column="auto", target_columns=None, id_column="auto", status_column="auto",
-             comment_column="auto", sheet_name="", sheet_index=0, preserve_extra_columns=True,
-             strict_language_headers=True, resolve_placeholders=True):
-        options = dict(
-            target_locale=target_locale, source_locale=source_locale, header_mode=header_mode,
-            include_header_as_data=include_header_as_data, source_column=source_column,
-            target_column=target_column, target_columns=target_columns, id_column=id_column,
-            status_column=status_column, comment_column=comment_column, sheet_name=sheet_name,
-            sheet_index=sheet_index, preserve_extra_columns=preserve_extra_columns,
-            strict_language_headers=strict_language_headers,
-            resolve_placeholders=resolve_placeholders)
-        _check_tabular_regen(options)
-        _texts(sheet_name=sheet_name)
-        _expect(sheet_index, int, "int")
-        return self._regen("xlsx", original_filepath, output_path, **options)
+    def xlsx(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        source_locale: str = "",
+        header_mode: str = "auto",
+        include_header_as_data: bool = False,
+        source_column: str = "auto",
+        target_column: str = "auto",
+        target_columns: dict | None = None,
+        id_column: str = "auto",
+        status_column: str = "auto",
+        comment_column: str = "auto",
+        sheet_name: str = "",
+        sheet_index: int = 0,
+        preserve_extra_columns: bool = True,
+        strict_language_headers: bool = True,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("xlsx", locals())
 
-    def xliff(self, original_filepath, output_path, *, target_locale=None,
-              resolve_placeholders=True):
-        return self._localised("xliff", original_filepath, output_path, target_locale,
-                               resolve_placeholders)
+    def xliff(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("xliff", locals())
 
-    def tmx(self, original_filepath, output_path, *, target_locale=None,
-            resolve_placeholders=True):
-        return self._localised("tmx", original_filepath, output_path, target_locale,
-                               resolve_placeholders)
+    def tmx(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("tmx", locals())
 
-    def po(self, original_filepath, output_path, *, target_locale=None,
-           resolve_placeholders=True):
-        return self._localised("po", original_filepath, output_path, target_locale,
-                               resolve_placeholders)
+    def po(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("po", locals())
 
-    def docx(self, original_filepath, output_path, *, target_locale=None,
-             resolve_placeholders=True):
-        return self._localised("docx", original_filepath, output_path, target_locale,
-                               resolve_placeholders)
+    def json(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        indent: int = 2,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("json", locals())
 
-    def _localised(self, name, original_filepath, output_path, target_locale,
-                   resolve_placeholders):
-        _locale(target_locale)
-        _flags(resolve_placeholders=resolve_placeholders)
-        return self._regen(name, original_filepath, output_path, target_locale=target_locale,
-                           resolve_placeholders=resolve_placeholders)
+    def json_i18n(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        indent: int = 2,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("json_i18n", locals())
 
-    def json(self, original_filepath, output_path, *, target_locale=None, indent=2,
-             resolve_placeholders=True):
-        return self._json("json", original_filepath, output_path, target_locale, indent,
-                          resolve_placeholders)
+    def html(
+        self, original_filepath: _Path, output_path: _Path, *, resolve_placeholders: bool = True
+    ) -> None:
+        return self._regen("html", locals())
 
-    def json_i18n(self, original_filepath, output_path, *, target_locale=None, indent=2,
-                  resolve_placeholders=True):
-        return self._json("json_i18n", original_filepath, output_path, target_locale, indent,
-                          resolve_placeholders)
+    def idml(
+        self, original_filepath: _Path, output_path: _Path, *, resolve_placeholders: bool = True
+    ) -> None:
+        return self._regen("idml", locals())
 
-    def _json(self, name, original_filepath, output_path, target_locale, indent,
-              resolve_placeholders):
-        _locale(target_locale)
-        _expect(indent, int, "int")
-        _flags(resolve_placeholders=resolve_placeholders)
-        return self._regen(name, original_filepath, output_path, target_locale=target_locale,
-                           indent=indent, resolve_placeholders=resolve_placeholders)
+    def docx(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        resolve_placeholders: bool = True,
+    ):
+        return self._regen("docx", locals())
 
-    def html(self, original_filepath, output_path, *, resolve_placeholders=True):
-        _flags(resolve_placeholders=resolve_placeholders)
-        return self._regen("html", original_filepath, output_path,
-                           resolve_placeholders=resolve_placeholders)
-
-    def idml(self, original_filepath, output_path, *, resolve_placeholders=True):
-        _flags(resolve_placeholders=resolve_placeholders)
-        return self._regen("idml", original_filepath, output_path,
-                           resolve_placeholders=resolve_placeholders)
-
-    def pptx(self, original_filepath, output_path, *, target_locale=None, options=None,
-             resolve_placeholders=True):
-        _locale(target_locale)
-        _office_options(options)
-        _flags(resolve_placeholders=resolve_placeholders)
-        return self._regen("pptx", original_filepath, output_path, target_locale=target_locale,
-                           options=options, resolve_placeholders=resolve_placeholders)
-
-
-def _check_tabular_regen(options):
-    _locale(options["target_locale"])
-    _texts(**{name: options[name] for name in (
-        "source_locale", "header_mode", "source_column", "target_column", "id_column",
-        "status_column", "comment_column")})
-    _flags(**{name: options[name] for name in (
-        "include_header_as_data", "preserve_extra_columns", "strict_language_headers",
-        "resolve_placeholders")})
-    _expect(options["target_columns"], (dict, type(None)), "dict or None")
+    def pptx(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        options=None,
+        resolve_placeholders: bool = True,
+    ):
+        return self._regen("pptx", locals())
 
 
 ExportProxy.__module__ = RegenProxy.__module__ = "pavix.data.structure"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "failure/writer_error.hpp"
 #include "interchange/unit_validation.hpp"
-#include "interchange/writer_error.hpp"
 
 namespace pavix::interchange {
 namespace {
@@ -77,7 +77,7 @@ TEST_P(Validation, ReportsTheFirstRepeatedKeyWithItsPath) {
   Unit unit;
   GetParam().build(unit);
   auto failure = validate_unit_targets(unit, "unit \"u1\"");
-  EXPECT_EQ(failure ? format_writer_error(*failure) : "valid", GetParam().expected);
+  EXPECT_EQ(failure ? pavix::failure::format_writer_error(*failure) : "valid", GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,29 +232,32 @@ TEST(Interchange, LongListsAreCheckedInBoundedMemory) {
   unit.extensions.emplace_back("k123", "v");
   auto failure = validate_unit_targets(unit, "unit \"big\"");
   ASSERT_TRUE(failure);
-  EXPECT_EQ(format_writer_error(*failure), "duplicate key \"k123\" in unit \"big\".extensions");
+  EXPECT_EQ(pavix::failure::format_writer_error(*failure),
+            "duplicate key \"k123\" in unit \"big\".extensions");
 }
 
 TEST(Interchange, FindDuplicateKeyNamesThePath) {
   EXPECT_FALSE(find_duplicate_key(keys({"a", "b"}), "document.extensions"));
   auto failure = find_duplicate_key(keys({"a", "b", "b", "a"}), "document.extensions");
   ASSERT_TRUE(failure);
-  EXPECT_EQ(std::get<DuplicateKey>(*failure), (DuplicateKey{"document.extensions", "b"}));
+  EXPECT_EQ(std::get<DuplicateKey>(*failure), (DuplicateKey{"b", "document.extensions"}));
 }
 
 TEST(Interchange, WriterErrorMessages) {
-  EXPECT_EQ(format_writer_error(CanonicalLineTooLong{1048577, 1048576}),
+  EXPECT_EQ(pavix::failure::format_writer_error(pavix::failure::LineTooLong{1048577, 1048576}),
             "canonical line is 1048577 bytes; maximum is 1048576 bytes");
-  EXPECT_EQ(format_writer_error(InvalidState{"write a unit", "closed"}),
-            "cannot write a unit while writer is closed");
-  EXPECT_EQ(format_writer_error(InvalidState{"finish", "aborted"}),
+  EXPECT_EQ(
+      pavix::failure::format_writer_error(pavix::failure::InvalidState{"write a unit", "closed"}),
+      "cannot write a unit while writer is closed");
+  EXPECT_EQ(pavix::failure::format_writer_error(pavix::failure::InvalidState{"finish", "aborted"}),
             "cannot finish while writer is aborted");
-  EXPECT_EQ(format_writer_error(WriterIoError{IoError::from_errno(28)}),
-            "failed to write Pavix document: No space left on device (os error 28)");
-  EXPECT_EQ(format_writer_error(
-                WriterIoError{IoError::invalid_data("unit ID registry table has no vacant slot")}),
+  EXPECT_EQ(
+      pavix::failure::format_writer_error(WriterError{pavix::failure::IoError::from_errno(28)}),
+      "failed to write Pavix document: No space left on device (os error 28)");
+  EXPECT_EQ(pavix::failure::format_writer_error(
+                WriterError{unit_ids::registry_error("unit ID registry table has no vacant slot")}),
             "failed to write Pavix document: unit ID registry table has no vacant slot");
-  EXPECT_EQ(format_writer_error(DuplicateKey{"unit \"u\".extensions", "\t"}),
+  EXPECT_EQ(pavix::failure::format_writer_error(DuplicateKey{"\t", "unit \"u\".extensions"}),
             "duplicate key \"\\t\" in unit \"u\".extensions");
 }
 

@@ -8,14 +8,8 @@ namespace {
 
 using S = PlaceholderSyntax;
 
-class BraceFieldRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(BraceFieldRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BraceFieldRecogniser,
+    BraceField, Recogniser,
     ::testing::Values(
         DetectionCase{S::python_brace, "{} {0}", {"0[{}] @0 value any", "3[{0}] 0 value any"}},
         DetectionCase{S::python_brace, "{name!r:>10}", {"0[{name!r:>10}] name value any"}},
@@ -40,20 +34,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BraceFieldRecogniser, KeyOffsetsExcludeSurroundingSpace) {
   auto found = detect_placeholders_in_text("{ name }", options_for({S::python_brace}));
-  ASSERT_TRUE(found);
-  ASSERT_EQ(found.value().size(), 1u);
-  EXPECT_EQ(found.value()[0].key_start_byte, 2u);
-  EXPECT_EQ(found.value()[0].key_end_byte, 6u);
-}
-
-class MessageArgumentRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(MessageArgumentRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].key_start_byte, 2u);
+  EXPECT_EQ(found[0].key_end_byte, 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MessageArgumentRecogniser,
+    MessageArgument, Recogniser,
     ::testing::Values(
         DetectionCase{S::icu_message_format_1,
                       "{count, plural, one {# file} other {# files}}",
@@ -77,14 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{S::icu_message_format_1, "{}", {}},
         DetectionCase{S::icu_message_format_1, "{a b, number}", {}}));
 
-class Message2Recogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(Message2Recogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Message2Recogniser,
+    Message2, Recogniser,
     ::testing::Values(DetectionCase{S::unicode_message_format_2,
                                     "{$count :number}",
                                     {"0[{$count :number}] count value any"}},
@@ -97,14 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectionCase{S::unicode_message_format_2, "{|literal|}", {}},
                       DetectionCase{S::unicode_message_format_2, "{$}", {}}));
 
-class FluentRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(FluentRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FluentRecogniser,
+    Fluent, Recogniser,
     ::testing::Values(
         DetectionCase{S::fluent,
                       "{ $count -> [one] one *[other] many }",
@@ -113,14 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{S::fluent, "{ -brand }", {}}, DetectionCase{S::fluent, "{ $ name }", {}},
         DetectionCase{S::fluent, "{ $name }", {"0[{ $name }] name value any"}, true}));
 
-class MustacheRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(MustacheRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MustacheRecogniser,
+    Mustache, Recogniser,
     ::testing::Values(
         DetectionCase{S::mustache,
                       "{{name}} {{{name}}} {{& name}}",

@@ -10,9 +10,14 @@
 namespace pavix::placeholder {
 namespace {
 
-std::string answer(const PlaceholderResult<std::optional<std::size_t>>& result) {
-  if (!result) return result.error().message;
-  return result.value() ? std::to_string(*result.value()) : "none";
+template <class Scan>
+std::string answer(Scan&& scan) {
+  try {
+    const std::optional<std::size_t> closed = scan();
+    return closed ? std::to_string(*closed) : "none";
+  } catch (const PlaceholderError& error) {
+    return error.what();
+  }
 }
 
 // Compares both ways of scanning from the opening brackets of `text`, in text order; with a
@@ -23,8 +28,8 @@ void expect_same_answers(const std::string& text, const PlaceholderOptions& opti
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (text[at] != '{' || (skip && (*skip)() % 3 == 0)) continue;
     ASSERT_TRUE(oracle.accepts(at));
-    ASSERT_EQ(answer(oracle.result(at, oracle.scan(at))),
-              answer(scan_brackets(text, at, at, '{', '}', options)))
+    ASSERT_EQ(answer([&] { return oracle.result(at, oracle.scan(at)); }),
+              answer([&] { return scan_brackets(text, at, at, '{', '}', options); }))
         << "text \"" << text << "\" from " << at << ", limit " << options.max_placeholder_bytes
         << ", nesting " << options.max_nesting;
   }

@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "detection_harness.hpp"
 #include "placeholder/catalogue.hpp"
 #include "placeholder/options.hpp"
 
 namespace pavix::placeholder {
 namespace {
+
+using testing::error_of;
 
 using S = PlaceholderSyntax;
 
@@ -29,9 +32,7 @@ TEST(Catalogue, NamesAndFamiliesFollowTheIdentifierOrder) {
 TEST(Catalogue, EveryCanonicalNameNormalisesToItself) {
   for (std::size_t i = 0; i < kSyntaxCount; ++i) {
     const auto syntax = static_cast<S>(i);
-    auto found = normalize_syntax_name(syntax_name(syntax));
-    ASSERT_TRUE(found) << syntax_name(syntax);
-    EXPECT_EQ(found.value(), syntax);
+    EXPECT_EQ(normalize_syntax_name(syntax_name(syntax)), syntax);
   }
 }
 
@@ -43,9 +44,7 @@ struct NameCase {
 class SyntaxName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(SyntaxName, Normalises) {
-  auto found = normalize_syntax_name(GetParam().name);
-  ASSERT_TRUE(found) << found.error().message;
-  EXPECT_EQ(found.value(), GetParam().syntax);
+  EXPECT_EQ(normalize_syntax_name(GetParam().name), GetParam().syntax);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SyntaxName,
@@ -60,17 +59,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, SyntaxName,
 
 TEST(SyntaxName, UnknownNamesKeepTheirOriginalSpelling) {
   for (const char* name : {"python", "python brace", "", "x\"y\\z\n\x01"}) {
-    auto found = normalize_syntax_name(name);
-    ASSERT_FALSE(found) << name;
-    EXPECT_EQ(found.error().kind, PlaceholderErrorKind::unknown_syntax);
+    try {
+      normalize_syntax_name(name);
+      ADD_FAILURE() << name;
+    } catch (const PlaceholderError& error) {
+      EXPECT_EQ(error.kind, PlaceholderErrorKind::unknown_syntax);
+    }
   }
-  EXPECT_EQ(normalize_syntax_name("python").error().message,
-            "unknown placeholder syntax \"python\"");
-  EXPECT_EQ(normalize_syntax_name(" Python ").error().message,
-            "unknown placeholder syntax \" Python \"");
-  EXPECT_EQ(normalize_syntax_name("x\"y\\z\n\x01\t\r").error().message,
+  const auto unknown = [](std::string_view name) {
+    return error_of([&] { normalize_syntax_name(name); });
+  };
+  EXPECT_EQ(unknown("python"), "unknown placeholder syntax \"python\"");
+  EXPECT_EQ(unknown(" Python "), "unknown placeholder syntax \" Python \"");
+  EXPECT_EQ(unknown("x\"y\\z\n\x01\t\r"),
             "unknown placeholder syntax \"x\\\"y\\\\z\\n\\u{1}\\t\\r\"");
-  EXPECT_EQ(normalize_syntax_name(std::string("a\0b\u200b\u00e9", 8)).error().message,
+  EXPECT_EQ(unknown(std::string("a\0b\u200b\u00e9", 8)),
             "unknown placeholder syntax \"a\\0b\\u{200b}\u00e9\"");
 }
 
@@ -100,9 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 PlaceholderOptions build(std::vector<std::string> names, std::vector<std::string> flags,
                          bool auto_detect = true) {
-  auto options = build_placeholder_options(names, flags, auto_detect);
-  EXPECT_TRUE(options) << options.error().message;
-  return options ? options.value() : PlaceholderOptions{};
+  return build_placeholder_options(names, flags, auto_detect);
 }
 
 TEST(Options, NamesComeFirstWithoutRepeats) {
@@ -115,9 +116,10 @@ TEST(Options, NamesComeFirstWithoutRepeats) {
 }
 
 TEST(Options, FirstUnknownNameFails) {
-  auto options = build_placeholder_options({"c", "nope", "also-nope"}, {}, true);
-  ASSERT_FALSE(options);
-  EXPECT_EQ(options.error().message, "unknown placeholder syntax \"nope\"");
+  EXPECT_EQ(error_of([] {
+              build_placeholder_options({"c", "nope", "also-nope"}, {}, true);
+            }),
+            "unknown placeholder syntax \"nope\"");
 }
 
 TEST(Options, FlagPrefixes) {

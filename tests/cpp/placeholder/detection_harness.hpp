@@ -2,6 +2,8 @@
 // start[original] key role value-type, e.g. "0[%5.2f] @0 value float".
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "placeholder/detect.hpp"
+#include "placeholder/error.hpp"
 
 namespace pavix::placeholder::testing {
 
@@ -25,15 +28,27 @@ inline PlaceholderOptions options_for(std::initializer_list<PlaceholderSyntax> s
   return options;
 }
 
+// The message of the PlaceholderError that `call` throws, or "" when it throws none.
+template <class Call>
+std::string error_of(Call&& call) {
+  try {
+    call();
+  } catch (const PlaceholderError& error) {
+    return error.what();
+  }
+  return "";
+}
+
 // The described occurrences, or the error message as the only line. With `with_syntax`,
 // each line begins with the syntax that matched.
 inline std::vector<std::string> detect_lines(std::string_view text,
                                              const PlaceholderOptions& options,
                                              bool with_syntax = false) {
-  auto result = detect_placeholders_in_text(text, options);
-  if (!result) return {"error: " + result.error().message};
+  std::vector<PlaceholderOccurrence> found;
+  const std::string error = error_of([&] { found = detect_placeholders_in_text(text, options); });
+  if (!error.empty()) return {"error: " + error};
   std::vector<std::string> lines;
-  for (const auto& occurrence : result.value()) {
+  for (const auto& occurrence : found) {
     lines.push_back(with_syntax
                         ? std::string(syntax_name(occurrence.syntax)) + " " + describe(occurrence)
                         : describe(occurrence));
@@ -58,5 +73,9 @@ inline void PrintTo(const DetectionCase& row, std::ostream* out) {
 inline std::vector<std::string> run(const DetectionCase& row) {
   return detect_lines(row.text, row.automatic ? options_for({}) : options_for({row.syntax}));
 }
+
+// The one fixture of the recogniser tables: each family's file instantiates it under the
+// family's name (INSTANTIATE_TEST_SUITE_P(BraceField, Recogniser, ...)).
+class Recogniser : public ::testing::TestWithParam<DetectionCase> {};
 
 }  // namespace pavix::placeholder::testing

@@ -27,10 +27,14 @@ TEST(DetectionInvariants, HoldOnRandomTexts) {
     options.max_placeholder_bytes = 1 + random() % 32;
     options.max_nesting = 1 + random() % 3;
 
-    auto found = detect_placeholders_in_text(text, options);
-    if (!found) continue;  // limit errors are fine here
+    std::vector<PlaceholderOccurrence> found;
+    try {
+      found = detect_placeholders_in_text(text, options);
+    } catch (const PlaceholderError&) {
+      continue;  // limit errors are fine here
+    }
     std::size_t previous_end = 0;
-    for (const PlaceholderOccurrence& occurrence : found.value()) {
+    for (const PlaceholderOccurrence& occurrence : found) {
       ASSERT_LE(previous_end, occurrence.start_byte) << text;
       ASSERT_LT(occurrence.start_byte, occurrence.end_byte) << text;
       ASSERT_LE(occurrence.end_byte, text.size()) << text;

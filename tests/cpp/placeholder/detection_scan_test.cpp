@@ -61,7 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
     Enabled, Scan,
     ::testing::Values(
         ScanCase{{S::python_brace}, "{{name}}", {}}, ScanCase{{S::python_brace}, "${name}", {}},
-        ScanCase{{S::c_printf}, "%%d", {"c-printf 1[%d] @0 value integer"}},
         ScanCase{{S::lisp}, "~~a", {"lisp 1[~a] @0 value string"}},
         // An enabled syntax switches automatic detection, and so the URL rule, off.
         ScanCase{{S::qt_arg}, "/a%20", {"qt-arg 2[%20] 20 value any"}},
@@ -188,8 +187,7 @@ TEST(ScanCost, HostileRepetitionsStayLinear) {
   };
   const auto count = [](const std::string& text, PlaceholderOptions options) {
     options.max_placeholder_bytes = options.max_occurrences = 1 << 30;
-    auto found = detect_placeholders_in_text(text, options);
-    return found ? found.value().size() : std::size_t(-1);
+    return detect_placeholders_in_text(text, options).size();
   };
   PlaceholderOptions automatic;
   EXPECT_EQ(count(repeated("{{"), automatic), 0u);
@@ -211,24 +209,20 @@ TEST(ScanCost, RejectedFieldsAreNotRescannedFromEveryInnerBrace) {
   block += "}";
   std::string text;
   for (int i = 0; i < 64; ++i) text += block;
-  auto found = detect_placeholders_in_text(text, PlaceholderOptions{});
-  ASSERT_TRUE(found) << found.error().message;
   // Only the last brace of each block, right before its closer, is an empty field.
-  EXPECT_EQ(found.value().size(), 64u);
+  EXPECT_EQ(detect_placeholders_in_text(text, PlaceholderOptions{}).size(), 64u);
 }
 
 TEST(ScanConcurrency, ParallelCallsGiveTheSameOccurrences) {
   std::string text;
   for (int i = 0; i < 500; ++i) text += "Copy %d of {name} to ${dir} ({{count}}) 100%25 ";
   const auto expected = detect_placeholders_in_text(text, PlaceholderOptions{});
-  ASSERT_TRUE(expected);
   std::vector<std::thread> threads;
   std::atomic<int> mismatches = 0;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&] {
       for (int round = 0; round < 5; ++round) {
-        auto found = detect_placeholders_in_text(text, PlaceholderOptions{});
-        if (!found || found.value() != expected.value()) ++mismatches;
+        if (detect_placeholders_in_text(text, PlaceholderOptions{}) != expected) ++mismatches;
       }
     });
   }

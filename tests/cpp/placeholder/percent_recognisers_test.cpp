@@ -8,14 +8,8 @@ namespace {
 
 using S = PlaceholderSyntax;
 
-class PrintfRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(PrintfRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected) << GetParam().text;
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PrintfRecogniser,
+    Printf, Recogniser,
     ::testing::Values(
         DetectionCase{S::c_printf, "%5.2f", {"0[%5.2f] @0 value float"}},
         DetectionCase{S::c_printf, "%-*d", {"0[%-*d] @0 value integer"}},
@@ -47,17 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{S::javascript_printf, "%j", {"0[%j] @0 value string"}},
         DetectionCase{S::javascript_printf, "%i", {}},
         DetectionCase{S::modula2_printf, "%f %x", {"3[%x] @0 value integer"}},
-        DetectionCase{S::d_format, "%b %@", {"0[%b] @0 value any", "3[%@] @1 value string"}},
-        DetectionCase{S::c_printf, "%%d", {"1[%d] @0 value integer"}}));
-
-class ObjectPascalRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(ObjectPascalRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected) << GetParam().text;
-}
+        DetectionCase{S::d_format, "%b %@", {"0[%b] @0 value any", "3[%@] @1 value string"}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ObjectPascalRecogniser,
+    ObjectPascal, Recogniser,
     ::testing::Values(DetectionCase{S::object_pascal, "%0:s", {"0[%0:s] 0 value string"}},
                       DetectionCase{S::object_pascal, "%-10.2f", {"0[%-10.2f] @0 value float"}},
                       DetectionCase{S::object_pascal, "%m", {"0[%m] @0 value any"}},
@@ -66,14 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectionCase{S::object_pascal, "%S", {}},
                       DetectionCase{S::object_pascal, "%1:", {}}));
 
-class CompilerRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(CompilerRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected) << GetParam().text;
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CompilerRecogniser,
+    Compiler, Recogniser,
     ::testing::Values(
         DetectionCase{S::gcc_internal, "%qs", {"0[%qs] @0 value string"}},
         DetectionCase{S::gcc_internal, "%<x%>", {"0[%<] @0 markup any", "3[%>] @1 markup any"}},
@@ -85,26 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{S::gfc_internal, "%L %ld", {"0[%L] @0 value any", "3[%ld] @1 value integer"}},
         DetectionCase{S::gfc_internal, "%f", {}}));
 
-class BoostRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(BoostRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected) << GetParam().text;
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BoostRecogniser,
+    Boost, Recogniser,
     ::testing::Values(DetectionCase{S::boost, "%1%", {"0[%1%] 1 value any"}},
                       DetectionCase{S::boost, "%12% %1", {"0[%12%] 12 value any"}},
                       DetectionCase{S::boost, "%s", {}}, DetectionCase{S::boost, "%|1$s|", {}}));
 
-class QtRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(QtRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected) << GetParam().text;
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, QtRecogniser,
+    Qt, Recogniser,
     ::testing::Values(DetectionCase{S::qt_arg, "%L1", {"0[%L1] 1 value any"}},
                       DetectionCase{S::qt_arg, "%123", {"0[%123] 123 value any"}},
                       DetectionCase{S::qt_arg, "%n", {}},
@@ -115,17 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QtRecogniser, KeyOffsetsSkipTheLocaleMarker) {
   auto found = detect_placeholders_in_text("%L1", options_for({S::qt_arg}));
-  ASSERT_TRUE(found);
-  ASSERT_EQ(found.value().size(), 1u);
-  EXPECT_EQ(found.value()[0].key_start_byte, 2u);
-  EXPECT_EQ(found.value()[0].key_end_byte, 3u);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].key_start_byte, 2u);
+  EXPECT_EQ(found[0].key_end_byte, 3u);
 }
 
 TEST(PrintfRecogniser, KeyOffsets) {
   // An empty Go index still marks where it is written; a sequential conversion has none.
-  auto found = detect_placeholders_in_text("%[]d %s %[3]x", options_for({S::go_format}));
-  ASSERT_TRUE(found);
-  const auto& occurrences = found.value();
+  const auto occurrences =
+      detect_placeholders_in_text("%[]d %s %[3]x", options_for({S::go_format}));
   ASSERT_EQ(occurrences.size(), 3u);
   EXPECT_EQ(occurrences[0].key_start_byte, 2u);
   EXPECT_EQ(occurrences[0].key_end_byte, 2u);

@@ -1,7 +1,7 @@
 // Reading the tokens and attributes that projection writes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <span>
 #include <string>
 
 #include "placeholder/projection_errors.hpp"
@@ -15,9 +15,12 @@ using unit::TagMapEntry;
 
 // "prefix/number", or the error message.
 std::string parse(std::string_view token) {
-  auto parsed = guard([&] { return parse_projected_token(token); });
-  if (!parsed) return parsed.error().message;
-  return parsed.value().prefix + "/" + std::to_string(parsed.value().number);
+  try {
+    const ProjectedToken parsed = parse_projected_token(token);
+    return parsed.prefix + "/" + std::to_string(parsed.number);
+  } catch (const PlaceholderError& error) {
+    return error.what();
+  }
 }
 
 TEST(ProjectedToken, SplitsAtTheLastMarker) {
@@ -44,13 +47,14 @@ TagMapEntry entry_with(StringPairs attributes) {
 }
 
 std::string metadata(StringPairs attributes) {
-  auto read = guard([&] {
+  try {
     auto found = read_placeholder_metadata(entry_with(std::move(attributes)));
     if (!found) return std::string("none");
     return found->token + " " + std::to_string(found->sequence) +
            (found->kind == ProjectedKind::Inline ? " inline" : " runtime");
-  });
-  return read ? read.value() : read.error().message;
+  } catch (const PlaceholderError& error) {
+    return error.what();
+  }
 }
 
 TEST(PlaceholderMetadata, ReadsTokenSequenceAndKind) {
@@ -74,14 +78,18 @@ TEST(PlaceholderMetadata, IncompleteOrRepeatedAttributesAreInvalid) {
   EXPECT_EQ(metadata({{"pavix.placeholder.other", "x"}, {"Pavix.placeholder.kind", "x"}}), "none");
 }
 
+// Expected prefixes hold the FNV-1a hash of the text, worked out apart from this code.
 TEST(TokenPrefix, PlainUnlessTheTextHoldsTokenCharacters) {
   EXPECT_EQ(choose_token_prefix("Hello %s"), "PAVIX");
   EXPECT_EQ(choose_token_prefix("{PAVIX_"), "PAVIX");
-  const std::string text = "see {PAVIX_P1}";
-  char expected[32];
-  std::snprintf(expected, sizeof expected, "PAVIX_%016llX",
-                static_cast<unsigned long long>(fnv1a64(text)));
-  EXPECT_EQ(choose_token_prefix(text), expected);
+  EXPECT_EQ(choose_token_prefix("see {PAVIX_P1}"), "PAVIX_01932E3C095DCFB8");
+}
+
+// Texts that stay unprojected beside the text steer the prefix away from their token text;
+// the hash stays that of the text itself.
+TEST(TokenPrefix, AvoidsTokenTextOfUnprojectedTexts) {
+  const std::string_view target = "literal {PAVIX_P1}";
+  EXPECT_EQ(choose_token_prefix("%s", std::span(&target, 1)), "PAVIX_07B53D07B4815E69");
 }
 
 TEST(TokenPrefix, HashIsFnv1a) {

@@ -8,14 +8,8 @@ namespace {
 
 using S = PlaceholderSyntax;
 
-class TemplateRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(TemplateRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TemplateRecogniser,
+    Template, Recogniser,
     ::testing::Values(
         DetectionCase{S::ecmascript_template, "${ total }", {"0[${ total }] total value any"}},
         DetectionCase{S::ecmascript_template, "${a.b.c}", {"0[${a.b.c}] a.b.c value any"}},
@@ -29,28 +23,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {"0[$HOME] HOME value any", "6[$_x1] _x1 value any"}},
         DetectionCase{S::shell_parameter, "$1 $@ $$ $", {}}));
 
-class SwiftRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(SwiftRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SwiftRecogniser,
+    Swift, Recogniser,
     ::testing::Values(
         DetectionCase{S::swift_interpolation, "\\(count)", {"0[\\(count)] count value any"}},
         DetectionCase{S::swift_interpolation, "\\( a + b )", {"0[\\( a + b )] a + b value any"}},
         DetectionCase{S::swift_interpolation, "\\(f(x))", {"0[\\(f(x))] f(x) value any"}},
         DetectionCase{S::swift_interpolation, "\\() \\n \\(x", {}}));
 
-class DirectiveRecogniser : public ::testing::TestWithParam<DetectionCase> {};
-
-TEST_P(DirectiveRecogniser, Detects) {
-  EXPECT_EQ(run(GetParam()), GetParam().expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DirectiveRecogniser,
+    Directive, Recogniser,
     ::testing::Values(
         DetectionCase{
             S::lisp,

@@ -337,8 +337,7 @@ TEST_P(FailedSpill, LeavesTheRegistryUnavailable) {
   fill(registry, kMaxMemoryKeys);
   auto spill = registry.register_unit_id("one more", 2);
   ASSERT_FALSE(spill.ok());
-  EXPECT_EQ(spill.error().kind, IoErrorKind::os);
-  EXPECT_EQ(spill.error().os_error, EMFILE);
+  EXPECT_EQ(spill.error().error_number, EMFILE);
   EXPECT_NE(spill.error().text().find(" (os error 24)"), std::string::npos);
   EXPECT_TRUE(registry.unavailable());
   const std::string unavailable = "unit ID registry is unavailable after an I/O failure";
@@ -370,7 +369,7 @@ TEST(Registry, AFailedDiskOperationIsFinal) {
   for (std::uint64_t i = kMaxMemoryKeys + 1; result.ok(); ++i) {
     result = registry.register_unit_id(sized_key(i, 8), 2);
   }
-  EXPECT_EQ(result.error().os_error, EBADF);
+  EXPECT_EQ(result.error().error_number, EBADF);
   const std::string failed = "unit ID registry disk table is unavailable after an I/O failure";
   EXPECT_EQ(registry.unit_id_is_registered(two_bytes(1)).error().text(), failed);
   EXPECT_EQ(registry.next_unit_id_suffix(two_bytes(1)).error().text(), failed);

@@ -3,10 +3,8 @@
 #include <structmember.h>
 
 #include <array>
-#include <cctype>
 #include <cstddef>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string_view>
 
@@ -34,7 +32,8 @@ struct Field {
   std::vector<Alternative> accepts;
   bool any = false;
   bool nullable = false;
-  std::string expected;
+  std::string expected;    // the accepted types as the type error names them
+  std::string annotation;  // the accepted types as a Python annotation spells them
   DefaultKind default_kind = DefaultKind::Required;
   PyObject* default_object = nullptr;  // the value, or the class of a fresh instance
 
@@ -487,21 +486,6 @@ PyMethodDef g_methods[] = {
 
 // ---- building classes from tables -----------------------------------------------------
 
-std::vector<std::string> split_alternatives(std::string_view text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (true) {
-    size_t bar = text.find('|', start);
-    std::string_view piece = text.substr(start, bar == std::string_view::npos ? bar : bar - start);
-    while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-    out.emplace_back(piece);
-    if (bar == std::string_view::npos) break;
-    start = bar + 1;
-  }
-  return out;
-}
-
 // Looks a dotted name up in the namespace: the first component as a key, the rest as
 // attributes. Returns a new reference or null with an exception set.
 PyObject* resolve_name(PyObject* ns, const std::string& dotted) {
@@ -535,75 +519,135 @@ std::string class_display_name(PyObject* cls) {
   return mod == "builtins" ? name : mod + "." + name;
 }
 
-bool parse_type(Field& field, const char* type_text, PyObject* ns) {
-  static const std::map<std::string, Check, std::less<>> kBuiltins = {
-      {"str", Check::Str},     {"int", Check::Int},     {"float", Check::Float},
-      {"bool", Check::Bool},   {"dict", Check::Dict},   {"list", Check::List},
-      {"tuple", Check::Tuple}, {"bytes", Check::Bytes}, {"any", Check::Any}};
-  std::string expected;
-  for (const std::string& alt : split_alternatives(type_text)) {
-    std::string shown;
-    if (alt == "None") {
-      field.nullable = true;
-      shown = "None";
-    } else if (auto it = kBuiltins.find(alt); it != kBuiltins.end()) {
-      if (it->second == Check::Any) field.any = true;
-      field.accepts.push_back({it->second});
-      shown = alt;
-    } else if (!alt.empty() && (alt[0] == '@' || alt[0] == '~')) {
-      PyObject* cls = resolve_name(ns, alt.substr(1));
-      if (!cls) return false;
-      if (!PyType_Check(cls)) {
-        Py_DECREF(cls);
-        PyErr_Format(PyExc_TypeError, "record table names '%s', which is not a class", alt.c_str());
-        return false;
-      }
-      field.accepts.push_back({alt[0] == '@' ? Check::Exact : Check::Instance, cls});
-      shown = class_display_name(cls);
-    } else {
-      PyErr_Format(PyExc_ValueError, "record table has unknown type '%s'", alt.c_str());
+// The Python name of what a field accepts, as an annotation would spell it.
+const char* builtin_annotation(Accepts accepts) {
+  switch (accepts) {
+    case Accepts::kStr:
+      return "str";
+    case Accepts::kInt:
+      return "int";
+    case Accepts::kFloat:
+      return "float";
+    case Accepts::kBool:
+      return "bool";
+    case Accepts::kDict:
+      return "dict";
+    case Accepts::kList:
+      return "list";
+    case Accepts::kTuple:
+      return "tuple";
+    case Accepts::kBytes:
+      return "bytes";
+    case Accepts::kAnything:
+      return "Any";
+    case Accepts::kExactClass:
+    case Accepts::kClassOrSubclass:
+      break;
+  }
+  return nullptr;
+}
+
+Check builtin_check(Accepts accepts) {
+  switch (accepts) {
+    case Accepts::kStr:
+      return Check::Str;
+    case Accepts::kInt:
+      return Check::Int;
+    case Accepts::kFloat:
+      return Check::Float;
+    case Accepts::kBool:
+      return Check::Bool;
+    case Accepts::kDict:
+      return Check::Dict;
+    case Accepts::kList:
+      return Check::List;
+    case Accepts::kTuple:
+      return Check::Tuple;
+    case Accepts::kBytes:
+      return Check::Bytes;
+    case Accepts::kExactClass:
+      return Check::Exact;
+    case Accepts::kClassOrSubclass:
+      return Check::Instance;
+    case Accepts::kAnything:
+      break;
+  }
+  return Check::Any;
+}
+
+// Resolves the field's type and derives the rejection message ("str or None",
+// "pavix.data.structure.Plural or None") and the annotation ("str | None", "Plural | None").
+bool resolve_type(Field& field, const FieldType& type, PyObject* ns) {
+  std::string shown;
+  std::string annotation;
+  if (type.accepts == Accepts::kExactClass || type.accepts == Accepts::kClassOrSubclass) {
+    if (!type.class_name) {
+      PyErr_Format(PyExc_ValueError, "record field %s names no class", field.name.c_str());
       return false;
     }
-    if (!expected.empty()) expected += " or ";
-    expected += shown;
+    PyObject* cls = resolve_name(ns, type.class_name);
+    if (!cls) return false;
+    if (!PyType_Check(cls)) {
+      Py_DECREF(cls);
+      PyErr_Format(PyExc_TypeError, "record table names '%s', which is not a class",
+                   type.class_name);
+      return false;
+    }
+    field.accepts.push_back({builtin_check(type.accepts), cls});
+    shown = class_display_name(cls);
+    annotation = type.class_name;
+  } else {
+    if (type.accepts == Accepts::kAnything) field.any = true;
+    field.accepts.push_back({builtin_check(type.accepts)});
+    annotation = builtin_annotation(type.accepts);
+    shown = type.accepts == Accepts::kAnything ? "any" : annotation;
   }
-  if (field.expected.empty()) field.expected = expected;
+  if (type.none_allowed) {
+    field.nullable = true;
+    shown += " or None";
+    annotation += " | None";
+  }
+  field.expected = shown;
+  field.annotation = annotation;
   return true;
 }
 
-bool parse_default(Field& field, const char* default_text, PyObject* ns) {
-  if (!default_text) return true;
-  std::string text(default_text);
-  if (text == "{}") {
-    field.default_kind = DefaultKind::FreshDict;
-    return true;
-  }
-  if (text == "[]") {
-    field.default_kind = DefaultKind::FreshList;
-    return true;
-  }
-  if (text.rfind("new ", 0) == 0) {
-    field.default_kind = DefaultKind::FreshInstance;
-    field.default_object = resolve_name(ns, text.substr(4));
-    return field.default_object != nullptr;
+bool resolve_default(Field& field, const FieldDefault& given, PyObject* ns) {
+  PyObject* value = nullptr;
+  switch (given.kind) {
+    case DefaultIs::kRequired:
+      return true;
+    case DefaultIs::kEmptyDict:
+      field.default_kind = DefaultKind::FreshDict;
+      return true;
+    case DefaultIs::kEmptyList:
+      field.default_kind = DefaultKind::FreshList;
+      return true;
+    case DefaultIs::kNewInstance:
+      field.default_kind = DefaultKind::FreshInstance;
+      field.default_object = resolve_name(ns, given.text);
+      return field.default_object != nullptr;
+    case DefaultIs::kNone:
+      value = Py_NewRef(Py_None);
+      break;
+    case DefaultIs::kFalse:
+    case DefaultIs::kTrue:
+      value = PyBool_FromLong(given.kind == DefaultIs::kTrue);
+      break;
+    case DefaultIs::kInteger:
+      value = PyLong_FromLongLong(given.integer);
+      break;
+    case DefaultIs::kText:
+      value = PyUnicode_FromString(given.text);
+      break;
+    case DefaultIs::kEmptyTuple:
+      value = PyTuple_New(0);
+      break;
+    case DefaultIs::kNamedValue:
+      value = resolve_name(ns, given.text);
+      break;
   }
   field.default_kind = DefaultKind::Value;
-  PyObject* value = nullptr;
-  if (text == "None") {
-    value = Py_NewRef(Py_None);
-  } else if (text == "True" || text == "False") {
-    value = PyBool_FromLong(text == "True");
-  } else if (text == "()") {
-    value = PyTuple_New(0);
-  } else if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
-    value = PyUnicode_FromStringAndSize(text.data() + 1, static_cast<Py_ssize_t>(text.size() - 2));
-  } else if (!text.empty() &&
-             (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
-    value = text.find('.') == std::string::npos ? PyLong_FromString(text.c_str(), nullptr, 10)
-                                                : PyFloat_FromDouble(std::stod(text));
-  } else {
-    value = resolve_name(ns, text);
-  }
   field.default_object = value;
   return value != nullptr;
 }
@@ -646,7 +690,7 @@ bool install_dataclass_protocol(PyTypeObject* type, const RecordMeta& meta) {
     Ref empty(PyTuple_New(0));
     Ref fobj(PyObject_Call(field_fn.get(), empty.get(), kwargs.get()));
     if (!fobj) return false;
-    Ref type_text(PyUnicode_FromString(f.expected.c_str()));
+    Ref type_text(PyUnicode_FromString(f.annotation.c_str()));
     if (PyObject_SetAttrString(fobj.get(), "name", f.interned) < 0 ||
         PyObject_SetAttrString(fobj.get(), "type", type_text.get()) < 0 ||
         PyObject_SetAttrString(fobj.get(), "_field_type", field_marker.get()) < 0 ||
@@ -690,9 +734,8 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
     Field field;
     field.name = fd.name;
     field.interned = PyUnicode_InternFromString(fd.name);
-    if (fd.expected) field.expected = fd.expected;
-    if (!field.interned || !parse_type(field, fd.type, ns) ||
-        !parse_default(field, fd.default_value, ns))
+    if (!field.interned || !resolve_type(field, fd.type, ns) ||
+        !resolve_default(field, fd.default_value, ns))
       return nullptr;
     if (field.default_kind == DefaultKind::Required) {
       if (seen_default) {

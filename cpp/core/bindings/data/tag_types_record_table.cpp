@@ -1,22 +1,27 @@
 // One entry of an inline-code tag map; built by keyword by the native engine as well.
 #include "pavix/py/record.hpp"
 
+namespace pavix::record {
 namespace {
 
-using pavix::record::RecordTable;
+const RecordTable kTagTypes{
+    "pavix.data.tag_types",
+    {
+        mutable_record("TieData",
+                       {
+                           field("id", kStr),
+                           field("type", exactly("TieType")),
+                           field("attributes", kDict, defaults_to_empty_dict()),
+                           field("attribute_data", kStr, defaults_to_text("")),
+                           field("position", kInt, defaults_to_integer(0)),
+                           field("order", kInt, defaults_to_integer(0)),
+                           field("pair_id", or_none(kStr), defaults_to_none()),
+                           field("original_name", or_none(kStr), defaults_to_none()),
+                           field("original_text", or_none(kStr), defaults_to_none()),
+                       }),
+    }};
 
-const RecordTable kTagTypes{"pavix.data.tag_types",
-                            {{"TieData",
-                              {{"id", "str"},
-                               {"type", "@TieType"},
-                               {"attributes", "dict", "{}"},
-                               {"attribute_data", "str", "''"},
-                               {"position", "int", "0"},
-                               {"order", "int", "0"},
-                               {"pair_id", "str | None", "None"},
-                               {"original_name", "str | None", "None"},
-                               {"original_text", "str | None", "None"}}}}};
-
-const pavix::record::TableRegistration kRegistration(kTagTypes);
+const TableRegistration kRegistration(kTagTypes);
 
 }  // namespace
+}  // namespace pavix::record

@@ -55,6 +55,8 @@ class StreamReader {
 
   const StreamChunkSource& source() const { return source_; }
   const JsonPullReader& engine() const { return reader_; }
+  // For walks in C++ over a reader that Python code created (the JSON i18n leaf walk).
+  JsonPullReader& engine() { return reader_; }
 
  private:
   template <class Step>

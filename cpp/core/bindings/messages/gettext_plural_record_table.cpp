@@ -1,18 +1,20 @@
 // The parsed Plural-Forms value of a gettext catalogue.
 #include "pavix/py/record.hpp"
 
+namespace pavix::record {
 namespace {
 
-using pavix::record::RecordTable;
+const RecordTable kGettextPlural{"pavix.messages.gettext_plural",
+                                 {
+                                     frozen_record("GettextPluralRule",
+                                                   {
+                                                       field("nplurals", kInt),
+                                                       field("expression", kStr),
+                                                       field("_root", exactly("_Expression")),
+                                                   }),
+                                 }};
 
-const RecordTable kGettextPlural{
-    "pavix.messages.gettext_plural",
-    {
-        {"GettextPluralRule",
-         {{"nplurals", "int"}, {"expression", "str"}, {"_root", "@_Expression"}},
-         true},
-    }};
-
-const pavix::record::TableRegistration kRegistration(kGettextPlural);
+const TableRegistration kRegistration(kGettextPlural);
 
 }  // namespace
+}  // namespace pavix::record

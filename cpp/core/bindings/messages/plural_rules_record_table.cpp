@@ -1,24 +1,25 @@
 // The operand record of plural rule matching.
 #include "pavix/py/record.hpp"
 
+namespace pavix::record {
 namespace {
-
-using pavix::record::RecordTable;
 
 const RecordTable kPluralRules{"pavix.messages.plural_rules",
                                {
-                                   {"DecimalQuantity",
-                                    {{"value", "@Decimal"},
-                                     {"i", "int"},
-                                     {"v", "int"},
-                                     {"w", "int"},
-                                     {"f", "int"},
-                                     {"t", "int"},
-                                     {"c", "int", "0"},
-                                     {"e", "int", "0"}},
-                                    true},
+                                   frozen_record("DecimalQuantity",
+                                                 {
+                                                     field("value", exactly("Decimal")),
+                                                     field("i", kInt),
+                                                     field("v", kInt),
+                                                     field("w", kInt),
+                                                     field("f", kInt),
+                                                     field("t", kInt),
+                                                     field("c", kInt, defaults_to_integer(0)),
+                                                     field("e", kInt, defaults_to_integer(0)),
+                                                 }),
                                }};
 
-const pavix::record::TableRegistration kRegistration(kPluralRules);
+const TableRegistration kRegistration(kPluralRules);
 
 }  // namespace
+}  // namespace pavix::record

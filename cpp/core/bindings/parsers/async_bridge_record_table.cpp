@@ -2,19 +2,22 @@
 // bridge builds it positionally.
 #include "pavix/py/record.hpp"
 
+namespace pavix::record {
 namespace {
 
-using pavix::record::RecordTable;
+const RecordTable kAsyncBridge{
+    "pavix.parsers.async_bridge",
+    {
+        mutable_record("AsyncExtractionBatch",
+                       {
+                           field("items", or_none(kList), defaults_to_none()),
+                           field("error", kAnything, defaults_to_none()),
+                           field("done", kBool, defaults_to(false)),
+                           field("window_done", kBool, defaults_to(false)),
+                       }),
+    }};
 
-const RecordTable kAsyncBridge{"pavix.parsers.async_bridge",
-                               {
-                                   {"AsyncExtractionBatch",
-                                    {{"items", "list | None", "None"},
-                                     {"error", "any", "None"},
-                                     {"done", "bool", "False"},
-                                     {"window_done", "bool", "False"}}},
-                               }};
-
-const pavix::record::TableRegistration kRegistration(kAsyncBridge);
+const TableRegistration kRegistration(kAsyncBridge);
 
 }  // namespace
+}  // namespace pavix::record

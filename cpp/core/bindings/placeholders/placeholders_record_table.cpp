@@ -3,31 +3,45 @@
 // CanonicalPlaceholderText positionally, so it never changes.
 #include "pavix/py/record.hpp"
 
+namespace pavix::record {
 namespace {
-
-using pavix::record::RecordTable;
 
 const RecordTable kPlaceholders{
     "pavix.placeholders",
     {
-        {"PlaceholderOccurrence",
-         {{"syntax", "@PlaceholderSyntax"},
-          {"role", "@PlaceholderRole"},
-          {"value_type", "@PlaceholderValueType"},
-          {"key", "str"},
-          {"start_byte", "int"},
-          {"end_byte", "int"},
-          {"key_start_byte", "int | None"},
-          {"key_end_byte", "int | None"},
-          {"original_text", "str"}},
-         true},
-        {"PlaceholderProjection",
-         {{"text", "str"}, {"tag_map", "dict"}, {"parts", "list"}, {"token_prefix", "str"}},
-         true},
-        {"CanonicalPlaceholderText", {{"text", "str"}, {"signature", "str"}}, true},
-        {"ReformedTarget", {{"text", "str"}, {"changed", "bool"}, {"signature", "str"}}, true},
+        frozen_record("PlaceholderOccurrence",
+                      {
+                          field("syntax", exactly("PlaceholderSyntax")),
+                          field("role", exactly("PlaceholderRole")),
+                          field("value_type", exactly("PlaceholderValueType")),
+                          field("key", kStr),
+                          field("start_byte", kInt),
+                          field("end_byte", kInt),
+                          field("key_start_byte", or_none(kInt)),
+                          field("key_end_byte", or_none(kInt)),
+                          field("original_text", kStr),
+                      }),
+        frozen_record("PlaceholderProjection",
+                      {
+                          field("text", kStr),
+                          field("tag_map", kDict),
+                          field("parts", kList),
+                          field("token_prefix", kStr),
+                      }),
+        frozen_record("CanonicalPlaceholderText",
+                      {
+                          field("text", kStr),
+                          field("signature", kStr),
+                      }),
+        frozen_record("ReformedTarget",
+                      {
+                          field("text", kStr),
+                          field("changed", kBool),
+                          field("signature", kStr),
+                      }),
     }};
 
-const pavix::record::TableRegistration kRegistration(kPlaceholders);
+const TableRegistration kRegistration(kPlaceholders);
 
 }  // namespace
+}  // namespace pavix::record

@@ -2,23 +2,28 @@
 // facade report it.
 #include "pavix/py/record.hpp"
 
+namespace pavix::record {
 namespace {
 
-using pavix::record::RecordTable;
+const RecordTable kMatch{
+    "pavix.types.match",
+    {
+        mutable_record("MatchResult",
+                       {
+                           field("unit_id", kStr),
+                           field("score", kFloat),
+                           field("kind", kStr),
+                           field("source_equal", kBool),
+                           field("tags_equal", kBool),
+                           field("previous_equal", kBool),
+                           field("next_equal", kBool),
+                           field("translation", or_none(kStr), defaults_to_none()),
+                           field("placeholders_reformed", kBool, defaults_to(false)),
+                           field("can_apply", kBool, defaults_to(false)),
+                       }),
+    }};
 
-const RecordTable kMatch{"pavix.types.match",
-                         {{"MatchResult",
-                           {{"unit_id", "str"},
-                            {"score", "float"},
-                            {"kind", "str"},
-                            {"source_equal", "bool"},
-                            {"tags_equal", "bool"},
-                            {"previous_equal", "bool"},
-                            {"next_equal", "bool"},
-                            {"translation", "str | None", "None"},
-                            {"placeholders_reformed", "bool", "False"},
-                            {"can_apply", "bool", "False"}}}}};
-
-const pavix::record::TableRegistration kRegistration(kMatch);
+const TableRegistration kRegistration(kMatch);
 
 }  // namespace
+}  // namespace pavix::record

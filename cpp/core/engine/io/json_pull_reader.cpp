@@ -473,13 +473,17 @@ std::optional<std::string> decode_json_string(std::string_view literal) {
   };
   size_t end = literal.size() - 1;
   for (size_t i = 1; i < end;) {
-    unsigned char c = static_cast<unsigned char>(literal[i]);
-    if (c == '"' || c < 0x20) return std::nullopt;
-    if (c != '\\') {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
+    // Copy the run up to the next escape in one piece.
+    size_t run = i;
+    while (run < end) {
+      unsigned char c = static_cast<unsigned char>(literal[run]);
+      if (c == '\\' || c == '"' || c < 0x20) break;
+      ++run;
     }
+    out.append(literal.data() + i, run - i);
+    i = run;
+    if (i >= end) break;
+    if (literal[i] != '\\') return std::nullopt;
     if (i + 1 >= end) return std::nullopt;
     char e = literal[i + 1];
     i += 2;

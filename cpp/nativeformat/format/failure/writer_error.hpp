@@ -24,10 +24,21 @@ struct LineTooLong {
   bool operator==(const LineTooLong&) const = default;
 };
 
-using WriterError = std::variant<IoError, DuplicateKey, LineTooLong>;
+// An operation on a writer that is no longer open; both texts are static, such as
+// "write a unit" and "closed".
+struct InvalidState {
+  const char* operation = "";
+  const char* state = "";
+  friend bool operator==(const InvalidState& a, const InvalidState& b) {
+    return std::string(a.operation) == b.operation && std::string(a.state) == b.state;
+  }
+};
 
-// "duplicate key " + the quoted key + " in " + path; "canonical line is N bytes; maximum is
-// M bytes"; "failed to write Pavix document: " + the I/O error's text.
+using WriterError = std::variant<IoError, DuplicateKey, LineTooLong, InvalidState>;
+
+// "failed to write Pavix document: " + the I/O error's text; "duplicate key " + the key in
+// its quoted display form + " in " + path; "canonical line is N bytes; maximum is M bytes";
+// "cannot " + operation + " while writer is " + state.
 std::string format_writer_error(const WriterError& error);
 
 }  // namespace pavix::failure

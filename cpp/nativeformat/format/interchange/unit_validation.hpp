@@ -12,11 +12,14 @@
 #include <string_view>
 #include <utility>
 
+#include "failure/writer_error.hpp"
 #include "interchange/display_form.hpp"
-#include "interchange/writer_error.hpp"
 #include "unit_ids/registry.hpp"
 
 namespace pavix::interchange {
+
+using failure::DuplicateKey;
+using failure::WriterError;
 
 // The keys of one list, registered in order: the first key seen before, or the registry's
 // failure.
@@ -25,9 +28,9 @@ class KeyListCheck {
   // Nothing when `key` is new in this list.
   std::optional<WriterError> add(std::string_view key, const auto& path_of) {
     auto registered = registry_.register_unit_id(key, 0);
-    if (!registered.ok()) return WriterIoError{std::move(registered.error())};
+    if (!registered.ok()) return WriterError{std::move(registered.error())};
     if (!registered.value().already_present) return std::nullopt;
-    return DuplicateKey{path_of(), std::string(key)};
+    return DuplicateKey{std::string(key), path_of()};
   }
 
  private:
@@ -84,8 +87,9 @@ std::optional<WriterError> check_comments(const Comments& comments, const Owner&
 // The attribute names of each entry of a tag map, entry by entry.
 template <class TagMap, class MapPath>
 std::optional<WriterError> check_tag_map_attributes(const TagMap& map, const MapPath& map_path) {
-  for (const auto& [key, entry] : map) {
-    if (auto failure = find_duplicate_key_by(entry.attributes, pair_key, [&] {
+  for (const auto& item : map) {
+    const auto& key = item.first;  // a plain reference, so the lambda may capture it
+    if (auto failure = find_duplicate_key_by(item.second.attributes, pair_key, [&] {
           return map_path() + "[" + quoted_display_form(key) + "].attributes";
         })) {
       return failure;

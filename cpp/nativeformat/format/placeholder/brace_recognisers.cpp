@@ -39,7 +39,7 @@ PlaceholderValueType format_value_type(std::string_view format) {
 Recognised recognise_brace_field(ScanContext& context, std::size_t at, PlaceholderSyntax syntax) {
   const std::string_view text = context.text;
   const auto closed = closing_brace(context, at);
-  if (!closed) return unclosed(context);
+  if (!closed) return no_placeholder();
   const std::size_t close = *closed;
 
   const KeyScan key = scan_key(text, at + 1, close, kFormatSeparators);
@@ -60,7 +60,7 @@ Recognised recognise_brace_field(ScanContext& context, std::size_t at, Placehold
 Recognised recognise_message_argument(ScanContext& context, std::size_t at) {
   const std::string_view text = context.text;
   const auto closed = closing_brace(context, at);
-  if (!closed) return unclosed(context);
+  if (!closed) return no_placeholder();
   const std::size_t close = *closed;
 
   const KeyScan key = scan_key(text, at + 1, close, kTypeSeparator);
@@ -84,7 +84,7 @@ Recognised recognise_message2_expression(ScanContext& context, std::size_t at) {
   const char sigil = text[at + 1];
   if (sigil != '#' && sigil != '$' && sigil != '/') return no_placeholder();
   const auto closed = closing_brace(context, at);
-  if (!closed) return unclosed(context);
+  if (!closed) return no_placeholder();
   const std::size_t close = *closed;
 
   const std::size_t name_end = identifier_end(text, at + 2, close);
@@ -98,7 +98,7 @@ Recognised recognise_message2_expression(ScanContext& context, std::size_t at) {
 Recognised recognise_fluent_placeable(ScanContext& context, std::size_t at) {
   const std::string_view text = context.text;
   const auto closed = closing_brace(context, at);
-  if (!closed) return unclosed(context);
+  if (!closed) return no_placeholder();
   const std::size_t close = *closed;
 
   std::size_t i = at + 1;
@@ -126,7 +126,7 @@ Recognised recognise_mustache(ScanContext& context, std::size_t at) {
   if (delimiter == std::string_view::npos) return no_placeholder();
   const std::size_t end = delimiter + (triple ? 3 : 2);
   if (end - at > context.options.max_placeholder_bytes) {
-    return failed(context, placeholder_too_large(at, context.options.max_placeholder_bytes));
+    throw placeholder_too_large(at, context.options.max_placeholder_bytes);
   }
 
   const auto skip_space = [&](std::size_t i) {

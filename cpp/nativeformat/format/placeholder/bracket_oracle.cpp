@@ -152,19 +152,18 @@ BracketOracle::Answer BracketOracle::scan(std::size_t at) {
   return {Answer::Kind::unclosed};
 }
 
-PlaceholderResult<std::optional<std::size_t>> BracketOracle::result(std::size_t at,
-                                                                    Answer answer) const {
+std::optional<std::size_t> BracketOracle::result(std::size_t at, Answer answer) const {
   switch (answer.kind) {
     case Answer::Kind::closed:
-      return std::optional<std::size_t>(answer.close_at);
+      return answer.close_at;
     case Answer::Kind::too_large:
-      return placeholder_too_large(at, max_bytes_);
+      throw placeholder_too_large(at, max_bytes_);
     case Answer::Kind::too_deep:
-      return nesting_too_deep(at, max_nesting_);
+      throw nesting_too_deep(at, max_nesting_);
     case Answer::Kind::unclosed:
       break;
   }
-  return std::optional<std::size_t>();
+  return std::nullopt;
 }
 
 }  // namespace pavix::placeholder

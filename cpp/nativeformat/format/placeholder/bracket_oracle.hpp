@@ -42,8 +42,8 @@ class BracketOracle {
   };
   Answer scan(std::size_t at);
 
-  // The same answer in the form scan_brackets gives it.
-  PlaceholderResult<std::optional<std::size_t>> result(std::size_t at, Answer answer) const;
+  // The same answer in the form scan_brackets gives it (throwing its errors).
+  std::optional<std::size_t> result(std::size_t at, Answer answer) const;
 
  private:
   enum class Event : std::uint8_t { pending, closed, too_deep };

@@ -70,11 +70,9 @@ CanonicalText build_canonical_text(std::string_view text,
   return result;
 }
 
-PlaceholderResult<CanonicalText> canonicalize_text_placeholders(std::string_view text,
-                                                                const PlaceholderOptions& options) {
-  auto occurrences = detect_placeholders_in_text(text, options);
-  if (!occurrences) return occurrences.error();
-  return build_canonical_text(text, occurrences.value());
+CanonicalText canonicalize_text_placeholders(std::string_view text,
+                                             const PlaceholderOptions& options) {
+  return build_canonical_text(text, detect_placeholders_in_text(text, options));
 }
 
 }  // namespace pavix::placeholder

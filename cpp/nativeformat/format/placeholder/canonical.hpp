@@ -25,8 +25,9 @@ std::vector<std::uint64_t> number_placeholder_slots(
 CanonicalText build_canonical_text(std::string_view text,
                                    std::span<const PlaceholderOccurrence> occurrences);
 
-// Detects the placeholders of `text` and builds its canonical text and signature.
-PlaceholderResult<CanonicalText> canonicalize_text_placeholders(std::string_view text,
-                                                                const PlaceholderOptions& options);
+// Detects the placeholders of `text` and builds its canonical text and signature; throws
+// detection's PlaceholderError.
+CanonicalText canonicalize_text_placeholders(std::string_view text,
+                                             const PlaceholderOptions& options);
 
 }  // namespace pavix::placeholder

@@ -96,7 +96,7 @@ std::string_view value_type_name(PlaceholderValueType value_type) {
   return kValueTypeNames[static_cast<std::size_t>(value_type)];
 }
 
-PlaceholderResult<PlaceholderSyntax> normalize_syntax_name(std::string_view name) {
+PlaceholderSyntax normalize_syntax_name(std::string_view name) {
   std::string folded(text::trim_unicode_white_space(name));
   for (char& c : folded) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -110,7 +110,7 @@ PlaceholderResult<PlaceholderSyntax> normalize_syntax_name(std::string_view name
     }
     if (matches) return static_cast<PlaceholderSyntax>(i);
   }
-  return unknown_syntax(name);
+  throw unknown_syntax(name);
 }
 
 std::optional<PlaceholderSyntax> gettext_flag_syntax(std::string_view word) {

@@ -162,9 +162,9 @@ inline PlaceholderFamily syntax_family(PlaceholderSyntax syntax) {
 }
 
 // A caller's syntax name: trimmed of Unicode white space, ASCII letters lower-cased, "_" read
-// as "-", then matched against canonical and also-accepted names. Fails with UnknownSyntax
+// as "-", then matched against canonical and also-accepted names. Throws UnknownSyntax
 // carrying the name exactly as given.
-PlaceholderResult<PlaceholderSyntax> normalize_syntax_name(std::string_view name);
+PlaceholderSyntax normalize_syntax_name(std::string_view name);
 
 // A gettext format-flag word (already lower-cased and stripped of "no-", "possible-" or
 // "pass-"), with or without a trailing "-format". Words that name no syntax give nothing.

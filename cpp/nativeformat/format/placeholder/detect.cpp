@@ -1,10 +1,12 @@
 #include "placeholder/detect.hpp"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "placeholder/recognisers.hpp"
 #include "placeholder/scan_context.hpp"
+#include "placeholder/start_bytes.hpp"
 #include "placeholder/trial_plans.hpp"
 #include "placeholder/url_word.hpp"
 
@@ -12,13 +14,6 @@ namespace pavix::placeholder {
 namespace {
 
 using S = PlaceholderSyntax;
-
-// The only bytes that can begin a placeholder.
-constexpr std::array<bool, 256> kStartBytes = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {'{', '$', '%', '\\', '~'}) table[c] = true;
-  return table;
-}();
 
 // A recogniser's match, with the syntax that made it.
 struct Match {
@@ -29,22 +24,21 @@ struct Match {
 class Scanner {
  public:
   Scanner(std::string_view text, const PlaceholderOptions& options)
-      : text_(text), options_(options), context_(text, options), plans_(options) {}
+      : text_(text), options_(options), context_(text, options), plans_(plans_for(options)) {
+    // A start byte was seen, and texts that hold one mostly hold a few placeholders.
+    occurrences_.reserve(4);
+  }
 
-  PlaceholderResult<std::vector<PlaceholderOccurrence>> run() {
-    std::size_t p = 0;
+  std::vector<PlaceholderOccurrence> run(std::size_t first_start) {
     const std::size_t n = text_.size();
-    while (p < n) {
+    for (std::size_t p = first_start; p < n;) {
       // Every other byte, continuation bytes included, just moves the scan on.
-      if (!kStartBytes[static_cast<unsigned char>(text_[p])]) {
-        ++p;
-        continue;
-      }
+      p = next_start_byte(text_, p);
+      if (p >= n) break;
       std::size_t skip = 1;
       const std::optional<Match> match = examine(p, skip);
-      if (context_.failure()) return *context_.failure();
       if (match && match->recognition.end > p && match->recognition.end <= n) {
-        if (auto error = record(p, *match)) return std::move(*error);
+        record(p, *match);
         p = match->recognition.end;
         continue;
       }
@@ -54,8 +48,7 @@ class Scanner {
   }
 
  private:
-  // The match at a start byte, if any. Without one, `skip` says how far to move on; an
-  // error is left in the context.
+  // The match at a start byte, if any. Without one, `skip` says how far to move on.
   std::optional<Match> examine(std::size_t p, std::size_t& skip) {
     switch (text_[p]) {
       case '{':
@@ -63,7 +56,7 @@ class Scanner {
       case '$':
         return try_plan(p, plans_.dollar);
       case '%':
-        return at_percent(p);
+        return at_percent(p, skip);
       case '\\':
         if (next_is(p, '(')) return try_plan(p, plans_.backslash_paren);
         return std::nullopt;
@@ -88,9 +81,14 @@ class Scanner {
     return try_plan(p, double_brace ? plans_.double_brace : plans_.single_brace);
   }
 
-  std::optional<Match> at_percent(std::size_t p) {
-    // "%%" is an escaped percent sign; the second one is examined on its own.
-    if (next_is(p, '%')) return std::nullopt;
+  std::optional<Match> at_percent(std::size_t p, std::size_t& skip) {
+    if (next_is(p, '%')) {
+      // "%%" is one literal percent sign in every printf language, so where a printf syntax
+      // would be tried the pair is passed over whole ("100%% done" holds no "% d"). Qt and
+      // boost read "%%1" as a percent sign before "%1": there only the first one is skipped.
+      if (plans_.percent_pair_is_literal) skip = 2;
+      return std::nullopt;
+    }
     if (options_.auto_detect && p + 2 < text_.size() &&
         is_hex_digit(static_cast<unsigned char>(text_[p + 1])) &&
         is_hex_digit(static_cast<unsigned char>(text_[p + 2])) &&
@@ -101,24 +99,23 @@ class Scanner {
     return try_plan(p, plans_.percent);
   }
 
-  // The first match of the plan; stops at an error, which stays in the context.
+  // The first match of the plan.
   std::optional<Match> try_plan(std::size_t p, const TrialPlans::Plan& plan) {
     for (const auto& trial : plan.order()) {
       const Recognised answer = trial.recognise(context_, p, trial.syntax);
       if (answer.status == Recognised::Status::match) {
         return Match{trial.syntax, answer.recognition};
       }
-      if (answer.status == Recognised::Status::failed) break;
     }
     return std::nullopt;
   }
 
   bool next_is(std::size_t p, char c) const { return p + 1 < text_.size() && text_[p + 1] == c; }
 
-  std::optional<PlaceholderError> record(std::size_t p, const Match& match) {
+  void record(std::size_t p, const Match& match) {
     const Recognition& found = match.recognition;
     if (found.end - p > options_.max_placeholder_bytes) {
-      return placeholder_too_large(p, options_.max_placeholder_bytes);
+      throw placeholder_too_large(p, options_.max_placeholder_bytes);
     }
     PlaceholderOccurrence occurrence{
         .syntax = match.syntax,
@@ -143,15 +140,23 @@ class Scanner {
     }
     occurrences_.push_back(std::move(occurrence));
     if (occurrences_.size() > options_.max_occurrences) {
-      return occurrence_limit_exceeded(options_.max_occurrences);
+      throw occurrence_limit_exceeded(options_.max_occurrences);
     }
-    return std::nullopt;
+  }
+
+  // The plans depend on the syntax lists and automatic detection only.
+  const TrialPlans& plans_for(const PlaceholderOptions& options) {
+    if (options.auto_detect && options.syntaxes.empty() && options.disabled_syntaxes.empty()) {
+      return TrialPlans::automatic();
+    }
+    return own_plans_.emplace(options);
   }
 
   std::string_view text_;
   const PlaceholderOptions& options_;
   ScanContext context_;
-  TrialPlans plans_;
+  std::optional<TrialPlans> own_plans_;
+  const TrialPlans& plans_;
   UrlWordTracker url_word_;
   std::array<std::uint64_t, kFamilyCount> keyless_counters_{};
   std::vector<PlaceholderOccurrence> occurrences_;
@@ -159,12 +164,15 @@ class Scanner {
 
 }  // namespace
 
-PlaceholderResult<std::vector<PlaceholderOccurrence>> detect_placeholders_in_text(
-    std::string_view text, const PlaceholderOptions& options) {
+std::vector<PlaceholderOccurrence> detect_placeholders_in_text(std::string_view text,
+                                                               const PlaceholderOptions& options) {
   if (text.size() > options.max_input_bytes) {
-    return input_too_large(text.size(), options.max_input_bytes);
+    throw input_too_large(text.size(), options.max_input_bytes);
   }
-  return Scanner(text, options).run();
+  // Most texts hold no byte that can begin a placeholder: nothing to set up for them.
+  const std::size_t first_start = next_start_byte(text, 0);
+  if (first_start == text.size()) return {};
+  return Scanner(text, options).run(first_start);
 }
 
 }  // namespace pavix::placeholder

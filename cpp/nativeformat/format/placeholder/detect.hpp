@@ -12,7 +12,9 @@
 namespace pavix::placeholder {
 
 // `text` must be valid UTF-8. Occurrences come in increasing start order and never overlap.
-PlaceholderResult<std::vector<PlaceholderOccurrence>> detect_placeholders_in_text(
-    std::string_view text, const PlaceholderOptions& options);
+// Throws PlaceholderError when the text, one placeholder, the nesting or the number of
+// placeholders breaks a limit of `options`.
+std::vector<PlaceholderOccurrence> detect_placeholders_in_text(std::string_view text,
+                                                               const PlaceholderOptions& options);
 
 }  // namespace pavix::placeholder

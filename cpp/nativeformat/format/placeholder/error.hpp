@@ -1,13 +1,13 @@
-// The single failure value of the placeholder engine. Engine operations return it instead of
-// throwing, and the first error ends the operation; the extension raises its message as a
-// value error.
+// The single failure of the placeholder engine: a value error of the common error model,
+// thrown by the engine's operations and rendered by the extension's one translation layer.
+// The first error ends the operation; no operation hands back a partial result.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
+
+#include "pavix/common/errors.hpp"
 
 namespace pavix::placeholder {
 
@@ -40,16 +40,11 @@ enum class PlaceholderErrorKind : std::uint8_t {
 };
 
 // The message is rendered when the error is made, so the variant's carried values live in it.
-struct PlaceholderError {
+struct PlaceholderError : ValueError {
+  PlaceholderError(PlaceholderErrorKind error_kind, const std::string& message)
+      : ValueError(message), kind(error_kind) {}
   PlaceholderErrorKind kind;
-  std::string message;
-
-  friend bool operator==(const PlaceholderError&, const PlaceholderError&) = default;
 };
-
-inline const std::string& format_placeholder_error(const PlaceholderError& error) {
-  return error.message;
-}
 
 // A name between double quotes with backslash escapes: \" and \\, \0 \t \r \n, and \u{hex}
 // for other non-printable characters. Used wherever an engine message quotes a name.
@@ -60,24 +55,5 @@ PlaceholderError occurrence_limit_exceeded(std::uint64_t max_occurrences);
 PlaceholderError placeholder_too_large(std::uint64_t offset, std::uint64_t max_placeholder_bytes);
 PlaceholderError nesting_too_deep(std::uint64_t offset, std::uint64_t max_nesting);
 PlaceholderError unknown_syntax(std::string_view name);
-
-// Either a value or the engine's error.
-template <class T>
-class PlaceholderResult {
- public:
-  PlaceholderResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  PlaceholderResult(PlaceholderError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  const PlaceholderError& error() const { return std::get<1>(state_); }
-
- private:
-  std::variant<T, PlaceholderError> state_;
-};
 
 }  // namespace pavix::placeholder

@@ -47,14 +47,12 @@ void apply_flag_piece(std::string_view raw, PlaceholderOptions& options) {
 
 }  // namespace
 
-PlaceholderResult<PlaceholderOptions> build_placeholder_options(
-    const std::vector<std::string>& syntax_names, const std::vector<std::string>& gettext_flags,
-    bool auto_detect) {
+PlaceholderOptions build_placeholder_options(const std::vector<std::string>& syntax_names,
+                                             const std::vector<std::string>& gettext_flags,
+                                             bool auto_detect) {
   PlaceholderOptions options;
   for (const std::string& name : syntax_names) {
-    auto syntax = normalize_syntax_name(name);
-    if (!syntax) return syntax.error();
-    add_once(options.syntaxes, syntax.value());
+    add_once(options.syntaxes, normalize_syntax_name(name));
   }
   for (const std::string& flags : gettext_flags) {
     std::size_t start = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,8 +18,9 @@ using unit::TagMapEntry;
 // The running state of one projection.
 class Projector {
  public:
-  Projector(const ProjectionSettings& settings, const TaggedText& resolved)
-      : settings_(settings), prefix_(choose_token_prefix(resolved.text)) {
+  Projector(const ProjectionSettings& settings, const TaggedText& resolved,
+            std::span<const std::string_view> unprojected_texts)
+      : settings_(settings), prefix_(choose_token_prefix(resolved.text, unprojected_texts)) {
     hash_hex_ = lower_hex(fnv1a64(resolved.text));
     out_.token_prefix = prefix_;
     out_.text.reserve(resolved.text.size() + 12 * (resolved.tag_map.size() + 1));
@@ -37,7 +39,7 @@ class Projector {
       position_base_ += segment.size();
       return;
     }
-    auto occurrences = take(detect_placeholders_in_text(segment, settings_.options));
+    auto occurrences = detect_placeholders_in_text(segment, settings_.options);
     size_t previous_end = 0;
     for (auto& occurrence : occurrences) {
       std::uint64_t n = next_sequence();
@@ -101,7 +103,7 @@ class Projector {
 
   std::uint64_t next_sequence() {
     if (sequence_ == settings_.options.max_occurrences) {
-      raise(occurrence_limit_exceeded(settings_.options.max_occurrences));
+      throw occurrence_limit_exceeded(settings_.options.max_occurrences);
     }
     return ++sequence_;
   }
@@ -136,19 +138,25 @@ class Projector {
   std::uint64_t position_base_ = 0;
 };
 
-Projection project(const TaggedText& input, const ProjectionSettings& settings) {
-  auto unprojected = unproject_tagged_text(input);
-  if (!unprojected) {
+}  // namespace
+
+Projection project_tagged_text(const TaggedText& input, const ProjectionSettings& settings,
+                               std::span<const std::string_view> unprojected_texts) {
+  std::optional<TaggedText> unprojected;
+  try {
+    unprojected = unproject_tagged_text(input);
+  } catch (const PlaceholderError&) {
     // Without projection attributes only consistency checks can fail; such a text is
     // handed back as it came, so that foreign inline codes are never lost.
-    if (has_placeholder_metadata(input.tag_map)) raise(unprojected.error());
-    return Projection{input.text, input.tag_map, input.parts, choose_token_prefix(input.text)};
+    if (has_placeholder_metadata(input.tag_map)) throw;
+    return Projection{input.text, input.tag_map, input.parts,
+                      choose_token_prefix(input.text, unprojected_texts)};
   }
-  const TaggedText& resolved = unprojected.value();
+  const TaggedText& resolved = *unprojected;
   if (resolved.text.size() > settings.options.max_input_bytes) {
-    raise(input_too_large(resolved.text.size(), settings.options.max_input_bytes));
+    throw input_too_large(resolved.text.size(), settings.options.max_input_bytes);
   }
-  Projector projector(settings, resolved);
+  Projector projector(settings, resolved, unprojected_texts);
   if (resolved.parts.empty()) {
     projector.project_segment(resolved.text);
   } else {
@@ -163,15 +171,7 @@ Projection project(const TaggedText& input, const ProjectionSettings& settings) 
   return projector.finish();
 }
 
-}  // namespace
-
-PlaceholderResult<Projection> project_tagged_text(const TaggedText& input,
-                                                  const ProjectionSettings& settings) {
-  return guard([&] { return project(input, settings); });
-}
-
-PlaceholderResult<Projection> project_text_placeholders(std::string_view text,
-                                                        const PlaceholderOptions& options) {
+Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options) {
   ProjectionSettings settings{options, true, false, false};
   return project_tagged_text(TaggedText{std::string(text), {}, {}}, settings);
 }

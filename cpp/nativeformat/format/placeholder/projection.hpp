@@ -2,6 +2,7 @@
 // "{PAVIX_P1}" backed by tag-map entries that carry everything needed to restore them.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,12 +25,13 @@ struct Projection {
   std::string token_prefix;
 };
 
-// Projects one tagged text, first undoing any earlier projection of it.
-PlaceholderResult<Projection> project_tagged_text(const TaggedText& input,
-                                                  const ProjectionSettings& settings);
+// Projects one tagged text, first undoing any earlier projection of it. `unprojected_texts`
+// stay beside it as they are (see choose_token_prefix). Every failure throws
+// PlaceholderError and leaves no partial result.
+Projection project_tagged_text(const TaggedText& input, const ProjectionSettings& settings,
+                               std::span<const std::string_view> unprojected_texts = {});
 
 // Projects the runtime placeholders of a plain text.
-PlaceholderResult<Projection> project_text_placeholders(std::string_view text,
-                                                        const PlaceholderOptions& options);
+Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options);
 
 }  // namespace pavix::placeholder

@@ -7,8 +7,8 @@ namespace {
 
 using Kind = PlaceholderErrorKind;
 
-[[noreturn]] void fail(Kind kind, std::string message) {
-  raise(PlaceholderError{kind, std::move(message)});
+[[noreturn]] void fail(Kind kind, const std::string& message) {
+  throw PlaceholderError(kind, message);
 }
 
 }  // namespace

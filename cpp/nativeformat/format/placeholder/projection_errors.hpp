@@ -1,41 +1,14 @@
-// Failures of canonical text, projection, reform and resolution. Inside these operations a
-// failure unwinds to the public entry point (`guard`), which hands it back as the engine's
-// PlaceholderError result; nothing is thrown across the engine's interface.
+// Failures of canonical text, projection, reform and resolution: each throws the engine's
+// PlaceholderError with its message.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
-#include <utility>
 
 #include "placeholder/catalogue.hpp"
 #include "placeholder/error.hpp"
 
 namespace pavix::placeholder {
-
-struct EngineFailure {
-  PlaceholderError error;
-};
-
-[[noreturn]] inline void raise(PlaceholderError error) {
-  throw EngineFailure{std::move(error)};
-}
-
-// The value of a result, or unwinds with its error.
-template <class T>
-T take(PlaceholderResult<T>&& result) {
-  if (!result) raise(result.error());
-  return std::move(result).value();
-}
-
-// Runs `body` and turns an unwinding failure into the result's error.
-template <class F>
-auto guard(F&& body) -> PlaceholderResult<decltype(body())> {
-  try {
-    return body();
-  } catch (EngineFailure& failure) {
-    return std::move(failure.error);
-  }
-}
 
 [[noreturn]] void fail_duplicate_tag_map_key(std::string_view id);
 [[noreturn]] void fail_duplicate_code_part_reference(std::string_view ref);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "placeholder/limits.hpp"
 #include "placeholder/projection_errors.hpp"
 
 namespace pavix::placeholder {
@@ -40,8 +41,7 @@ bool has_placeholder_metadata(const unit::TagMap& tag_map) {
   return false;
 }
 
-std::optional<PlaceholderMetadata> read_placeholder_metadata(
-    const unit::TagMapEntry& entry) {
+std::optional<PlaceholderMetadata> read_placeholder_metadata(const unit::TagMapEntry& entry) {
   bool seen = false;
   const std::string* token = nullptr;
   std::optional<std::uint64_t> sequence;
@@ -98,15 +98,23 @@ std::uint64_t fnv1a64(std::string_view bytes) {
   return hash;
 }
 
-std::string choose_token_prefix(std::string_view text) {
-  if (text.find("{PAVIX_P") == std::string_view::npos) return "PAVIX";
+std::string choose_token_prefix(std::string_view text,
+                                std::span<const std::string_view> also_avoid) {
+  const auto free = [&](const std::string& needle) {
+    if (text.find(needle) != std::string_view::npos) return false;
+    for (std::string_view other : also_avoid) {
+      if (other.find(needle) != std::string_view::npos) return false;
+    }
+    return true;
+  };
+  if (free("{PAVIX_P")) return "PAVIX";
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(fnv1a64(text)));
   std::string hashed = std::string("PAVIX_") + hex;
-  if (text.find("{" + hashed + "_P") == std::string_view::npos) return hashed;
-  for (int i = 2; i <= 1024; ++i) {
+  if (free("{" + hashed + "_P")) return hashed;
+  for (int i = 2; i <= kMaxTokenPrefixVariant; ++i) {
     std::string numbered = hashed + "_" + std::to_string(i);
-    if (text.find("{" + numbered + "_P") == std::string_view::npos) return numbered;
+    if (free("{" + numbered + "_P")) return numbered;
   }
   return hashed + "_" + std::to_string(text.size());
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,7 @@ bool has_placeholder_metadata(const unit::TagMap& tag_map);
 
 // The entry's (token, sequence, kind), none when it carries no placeholder attribute; throws
 // InvalidProjectionMetadata for incomplete, repeated or malformed attributes.
-std::optional<PlaceholderMetadata> read_placeholder_metadata(
-    const unit::TagMapEntry& entry);
+std::optional<PlaceholderMetadata> read_placeholder_metadata(const unit::TagMapEntry& entry);
 
 // Splits "{<prefix>_P<n>}" at its last "_P"; throws InvalidProjectedToken.
 ProjectedToken parse_projected_token(std::string_view token);
@@ -50,7 +50,10 @@ ProjectedToken parse_projected_token(std::string_view token);
 std::uint64_t fnv1a64(std::string_view bytes);
 
 // "PAVIX", or a hashed (and if needed numbered) prefix that no token text in `text` can use.
-std::string choose_token_prefix(std::string_view text);
+// `also_avoid` lists texts that stay unprojected beside `text` (targets of the same unit): a
+// token-like text in them must not be taken for one of this projection's tokens either.
+std::string choose_token_prefix(std::string_view text,
+                                std::span<const std::string_view> also_avoid = {});
 
 // "{" + prefix + "_P" + n + "}".
 std::string make_token(std::string_view prefix, std::uint64_t n);

@@ -1,5 +1,5 @@
-// Recognisers: given a start position and one syntax, each answers no placeholder, a
-// placeholder (end, key, role, value type), or an error that ends the detection.
+// Recognisers: given a start position and one syntax, each answers no placeholder or a
+// placeholder (end, key, role, value type); a limit error ends the detection by throwing.
 #pragma once
 
 #include <cstddef>
@@ -29,10 +29,9 @@ struct Recognition {
   PlaceholderValueType value_type = PlaceholderValueType::any;
 };
 
-// A recogniser's answer. The error of a failed answer waits in the scan context, which
-// keeps the answer small on the hot path where most trials find nothing.
+// A recogniser's answer.
 struct Recognised {
-  enum class Status : std::uint8_t { none, match, failed };
+  enum class Status : std::uint8_t { none, match };
   Status status = Status::none;
   Recognition recognition{};
 };
@@ -42,14 +41,6 @@ inline Recognised no_placeholder() {
 }
 inline Recognised placeholder(Recognition recognition) {
   return {Recognised::Status::match, recognition};
-}
-inline Recognised failed(ScanContext& context, PlaceholderError error) {
-  context.fail(std::move(error));
-  return {Recognised::Status::failed};
-}
-// After a bracket scan found no closer: either it failed or there is simply no placeholder.
-inline Recognised unclosed(const ScanContext& context) {
-  return {context.failure() ? Recognised::Status::failed : Recognised::Status::none};
 }
 
 // The recogniser of a syntax's family; the scan looks it up once per call, not per trial.

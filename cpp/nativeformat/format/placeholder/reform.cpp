@@ -77,11 +77,15 @@ class Output {
   std::vector<std::string_view> slices_;
 };
 
-ReformedText reform(std::string_view candidate_source, std::string_view candidate_target,
-                    std::string_view query_source, const PlaceholderOptions& options) {
-  Occurrences source = take(detect_placeholders_in_text(candidate_source, options));
-  Occurrences query = take(detect_placeholders_in_text(query_source, options));
-  Occurrences target = take(detect_placeholders_in_text(candidate_target, options));
+}  // namespace
+
+ReformedText reform_candidate_target(std::string_view candidate_source,
+                                     std::string_view candidate_target,
+                                     std::string_view query_source,
+                                     const PlaceholderOptions& options) {
+  Occurrences source = detect_placeholders_in_text(candidate_source, options);
+  Occurrences query = detect_placeholders_in_text(query_source, options);
+  Occurrences target = detect_placeholders_in_text(candidate_target, options);
 
   std::string source_signature = build_canonical_text(candidate_source, source).signature;
   std::string query_signature = build_canonical_text(query_source, query).signature;
@@ -139,15 +143,6 @@ ReformedText reform(std::string_view candidate_source, std::string_view candidat
   }
   output.add(candidate_target.substr(previous_end));
   return ReformedText{output.join(), changed, std::move(query_signature)};
-}
-
-}  // namespace
-
-PlaceholderResult<ReformedText> reform_candidate_target(std::string_view candidate_source,
-                                                        std::string_view candidate_target,
-                                                        std::string_view query_source,
-                                                        const PlaceholderOptions& options) {
-  return guard([&] { return reform(candidate_source, candidate_target, query_source, options); });
 }
 
 }  // namespace pavix::placeholder

@@ -15,9 +15,9 @@ struct ReformedText {
   std::string signature;  // shared by candidate source and query source
 };
 
-PlaceholderResult<ReformedText> reform_candidate_target(std::string_view candidate_source,
-                                                        std::string_view candidate_target,
-                                                        std::string_view query_source,
-                                                        const PlaceholderOptions& options);
+ReformedText reform_candidate_target(std::string_view candidate_source,
+                                     std::string_view candidate_target,
+                                     std::string_view query_source,
+                                     const PlaceholderOptions& options);
 
 }  // namespace pavix::placeholder

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "placeholder/bracket_oracle.hpp"
 #include "placeholder/forward_search.hpp"
@@ -21,14 +20,10 @@ class ScanContext {
       : text(text), options(options) {}
 
   // The bracket scan of text_routines: the offset of the closing bracket, or nothing when
-  // the text ends first or the scan failed (then `failure()` holds the error). Several
-  // syntaxes tried at one brace share its answer.
+  // the text ends first; throws the scan's limit errors. Several syntaxes tried at one brace
+  // share its answer.
   std::optional<std::size_t> brackets(std::size_t open_at, std::size_t reported_at, char open,
                                       char close);
-
-  // The error that ends the detection, once a recogniser has met one.
-  void fail(PlaceholderError error) { failure_ = std::move(error); }
-  const std::optional<PlaceholderError>& failure() const { return failure_; }
 
   const std::string_view text;
   const PlaceholderOptions& options;
@@ -45,7 +40,6 @@ class ScanContext {
  private:
   std::optional<BracketOracle> braces_;
   std::optional<BracketOracle> parentheses_;
-  std::optional<PlaceholderError> failure_;
 };
 
 }  // namespace pavix::placeholder

@@ -66,7 +66,7 @@ Recognised recognise_template_expression(ScanContext& context, std::size_t at,
   }
   // Limits count from the brace, not from the "$".
   const auto closed = context.brackets(brace, brace, '{', '}');
-  if (!closed) return unclosed(context);
+  if (!closed) return no_placeholder();
   const std::size_t close = *closed;
 
   const ByteRange content = text::trim_unicode_white_space(text, brace + 1, close);
@@ -84,7 +84,7 @@ Recognised recognise_swift_interpolation(ScanContext& context, std::size_t at) {
   const std::size_t paren = at + 1;
   if (paren >= text.size() || text[paren] != '(') return no_placeholder();
   const auto closed = context.brackets(paren, paren, '(', ')');
-  if (!closed) return unclosed(context);
+  if (!closed) return no_placeholder();
   const std::size_t close = *closed;
   const ByteRange expression = text::trim_unicode_white_space(text, paren + 1, close);
   if (expression.start == expression.end) return no_placeholder();

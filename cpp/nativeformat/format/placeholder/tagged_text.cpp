@@ -110,18 +110,18 @@ void append_text_part(unit::SegmentParts& parts, std::string_view text) {
   }
 }
 
-PlaceholderResult<TaggedText> unproject_tagged_text(const TaggedText& input) {
-  return guard([&] { return undo_projection(input, Mode::Resolve); });
+TaggedText unproject_tagged_text(const TaggedText& input) {
+  return undo_projection(input, Mode::Resolve);
 }
 
-PlaceholderResult<TaggedText> resolve_tagged_text(const TaggedText& input) {
+TaggedText resolve_tagged_text(const TaggedText& input) {
   if (!has_placeholder_metadata(input.tag_map)) return input;
   return unproject_tagged_text(input);
 }
 
-PlaceholderResult<TaggedText> literalize_tagged_text(const TaggedText& input) {
+TaggedText literalize_tagged_text(const TaggedText& input) {
   if (!has_placeholder_metadata(input.tag_map)) return input;
-  return guard([&] { return undo_projection(input, Mode::Literalize); });
+  return undo_projection(input, Mode::Literalize);
 }
 
 }  // namespace pavix::placeholder

@@ -21,12 +21,12 @@ void append_text_part(unit::SegmentParts& parts, std::string_view text);
 
 // Checks that parts, tag map and text agree, turns runtime tokens back into their original
 // text and strips placeholder attributes from the codes that stay.
-PlaceholderResult<TaggedText> unproject_tagged_text(const TaggedText& input);
+TaggedText unproject_tagged_text(const TaggedText& input);
 
 // unproject_tagged_text when the map carries placeholder attributes, else a copy.
-PlaceholderResult<TaggedText> resolve_tagged_text(const TaggedText& input);
+TaggedText resolve_tagged_text(const TaggedText& input);
 
 // Keeps every token as literal text and removes the projected codes behind them.
-PlaceholderResult<TaggedText> literalize_tagged_text(const TaggedText& input);
+TaggedText literalize_tagged_text(const TaggedText& input);
 
 }  // namespace pavix::placeholder

@@ -1,12 +1,11 @@
 #include "placeholder/target_resolution.hpp"
 
+#include "placeholder/limits.hpp"
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/projection_format.hpp"
 
 namespace pavix::placeholder {
 namespace {
-
-constexpr size_t kQuotedTokenCharacters = 128;
 
 // At most `count` UTF-8 characters from the start of `text`.
 std::string_view leading_characters(std::string_view text, size_t count) {
@@ -20,8 +19,7 @@ std::string_view leading_characters(std::string_view text, size_t count) {
 
 }  // namespace
 
-TargetContext::TargetContext(unit::TagMap source_tag_map)
-    : source_(std::move(source_tag_map)) {
+TargetContext::TargetContext(unit::TagMap source_tag_map) : source_(std::move(source_tag_map)) {
   for (const auto& [key, entry] : source_) {
     auto metadata = read_placeholder_metadata(entry);
     if (!metadata) continue;
@@ -71,7 +69,8 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
     append_text_part(out.parts, before);
     size_t close = target.find('}', at);
     if (close == std::string_view::npos) {
-      fail_invalid_projected_token(leading_characters(target.substr(at), kQuotedTokenCharacters));
+      fail_invalid_projected_token(
+          leading_characters(target.substr(at), kMaxQuotedTokenCharacters));
     }
     std::string_view token = target.substr(at, close + 1 - at);
     parse_projected_token(token);

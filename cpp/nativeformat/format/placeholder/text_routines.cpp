@@ -15,17 +15,15 @@ bool is_identifier_char(char32_t c) {
 
 }  // namespace
 
-PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view text,
-                                                            std::size_t open_at,
-                                                            std::size_t reported_at, char open,
-                                                            char close,
-                                                            const PlaceholderOptions& options) {
+std::optional<std::size_t> scan_brackets(std::string_view text, std::size_t open_at,
+                                         std::size_t reported_at, char open, char close,
+                                         const PlaceholderOptions& options) {
   std::uint64_t depth = 0;
   bool escaped = false;
   char quote = 0;
   for (std::size_t i = open_at; i < text.size(); ++i) {
     if (i - reported_at > options.max_placeholder_bytes) {
-      return placeholder_too_large(reported_at, options.max_placeholder_bytes);
+      throw placeholder_too_large(reported_at, options.max_placeholder_bytes);
     }
     const char c = text[i];
     if (escaped) {
@@ -37,12 +35,12 @@ PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view tex
     } else if (c == '"' || c == '\'') {
       quote = c;
     } else if (c == open) {
-      if (++depth > options.max_nesting) return nesting_too_deep(reported_at, options.max_nesting);
+      if (++depth > options.max_nesting) throw nesting_too_deep(reported_at, options.max_nesting);
     } else if (c == close) {
-      if (--depth == 0) return std::optional<std::size_t>(i);
+      if (--depth == 0) return i;
     }
   }
-  return std::optional<std::size_t>();
+  return std::nullopt;
 }
 
 KeyScan scan_key(std::string_view text, std::size_t start, std::size_t end,

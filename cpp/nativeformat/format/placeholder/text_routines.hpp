@@ -23,14 +23,12 @@ using text::is_ascii_letter;
 using text::is_hex_digit;
 
 // Offset of the bracket closing the one at `open_at`, or nothing when the text ends first.
-// Backslash escapes and quoted runs ("..." and '...') are skipped. Fails with
+// Backslash escapes and quoted runs ("..." and '...') are skipped. Throws
 // PlaceholderTooLarge or NestingTooDeep, both reported at `reported_at`, when the scan runs
 // past the size limit or nests too deep.
-PlaceholderResult<std::optional<std::size_t>> scan_brackets(std::string_view text,
-                                                            std::size_t open_at,
-                                                            std::size_t reported_at, char open,
-                                                            char close,
-                                                            const PlaceholderOptions& options);
+std::optional<std::size_t> scan_brackets(std::string_view text, std::size_t open_at,
+                                         std::size_t reported_at, char open, char close,
+                                         const PlaceholderOptions& options);
 
 // The key written at the start of a field: the trimmed text of [start, end) up to the first
 // of `delimiters` met outside quotes ("..." and '...') and outside any [] {} () pair opened in

@@ -37,6 +37,15 @@ TrialPlans::TrialPlans(const PlaceholderOptions& options) : auto_detect_(options
 
   add_enabled(backslash_paren, S::swift_interpolation);
   add_family(tilde, order, F::tilde);
+
+  for (const Trial& trial : percent.order()) {
+    if (syntax_family(trial.syntax) == F::printf) percent_pair_is_literal = true;
+  }
+}
+
+const TrialPlans& TrialPlans::automatic() {
+  static const TrialPlans plans{PlaceholderOptions{}};
+  return plans;
 }
 
 }  // namespace pavix::placeholder

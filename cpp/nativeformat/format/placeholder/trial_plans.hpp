@@ -22,13 +22,20 @@ class TrialPlans {
     Recogniser recognise;
   };
   struct Plan {
-    std::array<Trial, kSyntaxCount> trials{};
+    // Only the first `count` trials are ever read, so the array is left uninitialised.
+    std::array<Trial, kSyntaxCount> trials;
     std::size_t count = 0;
 
     std::span<const Trial> order() const { return {trials.data(), count}; }
   };
 
   Plan double_brace, single_brace, dollar, percent, backslash_paren, tilde;
+  // Whether a printf syntax is tried at "%", which makes "%%" one literal percent sign.
+  bool percent_pair_is_literal = false;
+
+  // The plans of automatic detection with nothing enabled or disabled, the options most
+  // calls use; built once.
+  static const TrialPlans& automatic();
 
  private:
   static std::size_t index(PlaceholderSyntax syntax) { return static_cast<std::size_t>(syntax); }

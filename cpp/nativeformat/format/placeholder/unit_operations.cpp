@@ -1,5 +1,9 @@
 #include "placeholder/unit_operations.hpp"
 
+#include <span>
+#include <string_view>
+#include <vector>
+
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/target_resolution.hpp"
 
@@ -8,15 +12,17 @@ namespace pavix::placeholder {
 using unit::SegmentParts;
 using unit::TagMap;
 using unit::TagsRecord;
-using unit::TargetTagsRecord;
 using unit::TargetRecord;
+using unit::TargetTagsRecord;
 using unit::UnitRecord;
 namespace {
 
 // Projects (text, parts, map) in place; returns false when the text is left as it was.
 bool project_in_place(std::string& text, SegmentParts& parts, TagMap& tag_map,
-                      const ProjectionSettings& settings) {
-  Projection projected = take(project_tagged_text(TaggedText{text, parts, tag_map}, settings));
+                      const ProjectionSettings& settings,
+                      std::span<const std::string_view> unprojected_texts = {}) {
+  Projection projected =
+      project_tagged_text(TaggedText{text, parts, tag_map}, settings, unprojected_texts);
   if (parts.empty() && tag_map.empty() && projected.tag_map.empty()) return false;
   text = std::move(projected.text);
   parts = std::move(projected.parts);
@@ -35,10 +41,24 @@ void check_target_has_text(const TargetRecord& target) {
   if (!target.text && target.tags && !target.tags->empty()) fail_text_parts_mismatch();
 }
 
+// The texts of the unit's targets. A target resolved as plain text is searched for the
+// source's tokens, so the source's tokens must not match token-like text already in any of
+// them: a target left as it is (targets not projected, or nothing found to project) keeps
+// such text literally. Targets projected on their own are resolved through their own codes.
+std::vector<std::string_view> target_texts(const UnitRecord& unit) {
+  std::vector<std::string_view> texts;
+  if (unit.target) texts.push_back(*unit.target);
+  for (const auto& target : unit.targets) {
+    if (target.text) texts.push_back(*target.text);
+  }
+  return texts;
+}
+
 UnitRecord project_unit(UnitRecord unit, const ProjectionSettings& settings) {
   const bool had_tags = unit.tags.has_value();
   TagsRecord tags = had_tags ? std::move(*unit.tags) : TagsRecord{};
-  project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings);
+  project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings,
+                   target_texts(unit));
   if (settings.project_targets) {
     if (unit.target) {
       project_in_place(*unit.target, tags.target_parts, tags.target_tag_map, settings);
@@ -68,7 +88,7 @@ void resolve_target(TargetRecord& target, TargetContext* context) {
   if (target.tags && !target.tags->empty()) {
     auto& tags = *target.tags;
     assign(*target.text, tags.parts, tags.tag_map,
-           take(resolve_tagged_text(TaggedText{*target.text, tags.parts, tags.tag_map})));
+           (resolve_tagged_text(TaggedText{*target.text, tags.parts, tags.tag_map})));
     return;
   }
   if (!context) return;
@@ -86,15 +106,14 @@ UnitRecord resolve_unit(UnitRecord unit) {
   }
   TagsRecord& tags = *unit.tags;
   TagMap unresolved_source_map = tags.source_tag_map;
-  assign(
-      unit.source, tags.source_parts, tags.source_tag_map,
-      take(resolve_tagged_text(TaggedText{unit.source, tags.source_parts, tags.source_tag_map})));
+  assign(unit.source, tags.source_parts, tags.source_tag_map,
+         (resolve_tagged_text(TaggedText{unit.source, tags.source_parts, tags.source_tag_map})));
   TargetContext context(std::move(unresolved_source_map));
   if (unit.target) {
     if (!tags.target_tag_map.empty() || !tags.target_parts.empty()) {
-      assign(*unit.target, tags.target_parts, tags.target_tag_map,
-             take(resolve_tagged_text(
-                 TaggedText{*unit.target, tags.target_parts, tags.target_tag_map})));
+      assign(
+          *unit.target, tags.target_parts, tags.target_tag_map,
+          (resolve_tagged_text(TaggedText{*unit.target, tags.target_parts, tags.target_tag_map})));
     } else if (auto resolved = context.resolve(*unit.target)) {
       assign(*unit.target, tags.target_parts, tags.target_tag_map, std::move(*resolved));
     }
@@ -105,7 +124,7 @@ UnitRecord resolve_unit(UnitRecord unit) {
 
 // Literalisation keeps the text itself; only the parts and the tag map change.
 void literalize_in_place(const std::string& text, SegmentParts& parts, TagMap& tag_map) {
-  TaggedText result = take(literalize_tagged_text(TaggedText{text, parts, tag_map}));
+  TaggedText result = (literalize_tagged_text(TaggedText{text, parts, tag_map}));
   parts = std::move(result.parts);
   tag_map = std::move(result.tag_map);
 }
@@ -126,17 +145,16 @@ UnitRecord literalize_unit(UnitRecord unit) {
 
 }  // namespace
 
-PlaceholderResult<UnitRecord> project_data_record(UnitRecord unit,
-                                                  const ProjectionSettings& settings) {
-  return guard([&] { return project_unit(std::move(unit), settings); });
+UnitRecord project_data_record(UnitRecord unit, const ProjectionSettings& settings) {
+  return project_unit(std::move(unit), settings);
 }
 
-PlaceholderResult<UnitRecord> resolve_data_record(UnitRecord unit) {
-  return guard([&] { return resolve_unit(std::move(unit)); });
+UnitRecord resolve_data_record(UnitRecord unit) {
+  return resolve_unit(std::move(unit));
 }
 
-PlaceholderResult<UnitRecord> literalize_data_record(UnitRecord unit) {
-  return guard([&] { return literalize_unit(std::move(unit)); });
+UnitRecord literalize_data_record(UnitRecord unit) {
+  return literalize_unit(std::move(unit));
 }
 
 }  // namespace pavix::placeholder

@@ -1,5 +1,6 @@
 // Projection, resolution and literalisation of whole units: the source, the legacy target
-// and every per-locale target, each with its own inline codes.
+// and every per-locale target, each with its own inline codes. The first failure throws
+// PlaceholderError; the unit is taken by value, so the caller's copy is never half changed.
 #pragma once
 
 #include "placeholder/projection.hpp"
@@ -9,14 +10,13 @@ namespace pavix::placeholder {
 
 // Each text is projected on its own: own token prefix, numbering and entry ids. Targets are
 // projected only with `settings.project_targets`.
-PlaceholderResult<unit::UnitRecord> project_data_record(unit::UnitRecord unit,
-                                                  const ProjectionSettings& settings);
+unit::UnitRecord project_data_record(unit::UnitRecord unit, const ProjectionSettings& settings);
 
 // Restores every projected token of the source and the targets; targets that came back as
 // plain text are resolved against the source's projection.
-PlaceholderResult<unit::UnitRecord> resolve_data_record(unit::UnitRecord unit);
+unit::UnitRecord resolve_data_record(unit::UnitRecord unit);
 
 // Keeps the tokens as literal text and removes the projected entries from every tag map.
-PlaceholderResult<unit::UnitRecord> literalize_data_record(unit::UnitRecord unit);
+unit::UnitRecord literalize_data_record(unit::UnitRecord unit);
 
 }  // namespace pavix::placeholder

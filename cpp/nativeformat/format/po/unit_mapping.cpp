@@ -45,7 +45,7 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry,
                                 std::string_view candidate) {
   auto id = unit_ids::unique_unit_id(registry, candidate);
-  if (!id.ok()) throw OSError(id.error().os_error, id.error().text());
+  if (!id.ok()) throw OSError(id.error().error_number.value_or(0), id.error().text());
   return std::move(id.value());
 }
 

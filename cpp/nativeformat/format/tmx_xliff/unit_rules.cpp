@@ -18,7 +18,7 @@ namespace {
 
 // Registry failures (its temporary file) surface as I/O errors with the registry's text.
 [[noreturn]] void throw_registry_error(const unit_ids::IoError& error) {
-  throw OSError(error.os_error, error.text());
+  throw OSError(error.error_number.value_or(0), error.text());
 }
 
 }  // namespace

@@ -1,37 +1,25 @@
 // The I/O error value of the unit-id registry and its result type. Errors are returned,
-// never thrown: a reader or writer turns them into its own diagnostic or error.
+// never thrown: a reader or writer turns them into its own diagnostic or error. The value is
+// the format engines' one I/O error; the registry's own failures are of the kind `other` and
+// carry their text.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <variant>
 
+#include "failure/io_error.hpp"
+
 namespace pavix::unit_ids {
 
-enum class IoErrorKind : std::uint8_t {
-  os,              // a failed system call; `os_error` holds its errno
-  invalid_data,    // the registry's own failures (its messages below)
-  invalid_input,   // a size the operating system cannot represent
-  unexpected_eof,  // a read of a temporary file ended early
-};
+using failure::IoError;
+using failure::IoErrorKind;
 
-struct IoError {
-  IoErrorKind kind = IoErrorKind::invalid_data;
-  int os_error = 0;     // errno when `kind` is `os`, else 0
-  std::string message;  // the registry's own text when `kind` is not `os`
-
-  static IoError from_errno(int error_number) { return {IoErrorKind::os, error_number, {}}; }
-  static IoError invalid_data(std::string text) {
-    return {IoErrorKind::invalid_data, 0, std::move(text)};
-  }
-
-  // The error's text: the registry's message, or for a system error the system's
-  // description followed by " (os error N)".
-  std::string text() const;
-
-  friend bool operator==(const IoError&, const IoError&) = default;
-};
+// One of the registry's own failures (the messages below, a short read, a size the operating
+// system cannot represent).
+inline IoError registry_error(std::string text) {
+  return IoError::own(IoErrorKind::other, std::move(text));
+}
 
 // The registry's own messages.
 inline constexpr const char* kUnavailableMessage =

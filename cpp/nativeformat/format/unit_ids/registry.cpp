@@ -44,7 +44,7 @@ std::optional<IoError> UnitIdRegistry::spill() {
 }
 
 IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, std::uint64_t value) {
-  if (unavailable_) return IoError::invalid_data(kUnavailableMessage);
+  if (unavailable_) return registry_error(kUnavailableMessage);
   if (!disk_) {
     if (const std::uint64_t* stored = memory_.find(key)) return Registration{true, *stored};
     const std::uint64_t room =
@@ -59,17 +59,17 @@ IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, st
 }
 
 IoResult<bool> UnitIdRegistry::unit_id_is_registered(std::string_view key) {
-  if (unavailable_) return IoError::invalid_data(kUnavailableMessage);
+  if (unavailable_) return registry_error(kUnavailableMessage);
   if (disk_) return disk_->contains(key);
   return memory_.find(key) != nullptr;
 }
 
 IoResult<std::uint64_t> UnitIdRegistry::next_unit_id_suffix(std::string_view key) {
-  if (unavailable_) return IoError::invalid_data(kUnavailableMessage);
+  if (unavailable_) return registry_error(kUnavailableMessage);
   if (disk_) return disk_->next_suffix(key);
   std::uint64_t* stored = memory_.find(key);
-  if (stored == nullptr) return IoError::invalid_data(kNotRegisteredMessage);
-  if (*stored >= kMaxSuffixCounter) return IoError::invalid_data(kSuffixOverflowMessage);
+  if (stored == nullptr) return registry_error(kNotRegisteredMessage);
+  if (*stored >= kMaxSuffixCounter) return registry_error(kSuffixOverflowMessage);
   return (*stored)++;
 }
 

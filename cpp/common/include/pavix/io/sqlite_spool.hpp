@@ -1,0 +1,93 @@
+// A private SQLite database used as a disk spool: it lives in a fresh temporary directory
+// that only the owner can enter, holds data that is read back through the same connection
+// and thrown away, and is removed with its directory on close, on error and on discard.
+// Durability is traded for speed: no rollback journal, no synchronisation, temporary
+// storage in files, a small page cache. Nothing is ever committed: the owner may open one
+// long transaction and leave it open until close.
+//
+// The connection is opened without binding it to a thread: an iterator that owns a spool may
+// be advanced by different worker threads over its life, never by two at once.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pavix::io {
+
+// Thrown for a failure reported by SQLite: what() is "SQLite error: " + SQLite's message,
+// `code` the extended result code. A constraint violation is only thrown by `step` when the
+// caller asked for it to be reported (see Statement::step_unless_constraint).
+struct SqliteError : std::runtime_error {
+  SqliteError(int result_code, const std::string& message)
+      : std::runtime_error(message), code(result_code) {}
+  int code;
+};
+
+// One prepared statement, finalised when destroyed. Texts bound with `bind_text` must stay
+// alive until the next `reset`.
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, std::string_view sql);
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  void bind_text(int index, std::string_view text);
+  void bind_int(int index, int64_t value);
+  // Runs one step: true when a row is ready, false when the statement is done. Throws
+  // SqliteError on any failure.
+  bool step();
+  // As `step` for a statement that writes, but returns false (instead of throwing) when the
+  // write violated a constraint, true when it succeeded.
+  bool step_unless_constraint();
+  void reset();
+
+  std::string_view column_text(int index) const;
+  int column_type(int index) const;
+  int64_t column_int(int index) const;
+
+ private:
+  [[noreturn]] void fail(int code) const;
+  sqlite3_stmt* statement_ = nullptr;
+  sqlite3* db_ = nullptr;
+};
+
+class SqliteSpool {
+ public:
+  // Creates a directory named `directory_prefix` + random letters (mode 0700) in the system
+  // temporary directory ($TMPDIR when set, else /tmp), opens `file_name` inside it, applies
+  // the spool settings and begins the transaction. On any failure the directory is removed
+  // again and pavix::OSError (directory) or SqliteError (database) is thrown.
+  SqliteSpool(std::string_view directory_prefix, std::string_view file_name);
+  ~SqliteSpool();  // closes and removes, ignoring errors
+  SqliteSpool(const SqliteSpool&) = delete;
+  SqliteSpool& operator=(const SqliteSpool&) = delete;
+
+  void execute(std::string_view sql);
+  Statement prepare(std::string_view sql);
+
+  // Closes the connection, then removes the directory and everything in it, also when
+  // closing failed; the error of closing is thrown after the directory is gone. Statements
+  // prepared on this spool must be destroyed first. A second call does nothing.
+  void close();
+
+  bool is_open() const { return db_ != nullptr; }
+  const std::string& directory() const { return directory_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string directory_;
+};
+
+// Removes `path` and, for a directory, everything below it, not following symbolic links.
+// A missing path is no error. Throws pavix::OSError for any other failure.
+void remove_tree(const std::string& path);
+
+}  // namespace pavix::io

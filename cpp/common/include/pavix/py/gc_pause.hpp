@@ -1,0 +1,27 @@
+// Pausing the interpreter's cycle collector while binding code builds a large batch of
+// objects. Each allocation of a tracked object can start a collection that walks the batch
+// built so far, which makes building n records cost more than n times one; the objects a
+// batch is made of (records of texts, numbers and enumeration members) form no cycles, so
+// nothing is lost by collecting only afterwards.
+#pragma once
+
+#include <Python.h>
+
+namespace pavix::py {
+
+// Pauses collection for its lifetime (with the GIL held), then restores what was set before:
+// a caller that had switched the collector off keeps it off.
+class GcPause {
+ public:
+  GcPause() : was_enabled_(PyGC_Disable()) {}
+  ~GcPause() {
+    if (was_enabled_ == 1) PyGC_Enable();
+  }
+  GcPause(const GcPause&) = delete;
+  GcPause& operator=(const GcPause&) = delete;
+
+ private:
+  int was_enabled_;
+};
+
+}  // namespace pavix::py

@@ -1,0 +1,181 @@
+#include "pavix/io/sqlite_spool.hpp"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "pavix/common/errors.hpp"
+
+namespace pavix::io {
+namespace {
+
+[[noreturn]] void throw_database(sqlite3* db, int code) {
+  const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  throw SqliteError(code, std::string("SQLite error: ") + message);
+}
+
+std::string temporary_root() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir && *tmpdir) return tmpdir;
+  return "/tmp";
+}
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
+  return ::remove(path) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+}  // namespace
+
+void remove_tree(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return;
+    throw OSError(errno, std::strerror(errno));
+  }
+  int result = ::nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+  if (result == -1) throw OSError(errno, std::strerror(errno));
+  if (result != 0) throw OSError(result, std::strerror(result));
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  int code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                                SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
+  if (code != SQLITE_OK) throw_database(db, code);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : statement_(std::exchange(other.statement_, nullptr)), db_(other.db_) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(statement_);
+    statement_ = std::exchange(other.statement_, nullptr);
+    db_ = other.db_;
+  }
+  return *this;
+}
+
+Statement::~Statement() {
+  sqlite3_finalize(statement_);
+}
+
+void Statement::fail(int code) const {
+  throw_database(db_, code);
+}
+
+void Statement::bind_text(int index, std::string_view text) {
+  int code = sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_STATIC);
+  if (code != SQLITE_OK) fail(code);
+}
+
+void Statement::bind_int(int index, int64_t value) {
+  int code = sqlite3_bind_int64(statement_, index, value);
+  if (code != SQLITE_OK) fail(code);
+}
+
+bool Statement::step() {
+  int code = sqlite3_step(statement_);
+  if (code == SQLITE_ROW) return true;
+  if (code == SQLITE_DONE) return false;
+  sqlite3_reset(statement_);
+  fail(code);
+}
+
+bool Statement::step_unless_constraint() {
+  int code = sqlite3_step(statement_);
+  if (code == SQLITE_DONE || code == SQLITE_ROW) return true;
+  sqlite3_reset(statement_);
+  if ((code & 0xFF) == SQLITE_CONSTRAINT) return false;
+  fail(code);
+}
+
+void Statement::reset() {
+  sqlite3_reset(statement_);
+}
+
+std::string_view Statement::column_text(int index) const {
+  const unsigned char* text = sqlite3_column_text(statement_, index);
+  int size = sqlite3_column_bytes(statement_, index);
+  return text ? std::string_view(reinterpret_cast<const char*>(text), size) : std::string_view();
+}
+
+int Statement::column_type(int index) const {
+  return sqlite3_column_type(statement_, index);
+}
+
+int64_t Statement::column_int(int index) const {
+  return sqlite3_column_int64(statement_, index);
+}
+
+SqliteSpool::SqliteSpool(std::string_view directory_prefix, std::string_view file_name) {
+  std::string pattern = temporary_root() + "/" + std::string(directory_prefix) + "XXXXXX";
+  if (!::mkdtemp(pattern.data())) throw OSError(errno, std::strerror(errno));
+  directory_ = pattern;
+  try {
+    std::string path = directory_ + "/" + std::string(file_name);
+    int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (code != SQLITE_OK) {
+      SqliteError error(
+          code, std::string("SQLite error: ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)));
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      throw error;
+    }
+    execute("PRAGMA journal_mode=OFF");
+    execute("PRAGMA synchronous=OFF");
+    execute("PRAGMA temp_store=FILE");
+    execute("PRAGMA cache_size=-2048");
+  } catch (...) {
+    try {
+      close();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+SqliteSpool::~SqliteSpool() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+void SqliteSpool::execute(std::string_view sql) {
+  std::string text(sql);
+  char* message = nullptr;
+  int code = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+  if (code != SQLITE_OK) {
+    std::string what = std::string("SQLite error: ") + (message ? message : sqlite3_errstr(code));
+    sqlite3_free(message);
+    throw SqliteError(code, what);
+  }
+}
+
+Statement SqliteSpool::prepare(std::string_view sql) {
+  return Statement(db_, sql);
+}
+
+void SqliteSpool::close() {
+  int code = SQLITE_OK;
+  std::string message;
+  if (db_) {
+    code = sqlite3_close_v2(db_);
+    if (code != SQLITE_OK) message = std::string("SQLite error: ") + sqlite3_errstr(code);
+    db_ = nullptr;
+  }
+  std::string directory = std::exchange(directory_, std::string());
+  if (!directory.empty()) remove_tree(directory);
+  if (code != SQLITE_OK) throw SqliteError(code, message);
+}
+
+}  // namespace pavix::io

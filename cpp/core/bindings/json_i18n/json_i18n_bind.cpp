@@ -1,0 +1,158 @@
+// pavixcore.json_i18n: the string-leaf walk, the locale-root scan, the target index and the
+// unit stream of the JSON i18n reader. The Python modules pavix.parsers.json_i18n.streaming
+// and .extraction forward to these names.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/string.h>
+
+#include "bindings/json_i18n/leaf_iterators.hpp"
+#include "bindings/json_i18n/leaf_source.hpp"
+#include "bindings/json_i18n/target_index_object.hpp"
+#include "bindings/json_i18n/unit_stream.hpp"
+#include "json_i18n/limits.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/text.hpp"
+
+namespace nb = nanobind;
+using namespace pavix::json_i18n;
+using namespace pavix::json_i18n::binding;
+namespace py = pavix::py;
+
+namespace {
+
+const py::ModuleAttribute kLocaleRoot{"pavix.parsers.json_i18n.streaming", "LocaleRoot"};
+
+PyLeafIterator make_iterator(std::unique_ptr<LeafIterator> cursor, LeafShape shape) {
+  PyLeafIterator it;
+  it.cursor = std::move(cursor);
+  it.shape = shape;
+  return it;
+}
+
+nb::tuple inspect_roots(nb::object filepath) {
+  expect_path(filepath);
+  OpenedFile file(filepath);
+  ReaderLimits limits = current_limits();
+  std::vector<LocaleRoot> roots =
+      file.run([&] { return inspect_locale_roots(file.reader(), limits); });
+  file.close();
+  nb::object cls = py::current_value(kLocaleRoot);
+  nb::list result;
+  for (const LocaleRoot& root : roots)
+    result.append(cls(py::to_str_keeping_surrogates(root.locale),
+                      py::to_str_keeping_surrogates(root.member_name), root.occurrence));
+  return nb::tuple(result);
+}
+
+void expect_root(nb::object reader_object) {
+  auto& reader = nb::cast<pavix::io::binding::StreamReader&>(reader_object);
+  translated(&reader.source(), &reader.engine(), [&] { expect_object_root(reader.engine()); });
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(json_i18n) {
+  nb::module_ sub = m.def_submodule("json_i18n", "String leaves, locale roots, target index");
+  sub.attr("MAX_JSON_DEPTH") = kMaxJsonDepth;
+
+  nb::class_<PyLeafIterator>(sub, "LeafIterator")
+      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
+      .def("__next__",
+           [](PyLeafIterator& self) {
+             nb::object item = self.cursor->next_item(self.shape);
+             if (!item.is_valid()) throw nb::stop_iteration();
+             return item;
+           })
+      .def("close", [](PyLeafIterator& self) { self.cursor->close(); });
+
+  sub.def(
+      "iter_string_leaves",
+      [](nb::object filepath) {
+        return make_iterator(LeafIterator::whole_file(std::move(filepath)), LeafShape::leaf);
+      },
+      nb::arg("filepath").none());
+  sub.def(
+      "iter_selected_root_leaves",
+      [](nb::object filepath, nb::object selections) {
+        return make_iterator(LeafIterator::selected_roots(std::move(filepath), selections),
+                             LeafShape::selected);
+      },
+      nb::arg("filepath").none(), nb::arg("selections").none());
+  sub.def(
+      "iter_object",
+      [](nb::object reader, nb::tuple path, size_t depth) {
+        return make_iterator(LeafIterator::object_of(std::move(reader), path, depth),
+                             LeafShape::leaf);
+      },
+      nb::arg("reader"), nb::arg("path"), nb::arg("depth"));
+  sub.def("expect_object_root", &expect_root, nb::arg("reader"));
+  sub.def("inspect_locale_roots", &inspect_roots, nb::arg("filepath").none());
+
+  nb::class_<IndexObject>(sub, "JsonI18nIndex")
+      .def(nb::init<>())
+      .def("__enter__", [](nb::handle self) { return nb::borrow(self); })
+      .def(
+          "__exit__",
+          [](IndexObject& self, nb::handle, nb::handle, nb::handle) {
+            self.close();
+            return false;
+          },
+          nb::arg("exc_type").none(), nb::arg("exc_value").none(), nb::arg("traceback").none())
+      .def("close", &IndexObject::close)
+      .def_prop_ro("_directory", [](IndexObject& self) { return self.directory(); })
+      .def("add_target_file", &IndexObject::add_target_file, nb::arg("locale").none(),
+           nb::arg("filepath").none())
+      .def("add_multilingual_targets", &IndexObject::add_multilingual_targets,
+           nb::arg("filepath").none(), nb::arg("roots"))
+      .def(
+          "iter_source_file",
+          [](nb::handle self, nb::object filepath) {
+            auto cursor = LeafIterator::whole_file(std::move(filepath));
+            cursor->key_with(nb::borrow(self), &nb::cast<IndexObject&>(self),
+                             std::string(kSourceScope));
+            return make_iterator(std::move(cursor), LeafShape::keyed);
+          },
+          nb::arg("filepath").none())
+      .def(
+          "iter_multilingual_source",
+          [](nb::handle self, nb::object filepath, nb::handle root) {
+            nb::dict selections;
+            selections[nb::make_tuple(root.attr("member_name"), root.attr("occurrence"))] =
+                root.attr("locale");
+            auto cursor = LeafIterator::selected_roots(std::move(filepath), selections);
+            cursor->key_with(nb::borrow(self), &nb::cast<IndexObject&>(self),
+                             std::string(kSourceScope));
+            return make_iterator(std::move(cursor), LeafShape::keyed);
+          },
+          nb::arg("filepath").none(), nb::arg("root"))
+      .def("targets_for", &IndexObject::targets_for, nb::arg("flat_key").none())
+      .def(
+          "_unique_key",
+          [](IndexObject& self, nb::handle scope, nb::handle flat_key) {
+            py::TextReader texts;
+            return py::to_str_keeping_surrogates(
+                self.unique_key(texts.text(scope), texts.text(flat_key)));
+          },
+          nb::arg("scope").none(), nb::arg("flat_key").none())
+      .def(
+          "_next_suffix",
+          [](IndexObject& self, nb::handle scope, nb::handle flat_key) {
+            py::TextReader texts;
+            return self.next_suffix(texts.text(scope), texts.text(flat_key));
+          },
+          nb::arg("scope").none(), nb::arg("flat_key").none());
+
+  nb::class_<UnitStream>(sub, "UnitStream")
+      .def(nb::init<nb::object, nb::object, nb::object, nb::list, nb::object>(), nb::arg("index"),
+           nb::arg("filepath").none(), nb::arg("root").none(), nb::arg("target_files"),
+           nb::arg("target_locale").none())
+      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
+      .def("__next__",
+           [](UnitStream& self) {
+             nb::object item = self.next();
+             if (!item.is_valid()) throw nb::stop_iteration();
+             return item;
+           })
+      .def("close", &UnitStream::close);
+}

@@ -1,0 +1,201 @@
+#include "bindings/json_i18n/leaf_iterators.hpp"
+
+#include "bindings/json_i18n/target_index_object.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/text.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::json_i18n::binding {
+namespace {
+
+nb::tuple path_tuple(const nb::tuple& prefix, const std::vector<std::string>& path) {
+  size_t size = nb::len(prefix) + path.size();
+  PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(size));
+  if (!tuple) throw nb::python_error();
+  nb::tuple result = nb::steal<nb::tuple>(tuple);
+  size_t i = 0;
+  for (nb::handle part : prefix) PyTuple_SET_ITEM(tuple, i++, nb::borrow(part).release().ptr());
+  for (const std::string& part : path)
+    PyTuple_SET_ITEM(tuple, i++, py::to_str_keeping_surrogates(part).release().ptr());
+  return result;
+}
+
+}  // namespace
+
+std::map<RootKey, std::string> read_selections(nb::handle selections) {
+  std::map<RootKey, std::string> result;
+  nb::object items = selections.attr("items")();
+  py::TextReader texts;
+  for (nb::handle item : items) {
+    nb::tuple pair = nb::borrow<nb::tuple>(item);
+    nb::handle key = pair[0];
+    nb::handle value = pair[1];
+    if (!PyTuple_Check(key.ptr()) || PyTuple_GET_SIZE(key.ptr()) != 2 ||
+        !PyUnicode_Check(PyTuple_GET_ITEM(key.ptr(), 0)) ||
+        !PyLong_Check(PyTuple_GET_ITEM(key.ptr(), 1)))
+      py::throw_expected("tuple of str and int", key.ptr());
+    int64_t occurrence = PyLong_AsLongLong(PyTuple_GET_ITEM(key.ptr(), 1));
+    if (occurrence == -1 && PyErr_Occurred()) throw nb::python_error();
+    if (value.is_none()) continue;
+    if (!PyUnicode_Check(value.ptr())) py::throw_expected("str or None", value.ptr());
+    std::string name(texts.view(PyTuple_GET_ITEM(key.ptr(), 0)));
+    result[RootKey(std::move(name), occurrence)] = std::string(texts.view(value.ptr()));
+  }
+  return result;
+}
+
+std::unique_ptr<LeafIterator> LeafIterator::whole_file(nb::object filepath) {
+  expect_path(filepath);
+  std::unique_ptr<LeafIterator> it(new LeafIterator());
+  it->filepath_ = std::move(filepath);
+  it->kind_ = Kind::file;
+  return it;
+}
+
+std::unique_ptr<LeafIterator> LeafIterator::selected_roots(nb::object filepath,
+                                                           nb::object selections) {
+  expect_path(filepath);
+  std::unique_ptr<LeafIterator> it(new LeafIterator());
+  it->filepath_ = std::move(filepath);
+  it->selections_object_ = std::move(selections);
+  it->kind_ = Kind::roots;
+  return it;
+}
+
+std::unique_ptr<LeafIterator> LeafIterator::object_of(nb::object reader, nb::tuple prefix,
+                                                      size_t depth) {
+  nb::cast<io::binding::StreamReader&>(reader);  // the package's reader only
+  std::unique_ptr<LeafIterator> it(new LeafIterator());
+  it->reader_object_ = std::move(reader);
+  it->prefix_ = std::move(prefix);
+  it->depth_ = depth;
+  it->kind_ = Kind::object;
+  return it;
+}
+
+LeafIterator::~LeafIterator() {
+  try {
+    close();
+  } catch (nb::python_error&) {
+  }
+}
+
+void LeafIterator::key_with(nb::object index_object, IndexObject* index, std::string scope) {
+  index_object_ = std::move(index_object);
+  index_ = index;
+  scope_ = std::move(scope);
+}
+
+void LeafIterator::record_accepted_keys() {
+  std::unique_ptr<LeafIterator> again =
+      kind_ == Kind::file ? whole_file(filepath_) : selected_roots(filepath_, selections_object_);
+  for (size_t i = 0; i < accepted_; ++i) {
+    if (!again->advance()) throw RuntimeError("JSON file changed while it was being read");
+    index_->unique_key(scope_, flat_key(again->path()));
+  }
+  again->close();
+  accepted_ = 0;
+}
+
+void LeafIterator::close() {
+  finished_ = true;
+  file_leaves_.reset();
+  root_leaves_.reset();
+  object_walk_.reset();
+  std::unique_ptr<OpenedFile> file = std::move(file_);
+  if (file) file->close();
+}
+
+void LeafIterator::open() {
+  started_ = true;
+  ReaderLimits limits = current_limits();
+  switch (kind_) {
+    case Kind::file:
+      file_ = std::make_unique<OpenedFile>(filepath_);
+      file_leaves_.emplace(file_->reader(), limits);
+      break;
+    case Kind::roots: {
+      std::map<RootKey, std::string> selections = read_selections(selections_object_);
+      file_ = std::make_unique<OpenedFile>(filepath_);
+      root_leaves_.emplace(file_->reader(), limits, std::move(selections));
+      break;
+    }
+    case Kind::object: {
+      auto& reader = nb::cast<io::binding::StreamReader&>(reader_object_);
+      object_walk_.emplace(reader.engine(), limits, depth_);
+      break;
+    }
+  }
+}
+
+bool LeafIterator::step() {
+  if (file_leaves_) return file_leaves_->next();
+  if (root_leaves_) return root_leaves_->next();
+  return object_walk_->next();
+}
+
+bool LeafIterator::advance() {
+  if (finished_) return false;
+  try {
+    if (!started_) open();
+    bool more;
+    if (kind_ == Kind::object) {
+      auto& reader = nb::cast<io::binding::StreamReader&>(reader_object_);
+      more = translated(&reader.source(), &reader.engine(), [&] { return step(); });
+    } else {
+      more = file_->run([&] { return step(); });
+    }
+    if (more && index_) {
+      if (spine_.accept(path())) {
+        key_ = flat_key(path());
+        ++accepted_;
+      } else {
+        if (accepted_ > 0) record_accepted_keys();
+        key_ = index_->unique_key(scope_, flat_key(path()));
+      }
+    }
+    if (!more) close();
+    return more;
+  } catch (...) {
+    try {
+      close();
+    } catch (nb::python_error&) {
+    }
+    throw;
+  }
+}
+
+const std::vector<std::string>& LeafIterator::path() const {
+  if (file_leaves_) return file_leaves_->path();
+  if (root_leaves_) return root_leaves_->path();
+  return object_walk_->path();
+}
+
+std::string& LeafIterator::text() {
+  if (file_leaves_) return file_leaves_->text();
+  if (root_leaves_) return root_leaves_->text();
+  return object_walk_->text();
+}
+
+const std::string& LeafIterator::selection() const {
+  return root_leaves_->selection();
+}
+
+nb::object LeafIterator::next_item(LeafShape shape) {
+  if (!advance()) return nb::object();
+  nb::tuple path_value = path_tuple(prefix_.is_valid() ? prefix_ : nb::tuple(), path());
+  nb::str text_value = py::to_str_keeping_surrogates(text());
+  switch (shape) {
+    case LeafShape::leaf:
+      return nb::make_tuple(path_value, text_value);
+    case LeafShape::selected:
+      return nb::make_tuple(py::to_str_keeping_surrogates(selection()), path_value, text_value);
+    case LeafShape::keyed:
+      return nb::make_tuple(py::to_str_keeping_surrogates(key_), path_value, text_value);
+  }
+  return nb::object();
+}
+
+}  // namespace pavix::json_i18n::binding

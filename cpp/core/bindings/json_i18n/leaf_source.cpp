@@ -1,0 +1,85 @@
+#include "bindings/json_i18n/leaf_source.hpp"
+
+#include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
+#include "pavix/py/json_decode_error.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/text.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::json_i18n::binding {
+namespace {
+
+const py::ModuleAttribute kOpen{"io", "open"};
+
+nb::object open_text(nb::handle path) {
+  return py::current_value(kOpen)(path, "r", nb::arg("encoding") = "utf-8-sig",
+                                  nb::arg("newline") = "");
+}
+
+// The sqlite3 module's class for a result code, as its own connections would raise it.
+const char* sqlite_error_class(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_CONSTRAINT:
+      return "IntegrityError";
+    case SQLITE_NOMEM:
+    case SQLITE_INTERNAL:
+      return "InternalError";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return "DatabaseError";
+    default:
+      return "OperationalError";
+  }
+}
+
+}  // namespace
+
+ReaderLimits current_limits() {
+  return ReaderLimits{io::binding::max_json_depth(), io::binding::max_capture_bytes()};
+}
+
+void raise_translated(const io::binding::StreamChunkSource* source,
+                      const io::JsonPullReader* reader) {
+  try {
+    throw;
+  } catch (const io::JsonReadError& error) {
+    PyObject* buffer = source ? source->buffer().ptr() : Py_None;
+    Py_ssize_t position = reader ? static_cast<Py_ssize_t>(reader->position()) : 0;
+    py::set_json_decode_error(error.what(), buffer, position);
+  } catch (const InvalidJsonString& error) {
+    // The interpreter's decoder refuses the literal with its own message and position.
+    io::binding::json_loads(py::to_str_keeping_surrogates(error.raw));
+    PyErr_SetString(PyExc_ValueError, "Invalid JSON string");
+  } catch (const io::SqliteError& error) {
+    std::string message = error.what();
+    constexpr std::string_view kPrefix = "SQLite error: ";
+    if (message.starts_with(kPrefix)) message.erase(0, kPrefix.size());
+    py::set_python_error(NamedError("sqlite3", sqlite_error_class(error.code), message));
+  }
+}
+
+void expect_path(nb::handle filepath) {
+  if (!PyUnicode_Check(filepath.ptr())) py::throw_expected("str", filepath.ptr());
+}
+
+OpenedFile::OpenedFile(nb::handle filepath)
+    : file_(open_text(filepath)), source_(file_), reader_(source_) {}
+
+OpenedFile::~OpenedFile() {
+  try {
+    close();
+  } catch (nb::python_error&) {
+  }
+}
+
+void OpenedFile::close() {
+  nb::object file = std::move(file_);
+  file_ = nb::object();
+  if (file.is_valid()) file.attr("close")();
+}
+
+}  // namespace pavix::json_i18n::binding

@@ -1,0 +1,99 @@
+#include "bindings/json_i18n/target_index_object.hpp"
+
+#include "bindings/json_i18n/leaf_iterators.hpp"
+#include "bindings/json_i18n/leaf_source.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/py/text.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::json_i18n::binding {
+namespace {
+
+template <class Step>
+decltype(auto) database(Step&& step) {
+  return translated(nullptr, nullptr, std::forward<Step>(step));
+}
+
+}  // namespace
+
+IndexObject::IndexObject() {
+  index_ = database([] { return std::make_unique<TargetIndex>(); });
+  directory_ = index_->directory();
+}
+
+IndexObject::~IndexObject() {
+  try {
+    close();
+  } catch (...) {
+    PyErr_Clear();
+  }
+}
+
+TargetIndex& IndexObject::index() {
+  if (!index_) throw ValueError("JSON i18n index is closed");
+  return *index_;
+}
+
+void IndexObject::close() {
+  std::unique_ptr<TargetIndex> index = std::move(index_);
+  if (index) database([&] { index->close(); });
+}
+
+std::string IndexObject::unique_key(std::string_view scope, std::string_view flat_key) {
+  TargetIndex& target = index();
+  return database([&] { return target.unique_key(scope, flat_key); });
+}
+
+int64_t IndexObject::next_suffix(std::string_view scope, std::string_view flat_key) {
+  TargetIndex& target = index();
+  return database([&] { return target.next_suffix(scope, flat_key); });
+}
+
+void IndexObject::add_target_file(nb::handle locale, nb::handle filepath) {
+  py::TextReader texts;
+  std::string locale_text(texts.text(locale));
+  std::string scope = target_scope(locale_text);
+  TargetIndex& target = index();
+  std::unique_ptr<LeafIterator> leaves = LeafIterator::whole_file(nb::borrow(filepath));
+  leaves->key_with(nb::object(), this, scope);
+  while (leaves->advance())
+    database([&] { target.store_target(leaves->key(), locale_text, leaves->text()); });
+  database([&] { target.drop_scope(scope); });
+}
+
+void IndexObject::add_multilingual_targets(nb::handle filepath, nb::handle roots) {
+  py::TextReader texts;
+  nb::dict selections;
+  std::vector<std::string> locales;
+  for (nb::handle root : roots) {
+    nb::object locale = root.attr("locale");
+    selections[nb::make_tuple(root.attr("member_name"), root.attr("occurrence"))] = locale;
+    locales.emplace_back(texts.text(locale));
+  }
+  TargetIndex& target = index();
+  std::unique_ptr<LeafIterator> leaves =
+      LeafIterator::selected_roots(nb::borrow(filepath), selections);
+  while (leaves->advance()) {
+    const std::string& locale = leaves->selection();
+    std::string key =
+        database([&] { return target.unique_key(target_scope(locale), flat_key(leaves->path())); });
+    database([&] { target.store_target(key, locale, leaves->text()); });
+  }
+  for (const std::string& locale : locales)
+    database([&] { target.drop_scope(target_scope(locale)); });
+}
+
+nb::dict IndexObject::targets_for(nb::handle flat_key) {
+  py::TextReader texts;
+  std::string_view key = texts.text(flat_key);
+  std::vector<std::pair<std::string, std::string>> rows;
+  TargetIndex& target = index();
+  database([&] { target.targets_for(key, rows); });
+  nb::dict result;
+  for (const auto& [locale, text] : rows)
+    result[py::to_str_keeping_surrogates(locale)] = py::to_str_keeping_surrogates(text);
+  return result;
+}
+
+}  // namespace pavix::json_i18n::binding

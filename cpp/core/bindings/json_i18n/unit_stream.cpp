@@ -1,0 +1,141 @@
+#include "bindings/json_i18n/unit_stream.hpp"
+
+#include <exception>
+
+#include "pavix/py/checked.hpp"
+#include "pavix/py/keyword_call.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/text.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::json_i18n::binding {
+namespace {
+
+const py::ModuleAttribute kData{"pavix.data.structure", "Data"};
+const py::ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
+const py::ModuleAttribute kMeta{"pavix.data.structure", "Meta"};
+const py::ModuleAttribute kStatus{"pavix.data.structure", "TranslationStatus"};
+
+nb::object interned(const char* text) {
+  PyObject* value = PyUnicode_InternFromString(text);
+  if (!value) throw nb::python_error();
+  return nb::steal(value);
+}
+
+}  // namespace
+
+UnitStream::UnitStream(nb::object index, nb::object filepath, nb::object root,
+                       nb::list target_files, nb::object target_locale)
+    : index_object_(std::move(index)), index_(&nb::cast<IndexObject&>(index_object_)) {
+  py::TextReader texts;
+  for (nb::handle locale : target_files) {
+    target_files_.emplace_back(texts.text(locale));
+    target_file_names_.push_back(nb::borrow(locale));
+  }
+  if (!target_locale.is_none()) target_locale_ = std::string(texts.text(target_locale));
+  if (root.is_none()) {
+    leaves_ = LeafIterator::whole_file(std::move(filepath));
+  } else {
+    nb::dict selections;
+    selections[nb::make_tuple(root.attr("member_name"), root.attr("occurrence"))] =
+        root.attr("locale");
+    leaves_ = LeafIterator::selected_roots(std::move(filepath), selections);
+  }
+  leaves_->key_with(index_object_, index_, std::string(kSourceScope));
+  data_class_ = py::current_value(kData);
+  target_data_class_ = py::current_value(kTargetData);
+  meta_class_ = py::current_value(kMeta);
+  nb::object status = py::current_value(kStatus);
+  translated_ = status.attr("TRANSLATED");
+  new_ = status.attr("NEW");
+  input_format_key_ = interned("input_format");
+  json_path_key_ = interned("json_path");
+  json_i18n_value_ = interned("json_i18n");
+}
+
+UnitStream::~UnitStream() {
+  try {
+    close();
+  } catch (nb::python_error&) {
+  }
+}
+
+void UnitStream::close() {
+  if (closed_) return;
+  closed_ = true;
+  // The file first, then the index; an error of either comes after both are released.
+  std::exception_ptr failure;
+  try {
+    leaves_->close();
+  } catch (nb::python_error&) {
+    failure = std::current_exception();
+  }
+  try {
+    index_->close();
+  } catch (nb::python_error&) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+nb::object UnitStream::next() {
+  if (closed_) return nb::object();
+  try {
+    if (!leaves_->advance()) {
+      close();
+      return nb::object();
+    }
+    nb::object data = make_data(leaves_->key());
+    return nb::make_tuple(py::to_str_keeping_surrogates(leaves_->key()), data);
+  } catch (...) {
+    try {
+      close();
+    } catch (nb::python_error&) {
+    }
+    throw;
+  }
+}
+
+nb::object UnitStream::make_data(const std::string& key) {
+  found_.clear();
+  if (!target_files_.empty()) {
+    TargetIndex& target = index_->index();
+    translated(nullptr, nullptr, [&] { target.targets_for(key, found_); });
+  }
+  auto found_text = [&](const std::string& locale) -> const std::string* {
+    for (const auto& [found_locale, text] : found_)
+      if (found_locale == locale) return &text;
+    return nullptr;
+  };
+  nb::object target = nb::none();
+  nb::dict targets;
+  for (size_t i = 0; i < target_files_.size(); ++i) {
+    const std::string& locale = target_files_[i];
+    const std::string* text = found_text(locale);
+    if (target_locale_) {
+      if (locale == *target_locale_)
+        target = text ? nb::object(py::to_str_keeping_surrogates(*text)) : nb::none();
+    } else if (!locale.empty()) {
+      nb::object text_value = text ? nb::object(py::to_str_keeping_surrogates(*text)) : nb::none();
+      const nb::object& status = text && !text->empty() ? translated_ : new_;
+      static const py::KeywordNames kTargetNames{"text", "status"};
+      targets[target_file_names_[i]] = py::checked(py::call_by_keywords(
+          target_data_class_.ptr(), kTargetNames, {text_value.ptr(), status.ptr()}));
+    }
+  }
+  bool has_target = !target.is_none() && PyUnicode_GET_LENGTH(target.ptr()) > 0;
+  nb::dict extensions;
+  extensions[input_format_key_] = json_i18n_value_;
+  extensions[json_path_key_] = py::to_str_keeping_surrogates(json_path_text(leaves_->path()));
+  nb::object meta = meta_class_();
+  nb::str source = py::to_str_keeping_surrogates(leaves_->text());
+  static const py::KeywordNames kDataNames{"source", "target", "targets",
+                                           "meta",   "status", "extensions"};
+  const nb::object& status = has_target ? translated_ : new_;
+  return py::checked(py::call_by_keywords(
+      data_class_.ptr(), kDataNames,
+      {source.ptr(), target.ptr(), targets.ptr(), meta.ptr(), status.ptr(), extensions.ptr()}));
+}
+
+}  // namespace pavix::json_i18n::binding

@@ -1,0 +1,225 @@
+// PavixReader: an interchange file streamed in batches of Data objects, as they are or
+// projected onto one target locale. Reading and decoding run with the interpreter lock
+// released; the objects of a batch are built after it is taken back. An error met after
+// some units of a batch is kept and raised by the next batch call, so no unit read is lost.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/string.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data_model.hpp"
+#include "exclusive_use.hpp"
+#include "interchange/file_reader.hpp"
+#include "interchange/target_projection.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+#include "reader_error_conversion.hpp"
+#include "record_building.hpp"
+#include "text_signature.hpp"
+
+namespace nb = nanobind;
+
+namespace {
+
+namespace ix = pavix::interchange;
+using pavix::nativeformat::ExclusiveUse;
+
+constexpr std::uint64_t kMaxBatchSize = 16384;
+constexpr std::size_t kReservedUnits = 256;
+
+struct PavixReaderObject {
+  std::unique_ptr<ix::InterchangeFileReader> reader;
+  pavix::unit::DocumentHeader header;
+  std::optional<ix::ReaderError> deferred;
+  bool busy = false;
+};
+
+void construct(PavixReaderObject* self, nb::handle path) {
+  const std::string file(pavix::py::utf8_view(path, "argument 'path': str"));
+  auto opened = pavix::py::run_released([&] { return ix::InterchangeFileReader::open(file); });
+  if (auto* failure = std::get_if<ix::ReaderError>(&opened)) {
+    pavix::nativeformat::reader_error_to_pyerr(std::move(*failure));
+  }
+  auto reader = std::move(std::get<0>(opened));
+  pavix::unit::DocumentHeader header = reader->header();
+  new (self) PavixReaderObject{std::move(reader), std::move(header), std::nullopt, false};
+}
+
+// Suspends the interpreter's cyclic garbage collector for a scope, if it was enabled.
+class CollectorPause {
+ public:
+  CollectorPause() : was_enabled_(PyGC_Disable() == 1) {}
+  ~CollectorPause() {
+    if (was_enabled_) PyGC_Enable();
+  }
+  CollectorPause(const CollectorPause&) = delete;
+  CollectorPause& operator=(const CollectorPause&) = delete;
+
+ private:
+  bool was_enabled_;
+};
+
+struct Batch {
+  std::vector<ix::IdentifiedUnit> units;
+  std::optional<ix::SyntaxDiagnostic> failure;
+};
+
+// Reads until `size` units are collected (those `keep` accepts) or the file ends.
+template <class Keep>
+Batch read_units(ix::InterchangeFileReader& reader, std::uint64_t size, Keep keep) {
+  Batch batch;
+  batch.units.reserve(std::min<std::size_t>(size, kReservedUnits));
+  while (batch.units.size() < size) {
+    ix::UnitRead read = reader.next_unit();
+    if (auto* unit = std::get_if<ix::IdentifiedUnit>(&read)) {
+      if (keep(unit->second)) batch.units.push_back(std::move(*unit));
+    } else if (auto* failure = std::get_if<ix::SyntaxDiagnostic>(&read)) {
+      batch.failure = std::move(*failure);
+      break;
+    } else {
+      break;
+    }
+  }
+  return batch;
+}
+
+template <class Keep>
+nb::list read_batch_with(PavixReaderObject& self, std::uint64_t batch_size, Keep keep) {
+  if (batch_size < 1 || batch_size > kMaxBatchSize) {
+    throw pavix::ValueError("batch_size must be between 1 and 16384");
+  }
+  ExclusiveUse use(self.busy);
+  if (self.deferred) {
+    ix::ReaderError error = std::move(*self.deferred);
+    self.deferred.reset();
+    self.reader.reset();
+    pavix::nativeformat::reader_error_to_pyerr(std::move(error));
+  }
+  if (!self.reader) throw pavix::RuntimeError("Pavix reader is closed");
+  Batch batch = pavix::py::run_released([&] { return read_units(*self.reader, batch_size, keep); });
+  if (batch.failure) {
+    if (batch.units.empty()) {
+      self.reader.reset();
+      pavix::nativeformat::reader_error_to_pyerr(std::move(*batch.failure));
+    }
+    self.deferred = std::move(*batch.failure);
+  }
+  // A batch makes tens of thousands of containers that all survive it; collections triggered
+  // by their allocation would only walk them again and again.
+  CollectorPause pause;
+  const auto classes = pavix::nativeformat::load_data_classes();
+  nb::list result = nb::steal<nb::list>(PyList_New(static_cast<Py_ssize_t>(batch.units.size())));
+  if (!result.is_valid()) throw nb::python_error();
+  for (std::size_t i = 0; i < batch.units.size(); ++i) {
+    auto& [id, record] = batch.units[i];
+    pavix::py::Ref data(pavix::nativeformat::build_data_object(classes, record));
+    PyObject* key = PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size()));
+    if (!key) throw nb::python_error();
+    PyObject* pair = PyTuple_Pack(2, key, data.get());
+    Py_DECREF(key);
+    if (!pair) throw nb::python_error();
+    PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i), pair);
+  }
+  return result;
+}
+
+nb::list read_batch(PavixReaderObject& self, std::uint64_t batch_size) {
+  return read_batch_with(self, batch_size, [](pavix::unit::UnitRecord&) { return true; });
+}
+
+nb::list read_target_batch(PavixReaderObject& self, nb::handle locale, nb::handle legacy_locale,
+                           bool include_missing, std::uint64_t batch_size) {
+  const std::string wanted(pavix::py::utf8_view(locale, "argument 'locale': str"));
+  std::optional<std::string> legacy;
+  if (!legacy_locale.is_none()) {
+    legacy = std::string(pavix::py::utf8_view(legacy_locale, "argument 'legacy_locale': str"));
+  }
+  ix::ProjectionOptions options{
+      wanted, legacy ? std::optional<std::string_view>(*legacy) : std::nullopt, include_missing};
+  return read_batch_with(self, batch_size, [&](pavix::unit::UnitRecord& unit) {
+    return ix::project_onto_locale(unit, options);
+  });
+}
+
+void close_reader(PavixReaderObject& self) {
+  ExclusiveUse use(self.busy);
+  self.reader.reset();
+  self.deferred.reset();
+}
+
+const pavix::unit::DocumentHeader& header(const PavixReaderObject& self) {
+  pavix::nativeformat::expect_not_in_use(self.busy);
+  return self.header;
+}
+
+nb::object optional_str(const std::optional<std::string>& text) {
+  if (!text) return nb::none();
+  return nb::str(text->data(), text->size());
+}
+
+nb::list str_list(const std::vector<std::string>& texts) {
+  nb::list list;
+  for (const auto& text : texts) list.append(nb::str(text.data(), text.size()));
+  return list;
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(pavix_reader) {
+  auto cls =
+      nb::class_<PavixReaderObject>(m, "PavixReader")
+          .def("__init__", &construct, nb::arg("path").none())
+          .def("read_batch", &read_batch, nb::arg("batch_size") = 256)
+          .def("read_target_batch", &read_target_batch, nb::arg("locale").none(),
+               nb::arg("legacy_locale").none() = nb::none(), nb::arg("include_missing") = true,
+               nb::arg("batch_size") = 256)
+          .def("close", &close_reader)
+          .def_prop_ro("closed",
+                       [](const PavixReaderObject& self) {
+                         pavix::nativeformat::expect_not_in_use(self.busy);
+                         return !self.reader;
+                       })
+          .def_prop_ro("source_locale",
+                       [](const PavixReaderObject& self) { return header(self).source_locale; })
+          .def_prop_ro("target_locale",
+                       [](const PavixReaderObject& self) {
+                         return optional_str(header(self).target_locale);
+                       })
+          .def_prop_ro(
+              "target_locales",
+              [](const PavixReaderObject& self) { return str_list(header(self).target_locales); })
+          .def_prop_ro("format_version",
+                       [](const PavixReaderObject& self) { return header(self).format_version; })
+          .def_prop_ro("export_origin",
+                       [](const PavixReaderObject& self) { return header(self).export_origin; })
+          .def_prop_ro("export_timestamp",
+                       [](const PavixReaderObject& self) { return header(self).export_timestamp; })
+          .def_prop_ro("source_language",
+                       [](const PavixReaderObject& self) {
+                         return optional_str(header(self).source_language);
+                       })
+          .def_prop_ro("target_language",
+                       [](const PavixReaderObject& self) {
+                         return optional_str(header(self).target_language);
+                       })
+          .def_prop_ro(
+              "target_languages",
+              [](const PavixReaderObject& self) { return str_list(header(self).target_languages); })
+          .def_prop_ro("extensions", [](const PavixReaderObject& self) {
+            return nb::steal(pavix::nativeformat::string_pairs_to_pydict(header(self).extensions));
+          });
+  pavix::nativeformat::set_class_signature(cls, "path");
+  pavix::nativeformat::set_method_signature(cls, "read_batch",
+                                            "read_batch($self, batch_size=...)\n--\n\n");
+  pavix::nativeformat::set_method_signature(
+      cls, "read_target_batch",
+      "read_target_batch($self, locale, legacy_locale=None, include_missing=True, "
+      "batch_size=...)\n--\n\n");
+  pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
+}

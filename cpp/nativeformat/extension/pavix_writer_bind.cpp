@@ -1,0 +1,149 @@
+// PavixWriter: an interchange file written unit by unit. Every argument is converted and the
+// header validated before the output exists; the output is a temporary file beside `path`
+// that close() moves into place, so a failed or aborted writer leaves `path` as it was.
+#include <nanobind/nanobind.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "error_conversion.hpp"
+#include "exclusive_use.hpp"
+#include "interchange/file_writer.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+#include "record_extraction.hpp"
+#include "text_signature.hpp"
+
+namespace nb = nanobind;
+
+namespace {
+
+using pavix::interchange::InterchangeFileWriter;
+using pavix::nativeformat::ExclusiveUse;
+using pavix::unit::DocumentHeader;
+
+struct PavixWriterObject {
+  std::unique_ptr<InterchangeFileWriter> writer;
+  bool closed = false;
+  bool aborted = false;
+  bool busy = false;
+};
+
+std::string text_argument(nb::handle value, const char* expected) {
+  return std::string(pavix::py::utf8_view(value, expected));
+}
+
+std::optional<std::string> optional_text_argument(nb::handle value, const char* expected) {
+  if (value.is_none()) return std::nullopt;
+  return text_argument(value, expected);
+}
+
+std::vector<std::string> list_argument(nb::handle value, const char* name) {
+  try {
+    return pavix::nativeformat::extract_string_list(value.ptr());
+  } catch (nb::python_error& error) {
+    if (!error.matches(PyExc_TypeError)) throw;
+    PyErr_Format(PyExc_TypeError, "argument '%s': sequence of str expected; got %s", name,
+                 Py_TYPE(value.ptr())->tp_name);
+    throw nb::python_error();
+  }
+}
+
+void construct(PavixWriterObject* self, nb::handle path, nb::handle source_locale,
+               nb::handle target_locale, nb::handle target_locales, nb::handle format_version,
+               nb::handle export_origin, nb::handle export_timestamp, nb::handle source_language,
+               nb::handle target_language, nb::handle target_languages, nb::handle extensions) {
+  const std::string output = text_argument(path, "argument 'path': str");
+  DocumentHeader header;
+  header.source_locale = text_argument(source_locale, "argument 'source_locale': str");
+  header.target_locale = optional_text_argument(target_locale, "argument 'target_locale': str");
+  header.target_locales = list_argument(target_locales, "target_locales");
+  header.format_version = text_argument(format_version, "argument 'format_version': str");
+  header.export_origin = text_argument(export_origin, "argument 'export_origin': str");
+  header.export_timestamp = text_argument(export_timestamp, "argument 'export_timestamp': str");
+  header.source_language =
+      optional_text_argument(source_language, "argument 'source_language': str");
+  header.target_language =
+      optional_text_argument(target_language, "argument 'target_language': str");
+  header.target_languages = list_argument(target_languages, "target_languages");
+  header.extensions = pavix::nativeformat::extract_extensions(extensions.ptr(), "extensions");
+
+  auto opened =
+      pavix::py::run_released([&] { return InterchangeFileWriter::open(output, header); });
+  if (auto* failure = std::get_if<pavix::failure::WriterError>(&opened)) {
+    pavix::nativeformat::raise_writer_error(*failure);
+  }
+  new (self) PavixWriterObject{std::move(std::get<0>(opened))};
+}
+
+void state_error(const PavixWriterObject& self) {
+  throw pavix::RuntimeError(self.closed ? "Pavix writer is closed" : "Pavix writer is aborted");
+}
+
+void write_unit(PavixWriterObject& self, nb::handle unit_id, nb::handle data) {
+  ExclusiveUse use(self.busy);
+  const std::string id = text_argument(unit_id, "argument 'unit_id': str");
+  if (!self.writer || !self.writer->is_open()) state_error(self);
+  pavix::unit::UnitRecord record;
+  try {
+    record = pavix::nativeformat::extract_data_record(data.ptr());
+  } catch (...) {
+    pavix::py::run_released([&] { self.writer->abort(); });
+    self.aborted = true;
+    throw;
+  }
+  auto failed = pavix::py::run_released([&] { return self.writer->write(id, record); });
+  if (failed) {
+    self.aborted = true;
+    pavix::nativeformat::raise_writer_error(*failed);
+  }
+}
+
+void close_writer(PavixWriterObject& self) {
+  ExclusiveUse use(self.busy);
+  if (!self.writer || !self.writer->is_open()) return;
+  auto failed = pavix::py::run_released([&] { return self.writer->close(); });
+  if (failed) {
+    self.aborted = true;
+    pavix::nativeformat::raise_writer_error(*failed);
+  }
+  self.closed = true;
+}
+
+void abort_writer(PavixWriterObject& self) {
+  ExclusiveUse use(self.busy);
+  if (!self.writer || !self.writer->is_open()) return;
+  self.aborted = true;
+  auto failed = pavix::py::run_released([&] { return self.writer->abort(); });
+  if (failed) pavix::nativeformat::raise_io_error(*failed, std::nullopt);
+}
+
+bool is_closed(const PavixWriterObject& self) {
+  pavix::nativeformat::expect_not_in_use(self.busy);
+  return !self.writer || !self.writer->is_open();
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(pavix_writer) {
+  auto cls = nb::class_<PavixWriterObject>(m, "PavixWriter")
+                 .def("__init__", &construct, nb::arg("path").none(),
+                      nb::arg("source_locale").none(), nb::arg("target_locale").none(),
+                      nb::arg("target_locales").none(), nb::arg("format_version").none(),
+                      nb::arg("export_origin").none(), nb::arg("export_timestamp").none(),
+                      nb::arg("source_language").none(), nb::arg("target_language").none(),
+                      nb::arg("target_languages").none(), nb::arg("extensions").none())
+                 .def("write", &write_unit, nb::arg("unit_id").none(), nb::arg("data").none())
+                 .def("close", &close_writer)
+                 .def("abort", &abort_writer)
+                 .def_prop_ro("closed", &is_closed);
+  pavix::nativeformat::set_class_signature(
+      cls,
+      "path, source_locale, target_locale, target_locales, format_version, export_origin, "
+      "export_timestamp, source_language, target_language, target_languages, extensions");
+  pavix::nativeformat::set_method_signature(cls, "write", "write($self, unit_id, data)\n--\n\n");
+  pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
+  pavix::nativeformat::set_method_signature(cls, "abort", "abort($self)\n--\n\n");
+}

@@ -1,0 +1,188 @@
+// `PoReader`: streams the units of a gettext PO or POT catalogue to the package in batches of
+// (unit_id, Data) pairs and offers the catalogue's header as attributes. Opening and reading
+// run without the interpreter lock on plain records; the Data objects of a batch are built
+// after the lock is taken back, with the data-model classes looked up once per batch.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/optional.h>
+#include <nanobind/stl/string.h>
+#include <nanobind/stl/unordered_map.h>
+#include <nanobind/stl/vector.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "data_model.hpp"
+#include "interchange_error.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/release.hpp"
+#include "po/mode.hpp"
+#include "po/source.hpp"
+#include "po/unit_mapping.hpp"
+#include "record_building.hpp"
+
+namespace nb = nanobind;
+
+namespace {
+
+using pavix::po::PoBatch;
+using pavix::po::PoMode;
+using pavix::po::PoSource;
+using pavix::po::PoUnitMapper;
+using pavix::py::BorrowFlag;
+using pavix::unit::ReaderHeader;
+
+constexpr std::uint64_t kMaxBatchSize = 16384;
+
+// An open catalogue and the mapper that hands out its units; the mapper refers to the
+// source, so it is declared after it and goes first.
+struct OpenCatalogue {
+  std::unique_ptr<PoSource> source;
+  PoUnitMapper mapper;
+
+  explicit OpenCatalogue(std::unique_ptr<PoSource> opened)
+      : source(std::move(opened)), mapper(*source) {}
+};
+
+// One pair of the batch list: (unit id, Data).
+PyObject* unit_pair(const pavix::nativeformat::DataModelClasses& classes,
+                    const pavix::po::PoUnit& unit) {
+  pavix::py::Ref id(
+      PyUnicode_FromStringAndSize(unit.id.data(), static_cast<Py_ssize_t>(unit.id.size())));
+  if (!id) throw nb::python_error();
+  pavix::py::Ref data(pavix::nativeformat::build_data_object(classes, unit.record));
+  PyObject* pair = PyTuple_Pack(2, id.get(), data.get());
+  if (!pair) throw nb::python_error();
+  return pair;
+}
+
+class PoReader {
+ public:
+  PoReader(const std::string& path, std::optional<std::string> source_locale,
+           std::optional<std::string> target_locale, const std::string& mode_text) {
+    const PoMode mode = pavix::po::parse_po_mode(mode_text);
+    std::exception_ptr failure;
+    pavix::py::run_released([&] {
+      try {
+        open_ = std::make_unique<OpenCatalogue>(
+            pavix::po::open_po_source(path, source_locale, target_locale, mode));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    if (failure) pavix::nativeformat::raise_interchange_error(failure);
+    header_ = open_->source->document;
+    if (open_->source->exhausted()) {
+      close_po_source();
+      finished_ = true;
+    }
+  }
+
+  // An unsigned size: None and negative numbers are refused by the argument conversion.
+  nb::object read_batch(std::uint64_t batch_size) {
+    BorrowFlag::Exclusive borrow(borrow_);
+    if (batch_size < 1 || batch_size > kMaxBatchSize) {
+      throw pavix::ValueError("batch_size must be between 1 and 16384");
+    }
+    if (pending_error_) {
+      std::exception_ptr error = std::move(pending_error_);
+      pending_error_ = nullptr;
+      pavix::nativeformat::raise_interchange_error(error);
+    }
+    if (finished_) return pavix::py::checked(PyList_New(0));
+    if (!open_) throw pavix::RuntimeError("native PO reader is closed");
+    PoBatch batch = pavix::py::run_released(
+        [&] { return open_->mapper.read_po_entry(static_cast<std::size_t>(batch_size)); });
+    if (batch.error) {
+      // A failed source is never left open, whether or not units came before the failure.
+      close_po_source();
+      if (batch.units.empty()) pavix::nativeformat::raise_interchange_error(batch.error);
+      pending_error_ = batch.error;
+    } else if (batch.exhausted) {
+      close_po_source();
+      finished_ = true;
+    }
+    const auto classes = pavix::nativeformat::load_data_classes();
+    nb::object list = pavix::py::checked(PyList_New(static_cast<Py_ssize_t>(batch.units.size())));
+    for (std::size_t i = 0; i < batch.units.size(); ++i) {
+      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), unit_pair(classes, batch.units[i]));
+    }
+    return list;
+  }
+
+  void close() {
+    BorrowFlag::Exclusive borrow(borrow_);
+    close_po_source();
+    pending_error_ = nullptr;
+    finished_ = false;
+  }
+
+  bool closed() {
+    BorrowFlag::Shared borrow(borrow_);
+    return !open_;
+  }
+
+  // One header field, read under a shared borrow; the header outlives the source.
+  template <class Read>
+  auto header_field(Read read) {
+    BorrowFlag::Shared borrow(borrow_);
+    return read(header_);
+  }
+
+ private:
+  // Closes the file and drops buffers, queued forms, the pending entry and the unit-id
+  // registry; the header stays. A second call does nothing.
+  void close_po_source() {
+    if (!open_) return;
+    header_ = std::move(open_->source->document);
+    open_.reset();
+  }
+
+  BorrowFlag borrow_;
+  ReaderHeader header_;
+  std::unique_ptr<OpenCatalogue> open_;
+  std::exception_ptr pending_error_;
+  bool finished_ = false;
+};
+
+template <class Field>
+auto header_attribute(Field field) {
+  return [field](PoReader& reader) {
+    return reader.header_field([field](const ReaderHeader& header) { return header.*field; });
+  };
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(po_reader) {
+  nb::class_<PoReader>(m, "PoReader")
+      .def(nb::init<const std::string&, std::optional<std::string>, std::optional<std::string>,
+                    const std::string&>(),
+           nb::arg("path"), nb::arg("source_locale") = nb::none(),
+           nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto")
+      .def("read_batch", &PoReader::read_batch, nb::arg("batch_size") = 256)
+      .def("close", &PoReader::close)
+      .def_prop_ro("closed", &PoReader::closed)
+      .def_prop_ro("source_locale",
+                   [](PoReader& reader) {
+                     return reader.header_field([](const ReaderHeader& header) {
+                       return header.source_locale.value_or(std::string());
+                     });
+                   })
+      .def_prop_ro("target_locale", header_attribute(&ReaderHeader::target_locale))
+      .def_prop_ro("source_language", header_attribute(&ReaderHeader::source_language))
+      .def_prop_ro("target_language", header_attribute(&ReaderHeader::target_language))
+      .def_prop_ro("target_locales", header_attribute(&ReaderHeader::target_locales))
+      .def_prop_ro("target_languages", header_attribute(&ReaderHeader::target_languages))
+      .def_prop_ro("export_origin", header_attribute(&ReaderHeader::export_origin))
+      .def_prop_ro("export_timestamp", header_attribute(&ReaderHeader::export_timestamp))
+      .def_prop_ro("extensions", header_attribute(&ReaderHeader::extensions));
+}

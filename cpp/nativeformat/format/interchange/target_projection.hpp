@@ -1,0 +1,32 @@
+// A unit projected onto one target locale, as the per-locale split of a multilingual
+// document needs it: the target entry of that locale (exact byte comparison, no case folding)
+// becomes the unit's single target; every other entry is dropped.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "unit/unit_record.hpp"
+
+namespace pavix::interchange {
+
+struct ProjectionOptions {
+  std::string_view locale;
+  std::optional<std::string_view> legacy_locale;  // the locale of a unit's own `target`
+  bool include_missing = true;
+};
+
+// Rewrites `unit` and tells whether it is kept. With an entry for the locale: target := its
+// text; status, plural and comments are taken when the entry has them; each meta field the
+// entry has replaces the unit's; meta and unit extensions are merged (same key: value
+// replaced in place; new keys appended in the entry's order); the target half of the tags is
+// replaced by the entry's tags, or emptied when the entry has none (a unit without tags stays
+// without). Without one: a unit with a target whose `legacy_locale` is the locale is kept
+// as it is; otherwise its target goes, the target half of its tags is emptied, and it is
+// kept only with `include_missing`. `targets` is empty afterwards in every case.
+bool project_onto_locale(unit::UnitRecord& unit, const ProjectionOptions& options);
+
+// The merge rule of the projection.
+void merge_string_pairs(unit::StringPairs& into, unit::StringPairs from);
+
+}  // namespace pavix::interchange

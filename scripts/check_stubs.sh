@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Checks the checked-in .pyi stubs: they must be what scripts/generate_stubs.py writes for
+# the installed package, and mypy's stubtest must find them true to the package at run time.
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+python="$repo/.venv/bin/python"
+mkdir -p "$repo/build/stubtest"
+# Outside the source tree, so the installed package is what gets imported.
+cd "$repo/build/stubtest"
+"$python" "$repo/scripts/generate_stubs.py" --check
+# The second allowlist, written by the generator, names the compiled functions the package
+# exposes directly: stubtest cannot read their signatures.
+"$python" -m mypy.stubtest pavix --allowlist "$repo/scripts/stubtest-allowlist.txt" \
+  --allowlist "$repo/build/stubtest/compiled-allowlist.txt" \
+  --mypy-config-file "$repo/pyproject.toml"
