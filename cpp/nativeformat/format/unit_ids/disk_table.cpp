@@ -127,10 +127,13 @@ IoResult<unsigned char*> DiskTable::slot_bytes(std::uint64_t index) {
         return *error;
       }
     }
-    if (cached.dirty && !zero_pages_.empty()) zero_pages_[cached.page] = false;
     cached = CachedPage{};
     if (!zero_pages_.empty() && zero_pages_[page]) {
-      std::memset(bytes, 0, kSlotPageBytes);  // never written: no need to ask the file
+      // Not yet in the cache since the file was made: all zeros, no need to ask the file.
+      // Once cached, the page reaches the file when it leaves the cache, so from now on it
+      // is read from there.
+      std::memset(bytes, 0, kSlotPageBytes);
+      zero_pages_[page] = false;
     } else if (auto error =
                    read_exact_at(slot_file_.get(), bytes, kSlotPageBytes, page * kSlotPageBytes)) {
       return *error;

@@ -111,8 +111,8 @@ class DiskTable {
   std::uint64_t used_ = 0;
   std::unique_ptr<CachedPage[]> pages_;
   std::unique_ptr<unsigned char[]> page_bytes_;
-  // While a growth fills the new slot file: true for each page the cache has not written to
-  // it yet, which therefore reads as zeros without a system call. Empty otherwise.
+  // While a growth fills the new slot file: true for each page that has not been in the
+  // cache yet, which therefore reads as zeros without a system call. Empty otherwise.
   std::vector<bool> zero_pages_;
   std::vector<Slot> pending_;
   // Per index slot: the high half of the entry's hash, then its batch position + 1 (0 marks
