@@ -284,6 +284,34 @@ TEST(Registry, RandomIdsAreFoundAfterSeveralGrowths) {
   }
 }
 
+// Past each full batch of new entries the registry writes them to the slot file; here it
+// also grows between the first and the second batch. Keys written before the growth, copied
+// by it, written after it and still waiting in memory must all answer with their values, and
+// the suffix counter must advance in each of these places.
+TEST(Registry, EntriesInBatchesSurviveLaterGrowth) {
+  const std::uint64_t count = 2 * kPendingEntries + 300000;
+  auto id = [](std::uint64_t i) { return "unit-" + std::to_string(i * 2654435761u); };
+  UnitIdRegistry registry;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto result = registry.register_unit_id(id(i), i);
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    ASSERT_FALSE(result.value().already_present) << i;
+  }
+  EXPECT_EQ(registry.disk_slot_count(), 4194304u);  // last grown after the first batch
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto again = registry.register_unit_id(id(i), 0);
+    ASSERT_TRUE(again.ok());
+    ASSERT_EQ(again.value(), (Registration{true, i})) << i;
+    ASSERT_FALSE(registry.unit_id_is_registered(id(i) + "x").value()) << i;
+  }
+  for (const std::uint64_t i :
+       {std::uint64_t{0}, kMaxMemoryKeys + 1, kPendingEntries + 1, count - 1}) {
+    EXPECT_EQ(registry.next_unit_id_suffix(id(i)).value(), i);
+    EXPECT_EQ(registry.next_unit_id_suffix(id(i)).value(), i + 1);
+    EXPECT_EQ(registry.register_unit_id(id(i), 0).value(), (Registration{true, i + 2}));
+  }
+}
+
 // --- Failures --------------------------------------------------------------------------
 
 struct FailingOpener {

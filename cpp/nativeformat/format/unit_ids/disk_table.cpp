@@ -1,5 +1,6 @@
 #include "unit_ids/disk_table.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -11,7 +12,7 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kSlotsPerPage = kSlotPageBytes / kSlotBytes;
-constexpr int kCacheIndexBits = 13;
+constexpr int kCacheIndexBits = 11;
 static_assert((std::uint64_t{1} << kCacheIndexBits) == kSlotCachePages);
 
 IoError size_overflow() {
@@ -27,6 +28,24 @@ std::uint64_t capacity(std::uint64_t slot_count) {
 // a growth (near slot i and near slot i + old count) do not evict each other.
 std::size_t cache_index(std::uint64_t page) {
   return static_cast<std::size_t>((page * 0x9E3779B97F4A7C15ULL) >> (64 - kCacheIndexBits));
+}
+
+// Slots a lookup reads at once from a page outside the cache: a probe sequence at 70 % load
+// is mostly shorter.
+constexpr std::uint64_t kProbeRunSlots = 8;
+
+// Slots a batch write reads and writes at once (1 MiB).
+constexpr std::uint64_t kMergeWindowSlots = 32768;
+
+constexpr int kFilterBlockBits = 18;
+static_assert((std::uint64_t{1} << kFilterBlockBits) == kFilterBlocks);
+constexpr std::uint64_t kFilterWordsPerBlock = 8;  // 512 bits: one cache line
+
+// The filter's block and bits come from a remix of the key's hash, so they are independent
+// of the low bits that place the key in the slot file and in the batch index.
+std::uint64_t filter_mix(std::uint64_t hash) {
+  hash = (hash ^ (hash >> 31)) * 0xBF58476D1CE4E5B9ULL;
+  return hash ^ (hash >> 29);
 }
 
 }  // namespace
@@ -70,6 +89,9 @@ IoResult<std::unique_ptr<DiskTable>> DiskTable::create(std::uint64_t entries,
       std::make_unique_for_overwrite<unsigned char[]>(kSlotCachePages * kSlotPageBytes);
   table->write_buffer_ = std::make_unique_for_overwrite<char[]>(kKeyWriteBufferBytes);
   table->compare_block_ = std::make_unique_for_overwrite<char[]>(kKeyCompareBlockBytes);
+  table->pending_.reserve(kPendingEntries);
+  table->pending_index_ = ZeroedWords(kPendingIndexSlots);
+  table->filter_ = ZeroedWords(kFilterBlocks * kFilterWordsPerBlock);
   return table;
 }
 
@@ -106,8 +128,14 @@ IoResult<unsigned char*> DiskTable::slot_bytes(std::uint64_t index) {
       }
     }
     cached = CachedPage{};
-    if (auto error =
-            read_exact_at(slot_file_.get(), bytes, kSlotPageBytes, page * kSlotPageBytes)) {
+    if (!zero_pages_.empty() && zero_pages_[page]) {
+      // Not yet in the cache since the file was made: all zeros, no need to ask the file.
+      // Once cached, the page reaches the file when it leaves the cache, so from now on it
+      // is read from there.
+      std::memset(bytes, 0, kSlotPageBytes);
+      zero_pages_[page] = false;
+    } else if (auto error =
+                   read_exact_at(slot_file_.get(), bytes, kSlotPageBytes, page * kSlotPageBytes)) {
       return *error;
     }
     cached.page = page;
@@ -200,18 +228,140 @@ IoResult<bool> DiskTable::stored_key_equals(std::uint64_t offset, std::string_vi
 
 // --- Table -----------------------------------------------------------------------------
 
-IoResult<DiskTable::Probe> DiskTable::lookup(std::string_view key, std::uint64_t hash) {
-  const std::uint64_t mask = slot_count_ - 1;
-  std::uint64_t index = hash & mask;
-  for (std::uint64_t probes = 0; probes < slot_count_; ++probes) {
-    auto slot = read_slot(index);
-    if (!slot.ok()) return slot.error();
-    const Slot& s = slot.value();
-    if (s.length_plus_one == 0) return Probe{false, index, s};
+// --- Filter and batch ------------------------------------------------------------------
+
+void DiskTable::note_in_filter(std::uint64_t hash) {
+  const std::uint64_t mixed = filter_mix(hash);
+  std::uint64_t* block = filter_.get() + (mixed >> (64 - kFilterBlockBits)) * kFilterWordsPerBlock;
+  for (int i = 0; i < kFilterBitsPerKey; ++i) {
+    const unsigned bit = static_cast<unsigned>(mixed >> (9 * i)) & 511u;
+    block[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+}
+
+bool DiskTable::filter_may_hold(std::uint64_t hash) const {
+  const std::uint64_t mixed = filter_mix(hash);
+  const std::uint64_t* block =
+      filter_.get() + (mixed >> (64 - kFilterBlockBits)) * kFilterWordsPerBlock;
+  for (int i = 0; i < kFilterBitsPerKey; ++i) {
+    const unsigned bit = static_cast<unsigned>(mixed >> (9 * i)) & 511u;
+    if ((block[bit >> 6] & (std::uint64_t{1} << (bit & 63))) == 0) return false;
+  }
+  return true;
+}
+
+IoResult<DiskTable::Probe> DiskTable::find_pending(std::string_view key, std::uint64_t hash) {
+  const std::uint64_t mask = kPendingIndexSlots - 1;
+  const std::uint64_t tag = hash >> 32;
+  for (std::uint64_t at = hash & mask; pending_index_[at] != 0; at = (at + 1) & mask) {
+    if ((pending_index_[at] >> 32) != tag) continue;
+    const std::uint64_t position = (pending_index_[at] & 0xFFFFFFFFu) - 1;
+    const Slot& s = pending_[position];
     if (s.hash == hash && s.length_plus_one - 1 == key.size()) {
       auto equal = stored_key_equals(s.key_offset, key);
       if (!equal.ok()) return equal.error();
-      if (equal.value()) return Probe{true, index, s};
+      if (equal.value()) return Probe{true, true, position, s};
+    }
+  }
+  return Probe{};
+}
+
+// Sorted by home slot, the batch walks the slot file once from start to end through a window
+// of consecutive slots that is read and written in large blocks. An entry whose probe runs
+// past the window's end continues in the next window; one whose probe wraps past the last
+// slot (rare: only near the end of the file) is placed through the page cache instead.
+std::optional<IoError> DiskTable::write_pending() {
+  const std::uint64_t mask = slot_count_ - 1;
+  std::sort(pending_.begin(), pending_.end(),
+            [mask](const Slot& a, const Slot& b) { return (a.hash & mask) < (b.hash & mask); });
+  // The window works on the file itself, so the cache must hold no newer or older copy.
+  if (auto error = flush_pages()) return error;
+  std::vector<Slot> window(std::min(kMergeWindowSlots, slot_count_));
+  std::uint64_t start = 0;
+  std::uint64_t size = 0;  // 0: no window loaded
+  bool changed = false;
+  auto store = [&]() -> std::optional<IoError> {
+    if (!changed) return std::nullopt;
+    changed = false;
+    return write_all_at(slot_file_.get(), window.data(), size * kSlotBytes, start * kSlotBytes);
+  };
+  auto load = [&](std::uint64_t first) -> std::optional<IoError> {
+    if (auto error = store()) return error;
+    start = first;
+    size = std::min<std::uint64_t>(window.size(), slot_count_ - first);
+    return read_exact_at(slot_file_.get(), window.data(), size * kSlotBytes, start * kSlotBytes);
+  };
+  std::size_t next = 0;
+  for (; next < pending_.size(); ++next) {
+    const Slot& slot = pending_[next];
+    // Slots between an earlier entry's home and the window start are all occupied, so a
+    // probe from a home behind the window may begin at the window start.
+    std::uint64_t index = std::max(slot.hash & mask, start);
+    if (size == 0 || index >= start + size) {
+      if (auto error = load(index - index % window.size())) return error;
+    }
+    while (window[index - start].length_plus_one != 0) {
+      if (++index == start + size) {
+        if (index == slot_count_) break;
+        if (auto error = load(index)) return error;
+      }
+    }
+    if (index == slot_count_) break;  // wraps: finish through the cache
+    window[index - start] = slot;
+    changed = true;
+  }
+  if (auto error = store()) return error;
+  for (; next < pending_.size(); ++next) {
+    auto vacant = find_vacant(pending_[next].hash);
+    if (!vacant.ok()) return vacant.error();
+    if (auto error = write_slot(vacant.value(), pending_[next])) return error;
+  }
+  pending_.clear();
+  std::fill_n(pending_index_.get(), kPendingIndexSlots, std::uint64_t{0});
+  return std::nullopt;
+}
+
+// --- Lookup ----------------------------------------------------------------------------
+
+IoResult<DiskTable::Probe> DiskTable::lookup(std::string_view key, std::uint64_t hash) {
+  // The filter holds the waiting keys too, so most absent keys cost neither probe.
+  if (!filter_may_hold(hash)) return Probe{};
+  if (!pending_.empty()) {
+    auto pending = find_pending(key, hash);
+    if (!pending.ok() || pending.value().found) return pending;
+  }
+  const std::uint64_t mask = slot_count_ - 1;
+  std::uint64_t index = hash & mask;
+  // Slots of pages the cache does not hold are read a short run at a time, straight from the
+  // file: in a table much larger than the cache a lookup would otherwise copy a whole page
+  // for one or two slots. A run never leaves its page, so a cached (possibly newer) copy of
+  // the next page still takes precedence.
+  Slot run[kProbeRunSlots];
+  std::uint64_t run_start = 0;
+  std::uint64_t run_size = 0;
+  for (std::uint64_t probes = 0; probes < slot_count_; ++probes) {
+    Slot s;
+    const std::uint64_t page = index / kSlotsPerPage;
+    if (index - run_start < run_size) {
+      s = run[index - run_start];
+    } else if (pages_[cache_index(page)].page == page) {
+      auto slot = read_slot(index);
+      if (!slot.ok()) return slot.error();
+      s = slot.value();
+    } else {
+      run_start = index;
+      run_size = std::min<std::uint64_t>(kProbeRunSlots, kSlotsPerPage - index % kSlotsPerPage);
+      if (auto error =
+              read_exact_at(slot_file_.get(), run, run_size * kSlotBytes, index * kSlotBytes)) {
+        return *error;
+      }
+      s = run[0];
+    }
+    if (s.length_plus_one == 0) return Probe{};
+    if (s.hash == hash && s.length_plus_one - 1 == key.size()) {
+      auto equal = stored_key_equals(s.key_offset, key);
+      if (!equal.ok()) return equal.error();
+      if (equal.value()) return Probe{true, false, index, s};
     }
     index = (index + 1) & mask;
   }
@@ -243,14 +393,21 @@ std::optional<IoError> DiskTable::grow() {
   UniqueFd old_file = std::move(slot_file_);
   slot_file_ = std::move(file.value());
   slot_count_ = new_count;
+  zero_pages_.assign(new_count * kSlotBytes / kSlotPageBytes, true);
+  auto result = copy_slots(old_file.get(), old_count);
+  zero_pages_.clear();
+  zero_pages_.shrink_to_fit();
+  return result;
+}
 
+std::optional<IoError> DiskTable::copy_slots(int old_file, std::uint64_t old_count) {
   // Old slots are read in index order; each lands near its old index or that plus the old
   // count, so the writes into the new file mostly hit the page cache.
   std::vector<unsigned char> block(kGrowthReadBytes);
   const std::uint64_t old_bytes = old_count * kSlotBytes;
   for (std::uint64_t at = 0; at < old_bytes; at += kGrowthReadBytes) {
     const std::uint64_t size = std::min<std::uint64_t>(kGrowthReadBytes, old_bytes - at);
-    if (auto error = read_exact_at(old_file.get(), block.data(), size, at)) return error;
+    if (auto error = read_exact_at(old_file, block.data(), size, at)) return error;
     for (std::uint64_t offset = 0; offset < size; offset += kSlotBytes) {
       Slot slot;
       std::memcpy(&slot, block.data() + offset, kSlotBytes);
@@ -264,29 +421,28 @@ std::optional<IoError> DiskTable::grow() {
 }
 
 std::optional<IoError> DiskTable::insert_new(std::string_view key, std::uint64_t hash,
-                                             std::uint64_t value,
-                                             std::optional<std::uint64_t> vacant) {
+                                             std::uint64_t value) {
   if (key.size() == kMax || used_ == kMax) return size_overflow();
   const std::uint64_t offset = flushed_bytes_ + buffered_;
   if (offset > kMax - key.size()) return size_overflow();
   if (capacity(slot_count_) < used_ + 1) {
     if (auto error = grow()) return error;
-    vacant.reset();  // the slot found before the growth belongs to the old file
-  }
-  if (!vacant) {
-    auto found = find_vacant(hash);
-    if (!found.ok()) return found.error();
-    vacant = found.value();
   }
   if (auto error = append_key(key)) return error;
-  if (auto error = write_slot(*vacant, Slot{hash, offset, key.size() + 1, value})) return error;
+  const std::uint64_t mask = kPendingIndexSlots - 1;
+  std::uint64_t at = hash & mask;
+  while (pending_index_[at] != 0) at = (at + 1) & mask;
+  pending_.push_back(Slot{hash, offset, key.size() + 1, value});
+  pending_index_[at] = (hash >> 32) << 32 | pending_.size();
+  note_in_filter(hash);
   ++used_;
+  if (pending_.size() == kPendingEntries) return write_pending();
   return std::nullopt;
 }
 
 std::optional<IoError> DiskTable::insert_absent(std::string_view key, std::uint64_t value) {
   if (auto error = usable()) return error;
-  return record_failure(insert_new(key, hasher_(hash_key_, key), value, std::nullopt));
+  return record_failure(insert_new(key, hasher_(hash_key_, key), value));
 }
 
 IoResult<Registration> DiskTable::register_key(std::string_view key, std::uint64_t value) {
@@ -295,7 +451,7 @@ IoResult<Registration> DiskTable::register_key(std::string_view key, std::uint64
   auto probe = record_failure(lookup(key, hash));
   if (!probe.ok()) return probe.error();
   if (probe.value().found) return Registration{true, probe.value().slot.value};
-  if (auto error = record_failure(insert_new(key, hash, value, probe.value().index))) {
+  if (auto error = record_failure(insert_new(key, hash, value))) {
     return *error;
   }
   return Registration{false, value};
@@ -317,6 +473,10 @@ IoResult<std::uint64_t> DiskTable::next_suffix(std::string_view key) {
   if (slot.value >= kMaxSuffixCounter) return registry_error(kSuffixOverflowMessage);
   const std::uint64_t current = slot.value;
   slot.value = current + 1;
+  if (probe.value().pending) {
+    pending_[probe.value().index].value = slot.value;
+    return current;
+  }
   if (auto error = record_failure(write_slot(probe.value().index, slot))) return *error;
   return current;
 }

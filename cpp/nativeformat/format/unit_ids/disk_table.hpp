@@ -2,8 +2,11 @@
 // unnamed temporary files. The slot file is an array of 32-byte slots (hash, key offset,
 // key length + 1, value; 0 as length marks a vacant slot) read and written through a small
 // page cache; the key file holds every key's bytes back to back, appended through a write
-// buffer. Load stays at or below 70 % by doubling the slot file. Memory use is constant:
-// the page cache, the write buffer and one comparison block.
+// buffer. Load stays at or below 70 % by doubling the slot file. New entries gather in a
+// bounded in-memory batch and reach the slot file in slot order once it is full; a fixed
+// filter over every key answers most lookups of absent keys without reading the slot file.
+// Memory use is constant: the page cache, the batch and its index, the filter, the write
+// buffer and one comparison block.
 //
 // Every failure is an IoError. Any failure of a file operation, a size overflow or a full
 // table marks the table failed, after which every operation answers "unit ID registry disk
@@ -15,11 +18,13 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "unit_ids/io_error.hpp"
 #include "unit_ids/keyed_hash.hpp"
 #include "unit_ids/registration.hpp"
 #include "unit_ids/temp_file.hpp"
+#include "unit_ids/zeroed_array.hpp"
 
 namespace pavix::unit_ids {
 
@@ -56,7 +61,8 @@ class DiskTable {
   };
   struct Probe {
     bool found = false;
-    std::uint64_t index = 0;  // the key's slot when found, else the first vacant slot
+    bool pending = false;     // found among the entries not yet in the slot file
+    std::uint64_t index = 0;  // the key's slot, or its place in the batch
     Slot slot;
   };
   struct CachedPage {
@@ -73,9 +79,18 @@ class DiskTable {
 
   IoResult<Probe> lookup(std::string_view key, std::uint64_t hash);
   IoResult<std::uint64_t> find_vacant(std::uint64_t hash);
-  std::optional<IoError> insert_new(std::string_view key, std::uint64_t hash, std::uint64_t value,
-                                    std::optional<std::uint64_t> vacant);
+  std::optional<IoError> insert_new(std::string_view key, std::uint64_t hash, std::uint64_t value);
   std::optional<IoError> grow();
+  // Copies every occupied slot of the old file into the (new, larger) table.
+  std::optional<IoError> copy_slots(int old_file, std::uint64_t old_count);
+
+  // The batch of entries not yet in the slot file.
+  IoResult<Probe> find_pending(std::string_view key, std::uint64_t hash);
+  std::optional<IoError> write_pending();
+
+  // The filter: false means the key was never added.
+  void note_in_filter(std::uint64_t hash);
+  bool filter_may_hold(std::uint64_t hash) const;
 
   // Slot file, through the page cache.
   IoResult<unsigned char*> slot_bytes(std::uint64_t index);
@@ -96,6 +111,14 @@ class DiskTable {
   std::uint64_t used_ = 0;
   std::unique_ptr<CachedPage[]> pages_;
   std::unique_ptr<unsigned char[]> page_bytes_;
+  // While a growth fills the new slot file: true for each page that has not been in the
+  // cache yet, which therefore reads as zeros without a system call. Empty otherwise.
+  std::vector<bool> zero_pages_;
+  std::vector<Slot> pending_;
+  // Per index slot: the high half of the entry's hash, then its batch position + 1 (0 marks
+  // a vacant index slot), so a probe rarely touches an entry that is not the key's.
+  ZeroedWords pending_index_;
+  ZeroedWords filter_;
 
   UniqueFd key_file_;
   std::unique_ptr<char[]> write_buffer_;

@@ -35,12 +35,24 @@ inline constexpr std::uint64_t kKeyWriteBufferBytes = 65536;
 // never needs memory proportional to its length.
 inline constexpr std::uint64_t kKeyCompareBlockBytes = 8192;
 
-// The slot file is read and written through a cache of this many 4 KiB pages (32 MiB at most,
-// allocated as touched): probes near each other and the near-sequential writes of a growth
-// cost no system call, and a table of a million ids is mostly served from it. Measured on a
-// million random ids, 2 MiB of cache gave half the insert rate.
+// The slot file is read and written through a cache of this many 4 KiB pages (8 MiB at most,
+// allocated as touched). Batches and growth walk the file in order, so a small cache serves
+// them; random lookups in a large table miss any cache of bounded size anyway.
 inline constexpr std::uint64_t kSlotPageBytes = 4096;
-inline constexpr std::uint64_t kSlotCachePages = 8192;
+inline constexpr std::uint64_t kSlotCachePages = 2048;
+
+// New entries wait in memory (with an index over them) until this many have gathered, then
+// go to the slot file in one pass ordered by slot: the pass touches each slot page once in
+// file order instead of one random page per id, and a larger batch means fewer passes over
+// a large file. 32 MiB of entries plus a 16 MiB index at most.
+inline constexpr std::uint64_t kPendingEntries = 1048576;
+inline constexpr std::uint64_t kPendingIndexSlots = 2097152;
+
+// Every key of the disk table is also noted in a fixed 16 MiB filter (blocks of 512 bits,
+// six bits per key), so a lookup of an absent id rarely reads the slot file. Fixed in size,
+// it only grows less selective with the count; memory stays flat.
+inline constexpr std::uint64_t kFilterBlocks = 262144;
+inline constexpr int kFilterBitsPerKey = 6;
 
 // Growth reads the old slot file in blocks of this size.
 inline constexpr std::uint64_t kGrowthReadBytes = 65536;
