@@ -6,6 +6,7 @@
 #include <map>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/utf8.hpp"
 #include "po/unicode_text.hpp"
 
 namespace pavix::po {
@@ -33,13 +34,27 @@ void append_json_string(std::string& out, std::string_view text) {
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buffer[8];
@@ -129,24 +144,6 @@ class MetadataJsonReader {
     return value;
   }
 
-  static void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-
   std::string read_string(const char* what) {
     if (peek() != '"') fail(what);
     ++at_;
@@ -168,14 +165,30 @@ class MetadataJsonReader {
       const int e = peek();
       ++at_;
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           std::uint32_t code = read_hex4();
           if (code >= 0xD800 && code <= 0xDBFF) {
@@ -188,7 +201,7 @@ class MetadataJsonReader {
           } else if (code >= 0xDC00 && code <= 0xDFFF) {
             fail("unpaired surrogate");
           }
-          append_utf8(out, code);
+          text::append_utf8(out, static_cast<char32_t>(code));
           break;
         }
         default:
@@ -311,9 +324,8 @@ PoDocumentHeader build_po_document_header(const PoHeaderEntryData& header, PoMod
 
   auto& extensions = document.extensions;
   extensions["input_format"] = "po";
-  extensions["po_import_mode"] = std::string(po_mode_name(mode == PoMode::auto_detect
-                                                              ? PoMode::gettext
-                                                              : mode));
+  extensions["po_import_mode"] =
+      std::string(po_mode_name(mode == PoMode::auto_detect ? PoMode::gettext : mode));
   if (!header.fields.empty())
     extensions["po_metadata_json"] = encode_po_metadata_json(header.fields);
   const std::pair<const char*, const std::vector<std::string>*> lists[] = {
