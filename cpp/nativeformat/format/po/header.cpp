@@ -8,6 +8,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/text/utf8.hpp"
 #include "po/unicode_text.hpp"
+#include "po/unsigned_decimal.hpp"
 
 namespace pavix::po {
 namespace {
@@ -17,16 +18,7 @@ std::optional<std::uint32_t> parse_nplurals_piece(std::string_view piece) {
   if (piece.compare(0, kName.size(), kName) != 0) return std::nullopt;
   piece = trim_start(piece.substr(kName.size()));
   if (piece.empty() || piece.front() != '=') return std::nullopt;
-  piece = trim_start(piece.substr(1));
-  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-  if (piece.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : piece) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  return parse_unsigned32(trim_start(piece.substr(1)));
 }
 
 void append_json_string(std::string& out, std::string_view text) {
