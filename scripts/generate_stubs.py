@@ -16,6 +16,7 @@ import builtins
 import dataclasses
 import enum
 import importlib
+import importlib.machinery
 import inspect
 import keyword
 import re
@@ -44,12 +45,52 @@ RECORD_PROTOCOL = {
 }
 
 
+# What a dataclass decorator makes; a stub declared as a dataclass gets them from mypy.
+DATACLASS_MADE = {
+    "__init__",
+    "__repr__",
+    "__eq__",
+    "__hash__",
+    "__setattr__",
+    "__delattr__",
+    "__match_args__",
+    "__getstate__",
+    "__setstate__",
+}
+
+# Special attributes every class has, or the runtime manages: never part of a stub.
+CLASS_MACHINERY = {
+    "__new__",
+    "__init_subclass__",
+    "__subclasshook__",
+    "__getattr__",
+    "__getattribute__",
+    "__setattr__",
+    "__delattr__",
+}
+
+
 def module_names():
     names = []
     for path in sorted(PACKAGE.rglob("*.py")):
         parts = path.relative_to(SOURCE).with_suffix("").parts
         names.append(".".join(parts[:-1] if parts[-1] == "__init__" else parts))
     return names
+
+
+def extension_modules():
+    """The public compiled extension modules the installed package holds (stubtest passes
+    over private modules without stubs)."""
+    import pavix
+
+    found = []
+    for directory in pavix.__path__:
+        for path in sorted(Path(directory).iterdir()):
+            for suffix in importlib.machinery.EXTENSION_SUFFIXES:
+                if path.name.endswith(suffix) and not path.name.startswith("_"):
+                    found.append(f"pavix.{path.name.removesuffix(suffix)}")
+                    break
+    return found
 
 
 def stub_path(name):
@@ -59,6 +100,37 @@ def stub_path(name):
 
 def is_alias(value):
     return isinstance(value, types.UnionType) or typing.get_origin(value) is not None
+
+
+def is_type_variable(value):
+    return isinstance(value, typing.TypeVar | typing.ParamSpec)
+
+
+def module_definitions(modules):
+    """Where each type alias and type variable is defined: id(value) -> (module, name).
+
+    Only assignments that make a new value count, so a module that imports an alias, or
+    binds it again under its own name, names the module that defined it.
+    """
+    found = {}
+    for name, module in modules.items():
+        tree = ast.parse(Path(module.__file__).read_text())
+        for node in tree.body:
+            if isinstance(node, ast.Assign):
+                targets, value = node.targets, node.value
+            elif isinstance(node, ast.AnnAssign) and node.value is not None:
+                targets, value = [node.target], node.value
+            else:
+                continue
+            if isinstance(value, ast.Name | ast.Attribute):
+                continue
+            for target in targets:
+                if not isinstance(target, ast.Name):
+                    continue
+                runtime = getattr(module, target.id, None)
+                if is_alias(runtime) or is_type_variable(runtime):
+                    found.setdefault(id(runtime), (name, target.id))
+    return found
 
 
 def source_imports(module):
@@ -129,24 +201,21 @@ def is_record(cls):
 class Stub:
     """The text of one module's stub and the imports it needs."""
 
-    def __init__(self, module, stubbed):
+    def __init__(self, module, stubbed, definitions):
         self.module = module
+        self.definitions = definitions
         self.name = module.__name__
         self.stubbed = stubbed
         self.imports = {}  # module -> {name: alias}
         self.lines = []
-        self.compiled = []  # compiled functions, which stubtest cannot inspect
+        # Compiled functions, which stubtest cannot inspect, and compiled classes, whose
+        # metaclass no stub can name.
+        self.compiled = []
         self.current_class = None
         self.source_imports = source_imports(module)
-        # Aliases the module binds are named, not spelt out, where annotations use them.
-        self.aliases = {}
-        for name, value in vars(module).items():
-            if is_alias(value) and not name.startswith("__"):
-                origin = self.source_imports.get(name)
-                if origin and origin[0] in stubbed:
-                    self.aliases[id(value)] = self.need(origin[0], origin[1], name)
-                elif not name.startswith("_"):
-                    self.aliases[id(value)] = name
+        # Type variables a stub uses but no module defines: id -> name declared in this stub.
+        self.local_type_variables = {}
+        self.expanding = None  # the alias being spelt out
 
     # ---- names ---------------------------------------------------------------------------
 
@@ -195,8 +264,9 @@ class Stub:
             return None
         if isinstance(value, str):
             return self.string_annotation(value, namespace)
-        if id(value) in self.aliases:
-            return self.aliases[id(value)]
+        named = self.named(value)
+        if named:
+            return named
         if value is Ellipsis:
             return "..."
         origin, args = typing.get_origin(value), typing.get_args(value)
@@ -220,6 +290,38 @@ class Stub:
             return self.ref(value)
         return self.need("typing", "Any")
 
+    def named(self, value):
+        """The name of an alias or type variable a module defines, imported where needed."""
+        if not (is_alias(value) or is_type_variable(value)):
+            return None
+        if id(value) == self.expanding:
+            self.expanding = None
+            return None
+        home = self.definitions.get(id(value))
+        if home is not None and home[0] == self.name:
+            return home[1]
+        if home is not None and not (home[1].startswith("_") and is_alias(value)):
+            return self.need(*home)
+        if not is_type_variable(value):
+            return None  # spelt out
+        if getattr(typing, value.__name__, None) is value:
+            return self.need("typing", value.__name__)
+        # Made inside a function or another package: declared privately in this stub.
+        return self.local_type_variables.setdefault(id(value), (f"_{value.__name__}", value))[0]
+
+    def type_variable(self, name, value):
+        """The declaration of a type variable under the given name."""
+        kind = type(value).__name__
+        arguments = [repr(name)]
+        arguments += [self.annotation(item, {}) for item in getattr(value, "__constraints__", ())]
+        bound = getattr(value, "__bound__", None)
+        if bound is not None:
+            arguments.append(f"bound={self.annotation(bound, {})}")
+        for flag in ("covariant", "contravariant"):
+            if getattr(value, f"__{flag}__", False):
+                arguments.append(f"{flag}=True")
+        return f"{name} = {self.need('typing', kind)}({', '.join(arguments)})"
+
     def string_annotation(self, text, namespace):
         def name(match):
             word = match.group(0)
@@ -229,7 +331,12 @@ class Stub:
             obj = namespace.get(head, getattr(builtins, head, None))
             for attr in rest:
                 obj = getattr(obj, attr, None)
-            return self.ref(obj) if obj is not None else self.need("typing", "Any")
+            if obj is None:
+                return self.need("typing", "Any")
+            named = self.named(obj)
+            if named:
+                return named
+            return self.annotation(obj, namespace) if is_alias(obj) else self.ref(obj)
 
         return re.sub(r"[A-Za-z_][\w.]*", name, text)
 
@@ -351,6 +458,8 @@ class Stub:
         if cls.__dataclass_params__.frozen:
             self.emit("    def __hash__(self) -> int: ...")
         field_names = {field.name for field in fields}
+        if "__class_getitem__" in vars(cls):
+            self.member("__class_getitem__", vars(cls)["__class_getitem__"], namespace)
         for attr, value in vars(cls).items():
             if attr in field_names or attr in RECORD_PROTOCOL or attr.startswith("__"):
                 continue
@@ -359,21 +468,47 @@ class Stub:
     def plain_class(self, cls, name):
         namespace = vars(sys.modules[cls.__module__])
         bases = [base for base in cls.__bases__ if base is not object]
-        shown = [self.ref(base) for base in bases if self.home_of(base)]
+        # Generic[T] and Protocol[T] bases keep their parameters only in __orig_bases__.
+        written = vars(cls).get("__orig_bases__", bases)
+        shown = [
+            self.annotation(base, namespace)
+            for base in written
+            if self.home_of(typing.get_origin(base) or base)
+        ]
+        if type(cls) is not type and not getattr(cls, "_is_protocol", False):
+            # A compiled class (or one derived from it) has the binding library's metaclass,
+            # which no stub can name.
+            self.compiled.append(f"{self.name}.{name}")
         if any(
             getattr(cls, "__init_subclass__", None) is not None and "__init_subclass__" in vars(cls)
             for _ in [0]
         ):
             self.need("typing", "final")
             self.emit("@final")
+        generated = set()
+        if dataclasses.is_dataclass(cls):
+            # Declared as a dataclass, the type checker makes __init__, __match_args__ and
+            # the comparisons the way the runtime did.
+            frozen = "(frozen=True)" if cls.__dataclass_params__.frozen else ""
+            self.emit(f"@{self.need('dataclasses', 'dataclass')}{frozen}")
+            generated = DATACLASS_MADE | {field.name for field in dataclasses.fields(cls)}
         self.emit(f"class {name}({', '.join(shown)}):" if shown else f"class {name}:")
         before = len(self.lines)
-        if "__slots__" in vars(cls):
-            pass
+        if dataclasses.is_dataclass(cls):
+            for field in dataclasses.fields(cls):
+                hint = self.annotation(field.type, namespace)
+                has_default = (
+                    field.default is not dataclasses.MISSING
+                    or field.default_factory is not dataclasses.MISSING
+                )
+                self.emit(f"    {field.name}: {hint}{' = ...' if has_default else ''}")
+        # Attributes the class annotates without giving them a value.
+        for attr in vars(cls).get("__annotations__", {}):
+            if not attr.startswith("_") and attr not in vars(cls) and attr not in generated:
+                self.emit(f"    {attr}: {self.class_attribute_type(cls, attr, None)}")
         for attr, value in vars(cls).items():
-            if attr.startswith("_") and attr != "__init__":
-                continue
-            self.member(attr, value, namespace)
+            if attr not in generated and self.public_member(attr, value):
+                self.member(attr, value, namespace, cls)
         # Public methods a compiled base class gives.
         for base in bases:
             if self.home_of(base):
@@ -386,8 +521,35 @@ class Stub:
         if len(self.lines) == before:
             self.emit("    pass")
 
-    def member(self, attr, value, namespace):
-        if isinstance(value, property):
+    @staticmethod
+    def public_member(attr, value):
+        """Public names, and the special methods the class itself defines (iteration, context
+        management, comparison...), which type checkers need to see."""
+        if not attr.startswith("_"):
+            return True
+        if not (attr.startswith("__") and attr.endswith("__")) or attr in CLASS_MACHINERY:
+            return False
+        function = getattr(value, "__func__", value)
+        if inspect.isfunction(function):
+            # typing installs some of its own into Protocol classes.
+            return function.__module__ != "typing"
+        return callable(value) and hasattr(value, "__nb_signature__")
+
+    def class_attribute_type(self, cls, attr, value):
+        """The annotation a class (or its nearest base) gives an attribute, else its value's."""
+        for klass in cls.__mro__:
+            annotations = vars(klass).get("__annotations__", {})
+            if attr in annotations:
+                return self.annotation(annotations[attr], vars(sys.modules[klass.__module__]))
+        return self.value_type(value)
+
+    def member(self, attr, value, namespace, cls=None):
+        if attr == "__class_getitem__" and getattr(value, "__func__", None) is types.GenericAlias:
+            # Subscripting the class at run time gives an alias, as for the built-in classes.
+            self.emit("    @classmethod")
+            any_, alias = self.need("typing", "Any"), self.need("types", "GenericAlias")
+            self.emit(f"    def __class_getitem__(cls, item: {any_}, /) -> {alias}: ...")
+        elif isinstance(value, property):
             getter = value.fget
             result = None
             try:
@@ -407,23 +569,29 @@ class Stub:
             self.emit("    " + self.signature(value.__func__, attr, namespace))
         elif inspect.isfunction(value):
             self.emit("    " + self.signature(value, attr, namespace, method=True, skip_first=True))
-        elif callable(value):
+        elif callable(value) and not isinstance(value, type):
             self.emit("    " + self.native_signature(value, attr, method=True))
+        elif cls is not None and not hasattr(type(value), "__get__"):
+            self.emit(f"    {attr}: {self.class_attribute_type(cls, attr, value)}")
 
     def value(self, name, value, annotations):
         if name in annotations:
-            hint = self.annotation(annotations[name], vars(self.module))
-            self.emit(f"{name}: {hint}")
-        elif isinstance(value, bool | int | float | str | bytes):
-            self.emit(f"{name}: {type(value).__name__}")
-        elif isinstance(value, tuple):
-            kinds = sorted({self.ref(type(item)) for item in value})
-            inner = f"{' | '.join(kinds)}, ..." if kinds else "()"
-            self.emit(f"{name}: tuple[{inner}]")
-        elif isinstance(value, dict | list | frozenset | set):
-            self.emit(f"{name}: {type(value).__name__}")
+            self.emit(f"{name}: {self.annotation(annotations[name], vars(self.module))}")
         else:
-            self.emit(f"{name}: {self.ref(type(value))}")
+            self.emit(f"{name}: {self.value_type(value)}")
+
+    def value_type(self, value):
+        """The annotation of a value with none given."""
+        if isinstance(value, bool | int | float | str | bytes):
+            return type(value).__name__
+        if isinstance(value, tuple):
+            kinds = sorted({self.ref(type(item)) for item in value})
+            return f"tuple[{' | '.join(kinds)}, ...]" if kinds else "tuple[()]"
+        if isinstance(value, dict | list | frozenset | set):
+            return type(value).__name__
+        if isinstance(value, type):
+            return f"type[{self.ref(value)}]"
+        return self.ref(type(value))
 
     # ---- the module ----------------------------------------------------------------------
 
@@ -444,8 +612,36 @@ class Stub:
             names.extend(t for t in targets if not t.startswith("_") and t not in names)
         return names
 
+    def spelt(self, value):
+        """An alias written out in full, even where the module names it."""
+        self.expanding = id(value)  # named again inside itself: aliases may be recursive
+        try:
+            return self.annotation(value, vars(self.module))
+        finally:
+            self.expanding = None
+
+    def own_definitions(self):
+        """The module's type variables, then its aliases, under the names it gives them.
+
+        Declared whether exported or not: annotations elsewhere name them.
+        """
+        own = [
+            (name, value)
+            for name, value in vars(self.module).items()
+            if self.definitions.get(id(value)) == (self.name, name)
+        ]
+        if own:
+            self.emit()
+        for name, value in own:
+            if is_type_variable(value):
+                self.emit(self.type_variable(name, value))
+        for name, value in own:
+            if is_alias(value):
+                self.emit(f"{name}: {self.need('typing', 'TypeAlias')} = {self.spelt(value)}")
+
     def build(self):
         annotations = getattr(self.module, "__annotations__", {})
+        self.own_definitions()
         for name in self.public_names():
             try:
                 value = getattr(self.module, name)
@@ -468,6 +664,13 @@ class Stub:
         namespace = vars(self.module)
         if isinstance(value, types.ModuleType):
             return
+        if is_alias(value) or is_type_variable(value):
+            home = self.definitions.get(id(value))
+            if home == (self.name, name):
+                return  # declared with the module's other definitions
+            if home is not None:
+                self.need(home[0], home[1], name)
+                return
         origin = self.source_imports.get(name)
         if origin and origin[0] in self.stubbed:
             self.need(origin[0], origin[1], name)
@@ -488,11 +691,8 @@ class Stub:
             self.plain_class(value, name)
         elif inspect.isfunction(value):
             self.emit(self.signature(value, name, namespace))
-        elif is_alias(value):
-            alias = self.need("typing", "TypeAlias")
-            self.aliases.pop(id(value), None)  # spelt out here, named everywhere else
-            self.emit(f"{name}: {alias} = {self.annotation(value, namespace)}")
-            self.aliases[id(value)] = name
+        elif is_alias(value):  # an alias no module defines by assignment: spelt out
+            self.emit(f"{name}: {self.need('typing', 'TypeAlias')} = {self.spelt(value)}")
         elif callable(value) and name not in annotations:
             self.emit(self.native_signature(value, name))
         else:
@@ -500,6 +700,9 @@ class Stub:
 
     def text(self):
         head = [HEADER]
+        declared = [
+            self.type_variable(name, value) for name, value in self.local_type_variables.values()
+        ]
         for module in sorted(self.imports):
             if module == self.name:
                 continue
@@ -516,7 +719,7 @@ class Stub:
                     f"{original} as {alias}" if alias != original or reexport else original
                 )
             head.append(f"from {module} import {', '.join(parts)}")
-        return "\n".join(head + [""] + self.lines) + "\n"
+        return "\n".join(head + [""] + declared + self.lines) + "\n"
 
 
 def formatted(text, path):
@@ -543,11 +746,12 @@ def main():
     for module in modules.values():
         if Path(module.__file__).resolve().is_relative_to(SOURCE):
             sys.exit("generate_stubs.py: imports the source tree; run it on the built package")
+    definitions = module_definitions(modules)
     stale = []
     compiled = []
     for name, module in modules.items():
         path = stub_path(name)
-        stub = Stub(module, set(names))
+        stub = Stub(module, set(names), definitions)
         text = formatted(stub.build(), path)
         compiled.extend(stub.compiled)
         current = path.read_text() if path.exists() else None
@@ -560,9 +764,14 @@ def main():
         stale.append(marker.relative_to(REPO))
         if not options.check:
             marker.write_text("")
-    # stubtest cannot inspect compiled functions; the stubs name their parameters anyway.
     COMPILED_ALLOWLIST.parent.mkdir(parents=True, exist_ok=True)
-    COMPILED_ALLOWLIST.write_text("".join(f"{re.escape(entry)}\n" for entry in compiled))
+    COMPILED_ALLOWLIST.write_text(
+        "# Written by scripts/generate_stubs.py. The compiled extension modules have no stubs\n"
+        "# (the public modules re-export what users need from them); stubtest cannot read the\n"
+        "# signatures of compiled functions, which the stubs name anyway, nor compare the\n"
+        "# binding library's metaclass of compiled classes.\n"
+        + "".join(f"{re.escape(entry)}\n" for entry in extension_modules() + compiled)
+    )
     if options.check and stale:
         listed = "\n  ".join(str(path) for path in stale)
         sys.exit(f"stubs out of date (run python scripts/generate_stubs.py):\n  {listed}")

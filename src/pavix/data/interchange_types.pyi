@@ -4,6 +4,8 @@ from typing import TypeAlias
 
 from pavix.compat import StrEnum as StrEnum
 
+TranslationRow: TypeAlias = dict[str, str]
+
 class StringMode(StrEnum):
     SANITIZED = "sanitized"
     RAW = "raw"
@@ -20,7 +22,5 @@ class DictField(StrEnum):
     STATUS = "status"
     RESOURCE = "resource"
     PROJECT = "project"
-
-TranslationRow: TypeAlias = dict[str, str]
 
 DEFAULT_DICT_FIELDS: tuple[DictField, ...]

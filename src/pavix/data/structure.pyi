@@ -6,6 +6,8 @@ from typing import Any, Self, TypeAlias, final
 from pavix.compat import StrEnum as StrEnum
 from pavix.data.interchange_types import StringMode
 
+SegmentPart: TypeAlias = TextPart | CodePart
+
 class TranslationStatus(StrEnum):
     NEW = "new"
     DRAFT = "draft"
@@ -114,8 +116,6 @@ class CodePart:
     ref: str
     __match_args__ = ("ref",)
     def __new__(cls, ref: str) -> Self: ...
-
-SegmentPart: TypeAlias = TextPart | CodePart
 
 @final
 class Tags:

@@ -21,6 +21,10 @@ __all__ = [
     "parse_message",
 ]
 
+MessageNode: TypeAlias = TextNode | ArgumentNode | PoundNode | SelectNode
+Message: TypeAlias = tuple[MessageNode, ...]
+MessageValue: TypeAlias = str | int | float | Decimal | bool
+
 @final
 class ArgumentNode:
     name: str
@@ -32,12 +36,8 @@ class ArgumentNode:
     ) -> Self: ...
     def __hash__(self) -> int: ...
 
-Message: TypeAlias = tuple[MessageNode, ...]
-
 class MessageFormatError(ValueError):
     pass
-
-MessageNode: TypeAlias = TextNode | ArgumentNode | PoundNode | SelectNode
 
 @final
 class MessageOption:
@@ -52,8 +52,6 @@ class MessageParser:
         self, pattern: str, *, maximum_nesting: int = 64, maximum_length: int = 1000000
     ) -> None: ...
     def parse(self): ...
-
-MessageValue: TypeAlias = str | int | float | Decimal | bool
 
 @final
 class PoundNode:

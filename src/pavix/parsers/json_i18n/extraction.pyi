@@ -2,11 +2,13 @@
 
 from collections.abc import Mapping
 
-from pavix.parsers._extractor import ExtractItem, ProjectingExtractor
+from pavix.parsers._extractor import ProjectingExtractor
+from pavix.types.content import TagSyntax
 
 __all__ = ["JsonI18nExtractor"]
 
 class JsonI18nExtractor(ProjectingExtractor):
+    native_syntax: TagSyntax
     def __init__(
         self,
         filepath: str,
