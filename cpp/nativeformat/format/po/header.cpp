@@ -1,11 +1,11 @@
 #include "po/header.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <map>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/json_string.hpp"
 #include "pavix/text/utf8.hpp"
 #include "po/unicode_text.hpp"
 #include "po/unsigned_decimal.hpp"
@@ -19,45 +19,6 @@ std::optional<std::uint32_t> parse_nplurals_piece(std::string_view piece) {
   piece = trim_start(piece.substr(kName.size()));
   if (piece.empty() || piece.front() != '=') return std::nullopt;
   return parse_unsigned32(trim_start(piece.substr(1)));
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-          out += buffer;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
 }
 
 // A strict reader of one JSON object whose member values are strings.
@@ -250,9 +211,9 @@ std::string encode_po_metadata_json(const std::vector<TextPair>& fields) {
     // Of a run of equal keys only the last (in file order, kept by the stable sort) counts.
     if (i + 1 < sorted.size() && sorted[i + 1]->first == sorted[i]->first) continue;
     if (out.size() > 1) out += ',';
-    append_json_string(out, sorted[i]->first);
+    text::append_json_string(out, sorted[i]->first);
     out += ':';
-    append_json_string(out, sorted[i]->second);
+    text::append_json_string(out, sorted[i]->second);
   }
   out += '}';
   return out;
