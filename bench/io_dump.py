@@ -13,12 +13,12 @@ Set PAVIX_BENCH_DUMP_MB to change the size of the large dump.
 
 import json
 import os
-import resource
-import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
+
+from _measured_run import ensure_generated, print_measurement, run_measured, throughput_line
 
 LARGE_MB = int(os.environ.get("PAVIX_BENCH_DUMP_MB", "1024"))
 MEDIUM_MB = 100
@@ -69,11 +69,7 @@ def generate(path, megabytes):
 
 
 def ensure_dump(megabytes):
-    path = dump_path(megabytes)
-    if not path.exists():
-        print(f"generating {path} ...", flush=True)
-        generate(path, megabytes)
-    return path
+    return ensure_generated(dump_path(megabytes), generate, megabytes)
 
 
 def build_records_in_python(raw):
@@ -146,24 +142,15 @@ def measure(way, path):
     else:
         with open(path, encoding="utf-8") as handle:
             units = len(build_records_in_python(json.load(handle)).data)
-    seconds = time.perf_counter() - start
-    peak_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
-    print(json.dumps({"units": units, "seconds": seconds, "peak_mb": peak_mb}))
+    print_measurement(units, start)
 
 
 def run(way, path):
-    output = subprocess.run(
-        [sys.executable, __file__, way, str(path)], check=True, capture_output=True, text=True
-    ).stdout
-    return json.loads(output.strip().splitlines()[-1])
+    return run_measured(__file__, way, path)
 
 
 def report(label, path, result, baseline=None):
-    size_mb = path.stat().st_size / 1e6
-    line = (
-        f"{label}: {result['units']} units, {result['seconds']:.2f} s, "
-        f"{size_mb / result['seconds']:.0f} MB/s, peak RSS {result['peak_mb']:.0f} MB"
-    )
+    line = throughput_line(label, path, result)
     if baseline:
         line += f", {baseline['seconds'] / result['seconds']:.1f}x json.load + records"
     print(line, flush=True)

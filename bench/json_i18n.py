@@ -20,12 +20,12 @@ Generated files go to the system temporary directory and are reused by later run
 import json
 import os
 import random
-import resource
-import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
+
+from _measured_run import ensure_generated, print_measurement, run_measured, throughput_line
 
 MEDIUM_MB = int(os.environ.get("PAVIX_BENCH_JSON_I18N_MB", "100"))
 WORDS = (
@@ -71,11 +71,7 @@ def generate(path, megabytes):
 
 
 def ensure_file(megabytes):
-    path = file_path(megabytes)
-    if not path.exists():
-        print(f"generating {path} ...", flush=True)
-        generate(path, megabytes)
-    return path
+    return ensure_generated(file_path(megabytes), generate, megabytes)
 
 
 def walk(node, path=()):
@@ -124,24 +120,15 @@ def measure(way, path):
             else {"runtime_placeholders": False, "inline_placeholders": False}
         )
         units = sum(1 for _ in JsonI18nExtractor(str(path)).extract(**keywords))
-    seconds = time.perf_counter() - start
-    peak_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
-    print(json.dumps({"units": units, "seconds": seconds, "peak_mb": peak_mb}))
+    print_measurement(units, start)
 
 
 def run(way, path):
-    output = subprocess.run(
-        [sys.executable, __file__, way, str(path)], check=True, capture_output=True, text=True
-    ).stdout
-    return json.loads(output.strip().splitlines()[-1])
+    return run_measured(__file__, way, path)
 
 
 def report(label, path, result, baseline=None, baseline_units=None):
-    size_mb = path.stat().st_size / 1e6
-    line = (
-        f"{label}: {result['units']} units, {result['seconds']:.2f} s, "
-        f"{size_mb / result['seconds']:.0f} MB/s, peak RSS {result['peak_mb']:.0f} MB"
-    )
+    line = throughput_line(label, path, result)
     if baseline:
         line += f", {baseline['seconds'] / result['seconds']:.1f}x json.load + walk"
     if baseline_units:

@@ -48,11 +48,18 @@ class _LastInput:
         os.pwrite(self._fd, data, 0)
 
 
-def run(properties, *, unexpected=(SystemError, AssertionError), description=""):
+def run(
+    properties,
+    *,
+    unexpected=(SystemError, AssertionError),
+    description="",
+    between_examples=None,
+):
     """Runs ``properties`` (name -> (strategies tuple, function)) for ``--minutes``.
 
     A hostile input may make any call raise; only the ``unexpected`` types (a broken
-    internal state, a failed invariant) are findings.
+    internal state, a failed invariant) are findings. ``between_examples``, when given, runs
+    before and after every example (to drop actions an example left installed).
     """
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--minutes", type=float, default=1.0)
@@ -68,6 +75,8 @@ def run(properties, *, unexpected=(SystemError, AssertionError), description="")
         @given(st.tuples(*strategies))
         def property_test(args):
             counts[name] += 1
+            if between_examples is not None:
+                between_examples()
             last.record(name, args)
             try:
                 function(*args)
@@ -75,6 +84,9 @@ def run(properties, *, unexpected=(SystemError, AssertionError), description="")
                 raise
             except Exception:
                 pass
+            finally:
+                if between_examples is not None:
+                    between_examples()
 
         return property_test
 

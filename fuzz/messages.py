@@ -13,18 +13,14 @@ is written to $PAVIX_FUZZ_LAST_INPUT, so a crash can be traced to it. The output
 "executions: N in S s" and "findings: N"; "progress: N" lines mark the way.
 """
 
-import argparse
 import copy
 import decimal
-import faulthandler
-import os
 import pickle
 import sys
-import time
-import traceback
 from decimal import Decimal
 
-from hypothesis import HealthCheck, given, settings
+from _driver import run
+from _hostile import HookStr, hooks
 from hypothesis import strategies as st
 
 from pavix.messages import (
@@ -47,38 +43,8 @@ from pavix.messages import (
 from pavix.messages import plural_rules as _plural_rules
 
 # ---- hostile values ------------------------------------------------------------------------
-
-
-class Hooks:
-    """Actions an example installs, run when a hostile value's hook is consulted."""
-
-    def __init__(self):
-        self.actions = []
-
-    def fire(self):
-        actions, self.actions = self.actions, []
-        for action in actions:
-            try:
-                action()
-            except Exception:
-                pass
-
-
-hooks = Hooks()
-
-
-class HookStr(str):
-    def __hash__(self):
-        hooks.fire()
-        return str.__hash__(self)
-
-    def __eq__(self, other):
-        hooks.fire()
-        return str.__eq__(self, other)
-
-    def __str__(self):
-        hooks.fire()
-        return str.__str__(self)
+# Numbers here hook repr() and str(), which formatting consults; the shared ones hook hashing
+# and __index__ instead.
 
 
 class HookDecimal(Decimal):
@@ -448,76 +414,13 @@ PROPERTIES = {
     ),
 }
 
-# ---- the loop ------------------------------------------------------------------------------
-
-SETTINGS = settings(
-    max_examples=200,
-    deadline=None,
-    database=None,
-    suppress_health_check=list(HealthCheck),
-    report_multiple_bugs=False,
-)
-UNEXPECTED = (SystemError, AssertionError)
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--minutes", type=float, default=1.0)
-    options = parser.parse_args()
-    faulthandler.enable()
-    last_path = os.environ.get("PAVIX_FUZZ_LAST_INPUT")
-    last = os.open(last_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644) if last_path else None
-    counts = dict.fromkeys(PROPERTIES, 0)
-    findings = []
-
-    def record(name, args):
-        if last is None:
-            return
-        try:
-            text = f"{name}: {args!r}"
-        except BaseException as error:
-            text = f"{name}: <repr failed: {type(error).__name__}>"
-        os.ftruncate(last, 0)
-        os.pwrite(last, text.encode("utf-8", "backslashreplace")[: 1 << 20], 0)
-
-    def wrap(name, strategies, function):
-        @SETTINGS
-        @given(st.tuples(*strategies))
-        def example(args):
-            counts[name] += 1
-            hooks.actions.clear()
-            record(name, args)
-            try:
-                function(*args)
-            except UNEXPECTED:
-                raise
-            except Exception:
-                pass
-            finally:
-                hooks.actions.clear()
-
-        return example
-
-    examples = {name: wrap(name, *spec) for name, spec in PROPERTIES.items()}
-    started = time.monotonic()
-    deadline = started + options.minutes * 60
-    while time.monotonic() < deadline:
-        for name, example in examples.items():
-            try:
-                example()
-            except Exception:
-                findings.append(name)
-                print(f"FINDING in {name}:", file=sys.stderr)
-                traceback.print_exc()
-            print(f"progress: {sum(counts.values())}", flush=True)
-            if time.monotonic() >= deadline:
-                break
-    elapsed = time.monotonic() - started
-    per_property = ", ".join(f"{name}={count}" for name, count in counts.items())
-    print(f"executions: {sum(counts.values())} in {elapsed:.0f} s ({per_property})")
-    print(f"findings: {len(findings)}")
-    return 1 if findings else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(
+        run(
+            PROPERTIES,
+            description=__doc__.splitlines()[0],
+            # An example's actions must not fire in the next one; the list is rebound by
+            # Hooks.fire, so look it up each time.
+            between_examples=lambda: hooks.actions.clear(),
+        )
+    )

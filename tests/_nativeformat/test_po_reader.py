@@ -1,11 +1,11 @@
 """`pavix._nativeformat.PoReader`: construction, modes, batches of (unit id, Data), the header
 attributes, errors with path and line, and the reader's states."""
 
-import threading
 from pathlib import Path
 
 import pytest
 from pavix._nativeformat import PoReader
+from reader_borrowing import attribute_read_errors_during_batches
 
 from pavix.data.structure import Data, TranslationStatus
 
@@ -246,23 +246,6 @@ def test_close_after_the_end_and_after_a_kept_error(write):
 def test_attribute_reads_during_a_batch_fail_at_once(write):
     entries = "".join(f'msgid "m{i}"\nmsgstr "M{i}"\n\n' for i in range(200_000))
     reader = PoReader(write(HEADER + "\n" + entries))
-    done = threading.Event()
-    errors = []
-
-    def read():
-        try:
-            while reader.read_batch(16384):
-                pass
-        finally:
-            done.set()
-
-    worker = threading.Thread(target=read)
-    worker.start()
-    while not done.is_set():
-        try:
-            _ = reader.target_locale
-        except RuntimeError as error:
-            errors.append(str(error))
-    worker.join()
+    errors = attribute_read_errors_during_batches(reader, "target_locale")
     assert set(errors) <= {"Already mutably borrowed"}
     assert errors, "no attribute read overlapped a running batch"

@@ -1,11 +1,11 @@
 """`pavix._nativeformat.Reader`: construction, batches, the record tuple, the header
 attributes and the reader's states."""
 
-import threading
 from pathlib import Path
 
 import pytest
 from pavix._nativeformat import Reader
+from reader_borrowing import attribute_read_errors_during_batches
 
 TMX = (
     '<?xml version="1.0" encoding="UTF-8"?>\n<tmx version="1.4"><header srclang="en"'
@@ -196,23 +196,6 @@ def test_a_short_batch_before_the_end_when_the_byte_budget_is_reached(write):
 
 def test_attribute_reads_during_a_batch_fail_at_once(write):
     reader = Reader(write(tmx_units(200_000)), "tmx")
-    done = threading.Event()
-    errors = []
-
-    def read():
-        try:
-            while reader.read_batch(16384):
-                pass
-        finally:
-            done.set()
-
-    worker = threading.Thread(target=read)
-    worker.start()
-    while not done.is_set():
-        try:
-            _ = reader.version
-        except RuntimeError as error:
-            errors.append(str(error))
-    worker.join()
+    errors = attribute_read_errors_during_batches(reader, "version")
     assert set(errors) <= {"Already mutably borrowed"}
     assert errors, "no attribute read overlapped a running batch"

@@ -9,6 +9,7 @@
 
 #include "interchange/lexer.hpp"
 #include "interchange/written_form.hpp"
+#include "pavix/text/utf8.hpp"
 
 namespace pavix::interchange {
 namespace {
@@ -81,21 +82,7 @@ std::string random_text(std::mt19937_64& random) {
         c = static_cast<char32_t>(random() % 0x110000);
     }
     if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    text::append_utf8(out, c);
   }
   return out;
 }

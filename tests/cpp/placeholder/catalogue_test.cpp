@@ -75,6 +75,10 @@ TEST(SyntaxName, UnknownNamesKeepTheirOriginalSpelling) {
             "unknown placeholder syntax \"x\\\"y\\\\z\\n\\u{1}\\t\\r\"");
   EXPECT_EQ(unknown(std::string("a\0b\u200b\u00e9", 8)),
             "unknown placeholder syntax \"a\\0b\\u{200b}\u00e9\"");
+  // A combining mark stands as written; a malformed byte shows as an escape, so the message
+  // stays valid UTF-8.
+  EXPECT_EQ(unknown("e\u0301"), "unknown placeholder syntax \"e\u0301\"");
+  EXPECT_EQ(unknown("a\xC3"), "unknown placeholder syntax \"a\\u{c3}\"");
 }
 
 struct FlagCase {

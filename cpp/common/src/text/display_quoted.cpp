@@ -9,7 +9,7 @@
 
 namespace pavix::text {
 
-std::string display_quoted(std::string_view utf8) {
+std::string display_quoted(std::string_view utf8, CombiningMarks marks) {
   std::string out;
   out.reserve(utf8.size() + 2);
   out += '"';
@@ -38,7 +38,8 @@ std::string display_quoted(std::string_view utf8) {
         break;
       default:
         if (decoded.valid && is_printable_per_icu(c) &&
-            !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND)) {
+            (marks == CombiningMarks::kept ||
+             !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND))) {
           out.append(utf8.substr(at, decoded.length));
         } else {
           char escape[16];

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pavix/text/utf8.hpp"
+
 namespace pavix::io {
 
 struct TextChunk {
@@ -108,6 +110,6 @@ std::optional<std::string> decode_json_string(std::string_view literal);
 std::optional<size_t> find_excess_nesting(const void* text, size_t length, int width, size_t limit);
 
 // Appends the code point as UTF-8 (a surrogate as its three-byte sequence).
-void append_utf8(std::string& out, char32_t code_point);
+using text::append_utf8;
 
 }  // namespace pavix::io

@@ -1,10 +1,10 @@
 #include "json_i18n/leaf_walk.hpp"
 
-#include <cstdio>
 #include <unordered_map>
 
 #include "json_i18n/limits.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/text/json_string.hpp"
 #include "tabular/language_tags.hpp"
 
 namespace pavix::json_i18n {
@@ -243,45 +243,7 @@ std::string json_path_text(const std::vector<std::string>& path) {
   std::string out = "[";
   for (size_t i = 0; i < path.size(); ++i) {
     if (i) out += ", ";
-    out.push_back('"');
-    const std::string& name = path[i];
-    size_t start = 0;
-    for (size_t j = 0; j < name.size(); ++j) {
-      char c = name[j];
-      unsigned char u = static_cast<unsigned char>(c);
-      if (u >= 0x20 && c != '"' && c != '\\') continue;
-      out.append(name, start, j - start);
-      start = j + 1;
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        case '\b':
-          out += "\\b";
-          break;
-        case '\f':
-          out += "\\f";
-          break;
-        default:
-          char escape[7];
-          std::snprintf(escape, sizeof escape, "\\u%04x", u);
-          out += escape;
-      }
-    }
-    out.append(name, start, std::string::npos);
-    out.push_back('"');
+    text::append_json_string(out, path[i]);
   }
   out.push_back(']');
   return out;

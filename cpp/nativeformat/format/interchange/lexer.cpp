@@ -27,24 +27,6 @@ int hex_value(char c) {
   return -1;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Bytes a quoted string copies unchanged (everything but '"', '\\' and controls).
 bool plain_string_byte(unsigned char b) {
   return b >= 0x20 && b != '"' && b != '\\';
@@ -122,7 +104,7 @@ SyntaxCheck read_escape(StatementCursor& cursor, std::string& out) {
   cursor.position = escape_at + 6;
   if (unit >= 0xDC00 && unit <= 0xDFFF) return fail("lone low surrogate is invalid");
   if (unit < 0xD800 || unit > 0xDBFF) {
-    append_utf8(out, static_cast<char32_t>(unit));
+    text::append_utf8(out, static_cast<char32_t>(unit));
     return std::nullopt;
   }
   const std::size_t low_at = escape_at + 6;
@@ -136,7 +118,7 @@ SyntaxCheck read_escape(StatementCursor& cursor, std::string& out) {
   const char32_t c = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
                      (static_cast<char32_t>(low) - 0xDC00);
   if (c > 0x10FFFF) return fail("invalid Unicode scalar value");  // unreachable by the rules
-  append_utf8(out, c);
+  text::append_utf8(out, c);
   return std::nullopt;
 }
 

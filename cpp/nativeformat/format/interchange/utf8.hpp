@@ -1,6 +1,5 @@
-// UTF-8 measurements of the line reader. Lines are mostly ASCII, so validation checks eight
-// bytes at a time and decodes only around non-ASCII bytes; columns are counted only when a
-// diagnostic needs one.
+// UTF-8 measurements of the line reader. Validation is the shared strict check; columns are
+// counted only when a diagnostic needs one.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +7,13 @@
 #include <string_view>
 
 #include "pavix/text/utf8.hpp"
+#include "pavix/text/utf8_validation.hpp"
 
 namespace pavix::interchange {
 
 // Length in bytes of the longest prefix of `bytes` that is valid UTF-8 (no overlong forms,
 // no surrogates, nothing above U+10FFFF). Equal to bytes.size() for valid text.
-std::size_t valid_utf8_prefix(std::string_view bytes);
+using text::valid_utf8_prefix;
 
 // Characters in valid UTF-8 text.
 inline std::uint64_t count_characters(std::string_view utf8) {

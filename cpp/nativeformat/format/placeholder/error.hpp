@@ -47,7 +47,8 @@ struct PlaceholderError : ValueError {
 };
 
 // A name between double quotes with backslash escapes: \" and \\, \0 \t \r \n, and \u{hex}
-// for other non-printable characters. Used wherever an engine message quotes a name.
+// for other non-printable characters and malformed bytes; combining marks stand as they are.
+// Used wherever an engine message quotes a name.
 std::string quote_display(std::string_view text);
 
 PlaceholderError input_too_large(std::uint64_t length, std::uint64_t max_input_bytes);

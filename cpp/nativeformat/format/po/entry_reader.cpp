@@ -7,6 +7,7 @@
 #include "placeholder/error.hpp"
 #include "po/literal.hpp"
 #include "po/unicode_text.hpp"
+#include "po/unsigned_decimal.hpp"
 
 namespace pavix::po {
 namespace {
@@ -15,34 +16,22 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// An unsigned 32-bit decimal: an optional "+", then digits only.
-std::optional<std::uint32_t> parse_index(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
 // "msgstr[<index>]", optional White_Space, then the literal.
-std::optional<std::pair<std::uint32_t, std::string_view>> match_plural_form(
-    std::string_view line) {
+std::optional<std::pair<std::uint32_t, std::string_view>> match_plural_form(std::string_view line) {
   constexpr std::string_view kOpen = "msgstr[";
   if (!starts_with(line, kOpen)) return std::nullopt;
   const std::size_t close = line.find(']', kOpen.size());
   if (close == std::string_view::npos) return std::nullopt;
-  auto index = parse_index(line.substr(kOpen.size(), close - kOpen.size()));
+  auto index = parse_unsigned32(line.substr(kOpen.size(), close - kOpen.size()));
   if (!index) return std::nullopt;
   const std::string_view literal = trim_start(line.substr(close + 1));
   if (literal.empty() || literal.front() != '"') return std::nullopt;
   return std::pair{*index, literal};
 }
 
-bool is_blank(std::string_view line) { return trim_start(line).empty(); }
+bool is_blank(std::string_view line) {
+  return trim_start(line).empty();
+}
 
 }  // namespace
 
@@ -87,8 +76,7 @@ void PoEntryReader::count_line(Gathering& g, std::uint64_t line_number, std::uin
   if (g.raw_bytes > limits_.entry_raw_input) {
     throw ValueError(lines_.location(line_number) + "PO entry starting on line " +
                      std::to_string(g.entry.start_line) + " exceeds the " +
-                     std::to_string(limits_.entry_raw_input) +
-                     "-byte cumulative raw-input limit");
+                     std::to_string(limits_.entry_raw_input) + "-byte cumulative raw-input limit");
   }
 }
 
@@ -173,15 +161,23 @@ void PoEntryReader::apply_line(Gathering& g, std::string_view line, std::uint64_
           if (!e.msgctxt) e.msgctxt.emplace();
           target = &*e.msgctxt;
           break;
-        case Field::msgid: target = &e.msgid; break;
-        case Field::msgid_plural: target = &e.msgid_plural; break;
-        case Field::msgstr: target = &e.msgstr; break;
-        case Field::plural_form: target = &e.plural_forms[g.plural_index]; break;
+        case Field::msgid:
+          target = &e.msgid;
+          break;
+        case Field::msgid_plural:
+          target = &e.msgid_plural;
+          break;
+        case Field::msgstr:
+          target = &e.msgstr;
+          break;
+        case Field::plural_form:
+          target = &e.plural_forms[g.plural_index];
+          break;
       }
       decode_into(*target, continuation, line_number);
     } else if (!obsolete_line) {
-      throw ValueError(lines_.location(line_number) + "unsupported PO syntax: " +
-                       placeholder::quote_display(line));
+      throw ValueError(lines_.location(line_number) +
+                       "unsupported PO syntax: " + placeholder::quote_display(line));
     }
   }
 }

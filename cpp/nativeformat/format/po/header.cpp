@@ -1,12 +1,14 @@
 #include "po/header.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <map>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/json_string.hpp"
+#include "pavix/text/utf8.hpp"
 #include "po/unicode_text.hpp"
+#include "po/unsigned_decimal.hpp"
 
 namespace pavix::po {
 namespace {
@@ -16,41 +18,7 @@ std::optional<std::uint32_t> parse_nplurals_piece(std::string_view piece) {
   if (piece.compare(0, kName.size(), kName) != 0) return std::nullopt;
   piece = trim_start(piece.substr(kName.size()));
   if (piece.empty() || piece.front() != '=') return std::nullopt;
-  piece = trim_start(piece.substr(1));
-  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-  if (piece.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : piece) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-          out += buffer;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
+  return parse_unsigned32(trim_start(piece.substr(1)));
 }
 
 // A strict reader of one JSON object whose member values are strings.
@@ -129,24 +97,6 @@ class MetadataJsonReader {
     return value;
   }
 
-  static void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-
   std::string read_string(const char* what) {
     if (peek() != '"') fail(what);
     ++at_;
@@ -168,14 +118,30 @@ class MetadataJsonReader {
       const int e = peek();
       ++at_;
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           std::uint32_t code = read_hex4();
           if (code >= 0xD800 && code <= 0xDBFF) {
@@ -188,7 +154,7 @@ class MetadataJsonReader {
           } else if (code >= 0xDC00 && code <= 0xDFFF) {
             fail("unpaired surrogate");
           }
-          append_utf8(out, code);
+          text::append_utf8(out, static_cast<char32_t>(code));
           break;
         }
         default:
@@ -245,9 +211,9 @@ std::string encode_po_metadata_json(const std::vector<TextPair>& fields) {
     // Of a run of equal keys only the last (in file order, kept by the stable sort) counts.
     if (i + 1 < sorted.size() && sorted[i + 1]->first == sorted[i]->first) continue;
     if (out.size() > 1) out += ',';
-    append_json_string(out, sorted[i]->first);
+    text::append_json_string(out, sorted[i]->first);
     out += ':';
-    append_json_string(out, sorted[i]->second);
+    text::append_json_string(out, sorted[i]->second);
   }
   out += '}';
   return out;
@@ -311,9 +277,8 @@ PoDocumentHeader build_po_document_header(const PoHeaderEntryData& header, PoMod
 
   auto& extensions = document.extensions;
   extensions["input_format"] = "po";
-  extensions["po_import_mode"] = std::string(po_mode_name(mode == PoMode::auto_detect
-                                                              ? PoMode::gettext
-                                                              : mode));
+  extensions["po_import_mode"] =
+      std::string(po_mode_name(mode == PoMode::auto_detect ? PoMode::gettext : mode));
   if (!header.fields.empty())
     extensions["po_metadata_json"] = encode_po_metadata_json(header.fields);
   const std::pair<const char*, const std::vector<std::string>*> lists[] = {

@@ -4,28 +4,11 @@
 #include <cstring>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/utf8.hpp"
 #include "placeholder/error.hpp"
 
 namespace pavix::po {
 namespace {
-
-void append_code_point(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 LiteralError fail(LiteralFault fault, std::uint32_t value = 0) {
   return LiteralError{fault, value, Utf8Fault{}};
@@ -49,7 +32,7 @@ std::optional<LiteralError> append_numeric(std::string& out, std::uint64_t value
   }
   if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
     return fail(LiteralFault::not_scalar_value, static_cast<std::uint32_t>(value));
-  append_code_point(out, static_cast<char32_t>(value));
+  text::append_utf8(out, static_cast<char32_t>(value));
   return std::nullopt;
 }
 
@@ -71,13 +54,27 @@ std::optional<LiteralError> unescape_po_literal(std::string_view literal, std::s
     const char e = body[at + 1];
     i = at + 2;
     switch (e) {
-      case 'a': out += '\a'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'v': out += '\v'; break;
+      case 'a':
+        out += '\a';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'v':
+        out += '\v';
+        break;
       case 'x': {
         std::uint64_t value = 0;
         std::size_t digits = 0;

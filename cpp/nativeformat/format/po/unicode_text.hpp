@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/text/utf8_validation.hpp"
+
 namespace pavix::po {
 
 // Byte length of the White_Space character at `at` in valid UTF-8, or 0 when there is none
@@ -19,16 +21,9 @@ std::string_view trim_start(std::string_view utf8);
 std::string_view trim_end(std::string_view utf8);
 std::string_view trim(std::string_view utf8);
 
-// The first fault of a byte string that is not valid UTF-8: `valid_up_to` bytes are good;
-// then either a sequence of `invalid_length` (1 to 3) bytes that no valid text holds, or,
-// with `invalid_length` 0, a sequence cut short by the end of the bytes.
-struct Utf8Fault {
-  std::size_t valid_up_to = 0;
-  std::size_t invalid_length = 0;
-};
-
-// None when `bytes` is valid UTF-8 (no surrogates, nothing above U+10FFFF, shortest forms).
-std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes);
+// The first fault of bytes that are not valid UTF-8 (see the shared text layer).
+using text::find_utf8_fault;
+using text::Utf8Fault;
 
 // "invalid utf-8 sequence of N bytes from index I" or
 // "incomplete utf-8 byte sequence from index I".

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/text/utf8.hpp"
+
 namespace pavix::xml {
 
 // Tab, line feed, carriage return, U+0020..U+D7FF, U+E000..U+FFFD, U+10000 and above.
@@ -52,7 +54,7 @@ std::optional<char32_t> parse_character_reference(std::string_view body, std::st
 char predefined_entity(std::string_view name);
 
 // Appends a code point as UTF-8.
-void append_utf8(std::string& out, char32_t c);
+using text::append_utf8;
 
 // Name rules (XML 1.0 fifth edition): true when `name` is a Name.
 bool is_xml_name(std::string_view name);

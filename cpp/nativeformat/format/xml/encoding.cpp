@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pavix/text/utf8.hpp"
 #include "xml/errors.hpp"
 #include "xml/limits.hpp"
 
@@ -376,21 +377,7 @@ class TranscodingSource : public ByteSource {
         throw SyntaxError("cannot decode input as " + encoding_ + " (unpaired surrogate)",
                           consumed_);
       }
-      if (c < 0x80) {
-        out_.push_back(static_cast<char>(c));
-      } else if (c < 0x800) {
-        out_.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else if (c < 0x10000) {
-        out_.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else {
-        out_.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out_.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out_.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out_.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
+      text::append_utf8(out_, c);
     }
   }
 

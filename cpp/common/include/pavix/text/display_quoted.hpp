@@ -12,7 +12,12 @@
 
 namespace pavix::text {
 
-// `utf8` may carry encoded surrogates or malformed bytes; each shows as `\u{...}`.
-std::string display_quoted(std::string_view utf8);
+// Whether a grapheme-extending (combining) character shows as `\u{...}` or stands as it is.
+enum class CombiningMarks { escaped, kept };
+
+// `utf8` may carry encoded surrogates or malformed bytes; each shows as `\u{...}`. Messages
+// that quote a caller's text escape combining marks; the placeholder and PO engines' names
+// and source lines keep them (their messages have always shown such text as written).
+std::string display_quoted(std::string_view utf8, CombiningMarks marks = CombiningMarks::escaped);
 
 }  // namespace pavix::text

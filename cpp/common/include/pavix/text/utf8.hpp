@@ -23,6 +23,26 @@ struct DecodedCodePoint {
   bool valid;          // false: a malformed or cut sequence, reported as its lead byte
 };
 
+// Appends one code point as UTF-8, as it stands: a surrogate becomes its three-byte sequence
+// and nothing is replaced. Inline because scanners call it once per non-ASCII character.
+inline void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
 // The code point starting at byte `at` (< text.size()). A malformed or cut sequence decodes
 // as its lead byte with length 1 and `valid` false, so a scan always moves on.
 DecodedCodePoint decode_utf8(std::string_view text, std::size_t at);

@@ -1,4 +1,4 @@
-#include "po/byte_source.hpp"
+#include "pavix/io/byte_source.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,11 +8,11 @@
 
 #include "pavix/common/errors.hpp"
 
-namespace pavix::po {
+namespace pavix::io {
 
 std::string os_error_text(int error_number) {
-  return std::string(std::strerror(error_number)) + " (os error " +
-         std::to_string(error_number) + ")";
+  return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) +
+         ")";
 }
 
 FileByteSource::FileByteSource(const std::string& path) {
@@ -31,9 +31,9 @@ FileByteSource::~FileByteSource() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::size_t FileByteSource::read(char* buffer, std::size_t capacity) {
+std::size_t FileByteSource::read(char* destination, std::size_t capacity) {
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer, capacity);
+    const ssize_t got = ::read(fd_, destination, capacity);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
     const int error_number = errno;
@@ -41,11 +41,19 @@ std::size_t FileByteSource::read(char* buffer, std::size_t capacity) {
   }
 }
 
-std::size_t MemoryByteSource::read(char* buffer, std::size_t capacity) {
-  const std::size_t n = capacity < bytes_.size() ? capacity : bytes_.size();
-  std::memcpy(buffer, bytes_.data(), n);
-  bytes_.remove_prefix(n);
+std::size_t MemoryByteSource::read(char* destination, std::size_t capacity) {
+  const std::size_t n = capacity < rest_.size() ? capacity : rest_.size();
+  std::memcpy(destination, rest_.data(), n);
+  rest_.remove_prefix(n);
   return n;
 }
 
-}  // namespace pavix::po
+std::unique_ptr<ByteSource> open_file_source(const std::string& path) {
+  return std::make_unique<FileByteSource>(path);
+}
+
+std::unique_ptr<ByteSource> memory_source(std::string_view bytes) {
+  return std::make_unique<MemoryByteSource>(bytes);
+}
+
+}  // namespace pavix::io

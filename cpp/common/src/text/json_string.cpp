@@ -1,12 +1,12 @@
-#include "io/json_text.hpp"
+#include "pavix/text/json_string.hpp"
 
-namespace pavix::io {
+namespace pavix::text {
 
 void append_json_string(std::string& out, std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
-  size_t run = 0;  // start of the pending run of characters copied unchanged
-  for (size_t i = 0; i < utf8.size(); ++i) {
+  std::size_t run = 0;  // start of the pending run of characters copied unchanged
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(utf8.data() + run, i - run);
@@ -44,4 +44,4 @@ void append_json_string(std::string& out, std::string_view utf8) {
   out.push_back('"');
 }
 
-}  // namespace pavix::io
+}  // namespace pavix::text

@@ -1,0 +1,44 @@
+"""Running one way of reading in a fresh interpreter, so each way's peak RSS is its own.
+
+A benchmark script calls itself as ``python <script> <way> <path>``; that child measures
+the way and prints one JSON line, which the parent reads back.
+"""
+
+import json
+import resource
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+
+def ensure_generated(path: Path, generate, megabytes: int) -> Path:
+    """``path``, made by ``generate(path, megabytes)`` the first time it is asked for."""
+    if not path.exists():
+        print(f"generating {path} ...", flush=True)
+        generate(path, megabytes)
+    return path
+
+
+def print_measurement(units: int, start: float) -> None:
+    """The child's result: units read, seconds since ``start`` and this process's peak RSS."""
+    seconds = time.perf_counter() - start
+    peak_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+    print(json.dumps({"units": units, "seconds": seconds, "peak_mb": peak_mb}))
+
+
+def run_measured(script: str, way: str, path: Path) -> dict:
+    """Runs ``script`` for one way in a child interpreter; its result as a dict."""
+    output = subprocess.run(
+        [sys.executable, script, way, str(path)], check=True, capture_output=True, text=True
+    ).stdout
+    return json.loads(output.strip().splitlines()[-1])
+
+
+def throughput_line(label: str, path: Path, result: dict) -> str:
+    """Units, seconds, MB/s and peak RSS of one result."""
+    size_mb = path.stat().st_size / 1e6
+    return (
+        f"{label}: {result['units']} units, {result['seconds']:.2f} s, "
+        f"{size_mb / result['seconds']:.0f} MB/s, peak RSS {result['peak_mb']:.0f} MB"
+    )
