@@ -68,12 +68,18 @@ def catalogue_texts():
 
 
 def units(count, texts):
-    return [(f"u{n}", Data(texts[n % len(texts)][0], target=texts[n % len(texts)][1]))
-            for n in range(count)]
+    return [
+        (f"u{n}", Data(texts[n % len(texts)][0], target=texts[n % len(texts)][1]))
+        for n in range(count)
+    ]
 
 
-KEYWORDS = dict(include_tags=True, tag_syntax=TagSyntax.XLIFF_12, native_syntax=TagSyntax.HTML,
-                unsupported_tags=UnsupportedTagPolicy.ERROR)
+KEYWORDS = dict(
+    include_tags=True,
+    tag_syntax=TagSyntax.XLIFF_12,
+    native_syntax=TagSyntax.HTML,
+    unsupported_tags=UnsupportedTagPolicy.ERROR,
+)
 
 
 def per_unit_in_python(pairs):
@@ -83,15 +89,19 @@ def per_unit_in_python(pairs):
         projected = placeholders.project_data(data)
         tags = projected.tags
         if tags is not None:
-            segment = segment_from_legacy(projected.source, tags.source_parts,
-                                          tags.source_tag_map, syntax=TagSyntax.HTML)
-            projected.source = render_segment(segment, TagSyntax.XLIFF_12,
-                                              native_syntax=TagSyntax.HTML)
+            segment = segment_from_legacy(
+                projected.source, tags.source_parts, tags.source_tag_map, syntax=TagSyntax.HTML
+            )
+            projected.source = render_segment(
+                segment, TagSyntax.XLIFF_12, native_syntax=TagSyntax.HTML
+            )
             if projected.target is not None:
-                segment = segment_from_legacy(projected.target, tags.target_parts,
-                                              tags.target_tag_map, syntax=TagSyntax.HTML)
-                projected.target = render_segment(segment, TagSyntax.XLIFF_12,
-                                                  native_syntax=TagSyntax.HTML)
+                segment = segment_from_legacy(
+                    projected.target, tags.target_parts, tags.target_tag_map, syntax=TagSyntax.HTML
+                )
+                projected.target = render_segment(
+                    segment, TagSyntax.XLIFF_12, native_syntax=TagSyntax.HTML
+                )
         out.append((unit_id, projected))
     return out
 
@@ -134,8 +144,10 @@ def async_pass(extractor, **keywords):
 def unit_lists(count, texts, size=256):
     """Lists of `size` pairs, each unit built as the list is asked for (a reader's batch)."""
     for start in range(0, count, size):
-        yield [(f"u{n}", Data(texts[n % len(texts)][0], target=texts[n % len(texts)][1]))
-               for n in range(start, min(count, start + size))]
+        yield [
+            (f"u{n}", Data(texts[n % len(texts)][0], target=texts[n % len(texts)][1]))
+            for n in range(start, min(count, start + size))
+        ]
 
 
 def sync_batches(count, texts):
@@ -167,29 +179,38 @@ def main():
     pairs = units(UNITS, texts)
     theirs, reference = timed(per_unit_in_python, pairs)
     assert projected == reference
-    print(f"projection of {UNITS} units: project_items {UNITS / ours:,.0f} units/s, "
-          f"per-unit public calls {UNITS / theirs:,.0f} units/s, ratio {theirs / ours:.2f}x")
+    print(
+        f"projection of {UNITS} units: project_items {UNITS / ours:,.0f} units/s, "
+        f"per-unit public calls {UNITS / theirs:,.0f} units/s, ratio {theirs / ours:.2f}x"
+    )
 
     for label, count, keywords in [
         ("default projection", UNITS, {}),
-        ("switches off", HANDED_THROUGH,
-         {"runtime_placeholders": False, "inline_placeholders": False}),
+        (
+            "switches off",
+            HANDED_THROUGH,
+            {"runtime_placeholders": False, "inline_placeholders": False},
+        ),
     ]:
         extractor = MemoryExtractor(units(count, texts))
         sync_time, sync_count = timed(sync_pass, extractor, **keywords)
         async_time, async_count = timed(async_pass, extractor, **keywords)
         assert sync_count == async_count == count
-        print(f"{label}, {count} units: sync {count / sync_time:,.0f} units/s, "
-              f"async {count / async_time:,.0f} units/s, "
-              f"async/sync time {async_time / sync_time:.3f}")
+        print(
+            f"{label}, {count} units: sync {count / sync_time:,.0f} units/s, "
+            f"async {count / async_time:,.0f} units/s, "
+            f"async/sync time {async_time / sync_time:.3f}"
+        )
 
     count = HANDED_THROUGH
     sync_time, sync_count = timed(sync_batches, count, texts)
     async_time, async_count = timed(async_batches, count, texts)
     assert sync_count == async_count == count
-    print(f"batch source, {count} units in lists of 256: sync {count / sync_time:,.0f} units/s, "
-          f"async {count / async_time:,.0f} units/s, "
-          f"async/sync time {async_time / sync_time:.3f} (target <= 1.10)")
+    print(
+        f"batch source, {count} units in lists of 256: sync {count / sync_time:,.0f} units/s, "
+        f"async {count / async_time:,.0f} units/s, "
+        f"async/sync time {async_time / sync_time:.3f} (target <= 1.10)"
+    )
 
 
 if __name__ == "__main__":

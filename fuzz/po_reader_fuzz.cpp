@@ -19,15 +19,17 @@
 namespace {
 
 // Names the broken expectation before aborting, so a finding explains itself.
-#define require(condition)                                  \
-  do {                                                      \
-    if (!(condition)) {                                     \
+#define require(condition)                                          \
+  do {                                                              \
+    if (!(condition)) {                                             \
       std::fprintf(stderr, "expectation failed: %s\n", #condition); \
-      std::abort();                                         \
-    }                                                       \
+      std::abort();                                                 \
+    }                                                               \
   } while (false)
 
-void require_utf8(std::string_view text) { require(!pavix::po::find_utf8_fault(text)); }
+void require_utf8(std::string_view text) {
+  require(!pavix::po::find_utf8_fault(text));
+}
 
 void check_literal_round_trip(std::string_view text) {
   if (pavix::po::find_utf8_fault(text)) return;
@@ -43,8 +45,8 @@ void check_literal_round_trip(std::string_view text) {
 void read_entries(std::string_view bytes, bool small_limits) {
   pavix::po::PoReadLimits limits;
   if (small_limits) limits = {64, 512, 4};
-  pavix::po::PoEntryReader reader(std::make_unique<pavix::po::MemoryByteSource>(bytes),
-                                  "fuzz.po", limits);
+  pavix::po::PoEntryReader reader(std::make_unique<pavix::po::MemoryByteSource>(bytes), "fuzz.po",
+                                  limits);
   try {
     while (auto entry = reader.read_po_line()) {
       require(entry->has_msgid());

@@ -7,7 +7,7 @@
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
-mode="${PAVIX_FORMAT_CHECK:-report}"
+mode="${PAVIX_FORMAT_CHECK:-enforce}"
 ruff=.venv/bin/ruff
 python_paths=(src tests bench demo fuzz scripts)
 mapfile -t cpp_files < <(git ls-files -co --exclude-standard -- '*.cpp' '*.hpp' '*.h' '*.cc')

@@ -9,14 +9,27 @@ from pavix import _accelerators
 @pytest.mark.parametrize(
     ("value", "code"),
     [
-        ("approved", 1), ("signed-off", 1), ("final", 1),
-        ("reviewed", 2), ("review", 2),
-        ("translated", 3), ("complete", 3),
+        ("approved", 1),
+        ("signed-off", 1),
+        ("final", 1),
+        ("reviewed", 2),
+        ("review", 2),
+        ("translated", 3),
+        ("complete", 3),
         ("new", 4),
-        ("draft", 5), ("notapproved", 5), ("not-approved", 5), ("unapproved", 5),
+        ("draft", 5),
+        ("notapproved", 5),
+        ("not-approved", 5),
+        ("unapproved", 5),
         ("rejected", 6),
-        ("APPROVED", 0), ("Draft", 0), (" new", 0), ("new ", 0), ("", 0), ("unknown", 0),
-        ("approved\x00", 0), ("\ud800", 0),
+        ("APPROVED", 0),
+        ("Draft", 0),
+        (" new", 0),
+        ("new ", 0),
+        ("", 0),
+        ("unknown", 0),
+        ("approved\x00", 0),
+        ("\ud800", 0),
     ],
 )
 def test_status_codes(value, code):
@@ -31,9 +44,20 @@ def test_classifier_takes_text_only():
 
 @pytest.mark.parametrize(
     ("value", "enabled"),
-    [("1", True), ("on", True), ("TRUE", True), ("Yes", True), ("oN", True),
-     ("0", False), ("false", False), ("enabled", False), (" 1", False), ("1 ", False),
-     ("", False), (None, False)],
+    [
+        ("1", True),
+        ("on", True),
+        ("TRUE", True),
+        ("Yes", True),
+        ("oN", True),
+        ("0", False),
+        ("false", False),
+        ("enabled", False),
+        (" 1", False),
+        ("1 ", False),
+        ("", False),
+        (None, False),
+    ],
 )
 def test_switch(monkeypatch, value, enabled):
     if value is None:

@@ -33,9 +33,23 @@ def test_member_and_value_are_interchangeable_keys():
 
 def test_declaration_order():
     assert [m.value for m in TranslationStatus] == [
-        "new", "draft", "translated", "reviewed", "approved", "rejected", "unknown"]
+        "new",
+        "draft",
+        "translated",
+        "reviewed",
+        "approved",
+        "rejected",
+        "unknown",
+    ]
     assert [m.value for m in PluralCategory] == [
-        "generic", "zero", "one", "two", "few", "many", "other"]
+        "generic",
+        "zero",
+        "one",
+        "two",
+        "few",
+        "many",
+        "other",
+    ]
 
 
 @pytest.mark.parametrize(

@@ -10,8 +10,13 @@ from pavix.core.logger import setup_logger
 
 
 def run_python(code, env=None):
-    return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True,
-                          text=True, check=True, env=env)
+    return subprocess.run(
+        [sys.executable, "-c", textwrap.dedent(code)],
+        capture_output=True,
+        text=True,
+        check=True,
+        env=env,
+    )
 
 
 @pytest.mark.parametrize("zone", [None, "Etc/GMT-14", "Etc/GMT+12"])
@@ -19,7 +24,8 @@ def test_info_record_is_one_utc_line_on_stdout(zone):
     env = dict(os.environ)
     if zone:
         env["TZ"] = zone
-    result = run_python("""
+    result = run_python(
+        """
         import time
         from pavix.core.logger import logger
         stamp = lambda: time.strftime("%Y-%m-%dT%H:%M", time.gmtime())
@@ -27,7 +33,9 @@ def test_info_record_is_one_utc_line_on_stdout(zone):
         logger.info("hello there")
         logger.debug("not shown")
         print(before, stamp())
-    """, env)
+    """,
+        env,
+    )
     line, utc_minutes = result.stdout.splitlines()
     assert re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ - pavix - INFO - hello there", line)
     assert line[:16] in utc_minutes.split()

@@ -24,20 +24,28 @@ def projection(fake_module):
             raise ValueError("duplicate dictionary field: source")
         return fields
 
-    def iter_structure_rows(document, *, fields, strings, source_language, target_language,
-                            domain):
+    def iter_structure_rows(document, *, fields, strings, source_language, target_language, domain):
         calls.append((document, fields, strings, source_language, target_language, domain))
         for unit_id, unit in document.items:
             yield {str(f): unit_id if f == DictField.UNIT_ID else unit.source for f in fields}
 
-    fake_module("pavix.data.dict_projection", normalize_fields=normalize_fields,
-                normalize_string_mode=StringMode, iter_structure_rows=iter_structure_rows)
+    fake_module(
+        "pavix.data.dict_projection",
+        normalize_fields=normalize_fields,
+        normalize_string_mode=StringMode,
+        iter_structure_rows=iter_structure_rows,
+    )
     return calls
 
 
 def two_units():
-    return BaseStructure("en", "fr", {"a": Data("A"), "b": Data("B")},
-                         target_locales=("fr",), extensions={"input_format": "po"})
+    return BaseStructure(
+        "en",
+        "fr",
+        {"a": Data("A"), "b": Data("B")},
+        target_locales=("fr",),
+        extensions={"input_format": "po"},
+    )
 
 
 def test_base_to_dict_projects_a_live_view_and_keeps_the_document(projection):
@@ -76,8 +84,11 @@ def test_streaming_to_dict_is_lazy(projection):
     [
         ({"source_language": None}, TypeError, "str object expected; got None"),
         ({"domain": 3}, TypeError, "str object expected; got int"),
-        ({"strings": 1}, TypeError,
-         "union[pavix.data.interchange_types.StringMode, str] object expected; got int"),
+        (
+            {"strings": 1},
+            TypeError,
+            "union[pavix.data.interchange_types.StringMode, str] object expected; got int",
+        ),
         ({"strings": "RAW"}, ValueError, "'RAW' is not a valid StringMode"),
         ({"fields": ["source", "source"]}, ValueError, "duplicate dictionary field: source"),
     ],
@@ -101,8 +112,9 @@ def test_split_targets_forwards_and_checks(fake_module):
         def __init__(self, document, target_locales=(), *, include_missing=True):
             calls.append((document, target_locales, include_missing))
 
-    fake_module("pavix.data.targets", split_targets=split_targets,
-                StreamingTargetSplit=StreamingTargetSplit)
+    fake_module(
+        "pavix.data.targets", split_targets=split_targets, StreamingTargetSplit=StreamingTargetSplit
+    )
     document = two_units()
     assert document.split_targets(("fr",), include_missing=False) == {"fr": document}
     streaming = StreamingStructure("en", None, iter(()))

@@ -5,7 +5,12 @@ from pavix.data.interchange_types import DEFAULT_DICT_FIELDS, DictField, StringM
 
 def test_default_fields():
     assert [str(f) for f in DEFAULT_DICT_FIELDS] == [
-        "source_language", "target_language", "source", "target", "domain"]
+        "source_language",
+        "target_language",
+        "source",
+        "target",
+        "domain",
+    ]
 
 
 def test_lookup_is_by_value_only():

@@ -32,10 +32,15 @@ def full_unit():
     return Data(
         source="Open <b>file</b>",
         target="Ouvrir",
-        targets={"de": TargetData(text="Öffnen", status=TranslationStatus.REVIEWED,
-                                  tags=TargetTags(parts=[TextPart("Öffnen")]),
-                                  plural=Plural("one", 1, PluralCategory.ONE),
-                                  comments=[Comment("checked")])},
+        targets={
+            "de": TargetData(
+                text="Öffnen",
+                status=TranslationStatus.REVIEWED,
+                tags=TargetTags(parts=[TextPart("Öffnen")]),
+                plural=Plural("one", 1, PluralCategory.ONE),
+                comments=[Comment("checked")],
+            )
+        },
         plural=Plural(variant="other", count=5, category=PluralCategory.OTHER),
         tags=Tags(source_parts=[TextPart("Open "), CodePart("1")]),
         meta=Meta(usage_count=3, created="2024-01-01"),
@@ -73,21 +78,32 @@ def test_defaults_are_fresh_per_record():
     [
         (lambda: Data(source=1), "str object expected; got int"),
         (lambda: Data(None), "str object expected; got None"),
-        (lambda: Data("x", status="new"),
-         "pavix.data.structure.TranslationStatus object expected; got str"),
-        (lambda: TargetData(status="new"),
-         "pavix.data.structure.TranslationStatus object expected; got str"),
-        (lambda: Data("x", tags=TargetTags()),
-         "pavix.data.structure.Tags or None object expected; got pavix.data.structure.TargetTags"),
+        (
+            lambda: Data("x", status="new"),
+            "pavix.data.structure.TranslationStatus object expected; got str",
+        ),
+        (
+            lambda: TargetData(status="new"),
+            "pavix.data.structure.TranslationStatus object expected; got str",
+        ),
+        (
+            lambda: Data("x", tags=TargetTags()),
+            "pavix.data.structure.Tags or None object expected; "
+            "got pavix.data.structure.TargetTags",
+        ),
         (lambda: Data("x", targets=[]), "dict object expected; got list"),
         (lambda: Tags(source_parts=()), "list object expected; got tuple"),
         (lambda: Meta(usage_count="3"), "int or None object expected; got str"),
-        (lambda: Plural("one", category="one"),
-         "pavix.data.structure.PluralCategory or None object expected; got str"),
+        (
+            lambda: Plural("one", category="one"),
+            "pavix.data.structure.PluralCategory or None object expected; got str",
+        ),
         (lambda: BaseStructure(None, None, {}), "str object expected; got None"),
         (lambda: BaseStructure("en", None, []), "dict object expected; got list"),
-        (lambda: BaseStructure("en", None, {}, target_locales=["fr"]),
-         "tuple object expected; got list"),
+        (
+            lambda: BaseStructure("en", None, {}, target_locales=["fr"]),
+            "tuple object expected; got list",
+        ),
         (lambda: ConversionStats(1, 2, 3, 4, "1.5"), "float object expected; got str"),
     ],
 )
@@ -170,11 +186,14 @@ def test_repr_lists_every_field_in_order():
     assert repr(TextPart("a")).startswith("TextPart(value='a')")
 
 
-@pytest.mark.parametrize("round_trip", [
-    lambda r: pickle.loads(pickle.dumps(r)),
-    lambda r: pickle.loads(pickle.dumps(r, protocol=0)),
-    copy.deepcopy,
-])
+@pytest.mark.parametrize(
+    "round_trip",
+    [
+        lambda r: pickle.loads(pickle.dumps(r)),
+        lambda r: pickle.loads(pickle.dumps(r, protocol=0)),
+        copy.deepcopy,
+    ],
+)
 def test_serialisation_and_deep_copy_keep_equality_and_share_nothing(round_trip):
     original = full_unit()
     restored = round_trip(original)
@@ -223,27 +242,58 @@ def test_dataclass_protocol():
     assert dataclasses.is_dataclass(Data) and dataclasses.is_dataclass(unit)
     fields = dataclasses.fields(Data)
     assert [f.name for f in fields] == [
-        "source", "target", "targets", "plural", "tags", "meta", "status", "comments",
-        "previous_context", "next_context", "extensions"]
+        "source",
+        "target",
+        "targets",
+        "plural",
+        "tags",
+        "meta",
+        "status",
+        "comments",
+        "previous_context",
+        "next_context",
+        "extensions",
+    ]
     assert fields[0].default is dataclasses.MISSING
     assert fields[1].default is None
     assert fields[5].default_factory is Meta
     assert fields[6].default is TranslationStatus.UNKNOWN
     converted = dataclasses.asdict(unit)
     assert converted["comments"] == [
-        {"context": "c", "timestamp": None, "origin": None, "context_key": None, "extensions": {}}]
+        {"context": "c", "timestamp": None, "origin": None, "context_key": None, "extensions": {}}
+    ]
     assert converted["meta"]["usage_count"] is None
     assert dataclasses.replace(unit, target="y").target == "y"
     assert [f.name for f in dataclasses.fields(BaseStructure)][:3] == [
-        "source_locale", "target_locale", "data"]
+        "source_locale",
+        "target_locale",
+        "data",
+    ]
 
 
 def test_module_binds_the_public_names_in_order():
     names = [name for name in vars(s) if not name.startswith("_") and name != "StrEnum"]
     assert names == [
-        "TranslationStatus", "PluralCategory", "Plural", "Meta", "Origin", "Comment", "TextPart",
-        "CodePart", "SegmentPart", "Tags", "TargetTags", "TargetData", "AdjacentContext", "Data",
-        "ExportProxy", "RegenProxy", "BaseStructure", "StreamingStructure", "ConversionStats"]
+        "TranslationStatus",
+        "PluralCategory",
+        "Plural",
+        "Meta",
+        "Origin",
+        "Comment",
+        "TextPart",
+        "CodePart",
+        "SegmentPart",
+        "Tags",
+        "TargetTags",
+        "TargetData",
+        "AdjacentContext",
+        "Data",
+        "ExportProxy",
+        "RegenProxy",
+        "BaseStructure",
+        "StreamingStructure",
+        "ConversionStats",
+    ]
     assert Data.__module__ == "pavix.data.structure"
     assert isinstance(TextPart("a"), s.SegmentPart) and isinstance(CodePart("1"), s.SegmentPart)
 

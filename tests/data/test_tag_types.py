@@ -9,16 +9,24 @@ def test_kinds_in_engine_order():
     values = [member.value for member in TieType]
     assert len(values) == 61
     assert values[0] == "a.open" and values[10] == "br.standalone"
-    assert values[56:] == ["wbr.standalone", "custom.open", "custom.close", "custom.standalone",
-                           "placeholder.standalone"]
+    assert values[56:] == [
+        "wbr.standalone",
+        "custom.open",
+        "custom.close",
+        "custom.standalone",
+        "placeholder.standalone",
+    ]
     assert all(v.rsplit(".", 1)[1] in {"open", "close", "standalone"} for v in values)
 
 
-@pytest.mark.parametrize(("text", "member"), [
-    ("br.standalone", TieType.BR),
-    ("custom.standalone", TieType.CUSTOM_STANDALONE),
-    ("b.open", TieType.B_OPEN),
-])
+@pytest.mark.parametrize(
+    ("text", "member"),
+    [
+        ("br.standalone", TieType.BR),
+        ("custom.standalone", TieType.CUSTOM_STANDALONE),
+        ("b.open", TieType.B_OPEN),
+    ],
+)
 def test_lookup_by_value(text, member):
     assert TieType(text) is member
     assert str(member) == text and member == text

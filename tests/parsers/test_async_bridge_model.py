@@ -74,15 +74,22 @@ maxsizes = st.integers(1, 6)
 
 
 @settings(max_examples=80, deadline=None, suppress_health_check=[HealthCheck.too_slow])
-@given(sizes, batch_sizes, maxsizes, st.data(), st.sets(st.integers(0, 700), max_size=6),
-       st.integers(0, 4))
+@given(
+    sizes,
+    batch_sizes,
+    maxsizes,
+    st.data(),
+    st.sets(st.integers(0, 700), max_size=6),
+    st.integers(0, 4),
+)
 def test_windows_and_items_follow_the_model(size, batch_size, maxsize, data, cancel_at, spins):
     fail_at = data.draw(st.one_of(st.none(), st.integers(0, size)), label="fail_at")
     source = CountingSource(size, fail_at=fail_at)
     bridge = AsyncExtractionBridge(lambda: source, maxsize=maxsize, batch_size=batch_size)
     recorded = record_runs(bridge)
     items, ended, bound_kept = run(
-        drive(bridge, source, cancel_at, spins, batch_size, maxsize), timeout=20)
+        drive(bridge, source, cancel_at, spins, batch_size, maxsize), timeout=20
+    )
     stop_at = size if fail_at is None else fail_at
     assert items == list(range(stop_at))
     assert ended is (StopAsyncIteration if fail_at is None else LookupError)
@@ -91,15 +98,16 @@ def test_windows_and_items_follow_the_model(size, batch_size, maxsize, data, can
 
 
 @settings(max_examples=60, deadline=None, suppress_health_check=[HealthCheck.too_slow])
-@given(st.integers(1, 700), batch_sizes, maxsizes, st.data(), st.integers(0, 4),
-       st.booleans())
-def test_close_at_any_point_ends_everything_without_a_hang(size, batch_size, maxsize, data,
-                                                          spins, with_pending_next):
+@given(st.integers(1, 700), batch_sizes, maxsizes, st.data(), st.integers(0, 4), st.booleans())
+def test_close_at_any_point_ends_everything_without_a_hang(
+    size, batch_size, maxsize, data, spins, with_pending_next
+):
     close_after = data.draw(st.integers(0, size - 1), label="close_after")
     source = CountingSource(size)
     opened = []
-    bridge = AsyncExtractionBridge(lambda: opened.append(1) or source, maxsize=maxsize,
-                                   batch_size=batch_size)
+    bridge = AsyncExtractionBridge(
+        lambda: opened.append(1) or source, maxsize=maxsize, batch_size=batch_size
+    )
 
     async def scenario():
         items = [await bridge.__anext__() for _ in range(close_after)]
@@ -130,8 +138,7 @@ def test_close_at_any_point_ends_everything_without_a_hang(size, batch_size, max
 
 
 def test_model_of_the_documented_cases():
-    assert model_runs(500, 128, 4, None) == [
-        [("items", 128)] * 3 + [("marker",)], [("end", 116)]]
+    assert model_runs(500, 128, 4, None) == [[("items", 128)] * 3 + [("marker",)], [("end", 116)]]
     assert model_runs(300, 128, 4, None) == [[("items", 128), ("items", 128), ("end", 44)]]
     assert model_runs(128, 128, 4, None) == [[("items", 128), ("end", 0)]]
     assert model_runs(10, 128, 4, 3) == [[("error", 3)]]

@@ -28,10 +28,20 @@ HTML = TagSyntax.HTML
 ERROR = UnsupportedTagPolicy.ERROR
 
 
-def options(include_tags=False, tag_syntax=TagSyntax.NATIVE, native_syntax=HTML,
-            unsupported_tags=ERROR, **rest):
-    return dict(include_tags=include_tags, tag_syntax=tag_syntax, native_syntax=native_syntax,
-                unsupported_tags=unsupported_tags, **rest)
+def options(
+    include_tags=False,
+    tag_syntax=TagSyntax.NATIVE,
+    native_syntax=HTML,
+    unsupported_tags=ERROR,
+    **rest,
+):
+    return dict(
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        native_syntax=native_syntax,
+        unsupported_tags=unsupported_tags,
+        **rest,
+    )
 
 
 def project_one(data, **keywords):
@@ -40,18 +50,29 @@ def project_one(data, **keywords):
 
 # The composition of the public placeholder and inline-content functions, step by step as the
 # projection is meant to apply them; the native pass must agree with it unit for unit.
-def reference_projection(data, *, include_tags, tag_syntax, native_syntax, unsupported_tags,
-                         runtime_placeholders=True, inline_placeholders=True,
-                         placeholder_syntaxes=None):
+def reference_projection(
+    data,
+    *,
+    include_tags,
+    tag_syntax,
+    native_syntax,
+    unsupported_tags,
+    runtime_placeholders=True,
+    inline_placeholders=True,
+    placeholder_syntaxes=None,
+):
     if not (include_tags or runtime_placeholders or inline_placeholders):
         return data
     projected = data
     if runtime_placeholders or inline_placeholders:
         flags = data.extensions.get("flags")
         projected = placeholders.project_data(
-            data, runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders, syntaxes=placeholder_syntaxes,
-            gettext_flags=(flags,) if flags else None)
+            data,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            syntaxes=placeholder_syntaxes,
+            gettext_flags=(flags,) if flags else None,
+        )
     if not include_tags:
         return projected
     if projected.tags is None and all(t.tags is None for t in projected.targets.values()):
@@ -59,8 +80,9 @@ def reference_projection(data, *, include_tags, tag_syntax, native_syntax, unsup
 
     def render(text, parts, tag_map):
         segment = segment_from_legacy(text, parts, tag_map, syntax=native_syntax)
-        return render_segment(segment, tag_syntax, native_syntax=native_syntax,
-                              unsupported_tags=unsupported_tags)
+        return render_segment(
+            segment, tag_syntax, native_syntax=native_syntax, unsupported_tags=unsupported_tags
+        )
 
     tags = projected.tags
     if tags is not None:
@@ -81,17 +103,31 @@ def outcome(call, *args, **keywords):
 
 
 SWITCHES = [(True, True), (True, False), (False, True), (False, False)]
-SYNTAXES = [TagSyntax.NATIVE, TagSyntax.HTML, TagSyntax.XLIFF_12, TagSyntax.XLIFF_20,
-            TagSyntax.TMX_14, TagSyntax.IDML, TagSyntax.DOCX]
+SYNTAXES = [
+    TagSyntax.NATIVE,
+    TagSyntax.HTML,
+    TagSyntax.XLIFF_12,
+    TagSyntax.XLIFF_20,
+    TagSyntax.TMX_14,
+    TagSyntax.IDML,
+    TagSyntax.DOCX,
+]
 
 
 @pytest.mark.parametrize("name", sorted(sample_units()))
 @pytest.mark.parametrize("native_syntax", [TagSyntax.HTML, TagSyntax.TMX_14])
 def test_every_unit_agrees_with_the_public_composition(name, native_syntax):
     for include_tags, tag_syntax, policy, (runtime, inline) in itertools.product(
-            [False, True], SYNTAXES, list(UnsupportedTagPolicy), SWITCHES):
-        keywords = options(include_tags, tag_syntax, native_syntax, policy,
-                           runtime_placeholders=runtime, inline_placeholders=inline)
+        [False, True], SYNTAXES, list(UnsupportedTagPolicy), SWITCHES
+    ):
+        keywords = options(
+            include_tags,
+            tag_syntax,
+            native_syntax,
+            policy,
+            runtime_placeholders=runtime,
+            inline_placeholders=inline,
+        )
         expected = outcome(reference_projection, sample_units()[name], **keywords)
         got = outcome(project_one, sample_units()[name], **keywords)
         assert got == expected, keywords
@@ -112,30 +148,33 @@ def test_every_unit_agrees_with_the_public_composition(name, native_syntax):
 def test_texts_of_a_unit_with_empty_tags_are_escaped_for_the_markup(syntax, escape):
     source, target = "a < b & \"c\" 'd' > e", "x & y"
     data = Data(source, target=target, tags=Tags())
-    got = project_one(data, **options(True, syntax, runtime_placeholders=False,
-                                      inline_placeholders=False))
+    got = project_one(
+        data, **options(True, syntax, runtime_placeholders=False, inline_placeholders=False)
+    )
     assert (got.source, got.target) == (escape(source), escape(target))
 
 
 def test_all_switches_off_hands_the_very_objects_through(closable_source):
     pairs = [("a", Data("<x>")), "not a pair", 42]
     source = closable_source(pairs)
-    out = list(project_items(source, **options(runtime_placeholders=False,
-                                               inline_placeholders=False)))
+    out = list(
+        project_items(source, **options(runtime_placeholders=False, inline_placeholders=False))
+    )
     assert len(out) == 3 and all(o is p for o, p in zip(out, pairs, strict=True))
     assert source.closed == 1
 
 
 def test_unit_without_any_code_is_handed_out_unrendered():
     data = Data("a < b", target="c & d")
-    got = project_one(data, **options(True, runtime_placeholders=False,
-                                      inline_placeholders=False))
+    got = project_one(data, **options(True, runtime_placeholders=False, inline_placeholders=False))
     assert got is data and (got.source, got.target) == ("a < b", "c & d")
 
 
 def test_only_the_target_with_tags_becomes_markup(units):
-    got = project_one(units["target tags only"], **options(
-        True, runtime_placeholders=False, inline_placeholders=False))
+    got = project_one(
+        units["target tags only"],
+        **options(True, runtime_placeholders=False, inline_placeholders=False),
+    )
     assert got.source == "Click here %s"
     assert got.targets["de"].text == "Klick <b>hier</b>"
     assert got.targets["fr"].text == "Cliquez <ici>"
@@ -144,8 +183,10 @@ def test_only_the_target_with_tags_becomes_markup(units):
 
 
 def test_target_without_text_keeps_none(units):
-    got = project_one(units["target text none"], **options(
-        True, runtime_placeholders=False, inline_placeholders=False))
+    got = project_one(
+        units["target text none"],
+        **options(True, runtime_placeholders=False, inline_placeholders=False),
+    )
     assert got.targets["de"].text is None
 
 
@@ -220,15 +261,24 @@ def test_bad_placeholder_syntaxes_fail_at_the_first_unit_with_the_placeholder_er
 @pytest.mark.parametrize(
     ("policy", "source"),
     [
-        (UnsupportedTagPolicy.PLACEHOLDER,
-         'Click &lt;pavix-code id="1"/&gt;here&lt;pavix-code id="2"/&gt; & go'),
+        (
+            UnsupportedTagPolicy.PLACEHOLDER,
+            'Click &lt;pavix-code id="1"/&gt;here&lt;pavix-code id="2"/&gt; & go',
+        ),
         (UnsupportedTagPolicy.DROP, "Click here & go"),
     ],
 )
 def test_unsupported_policy_is_forwarded(units, policy, source):
-    got = project_one(units["tagged"], **options(True, TagSyntax.DOCX, unsupported_tags=policy,
-                                                 runtime_placeholders=False,
-                                                 inline_placeholders=False))
+    got = project_one(
+        units["tagged"],
+        **options(
+            True,
+            TagSyntax.DOCX,
+            unsupported_tags=policy,
+            runtime_placeholders=False,
+            inline_placeholders=False,
+        ),
+    )
     assert got.source == source
 
 
@@ -245,8 +295,11 @@ def test_code_the_markup_cannot_express_fails_under_the_error_policy(units):
         ("inline_placeholders", "yes", "bool object expected; got str"),
         ("tag_syntax", "html", "pavix.types.content.TagSyntax object expected; got str"),
         ("native_syntax", None, "pavix.types.content.TagSyntax object expected; got None"),
-        ("unsupported_tags", "error",
-         "pavix.types.content.UnsupportedTagPolicy object expected; got str"),
+        (
+            "unsupported_tags",
+            "error",
+            "pavix.types.content.UnsupportedTagPolicy object expected; got str",
+        ),
     ],
 )
 def test_keywords_of_the_wrong_kind_fail_at_the_call(closable_source, keyword, value, expected):
@@ -267,7 +320,8 @@ def test_keywords_of_the_wrong_kind_fail_at_the_call(closable_source, keyword, v
     ],
 )
 def test_pair_of_the_wrong_shape_fails_at_that_pair_and_closes_the_source(
-        closable_source, item, expected):
+    closable_source, item, expected
+):
     source = closable_source([("ok", Data("x")), item, ("never", Data("y"))])
     items = project_items(source, **options(True))
     assert next(items)[0] == "ok"
@@ -298,21 +352,26 @@ def test_source_error_comes_after_the_pairs_before_it(closable_source, units):
 def test_rendering_error_leaves_the_readers_unit_as_it_was(closable_source):
     parts, tag_map = bold_parts("Click ", "here", "")
     bad_parts, bad_map = broken_parts()
-    data = Data("Click here", tags=Tags(tag_map, {}, parts, []),
-                targets={"de": TargetData("x", tags=TargetTags(bad_map, bad_parts))})
+    data = Data(
+        "Click here",
+        tags=Tags(tag_map, {}, parts, []),
+        targets={"de": TargetData("x", tags=TargetTags(bad_map, bad_parts))},
+    )
     before = copy.deepcopy(data)
     source = closable_source([("a", data)])
     with pytest.raises(TagIntegrityError, match="dangling"):
-        list(project_items(source, **options(True, runtime_placeholders=False,
-                                             inline_placeholders=False)))
+        list(
+            project_items(
+                source, **options(True, runtime_placeholders=False, inline_placeholders=False)
+            )
+        )
     assert data == before and source.closed == 1
 
 
 @pytest.mark.parametrize("switches_off", [False, True])
 def test_consumer_closing_after_two_pairs_closes_the_source(closable_source, switches_off):
     source = closable_source([(str(i), Data("x")) for i in range(5)])
-    keywords = options(runtime_placeholders=not switches_off,
-                       inline_placeholders=not switches_off)
+    keywords = options(runtime_placeholders=not switches_off, inline_placeholders=not switches_off)
     items = project_items(source, **keywords)
     next(items), next(items)
     items.close()
@@ -321,8 +380,7 @@ def test_consumer_closing_after_two_pairs_closes_the_source(closable_source, swi
     assert source.closed == 1 and list(items) == []
 
 
-def test_iterator_closed_or_dropped_before_its_first_pair_never_touches_the_source(
-        closable_source):
+def test_iterator_closed_or_dropped_before_its_first_pair_never_touches_the_source(closable_source):
     source = closable_source([("a", Data("x"))])
     project_items(source, **options()).close()
     items = project_items(source, **options())
@@ -357,27 +415,40 @@ def test_close_that_fails_on_an_error_keeps_the_first_error_as_context():
     assert isinstance(failure.value.__context__, LookupError)
 
 
-@pytest.mark.parametrize(("name", "source"), [
-    ("plain", "Fish & <chips>"),  # no tags: an unaltered copy
-    ("empty tags", "a &lt; b &amp; c"),  # tags without codes: rendered all the same
-    ("tagged", "Click <b>here</b> &amp; go"),
-])
+@pytest.mark.parametrize(
+    ("name", "source"),
+    [
+        ("plain", "Fish & <chips>"),  # no tags: an unaltered copy
+        ("empty tags", "a &lt; b &amp; c"),  # tags without codes: rendered all the same
+        ("tagged", "Click <b>here</b> &amp; go"),
+    ],
+)
 def test_project_data_renders_a_copy_and_leaves_the_unit_alone(units, name, source):
     data = units[name]
     before = copy.deepcopy(data)
-    got = project_data(data, tag_syntax=HTML, native_syntax=HTML, unsupported_tags=ERROR,
-                       runtime_placeholders=False, inline_placeholders=False)
+    got = project_data(
+        data,
+        tag_syntax=HTML,
+        native_syntax=HTML,
+        unsupported_tags=ERROR,
+        runtime_placeholders=False,
+        inline_placeholders=False,
+    )
     assert got is not data and data == before and got.source == source
 
 
 def test_project_data_with_placeholders_equals_the_reference(units):
     data = units["tagged"]
     before = copy.deepcopy(data)
-    got = project_data(data, tag_syntax=TagSyntax.XLIFF_12, native_syntax=HTML,
-                       unsupported_tags=ERROR)
+    got = project_data(
+        data, tag_syntax=TagSyntax.XLIFF_12, native_syntax=HTML, unsupported_tags=ERROR
+    )
     expected = _project_data_in_place(
-        placeholders.project_data(copy.deepcopy(before)), tag_syntax=TagSyntax.XLIFF_12,
-        native_syntax=HTML, unsupported_tags=ERROR)
+        placeholders.project_data(copy.deepcopy(before)),
+        tag_syntax=TagSyntax.XLIFF_12,
+        native_syntax=HTML,
+        unsupported_tags=ERROR,
+    )
     assert got == expected and data == before
 
 
@@ -388,17 +459,24 @@ def test_project_data_refuses_anything_but_a_unit():
 
 def test_placeholder_step_alone(units):
     data = units["printf"]
-    assert _project_placeholders(data, runtime_placeholders=False, inline_placeholders=False,
-                                 placeholder_syntaxes=None) is data
-    got = _project_placeholders(data, runtime_placeholders=True, inline_placeholders=False,
-                                placeholder_syntaxes=None)
+    assert (
+        _project_placeholders(
+            data, runtime_placeholders=False, inline_placeholders=False, placeholder_syntaxes=None
+        )
+        is data
+    )
+    got = _project_placeholders(
+        data, runtime_placeholders=True, inline_placeholders=False, placeholder_syntaxes=None
+    )
     assert got == placeholders.project_data(data, inline_placeholders=False)
 
 
 def test_in_place_rendering_returns_the_unit_it_was_given(units):
     data = units["tagged"]
-    assert _project_data_in_place(data, tag_syntax=HTML, native_syntax=HTML,
-                                  unsupported_tags=ERROR) is data
+    assert (
+        _project_data_in_place(data, tag_syntax=HTML, native_syntax=HTML, unsupported_tags=ERROR)
+        is data
+    )
     assert data.source == "Click <b>here</b> &amp; go"
     assert _has_target_tags(units["target tags only"]) is True
     assert _has_target_tags(units["plain"]) is False

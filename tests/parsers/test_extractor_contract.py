@@ -78,8 +78,12 @@ KEYWORD_SETS = [
     {"include_tags": True},
     {"include_tags": True, "tag_syntax": TagSyntax.XLIFF_12},
     {"runtime_placeholders": False, "inline_placeholders": False},
-    {"include_tags": True, "unsupported_tags": UnsupportedTagPolicy.DROP,
-     "tag_syntax": TagSyntax.DOCX, "placeholder_syntaxes": ["python-brace"]},
+    {
+        "include_tags": True,
+        "unsupported_tags": UnsupportedTagPolicy.DROP,
+        "tag_syntax": TagSyntax.DOCX,
+        "placeholder_syntaxes": ["python-brace"],
+    },
 ]
 
 
@@ -101,38 +105,49 @@ def test_extract_without_arguments_projects_placeholders_and_renders_no_markup()
     for name, unit in readable_units().items():
         flags = unit.extensions.get("flags")
         assert got[name] == placeholders.project_data(
-            unit, gettext_flags=(flags,) if flags else None)
+            unit, gettext_flags=(flags,) if flags else None
+        )
     assert got["plain"].source == "Fish & <chips>"
 
 
 def test_without_any_switch_the_readers_own_units_come_out():
     extractor = SampleExtractor("f")
     pairs = list(extractor.extract(runtime_placeholders=False, inline_placeholders=False))
-    assert all(got is unit for (_, got), unit in zip(pairs, extractor.units.values(),
-                                                     strict=True))
+    assert all(got is unit for (_, got), unit in zip(pairs, extractor.units.values(), strict=True))
 
 
 @pytest.mark.parametrize(
     ("tag_syntax", "source"),
     [
         (TagSyntax.NATIVE, "Click <b>here</b>"),
-        (TagSyntax.XLIFF_12, 'Click <bpt id="1" rid="p1">&lt;b&gt;</bpt>here'
-                             '<ept id="2" rid="p1">&lt;/b&gt;</ept>'),
+        (
+            TagSyntax.XLIFF_12,
+            'Click <bpt id="1" rid="p1">&lt;b&gt;</bpt>here<ept id="2" rid="p1">&lt;/b&gt;</ept>',
+        ),
     ],
 )
 def test_include_tags_renders_native_or_asked_markup(tag_syntax, source):
     extractor = SampleExtractor("f")
     parts, tag_map = bold_parts("Click ", "here", "")
     extractor.units = {"t": Data("Click here", tags=Tags(tag_map, {}, parts, []))}
-    (_, unit), = extractor.extract(include_tags=True, tag_syntax=tag_syntax,
-                                   runtime_placeholders=False, inline_placeholders=False)
+    ((_, unit),) = extractor.extract(
+        include_tags=True,
+        tag_syntax=tag_syntax,
+        runtime_placeholders=False,
+        inline_placeholders=False,
+    )
     assert unit.source == source
 
 
 @pytest.mark.parametrize(
     ("keyword", "value"),
-    [("include_tags", "yes"), ("tag_syntax", "html"), ("unsupported_tags", "drop"),
-     ("runtime_placeholders", 0), ("inline_placeholders", None)],
+    [
+        ("include_tags", "yes"),
+        ("tag_syntax", "html"),
+        ("unsupported_tags", "drop"),
+        ("runtime_placeholders", 0),
+        ("inline_placeholders", None),
+    ],
 )
 @pytest.mark.parametrize("method", ["extract", "extract_async"])
 def test_keyword_of_the_wrong_kind_fails_before_any_reading(method, keyword, value):
@@ -197,8 +212,9 @@ def test_native_syntax_known_only_after_set_up():
     extractor.units = {"t": Data("ab", tags=Tags(tag_map, {}, parts, []))}
     for tie in tag_map.values():
         tie.original_text = None
-    (_, unit), = extractor.extract(include_tags=True, runtime_placeholders=False,
-                                   inline_placeholders=False)
+    ((_, unit),) = extractor.extract(
+        include_tags=True, runtime_placeholders=False, inline_placeholders=False
+    )
     assert unit.source == 'a<sc id="1" rid="p1"/>b<ec id="2" rid="p1"/>'
 
 

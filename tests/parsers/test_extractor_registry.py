@@ -26,9 +26,21 @@ READER_MODULES = [
 ]
 PACKAGES = sorted({name.rsplit(".", 1)[0] for name, _ in READER_MODULES})
 
-EXPORTS = ["CsvExtractor", "ExtractorNamespace", "HtmlExtractor", "IdmlExtractor",
-           "JsonI18nExtractor", "PavixExtractor", "PoExtractor", "TmxExtractor",
-           "TmxParallelOptions", "TmxParseMode", "XliffExtractor", "XlsxExtractor", "extractors"]
+EXPORTS = [
+    "CsvExtractor",
+    "ExtractorNamespace",
+    "HtmlExtractor",
+    "IdmlExtractor",
+    "JsonI18nExtractor",
+    "PavixExtractor",
+    "PoExtractor",
+    "TmxExtractor",
+    "TmxParallelOptions",
+    "TmxParseMode",
+    "XliffExtractor",
+    "XlsxExtractor",
+    "extractors",
+]
 FIELDS = ["csv", "html", "idml", "json", "json_i18n", "pavix", "po", "tmx", "xliff", "xlsx"]
 
 
@@ -137,7 +149,8 @@ def test_reader_not_in_this_build_is_left_out(fresh_registry):
     assert "XliffExtractor" not in registry.__all__
     assert not hasattr(registry.extractors, "xliff")
     assert [field.name for field in dataclasses.fields(registry.extractors)] == [
-        name for name in FIELDS if name != "xliff"]
+        name for name in FIELDS if name != "xliff"
+    ]
 
 
 def test_the_installed_registry_holds_only_real_reader_classes():
@@ -147,5 +160,4 @@ def test_the_installed_registry_holds_only_real_reader_classes():
             continue
         assert getattr(pavix.parsers, name).__module__ == modules[name]
     for field in dataclasses.fields(pavix.parsers.extractors):
-        assert getattr(pavix.parsers.extractors, field.name).__module__.startswith(
-            "pavix.parsers.")
+        assert getattr(pavix.parsers.extractors, field.name).__module__.startswith("pavix.parsers.")

@@ -37,8 +37,11 @@ def test_immutable_records_are_frozen_and_hashable(code):
 
 
 def test_record_fields_are_typed(code):
-    with pytest.raises(TypeError, match=r"^pavix\.types\.content\.TagSyntax object expected; "
-                                        r"got str$"):
+    with pytest.raises(
+        TypeError,
+        match=r"^pavix\.types\.content\.TagSyntax object expected; "
+        r"got str$",
+    ):
         NativeCode("html", "b")
     with pytest.raises(TypeError, match=r"^tuple object expected; got list$"):
         NativeCode(TagSyntax.HTML, "b", attributes=[])
@@ -59,15 +62,17 @@ def test_segment_is_mutable_unhashable_and_pickles(code):
 
 def test_report_is_exact_only_without_diagnostics():
     assert ConversionReport().is_exact
-    diagnostic = ConversionDiagnostic("c1", TagSyntax.HTML, TagSyntax.TMX_14,
-                                      ConversionOutcome.EXACT, "kept")
+    diagnostic = ConversionDiagnostic(
+        "c1", TagSyntax.HTML, TagSyntax.TMX_14, ConversionOutcome.EXACT, "kept"
+    )
     assert not ConversionReport((diagnostic,)).is_exact
 
 
 def test_plain_text_uses_equivalent_texts(code):
     segment = Segment(
         [TextPart("Hello "), CodePart("c1"), TextPart("world"), CodePart("c2"), CodePart("gone")],
-        {"c1": code("c1"), "c2": code("c2", equivalent_text="!")})
+        {"c1": code("c1"), "c2": code("c2", equivalent_text="!")},
+    )
     assert segment.plain_text == "Hello world!"
     assert Segment().plain_text == ""
 
@@ -105,8 +110,12 @@ def test_validate_reports_the_first_broken_rule(code, parts, codes, message):
 
 @pytest.mark.parametrize(
     "kinds",
-    [[OPEN, CLOSE], [InlineCodeKind.ISOLATED_OPEN], [InlineCodeKind.STANDALONE] * 2,
-     [OPEN, InlineCodeKind.STANDALONE]],
+    [
+        [OPEN, CLOSE],
+        [InlineCodeKind.ISOLATED_OPEN],
+        [InlineCodeKind.STANDALONE] * 2,
+        [OPEN, InlineCodeKind.STANDALONE],
+    ],
 )
 def test_validate_accepts_complete_or_unpaired_kinds(code, kinds):
     built = [code(f"c{i}", kind, pair_id="p1") for i, kind in enumerate(kinds)]
@@ -115,12 +124,18 @@ def test_validate_accepts_complete_or_unpaired_kinds(code, kinds):
 
 
 def test_validate_rejects_foreign_parts_and_codes(code):
-    with pytest.raises(TypeError, match=r"^union\[pavix\.data\.structure\.TextPart, "
-                                        r"pavix\.data\.structure\.CodePart\] object expected; "
-                                        r"got str$"):
+    with pytest.raises(
+        TypeError,
+        match=r"^union\[pavix\.data\.structure\.TextPart, "
+        r"pavix\.data\.structure\.CodePart\] object expected; "
+        r"got str$",
+    ):
         Segment(["text"]).validate()
-    with pytest.raises(TypeError, match=r"^pavix\.types\.content\.InlineCode object expected; "
-                                        r"got dict$"):
+    with pytest.raises(
+        TypeError,
+        match=r"^pavix\.types\.content\.InlineCode object expected; "
+        r"got dict$",
+    ):
         Segment([CodePart("c1")], {"c1": {}}).validate()
 
 

@@ -23,19 +23,25 @@ S = TagSyntax
 
 def strong_pair(code, opening):
     """A segment around `opening` and its closing code, which the HTML rules render."""
-    closing = code("c2", InlineCodeKind.CLOSE, InlineSemantic.STRONG, pair_id="p",
-                   syntax=S.TMX_14, name="b")
-    return Segment([TextPart("a "), CodePart("c1"), TextPart("x"), CodePart("c2")],
-                   {"c1": opening, "c2": closing})
+    closing = code(
+        "c2", InlineCodeKind.CLOSE, InlineSemantic.STRONG, pair_id="p", syntax=S.TMX_14, name="b"
+    )
+    return Segment(
+        [TextPart("a "), CodePart("c1"), TextPart("x"), CodePart("c2")],
+        {"c1": opening, "c2": closing},
+    )
 
 
 ROUTES = {
-    "render_segment": lambda segment, opening: render_segment(segment, S.HTML,
-                                                              native_syntax=S.HTML),
-    "iter_rendered": lambda segment, opening: "".join(iter_rendered(segment, S.HTML,
-                                                                    native_syntax=S.HTML)),
-    "render_code": lambda segment, opening: "a " + _render_code(
-        opening, S.HTML, UnsupportedTagPolicy.ERROR) + "x</strong>",
+    "render_segment": lambda segment, opening: render_segment(
+        segment, S.HTML, native_syntax=S.HTML
+    ),
+    "iter_rendered": lambda segment, opening: "".join(
+        iter_rendered(segment, S.HTML, native_syntax=S.HTML)
+    ),
+    "render_code": lambda segment, opening: (
+        "a " + _render_code(opening, S.HTML, UnsupportedTagPolicy.ERROR) + "x</strong>"
+    ),
 }
 
 
@@ -51,18 +57,27 @@ ROUTES = {
         (S.TMX_14, '<b class="x" >', "<strong>"),
         (S.HTML, None, "<strong>"),
     ],
-    ids=["html-payload", "html-script", "html-empty", "tmx-payload", "no-payload"])
+    ids=["html-payload", "html-script", "html-empty", "tmx-payload", "no-payload"],
+)
 def test_html_payload_is_written_verbatim(code, route, syntax, payload, written):
-    opening = code("c1", InlineCodeKind.OPEN, InlineSemantic.STRONG, pair_id="p", syntax=syntax,
-                   name="b", payload=payload)
+    opening = code(
+        "c1",
+        InlineCodeKind.OPEN,
+        InlineSemantic.STRONG,
+        pair_id="p",
+        syntax=syntax,
+        name="b",
+        payload=payload,
+    )
     assert ROUTES[route](strong_pair(code, opening), opening) == f"a {written}x</strong>"
 
 
 def test_markup_read_from_html_round_trips():
     parts = [TextPart("Say "), CodePart("1"), TextPart("hi"), CodePart("2"), TextPart("!")]
     tag_map = {
-        "1": TieData("1", TieType.B_OPEN, pair_id="p", original_name="b",
-                     original_text='<b class="x" >'),
+        "1": TieData(
+            "1", TieType.B_OPEN, pair_id="p", original_name="b", original_text='<b class="x" >'
+        ),
         "2": TieData("2", TieType.B_CLOSE, pair_id="p", original_name="b", original_text="</B >"),
     }
     segment = segment_from_legacy("Say hi!", parts, tag_map, syntax=S.HTML)

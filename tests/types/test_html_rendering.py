@@ -14,8 +14,11 @@ from pavix.types.content import (
 )
 
 K, M, S = InlineCodeKind, InlineSemantic, TagSyntax
-ERROR, PLACEHOLDER, DROP = (UnsupportedTagPolicy.ERROR, UnsupportedTagPolicy.PLACEHOLDER,
-                            UnsupportedTagPolicy.DROP)
+ERROR, PLACEHOLDER, DROP = (
+    UnsupportedTagPolicy.ERROR,
+    UnsupportedTagPolicy.PLACEHOLDER,
+    UnsupportedTagPolicy.DROP,
+)
 
 
 def _attrs(**pairs):
@@ -31,19 +34,30 @@ def _attrs(**pairs):
         (K.OPEN, M.EMPHASIS, {}, "<em>"),
         (K.STANDALONE, M.IMAGE, {}, "<img>"),
         (K.OPEN, M.VARIABLE, {}, "<var>"),
-        (K.OPEN, M.LINK, {"attributes": _attrs(href="#top", onclick="x()", **{"class": "ref"})},
-         '<a href="#top" class="ref">'),
+        (
+            K.OPEN,
+            M.LINK,
+            {"attributes": _attrs(href="#top", onclick="x()", **{"class": "ref"})},
+            '<a href="#top" class="ref">',
+        ),
         # Attributes come only from an HTML source.
         (K.OPEN, M.LINK, {"syntax": S.TMX_14, "attributes": _attrs(href="#top")}, "<a>"),
         (K.CLOSE, M.GENERIC, {"syntax": S.TMX_14, "name": "ept", "payload": "</b>"}, "</b>"),
-        (K.OPEN, M.GENERIC, {"syntax": S.TMX_14, "name": "bpt", "payload": "  <span class=x>  "},
-         "<span>"),
-        (K.OPEN, M.GENERIC, {"syntax": S.TMX_14, "name": "BPT", "payload": "\n<SPAN\nid=1>\u3000"},
-         "<span>"),
+        (
+            K.OPEN,
+            M.GENERIC,
+            {"syntax": S.TMX_14, "name": "bpt", "payload": "  <span class=x>  "},
+            "<span>",
+        ),
+        (
+            K.OPEN,
+            M.GENERIC,
+            {"syntax": S.TMX_14, "name": "BPT", "payload": "\n<SPAN\nid=1>\u3000"},
+            "<span>",
+        ),
         (K.OPEN, M.GENERIC, {"name": "SPAN"}, "<span>"),
         # Only the interchange elements look at their payload.
-        (K.OPEN, M.GENERIC, {"syntax": S.TMX_14, "name": "span", "payload": "<script>"},
-         "<span>"),
+        (K.OPEN, M.GENERIC, {"syntax": S.TMX_14, "name": "span", "payload": "<script>"}, "<span>"),
         (K.STANDALONE, M.GENERIC, {"name": "wbr"}, "<wbr>"),
         (K.ISOLATED_OPEN, M.ANNOTATION, {"name": "mark"}, "<mark>"),
         (K.OPEN, M.GENERIC, {"name": "\u212abd"}, "<kbd>"),  # Kelvin sign lower-cases to k
@@ -71,8 +85,11 @@ def test_codes_without_a_safe_element_are_unsupported(code, options):
     assert _safe_html_name(c) == ""
     assert _render_html(c, PLACEHOLDER) == '&lt;pavix-code id="c1"/&gt;'
     assert _render_html(c, DROP) == ""
-    with pytest.raises(TagIntegrityError, match=r"^Inline code 'c1' \(.*\) cannot be represented "
-                                                r"as html$"):
+    with pytest.raises(
+        TagIntegrityError,
+        match=r"^Inline code 'c1' \(.*\) cannot be represented "
+        r"as html$",
+    ):
         _render_html(c, ERROR)
 
 
@@ -83,11 +100,15 @@ def test_codes_without_a_safe_element_are_unsupported(code, options):
         (_attrs(Title='say "hi" & <bye>'), ' title="say &quot;hi&quot; &amp; &lt;bye&gt;"'),
         (_attrs(title="it's"), ' title="it&#x27;s"'),
         ([TagAttribute("urn:x", "Lang", "EN")], ' lang="EN"'),
-        (_attrs(href="data:image/png;base64,AA", src="https://x/y.png"),
-         ' href="data:image/png;base64,AA" src="https://x/y.png"'),
+        (
+            _attrs(href="data:image/png;base64,AA", src="https://x/y.png"),
+            ' href="data:image/png;base64,AA" src="https://x/y.png"',
+        ),
         (_attrs(href=" JavaScript:alert(1)", src="java script:x"), ""),
-        (_attrs(**{"data-id": "7", "aria-label": "l", "xml:lang": "de"}),
-         ' data-id="7" aria-label="l" xml:lang="de"'),
+        (
+            _attrs(**{"data-id": "7", "aria-label": "l", "xml:lang": "de"}),
+            ' data-id="7" aria-label="l" xml:lang="de"',
+        ),
         # Names that would start another attribute or end the tag are left out.
         (_attrs(**{"x onclick": "1", 'a"b': "2", "a=b": "3", "a/b": "4", "a>b": "5", "": "6"}), ""),
     ],

@@ -43,33 +43,77 @@ HOSTILE_ATTRIBUTES = [
     ("x onclick", "alert(1)"),
     ('x"onclick', "alert(1)"),
     ("x/onclick", "alert(1)"),
-    ("a=\"\" onclick", "alert(1)"),
+    ('a="" onclick', "alert(1)"),
     (" onload", "alert(1)"),
     ("xmlns:xlink", "http://www.w3.org/1999/xlink"),
 ]
-HOSTILE_NAMES = ["script", "SCRIPT", "iframe", "style", "svg", "math", "object", "embed",
-                 "img src=x onerror=alert(1)", "span onclick=alert(1)", "<script>", "base"]
-HOSTILE_PAYLOADS = ["<script>alert(1)</script>", "<img src=x onerror=alert(1)>",
-                    "<iframe srcdoc='x'>", "<svg onload=alert(1)>", "<a href='javascript:x'>"]
+HOSTILE_NAMES = [
+    "script",
+    "SCRIPT",
+    "iframe",
+    "style",
+    "svg",
+    "math",
+    "object",
+    "embed",
+    "img src=x onerror=alert(1)",
+    "span onclick=alert(1)",
+    "<script>",
+    "base",
+]
+HOSTILE_PAYLOADS = [
+    "<script>alert(1)</script>",
+    "<img src=x onerror=alert(1)>",
+    "<iframe srcdoc='x'>",
+    "<svg onload=alert(1)>",
+    "<a href='javascript:x'>",
+]
 
 
 def _hostile_codes(code):
     codes = []
     for i, url in enumerate(HOSTILE_URLS):
-        codes.append(code(f"u{i}", K.OPEN, M.LINK,
-                          attributes=[TagAttribute(None, "href", url), TagAttribute(None, "HREF",
-                                                                                    url)]))
-        codes.append(code(f"s{i}", K.STANDALONE, M.IMAGE, name="img",
-                          attributes=[TagAttribute(None, "SRC", url)]))
+        codes.append(
+            code(
+                f"u{i}",
+                K.OPEN,
+                M.LINK,
+                attributes=[TagAttribute(None, "href", url), TagAttribute(None, "HREF", url)],
+            )
+        )
+        codes.append(
+            code(
+                f"s{i}",
+                K.STANDALONE,
+                M.IMAGE,
+                name="img",
+                attributes=[TagAttribute(None, "SRC", url)],
+            )
+        )
     for i, (name, value) in enumerate(HOSTILE_ATTRIBUTES):
-        codes.append(code(f"a{i}", K.OPEN, M.GENERIC, name="span",
-                          attributes=[TagAttribute(None, name, value)]))
+        codes.append(
+            code(
+                f"a{i}",
+                K.OPEN,
+                M.GENERIC,
+                name="span",
+                attributes=[TagAttribute(None, name, value)],
+            )
+        )
     for i, name in enumerate(HOSTILE_NAMES):
         codes.append(code(f"n{i}", K.OPEN, M.GENERIC, name=name))
     for i, payload in enumerate(HOSTILE_PAYLOADS):
         for name in ("bpt", "ph", "x"):
-            codes.append(code(f"p{i}{name}", K.OPEN, M.GENERIC, syntax=TagSyntax.TMX_14,
-                              name=name, payload=payload))
+            codes.append(
+                code(
+                    f"p{i}{name}",
+                    K.OPEN,
+                    M.GENERIC,
+                    syntax=TagSyntax.TMX_14,
+                    name=name,
+                    payload=payload,
+                )
+            )
     codes.append(code('"><script>alert(1)</script>', K.OPEN, M.GENERIC, name="script"))
     return codes
 
@@ -106,8 +150,12 @@ def _assert_harmless(markup):
 
 @pytest.mark.parametrize("policy", [UnsupportedTagPolicy.PLACEHOLDER, UnsupportedTagPolicy.DROP])
 def test_hostile_codes_leave_no_script_handler_or_unsafe_url(code, policy):
-    markup = render_segment(_segment(_hostile_codes(code)), TagSyntax.HTML,
-                            native_syntax=TagSyntax.HTML, unsupported_tags=policy)
+    markup = render_segment(
+        _segment(_hostile_codes(code)),
+        TagSyntax.HTML,
+        native_syntax=TagSyntax.HTML,
+        unsupported_tags=policy,
+    )
     elements = _assert_harmless(markup)
     # The safe parts survive: every link and image element is written, and one span per
     # hostile attribute.
@@ -120,15 +168,24 @@ def test_hostile_codes_leave_no_script_handler_or_unsafe_url(code, policy):
 
 def test_hostile_tag_map_from_an_html_source():
     tag_map = {
-        "1": TieData("1", TieType.A_OPEN, {"href": "\x01javascript:alert(1)",
-                                           "onclick": "alert(1)", "title": "ok"}, pair_id="p"),
+        "1": TieData(
+            "1",
+            TieType.A_OPEN,
+            {"href": "\x01javascript:alert(1)", "onclick": "alert(1)", "title": "ok"},
+            pair_id="p",
+        ),
         "2": TieData("2", TieType.A_CLOSE, pair_id="p"),
-        "3": TieData("3", TieType.CUSTOM_STANDALONE, {"onerror": "alert(1)"},
-                     original_name="script"),
+        "3": TieData(
+            "3", TieType.CUSTOM_STANDALONE, {"onerror": "alert(1)"}, original_name="script"
+        ),
     }
     parts = [CodePart("1"), TextPart("x"), CodePart("2"), CodePart("3")]
     segment = segment_from_legacy("x", parts, tag_map, syntax=TagSyntax.HTML)
-    markup = render_segment(segment, TagSyntax.HTML, native_syntax=TagSyntax.NATIVE,
-                            unsupported_tags=UnsupportedTagPolicy.PLACEHOLDER)
+    markup = render_segment(
+        segment,
+        TagSyntax.HTML,
+        native_syntax=TagSyntax.NATIVE,
+        unsupported_tags=UnsupportedTagPolicy.PLACEHOLDER,
+    )
     assert markup == '<a title="ok">x</a>&lt;pavix-code id="3"/&gt;'
     _assert_harmless(markup)

@@ -72,8 +72,13 @@ def native(name="b", attributes=()):
 FROZEN_RECORDS = [
     pytest.param(TagAttribute(None, "href", "x"), {"name": "src"}, id="TagAttribute"),
     pytest.param(native(), {"name": "i"}, id="NativeCode"),
-    pytest.param(InlineCode("c1", InlineCodeKind.STANDALONE, InlineSemantic.GENERIC, None, None,
-                            0, 0, native()), {"id": "c2"}, id="InlineCode"),
+    pytest.param(
+        InlineCode(
+            "c1", InlineCodeKind.STANDALONE, InlineSemantic.GENERIC, None, None, 0, 0, native()
+        ),
+        {"id": "c2"},
+        id="InlineCode",
+    ),
     pytest.param(ConversionReport(), {"diagnostics": ("x",)}, id="ConversionReport"),
 ]
 
@@ -123,8 +128,11 @@ def deep_code(depth=50_000):
 @pytest.mark.parametrize("operation", ["hash", "repr", "=="])
 def test_recursive_operations_stop_at_the_recursion_limit(build, operation):
     record, twin = build(), build()
-    run = {"hash": lambda: hash(record), "repr": lambda: repr(record),
-           "==": lambda: record == twin}[operation]
+    run = {
+        "hash": lambda: hash(record),
+        "repr": lambda: repr(record),
+        "==": lambda: record == twin,
+    }[operation]
     try:
         result = run()
     except RecursionError:
@@ -145,11 +153,13 @@ class NameLies(type):
 @pytest.mark.parametrize(
     "shown_name",
     [[1, 2], bytearray(b"\xff" * 64), 7, type("StrSubclass", (str,), {})("Lie")],
-    ids=["list", "bytearray", "int", "str-subclass"])
+    ids=["list", "bytearray", "int", "str-subclass"],
+)
 @pytest.mark.parametrize(
     ("call", "expected"),
     [(classify_status, "str"), (Data, "str"), (lambda v: Segment(v), "list")],
-    ids=["classify_status", "Data", "Segment"])
+    ids=["classify_status", "Data", "Segment"],
+)
 def test_type_errors_name_classes_that_lie_about_their_name(shown_name, call, expected):
     value = NameLies("Liar", (), {"shown_name": shown_name})()
     with pytest.raises(TypeError) as raised:
@@ -166,21 +176,46 @@ def blank(cls):
 @pytest.mark.parametrize(
     ("call", "message"),
     [
-        (lambda: render_segment(Segment([CodePart("c1")], {"c1": blank(InlineCode)}),
-                                TagSyntax.HTML, native_syntax=TagSyntax.HTML),
-         "InlineCode record has no value for field 'id'"),
-        (lambda: _render_code(InlineCode("c1", InlineCodeKind.STANDALONE, InlineSemantic.GENERIC,
-                                         None, None, 0, 0, blank(NativeCode)),
-                              TagSyntax.TMX_14, UnsupportedTagPolicy.ERROR),
-         "NativeCode record has no value for field 'syntax'"),
-        (lambda: _html_attributes((blank(TagAttribute),)),
-         "TagAttribute record has no value for field 'namespace'"),
-        (lambda: segment_from_legacy("x", [blank(TextPart)], {}, syntax=TagSyntax.HTML),
-         "TextPart record has no value for field 'value'"),
-        (lambda: _inline_code(blank(TieData), TagSyntax.HTML),
-         "TieData record has no value for field 'type'"),
+        (
+            lambda: render_segment(
+                Segment([CodePart("c1")], {"c1": blank(InlineCode)}),
+                TagSyntax.HTML,
+                native_syntax=TagSyntax.HTML,
+            ),
+            "InlineCode record has no value for field 'id'",
+        ),
+        (
+            lambda: _render_code(
+                InlineCode(
+                    "c1",
+                    InlineCodeKind.STANDALONE,
+                    InlineSemantic.GENERIC,
+                    None,
+                    None,
+                    0,
+                    0,
+                    blank(NativeCode),
+                ),
+                TagSyntax.TMX_14,
+                UnsupportedTagPolicy.ERROR,
+            ),
+            "NativeCode record has no value for field 'syntax'",
+        ),
+        (
+            lambda: _html_attributes((blank(TagAttribute),)),
+            "TagAttribute record has no value for field 'namespace'",
+        ),
+        (
+            lambda: segment_from_legacy("x", [blank(TextPart)], {}, syntax=TagSyntax.HTML),
+            "TextPart record has no value for field 'value'",
+        ),
+        (
+            lambda: _inline_code(blank(TieData), TagSyntax.HTML),
+            "TieData record has no value for field 'type'",
+        ),
     ],
-    ids=["segment-code", "native-code", "attribute", "legacy-part", "tie-data"])
+    ids=["segment-code", "native-code", "attribute", "legacy-part", "tie-data"],
+)
 def test_unset_fields_are_refused_with_a_type_error(call, message):
     with pytest.raises(TypeError, match=f"^{message}$"):
         call()

@@ -18,8 +18,10 @@ from pavix.types.content import (
 )
 
 LINK_PARTS = [TextPart("Click "), CodePart("1"), TextPart("here"), CodePart("2")]
-LINK_MAP = {"1": TieData("1", TieType.A_OPEN, pair_id="p"),
-            "2": TieData("2", TieType.A_CLOSE, pair_id="p")}
+LINK_MAP = {
+    "1": TieData("1", TieType.A_OPEN, pair_id="p"),
+    "2": TieData("2", TieType.A_CLOSE, pair_id="p"),
+}
 TOKEN = "pavix.placeholder.token"
 
 
@@ -28,9 +30,15 @@ def test_link_pair_becomes_codes():
     assert segment.parts == LINK_PARTS and segment.parts is not LINK_PARTS
     first, second = segment.codes["1"], segment.codes["2"]
     assert (first.kind, first.semantic, first.native.name) == (
-        InlineCodeKind.OPEN, InlineSemantic.LINK, "a")
+        InlineCodeKind.OPEN,
+        InlineSemantic.LINK,
+        "a",
+    )
     assert (second.kind, second.semantic, second.native.name) == (
-        InlineCodeKind.CLOSE, InlineSemantic.LINK, "a")
+        InlineCodeKind.CLOSE,
+        InlineSemantic.LINK,
+        "a",
+    )
     assert first.pair_id == "p" and first.native.syntax is TagSyntax.TMX_14
 
 
@@ -51,10 +59,18 @@ def test_plain_segment_when_parts_do_not_stand_for_the_text(text, parts, expecte
 @pytest.mark.parametrize(
     ("text", "parts", "tag_map", "matches"),
     [
-        ("Hello T", [TextPart("Hello "), CodePart("1")],
-         {"1": TieData("1", TieType.PLACEHOLDER_STANDALONE, {TOKEN: "T"})}, True),
-        ("Hello ", [TextPart("Hello "), CodePart("1")],
-         {"1": TieData("1", TieType.PLACEHOLDER_STANDALONE, {TOKEN: "T"})}, False),
+        (
+            "Hello T",
+            [TextPart("Hello "), CodePart("1")],
+            {"1": TieData("1", TieType.PLACEHOLDER_STANDALONE, {TOKEN: "T"})},
+            True,
+        ),
+        (
+            "Hello ",
+            [TextPart("Hello "), CodePart("1")],
+            {"1": TieData("1", TieType.PLACEHOLDER_STANDALONE, {TOKEN: "T"})},
+            False,
+        ),
         ("ab", [TextPart("a"), CodePart("1"), TextPart("b")], None, True),
         ("", [], None, True),
         ("x", [], None, False),
@@ -68,8 +84,9 @@ def test_parts_match_text(text, parts, tag_map, matches):
 
 def test_placeholder_token_counts_but_is_not_a_native_attribute():
     entry = TieData("1", TieType.PLACEHOLDER_STANDALONE, {TOKEN: "{P_1}", "equiv-text": "%s"})
-    segment = segment_from_legacy("Hi {P_1}", [TextPart("Hi "), CodePart("1")], {"1": entry},
-                                  syntax=TagSyntax.HTML)
+    segment = segment_from_legacy(
+        "Hi {P_1}", [TextPart("Hi "), CodePart("1")], {"1": entry}, syntax=TagSyntax.HTML
+    )
     native = segment.codes["1"].native
     assert native.attributes == (TagAttribute(None, "equiv-text", "%s"),)
     assert native.equivalent_text == "%s" and native.name == "placeholder"
@@ -92,8 +109,9 @@ def test_alignment_identifier(attributes, alignment):
 
 
 def test_entry_fields_map_onto_the_code():
-    entry = TieData("c9", TieType.CUSTOM_STANDALONE, {"ctype": "x"}, "xmlns:a='u'", 12, 3,
-                    None, "", "<x/>")
+    entry = TieData(
+        "c9", TieType.CUSTOM_STANDALONE, {"ctype": "x"}, "xmlns:a='u'", 12, 3, None, "", "<x/>"
+    )
     code = _inline_code(entry, TagSyntax.HTML)
     assert (code.id, code.text_offset, code.order, code.pair_id) == ("c9", 12, 3, None)
     assert code.native.name == "custom"  # empty original names fall back
@@ -116,8 +134,12 @@ def test_entry_fields_map_onto_the_code():
         (TieType.BR, InlineCodeKind.STANDALONE, InlineSemantic.LINE_BREAK, "br"),
         (TieType.IMG, InlineCodeKind.STANDALONE, InlineSemantic.IMAGE, "img"),
         (TieType.VAR_OPEN, InlineCodeKind.OPEN, InlineSemantic.VARIABLE, "var"),
-        (TieType.PLACEHOLDER_STANDALONE, InlineCodeKind.STANDALONE, InlineSemantic.GENERIC,
-         "placeholder"),
+        (
+            TieType.PLACEHOLDER_STANDALONE,
+            InlineCodeKind.STANDALONE,
+            InlineSemantic.GENERIC,
+            "placeholder",
+        ),
     ],
 )
 def test_tag_type_tables(tie_type, kind, semantic, name):
@@ -130,17 +152,29 @@ def test_tag_type_tables(tie_type, kind, semantic, name):
     ("call", "message"),
     [
         (lambda: legacy_parts_match_text(None, []), "^str object expected; got None$"),
-        (lambda: legacy_parts_match_text("a", ["a"]),
-         r"^union\[pavix\.data\.structure\.TextPart, pavix\.data\.structure\.CodePart\] "
-         r"object expected; got str$"),
+        (
+            lambda: legacy_parts_match_text("a", ["a"]),
+            r"^union\[pavix\.data\.structure\.TextPart, pavix\.data\.structure\.CodePart\] "
+            r"object expected; got str$",
+        ),
         (lambda: legacy_parts_match_text("a", [], []), "^dict or None object expected; got list$"),
-        (lambda: segment_from_legacy("", [CodePart("1")], {"1": {}}, syntax=TagSyntax.HTML),
-         r"^pavix\.data\.tag_types\.TieData object expected; got dict$"),
-        (lambda: segment_from_legacy("", [], {}, syntax="html"),
-         r"^pavix\.types\.content\.TagSyntax object expected; got str$"),
-        (lambda: segment_from_legacy(
-            "", [CodePart("1")], {"1": TieData("1", TieType.BR, {"k": 1})}, syntax=TagSyntax.HTML),
-         "^str object expected; got int$"),
+        (
+            lambda: segment_from_legacy("", [CodePart("1")], {"1": {}}, syntax=TagSyntax.HTML),
+            r"^pavix\.data\.tag_types\.TieData object expected; got dict$",
+        ),
+        (
+            lambda: segment_from_legacy("", [], {}, syntax="html"),
+            r"^pavix\.types\.content\.TagSyntax object expected; got str$",
+        ),
+        (
+            lambda: segment_from_legacy(
+                "",
+                [CodePart("1")],
+                {"1": TieData("1", TieType.BR, {"k": 1})},
+                syntax=TagSyntax.HTML,
+            ),
+            "^str object expected; got int$",
+        ),
         (lambda: _kind("b.open"), r"^pavix\.data\.tag_types\.TieType object expected; got str$"),
     ],
 )
@@ -151,8 +185,9 @@ def test_wrong_types_are_rejected(call, message):
 
 def test_lone_surrogates_survive_conversion():
     entry = TieData("1", TieType.BR, {"equiv-text": "\udfff"})
-    segment = segment_from_legacy("a\ud800", [TextPart("a\ud800"), CodePart("1")], {"1": entry},
-                                  syntax=TagSyntax.TMX_14)
+    segment = segment_from_legacy(
+        "a\ud800", [TextPart("a\ud800"), CodePart("1")], {"1": entry}, syntax=TagSyntax.TMX_14
+    )
     assert segment.plain_text == "a\ud800\udfff"
 
 
@@ -175,5 +210,4 @@ def test_classes_and_enumerations_are_found_in_their_module_on_each_call(monkeyp
     with pytest.raises(TypeError, match="^pavix.types.content.TagSyntax object expected; got"):
         segment_from_legacy("Hi", [], {}, syntax=TagSyntax.HTML)
     monkeypatch.undo()
-    assert segment_from_legacy("Hi", [], {}, syntax=TagSyntax.HTML) == Segment([TextPart("Hi")],
-                                                                               {})
+    assert segment_from_legacy("Hi", [], {}, syntax=TagSyntax.HTML) == Segment([TextPart("Hi")], {})

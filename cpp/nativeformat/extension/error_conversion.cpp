@@ -69,8 +69,8 @@ void raise_io_error(const failure::IoError& error, const std::optional<std::stri
 void raise_writer_error(const failure::WriterError& error) {
   if (const auto* io = std::get_if<failure::IoError>(&error)) raise_io_error(*io, std::nullopt);
   // A call on a writer that is no longer open is a misuse, not bad data.
-  PyObject* cls = std::holds_alternative<failure::InvalidState>(error) ? PyExc_RuntimeError
-                                                                         : PyExc_ValueError;
+  PyObject* cls =
+      std::holds_alternative<failure::InvalidState>(error) ? PyExc_RuntimeError : PyExc_ValueError;
   PyErr_SetString(cls, failure::format_writer_error(error).c_str());
   throw nanobind::python_error();
 }

@@ -37,11 +37,18 @@ def _streaming_view(document, items):
     from pavix.data.structure import StreamingStructure
 
     return StreamingStructure(
-        document.source_locale, document.target_locale, items,
-        target_locales=document.target_locales, format_version=document.format_version,
-        export_origin=document.export_origin, export_timestamp=document.export_timestamp,
-        source_language=document.source_language, target_language=document.target_language,
-        target_languages=document.target_languages, extensions=document.extensions)
+        document.source_locale,
+        document.target_locale,
+        items,
+        target_locales=document.target_locales,
+        format_version=document.format_version,
+        export_origin=document.export_origin,
+        export_timestamp=document.export_timestamp,
+        source_language=document.source_language,
+        target_language=document.target_language,
+        target_languages=document.target_languages,
+        extensions=document.extensions,
+    )
 
 
 def _rows(document, source_language, target_language, domain, fields, strings):
@@ -49,20 +56,39 @@ def _rows(document, source_language, target_language, domain, fields, strings):
     normalized_fields = projection.normalize_fields(fields)
     normalized_strings = projection.normalize_string_mode(strings)
     return projection.iter_structure_rows(
-        document, fields=normalized_fields, strings=normalized_strings,
-        source_language=source_language, target_language=target_language, domain=domain)
+        document,
+        fields=normalized_fields,
+        strings=normalized_strings,
+        source_language=source_language,
+        target_language=target_language,
+        domain=domain,
+    )
 
 
-def base_to_dict(self, source_language="", target_language="", domain="", *,
-                 fields=DEFAULT_DICT_FIELDS, strings=StringMode.SANITIZED):
+def base_to_dict(
+    self,
+    source_language="",
+    target_language="",
+    domain="",
+    *,
+    fields=DEFAULT_DICT_FIELDS,
+    strings=StringMode.SANITIZED,
+):
     """Projects the document into a list of flat rows; the document is left as it is."""
     _check_row_arguments(source_language, target_language, domain, strings)
     view = _streaming_view(self, self.data.items())
     return list(_rows(view, source_language, target_language, domain, fields, strings))
 
 
-def streaming_to_dict(self, source_language="", target_language="", domain="", *,
-                      fields=DEFAULT_DICT_FIELDS, strings=StringMode.SANITIZED):
+def streaming_to_dict(
+    self,
+    source_language="",
+    target_language="",
+    domain="",
+    *,
+    fields=DEFAULT_DICT_FIELDS,
+    strings=StringMode.SANITIZED,
+):
     """A lazy iterator over the rows; consumes and finally closes the document's items."""
     _check_row_arguments(source_language, target_language, domain, strings)
     return _rows(self, source_language, target_language, domain, fields, strings)

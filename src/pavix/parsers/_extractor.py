@@ -49,8 +49,9 @@ class ProjectingExtractor:
         placeholder_syntaxes: PlaceholderSyntaxes = None,
     ) -> Iterator[ExtractItem]:
         """The file's pairs, lazily, projected as the keywords ask."""
-        _engine.check_extraction_options(include_tags, tag_syntax, unsupported_tags,
-                                         runtime_placeholders, inline_placeholders)
+        _engine.check_extraction_options(
+            include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
+        )
         items = self._raw_items()
         return project_items(
             items,
@@ -74,8 +75,9 @@ class ProjectingExtractor:
         placeholder_syntaxes: PlaceholderSyntaxes = None,
     ) -> AsyncExtractionBridge[ExtractItem]:
         """A bridge whose worker threads run ``extract`` with these keywords; reads nothing."""
-        _engine.check_extraction_options(include_tags, tag_syntax, unsupported_tags,
-                                         runtime_placeholders, inline_placeholders)
+        _engine.check_extraction_options(
+            include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
+        )
 
         def extraction() -> Iterator[ExtractItem]:
             return self.extract(

@@ -65,8 +65,11 @@ __all__ = ["AsyncExtractionBatch", "AsyncExtractionBridge"]
 T = TypeVar("T")
 
 AsyncExtractionBatch = _records.build(
-    __name__, globals(), "AsyncExtractionBatch",
-    {"__class_getitem__": classmethod(types.GenericAlias)})
+    __name__,
+    globals(),
+    "AsyncExtractionBatch",
+    {"__class_getitem__": classmethod(types.GenericAlias)},
+)
 
 # How collect_batch ended the filling of one batch.
 _FULL, _EXHAUSTED, _FAILED, _STOPPED = range(4)
@@ -94,8 +97,9 @@ class AsyncExtractionBridge(Generic[T]):
     batches wait in the queue. Close the bridge with ``aclose()`` or ``async with``.
     """
 
-    def __init__(self, iterator_factory: Callable[[], Iterator[T]], maxsize: int = 4,
-                 batch_size: int = 128) -> None:
+    def __init__(
+        self, iterator_factory: Callable[[], Iterator[T]], maxsize: int = 4, batch_size: int = 128
+    ) -> None:
         self._stop = threading.Event()
         _records.expect(maxsize, int, "int")
         _records.expect(batch_size, int, "int")
@@ -126,8 +130,9 @@ class AsyncExtractionBridge(Generic[T]):
         self._consumer_lock = asyncio.Lock()
 
     @classmethod
-    def from_batches(cls, batch_iterator_factory: Callable[[], Iterator[list[T]]],
-                     maxsize: int = 4) -> AsyncExtractionBridge[T]:
+    def from_batches(
+        cls, batch_iterator_factory: Callable[[], Iterator[list[T]]], maxsize: int = 4
+    ) -> AsyncExtractionBridge[T]:
         """A bridge over a source of ready lists; each non-empty list is one batch."""
         bridge = cls(lambda: iter(()), maxsize=maxsize)
         bridge._batch_iterator_factory = batch_iterator_factory
@@ -221,8 +226,12 @@ class AsyncExtractionBridge(Generic[T]):
             self._finished_window = None
 
     def _ensure_prefetch(self) -> None:
-        if (self._closed or self._stop.is_set() or self._pending_error is not None
-                or self._done_after_batch):
+        if (
+            self._closed
+            or self._stop.is_set()
+            or self._pending_error is not None
+            or self._done_after_batch
+        ):
             return
         run = self._producer
         if run is not None:

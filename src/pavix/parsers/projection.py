@@ -50,9 +50,16 @@ def project_items(
     the pass has started, the source is closed (when it has ``close()``) at its end, on an
     error, or when this iterator is closed.
     """
-    return _engine.project_items(items, include_tags, tag_syntax, native_syntax,
-                                 unsupported_tags, runtime_placeholders, inline_placeholders,
-                                 placeholder_syntaxes)
+    return _engine.project_items(
+        items,
+        include_tags,
+        tag_syntax,
+        native_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
 
 
 def project_data(
@@ -66,18 +73,36 @@ def project_data(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> Data:
     """One unit projected and rendered as markup; the unit passed in is never altered."""
-    return _engine.project_data(data, tag_syntax, native_syntax, unsupported_tags,
-                                runtime_placeholders, inline_placeholders, placeholder_syntaxes)
+    return _engine.project_data(
+        data,
+        tag_syntax,
+        native_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
 
 
-def _project_placeholders(data: Data, *, runtime_placeholders: bool, inline_placeholders: bool,
-                          placeholder_syntaxes: PlaceholderSyntaxes) -> Data:
-    return _engine.project_placeholders(data, runtime_placeholders, inline_placeholders,
-                                        placeholder_syntaxes)
+def _project_placeholders(
+    data: Data,
+    *,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: PlaceholderSyntaxes,
+) -> Data:
+    return _engine.project_placeholders(
+        data, runtime_placeholders, inline_placeholders, placeholder_syntaxes
+    )
 
 
-def _project_data_in_place(projected: Data, *, tag_syntax: TagSyntax, native_syntax: TagSyntax,
-                           unsupported_tags: UnsupportedTagPolicy) -> Data:
+def _project_data_in_place(
+    projected: Data,
+    *,
+    tag_syntax: TagSyntax,
+    native_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+) -> Data:
     return _engine.project_data_in_place(projected, tag_syntax, native_syntax, unsupported_tags)
 
 

@@ -76,12 +76,20 @@ NativeCode = _records.build(__name__, globals(), "NativeCode")
 InlineCode = _records.build(__name__, globals(), "InlineCode")
 ConversionDiagnostic = _records.build(__name__, globals(), "ConversionDiagnostic")
 ConversionReport = _records.build(
-    __name__, globals(), "ConversionReport",
-    {"is_exact": property(_is_exact, doc="True when the report holds no diagnostic.")})
+    __name__,
+    globals(),
+    "ConversionReport",
+    {"is_exact": property(_is_exact, doc="True when the report holds no diagnostic.")},
+)
 Segment = _records.build(
-    __name__, globals(), "Segment",
-    {"plain_text": property(_engine.plain_text, doc="The text runs and equivalent texts."),
-     "validate": _validate})
+    __name__,
+    globals(),
+    "Segment",
+    {
+        "plain_text": property(_engine.plain_text, doc="The text runs and equivalent texts."),
+        "validate": _validate,
+    },
+)
 
 del _is_exact, _validate
 
@@ -99,14 +107,12 @@ def legacy_parts_match_text(text, parts, tag_map=None):
     return _engine.legacy_parts_match_text(text, parts, tag_map)
 
 
-def iter_rendered(segment, syntax, *, native_syntax,
-                  unsupported_tags=UnsupportedTagPolicy.ERROR):
+def iter_rendered(segment, syntax, *, native_syntax, unsupported_tags=UnsupportedTagPolicy.ERROR):
     """A lazy sequence of the markup pieces of ``segment`` in ``syntax``, one per part."""
     return _engine.iter_rendered(segment, syntax, native_syntax, unsupported_tags)
 
 
-def render_segment(segment, syntax, *, native_syntax,
-                   unsupported_tags=UnsupportedTagPolicy.ERROR):
+def render_segment(segment, syntax, *, native_syntax, unsupported_tags=UnsupportedTagPolicy.ERROR):
     """The markup of ``segment`` in ``syntax``, in one piece."""
     return _engine.render_segment(segment, syntax, native_syntax, unsupported_tags)
 

@@ -19,13 +19,16 @@ struct ReadCase {
 
 class EntryReading : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(EntryReading, GivesEntries) { EXPECT_EQ(describe_all(GetParam().input), GetParam().expected); }
+TEST_P(EntryReading, GivesEntries) {
+  EXPECT_EQ(describe_all(GetParam().input), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EntryReading,
     ::testing::Values(
         ReadCase{"plain", "msgid \"a\"\nmsgstr \"b\"\n", {"id=a str=b @1/1"}},
-        ReadCase{"bom_and_crlf", "\xEF\xBB\xBFmsgid \"a\"\r\nmsgstr \"b\"\r\n", {"id=a str=b @1/1"}},
+        ReadCase{
+            "bom_and_crlf", "\xEF\xBB\xBFmsgid \"a\"\r\nmsgstr \"b\"\r\n", {"id=a str=b @1/1"}},
         ReadCase{"bom_alone_is_blank", "\xEF\xBB\xBF\nmsgid \"a\"\nmsgstr \"\"\n", {"id=a @2/2"}},
         ReadCase{"lone_cr_at_end", "msgid \"a\"\r", {"id=a @1/1"}},
         ReadCase{"no_final_line_feed", "msgid \"a\"\nmsgstr \"b\"", {"id=a str=b @1/1"}},
@@ -45,23 +48,27 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"msgid_before_msgstr_replaces",
                  "msgid \"a\"\nmsgid \"c\"\nmsgstr \"d\"\n",
                  {"id=c str=d @1/2"}},
-        ReadCase{"msgstr_repeated_replaces", "msgid \"a\"\nmsgstr \"b\"\nmsgstr \"c\"\n",
+        ReadCase{"msgstr_repeated_replaces",
+                 "msgid \"a\"\nmsgstr \"b\"\nmsgstr \"c\"\n",
                  {"id=a str=c @1/1"}},
-        ReadCase{"comments_before_blank_dropped", "# lost\n#, fuzzy\n\nmsgid \"a\"\nmsgstr \"\"\n",
+        ReadCase{"comments_before_blank_dropped",
+                 "# lost\n#, fuzzy\n\nmsgid \"a\"\nmsgstr \"\"\n",
                  {"id=a @4/4"}},
         ReadCase{"block_without_msgid_dropped", "msgstr \"x\"\n\nmsgid \"a\"\n", {"id=a @3/3"}},
         ReadCase{"obsolete", "#~ msgid \"a\"\n#~ msgstr \"b\"\n", {"id=a str=b obsolete @1/1"}},
         ReadCase{"obsolete_previous",
                  "#~| msgid \"p\"\n#~ msgid \"a\"\n#~ msgstr \"b\"\n",
                  {"id=a str=b prev=msgid \"p\" obsolete @1/2"}},
-        ReadCase{"obsolete_entries_without_blank_lines",
-                 "#~ msgid \"a\"\n#~ msgid_plural \"as\"\n#~ msgstr[0] \"x\"\n#~ msgstr[1] \"y\"\n"
-                 "#~ \"z\"\n#~| msgid \"p\"\n#~ msgid \"b\"\n#~ msgstr \"c\"\n#~\n#~ msgctxt \"k\"\n"
-                 "#~ msgid \"d\"\n",  // a bare "#~" joins the entry before it
-                 {"id=a plural=as [0]=x [1]=yz obsolete @1/1",
-                  "id=b str=c prev=msgid \"p\" obsolete @6/7", "ctxt=k id=d obsolete @10/11"}},
+        ReadCase{
+            "obsolete_entries_without_blank_lines",
+            "#~ msgid \"a\"\n#~ msgid_plural \"as\"\n#~ msgstr[0] \"x\"\n#~ msgstr[1] \"y\"\n"
+            "#~ \"z\"\n#~| msgid \"p\"\n#~ msgid \"b\"\n#~ msgstr \"c\"\n#~\n#~ msgctxt \"k\"\n"
+            "#~ msgid \"d\"\n",  // a bare "#~" joins the entry before it
+            {"id=a plural=as [0]=x [1]=yz obsolete @1/1",
+             "id=b str=c prev=msgid \"p\" obsolete @6/7", "ctxt=k id=d obsolete @10/11"}},
         ReadCase{"obsolete_marker_alone", "#~\nmsgid \"a\"\nmsgstr \"\"\n", {"id=a obsolete @1/2"}},
-        ReadCase{"obsolete_other_text_ignored", "#~ what is this\nmsgid \"a\"\n",
+        ReadCase{"obsolete_other_text_ignored",
+                 "#~ what is this\nmsgid \"a\"\n",
                  {"id=a obsolete @1/2"}},
         ReadCase{"obsolete_continuation",
                  "#~ msgid \"\"\n#~ \"a\"\n#~ \"b\"\n#~ msgstr \"c\"\n",
@@ -81,12 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"plural_form_repeated_replaces",
                  "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[1] \"x\"\nmsgstr[1] \"y\"\n",
                  {"id=a plural=as [1]=y @1/1"}},
-        ReadCase{"indented_continuation_with_trailing_space", "msgid \"\"\n   \"a\"  \n",
-                 {"id=a @1/1"}},
+        ReadCase{
+            "indented_continuation_with_trailing_space", "msgid \"\"\n   \"a\"  \n", {"id=a @1/1"}},
         ReadCase{"empty_msgctxt", "msgctxt \"\"\nmsgid \"a\"\n", {"ctxt= id=a @1/2"}},
         ReadCase{"unicode_space_after_keyword", "msgid\xC2\xA0\"a\"\n", {"id=a @1/1"}},
-        ReadCase{"escapes", "msgid \"\\303\\251\\x41\\x4142\\101\\1012\\q\\\"\\t\"\n",
-                 {"id=\xC3\xA9" "A\xE4\x85\x82" "AA2q\"\t @1/1"}},
+        ReadCase{"escapes",
+                 "msgid \"\\303\\251\\x41\\x4142\\101\\1012\\q\\\"\\t\"\n",
+                 {"id=\xC3\xA9"
+                  "A\xE4\x85\x82"
+                  "AA2q\"\t @1/1"}},
         ReadCase{"quote_inside_literal", "msgid \"a\"b\"\n", {"id=a\"b @1/1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -144,8 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "t.po:1: invalid PO escape: number too large to fit in target type"},
         ErrorCase{"hex_without_digits", "msgid \"\\xg\"\n",
                   "t.po:1: PO hexadecimal escape has no digits"},
-        ErrorCase{"escape_prefix", "msgid \"a\\\"\n", "t.po:1: PO string ends with an escape prefix"},
-        ErrorCase{"literal_too_short", "msgid \"\n", "t.po:1: invalid PO string literal: \"\\\"\""}),
+        ErrorCase{"escape_prefix", "msgid \"a\\\"\n",
+                  "t.po:1: PO string ends with an escape prefix"},
+        ErrorCase{"literal_too_short", "msgid \"\n",
+                  "t.po:1: invalid PO string literal: \"\\\"\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A comment line of exactly `content` bytes (the "#" included) and its line end.

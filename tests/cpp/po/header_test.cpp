@@ -28,18 +28,15 @@ TEST_P(AutoMode, FollowsThePotExtension) {
   EXPECT_EQ(resolve_po_mode(PoMode::target_as_source, GetParam().path), PoMode::target_as_source);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AutoMode,
-                         ::testing::Values(ModeCase{"dir/messages.POT", PoMode::source},
-                                           ModeCase{"a.Pot", PoMode::source},
-                                           ModeCase{"x.y.pot", PoMode::source},
-                                           ModeCase{"messages.po", PoMode::gettext},
-                                           ModeCase{".pot", PoMode::gettext},
-                                           ModeCase{"dir/.pot", PoMode::gettext},
-                                           ModeCase{"a.pot.txt", PoMode::gettext},
-                                           ModeCase{"dir.pot/file", PoMode::gettext},
-                                           ModeCase{"a.potx", PoMode::gettext},
-                                           ModeCase{"..", PoMode::gettext},
-                                           ModeCase{"pot", PoMode::gettext}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoMode,
+    ::testing::Values(ModeCase{"dir/messages.POT", PoMode::source},
+                      ModeCase{"a.Pot", PoMode::source}, ModeCase{"x.y.pot", PoMode::source},
+                      ModeCase{"messages.po", PoMode::gettext}, ModeCase{".pot", PoMode::gettext},
+                      ModeCase{"dir/.pot", PoMode::gettext}, ModeCase{"a.pot.txt", PoMode::gettext},
+                      ModeCase{"dir.pot/file", PoMode::gettext},
+                      ModeCase{"a.potx", PoMode::gettext}, ModeCase{"..", PoMode::gettext},
+                      ModeCase{"pot", PoMode::gettext}));
 
 TEST(ModeText, NamesAndAliases) {
   EXPECT_EQ(parse_po_mode("auto"), PoMode::auto_detect);
@@ -69,7 +66,9 @@ TEST_P(PluralFormsHeader, ReadsNplurals) {
   EXPECT_EQ(parse_plural_forms_header(GetParam().fields), GetParam().nplurals);
 }
 
-std::vector<TextPair> plural_forms(const char* value) { return {{"Plural-Forms", value}}; }
+std::vector<TextPair> plural_forms(const char* value) {
+  return {{"Plural-Forms", value}};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PluralFormsHeader,
@@ -104,8 +103,9 @@ TEST(MetadataJson, SortedLastRepeatWinsEscaped) {
 TEST(MetadataJson, DecodesWhatItEncodes) {
   const std::vector<TextPair> fields{{"Language", "de"}, {"X", "a\"\\/\n\x01 é 😀"}};
   EXPECT_EQ(decode_po_metadata_json(encode_po_metadata_json(fields)), fields);
-  EXPECT_EQ(decode_po_metadata_json(" { \"b\" : \"\\u00e9\\ud83d\\ude00\", \"a\":\"x\",\"b\":\"y\"}\n"),
-            (std::vector<TextPair>{{"a", "x"}, {"b", "y"}}));
+  EXPECT_EQ(
+      decode_po_metadata_json(" { \"b\" : \"\\u00e9\\ud83d\\ude00\", \"a\":\"x\",\"b\":\"y\"}\n"),
+      (std::vector<TextPair>{{"a", "x"}, {"b", "y"}}));
 }
 
 TEST(MetadataJson, RefusesOtherJson) {
@@ -163,21 +163,34 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DocumentLocales,
     ::testing::Values(
         DocumentCase{"gettext_language", PoMode::gettext, {}, {}, "de", "", "-", "de", "de"},
-        DocumentCase{"gettext_base_language", PoMode::gettext, {}, {}, "pt_BR", "", "-", "pt_BR",
-                     "pt"},
+        DocumentCase{
+            "gettext_base_language", PoMode::gettext, {}, {}, "pt_BR", "", "-", "pt_BR", "pt"},
         DocumentCase{"gettext_callers_win", PoMode::gettext, "en-US", "FR-ca", "de", "en-US", "en",
                      "FR-ca", "fr"},
         DocumentCase{"gettext_empty_language", PoMode::gettext, {}, {}, "", "", "-", "-", "-"},
-        DocumentCase{"gettext_empty_caller_target", PoMode::gettext, {}, "", "de", "", "-", "",
-                     ""},
+        DocumentCase{"gettext_empty_caller_target", PoMode::gettext, {}, "", "de", "", "-", "", ""},
         DocumentCase{"source_ignores_targets", PoMode::source, "en", "fr", "de", "en", "en", "-",
                      "-"},
-        DocumentCase{"target_as_source_language", PoMode::target_as_source, {}, "fr", "de", "de",
-                     "de", "-", "-"},
-        DocumentCase{"target_as_source_caller", PoMode::target_as_source, "it", {}, "de", "it",
-                     "it", "-", "-"},
-        DocumentCase{"target_as_source_nothing", PoMode::target_as_source, {}, {}, "", "", "-",
-                     "-", "-"}),
+        DocumentCase{"target_as_source_language",
+                     PoMode::target_as_source,
+                     {},
+                     "fr",
+                     "de",
+                     "de",
+                     "de",
+                     "-",
+                     "-"},
+        DocumentCase{"target_as_source_caller",
+                     PoMode::target_as_source,
+                     "it",
+                     {},
+                     "de",
+                     "it",
+                     "it",
+                     "-",
+                     "-"},
+        DocumentCase{
+            "target_as_source_nothing", PoMode::target_as_source, {}, {}, "", "", "-", "-", "-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::unique_ptr<PoSource> open_text(const std::string& text, const std::string& path = "t.po",

@@ -29,8 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"\t\"\x01", "\\t\\\"\x01"},
                       EscapeCase{"\a\b\t\n\v\f\r\"\\", "\\a\\b\\t\\n\\v\\f\\r\\\"\\\\"},
                       EscapeCase{std::string("nul\0x", 5), std::string("nul\0x", 5)},
-                      EscapeCase{"\x1b[0m\x7f", "\x1b[0m\x7f"},
-                      EscapeCase{"end\\", "end\\\\"}));
+                      EscapeCase{"\x1b[0m\x7f", "\x1b[0m\x7f"}, EscapeCase{"end\\", "end\\\\"}));
 
 TEST(PoStringDecoding, ByteAndCharacterEscapes) {
   // Values below 256 are bytes, larger ones characters.

@@ -53,10 +53,11 @@ TEST(UnitIds, RepeatsGetTheRegistrysSuffix) {
   Catalogue c(
       "msgid \"M\"\n\nmsgid \"M\"\n\nmsgid \"M\"\n\nmsgid \"M#2\"\n\n"
       "msgctxt \"k\"\nmsgid \"M\"\n\nmsgid \"a\\001\"\n\nmsgid \"b\\357\\277\\276\"\n\n"
-      "#. " + unit::encode_unit_id("chosen") + "\n#. " + unit::encode_unit_id("second") +
-      "\n#. plain\n#. pavix-unit-id-v1:6\nmsgid \"M\"\n\n"
-      "#~ msgid \"obsolete\"\n\nmsgid \"x\"\nmsgstr \"\"\n\n"
-      "msgid \"p\"\nmsgid_plural \"ps\"\nmsgstr[1] \"\"\n\nmsgid \"p[1]\"\n",
+      "#. " +
+          unit::encode_unit_id("chosen") + "\n#. " + unit::encode_unit_id("second") +
+          "\n#. plain\n#. pavix-unit-id-v1:6\nmsgid \"M\"\n\n"
+          "#~ msgid \"obsolete\"\n\nmsgid \"x\"\nmsgstr \"\"\n\n"
+          "msgid \"p\"\nmsgid_plural \"ps\"\nmsgstr[1] \"\"\n\nmsgid \"p[1]\"\n",
       PoMode::gettext);
   const auto units = c.all();
   EXPECT_EQ(ids(units), (std::vector<std::string>{"M", "M#2", "M#3", "M#2#2", "po-4", "po-5",
@@ -79,13 +80,13 @@ TEST(UnitFields, ExtensionsAndComments) {
   ASSERT_EQ(units.size(), 1u);
   EXPECT_EQ(units[0].record.extensions,
             (unit::StringPairs{{"po_msgid", "id"},
-                                   {"po_entry_index", "0"},
-                                   {"po_msgctxt", ""},
-                                   {"po_msgid_plural", "ids"},
-                                   {"flags", "c-format, no-wrap"},
-                                   {"references", "a.c:1, b.c, lib:x:7"},
-                                   {"po_previous", "msgid \"old\"\nmsgid_plural \"olds\""},
-                                   {"gettext_index", "0"}}));
+                               {"po_entry_index", "0"},
+                               {"po_msgctxt", ""},
+                               {"po_msgid_plural", "ids"},
+                               {"flags", "c-format, no-wrap"},
+                               {"references", "a.c:1, b.c, lib:x:7"},
+                               {"po_previous", "msgid \"old\"\nmsgid_plural \"olds\""},
+                               {"gettext_index", "0"}}));
   const auto& comments = units[0].record.comments;
   ASSERT_EQ(comments.size(), 2u);
   EXPECT_EQ(comments[0].context, "tc");
@@ -162,31 +163,32 @@ constexpr const char* kTwoForms =
     "# note\nmsgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"t0\"\nmsgstr[1] \"t1\"\n";
 
 TEST(PluralUnits, CategoriesFromTheLanguageTable) {
-  EXPECT_EQ(plural_units(kTwoForms, PoMode::gettext, "de"),
-            (std::vector<std::string>{"f f t0 translated one +comments",
-                                      "f[1] fs t1 translated other"}));
-  EXPECT_EQ(plural_units(kTwoForms, PoMode::gettext, "pt_BR"),
-            (std::vector<std::string>{"f f t0 translated one +comments",
-                                      "f[1] fs t1 translated many"}));
-  EXPECT_EQ(plural_units(kTwoForms, PoMode::gettext, "zh-Hant"),
-            (std::vector<std::string>{"f f t0 translated other +comments",
-                                      "f[1] fs t1 translated -"}));
+  EXPECT_EQ(
+      plural_units(kTwoForms, PoMode::gettext, "de"),
+      (std::vector<std::string>{"f f t0 translated one +comments", "f[1] fs t1 translated other"}));
+  EXPECT_EQ(
+      plural_units(kTwoForms, PoMode::gettext, "pt_BR"),
+      (std::vector<std::string>{"f f t0 translated one +comments", "f[1] fs t1 translated many"}));
+  EXPECT_EQ(
+      plural_units(kTwoForms, PoMode::gettext, "zh-Hant"),
+      (std::vector<std::string>{"f f t0 translated other +comments", "f[1] fs t1 translated -"}));
   EXPECT_EQ(plural_units(kTwoForms, PoMode::gettext, "fil"),
             (std::vector<std::string>{"f f t0 translated - +comments", "f[1] fs t1 translated -"}));
   EXPECT_EQ(plural_units(kTwoForms, PoMode::gettext, std::nullopt),
             (std::vector<std::string>{"f f t0 translated - +comments", "f[1] fs t1 translated -"}));
   // The header's nplurals differs from the table's three forms of French.
-  EXPECT_EQ(plural_units(std::string("msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; "
-                                     "plural=(n > 1)\\n\"\n\n") + kTwoForms,
-                         PoMode::gettext, "FR"),
-            (std::vector<std::string>{"f f t0 translated one +comments",
-                                      "f[1] fs t1 translated -"}));
+  EXPECT_EQ(
+      plural_units(std::string("msgid \"\"\nmsgstr \"Plural-Forms: nplurals=2; "
+                               "plural=(n > 1)\\n\"\n\n") +
+                       kTwoForms,
+                   PoMode::gettext, "FR"),
+      (std::vector<std::string>{"f f t0 translated one +comments", "f[1] fs t1 translated -"}));
   // nplurals=0 counts as unknown, so the table decides.
-  EXPECT_EQ(plural_units(std::string("msgid \"\"\nmsgstr \"Plural-Forms: nplurals=0;\\n\"\n\n") +
-                             kTwoForms,
-                         PoMode::gettext, "fr"),
-            (std::vector<std::string>{"f f t0 translated one +comments",
-                                      "f[1] fs t1 translated many"}));
+  EXPECT_EQ(
+      plural_units(
+          std::string("msgid \"\"\nmsgstr \"Plural-Forms: nplurals=0;\\n\"\n\n") + kTwoForms,
+          PoMode::gettext, "fr"),
+      (std::vector<std::string>{"f f t0 translated one +comments", "f[1] fs t1 translated many"}));
   // Other modes take the source locale's language.
   EXPECT_EQ(plural_units(kTwoForms, PoMode::source, "de", "ru"),
             (std::vector<std::string>{"f f - new one +comments", "f[1] fs - new few"}));
@@ -211,9 +213,10 @@ TEST(PluralUnits, IndexesModesAndStatuses) {
 }
 
 TEST(Batches, PluralFormsStayTogetherAcrossCalls) {
-  Catalogue c("msgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n"
-              "msgstr[2] \"c\"\n\nmsgid \"g\"\n",
-              PoMode::gettext, "ru");
+  Catalogue c(
+      "msgid \"f\"\nmsgid_plural \"fs\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n"
+      "msgstr[2] \"c\"\n\nmsgid \"g\"\n",
+      PoMode::gettext, "ru");
   std::vector<std::string> seen;
   for (int call = 0; call < 4; ++call) {
     PoBatch batch = c.mapper->read_po_entry(1);

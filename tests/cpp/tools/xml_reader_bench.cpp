@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
   using namespace pavix;
   if (argc < 4) return 2;
   tmx_xliff::ReaderOptions options;
-  options.format = std::string(argv[1]) == "xliff" ? tmx_xliff::Format::kXliff
-                                                   : tmx_xliff::Format::kTmx;
+  options.format =
+      std::string(argv[1]) == "xliff" ? tmx_xliff::Format::kXliff : tmx_xliff::Format::kTmx;
   const std::string mode = argv[2];
   options.mode = mode == "text"          ? tmx_xliff::Mode::kText
                  : mode == "text_status" ? tmx_xliff::Mode::kTextStatus

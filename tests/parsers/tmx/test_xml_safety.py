@@ -28,8 +28,11 @@ class RecordingServer(http.server.ThreadingHTTPServer):
 
             def do_GET(self):  # noqa: N802 - the library's name
                 server.requests.append(self.path)
-                body = (f'<!ENTITY secret "{SECRET}"><!ATTLIST r injected CDATA "{SECRET}">'
-                        if self.path.endswith(".dtd") else SECRET).encode()
+                body = (
+                    f'<!ENTITY secret "{SECRET}"><!ATTLIST r injected CDATA "{SECRET}">'
+                    if self.path.endswith(".dtd")
+                    else SECRET
+                ).encode()
                 self.send_response(200)
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
@@ -45,8 +48,9 @@ class RecordingServer(http.server.ThreadingHTTPServer):
 @pytest.fixture
 def server():
     httpd = RecordingServer()
-    thread = threading.Thread(target=httpd.serve_forever, kwargs={"poll_interval": 0.05},
-                              daemon=True)
+    thread = threading.Thread(
+        target=httpd.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True
+    )
     thread.start()
     try:
         yield httpd
@@ -59,13 +63,16 @@ def server():
 def hostile_documents(port, secret_file):
     base = f"http://127.0.0.1:{port}"
     return {
-        "external entity": (f'<!DOCTYPE r [<!ENTITY ext SYSTEM "{base}/entity">]>'
-                            "<r>before &ext; after</r>"),
+        "external entity": (
+            f'<!DOCTYPE r [<!ENTITY ext SYSTEM "{base}/entity">]><r>before &ext; after</r>'
+        ),
         "DTD on the network": f'<!DOCTYPE r SYSTEM "{base}/doc.dtd"><r>&secret;</r>',
-        "parameter entity": (f'<!DOCTYPE r [<!ENTITY % remote SYSTEM "{base}/p.dtd"> %remote;]>'
-                             "<r>&secret;</r>"),
-        "local file entity": (f'<!DOCTYPE r [<!ENTITY ext SYSTEM "{secret_file.as_uri()}">]>'
-                              "<r>&ext;</r>"),
+        "parameter entity": (
+            f'<!DOCTYPE r [<!ENTITY % remote SYSTEM "{base}/p.dtd"> %remote;]><r>&secret;</r>'
+        ),
+        "local file entity": (
+            f'<!DOCTYPE r [<!ENTITY ext SYSTEM "{secret_file.as_uri()}">]><r>&ext;</r>'
+        ),
     }
 
 
@@ -77,10 +84,10 @@ def secret_file(tmp_path):
 
 
 @pytest.mark.parametrize(
-    "name", ["external entity", "DTD on the network", "parameter entity", "local file entity"])
+    "name", ["external entity", "DTD on the network", "parameter entity", "local file entity"]
+)
 @pytest.mark.parametrize("as_path", [False, True])
-def test_nothing_is_fetched_and_nothing_substituted(server, secret_file, tmp_path, name,
-                                                     as_path):
+def test_nothing_is_fetched_and_nothing_substituted(server, secret_file, tmp_path, name, as_path):
     document = hostile_documents(server.server_address[1], secret_file)[name].encode()
     if as_path:
         path = tmp_path / "doc.xml"
@@ -115,7 +122,7 @@ def test_entity_expansion_bomb_is_never_expanded():
     document = f'<!DOCTYPE r [<!ENTITY e0 "lol">{entities}]><r>&e9;</r>'.encode()
     started = time.perf_counter()
     try:
-        (_event, root), = list(iterparse_safe(io.BytesIO(document), ("end",)))
+        ((_event, root),) = list(iterparse_safe(io.BytesIO(document), ("end",)))
     except etree.XMLSyntaxError as refused:  # the library may refuse such a document outright
         assert "amplification" in str(refused)
     else:

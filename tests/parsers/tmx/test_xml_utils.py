@@ -68,8 +68,7 @@ def test_is_tag_refuses_non_elements_and_non_text_names():
 
 
 def test_qualified_name_and_prefix():
-    root = etree.fromstring(
-        b'<t:tmx xmlns:t="http://t" xmlns="http://d"><body/><!--c--></t:tmx>')
+    root = etree.fromstring(b'<t:tmx xmlns:t="http://t" xmlns="http://d"><body/><!--c--></t:tmx>')
     assert qualified_name(root) == "t:tmx" and _element_prefix(root) == "t"
     assert qualified_name(root[0]) == "body" and _element_prefix(root[0]) == ""
     assert qualified_name(root[1]) == "" and _element_prefix(root[1]) == ""
@@ -81,11 +80,15 @@ def test_qualified_name_and_prefix():
         # Default namespace, no namespaced attribute: nothing to remember.
         (b'<ph xmlns="http://d" x="1"/>', ""),
         # A prefixed element with an attribute in a namespace bound to a second prefix.
-        (b'<a:ph xmlns:a="http://a" xmlns:b="http://b" b:k="v"/>',
-         MARKER + "a=http://a\nb=http://b"),
+        (
+            b'<a:ph xmlns:a="http://a" xmlns:b="http://b" b:k="v"/>',
+            MARKER + "a=http://a\nb=http://b",
+        ),
         # Map order decides the order of the lines, not the order of use.
-        (b'<b:ph xmlns:a="http://a" xmlns:b="http://b" a:k="v"/>',
-         MARKER + "a=http://a\nb=http://b"),
+        (
+            b'<b:ph xmlns:a="http://a" xmlns:b="http://b" a:k="v"/>',
+            MARKER + "a=http://a\nb=http://b",
+        ),
         # xml:lang is in the XML namespace, which no map holds.
         (b'<ph xml:lang="de"/>', ""),
         # Two prefixes for one URI: only the first in map order counts.
@@ -179,10 +182,12 @@ def test_streaming_keeps_the_tree_small():
 )
 def test_iterparse_filters_by_tag_with_any_namespace(tag, seen):
     document = f'<tmx xmlns="{TMX_NS}"><header/><body><tu/><tu/></body></tmx>'.encode()
-    tags = [element.tag for _event, element in
-            iterparse_safe(io.BytesIO(document), ("start",), tag=tag)]
-    assert tags == (seen or [f"{{{TMX_NS}}}{name}" for name in
-                             ("tmx", "header", "body", "tu", "tu")])
+    tags = [
+        element.tag for _event, element in iterparse_safe(io.BytesIO(document), ("start",), tag=tag)
+    ]
+    assert tags == (
+        seen or [f"{{{TMX_NS}}}{name}" for name in ("tmx", "header", "body", "tu", "tu")]
+    )
 
 
 def test_iterparse_keeps_comments_and_refuses_malformed_input():

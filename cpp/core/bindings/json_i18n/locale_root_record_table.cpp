@@ -5,15 +5,15 @@
 namespace pavix::record {
 namespace {
 
-const RecordTable kStreaming{
-    "pavix.parsers.json_i18n.streaming",
-    {
-        frozen_record("LocaleRoot", {
-                                        field("locale", kStr),
-                                        field("member_name", kStr),
-                                        field("occurrence", kInt),
-                                    }),
-    }};
+const RecordTable kStreaming{"pavix.parsers.json_i18n.streaming",
+                             {
+                                 frozen_record("LocaleRoot",
+                                               {
+                                                   field("locale", kStr),
+                                                   field("member_name", kStr),
+                                                   field("occurrence", kInt),
+                                               }),
+                             }};
 
 const TableRegistration kRegistration(kStreaming);
 

@@ -14,15 +14,15 @@
 namespace pavix::po {
 
 struct NativePoEntry {
-  std::string msgid;         // empty until a msgid line
-  std::string msgid_plural;  // empty until a msgid_plural line
-  std::string msgstr;        // the singular translation
-  std::vector<std::string> flags;                // "#," words in file order, "fuzzy" included
-  std::vector<std::string> extracted_comments;   // "#." lines
-  std::vector<std::string> translator_comments;  // "#" lines of no other kind
-  std::vector<PoReference> references;           // "#:" lines
-  std::vector<std::string> previous;             // "#|" (and "#~|") lines, raw
-  std::optional<std::string> msgctxt;            // absent and empty differ
+  std::string msgid;                                  // empty until a msgid line
+  std::string msgid_plural;                           // empty until a msgid_plural line
+  std::string msgstr;                                 // the singular translation
+  std::vector<std::string> flags;                     // "#," words in file order, "fuzzy" included
+  std::vector<std::string> extracted_comments;        // "#." lines
+  std::vector<std::string> translator_comments;       // "#" lines of no other kind
+  std::vector<PoReference> references;                // "#:" lines
+  std::vector<std::string> previous;                  // "#|" (and "#~|") lines, raw
+  std::optional<std::string> msgctxt;                 // absent and empty differ
   std::map<std::uint32_t, std::string> plural_forms;  // msgstr[n], at most kMaxPluralForms
   std::uint64_t msgid_line = 0;  // physical line of the last msgid line; 0 = no msgid
   std::uint64_t start_line = 0;  // physical line of the entry's first non-blank line

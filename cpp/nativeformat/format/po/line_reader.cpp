@@ -67,8 +67,8 @@ bool PoLineReader::next() {
                      std::to_string(line_content_limit_) + "-byte content limit");
   }
   if (auto fault = find_utf8_fault(line_)) {
-    throw ValueError(location(line_number_) + "PO input is not valid UTF-8: " +
-                     describe_utf8_fault(*fault));
+    throw ValueError(location(line_number_) +
+                     "PO input is not valid UTF-8: " + describe_utf8_fault(*fault));
   }
   return true;
 }

@@ -18,10 +18,14 @@ PoMode parse_po_mode(std::string_view text) {
 
 std::string_view po_mode_name(PoMode mode) {
   switch (mode) {
-    case PoMode::auto_detect: return "auto";
-    case PoMode::gettext: return "gettext";
-    case PoMode::source: return "source";
-    case PoMode::target_as_source: return "target_as_source";
+    case PoMode::auto_detect:
+      return "auto";
+    case PoMode::gettext:
+      return "gettext";
+    case PoMode::source:
+      return "source";
+    case PoMode::target_as_source:
+      return "target_as_source";
   }
   return "auto";
 }

@@ -5,8 +5,8 @@ namespace {
 
 std::unique_ptr<PoSource> open_over(std::unique_ptr<ByteSource> bytes, const std::string& path,
                                     const std::optional<std::string>& source_locale,
-                                    const std::optional<std::string>& target_locale,
-                                    PoMode mode, PoReadLimits limits) {
+                                    const std::optional<std::string>& target_locale, PoMode mode,
+                                    PoReadLimits limits) {
   auto source = std::make_unique<PoSource>(std::move(bytes), path, limits);
   source->mode = resolve_po_mode(mode, path);
   if (auto first = source->reader.read_po_line()) {
@@ -37,8 +37,8 @@ std::unique_ptr<PoSource> open_po_source(const std::string& path,
                                          const std::optional<std::string>& source_locale,
                                          const std::optional<std::string>& target_locale,
                                          PoMode mode, PoReadLimits limits) {
-  return open_over(std::make_unique<FileByteSource>(path), path, source_locale, target_locale,
-                   mode, limits);
+  return open_over(std::make_unique<FileByteSource>(path), path, source_locale, target_locale, mode,
+                   limits);
 }
 
 std::unique_ptr<PoSource> open_po_source_bytes(std::string_view bytes, const std::string& path,

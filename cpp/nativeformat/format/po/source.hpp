@@ -16,7 +16,7 @@
 namespace pavix::po {
 
 struct PoSource {
-  std::string path;  // as the caller gave it; labels every message
+  std::string path;               // as the caller gave it; labels every message
   PoMode mode = PoMode::gettext;  // resolved, never auto
   PoHeaderEntryData header;       // empty without a header entry
   PoDocumentHeader document;

@@ -20,8 +20,8 @@ bool is_xml10_text(std::string_view text) {
     } else if (b < 0xE0) {
       i += 2;  // U+0080 to U+07FF are all allowed
     } else if (b < 0xF0) {
-      const char32_t c = (char32_t(b & 0x0F) << 12) | (char32_t(p[i + 1] & 0x3F) << 6) |
-                         char32_t(p[i + 2] & 0x3F);
+      const char32_t c =
+          (char32_t(b & 0x0F) << 12) | (char32_t(p[i + 1] & 0x3F) << 6) | char32_t(p[i + 2] & 0x3F);
       if (c == 0xFFFE || c == 0xFFFF) return false;  // surrogates cannot occur in valid UTF-8
       i += 3;
     } else {
@@ -42,8 +42,7 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 
 }  // namespace
 
-std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry,
-                                std::string_view candidate) {
+std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string_view candidate) {
   auto id = unit_ids::unique_unit_id(registry, candidate);
   if (!id.ok()) throw OSError(id.error().error_number.value_or(0), id.error().text());
   return std::move(id.value());
@@ -180,15 +179,14 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
     return;
   }
 
-  const std::string& locale =
-      mode == PoMode::gettext ? source_.document.target_locale.value_or(std::string())
-                              : source_.document.source_locale.value_or(std::string());
+  const std::string& locale = mode == PoMode::gettext
+                                  ? source_.document.target_locale.value_or(std::string())
+                                  : source_.document.source_locale.value_or(std::string());
   std::vector<PoUnit> units;  // committed only when every form has its id
   for (std::uint32_t index : collect_plural_indexes(entry)) {
     const std::string number = std::to_string(index);
     PoFormTexts texts = select_po_plural_texts(entry, index, mode);
-    PoUnit unit{index == 0 ? id
-                           : register_po_unit_id(source_.registry, id + "[" + number + "]"),
+    PoUnit unit{index == 0 ? id : register_po_unit_id(source_.registry, id + "[" + number + "]"),
                 {}};
     unit::UnitRecord& record = unit.record;
     record.source = std::move(texts.source);

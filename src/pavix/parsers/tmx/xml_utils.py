@@ -50,8 +50,7 @@ def iterparse_safe(
     _records.expect(events, tuple, "tuple")
     if tag is not None:
         _records.expect(tag, (str, tuple), "str, tuple or None")
-    return etree.iterparse(source, events=events, tag=tag, no_network=True,
-                           resolve_entities=False)
+    return etree.iterparse(source, events=events, tag=tag, no_network=True, resolve_entities=False)
 
 
 def local_name(tag: object) -> str:
@@ -59,7 +58,7 @@ def local_name(tag: object) -> str:
     if not isinstance(tag, str):
         return ""
     if tag.startswith("{"):
-        return tag[tag.rfind("}") + 1:]
+        return tag[tag.rfind("}") + 1 :]
     return tag
 
 
@@ -123,8 +122,11 @@ def xml_namespace_data(element: etree._Element) -> str:
                 break
     if not used:
         return ""
-    lines = [f"{prefix}={uri}" for prefix, uri in namespaces.items()
-             if prefix is not None and prefix in used]
+    lines = [
+        f"{prefix}={uri}"
+        for prefix, uri in namespaces.items()
+        if prefix is not None and prefix in used
+    ]
     return _XML_NAMESPACE_DATA_PREFIX + "\n".join(lines)
 
 
