@@ -1,9 +1,15 @@
 """Caches never keep huge caller texts: peak memory stays bounded over many big calls."""
 
+import os
 import subprocess
 import sys
 
 import pytest
+
+# The address sanitizer's shadow memory and quarantine inflate peak memory several times over.
+pytestmark = pytest.mark.skipif(
+    os.environ.get("PAVIX_SANITIZE") == "1", reason="peak memory is not comparable under ASan"
+)
 
 # Each script makes 30 calls with distinct arguments of about 10 MB, which a cache keeping
 # them would hold as gigabytes (for the pattern memo: many distinct patterns just short of
