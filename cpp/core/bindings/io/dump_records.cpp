@@ -189,18 +189,33 @@ PyObject* str_tuple(PyObject* value) {
   return ok ? out.release() : nullptr;
 }
 
+// Member name and conversion rule of one field, in the record's field order.
+using MemberRule = std::pair<PyObject*, PyObject* (*)(PyObject*)>;
+
+// Reads the members with their rules in field order and builds the record; the first
+// failure stops the reading, so errors are reported in field order.
+template <std::size_t N>
+PyObject* build_from_members(PyObject* raw, const RecordClass& record,
+                             const std::array<MemberRule, N>& rules) {
+  std::array<PyObject*, N> v{};
+  for (std::size_t i = 0; i < N; ++i) {
+    v[i] = apply(raw, rules[i].first, rules[i].second);
+    if (!v[i]) break;
+  }
+  return build(record, v);
+}
+
 PyObject* parse_origin(PyObject* raw) {
   if (raw == Py_None) return Py_NewRef(Py_None);
   if (!checked_object(raw)) return nullptr;
   const Model* m = model();
   if (!m) return nullptr;
   const Names& n = m->names;
-  std::array<PyObject*, 4> v{};
-  v[0] = apply(raw, n.system, optional_str);
-  if (v[0]) v[1] = apply(raw, n.project, optional_str);
-  if (v[1]) v[2] = apply(raw, n.creator_id, optional_str);
-  if (v[2]) v[3] = apply(raw, n.extensions, str_dict);
-  return build(m->origin, v);
+  return build_from_members<4>(raw, m->origin,
+                               {{{n.system, optional_str},
+                                 {n.project, optional_str},
+                                 {n.creator_id, optional_str},
+                                 {n.extensions, str_dict}}});
 }
 
 PyObject* parse_adjacent_context(PyObject* raw) {
@@ -209,28 +224,26 @@ PyObject* parse_adjacent_context(PyObject* raw) {
   const Model* m = model();
   if (!m) return nullptr;
   const Names& n = m->names;
-  std::array<PyObject*, 4> v{};
-  v[0] = apply(raw, n.unit_id, optional_str);
-  if (v[0]) v[1] = apply(raw, n.source, optional_str);
-  if (v[1]) v[2] = apply(raw, n.target, optional_str);
-  if (v[2]) v[3] = apply(raw, n.extensions, str_dict);
-  return build(m->adjacent_context, v);
+  return build_from_members<4>(raw, m->adjacent_context,
+                               {{{n.unit_id, optional_str},
+                                 {n.source, optional_str},
+                                 {n.target, optional_str},
+                                 {n.extensions, str_dict}}});
 }
 
 PyObject* parse_meta(PyObject* raw) {
   const Model* m = model();
   if (!m) return nullptr;
   const Names& n = m->names;
-  std::array<PyObject*, 8> v{};
-  v[0] = apply(raw, n.usage_count, optional_int);
-  if (v[0]) v[1] = apply(raw, n.last_used, optional_str);
-  if (v[1]) v[2] = apply(raw, n.first_used, optional_str);
-  if (v[2]) v[3] = apply(raw, n.created, optional_str);
-  if (v[3]) v[4] = apply(raw, n.updated, optional_str);
-  if (v[4]) v[5] = apply(raw, n.max_length, optional_int);
-  if (v[5]) v[6] = apply(raw, n.min_length, optional_int);
-  if (v[6]) v[7] = apply(raw, n.extensions, str_dict);
-  return build(m->meta, v);
+  return build_from_members<8>(raw, m->meta,
+                               {{{n.usage_count, optional_int},
+                                 {n.last_used, optional_str},
+                                 {n.first_used, optional_str},
+                                 {n.created, optional_str},
+                                 {n.updated, optional_str},
+                                 {n.max_length, optional_int},
+                                 {n.min_length, optional_int},
+                                 {n.extensions, str_dict}}});
 }
 
 PyObject* parse_comment(PyObject* raw) {
@@ -340,12 +353,11 @@ PyObject* parse_tags(PyObject* raw) {
   const Model* m = model();
   if (!m) return nullptr;
   const Names& n = m->names;
-  std::array<PyObject*, 4> v{};
-  v[0] = apply(raw, n.source_tag_map, parse_tag_map);
-  if (v[0]) v[1] = apply(raw, n.target_tag_map, parse_tag_map);
-  if (v[1]) v[2] = apply(raw, n.source_parts, parse_parts);
-  if (v[2]) v[3] = apply(raw, n.target_parts, parse_parts);
-  return build(m->tags, v);
+  return build_from_members<4>(raw, m->tags,
+                               {{{n.source_tag_map, parse_tag_map},
+                                 {n.target_tag_map, parse_tag_map},
+                                 {n.source_parts, parse_parts},
+                                 {n.target_parts, parse_parts}}});
 }
 
 PyObject* parse_target_tags(PyObject* raw) {
@@ -354,10 +366,8 @@ PyObject* parse_target_tags(PyObject* raw) {
   const Model* m = model();
   if (!m) return nullptr;
   const Names& n = m->names;
-  std::array<PyObject*, 2> v{};
-  v[0] = apply(raw, n.tag_map, parse_tag_map);
-  if (v[0]) v[1] = apply(raw, n.parts, parse_parts);
-  return build(m->target_tags, v);
+  return build_from_members<2>(raw, m->target_tags,
+                               {{{n.tag_map, parse_tag_map}, {n.parts, parse_parts}}});
 }
 
 PyObject* parse_target_data(PyObject* raw) {
