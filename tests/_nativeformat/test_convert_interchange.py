@@ -699,3 +699,26 @@ def test_copy_needs_mode_full(tmp_path):
     out = tmp_path / "t.tmx"
     native.convert_interchange(str(source), str(out), "tmx", "tmx", mode="text", copy_if_same=True)
     assert out.read_bytes() != source.read_bytes()
+
+
+def test_repeated_message_with_a_context_keeps_it_before_the_unit_id(tmp_path):
+    context = prop("x-po-msgctxt", "menu")
+    units = tu("a", "Open", "Öffnen", context) + tu("b", "Open", "Offen", context)
+    # Its own context is the one the second unit was given.
+    units += tu("c", "Open", "Los", prop("x-po-msgctxt", "menu b"))
+    count, out = convert_to_po(tmp_path, "r.tmx", tmx(units))
+    assert count == 3
+    assert [(e.msgctxt, e.msgstr) for e in polib.pofile(str(out))] == [
+        ("menu", "Öffnen"),
+        ("menu b", "Offen"),
+        ("menu b c", "Los"),
+    ]
+    msgfmt_check(out)
+
+
+@pytest.mark.parametrize("target", ["bad\0name.po", "missing-folder/out.po"])
+def test_output_that_cannot_be_created_is_a_plain_os_error(tmp_path, target):
+    source = write(tmp_path / "c.tmx", PLAIN_TMX)
+    with pytest.raises(OSError) as caught:
+        native.convert_interchange(str(source), str(tmp_path / target), "tmx", "po")
+    assert type(caught.value) is OSError
