@@ -287,3 +287,19 @@ def test_gettext_fields_on_an_element(extractor):
     }  # fmt: skip
     assert [(c.context, c.context_key) for c in comments] == [("c", "m")]
     assert extractor._gettext_fields(etree.fromstring("<tu/>"), "x", {}) == (None, [])
+
+
+def test_extract_async_gives_the_projected_pairs_in_batches_of_512(tmp_path):
+    import asyncio
+
+    path = write_tmx(tmp_path, "".join(cat_tool_unit(n) for n in range(600)), CAT_HEADER)
+    extractor = TmxExtractor(path)
+    bridge = extractor.extract_async(include_tags=True)
+
+    async def collect():
+        return [item async for item in bridge]
+
+    items = asyncio.run(collect())
+    assert bridge._batch_size == 512
+    assert items == list(TmxExtractor(path).extract(include_tags=True))
+    assert extractor.target_locales == ("de-DE",)
