@@ -4,6 +4,7 @@ Inputs: a generated CAT-tool-shaped TMX (every unit has dates, ids, usage, prope
 and inline codes, so every unit takes the complex path; 200 MB by default, PAVIX_BENCH_TMX_MB
 changes it) and the corpus TMX files. Ways, each in a fresh interpreter:
 - pavix: `TmxExtractor(path).extract()` in full mode (the default), every unit consumed;
+- pavix-noph: the same with the placeholder projection switched off (the reader alone);
 - toolkit: translate-toolkit's `tmxfile` parsed from the file, every unit's source and
   target read (the peer a user would pick);
 - parallel-1 / parallel-4: `extract_tmx_parallel` with 1 and 4 workers, tags rendered.
@@ -22,6 +23,7 @@ from _corpus import corpus_dir  # noqa: E402
 from _measured_run import ensure_generated, print_measurement, run_measured  # noqa: E402
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "200"))
+WAYS = ["pavix", "pavix-noph", "toolkit", "parallel-1", "parallel-4"]
 WORDS = "the of translation memory unit file segment value number text open save".split()
 
 
@@ -64,6 +66,12 @@ def measure(way: str, path: Path) -> None:
 
         for _ in TmxExtractor(path).extract():
             units += 1
+    elif way == "pavix-noph":
+        from pavix.parsers.tmx.extraction import TmxExtractor
+
+        extractor = TmxExtractor(path)
+        for _ in extractor.extract(runtime_placeholders=False, inline_placeholders=False):
+            units += 1
     elif way == "toolkit":
         from translate.storage.tmx import tmxfile
 
@@ -95,6 +103,8 @@ def report(path: Path, ways: list[str]) -> None:
     if "toolkit" in results:
         ratio = results["toolkit"]["seconds"] / results["pavix"]["seconds"]
         print(f"  pavix vs translate-toolkit: {ratio:.1f}x")
+        ratio = results["toolkit"]["seconds"] / results["pavix-noph"]["seconds"]
+        print(f"  pavix without placeholder projection vs translate-toolkit: {ratio:.1f}x")
     if "parallel-4" in results:
         ratio = results["parallel-1"]["seconds"] / results["parallel-4"]["seconds"]
         print(f"  parallel 4 workers vs 1: {ratio:.2f}x")
@@ -102,10 +112,10 @@ def report(path: Path, ways: list[str]) -> None:
 
 def main() -> None:
     for path in sorted((corpus_dir() / "tmx").glob("*.tmx")):
-        report(path, ["pavix", "toolkit", "parallel-1", "parallel-4"])
+        report(path, WAYS)
     generated = Path(tempfile.gettempdir()) / f"pavix-bench-cat-{SIZE_MB}mb.tmx"
     ensure_generated(generated, generate_cat_tmx, SIZE_MB)
-    report(generated, ["pavix", "toolkit", "parallel-1", "parallel-4"])
+    report(generated, WAYS)
 
 
 if __name__ == "__main__":

@@ -81,3 +81,11 @@ def test_language_mismatch_warns_and_the_caller_wins(
     assert [record.getMessage() for record in caplog.records] == warnings
     assert parser.native_source == source
     assert parser.native_target == (target or "de")
+
+
+def test_one_language_file_is_read_to_the_end_without_settling(tmp_path):
+    body = '<tu><tuv xml:lang="en"><seg>a</seg></tuv></tu>' * 3
+    parser = TmxParser(write_tmx(tmp_path, body, '<header creationtool="T"/>'))
+    parser._initialize_from_file()
+    assert parser.native_source == "en" and parser.native_target == ""
+    assert parser._header_initialized is False and parser.source_locale is None

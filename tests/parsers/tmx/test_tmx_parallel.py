@@ -36,7 +36,7 @@ def big_tmx(tmp_path_factory):
     )
 
 
-KEYWORDS = dict(include_tags=True, tag_syntax=TagSyntax.TMX_14, inline_placeholders=True)
+KEYWORDS = dict(include_tags=True, tag_syntax=TagSyntax.TMX_14, runtime_placeholders=False)
 
 
 @pytest.fixture(scope="module")
