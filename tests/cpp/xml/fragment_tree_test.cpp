@@ -144,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"<a>]]></a>", "']]>'"},
                     RefusalCase{"<a xmlns:p=\"u\" xmlns:q=\"u\" p:x=\"1\" q:x=\"2\"/>",
                                 "same expanded name"},
-                    RefusalCase{"<a>", "ended inside an element"}));
+                    RefusalCase{"<a>", "ended inside an element"},
+                    RefusalCase{"</a>", "end tag without a start tag"},
+                    RefusalCase{"<a/></a>", "end tag without a start tag"}));
 
 }  // namespace
 }  // namespace pavix::xml

@@ -54,6 +54,8 @@ class FragmentTreeBuilder {
           end();
           break;
         case EventKind::kEndTag:
+          // The tokenizer matches end tags against open elements only while some are open.
+          if (open_.empty()) throw SyntaxError("end tag without a start tag", event.begin);
           end();
           break;
         case EventKind::kText:
