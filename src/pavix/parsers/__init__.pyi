@@ -3,14 +3,23 @@
 from dataclasses import dataclass
 
 from pavix.parsers.json_i18n.extraction import JsonI18nExtractor as JsonI18nExtractor
-from pavix.parsers.xliff.extraction import XliffExtractor as XliffExtractor
+from pavix.parsers.tmx.extraction import TmxExtractor as TmxExtractor
+from pavix.parsers.tmx.models import TmxParseMode as TmxParseMode
+from pavix.parsers.tmx.parallel import TmxParallelOptions as TmxParallelOptions
 
-__all__ = ["ExtractorNamespace", "JsonI18nExtractor", "XliffExtractor", "extractors"]
+__all__ = [
+    "ExtractorNamespace",
+    "JsonI18nExtractor",
+    "TmxExtractor",
+    "TmxParallelOptions",
+    "TmxParseMode",
+    "extractors",
+]
 
 @dataclass(frozen=True)
 class ExtractorNamespace:
     json: type = ...
     json_i18n: type = ...
-    xliff: type = ...
+    tmx: type = ...
 
 extractors: ExtractorNamespace
