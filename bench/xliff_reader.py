@@ -40,7 +40,7 @@ def generate(path: Path, megabytes: int) -> None:
     head, rest = text.split("<body>", 1)
     body, tail = rest.rsplit("</body>", 1)
     coded = re.sub(
-        r"(<source>)([^<]{8,})(</source>)",
+        r"(<source>)([^<&]{8,})(</source>)",
         lambda m: (
             m.group(1)
             + '<g id="1" ctype="bold">'

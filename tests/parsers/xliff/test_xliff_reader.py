@@ -255,3 +255,21 @@ def test_xliff2_documents_have_no_header_notes(tmp_path):
     reader = XliffExtractor(str(write(tmp_path, xliff2(body))))
     assert [unit_id for unit_id, _ in reader.extract(**PLAIN)] == ["u"]
     assert reader.version == "2.0" and reader._native_syntax() is TagSyntax.XLIFF_20
+
+
+@pytest.mark.parametrize(
+    ("fault_after", "fails"), [("</header>", False), ("<trans-unit", False), ("<header>", True)]
+)
+def test_header_pass_reads_only_up_to_its_end(tmp_path, fault_after, fails):
+    text = xliff12('<trans-unit id="u"><source>s</source></trans-unit>', header=HEADER_PROPS)
+    cut = text.index(fault_after) + len(fault_after)
+    if fault_after == "<trans-unit":
+        cut = text.index("</trans-unit>") + len("</trans-unit>")
+    path = write(tmp_path, text[:cut] + "<broken <<")
+    reader = XliffExtractor(str(path))
+    if fails:
+        with pytest.raises(ValueError, match="XML"):
+            reader._read_po_header_extensions()
+        return
+    reader._read_po_header_extensions()
+    assert reader.extensions["po_header_previous"] == "p2"
