@@ -273,3 +273,19 @@ def test_header_pass_reads_only_up_to_its_end(tmp_path, fault_after, fails):
         return
     reader._read_po_header_extensions()
     assert reader.extensions["po_header_previous"] == "p2"
+
+
+def test_the_native_reader_is_opened_through_the_bridge(tmp_path, fake_module):
+    from pavix._nativeformat import Reader
+
+    calls = []
+
+    def open_native_reader(path, format_name, *rest):
+        calls.append((path, format_name, rest))
+        return Reader(path, format_name, None, None, "full")
+
+    fake_module("pavix.parsers.interchange", open_native_reader=open_native_reader)
+    path = write(tmp_path, xliff12('<trans-unit id="a"><source>s</source></trans-unit>'))
+    assert [unit_id for unit_id, _ in XliffExtractor(path).extract(**PLAIN)] == ["a"]
+    # Opened once for the metadata; the read reuses the open reader.
+    assert calls == [(str(path), "xliff", ())]

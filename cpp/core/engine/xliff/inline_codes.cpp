@@ -102,7 +102,8 @@ bool is_container(const FragmentTree& tree, Node node) {
   return has_content && !listed(kAtomicElements, local);
 }
 
-// One parse: the state that lives for a single `source` or `target`.
+// One parse: the state that lives for a single `source` or `target`. Containers are walked
+// recursively, as deep as the tree, whose nesting the parser bounds (xml/limits.hpp).
 class Walk {
  public:
   explicit Walk(const FragmentTree& tree) : tree_(tree) {}
