@@ -102,6 +102,8 @@ TRANS_UNIT = (
             "Native XLIFF parser returned an invalid unit fragment",
         ),
         ("<w><trans-unit>", "XML"),
+        ("</g><w/>", "XML"),
+        (f"<w>{TRANS_UNIT}</w></w>", "XML"),
         ("<w><trans-unit><source>&bad;</source></trans-unit></w>", "entity"),
     ],
 )
