@@ -291,3 +291,13 @@ def test_the_native_reader_is_opened_through_the_bridge(tmp_path, fake_module):
     assert [unit_id for unit_id, _ in XliffExtractor(path).extract(**PLAIN)] == ["a"]
     # Opened once for the metadata; the read reuses the open reader.
     assert calls == [(str(path), "xliff", ())]
+
+
+def test_props_outside_the_header_are_ignored(tmp_path):
+    outside = '<prop-group><prop prop-type="x-po-header-flags">outside</prop></prop-group>'
+    header = '<header><prop prop-type="x-po-metadata-json">{}</prop></header>'
+    text = xliff12('<trans-unit id="u"><source>s</source></trans-unit>', header=header)
+    path = write(tmp_path, text.replace("<header>", outside + "<header>"))
+    reader = XliffExtractor(str(path))
+    reader._read_po_header_extensions()
+    assert reader.extensions == {"input_format": "xliff", "po_metadata_json": "{}"}
