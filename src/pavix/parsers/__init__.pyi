@@ -6,6 +6,7 @@ from pavix.parsers.json_i18n.extraction import JsonI18nExtractor as JsonI18nExtr
 from pavix.parsers.tmx.extraction import TmxExtractor as TmxExtractor
 from pavix.parsers.tmx.models import TmxParseMode as TmxParseMode
 from pavix.parsers.tmx.parallel import TmxParallelOptions as TmxParallelOptions
+from pavix.parsers.xliff.extraction import XliffExtractor as XliffExtractor
 
 __all__ = [
     "ExtractorNamespace",
@@ -13,6 +14,7 @@ __all__ = [
     "TmxExtractor",
     "TmxParallelOptions",
     "TmxParseMode",
+    "XliffExtractor",
     "extractors",
 ]
 
@@ -21,5 +23,6 @@ class ExtractorNamespace:
     json: type = ...
     json_i18n: type = ...
     tmx: type = ...
+    xliff: type = ...
 
 extractors: ExtractorNamespace

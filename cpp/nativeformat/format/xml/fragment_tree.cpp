@@ -51,12 +51,10 @@ class FragmentTreeBuilder {
           break;
         case EventKind::kEmptyTag:
           start(event);
-          end();
+          end(event);
           break;
         case EventKind::kEndTag:
-          // The tokenizer matches end tags against open elements only while some are open.
-          if (open_.empty()) throw SyntaxError("end tag without a start tag", event.begin);
-          end();
+          end(event);
           break;
         case EventKind::kText:
           on_text(event, true);
@@ -270,7 +268,12 @@ class FragmentTreeBuilder {
     }
   }
 
-  void end() { open_.pop_back(); }
+  // The tokenizer matches end tags to open elements but lets one through when none is open.
+  void end(const Event& event) {
+    // The tokenizer matches end tags against open elements only while some are open.
+    if (open_.empty()) throw SyntaxError("end tag without a start tag", event.begin);
+    open_.pop_back();
+  }
 
   FragmentTree& tree_;
   std::vector<NodeIndex> open_;
