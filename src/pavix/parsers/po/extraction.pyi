@@ -4,17 +4,7 @@ from pavix.compat import StrEnum
 from pavix.parsers._extractor import ProjectingExtractor
 from pavix.types.content import TagSyntax
 
-__all__ = ["PoExtractor", "PoImportMode", "normalize_po_import_mode"]
-
-class PoExtractor(ProjectingExtractor):
-    native_syntax: TagSyntax
-    def __init__(
-        self,
-        filepath: str,
-        source_locale: str = "",
-        target_locale: str | None = None,
-        mode: PoImportMode = PoImportMode.AUTO,
-    ) -> None: ...
+__all__ = ["PoImportMode", "normalize_po_import_mode", "PoExtractor"]
 
 class PoImportMode(StrEnum):
     AUTO = "auto"
@@ -25,3 +15,13 @@ class PoImportMode(StrEnum):
     MSGID_AS_ID = "msgid_as_id"
 
 def normalize_po_import_mode(mode: PoImportMode | str) -> PoImportMode: ...
+
+class PoExtractor(ProjectingExtractor):
+    native_syntax: TagSyntax
+    def __init__(
+        self,
+        filepath: str,
+        source_locale: str = "",
+        target_locale: str | None = None,
+        mode: PoImportMode = PoImportMode.AUTO,
+    ) -> None: ...
