@@ -72,8 +72,9 @@ TEST(CatalogueUnits, EntryGivesAllItsUnitsInIndexOrder) {
   std::vector<PoUnit> out;
   EXPECT_TRUE(units.read(out, 1)) << "the whole entry in one call";
   ASSERT_EQ(out.size(), 3u);
-  EXPECT_FALSE(units.read(out, 1)) << "then the end";
-  ASSERT_EQ(out.size(), 3u);
+  std::vector<PoUnit> rest;
+  EXPECT_FALSE(units.read(rest, 1)) << "then the end";
+  EXPECT_TRUE(rest.empty());
   EXPECT_EQ(out[0].id, "x");
   EXPECT_EQ(out[1].id, "x[2]");
   EXPECT_EQ(out[2].id, "x[10]");
