@@ -257,7 +257,9 @@ nb::object UnitStream::make_pair(PoUnit& unit) {
         data_.ptr(), kNames,
         {source.ptr(), target.ptr(), meta.ptr(), status.ptr(), comments.ptr(), extensions.ptr()}));
   }
-  return nb::make_tuple(py::to_str(unit.id), data);
+  // Most ids are the msgid, which is mostly the source.
+  nb::object id = unit.id == unit.source ? nb::object(source) : nb::object(py::to_str(unit.id));
+  return nb::make_tuple(id, data);
 }
 
 }  // namespace pavix::po_extraction::binding
