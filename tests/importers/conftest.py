@@ -22,3 +22,20 @@ def bars(monkeypatch):
 
     monkeypatch.setattr("pavix.importers._options._progress_bar", open_bar)
     return opened
+
+
+@pytest.fixture
+def bridge(monkeypatch):
+    """The native bridge module, or a double of its interface over the native readers while
+    the module is not part of the build. Calls are recorded on the double only."""
+    import importlib
+    import sys
+
+    from importer_doubles import NativeBridge
+
+    try:
+        return importlib.import_module("pavix.parsers.interchange")
+    except ModuleNotFoundError:
+        double = NativeBridge()
+        monkeypatch.setitem(sys.modules, "pavix.parsers.interchange", double)
+        return double

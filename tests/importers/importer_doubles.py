@@ -115,3 +115,145 @@ class SheetReader:
 
     def extract_async(self, **tail):
         return ("bridge", self, tail)
+
+
+class NativeBridge:
+    """The native bridge's interface (open, iterate, materialise, convert, attach) over the
+    real readers of ``_nativeformat``: what the import functions ask of the bridge, recorded.
+    Used until the bridge module itself is part of the build."""
+
+    def __init__(self):
+        self.calls = []
+
+    def open_native_po_reader(self, path, source_locale=None, target_locale=None, mode="auto"):
+        from pavix import _nativeformat
+
+        self.calls.append(("open_native_po_reader", path, source_locale, target_locale, mode))
+        return _nativeformat.PoReader(path, source_locale, target_locale, mode)
+
+    def iter_native_po_records(self, reader, batch_size=256):
+        try:
+            while batch := reader.read_batch(batch_size):
+                yield from batch
+        finally:
+            reader.close()
+
+    def try_native_po_materialize(
+        self, source_path, *, source_locale="", target_locale=None, mode="auto"
+    ):
+        from pavix import _nativeformat
+
+        self.calls.append(
+            ("try_native_po_materialize", source_path, source_locale, target_locale, mode)
+        )
+        return _nativeformat.materialize_po(source_path, source_locale or None, target_locale, mode)
+
+    def try_native_materialize(
+        self,
+        source_path,
+        input_format,
+        *,
+        source_language=None,
+        target_language=None,
+        domain=None,
+        mode="full",
+    ):
+        from pavix import _nativeformat
+
+        self.calls.append(("try_native_materialize", source_path, input_format, mode))
+        return _nativeformat.materialize_interchange(
+            source_path, input_format, source_language, target_language, domain, mode
+        )
+
+    def convert_native_path(
+        self,
+        source_path,
+        target_path,
+        input_format,
+        output_format,
+        *,
+        source_language=None,
+        target_language=None,
+        mode="full",
+        copy_if_same=False,
+    ):
+        import os
+
+        from pavix import _nativeformat
+
+        self.calls.append(("convert_native_path", input_format, output_format, mode, copy_if_same))
+        temporary = target_path + ".partial"
+        count = _nativeformat.convert_interchange(
+            source_path,
+            temporary,
+            input_format,
+            output_format,
+            source_language,
+            target_language,
+            mode,
+            copy_if_same,
+        )
+        if count is None:
+            if os.path.exists(temporary):
+                os.remove(temporary)
+            return None
+        os.replace(temporary, target_path)
+        return count
+
+    def attach_native_items(
+        self,
+        document,
+        *,
+        source_path,
+        input_format,
+        source_language,
+        target_language,
+        mode,
+        copy_if_same,
+        close_source,
+    ):
+        self.calls.append(
+            (
+                "attach_native_items",
+                source_path,
+                input_format,
+                source_language,
+                target_language,
+                mode,
+                copy_if_same,
+            )
+        )
+        document.items = AttachedItems(document.items, close_source)
+
+
+class AttachedItems:
+    """Hands out the wrapped pairs; at their end, on an error or on close() it closes them and
+    then calls the close-source action, once."""
+
+    def __init__(self, items, close_source):
+        self._items = iter(items)
+        self._close_source = close_source
+        self.closed = False
+
+    def __iter__(self):
+        return self
+
+    def __next__(self):
+        if self.closed:
+            raise StopIteration
+        try:
+            return next(self._items)
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        if self.closed:
+            return
+        self.closed = True
+        try:
+            close = getattr(self._items, "close", None)
+            if close is not None:
+                close()
+        finally:
+            self._close_source()
