@@ -5,6 +5,7 @@
 // dict, because later plural forms complete a root unit that was already handed out.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
+#include <nanobind/stl/string_view.h>
 #include <nanobind/stl/vector.h>
 
 #include <exception>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "inline_codes/segment_codes.hpp"
+#include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/keyword_call.hpp"
@@ -381,9 +383,17 @@ nb::object simple_item(const PendingRecord& pending, const Classes& classes,
       {source.ptr(), target.ptr(), targets.ptr(), status.ptr(), meta.ptr(), ext.ptr()}));
 }
 
+[[noreturn]] void raise_record_shape() {
+  throw pavix::TypeError(
+      "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, "
+      "bytes or None)");
+}
+
 // The pairs of records[start:], stopping before the first record that fails (type errors,
-// malformed fragments): the caller converts that record alone to raise its error in order.
-nb::list convert_records(nb::handle extractor, nb::list records, std::size_t start) {
+// malformed fragments), so the caller can hand out the pairs before it; with `strict` that
+// record's error is raised instead.
+nb::list convert_records(nb::handle extractor, nb::list records, std::size_t start,
+                         bool strict) {
   ExtractorView view(extractor);
   Classes classes;
   nb::dict roots = nb::cast<nb::dict>(field(extractor, "_gettext_plural_roots"));
@@ -391,21 +401,34 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
   const std::size_t count = nb::len(records);
   for (std::size_t i = start; i < count; ++i) {
     nb::handle item = records[i];
-    if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 8) break;
+    const bool shaped = PyTuple_Check(item.ptr()) && PyTuple_GET_SIZE(item.ptr()) == 8 &&
+                        PyBool_Check(PyTuple_GET_ITEM(item.ptr(), 0)) &&
+                        PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 1));
+    if (!shaped) {
+      if (strict) raise_record_shape();
+      break;
+    }
     nb::tuple record = nb::borrow<nb::tuple>(item);
     PendingRecord entry;
-    if (!PyBool_Check(record[0].ptr()) || !PyUnicode_Check(record[1].ptr())) break;
     entry.complex = record[0].ptr() == Py_True;
     entry.unit_id = record[1];
     entry.record = record;
     if (entry.complex) {
-      if (!PyBytes_Check(record[7].ptr())) break;
+      if (record[7].is_none()) {
+        if (strict) throw pavix::ValueError("Native TMX parser returned a complex unit without XML");
+        break;
+      }
+      if (!PyBytes_Check(record[7].ptr())) {
+        if (strict) raise_record_shape();
+        break;
+      }
       entry.fragment =
           std::string_view(PyBytes_AS_STRING(record[7].ptr()),
                            static_cast<std::size_t>(PyBytes_GET_SIZE(record[7].ptr())));
     } else if (!PyUnicode_Check(record[2].ptr()) || !PyUnicode_Check(record[5].ptr()) ||
                !PyList_Check(record[4].ptr()) || !PyDict_Check(record[6].ptr()) ||
                !(record[3].is_none() || PyUnicode_Check(record[3].ptr()))) {
+      if (strict) raise_record_shape();
       break;
     }
     pending.push_back(std::move(entry));
@@ -414,6 +437,7 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
   // The walks, without the lock; the first failing unit ends the batch there with the state
   // as it was before that unit.
   std::size_t usable = pending.size();
+  std::exception_ptr failure;
   py::run_released([&] {
     for (std::size_t i = 0; i < pending.size(); ++i) {
       if (!pending[i].complex) continue;
@@ -427,6 +451,7 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
         view.state.target_locales.resize(locales_before);
         view.state.target_languages.resize(locales_before);
         usable = i;
+        failure = std::current_exception();
         return;
       }
     }
@@ -445,6 +470,7 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
     throw;
   }
   view.write_back(extractor);
+  if (strict && failure) std::rethrow_exception(failure);
   return out;
 }
 
@@ -509,7 +535,7 @@ PAVIX_BINDINGS(tmx) {
   using namespace pavix::tmx::binding;
   nb::module_ sub = m.def_submodule("tmx", "TMX units, inline codes, properties and headers");
   sub.def("convert_records", &convert_records, nb::arg("extractor"), nb::arg("records"),
-          nb::arg("start"));
+          nb::arg("start"), nb::arg("strict"));
   sub.def("unit_from_markup", &unit_from_markup, nb::arg("extractor"), nb::arg("markup"));
   sub.def("segment_from_markup", &segment_from_markup, nb::arg("markup"), nb::arg("fast"));
   sub.def("properties_from_markup", &properties_from_markup, nb::arg("markup"),

@@ -92,7 +92,7 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
                     break
                 done = 0
                 while done < len(records):
-                    items = _engine.convert_records(self, records, done)
+                    items = _engine.convert_records(self, records, done, False)
                     yield from items
                     done += len(items)
                     if done < len(records):
@@ -147,15 +147,8 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
 
     def _native_record(self, record: tuple) -> ExtractItem:
         """The pair of one native record."""
-        if record[0] is True and record[7] is None:
-            raise ValueError("Native TMX parser returned a complex unit without XML")
-        items = _engine.convert_records(self, [record], 0)
-        if items:
-            return items[0]
-        raise TypeError(
-            "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, "
-            "dict, bytes or None)"
-        )
+        (item,) = _engine.convert_records(self, [record], 0, True)
+        return item
 
     def _native_status(self, value: str) -> TranslationStatus:
         return _NATIVE_STATUSES.get(value, TranslationStatus.UNKNOWN)
