@@ -6,11 +6,15 @@ from pavix.parsers.json_i18n.extraction import JsonI18nExtractor as JsonI18nExtr
 from pavix.parsers.xliff.extraction import XliffExtractor as XliffExtractor
 
 __all__ = ["ExtractorNamespace", "JsonI18nExtractor", "XliffExtractor", "extractors"]
+from pavix.parsers.po.extraction import PoExtractor as PoExtractor
+
+__all__ = ["ExtractorNamespace", "JsonI18nExtractor", "PoExtractor", "extractors"]
 
 @dataclass(frozen=True)
 class ExtractorNamespace:
     json: type = ...
     json_i18n: type = ...
     xliff: type = ...
+    po: type = ...
 
 extractors: ExtractorNamespace

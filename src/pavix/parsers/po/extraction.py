@@ -17,7 +17,7 @@ from pavix.pavixcore import po_extraction as _native
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax
 
-__all__ = ["PoExtractor", "PoImportMode", "normalize_po_import_mode"]
+__all__ = ["PoImportMode", "normalize_po_import_mode", "PoExtractor"]
 
 # The registry holds this many ids, and this many UTF-8 bytes of id text, in memory; the
 # registration that would pass either moves it to its disk spool.
