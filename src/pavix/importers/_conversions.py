@@ -32,7 +32,14 @@ Exporter = Callable[[Any, str], None]
 
 
 def _writer(module: str, name: str) -> Exporter:
-    return getattr(importlib.import_module(module), name)
+    """The writer ``name`` of ``module``, loaded when it is called: a conversion that the
+    native converter completes never loads it."""
+
+    def write(document: Any, target_path: str) -> None:
+        getattr(importlib.import_module(module), name)(document, target_path)
+
+    write.__qualname__ = write.__name__ = name
+    return write
 
 
 def _convert_tmx(
@@ -140,8 +147,8 @@ def convert_tmx_to_csv(
 
 def _write_xliff(document: Any, target_path: str) -> None:
     if document.target_locale is None and document.target_locales:
-        split_targets = _writer("pavix.data.targets", "split_targets")
-        documents = split_targets(document, tuple(document.target_locales))
+        targets = importlib.import_module("pavix.data.targets")
+        documents = targets.split_targets(document)
         _writer("pavix.exporters.xliff", "export_xliff_targets")(documents, target_path)
     else:
         _writer("pavix.exporters.xliff", "export_xliff")(document, target_path)
