@@ -103,7 +103,11 @@ def test_variants_without_a_requested_target(tmp_path):
     extractor = TmxExtractor(tmp_path / "x.tmx", "en")
     unit_id, data = unit(extractor, TU3)
     assert unit_id == "t1" and data.source == "Hi " and data.target is None
-    assert {k: t.text for k, t in data.targets.items()} == {"de": "Hallo", "fr": "Salut ", "it": None}
+    assert {k: t.text for k, t in data.targets.items()} == {
+        "de": "Hallo",
+        "fr": "Salut ",
+        "it": None,
+    }
     assert data.targets["de"].tags is None and list(data.targets["fr"].tags.tag_map) == ["c0"]
     assert list(data.tags.source_tag_map) == ["c0"] and data.tags.target_tag_map == {}
     assert extractor.target_locales == ("de", "fr", "it") and extractor.target_locale is None
@@ -226,12 +230,11 @@ def test_fuzzy_flag(extractor, flags, fuzzy):
 
 def test_domain_and_header_aliases(tmp_path):
     header = (
-        '<header creationtool="T" srclang="en"><prop type="x-po-header-flags">fuzzy</prop>'
-        "</header>"
+        '<header creationtool="T" srclang="en"><prop type="x-po-header-flags">fuzzy</prop></header>'
     )
     path = write_tmx(tmp_path, po_unit("d", ("x-a", "b")), header)
     extractor = TmxExtractor(path, domain="legal")
-    (_, data), = list(extractor._extract())
+    ((_, data),) = list(extractor._extract())
     assert data.extensions["domain"] == "legal"
     assert extractor.extensions["po_header_flags"] == "fuzzy"
     assert extractor.extensions["property.x_po_header_flags"] == "fuzzy"

@@ -71,7 +71,11 @@ def test_comments_share_one_origin_and_the_change_date():
     assert [c.context for c in parsed.comments] == ["one", "two"]
     first, second = parsed.comments
     assert first.origin is second.origin
-    assert (first.origin.system, first.origin.project, first.origin.creator_id) == ("S1", "P1", "u1")
+    assert (first.origin.system, first.origin.project, first.origin.creator_id) == (
+        "S1",
+        "P1",
+        "u1",
+    )
     assert {c.timestamp for c in parsed.comments} == {"20200101"}
     assert {c.context_key for c in parsed.comments} == {"menu"}
 

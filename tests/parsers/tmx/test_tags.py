@@ -26,9 +26,7 @@ def codes(tag_map):
 
 def test_worked_example():
     text, tag_map, parts = TmxTagParser().parse_fast(
-        seg(
-            'Click <bpt i="1">[b]</bpt>here<ept i="1">[/b]</ept> or <hi>see <ph>{0}</ph></hi>.'
-        )
+        seg('Click <bpt i="1">[b]</bpt>here<ept i="1">[/b]</ept> or <hi>see <ph>{0}</ph></hi>.')
     )
     assert text == "Click here or see ."
     assert codes(tag_map) == [

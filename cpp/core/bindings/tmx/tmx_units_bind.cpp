@@ -392,8 +392,7 @@ nb::object simple_item(const PendingRecord& pending, const Classes& classes,
 // The pairs of records[start:], stopping before the first record that fails (type errors,
 // malformed fragments), so the caller can hand out the pairs before it; with `strict` that
 // record's error is raised instead.
-nb::list convert_records(nb::handle extractor, nb::list records, std::size_t start,
-                         bool strict) {
+nb::list convert_records(nb::handle extractor, nb::list records, std::size_t start, bool strict) {
   ExtractorView view(extractor);
   Classes classes;
   nb::dict roots = nb::cast<nb::dict>(field(extractor, "_gettext_plural_roots"));
@@ -415,7 +414,8 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
     entry.record = record;
     if (entry.complex) {
       if (record[7].is_none()) {
-        if (strict) throw pavix::ValueError("Native TMX parser returned a complex unit without XML");
+        if (strict)
+          throw pavix::ValueError("Native TMX parser returned a complex unit without XML");
         break;
       }
       if (!PyBytes_Check(record[7].ptr())) {
