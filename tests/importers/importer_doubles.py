@@ -125,6 +125,16 @@ class NativeBridge:
     def __init__(self):
         self.calls = []
 
+    def open_native_reader(
+        self, path, format_name, source_language=None, target_language=None, mode="full"
+    ):
+        from pavix import _nativeformat
+
+        return _nativeformat.Reader(path, format_name, source_language, target_language, mode)
+
+    def iter_native_records(self, reader, batch_size=256):
+        return self.iter_native_po_records(reader, batch_size)
+
     def open_native_po_reader(self, path, source_locale=None, target_locale=None, mode="auto"):
         from pavix import _nativeformat
 
