@@ -267,3 +267,82 @@ class AttachedItems:
                 close()
         finally:
             self._close_source()
+
+
+class InterchangeExtractor:
+    """The interchange-file reader's interface over the native interchange reader: metadata
+    read when opened (at once, or at first need with ``eager=False``), units 256 at a time."""
+
+    opened = []
+
+    def __init__(self, path, *, eager=True):
+        self.path = path
+        self._reader = None
+        self.source_locale = ""
+        self.target_locale = None
+        self.target_locales = ()
+        self.format_version = "0.1"
+        self.export_origin = ""
+        self.export_timestamp = ""
+        self.source_language = None
+        self.target_language = None
+        self.target_languages = ()
+        self.extensions = {}
+        if eager:
+            self._open()
+
+    def _open(self):
+        from pavix import _nativeformat
+
+        if self._reader is None:
+            self._reader = _nativeformat.PavixReader(self.path)
+            InterchangeExtractor.opened.append(self._reader)
+            for field in (
+                "source_locale",
+                "target_locale",
+                "target_locales",
+                "format_version",
+                "export_origin",
+                "export_timestamp",
+                "source_language",
+                "target_language",
+                "target_languages",
+                "extensions",
+            ):
+                setattr(self, field, getattr(self._reader, field))
+        return self._reader
+
+    def extract(self):
+        for batch in self.extract_batches():
+            yield from batch
+
+    def extract_batches(self):
+        reader = self._open()
+        try:
+            while batch := reader.read_batch(256):
+                yield batch
+        finally:
+            reader.close()
+
+
+def write_interchange(path, pairs, **header):
+    from pavix import _nativeformat
+
+    fields = dict(
+        source_locale="en",
+        target_locale=None,
+        target_locales=[],
+        format_version="0.1",
+        export_origin="",
+        export_timestamp="",
+        source_language=None,
+        target_language=None,
+        target_languages=[],
+        extensions={},
+    )
+    fields.update(header)
+    writer = _nativeformat.PavixWriter(str(path), **fields)
+    for unit_id, data in pairs:
+        writer.write(unit_id, data)
+    writer.close()
+    return str(path)
