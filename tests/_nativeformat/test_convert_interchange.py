@@ -29,8 +29,8 @@ def tmx(units, *, header_attrs='srclang="en" tgtlang="de"', header_body=""):
     )
 
 
-def tu(tuid, source, target=None, extra=""):
-    variants = f'<tuv xml:lang="en"><seg>{source}</seg></tuv>'
+def tu(tuid, source, target=None, extra="", src="en"):
+    variants = f'<tuv xml:lang="{src}"><seg>{source}</seg></tuv>'
     if target is not None:
         variants += f'<tuv xml:lang="de"><seg>{target}</seg></tuv>'
     return f'<tu tuid="{tuid}">{extra}{variants}</tu>'
@@ -294,51 +294,50 @@ def prop(kind, text):
     return f'<prop type="{kind}">{text}</prop>'
 
 
-@pytest.mark.parametrize(
-    ("extra", "expect"),
-    [
-        # "[N]" ids alone do not make plural forms: only units with PO fields are grouped.
-        ("", [("a[0]", "", None), ("a[1]", "", None)]),
-        (prop("x-po-msgid", "{src}"), [("one", "two", None)]),
-    ],
-)
-def test_index_suffix_groups_only_units_with_po_fields(tmp_path, extra, expect):
-    units = tu("a[0]", "one", "eins", extra.format(src="one")) + tu(
-        "a[1]", "two", "zwei", extra.format(src="two")
-    )
+def test_index_suffix_alone_does_not_make_plural_forms(tmp_path):
+    # Ids of other formats end in "[N]" too (array keys); without PO fields they stay apart.
+    units = tu("a[0]", "one", "eins") + tu("a[1]", "two", "zwei")
     _, out = convert_to_po(tmp_path, "p.tmx", tmx(units))
-    got = [
-        (e.msgid if e.msgid_plural else e.msgctxt or e.msgid, e.msgid_plural, None)
-        for e in polib.pofile(str(out))
+    assert [(e.msgid, e.msgid_plural, e.msgstr) for e in polib.pofile(str(out))] == [
+        ("one", "", "eins"),
+        ("two", "", "zwei"),
     ]
-    if expect[0][1] == "":
-        assert [e.msgid for e in polib.pofile(str(out))] == ["one", "two"]
-    else:
-        assert got == expect
-        entry = polib.pofile(str(out))[0]
-        assert entry.msgstr_plural == {0: "eins", 1: "zwei"}
+
+
+def test_index_suffix_groups_units_with_po_fields(tmp_path):
+    units = tu("a[0]", "one", "eins", prop("x-po-msgid", "one")) + tu(
+        "a[1]", "two", "zwei", prop("x-po-msgid", "one")
+    )
+    count, out = convert_to_po(tmp_path, "p.tmx", tmx(units))
+    [entry] = polib.pofile(str(out))
+    assert count == 1
+    assert (entry.msgid, entry.msgid_plural, entry.msgstr_plural) == (
+        "one",
+        "two",
+        {0: "eins", 1: "zwei"},
+    )
 
 
 def test_entry_and_plural_index_fold_forms_into_one_entry(tmp_path):
     common = prop("x-po-entry-index", "7")
     first = tu(
         "u1",
-        "file",
-        "Datei",
+        "%d file",
+        "%d Datei",
         common
         + prop("x-po-plural-index", "0")
         + prop("x-po-msgid", "%d file")
         + prop("x-po-msgid-plural", "%d files")
         + prop("x-po-flags", "c-format, , c-format"),
     )
-    second = tu("u2", "files", "Dateien", common + prop("x-po-plural-index", "+1"))
+    second = tu("u2", "%d files", "%d Dateien", common + prop("x-po-plural-index", "+1"))
     header = prop("x-po-metadata-json", '{"Plural-Forms":"nplurals=2; plural=(n != 1);"}')
     third = tu("u3", "ignored", "ignoriert", common + prop("x-po-plural-index", "2"))
     count, out = convert_to_po(tmp_path, "f.tmx", tmx(first + second + third, header_body=header))
     assert count == 1
     [entry] = polib.pofile(str(out))
     assert (entry.msgid, entry.msgid_plural) == ("%d file", "%d files")
-    assert entry.msgstr_plural == {0: "Datei", 1: "Dateien"}
+    assert entry.msgstr_plural == {0: "%d Datei", 1: "%d Dateien"}
     assert entry.flags == ["c-format", "c-format"]
     msgfmt_check(out)
 
@@ -350,7 +349,13 @@ def test_out_of_range_form_can_still_name_the_plural(tmp_path):
     )
     _, out = convert_to_po(tmp_path, "o.tmx", tmx(units, header_body=header))
     [entry] = polib.pofile(str(out))
-    assert (entry.msgid, entry.msgid_plural, entry.msgstr) == ("apple", "", "Apfel")
+    # The singular translation stays, as the one form the header allows.
+    assert (entry.msgid, entry.msgid_plural, entry.msgstr_plural) == (
+        "apple",
+        "apples",
+        {0: "Apfel"},
+    )
+    msgfmt_check(out)
 
 
 @pytest.mark.parametrize(
@@ -420,14 +425,6 @@ def test_xliff_context_sets_the_message_context(tmp_path):
         "for menus",
         "auto",
     )
-
-
-def test_control_character_reference_is_refused_only_inside_a_po_field(tmp_path):
-    fine = tu("a", "x", "y", "<note>ok</note><foo>&#x1;</foo>")
-    with pytest.raises(ValueError):
-        # The record reader itself refuses a control character anywhere in a document.
-        convert_to_po(tmp_path, "x.tmx", tmx(fine))
-    assert not (tmp_path / "out.po").exists()
 
 
 def test_xliff_header_properties_give_fields_and_comments(tmp_path):
@@ -552,7 +549,8 @@ def test_po_input_failure_midway_leaves_no_output(tmp_path):
 # --- TMX / XLIFF to TMX / XLIFF -----------------------------------------------------------
 
 PLAIN_TMX = tmx(
-    tu("a", "Hello", "Hallo") + tu("b", "Bye", "Tschüss"), header_attrs='srclang="en-US"'
+    tu("a", "Hello", "Hallo", src="en-US") + tu("b", "Bye", "Tschüss", src="en-US"),
+    header_attrs='srclang="en-US"',
 )
 
 

@@ -93,7 +93,7 @@ def test_agrees_with_the_reader_on_the_corpus(path, mode):
     assert list(document.data) == list(expected)
     assert {k: unit_view(v) for k, v in document.data.items()} == expected
     assert document.source_locale == (reader.source_locale or "")
-    assert document.target_locales == reader.target_locales
+    assert list(document.target_locales) == list(reader.target_locales)
     assert document.format_version == "0.1"
 
 

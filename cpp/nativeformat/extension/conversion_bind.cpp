@@ -148,12 +148,13 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
 }  // namespace
 
 PAVIX_BINDINGS(conversion) {
-  m.def("convert_interchange", &convert_interchange, nb::arg("source_path"), nb::arg("target_path"),
-        nb::arg("input_format"), nb::arg("output_format"), nb::arg("source_language") = nb::none(),
-        nb::arg("target_language") = nb::none(), nb::arg("mode") = "full",
-        nb::arg("copy_if_same") = false);
-  m.def("materialize_interchange", &materialize_interchange, nb::arg("path"),
-        nb::arg("format_name"), nb::arg("source_language") = nb::none(),
-        nb::arg("target_language") = nb::none(), nb::arg("domain") = nb::none(),
-        nb::arg("mode") = "full");
+  m.def("convert_interchange", &convert_interchange, nb::arg("source_path").none(),
+        nb::arg("target_path").none(), nb::arg("input_format").none(),
+        nb::arg("output_format").none(), nb::arg("source_language").none() = nb::none(),
+        nb::arg("target_language").none() = nb::none(), nb::arg("mode").none() = "full",
+        nb::arg("copy_if_same").none() = false);
+  m.def("materialize_interchange", &materialize_interchange, nb::arg("path").none(),
+        nb::arg("format_name").none(), nb::arg("source_language").none() = nb::none(),
+        nb::arg("target_language").none() = nb::none(), nb::arg("domain").none() = nb::none(),
+        nb::arg("mode").none() = "full");
 }

@@ -156,6 +156,12 @@ void PoEntryAssembler::make_context_unique(PoEntry& entry, const std::string& un
 
 void PoEntryAssembler::write_pending() {
   PoEntry& entry = *pending_;
+  // A singular entry that an out-of-range form gave a plural text keeps its translation as
+  // form 0; written as msgstr it would be dropped, and a plural entry without forms is
+  // refused by the gettext tools.
+  if (!entry.msgid_plural.empty() && entry.plural_forms.empty()) {
+    entry.plural_forms.emplace(0, std::move(entry.msgstr));
+  }
   if (!register_message(entry)) make_context_unique(entry, pending_unit_id_);
   po_output::write_po_entry(file_, entry);
   ++count_;

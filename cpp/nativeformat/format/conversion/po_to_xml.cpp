@@ -33,6 +33,12 @@ po_output::PoHeaderEntry header_for_output(const po::PoHeaderEntryData& data) {
           data.previous};
 }
 
+// An empty locale names no language: the head then says "und".
+std::optional<std::string> named_locale(const std::optional<std::string>& locale) {
+  if (!locale || locale->empty()) return std::nullopt;
+  return locale;
+}
+
 // The header's texts and the locales the head carries, before anything is written.
 void check_head_xml_chars(const po_output::PoHeaderEntry& header,
                           const po_output::PoDocumentLocales& locales) {
@@ -58,8 +64,8 @@ std::uint64_t convert_po_to_xml(const PoToXmlRequest& request) {
   std::unique_ptr<po::PoSource> source = po::open_po_source(
       request.source_path, request.source_language, request.target_language, request.mode);
   const po_output::PoHeaderEntry header = header_for_output(source->header);
-  const po_output::PoDocumentLocales locales{source->document.source_locale,
-                                             source->document.target_locale};
+  const po_output::PoDocumentLocales locales{named_locale(source->document.source_locale),
+                                             named_locale(source->document.target_locale)};
   check_head_xml_chars(header, locales);
 
   file_output::BufferedFile file(request.target_path);
