@@ -101,10 +101,9 @@ def test_tmx_to_csv_never_asks_the_native_converter_and_the_writer_sees_the_loca
 ):
     source = write_tmx(tmp_path / "in.tmx", numbered(4, langs=("de", "fr")))
     target = tmp_path / "out.csv"
-    calls_before = list(getattr(bridge, "calls", []))
+    calls_before = list(bridge.calls)
     stats = importers.convert_tmx_to_csv(source, str(target))
-    if hasattr(bridge, "calls"):
-        assert [c for c in bridge.calls[len(calls_before) :] if c[0] == "convert_native_path"] == []
+    assert [c for c in bridge.calls[len(calls_before) :] if c[0] == "convert_native_path"] == []
     (written,) = writers
     assert written["name"] == "export_csv"
     assert written["target_locales"] == ("de", "fr")  # known before the first row

@@ -3,11 +3,10 @@
 import asyncio
 import dataclasses
 import enum
-import importlib
 import json
 
 import pytest
-from importer_doubles import InterchangeExtractor, write_interchange
+from importer_doubles import write_interchange
 
 from pavix import importers
 from pavix.data.structure import Data, TargetData, TranslationStatus
@@ -69,16 +68,6 @@ def write_dump(path, units, extensions):
 
 
 @pytest.fixture
-def interchange_reader(fake_module):
-    """The interchange-file reader, or a double of its interface while it is not built."""
-    try:
-        importlib.import_module("pavix.parsers.pavix.extraction")
-    except ModuleNotFoundError:
-        fake_module("pavix.parsers.pavix.extraction", PavixExtractor=InterchangeExtractor)
-    InterchangeExtractor.opened.clear()
-
-
-@pytest.fixture
 def projections(monkeypatch):
     """The native syntax every projection of the document imports was given."""
     from pavix.importers import _documents
@@ -96,7 +85,7 @@ def projections(monkeypatch):
 
 @pytest.mark.parametrize("tail", [TAIL, {}], ids=["markup", "defaults"])
 @pytest.mark.parametrize("kind", ["pavix", "pavix_json"])
-def test_every_form_gives_the_same_units(interchange_reader, tmp_path, kind, tail):
+def test_every_form_gives_the_same_units(tmp_path, kind, tail):
     if kind == "pavix":
         path = write_interchange(tmp_path / "d.pavix", UNITS, target_locales=["de", "fr"])
     else:
@@ -114,9 +103,7 @@ def test_every_form_gives_the_same_units(interchange_reader, tmp_path, kind, tai
     [({}, TagSyntax.HTML), ({"input_format": "tmx"}, TagSyntax.TMX_14)],
 )
 @pytest.mark.parametrize("kind", ["pavix", "pavix_json"])
-def test_the_markup_comes_from_the_document(
-    interchange_reader, tmp_path, projections, kind, extensions, syntax
-):
+def test_the_markup_comes_from_the_document(tmp_path, projections, kind, extensions, syntax):
     if kind == "pavix":
         path = write_interchange(tmp_path / "d.pavix", UNITS, extensions=extensions)
     else:
@@ -128,7 +115,7 @@ def test_the_markup_comes_from_the_document(
 
 
 @pytest.mark.parametrize("kind", ["pavix", "pavix_json"])
-def test_documents_hold_their_own_copy_of_the_extensions(interchange_reader, tmp_path, kind):
+def test_documents_hold_their_own_copy_of_the_extensions(tmp_path, kind):
     if kind == "pavix":
         path = write_interchange(tmp_path / "d.pavix", UNITS, extensions={"k": "v"})
     else:
@@ -141,9 +128,7 @@ def test_documents_hold_their_own_copy_of_the_extensions(interchange_reader, tmp
 @pytest.mark.parametrize(
     ("kind", "desc"), [("pavix", "Parsing Pavix"), ("pavix_json", "Parsing Pavix JSON")]
 )
-def test_the_eager_import_counts_units_under_its_bar(
-    interchange_reader, tmp_path, bars, kind, desc
-):
+def test_the_eager_import_counts_units_under_its_bar(tmp_path, bars, kind, desc):
     if kind == "pavix":
         path = write_interchange(tmp_path / "d.pavix", UNITS)
     else:
@@ -155,7 +140,7 @@ def test_the_eager_import_counts_units_under_its_bar(
 
 
 @pytest.mark.parametrize("kind", ["pavix", "pavix_json"])
-def test_a_document_without_units(interchange_reader, tmp_path, kind):
+def test_a_document_without_units(tmp_path, kind):
     if kind == "pavix":
         path = write_interchange(tmp_path / "d.pavix", [], export_origin="tool")
     else:
@@ -168,16 +153,14 @@ def test_a_document_without_units(interchange_reader, tmp_path, kind):
 
 
 @pytest.mark.parametrize("kind", ["pavix", "pavix_json"])
-def test_the_async_import_opens_nothing_until_iterated(interchange_reader, tmp_path, kind):
+def test_the_async_import_opens_nothing_until_iterated(tmp_path, kind):
     missing = str(tmp_path / f"missing.{kind}")
     bridge = getattr(importers, f"import_{kind}_async")(missing)
     with pytest.raises(OSError):
         drain(bridge)
 
 
-def test_the_async_interchange_import_reads_lists_of_256_and_closes_the_reader(
-    interchange_reader, tmp_path
-):
+def test_the_async_interchange_import_reads_lists_of_256_and_closes_the_reader(tmp_path):
     units = [(f"u{i}", Data(source=f"s{i}")) for i in range(600)]
     path = write_interchange(tmp_path / "d.pavix", units)
     batches = list(
@@ -192,5 +175,3 @@ def test_the_async_interchange_import_reads_lists_of_256_and_closes_the_reader(
         )
     )
     assert [len(batch) for batch in batches] == [256, 256, 88]
-    if InterchangeExtractor.opened:
-        assert all(reader.closed for reader in InterchangeExtractor.opened)

@@ -179,8 +179,6 @@ def test_a_failing_batch_closes_the_reader_then_the_bar(bars):
     ],
 )
 def test_modes_are_normalised_before_the_reader_opens(bridge, catalogue, mode, reaches):
-    if not hasattr(bridge, "calls"):
-        pytest.skip("the calls are recorded by the bridge double only")
     importers.import_po(catalogue, mode=mode)
     importers.import_po(catalogue, "", "de", mode=mode, progress=False)
     list(importers.stream_po(catalogue, "fr", mode=mode).items)

@@ -112,8 +112,6 @@ def test_the_header_is_read_unless_both_languages_are_given(
 def test_a_stream_may_be_copied_natively_only_when_untouched(
     bridge, corpus_tmx, include_tags, tag_syntax, mode, copy
 ):
-    if not hasattr(bridge, "calls"):
-        pytest.skip("the calls are recorded by the bridge double only")
     stream = importers.stream_tmx(
         corpus_tmx, "en", None, None, mode, include_tags=include_tags, tag_syntax=tag_syntax
     )
@@ -216,8 +214,6 @@ def test_every_entry_point_refuses_a_file_that_is_not_tmx(bridge, tmp_path, read
 
 
 def test_without_bar_the_native_document_is_returned(bridge, corpus_tmx):
-    if not hasattr(bridge, "calls"):
-        pytest.skip("the calls are recorded by the bridge double only")
     importers.import_tmx(corpus_tmx, progress=False)
     assert [call[0] for call in bridge.calls] == ["try_native_materialize"]
     bridge.calls.clear()

@@ -190,8 +190,6 @@ def test_every_entry_point_refuses_a_file_that_is_not_xliff(function, tmp_path):
 def test_a_stream_may_be_copied_natively_only_when_untouched(
     bridge, files, include_tags, tag_syntax, copy
 ):
-    if not hasattr(bridge, "calls"):
-        pytest.skip("the calls are recorded by the bridge double only")
     two, _ = files
     importers.stream_xliff(two, include_tags=include_tags, tag_syntax=tag_syntax).items.close()
     (attach,) = [call for call in bridge.calls if call[0] == "attach_native_items"]

@@ -3,18 +3,18 @@
 // counts the units a writer takes from a stream.
 #include <nanobind/nanobind.h>
 
+#include "bindings/parsers/source_closing.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
-#include "pavix/py/closing.hpp"
-#include "pavix/py/error_translation.hpp"
+#include "pavix/py/pending_error.hpp"
 
 namespace nb = nanobind;
 
 namespace pavix::importers::bindings {
 namespace {
 
+using pavix::parsers::bindings::close_if_closable;
 using pavix::py::checked;
-using pavix::py::PendingError;
 
 // Hands out `first`, then every item of `items` (an iterator). `items` is closed (when it has
 // close()) exactly once: when it is exhausted, when taking an item fails (the error goes on
@@ -30,7 +30,13 @@ class PrependedItems {
     if (first_.is_valid()) return std::move(first_);
     PyObject* item = PyIter_Next(items_.ptr());
     if (item) return nb::steal(item);
-    if (PyErr_Occurred()) end_with_current_error();
+    if (PyErr_Occurred()) {
+      try {
+        throw nb::python_error();
+      } catch (...) {
+        end_with_current_error();
+      }
+    }
     finish();
     throw nb::stop_iteration();
   }
@@ -61,25 +67,11 @@ class PrependedItems {
     finished_ = true;
     first_.reset();
     const nb::object items = std::move(items_);
-    if (items.is_valid()) pavix::py::close_if_closable(items);
+    if (items.is_valid()) close_if_closable(items);
   }
 
   [[noreturn]] void end_with_current_error() {
-    PendingError first = PendingError::fetch();
-    try {
-      finish();
-    } catch (...) {
-      pavix::py::translate_current_exception();
-      PendingError second = PendingError::fetch();
-      if (second.value != first.value) {
-        PyException_SetContext(second.value, first.value);  // steals the reference
-        first.value = nullptr;
-      }
-      second.restore();
-      throw nb::python_error();
-    }
-    first.restore();
-    throw nb::python_error();
+    pavix::py::raise_after_cleanup([this] { finish(); });
   }
 
   nb::object first_;  // until it has been handed out
