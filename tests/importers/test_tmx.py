@@ -179,8 +179,18 @@ def test_process_tmx_async_awaits_the_callback_per_batch(bridge, tmp_path):
     assert seen == [10, 10, 5]
 
 
-def test_process_tmx_async_closes_the_file_when_the_callback_fails(bridge, tmp_path, readers):
+def test_process_tmx_async_closes_the_bridge_when_the_callback_fails(bridge, tmp_path, monkeypatch):
+    from pavix.importers import _tmx
+
     path = write_tmx(tmp_path / "m.tmx", numbered(3000))
+    made = []
+    original = _tmx.import_tmx_batches_async
+
+    def recording(*args, **kwargs):
+        made.append(original(*args, **kwargs))
+        return made[-1]
+
+    monkeypatch.setattr(_tmx, "import_tmx_batches_async", recording)
 
     async def callback(batch):
         raise LookupError("callback failed")
@@ -188,8 +198,8 @@ def test_process_tmx_async_closes_the_file_when_the_callback_fails(bridge, tmp_p
     async def run():
         with pytest.raises(LookupError):
             await importers.process_tmx_async(path, callback, batch_size=10)
-        # Closed on the way out, not left to garbage collection.
-        return readers[0]._native_reader.closed
+        # Closed and awaited on the way out, not left to garbage collection.
+        return made[0]._closed
 
     assert asyncio.run(run()) is True
 
