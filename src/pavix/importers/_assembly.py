@@ -264,7 +264,8 @@ def _project_data_dict(
     placeholder_syntaxes: PlaceholderSyntaxes,
 ) -> dict[str, Data]:
     """A new unit map of the units of ``data`` passed through the projection, in map order."""
-    return dict(
+    # Collected natively (ids are unique here, so nothing merges) with the collector paused.
+    return _native.collect_items(
         project_items(
             iter(data.items()),
             include_tags=include_tags,
@@ -274,7 +275,9 @@ def _project_data_dict(
             runtime_placeholders=runtime_placeholders,
             inline_placeholders=inline_placeholders,
             placeholder_syntaxes=placeholder_syntaxes,
-        )
+        ),
+        None,
+        False,
     )
 
 

@@ -11,6 +11,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/gc_pause.hpp"
 
 namespace pavix::importers::bindings {
 namespace {
@@ -76,6 +77,8 @@ void reporting(ProgressReport& report, Body&& body) {
 // Closes nothing: the caller closes the bar and the iterator.
 nb::object collect_items(nb::handle iterator, nb::handle bar, bool merge_xliff) {
   expect_iterator(iterator);
+  // Every unit collected is kept: a collection pass over them would find nothing to free.
+  pavix::py::GcPause pause;
   nb::object units = checked(PyDict_New());
   IdentityIndex identities;
   ProgressReport report(bar);
@@ -114,6 +117,7 @@ nb::object read_batches(nb::handle reader, Py_ssize_t batch_size, nb::handle bar
                         nb::handle project) {
   static PyObject* const read_batch_name = PyUnicode_InternFromString("read_batch");
   static PyObject* const update_name = PyUnicode_InternFromString("update");
+  pavix::py::GcPause pause;  // every unit read is kept
   nb::object units = checked(PyDict_New());
   const nb::object size = checked(PyLong_FromSsize_t(batch_size));
   while (true) {
@@ -142,6 +146,7 @@ nb::object read_batches(nb::handle reader, Py_ssize_t batch_size, nb::handle bar
 // counts rows. Closes nothing.
 nb::object collect_target_rows(nb::handle iterator, nb::handle bar) {
   expect_iterator(iterator);
+  pavix::py::GcPause pause;  // every unit read is kept
   nb::object per_locale = checked(PyDict_New());
   ProgressReport report(bar);
   reporting(report, [&] {
