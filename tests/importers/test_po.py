@@ -210,8 +210,8 @@ def test_a_missing_file_fails_the_stream_at_the_call_and_the_async_import_on_ite
         drain(bridge_iterator)
 
 
-@pytest.mark.parametrize("ending", ["exhausted", "closed"])
-def test_a_stream_closes_its_reader_at_the_end_and_on_close(bridge, catalogue, monkeypatch, ending):
+@pytest.mark.parametrize("ending", ["exhausted", "closed", "failed"])
+def test_a_stream_closes_its_reader(bridge, catalogue, tmp_path, monkeypatch, ending):
     opened = []
     original = bridge.open_native_po_reader
 
@@ -221,10 +221,18 @@ def test_a_stream_closes_its_reader_at_the_end_and_on_close(bridge, catalogue, m
         return reader
 
     monkeypatch.setattr(bridge, "open_native_po_reader", tracking)
-    stream = importers.stream_po(catalogue)
-    if ending == "exhausted":
-        list(stream.items)
+    if ending == "failed":
+        broken = tmp_path / "broken.po"
+        entries = "".join(f'\nmsgid "u{i}"\nmsgstr "v{i}"\n' for i in range(600))
+        broken.write_text(CATALOGUE + entries + '\nmsgid "unterminated\n', encoding="utf-8")
+        stream = importers.stream_po(str(broken))
+        with pytest.raises(ValueError, match="invalid PO string literal"):
+            list(stream.items)
     else:
-        next(iter(stream.items))
-        stream.items.close()
+        stream = importers.stream_po(catalogue)
+        if ending == "exhausted":
+            list(stream.items)
+        else:
+            next(iter(stream.items))
+            stream.items.close()
     assert opened[0].closed

@@ -6,7 +6,7 @@ import pytest
 
 from pavix import importers
 from pavix.data.structure import TranslationStatus
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.content import TagIntegrityError, TagSyntax, UnsupportedTagPolicy
 
 TWO_LANGUAGES = """\
 <?xml version="1.0" encoding="UTF-8"?>
@@ -194,3 +194,40 @@ def test_a_stream_may_be_copied_natively_only_when_untouched(
     importers.stream_xliff(two, include_tags=include_tags, tag_syntax=tag_syntax).items.close()
     (attach,) = [call for call in bridge.calls if call[0] == "attach_native_items"]
     assert attach == ("attach_native_items", two, "xliff", None, None, "full", copy)
+
+
+@pytest.mark.parametrize("ending", ["exhausted", "closed", "failed"])
+def test_a_stream_closes_its_reader(bridge, tmp_path, monkeypatch, ending):
+    from pavix.parsers.xliff import extraction
+
+    built = []
+
+    class Recording(extraction.XliffExtractor):
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, **kwargs)
+            built.append(self)
+
+    monkeypatch.setattr(extraction, "XliffExtractor", Recording)
+    units = "".join(
+        f'<trans-unit id="{i}"><source>{"Hello %s" if i == 300 else f"Unit {i}"}</source></trans-unit>'
+        for i in range(600)
+    )
+    path = tmp_path / "many.xlf"
+    path.write_text(
+        '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
+        f'<file original="a" source-language="en" target-language="de"><body>{units}</body></file>'
+        "</xliff>"
+    )
+    if ending == "failed":
+        # Unit 300's placeholder cannot be written as HTML under the error policy.
+        stream = importers.stream_xliff(str(path), include_tags=True, tag_syntax=TagSyntax.HTML)
+        with pytest.raises(TagIntegrityError):
+            list(stream.items)
+    else:
+        stream = importers.stream_xliff(str(path))
+        if ending == "exhausted":
+            assert len(list(stream.items)) == 600
+        else:
+            next(iter(stream.items))
+            stream.items.close()
+    assert built[0]._native_reader.closed
