@@ -208,9 +208,11 @@ def test_a_stream_closes_its_reader(bridge, tmp_path, monkeypatch, ending):
             built.append(self)
 
     monkeypatch.setattr(extraction, "XliffExtractor", Recording)
+    sources = [f"Unit {i}" for i in range(600)]
+    sources[300] = "Hello %s"
     units = "".join(
-        f'<trans-unit id="{i}"><source>{"Hello %s" if i == 300 else f"Unit {i}"}</source></trans-unit>'
-        for i in range(600)
+        f'<trans-unit id="{i}"><source>{source}</source></trans-unit>'
+        for i, source in enumerate(sources)
     )
     path = tmp_path / "many.xlf"
     path.write_text(
