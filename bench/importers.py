@@ -5,7 +5,8 @@ Rows, per input, each pass in a fresh interpreter so its peak RSS is its own:
   drawn on standard error (sent to /dev/null here, but drawn all the same);
 - pavix, bar off: `progress=False`, the native whole-file path;
 - pavix stream: `stream_po` / `stream_tmx` / `stream_xliff`, every unit taken and dropped;
-- the peer a user would pick: polib for PO, translate-toolkit's TMX and XLIFF stores.
+- the peer a user would pick: polib for PO, translate-toolkit's TMX and XLIFF stores (whose
+  units are built lazily, so each unit's source and target are read).
 Inputs: the corpus files, and files of PAVIX_BENCH_IMPORT_MB megabytes (default 100) made by
 repeating the corpus units under fresh ids, written to PAVIX_BENCH_TMP (default /tmp).
 With PAVIX_BENCH_IMPORT_HUGE_MB set (for example 1024), the streams also read files of that
@@ -106,13 +107,17 @@ def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
                 import polib
 
                 return len(polib.pofile(path))
+            # translate-toolkit builds its units lazily over the element tree: the texts
+            # are read here, as a user of the units would.
             if fmt == "tmx":
                 from translate.storage import tmx
 
-                return len(tmx.tmxfile.parsefile(path).units)
-            from translate.storage import xliff
+                store = tmx.tmxfile.parsefile(path)
+            else:
+                from translate.storage import xliff
 
-            return len(xliff.xlifffile.parsefile(path).units)
+                store = xliff.xlifffile.parsefile(path)
+            return sum(1 for unit in store.units if (unit.source, unit.target))
         raise ValueError(way)
 
     start = time.perf_counter()
