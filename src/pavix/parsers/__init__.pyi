@@ -3,12 +3,14 @@
 from dataclasses import dataclass
 
 from pavix.parsers.json_i18n.extraction import JsonI18nExtractor as JsonI18nExtractor
+from pavix.parsers.pavix.extraction import PavixExtractor as PavixExtractor
 
-__all__ = ["ExtractorNamespace", "JsonI18nExtractor", "extractors"]
+__all__ = ["ExtractorNamespace", "JsonI18nExtractor", "PavixExtractor", "extractors"]
 
 @dataclass(frozen=True)
 class ExtractorNamespace:
     json: type = ...
     json_i18n: type = ...
+    pavix: type = ...
 
 extractors: ExtractorNamespace
