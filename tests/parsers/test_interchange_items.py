@@ -444,3 +444,14 @@ def test_the_document_export_goes_through_the_wrapper(tmp_path):
     target = tmp_path / "out.xlf"
     document.export.xliff(str(target))
     assert target.exists() and source.source_closed == 1 and source.taken == 0
+
+
+@pytest.mark.parametrize(
+    ("input_format", "added"), [("xliff", {"xliff_version": "2.0"}), ("tmx", {})]
+)
+def test_the_refresh_of_xliff_input_records_the_readers_version(monkeypatch, input_format, added):
+    reader = FakeReader(version="2.0", extensions={"input_format": input_format})
+    monkeypatch.setattr(interchange, "open_native_reader", lambda *a: reader)
+    document, _ = attached("s", input_format, mode="full")
+    document.items._refresh_document_metadata(document)
+    assert document.extensions == {"input_format": input_format, **added}
