@@ -42,9 +42,7 @@ class CountingReader:
     ("count", "batch_size", "sizes"),
     [(0, 256, [256]), (256, 256, [256, 256]), (5, 2, [2, 2, 2, 2]), (3, 16384, [16384, 16384])],
 )
-def test_records_come_in_file_order_and_the_reader_is_closed_once(
-    tmx_of, count, batch_size, sizes
-):
+def test_records_come_in_file_order_and_the_reader_is_closed_once(tmx_of, count, batch_size, sizes):
     path = tmx_of(count)
     reader = CountingReader(interchange.open_native_reader(path, "tmx"))
     records = list(interchange.iter_native_records(reader, batch_size))
@@ -161,7 +159,8 @@ def test_po_records_are_pairs_in_catalogue_order(tmp_path):
 
 
 @pytest.mark.parametrize(
-    ("text", "format_name", "version"), [(tmx_text(2), "tmx", "1.4"), (xliff_text(2), "xliff", "1.2")]
+    ("text", "format_name", "version"),
+    [(tmx_text(2), "tmx", "1.4"), (xliff_text(2), "xliff", "1.2")],
 )
 def test_open_native_reader_returns_a_native_reader(tmp_path, text, format_name, version):
     path = write(tmp_path / f"f.{format_name}", text)

@@ -9,6 +9,9 @@ __all__ = ["ExtractorNamespace", "JsonI18nExtractor", "XliffExtractor", "extract
 from pavix.parsers.po.extraction import PoExtractor as PoExtractor
 
 __all__ = ["ExtractorNamespace", "JsonI18nExtractor", "PoExtractor", "extractors"]
+from pavix.parsers.pavix.extraction import PavixExtractor as PavixExtractor
+
+__all__ = ["ExtractorNamespace", "JsonI18nExtractor", "PavixExtractor", "extractors"]
 
 @dataclass(frozen=True)
 class ExtractorNamespace:
@@ -16,5 +19,6 @@ class ExtractorNamespace:
     json_i18n: type = ...
     xliff: type = ...
     po: type = ...
+    pavix: type = ...
 
 extractors: ExtractorNamespace

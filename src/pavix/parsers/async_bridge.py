@@ -54,7 +54,7 @@ import asyncio
 import concurrent.futures
 import threading
 import types
-from collections.abc import Callable, Iterator
+from collections.abc import Awaitable, Callable, Iterator
 from typing import Generic, Protocol, TypeVar
 
 from pavix.pavixcore import parsers as _engine
@@ -141,9 +141,15 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
     def __aiter__(self) -> AsyncExtractionBridge[T]:
         return self
 
-    # __anext__ is the native base's: an item of the batch in hand comes back as a finished
-    # awaitable; once that batch is used up (or the bridge is closing) it returns this
-    # coroutine.
+    def __anext__(self) -> Awaitable[T]:
+        """The next item, the end of the iteration, or the source's failure, as an awaitable.
+
+        The awaitable takes its item when it runs (not when it is made), straight from the
+        batch in hand; once that batch is used up it runs ``_next_awaitable``. ``async for``
+        calls the same native step without this method (see the end of the module).
+        """
+        return _engine.next_item(self)
+
     async def _next_awaitable(self) -> T:
         if self._closed:
             error, self._undelivered_error = self._undelivered_error, None
@@ -397,3 +403,9 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
         stop = getattr(self, "_stop", None)
         if stop is not None:
             stop.set()
+
+
+# The method above keeps `__anext__` visible to readers and type checkers, but as a Python
+# method it would put the interpreter's generic slot, a Python call per item, between
+# `async for` and the native step; the native step goes back into the slot.
+_engine.install_native_step(AsyncExtractionBridge)

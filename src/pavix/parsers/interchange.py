@@ -52,7 +52,7 @@ __all__ = [
 _DEFAULT_BATCH_SIZE = 256
 
 ExtractItem = tuple[str, Data]
-PathLike = str | os.PathLike[str]
+FilePath = str | os.PathLike[str]
 
 # One unit of the native TMX/XLIFF reader: complex flag, unit id, source, target or None,
 # (locale, text) targets, status word, extensions, raw XML fragment of a complex unit or None.
@@ -261,7 +261,7 @@ class _NamedBinaryStream(Protocol):
     def write(self, data: bytes, /) -> int: ...
 
 
-def _write_natively(target_path: PathLike, write: Callable[[str], object]) -> int | None:
+def _write_natively(target_path: FilePath, write: Callable[[str], object]) -> int | None:
     """Runs ``write(temporary path)`` inside the atomic writer of ``target_path``.
 
     A count makes the temporary file replace the target; None discards it and leaves the
@@ -283,7 +283,7 @@ def _write_natively(target_path: PathLike, write: Callable[[str], object]) -> in
 
 
 def try_native_materialize(
-    source_path: PathLike,
+    source_path: FilePath,
     input_format: str,
     *,
     source_language: str | None = None,
@@ -308,7 +308,7 @@ def try_native_materialize(
 
 
 def try_native_po_materialize(
-    source_path: PathLike,
+    source_path: FilePath,
     *,
     source_locale: str = "",
     target_locale: str | None = None,
@@ -326,8 +326,8 @@ def try_native_po_materialize(
 
 
 def convert_native_path(
-    source_path: PathLike,
-    target_path: PathLike,
+    source_path: FilePath,
+    target_path: FilePath,
     input_format: str,
     output_format: str,
     *,
@@ -364,7 +364,7 @@ def convert_native_path(
 
 def try_native_base_export(
     document: BaseStructure,
-    target_path: PathLike,
+    target_path: FilePath,
     output_format: str,
     *,
     group_by_resource: bool = False,
@@ -394,7 +394,7 @@ def try_native_base_export(
 
 
 def try_native_base_po_interchange_export(
-    document: BaseStructure, target_path: PathLike, output_format: str
+    document: BaseStructure, target_path: FilePath, output_format: str
 ) -> int | None:
     """Writes a document read from PO as TMX or XLIFF with its PO fields kept."""
     _records.expect(document, BaseStructure, _BASE_STRUCTURE)
@@ -408,7 +408,7 @@ def try_native_base_po_interchange_export(
 
 
 def try_native_base_po_export(
-    document: BaseStructure, target_path: PathLike, *, mode: str = "auto"
+    document: BaseStructure, target_path: FilePath, *, mode: str = "auto"
 ) -> int | None:
     """Writes a document as a PO catalogue natively."""
     _records.expect(document, BaseStructure, _BASE_STRUCTURE)
@@ -465,7 +465,7 @@ class _NativeStreamingExporter(Protocol):
     """An items object that can write its document natively (the office items wrapper)."""
 
     def export(
-        self, document: StreamingStructure, target_path: PathLike, output_format: str
+        self, document: StreamingStructure, target_path: FilePath, output_format: str
     ) -> int | None: ...
 
 
@@ -507,7 +507,7 @@ class NativeInterchangeItems(_engine.PassThroughItems):
         self._snapshot = snapshot
 
     def export(
-        self, document: StreamingStructure, target_path: PathLike, output_format: str
+        self, document: StreamingStructure, target_path: FilePath, output_format: str
     ) -> int | None:
         """Converts the source file into ``target_path``: the units written, or None.
 
@@ -635,7 +635,7 @@ def attach_native_items(
 
 def try_native_interchange_export(
     document: StreamingStructure,
-    target_path: PathLike,
+    target_path: FilePath,
     output_format: str,
     *,
     group_by_resource: bool = False,

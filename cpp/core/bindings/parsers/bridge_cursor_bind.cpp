@@ -274,4 +274,32 @@ PAVIX_BINDINGS(parsers_bridge_cursor) {
           nb::arg("batch").none())
       .def_rw("_batch_index", &BridgeCursor::batch_index)
       .def_rw("_closed", &BridgeCursor::closed);
+  // The awaitable of `__anext__`, for the Python method of that name.
+  sub.def(
+      "next_item",
+      [](nb::handle bridge) {
+        if (!nb::inst_ready(bridge) ||
+            !PyObject_TypeCheck(bridge.ptr(),
+                                reinterpret_cast<PyTypeObject*>(nb::type<BridgeCursor>().ptr())))
+          pavix::py::throw_expected("pavix.parsers.async_bridge.AsyncExtractionBridge",
+                                    bridge.ptr());
+        return nb::steal(next_item_new(bridge.ptr()));
+      },
+      nb::arg("bridge").none());
+  // A class derived in Python that declares `__anext__` (so that its interface shows it) gets
+  // the interpreter's generic slot, which calls that method. This puts the native step back
+  // into the slot that `async for` uses; the method and the slot return the same awaitable.
+  sub.def(
+      "install_native_step",
+      [](nb::handle cls) {
+        auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+        if (!PyType_Check(cls.ptr()) ||
+            !PyType_IsSubtype(type,
+                              reinterpret_cast<PyTypeObject*>(nb::type<BridgeCursor>().ptr())) ||
+            !type->tp_as_async)
+          pavix::py::throw_expected("subclass of BridgeCursor", cls.ptr());
+        type->tp_as_async->am_anext = &BridgeCursor::anext;
+        PyType_Modified(type);
+      },
+      nb::arg("cls").none());
 }
