@@ -439,10 +439,19 @@ def test_rule_out_of_range_fails_at_the_first_plural_entry(catalogue):
         next(items)
 
 
-def test_invalid_plural_forms_header_fails_at_the_header(catalogue):
-    path = catalogue('msgid ""\nmsgstr "Plural-Forms: nplurals=2; plural=n +;\\n"\n')
+def test_unreadable_plural_forms_fails_only_when_a_plural_entry_needs_it(catalogue):
+    header = 'msgid ""\nmsgstr "Language: ro\\nPlural-Forms: nplurals=2; plural=n +;\\n"\n\n'
+    singular = catalogue(header + 'msgid "a"\nmsgstr "b"\n')
+    assert [i for i, _ in units(PoExtractor(singular))] == ["a"]
+    plural = catalogue(
+        header + 'msgid "a"\nmsgstr "b"\n\nmsgid "x"\nmsgid_plural "xs"\nmsgstr[0] ""\n'
+    )
+    items = PoExtractor(plural).extract(**RAW)
+    assert next(items)[0] == "a"
     with pytest.raises(GettextPluralError):
-        units(PoExtractor(path))
+        next(items)
+    # Without a locale the rule is never needed.
+    assert len(units(PoExtractor(plural, mode=Mode.SOURCE))) == 2
 
 
 def test_extraction_failures_name_the_file(catalogue):

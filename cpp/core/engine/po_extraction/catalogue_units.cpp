@@ -40,9 +40,8 @@ void CatalogueUnits::read_header(const PoEntry* entry, HeaderFields fields) {
       mode_ == ReadingMode::gettext)
     target_locale_ = *language;
   header.target_locale = target_locale_;
-  const std::string* plural_forms = header_field(fields, "Plural-Forms");
-  if (plural_forms && !plural_forms->empty())
-    rule_ = messages::parse_plural_forms(*plural_forms, kPluralFormsMaxTokens);
+  std::optional<std::string> plural_forms;
+  if (const std::string* value = header_field(fields, "Plural-Forms")) plural_forms = *value;
   if (entry) {
     header.from_entry = true;
     header.translator_comments = entry->tcomment_lines;
@@ -53,7 +52,7 @@ void CatalogueUnits::read_header(const PoEntry* entry, HeaderFields fields) {
   header.fields = std::move(fields);
   const std::string& locale =
       mode_ == ReadingMode::gettext ? target_locale_.value_or(std::string()) : source_locale_;
-  categories_.emplace(rule_, locale);
+  categories_.emplace(std::move(plural_forms), locale);
   header_ = std::move(header);
 }
 

@@ -10,8 +10,8 @@
 // forms take the base unit's id and "[n]"; all made unique by a UnitIdIndex.
 //
 // Failures: those of the tokenizer, the id index and the plural rule (GettextPluralError for
-// an unreadable Plural-Forms header when the header is read, and for a rule index out of
-// range when a plural entry needs its categories). An entry gives all its units or none.
+// an unreadable Plural-Forms header or a rule index out of range, when the first plural entry
+// needs its categories). An entry gives all its units or none.
 #pragma once
 
 #include <cstdint>
@@ -91,7 +91,6 @@ class CatalogueUnits {
   UnitIdIndex ids_;
   std::optional<CatalogueHeader> header_;
   std::optional<PluralCategoryTable> categories_;
-  std::optional<messages::PluralForms> rule_;
   std::uint64_t entry_index_ = 0;
   bool exhausted_ = false;
 };

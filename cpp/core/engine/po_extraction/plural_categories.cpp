@@ -3,6 +3,8 @@
 #include <bit>
 #include <vector>
 
+#include "po_extraction/limits.hpp"
+
 namespace pavix::po_extraction {
 namespace {
 
@@ -16,16 +18,20 @@ std::vector<std::uint64_t> sample_counts() {
 
 }  // namespace
 
-PluralCategoryTable::PluralCategoryTable(std::optional<messages::PluralForms> rule,
+PluralCategoryTable::PluralCategoryTable(std::optional<std::string> plural_forms,
                                          std::string locale)
-    : rule_(std::move(rule)), locale_(std::move(locale)) {}
+    : plural_forms_(std::move(plural_forms)), locale_(std::move(locale)) {
+  if (plural_forms_ && plural_forms_->empty()) plural_forms_.reset();
+}
 
 void PluralCategoryTable::build() {
   static const std::vector<std::uint64_t> kSamples = sample_counts();
+  const messages::PluralForms rule =
+      messages::parse_plural_forms(*plural_forms_, kPluralFormsMaxTokens);
   const auto rules = messages::locale_rules(locale_, messages::PluralTable::cardinal);
   std::unordered_map<int, std::uint8_t> table;
   for (std::uint64_t n : kSamples) {
-    const int form = messages::plural_index_64(*rule_->root, rule_->nplurals, n);
+    const int form = messages::plural_index_64(*rule.root, rule.nplurals, n);
     const auto category = messages::select_category(*rules, messages::PluralOperands::of_whole(n));
     table[form] |= static_cast<std::uint8_t>(1u << static_cast<int>(category));
   }
@@ -34,7 +40,7 @@ void PluralCategoryTable::build() {
 }
 
 std::optional<messages::Category> PluralCategoryTable::category(const std::string& index) {
-  if (!rule_ || locale_.empty()) return std::nullopt;
+  if (!plural_forms_ || locale_.empty()) return std::nullopt;
   if (!built_) build();
   // Indexes past the table (and numbers of any length) have no sample.
   if (index.size() > 9) return std::nullopt;
