@@ -12,6 +12,18 @@ __all__ = ["ExtractorNamespace", "JsonI18nExtractor", "PoExtractor", "extractors
 from pavix.parsers.pavix.extraction import PavixExtractor as PavixExtractor
 
 __all__ = ["ExtractorNamespace", "JsonI18nExtractor", "PavixExtractor", "extractors"]
+from pavix.parsers.tmx.extraction import TmxExtractor as TmxExtractor
+from pavix.parsers.tmx.models import TmxParseMode as TmxParseMode
+from pavix.parsers.tmx.parallel import TmxParallelOptions as TmxParallelOptions
+
+__all__ = [
+    "ExtractorNamespace",
+    "JsonI18nExtractor",
+    "TmxExtractor",
+    "TmxParallelOptions",
+    "TmxParseMode",
+    "extractors",
+]
 
 @dataclass(frozen=True)
 class ExtractorNamespace:
@@ -20,5 +32,6 @@ class ExtractorNamespace:
     xliff: type = ...
     po: type = ...
     pavix: type = ...
+    tmx: type = ...
 
 extractors: ExtractorNamespace

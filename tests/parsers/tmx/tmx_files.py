@@ -16,7 +16,8 @@ CAT_HEADER = (
 
 
 def tmx_document(body: str, header: str = HEADER) -> str:
-    return f'<?xml version="1.0" encoding="UTF-8"?>\n<tmx version="1.4">{header}<body>{body}</body></tmx>'
+    declaration = '<?xml version="1.0" encoding="UTF-8"?>\n'
+    return f'{declaration}<tmx version="1.4">{header}<body>{body}</body></tmx>'
 
 
 def write_tmx(directory: Path, body: str, header: str = HEADER, name: str = "t.tmx") -> Path:

@@ -17,6 +17,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
@@ -458,6 +459,7 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
   });
 
   nb::list out;
+  const py::GcPause pause;  // the batch's records form no cycles
   try {
     for (std::size_t i = 0; i < usable; ++i) {
       PendingRecord& entry = pending[i];
@@ -488,6 +490,33 @@ nb::tuple unit_from_markup(nb::handle extractor, nb::bytes markup) {
   nb::object data = build_unit_data(unit, classes, roots, view.domain);
   view.write_back(extractor);
   return nb::make_tuple(id, data);
+}
+
+// The PO step of a unit on its own: `extensions` (the unit's dict) is updated in place.
+nb::tuple gettext_from_markup(nb::handle extractor, nb::bytes markup, const std::string& unit_id,
+                              nb::dict extensions) {
+  Classes classes;
+  nb::dict roots = nb::cast<nb::dict>(field(extractor, "_gettext_plural_roots"));
+  OrderedTexts texts;
+  for (auto [key, value] : extensions) {
+    if (PyUnicode_Check(key.ptr()) && PyUnicode_Check(value.ptr())) {
+      texts.emplace_back(py::utf8_copy(key), py::utf8_copy(value));
+    }
+  }
+  const std::size_t known = texts.size();
+  std::vector<CommentValues> po_comments;
+  const std::string_view xml(markup.c_str(), markup.size());
+  const xml::FragmentTree tree = xml::FragmentTree::parse(xml);
+  const Gettext gettext = read_gettext(tree, tree.root(), unit_id, texts, po_comments);
+  // Keys read from properties replace or join the dict's; the others keep their values.
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    nb::str key = py::to_str(texts[i].first);
+    if (i < known && py::utf8_view(extensions[key]) == texts[i].second) continue;
+    extensions[key] = py::to_str(texts[i].second);
+  }
+  nb::object plural =
+      gettext.plural ? link_plural(gettext, extensions, roots, classes) : nb::none();
+  return nb::make_tuple(plural, classes.comments(po_comments, OriginValues{}));
 }
 
 xml::FragmentTree tree_of(nb::bytes markup) {
@@ -536,6 +565,8 @@ PAVIX_BINDINGS(tmx) {
   nb::module_ sub = m.def_submodule("tmx", "TMX units, inline codes, properties and headers");
   sub.def("convert_records", &convert_records, nb::arg("extractor"), nb::arg("records"),
           nb::arg("start"), nb::arg("strict"));
+  sub.def("gettext_from_markup", &gettext_from_markup, nb::arg("extractor"), nb::arg("markup"),
+          nb::arg("unit_id"), nb::arg("extensions"));
   sub.def("unit_from_markup", &unit_from_markup, nb::arg("extractor"), nb::arg("markup"));
   sub.def("segment_from_markup", &segment_from_markup, nb::arg("markup"), nb::arg("fast"));
   sub.def("properties_from_markup", &properties_from_markup, nb::arg("markup"),

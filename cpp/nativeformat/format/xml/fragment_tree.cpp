@@ -41,7 +41,8 @@ class FragmentTreeBuilder {
   }
 
   void run(std::string_view xml) {
-    Tokenizer tokenizer(memory_source(xml));
+    // The whole fragment fits the first buffer; one byte more lets the end be seen at once.
+    Tokenizer tokenizer(memory_source(xml), std::min(xml.size() + 1, kReadBufferBytes));
     for (;;) {
       const Event& event = tokenizer.next();
       switch (event.kind) {

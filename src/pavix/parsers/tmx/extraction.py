@@ -163,6 +163,12 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
             if value is not None:
                 self.extensions[alias] = value
 
+    def _gettext_fields(
+        self, element: etree._Element, unit_id: str, extensions: dict[str, str]
+    ) -> tuple[Plural | None, list[Comment]]:
+        """The PO fields of a catalogue-made unit into ``extensions``; (plural, PO comments)."""
+        return _engine.gettext_from_markup(self, element_markup(element), unit_id, extensions)
+
     def _has_fuzzy_flag(self, extensions: dict[str, str]) -> bool:
         return _engine.has_fuzzy_flag(extensions)
 

@@ -16,7 +16,7 @@ class TmxParseMode(enum.StrEnum):
     TEXT_WITH_STATUS = "text_status"
 
 
-@dataclasses.dataclass(kw_only=True)
+@dataclasses.dataclass
 class HeaderData:
     """A TMX ``header`` element: the producing tool, its date, languages and extensions."""
 

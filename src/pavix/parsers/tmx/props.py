@@ -24,7 +24,7 @@ _STATUS_BY_CODE = (
 )
 
 
-@dataclasses.dataclass(kw_only=True)
+@dataclasses.dataclass
 class ParsedTmxProps:
     """Everything `TmxProps.parse_all` reads from a unit."""
 
@@ -87,7 +87,9 @@ class TmxProps:
     def parse_meta_extensions(self, element: etree._Element) -> dict[str, str]:
         return self.parse_meta_extensions_from_attrs(element.attrib)
 
-    def parse_meta_extensions_from_attrs(self, attrs: Mapping[str, str]) -> dict[str, str]:
+    def parse_meta_extensions_from_attrs(
+        self, attrs: Mapping[str, str] | etree._Attrib
+    ) -> dict[str, str]:
         extensions = {}
         change_id = attrs.get("changeid")
         if change_id:

@@ -271,3 +271,35 @@ def test_cat_tool_file_in_every_mode(tmp_path):
         assert data.extensions == {"property.x_client_name": "Client", "unit_id": f"u{n}"}
     for _, data in runs[TmxParseMode.TEXT]:
         assert data.comments == [] and data.meta.created is None
+
+
+def test_gettext_fields_on_an_element(extractor):
+    element = etree.fromstring(
+        po_unit("g[1]", ("x-po-plural-index", "1"), ("x-po-extracted-comment", "c"),
+                ("x-po-msgctxt", "m"))
+    )  # fmt: skip
+    extensions = {"kept": "k", "po_msgid": "root id"}
+    plural, comments = extractor._gettext_fields(element, "g[1]", extensions)
+    assert plural.extensions == {"gettext_index": "1"} and plural.variant == ""
+    assert extensions == {
+        "kept": "k", "po_msgid": "root id", "gettext_index": "1", "po_msgctxt": "m",
+        "po_entry_index": "g",
+    }  # fmt: skip
+    assert [(c.context, c.context_key) for c in comments] == [("c", "m")]
+    assert extractor._gettext_fields(etree.fromstring("<tu/>"), "x", {}) == (None, [])
+
+
+def test_extract_async_gives_the_projected_pairs_in_batches_of_512(tmp_path):
+    import asyncio
+
+    path = write_tmx(tmp_path, "".join(cat_tool_unit(n) for n in range(600)), CAT_HEADER)
+    extractor = TmxExtractor(path)
+    bridge = extractor.extract_async(include_tags=True)
+
+    async def collect():
+        return [item async for item in bridge]
+
+    items = asyncio.run(collect())
+    assert bridge._batch_size == 512
+    assert items == list(TmxExtractor(path).extract(include_tags=True))
+    assert extractor.target_locales == ("de-DE",)

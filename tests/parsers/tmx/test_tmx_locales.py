@@ -3,10 +3,9 @@
 import logging
 
 import pytest
+from tmx_files import write_tmx
 
 from pavix.parsers.tmx.base import TmxParser
-
-from tmx_files import write_tmx
 
 
 @pytest.mark.parametrize(
