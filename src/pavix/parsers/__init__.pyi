@@ -15,6 +15,7 @@ __all__ = ["ExtractorNamespace", "JsonI18nExtractor", "PavixExtractor", "extract
 from pavix.parsers.tmx.extraction import TmxExtractor as TmxExtractor
 from pavix.parsers.tmx.models import TmxParseMode as TmxParseMode
 from pavix.parsers.tmx.parallel import TmxParallelOptions as TmxParallelOptions
+from pavix.parsers.xliff.extraction import XliffExtractor as XliffExtractor
 
 __all__ = [
     "ExtractorNamespace",
@@ -22,6 +23,7 @@ __all__ = [
     "TmxExtractor",
     "TmxParallelOptions",
     "TmxParseMode",
+    "XliffExtractor",
     "extractors",
 ]
 
@@ -33,5 +35,7 @@ class ExtractorNamespace:
     po: type = ...
     pavix: type = ...
     tmx: type = ...
+    tmx: type = ...
+    xliff: type = ...
 
 extractors: ExtractorNamespace

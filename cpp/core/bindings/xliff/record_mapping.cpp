@@ -7,6 +7,7 @@
 #include "bindings/xliff/plural_roots.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/py/type_check.hpp"
@@ -44,7 +45,8 @@ struct RecordMapper::Prepared {
   nb::object unit_id, source, target, targets, status, extensions, comments;
   bool complex = false;
   std::optional<std::string> group_id;
-  std::string fragment;
+  nb::object fragment_bytes;  // keeps `fragment` alive; bytes never change
+  std::string_view fragment;
   FileContext context;
   nb::object target_locale;
   std::optional<ParsedUnit> parsed;
@@ -121,8 +123,9 @@ RecordMapper::Prepared RecordMapper::prepare(nb::handle record) const {
   if (fragment.is_none()) {
     throw ValueError("Native XLIFF parser returned a complex unit without XML");
   }
-  prepared.fragment.assign(PyBytes_AS_STRING(fragment.ptr()),
-                           static_cast<std::size_t>(PyBytes_GET_SIZE(fragment.ptr())));
+  prepared.fragment = std::string_view(PyBytes_AS_STRING(fragment.ptr()),
+                                       static_cast<std::size_t>(PyBytes_GET_SIZE(fragment.ptr())));
+  prepared.fragment_bytes = std::move(fragment);
   nb::object index = py::dict_lookup(extensions, nb::str("resource_index"));
   prepared.context.index = index ? nb::cast<std::int64_t>(integer_of(index)) : 0;
   prepared.context.original = text_or_empty(extensions, "resource");
@@ -202,9 +205,10 @@ std::exception_ptr RecordMapper::map_batch(nb::handle records, std::vector<nb::o
       } catch (...) {
         record.failure = std::current_exception();
       }
-      std::string().swap(record.fragment);
     }
   });
+  // The batch's records form no cycles: collect once afterwards, not while they are made.
+  const py::GcPause pause;
   for (Prepared& record : prepared) {
     if (record.failure) return record.failure;
     try {

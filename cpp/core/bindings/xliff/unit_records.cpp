@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "pavix/common/errors.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/keyword_call.hpp"
+#include "pavix/py/short_str_cache.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -32,11 +34,37 @@ nb::object optional_str(const std::optional<std::string>& text) {
   return text ? nb::object(py::to_str(*text)) : nb::none();
 }
 
+// Code ids, pair ids and attribute names repeat from unit to unit: shared small strs.
+nb::object short_text(std::string_view text) {
+  return py::checked(py::short_str(text));
+}
+
+// The extension keys the unit engine writes, made once; any other key is made per unit.
+nb::object extension_key(std::string_view key) {
+  static constexpr std::string_view kKnown[] = {
+      "resource",       "resource_index", "unit_id",         "data_type",
+      "space",          "xliff_restype",  "segment_id",      "xliff_version",
+      "po_msgid",       "po_msgctxt",     "po_msgid_plural", "gettext_index",
+      "po_entry_index", "flags",          "references",      "po_previous"};
+  static PyObject* interned[std::size(kKnown)] = {};
+  for (std::size_t i = 0; i < std::size(kKnown); ++i) {
+    if (kKnown[i] != key) continue;
+    if (!interned[i]) {
+      interned[i] = PyUnicode_InternFromString(std::string(key).c_str());
+      if (!interned[i]) throw nb::python_error();
+    }
+    return nb::borrow(interned[i]);
+  }
+  return py::to_str(key);
+}
+
 }  // namespace
 
 nb::dict extensions_dict(const Extensions& extensions) {
   nb::dict dict;
-  for (const auto& [key, value] : extensions.entries()) dict[py::to_str(key)] = py::to_str(value);
+  for (const auto& [key, value] : extensions.entries()) {
+    dict[extension_key(key)] = py::to_str(value);
+  }
   return dict;
 }
 
@@ -63,11 +91,11 @@ nb::object UnitRecords::tie_data(const InlineCode& code) const {
   for (const auto& [name, value] : code.attributes)
     attributes[py::to_str(name)] = py::to_str(value);
   nb::object id = py::to_str(code.id);
-  nb::object type = nb::borrow(tie_types_->member(static_cast<std::size_t>(code.type)));
+  nb::object type = tie_type(code.type);
   nb::object attribute_data = py::to_str(code.attribute_data);
   nb::object position = nb::int_(code.position);
   nb::object order = nb::int_(code.order);
-  nb::object pair_id = optional_str(code.pair_id);
+  nb::object pair_id = code.pair_id ? short_text(*code.pair_id) : nb::none();
   nb::object original_name = py::to_str(code.original_name);
   nb::object original_text = optional_str(code.original_text);
   static const py::KeywordNames kNames{"id",           "type",  "attributes", "attribute_data",
@@ -79,27 +107,34 @@ nb::object UnitRecords::tie_data(const InlineCode& code) const {
        pair_id.ptr(), original_name.ptr(), original_text.ptr()}));
 }
 
-nb::object UnitRecords::tag_map(const InlineContent& content) const {
+nb::object UnitRecords::tie_type(std::string_view value) const {
+  for (std::size_t i = 0; i < std::size(kTieTypeValues); ++i) {
+    if (value == kTieTypeValues[i]) return nb::borrow(tie_types_->member(i));
+  }
+  throw RuntimeError("no TieType member for " + std::string(value));
+}
+
+nb::object UnitRecords::tag_map(const SegmentContent& content) const {
   nb::dict map;
-  for (const InlineCode& code : content.codes) map[py::to_str(code.id)] = tie_data(code);
+  for (const InlineCode& code : content.codes) map[short_text(code.id)] = tie_data(code);
   return map;
 }
 
-nb::object UnitRecords::parts(const InlineContent& content) const {
+nb::object UnitRecords::parts(const SegmentContent& content) const {
   nb::list parts;
-  for (const InlinePart& part : content.parts) {
+  for (const SegmentPart& part : content.parts) {
     if (part.is_code) {
-      nb::object ref = py::to_str(content.codes[part.code].id);
+      nb::object ref = short_text(part.value);
       parts.append(py::checked(py::call_positional(code_part_class_.ptr(), {ref.ptr()})));
     } else {
-      nb::object value = py::to_str(part.text);
+      nb::object value = py::to_str(part.value);
       parts.append(py::checked(py::call_positional(text_part_class_.ptr(), {value.ptr()})));
     }
   }
   return parts;
 }
 
-nb::object UnitRecords::inline_triple(const InlineContent& content) const {
+nb::object UnitRecords::inline_triple(const SegmentContent& content) const {
   return nb::make_tuple(py::to_str(content.text), tag_map(content), parts(content));
 }
 
@@ -154,7 +189,7 @@ nb::object UnitRecords::data(nb::handle source, nb::handle target, nb::handle ta
 nb::object UnitRecords::data(const ParsedUnit& unit, nb::handle target_locale, nb::handle plural,
                              nb::handle extensions) const {
   nb::object tags = nb::none();
-  if (unit.source.has_codes() || unit.target.has_codes()) {
+  if (!unit.source.codes.empty() || !unit.target.codes.empty()) {
     static const py::KeywordNames kNames{"source_tag_map", "target_tag_map", "source_parts",
                                          "target_parts"};
     nb::object source_map = tag_map(unit.source), target_map = tag_map(unit.target);
@@ -170,7 +205,7 @@ nb::object UnitRecords::data(const ParsedUnit& unit, nb::handle target_locale, n
     nb::object text = py::to_str(unit.target.text);
     if (has_locale) {
       nb::object target_tags = nb::none();
-      if (unit.target.has_codes() || !unit.target.parts.empty()) {
+      if (!unit.target.codes.empty() || !unit.target.parts.empty()) {
         nb::object map = tag_map(unit.target);
         nb::object target_parts = parts(unit.target);
         static const py::KeywordNames kNames{"tag_map", "parts"};

@@ -19,9 +19,9 @@ class UnitRecords {
   UnitRecords();
 
   // (text, tag map, parts).
-  nanobind::object inline_triple(const InlineContent& content) const;
-  nanobind::object tag_map(const InlineContent& content) const;
-  nanobind::object parts(const InlineContent& content) const;
+  nanobind::object inline_triple(const SegmentContent& content) const;
+  nanobind::object tag_map(const SegmentContent& content) const;
+  nanobind::object parts(const SegmentContent& content) const;
   nanobind::object status(Status status) const;
   nanobind::object comment(std::string_view text, nanobind::handle extensions) const;
   nanobind::object note_comment(const Note& note) const;
@@ -41,6 +41,8 @@ class UnitRecords {
   nanobind::object data_class_, target_data_class_, tags_class_, target_tags_class_,
       text_part_class_, code_part_class_, tie_data_class_, comment_class_, plural_class_,
       meta_class_;
+  nanobind::object tie_type(std::string_view value) const;
+
   std::shared_ptr<const py::EnumMembers::Snapshot> statuses_, tie_types_;
 };
 

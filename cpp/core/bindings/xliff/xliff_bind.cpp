@@ -26,8 +26,8 @@ namespace nb = nanobind;
 namespace {
 
 using pavix::xliff::FileContext;
-using pavix::xliff::InlineContent;
 using pavix::xliff::ParsedUnit;
+using pavix::xliff::SegmentContent;
 using pavix::xliff::binding::RecordMapper;
 using pavix::xliff::binding::UnitRecords;
 using pavix::xliff::binding::UnitStream;
@@ -39,7 +39,7 @@ std::string bytes_copy(nb::bytes markup) {
 
 nb::object parse_inline(nb::bytes markup, bool fast) {
   const std::string xml = bytes_copy(markup);
-  InlineContent content = pavix::py::run_released([&] {
+  SegmentContent content = pavix::py::run_released([&] {
     const FragmentTree tree = FragmentTree::parse(xml);
     return fast ? pavix::xliff::parse_inline_fast(tree, tree.root())
                 : pavix::xliff::parse_inline(tree, tree.root());

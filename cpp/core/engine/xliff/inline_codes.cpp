@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <unordered_map>
 
 #include "pavix/text/utf8.hpp"
 
@@ -13,7 +12,6 @@ namespace {
 using xml::FragmentTree;
 using Node = FragmentTree::NodeIndex;
 
-constexpr std::string_view kNamespaceDataMarker = "pavix:xml-namespaces\n";
 // The start of the namespace names of XLIFF 1.2 and 2.x.
 constexpr std::string_view kXliffNamespacePrefix = "urn:oasis:names:tc:xliff:document:";
 
@@ -68,29 +66,29 @@ std::string qualified_attribute_name(const FragmentTree& tree, Node node,
   return std::string(local);
 }
 
-TieType single_code_type(std::string_view local) {
-  if (local == "bpt" || local == "bx" || local == "sc") return TieType::kCustomOpen;
-  if (local == "ept" || local == "ex" || local == "ec") return TieType::kCustomClose;
-  return TieType::kCustomStandalone;
+std::string_view single_code_type(std::string_view local) {
+  if (local == "bpt" || local == "bx" || local == "sc") return inline_codes::kCustomOpen;
+  if (local == "ept" || local == "ex" || local == "ec") return inline_codes::kCustomClose;
+  return inline_codes::kCustomStandalone;
 }
 
-TieType semantic_type(const FragmentTree& tree, Node node, bool is_open) {
+std::string_view semantic_type(const FragmentTree& tree, Node node, bool is_open) {
   std::optional<std::string_view> value = tree.attribute(node, "ctype");
   if (!value || value->empty()) value = tree.attribute(node, "type");
   const std::string kind = ascii_lower(value.value_or(""));
   if (kind == "b" || kind == "bold" || kind == "x-bold" || kind == "fmt:bold") {
-    return is_open ? TieType::kBOpen : TieType::kBClose;
+    return is_open ? "b.open" : "b.close";
   }
   if (kind == "i" || kind == "italic" || kind == "x-italic" || kind == "fmt:italic") {
-    return is_open ? TieType::kIOpen : TieType::kIClose;
+    return is_open ? "i.open" : "i.close";
   }
   if (kind == "em" || kind == "emphasis" || kind == "fmt:emphasis") {
-    return is_open ? TieType::kEmOpen : TieType::kEmClose;
+    return is_open ? "em.open" : "em.close";
   }
   if (kind == "strong" || kind == "fmt:strong") {
-    return is_open ? TieType::kStrongOpen : TieType::kStrongClose;
+    return is_open ? "strong.open" : "strong.close";
   }
-  return is_open ? TieType::kCustomOpen : TieType::kCustomClose;
+  return is_open ? inline_codes::kCustomOpen : inline_codes::kCustomClose;
 }
 
 bool is_container(const FragmentTree& tree, Node node) {
@@ -104,7 +102,8 @@ bool is_container(const FragmentTree& tree, Node node) {
   return has_content && !listed(kAtomicElements, local);
 }
 
-// One parse: the state that lives for a single `source` or `target`.
+// One parse: the state that lives for a single `source` or `target`. Containers are walked
+// recursively, as deep as the tree, whose nesting the parser bounds (xml/limits.hpp).
 class Walk {
  public:
   explicit Walk(const FragmentTree& tree) : tree_(tree) {}
@@ -112,10 +111,8 @@ class Walk {
   void content(Node element, bool with_own_code) {
     std::optional<std::string> leading;
     if (!tree_.text(element).empty()) leading = std::string(tree_.text(element));
-    if (with_own_code) {
-      add_code(element, semantic_type(tree_, element, true), leading);
-    }
-    append_text(tree_.text(element));
+    if (with_own_code) add_code(element, semantic_type(tree_, element, true), leading);
+    segment_.append_text(tree_.text(element));
     for (Node child = tree_.first_child(element); child != FragmentTree::kNoNode;
          child = tree_.next_sibling(child)) {
       if (is_container(tree_, child)) {
@@ -128,46 +125,29 @@ class Walk {
         if (!inner.empty()) original = std::move(inner);
         add_code(child, single_code_type(tree_.local_name(child)), std::move(original));
       }
-      append_text(tree_.tail(child));
+      segment_.append_text(tree_.tail(child));
     }
     if (with_own_code) {
       add_code(element, semantic_type(tree_, element, false), std::move(leading));
     }
   }
 
-  InlineContent take() { return std::move(result_); }
+  SegmentContent take() { return segment_.finish(); }
 
  private:
-  void append_text(std::string_view run) {
-    if (run.empty()) return;
-    result_.text.append(run);
-    text_length_ += text::code_point_count(run);
-    InlinePart part;
-    part.text = std::string(run);
-    result_.parts.push_back(std::move(part));
-  }
-
   std::optional<std::string> pair_id(Node node) {
-    std::optional<std::string_view> key;
     for (const char* name : {"rid", "id", "xid"}) {
-      std::optional<std::string_view> value = tree_.attribute(node, name);
-      if (value && !value->empty()) {
-        key = value;
-        break;
-      }
+      const std::optional<std::string_view> value = tree_.attribute(node, name);
+      if (value && !value->empty()) return pair_ids_.normalize(*value);
     }
-    if (!key) key = tree_.attribute(node, "ctype");
-    if (!key) return std::nullopt;
-    auto [entry, inserted] = pair_ids_.try_emplace(std::string(*key));
-    if (inserted) entry->second = "p" + std::to_string(pair_ids_.size() - 1);
-    return entry->second;
+    const std::optional<std::string_view> ctype = tree_.attribute(node, "ctype");
+    if (!ctype) return std::nullopt;
+    return pair_ids_.normalize(*ctype);
   }
 
-  void add_code(Node node, TieType type, std::optional<std::string> original_text) {
-    InlineCode code;
-    code.order = result_.codes.size();
-    code.id = "c" + std::to_string(code.order);
-    code.type = type;
+  void add_code(Node node, std::string_view type, std::optional<std::string> original_text) {
+    std::optional<std::string> pair = pair_id(node);
+    InlineCode& code = segment_.add_code(type);
     for (const FragmentTree::Attribute& attribute : tree_.attributes(node)) {
       std::string name = qualified_attribute_name(tree_, node, attribute);
       std::string value(tree_.view(attribute.value));
@@ -179,65 +159,28 @@ class Walk {
         code.attributes.emplace_back(std::move(name), std::move(value));
       }
     }
-    code.attribute_data = namespace_data(tree_, node);
-    code.position = text_length_;
-    code.pair_id = pair_id(node);
+    code.attribute_data = inline_codes::namespace_data(tree_, node);
+    code.pair_id = std::move(pair);
     code.original_name = qualified_name(tree_, node);
     code.original_text = std::move(original_text);
-    InlinePart part;
-    part.is_code = true;
-    part.code = result_.codes.size();
-    result_.codes.push_back(std::move(code));
-    result_.parts.push_back(std::move(part));
   }
 
   const FragmentTree& tree_;
-  InlineContent result_;
-  std::size_t text_length_ = 0;
-  std::unordered_map<std::string, std::string> pair_ids_;
+  inline_codes::SegmentBuilder segment_;
+  inline_codes::PairIds pair_ids_;
 };
 
 }  // namespace
 
-std::string namespace_data(const FragmentTree& tree, Node element) {
-  std::vector<std::string_view> used;
-  if (!tree.prefix(element).empty()) used.push_back(tree.prefix(element));
-  const auto scope = tree.namespaces_in_scope(element);
-  for (const FragmentTree::Attribute& attribute : tree.attributes(element)) {
-    const std::string_view ns = tree.view(attribute.namespace_name);
-    if (ns.empty()) continue;
-    for (const FragmentTree::Namespace& declared : scope) {
-      const std::string_view prefix = tree.view(declared.prefix);
-      if (!prefix.empty() && tree.view(declared.name) == ns) {
-        used.push_back(prefix);
-        break;
-      }
-    }
-  }
-  if (used.empty()) return {};
-  std::string data(kNamespaceDataMarker);
-  bool first = true;
-  for (const FragmentTree::Namespace& declared : scope) {
-    const std::string_view prefix = tree.view(declared.prefix);
-    if (prefix.empty() || std::find(used.begin(), used.end(), prefix) == used.end()) continue;
-    if (!first) data.push_back('\n');
-    first = false;
-    data.append(prefix);
-    data.push_back('=');
-    data.append(tree.view(declared.name));
-  }
-  return data;
-}
-
-InlineContent parse_inline(const FragmentTree& tree, Node element) {
+SegmentContent parse_inline(const FragmentTree& tree, Node element) {
   Walk walk(tree);
   walk.content(element, false);
   return walk.take();
 }
 
-InlineContent parse_inline_fast(const FragmentTree& tree, Node element) {
+SegmentContent parse_inline_fast(const FragmentTree& tree, Node element) {
   if (tree.has_children(element)) return parse_inline(tree, element);
-  InlineContent content;
+  SegmentContent content;
   content.text = std::string(tree.text(element));
   return content;
 }

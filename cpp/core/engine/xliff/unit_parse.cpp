@@ -46,7 +46,8 @@ bool is_plural_group(const FragmentTree& tree, Node node) {
          tree.attribute(node, "restype") == std::optional<std::string_view>(kPluralGroupType);
 }
 
-// Every element of the subtree rooted at `node`, the node first, in document order.
+// Every element of the subtree rooted at `node`, the node first, in document order. The
+// recursion is as deep as the tree, whose nesting the parser bounds (xml/limits.hpp).
 template <class Visit>
 void visit_subtree(const FragmentTree& tree, Node node, Visit&& visit) {
   visit(node);

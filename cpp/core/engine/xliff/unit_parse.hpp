@@ -69,9 +69,9 @@ struct PluralForm {
 
 struct ParsedUnit {
   std::string unit_id;
-  InlineContent source;
+  SegmentContent source;
   bool has_target = false;
-  InlineContent target;
+  SegmentContent target;
   Status status = Status::kNew;
   Status target_status = Status::kNew;
   std::vector<Note> notes;

@@ -51,10 +51,10 @@ class FragmentTreeBuilder {
           break;
         case EventKind::kEmptyTag:
           start(event);
-          end();
+          end(event);
           break;
         case EventKind::kEndTag:
-          end();
+          end(event);
           break;
         case EventKind::kText:
           on_text(event, true);
@@ -268,7 +268,11 @@ class FragmentTreeBuilder {
     }
   }
 
-  void end() { open_.pop_back(); }
+  // The tokenizer matches end tags to open elements but lets one through when none is open.
+  void end(const Event& event) {
+    if (open_.empty()) throw SyntaxError("end tag outside the root element", event.begin);
+    open_.pop_back();
+  }
 
   FragmentTree& tree_;
   std::vector<NodeIndex> open_;

@@ -44,7 +44,10 @@ _PluralRoots = dict[str, tuple[str, Plural, dict[str, str]]]
 def _open_native_reader(path: str) -> Any:
     try:
         from pavix.parsers.interchange import open_native_reader
-    except ModuleNotFoundError:  # a build without the native bridge module: open it directly
+    except ModuleNotFoundError as error:
+        if error.name != "pavix.parsers.interchange":
+            raise
+        # A build without the native bridge module: the same reader, opened directly.
         from pavix._nativeformat import Reader
 
         return Reader(path, "xliff", None, None, "full")

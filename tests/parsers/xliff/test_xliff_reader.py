@@ -102,6 +102,8 @@ TRANS_UNIT = (
             "Native XLIFF parser returned an invalid unit fragment",
         ),
         ("<w><trans-unit>", "XML"),
+        ("</g><w/>", "XML"),
+        (f"<w>{TRANS_UNIT}</w></w>", "XML"),
         ("<w><trans-unit><source>&bad;</source></trans-unit></w>", "entity"),
     ],
 )
@@ -255,3 +257,47 @@ def test_xliff2_documents_have_no_header_notes(tmp_path):
     reader = XliffExtractor(str(write(tmp_path, xliff2(body))))
     assert [unit_id for unit_id, _ in reader.extract(**PLAIN)] == ["u"]
     assert reader.version == "2.0" and reader._native_syntax() is TagSyntax.XLIFF_20
+
+
+@pytest.mark.parametrize(
+    ("fault_after", "fails"), [("</header>", False), ("<trans-unit", False), ("<header>", True)]
+)
+def test_header_pass_reads_only_up_to_its_end(tmp_path, fault_after, fails):
+    text = xliff12('<trans-unit id="u"><source>s</source></trans-unit>', header=HEADER_PROPS)
+    cut = text.index(fault_after) + len(fault_after)
+    if fault_after == "<trans-unit":
+        cut = text.index("</trans-unit>") + len("</trans-unit>")
+    path = write(tmp_path, text[:cut] + "<broken <<")
+    reader = XliffExtractor(str(path))
+    if fails:
+        with pytest.raises(ValueError, match="XML"):
+            reader._read_po_header_extensions()
+        return
+    reader._read_po_header_extensions()
+    assert reader.extensions["po_header_previous"] == "p2"
+
+
+def test_the_native_reader_is_opened_through_the_bridge(tmp_path, fake_module):
+    from pavix._nativeformat import Reader
+
+    calls = []
+
+    def open_native_reader(path, format_name, *rest):
+        calls.append((path, format_name, rest))
+        return Reader(path, format_name, None, None, "full")
+
+    fake_module("pavix.parsers.interchange", open_native_reader=open_native_reader)
+    path = write(tmp_path, xliff12('<trans-unit id="a"><source>s</source></trans-unit>'))
+    assert [unit_id for unit_id, _ in XliffExtractor(path).extract(**PLAIN)] == ["a"]
+    # Opened once for the metadata; the read reuses the open reader.
+    assert calls == [(str(path), "xliff", ())]
+
+
+def test_props_outside_the_header_are_ignored(tmp_path):
+    outside = '<prop-group><prop prop-type="x-po-header-flags">outside</prop></prop-group>'
+    header = '<header><prop prop-type="x-po-metadata-json">{}</prop></header>'
+    text = xliff12('<trans-unit id="u"><source>s</source></trans-unit>', header=header)
+    path = write(tmp_path, text.replace("<header>", outside + "<header>"))
+    reader = XliffExtractor(str(path))
+    reader._read_po_header_extensions()
+    assert reader.extensions == {"input_format": "xliff", "po_metadata_json": "{}"}
