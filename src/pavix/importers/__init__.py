@@ -6,7 +6,7 @@ units are read as they are iterated) and ``import_x_async`` (an asynchronous ite
 (unit id, ``Data``) pairs read on a worker thread). All end with the same projection
 keywords. ``import_file``, ``stream_file`` and ``import_file_async`` detect the format first.
 
-Parts of the package, each a module:
+The modules of the package:
 
 - ``_options``: module-wide defaults, the projection keywords and the progress bar.
 - ``_assembly``: collecting units into documents, merging repeated ids and XLIFF copies,
@@ -19,12 +19,12 @@ Parts of the package, each a module:
 - ``_conversions``: TMX and sheet conversions from file to file.
 - ``_dispatch``: the format-agnostic entry points.
 
-A module whose reader is not part of this build is left out, and so are its names.
+The package publishes what each module lists in its ``__all__``, private helpers included.
 """
 
 import importlib
 
-_PARTS = (
+_MODULES = (
     "pavix.importers._options",
     "pavix.importers._assembly",
     "pavix.importers._xml_root",
@@ -38,33 +38,16 @@ _PARTS = (
     "pavix.importers._dispatch",
 )
 
-# Reader modules that later parts of the system bring; a part needing one of them at import
-# time is left out while it is missing.
-_OPTIONAL_READERS = ("pavix.parsers.po", "pavix.parsers.tmx.models")
 
-
-def _import_part(module_name):
-    try:
-        return importlib.import_module(module_name)
-    except ModuleNotFoundError as error:
-        missing = error.name or ""
-        if any(
-            missing == reader or reader.startswith(missing + ".") for reader in _OPTIONAL_READERS
-        ):
-            return None
-        raise
-
-
-def _load_parts():
+def _published():
     names = {}
-    for module_name in _PARTS:
-        module = _import_part(module_name)
-        if module is not None:
-            names.update((name, getattr(module, name)) for name in module.__all__)
+    for module_name in _MODULES:
+        module = importlib.import_module(module_name)
+        names.update((name, getattr(module, name)) for name in module.__all__)
     return names
 
 
-_names = _load_parts()
+_names = _published()
 globals().update(_names)
 __all__ = sorted(name for name in _names if not name.startswith("_"))
 del _names

@@ -3,15 +3,8 @@
 from dataclasses import dataclass
 
 from pavix.parsers.json_i18n.extraction import JsonI18nExtractor as JsonI18nExtractor
-from pavix.parsers.xliff.extraction import XliffExtractor as XliffExtractor
-
-__all__ = ["ExtractorNamespace", "JsonI18nExtractor", "XliffExtractor", "extractors"]
-from pavix.parsers.po.extraction import PoExtractor as PoExtractor
-
-__all__ = ["ExtractorNamespace", "JsonI18nExtractor", "PoExtractor", "extractors"]
 from pavix.parsers.pavix.extraction import PavixExtractor as PavixExtractor
-
-__all__ = ["ExtractorNamespace", "JsonI18nExtractor", "PavixExtractor", "extractors"]
+from pavix.parsers.po.extraction import PoExtractor as PoExtractor
 from pavix.parsers.tmx.extraction import TmxExtractor as TmxExtractor
 from pavix.parsers.tmx.models import TmxParseMode as TmxParseMode
 from pavix.parsers.tmx.parallel import TmxParallelOptions as TmxParallelOptions
@@ -20,6 +13,8 @@ from pavix.parsers.xliff.extraction import XliffExtractor as XliffExtractor
 __all__ = [
     "ExtractorNamespace",
     "JsonI18nExtractor",
+    "PavixExtractor",
+    "PoExtractor",
     "TmxExtractor",
     "TmxParallelOptions",
     "TmxParseMode",
@@ -31,10 +26,8 @@ __all__ = [
 class ExtractorNamespace:
     json: type = ...
     json_i18n: type = ...
-    xliff: type = ...
-    po: type = ...
     pavix: type = ...
-    tmx: type = ...
+    po: type = ...
     tmx: type = ...
     xliff: type = ...
 
