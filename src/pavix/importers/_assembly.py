@@ -41,7 +41,6 @@ __all__ = [
     "_xliff_native_syntax",
 ]
 
-_CountingItems = _native.CountingItems
 
 # The markup inline codes were written in, by the format a document was first read from.
 _NATIVE_SYNTAX_BY_INPUT_FORMAT = {
@@ -50,6 +49,28 @@ _NATIVE_SYNTAX_BY_INPUT_FORMAT = {
     "docx": TagSyntax.DOCX,
     "pptx": TagSyntax.PPTX,
 }
+
+
+class _CountingItems:
+    """A re-iterable wrapper over ``items`` that counts the pairs its passes hand out.
+
+    ``count`` grows by one before each pair is handed out, across passes; nothing is
+    closed. The passes themselves run in the core extension.
+    """
+
+    def __init__(self, items: Iterable[ExtractItem]) -> None:
+        self._counter = _native.CountingItems(items)
+
+    @property
+    def _items(self) -> Iterable[ExtractItem]:
+        return self._counter._items
+
+    @property
+    def count(self) -> int:
+        return self._counter.count
+
+    def __iter__(self) -> Iterator[ExtractItem]:
+        return iter(self._counter)
 
 
 def _collect_items(
