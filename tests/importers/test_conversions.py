@@ -5,7 +5,7 @@ import subprocess
 
 import pytest
 from importer_doubles import SheetReader
-from tmx_files import numbered, write_tmx
+from tmx_documents import numbered, write_tmx
 
 from pavix import importers
 from pavix.data.structure import ConversionStats

@@ -3,7 +3,7 @@
 import asyncio
 
 import pytest
-from tmx_files import numbered, write_tmx
+from tmx_documents import numbered, write_tmx
 
 from pavix import importers
 from pavix.parsers.tmx.models import TmxParseMode
