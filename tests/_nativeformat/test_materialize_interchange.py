@@ -208,3 +208,24 @@ def test_malformed_file_raises_value_error(tmp_path):
     path = write(tmp_path / "b.tmx", tmx('<tu tuid="a"><tuv xml:lang="en"><seg>s</tuv></tu>'))
     with pytest.raises(ValueError, match="^invalid XML: "):
         native.materialize_interchange(path, "tmx")
+
+
+@pytest.mark.parametrize(
+    ("languages", "source", "target", "targets"),
+    [
+        ({}, "Hi", None, {"de": "Hallo"}),
+        ({"source_language": "de"}, "Hallo", None, {"en": "Hi"}),
+        ({"source_language": "de", "target_language": "en"}, "Hallo", "Hi", {}),
+    ],
+)
+def test_languages_choose_source_and_target(tmp_path, languages, source, target, targets):
+    body = (
+        '<tu tuid="t"><tuv xml:lang="en"><seg>Hi</seg></tuv>'
+        '<tuv xml:lang="de"><seg>Hallo</seg></tuv></tu>'
+    )
+    document = native.materialize_interchange(
+        write(tmp_path / "l.tmx", tmx(body)), "tmx", **languages
+    )
+    unit = document.data["t"]
+    assert (unit.source, unit.target) == (source, target)
+    assert {k: v.text for k, v in unit.targets.items()} == targets
