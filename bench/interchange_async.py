@@ -17,15 +17,13 @@ shows the median and the best round of each, with the CPU time of the whole proc
 ratio of the medians. The machine's load shows in the async figure first (it hands work
 between two threads), so compare figures taken in one run only.
 
-A third row reads the same way with the event loop's default executor limited to one thread
-(``loop.set_default_executor(ThreadPoolExecutor(1))``, the caller's choice): the bridge starts
-one run per window of three lists on the default executor, and the standard executor hands
-successive runs to whichever of its idle threads wakes first, so the reader's state moves
-between threads; with one thread it stays on one.
+Two more rows run both paths with the process held to one CPU (``os.sched_setaffinity``,
+the threads the run starts inherit it). They show where the async path's extra time goes:
+the worker thread builds every Data object and the loop's thread takes it and frees it, so
+on two cores each object's memory moves between their caches; on one core it does not.
 """
 
 import asyncio
-import concurrent.futures
 import os
 import statistics
 import tempfile
@@ -71,11 +69,8 @@ def sync_read(path: Path) -> int:
     return count
 
 
-def async_read(path: Path, one_thread: bool = False) -> int:
+def async_read(path: Path) -> int:
     async def consume() -> int:
-        if one_thread:
-            executor = concurrent.futures.ThreadPoolExecutor(1)
-            asyncio.get_running_loop().set_default_executor(executor)
         count = 0
         async with PavixExtractor(str(path), eager=False).extract_async() as bridge:
             async for _unit_id, _data in bridge:
@@ -85,8 +80,19 @@ def async_read(path: Path, one_thread: bool = False) -> int:
     return asyncio.run(consume())
 
 
-def async_read_one_thread(path: Path) -> int:
-    return async_read(path, one_thread=True)
+def on_one_core(read):
+    """`read`, run with this thread (and the threads it starts) held to one CPU."""
+
+    def pinned(path: Path) -> int:
+        allowed = os.sched_getaffinity(0)
+        os.sched_setaffinity(0, {min(allowed)})
+        try:
+            return read(path)
+        finally:
+            os.sched_setaffinity(0, allowed)
+
+    pinned.__name__ = f"{read.__name__} on one core"
+    return pinned
 
 
 def measured(read, path: Path) -> tuple[float, float]:
@@ -102,7 +108,12 @@ def main() -> None:
     path = interchange_file(UNITS)
     size_mb = path.stat().st_size / 1e6
     print(f"{path.name}: {UNITS} units, {size_mb:.0f} MB; {ROUNDS} rounds, paths alternating")
-    ways = {"sync": sync_read, "async": async_read, "async, 1 thread": async_read_one_thread}
+    ways = {
+        "sync": sync_read,
+        "async": async_read,
+        "sync, one core": on_one_core(sync_read),
+        "async, one core": on_one_core(async_read),
+    }
     rounds: dict[str, list[tuple[float, float]]] = {name: [] for name in ways}
     for _ in range(ROUNDS):
         for name, read in ways.items():
@@ -121,8 +132,8 @@ def main() -> None:
     best = min(w for w, _ in rounds["async"]) / min(w for w, _ in rounds["sync"])
     print(
         f"async/sync wall time: median {ratio:.3f}, best rounds {best:.3f} "
-        f"(target <= {TARGET_RATIO:.2f}); with one executor thread: median "
-        f"{medians['async, 1 thread'] / medians['sync']:.3f}"
+        f"(target <= {TARGET_RATIO:.2f}); on one core: median "
+        f"{medians['async, one core'] / medians['sync, one core']:.3f}"
     )
 
 
