@@ -217,10 +217,22 @@ nb::object UnitStream::make_pair(PoUnit& unit) {
     comments.append(py::checked(py::call_by_keywords(
         comment_.ptr(), kCommentNames, {context.ptr(), key.ptr(), extensions.ptr()})));
   }
-  nb::dict extensions;
-  for (const auto& [key, value] : unit.extensions)
-    extensions[extension_key(key)] = value.size() <= 8 ? small_text(value) : py::to_str(value);
   nb::str source = py::to_str(unit.source);
+  nb::object variant;
+  if (unit.plural) variant = py::to_str(unit.plural->variant);
+  nb::dict extensions;
+  for (const auto& [key, value] : unit.extensions) {
+    // The msgid (or msgid_plural) is mostly the source too: one str serves both.
+    nb::object text;
+    if (value == unit.source) {
+      text = source;
+    } else if (variant.is_valid() && value == unit.plural->variant) {
+      text = variant;
+    } else {
+      text = py::to_str(value);
+    }
+    extensions[extension_key(key)] = text;
+  }
   nb::object target = unit.target ? nb::object(py::to_str(*unit.target)) : nb::none();
   nb::object meta = meta_();
   nb::object status = statuses_[static_cast<int>(unit.status)];
@@ -230,7 +242,6 @@ nb::object UnitStream::make_pair(PoUnit& unit) {
     plural_extensions[kGettextIndex.get()] = small_text(unit.plural->index);
     nb::object category =
         unit.plural->category ? categories_[static_cast<int>(*unit.plural->category)] : nb::none();
-    nb::str variant = py::to_str(unit.plural->variant);
     static const py::KeywordNames kPluralNames{"variant", "category", "extensions"};
     nb::object plural = py::checked(py::call_by_keywords(
         plural_.ptr(), kPluralNames, {variant.ptr(), category.ptr(), plural_extensions.ptr()}));

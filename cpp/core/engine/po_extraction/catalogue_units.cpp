@@ -80,6 +80,7 @@ bool CatalogueUnits::read(std::vector<PoUnit>& out, std::size_t max_units) {
 std::vector<std::pair<std::string, std::string>> CatalogueUnits::extensions(
     const PoEntry& entry) const {
   std::vector<std::pair<std::string, std::string>> map;
+  map.reserve(8);
   map.emplace_back("po_entry_index", std::to_string(entry_index_));
   map.emplace_back("po_msgid", entry.msgid);
   if (entry.msgctxt) map.emplace_back("po_msgctxt", *entry.msgctxt);

@@ -100,14 +100,14 @@ void PoEntryTokenizer::apply_line(std::string_view line) {
 bool PoEntryTokenizer::apply_keyword(std::string_view line) {
   auto keyword = [&](std::string_view word, Field field, std::string& out) {
     if (!line.starts_with(word)) return false;
-    out = decode(strip(line.substr(word.size())));
+    out.clear();
+    decode_into(out, strip(line.substr(word.size())));
     field_ = field;
     return true;
   };
   if (line.starts_with("msgctxt ")) {
-    std::string value;
-    keyword("msgctxt ", Field::msgctxt, value);
-    entry_.msgctxt = std::move(value);
+    if (!entry_.msgctxt) entry_.msgctxt.emplace();
+    keyword("msgctxt ", Field::msgctxt, *entry_.msgctxt);
     return true;
   }
   if (keyword("msgid_plural ", Field::msgid_plural, entry_.msgid_plural)) return true;
@@ -121,7 +121,8 @@ bool PoEntryTokenizer::apply_keyword(std::string_view line) {
   if (!digits || digits->length >= rest.size() || rest[digits->length] != ']') return false;
   rest.remove_prefix(digits->length + 1);
   if (space_length_at(rest, 0) == 0) return false;
-  std::string text = decode(strip(rest));
+  std::string text;
+  decode_into(text, strip(rest));
   plural_slot(digits->value) = std::move(text);
   plural_index_ = digits->value;
   field_ = Field::msgstr_plural;
@@ -160,7 +161,7 @@ void PoEntryTokenizer::append_continuation(std::string_view line) {
       target = &plural_slot(plural_index_);
       break;
   }
-  *target += decode(line);
+  decode_into(*target, line);
 }
 
 void PoEntryTokenizer::append_bounded(std::vector<std::string>& list, std::string_view value,
@@ -202,10 +203,9 @@ void PoEntryTokenizer::extend_occurrences(std::string_view value) {
   }
 }
 
-std::string PoEntryTokenizer::decode(std::string_view literal) const {
-  std::string out;
+void PoEntryTokenizer::decode_into(std::string& out, std::string_view literal) const {
   const auto error = po::unescape_po_literal(literal, out, po::HexEscapes::code_points);
-  if (!error) return out;
+  if (!error) return;
   const std::string where = lines_.location(lines_.number());
   if (error->fault == po::LiteralFault::not_quoted)
     throw ValueError(

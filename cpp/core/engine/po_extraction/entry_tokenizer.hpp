@@ -53,7 +53,8 @@ class PoEntryTokenizer {
   void append_bounded(std::vector<std::string>& list, std::string_view value, const char* name);
   void extend_flags(std::string_view value);
   void extend_occurrences(std::string_view value);
-  std::string decode(std::string_view literal) const;
+  // Appends the text of `literal` to `out`.
+  void decode_into(std::string& out, std::string_view literal) const;
   std::string& plural_slot(const std::string& index);
   [[noreturn]] void fail(const std::string& message) const;
 

@@ -517,3 +517,15 @@ def test_id_spool_removed_after_early_close(catalogue, tmp_path, monkeypatch):
     all_ids = [i for i, _ in units(PoExtractor(path))]
     assert all_ids[-1] == "m1#2" and len(set(all_ids)) == 5001
     assert spools(tmp_path) == []
+
+
+def test_closing_the_raw_stream_releases_the_spool_at_once(catalogue):
+    path = catalogue("".join(f'msgid "m{n}"\nmsgstr ""\n\n' for n in range(4100)))
+    stream = PoExtractor(path)._extract()
+    for _ in range(4097):
+        next(stream)
+    directory = stream._id_directory
+    assert directory is not None and os.path.isdir(directory)
+    stream.close()
+    assert not os.path.exists(directory), "removed by close, not only when the stream is freed"
+    assert list(stream) == []
