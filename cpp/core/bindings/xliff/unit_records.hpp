@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "bindings/inline_codes/segment_records.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "xliff/inline_codes.hpp"
 #include "xliff/unit_parse.hpp"
@@ -19,9 +20,9 @@ class UnitRecords {
   UnitRecords();
 
   // (text, tag map, parts).
-  nanobind::object inline_triple(const SegmentContent& content) const;
-  nanobind::object tag_map(const SegmentContent& content) const;
-  nanobind::object parts(const SegmentContent& content) const;
+  nanobind::object inline_triple(const SegmentContent& content) const {
+    return segments_.triple(content);
+  }
   nanobind::object status(Status status) const;
   nanobind::object comment(std::string_view text, nanobind::handle extensions) const;
   nanobind::object note_comment(const Note& note) const;
@@ -36,14 +37,10 @@ class UnitRecords {
                         nanobind::handle comments, nanobind::handle extensions) const;
 
  private:
-  nanobind::object tie_data(const InlineCode& code) const;
-
-  nanobind::object data_class_, target_data_class_, tags_class_, target_tags_class_,
-      text_part_class_, code_part_class_, tie_data_class_, comment_class_, plural_class_,
-      meta_class_;
-  nanobind::object tie_type(std::string_view value) const;
-
-  std::shared_ptr<const py::EnumMembers::Snapshot> statuses_, tie_types_;
+  nanobind::object data_class_, target_data_class_, tags_class_, target_tags_class_, comment_class_,
+      plural_class_, meta_class_;
+  std::shared_ptr<const py::EnumMembers::Snapshot> statuses_;
+  mutable inline_codes::binding::SegmentRecords segments_;
 };
 
 // The dict of an Extensions map, in its order.

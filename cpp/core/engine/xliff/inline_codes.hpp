@@ -18,11 +18,6 @@ using inline_codes::InlineCode;
 using inline_codes::SegmentContent;
 using inline_codes::SegmentPart;
 
-// The code kinds an XLIFF segment produces (TieType values).
-inline constexpr const char* kTieTypeValues[] = {
-    "custom.open", "custom.close", "custom.standalone", "b.open",      "b.close",     "i.open",
-    "i.close",     "em.open",      "em.close",          "strong.open", "strong.close"};
-
 // The full walk of `element`'s content (no code for the element itself). An element with
 // text and no children gives one text part.
 SegmentContent parse_inline(const xml::FragmentTree& tree, xml::FragmentTree::NodeIndex element);
