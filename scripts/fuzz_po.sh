@@ -25,6 +25,7 @@ sources=(
   cpp/nativeformat/format/placeholder/error.cpp
   cpp/common/src/text/*.cpp
   cpp/common/src/io/byte_source.cpp
+  cpp/common/src/po/*.cpp
   cpp/common/src/errors.cpp
 )
 clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \

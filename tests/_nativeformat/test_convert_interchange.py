@@ -659,3 +659,66 @@ def test_unwritable_target_is_a_plain_os_error(tmp_path):
     with pytest.raises(OSError) as caught:
         native.convert_interchange(str(source), str(tmp_path / "no" / "o.po"), "tmx", "po")
     assert type(caught.value) is OSError
+
+
+@pytest.mark.parametrize(
+    ("name", "text", "languages"),
+    [
+        # XLIFF input keeps an empty translation; TMX input leaves an empty variant out.
+        (
+            "e.xlf",
+            xliff('<trans-unit id="a"><source>s</source><target></target></trans-unit>'),
+            ["en", "de"],
+        ),
+        ("e.tmx", tmx(tu("a", "s", "")), ["en"]),
+    ],
+)
+def test_empty_targets_in_tmx_output(tmp_path, name, text, languages):
+    source = write(tmp_path / name, text)
+    out = tmp_path / "o.tmx"
+    input_format = "xliff" if name.endswith(".xlf") else "tmx"
+    assert native.convert_interchange(str(source), str(out), input_format, "tmx") == 1
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    assert [tuv.get(lang) for tuv in etree.parse(str(out)).iter("tuv")] == languages
+
+
+def test_copy_reads_the_whole_file_with_every_check(tmp_path):
+    # A comment holding a character XML 1.0 forbids passes the plain reading, not the copy's.
+    text = PLAIN_TMX.replace("<body>", "<body><!-- \x01 -->")
+    source = write(tmp_path / "c.tmx", text)
+    assert native.convert_interchange(str(source), str(tmp_path / "plain.tmx"), "tmx", "tmx") == 2
+    with pytest.raises(ValueError, match="U\\+0001"):
+        native.convert_interchange(
+            str(source), str(tmp_path / "copy.tmx"), "tmx", "tmx", copy_if_same=True
+        )
+    assert not (tmp_path / "copy.tmx").exists()
+
+
+def test_copy_needs_mode_full(tmp_path):
+    source = write(tmp_path / "c.tmx", PLAIN_TMX)
+    out = tmp_path / "t.tmx"
+    native.convert_interchange(str(source), str(out), "tmx", "tmx", mode="text", copy_if_same=True)
+    assert out.read_bytes() != source.read_bytes()
+
+
+def test_repeated_message_with_a_context_keeps_it_before_the_unit_id(tmp_path):
+    context = prop("x-po-msgctxt", "menu")
+    units = tu("a", "Open", "Öffnen", context) + tu("b", "Open", "Offen", context)
+    # Its own context is the one the second unit was given.
+    units += tu("c", "Open", "Los", prop("x-po-msgctxt", "menu b"))
+    count, out = convert_to_po(tmp_path, "r.tmx", tmx(units))
+    assert count == 3
+    assert [(e.msgctxt, e.msgstr) for e in polib.pofile(str(out))] == [
+        ("menu", "Öffnen"),
+        ("menu b", "Offen"),
+        ("menu b c", "Los"),
+    ]
+    msgfmt_check(out)
+
+
+@pytest.mark.parametrize("target", ["bad\0name.po", "missing-folder/out.po"])
+def test_output_that_cannot_be_created_is_a_plain_os_error(tmp_path, target):
+    source = write(tmp_path / "c.tmx", PLAIN_TMX)
+    with pytest.raises(OSError) as caught:
+        native.convert_interchange(str(source), str(tmp_path / target), "tmx", "po")
+    assert type(caught.value) is OSError

@@ -52,7 +52,8 @@ STATUSES = {
 
 
 def expected_from_reader(path, format_name, **options):
-    """The units the streaming Reader's records describe, built independently."""
+    """The units the streaming Reader's records describe, built independently; the reader;
+    whether a record was complex."""
     reader = native.Reader(path, format_name, **options)
     records = []
     while batch := reader.read_batch(512):
@@ -69,7 +70,7 @@ def expected_from_reader(path, format_name, **options):
             view["targets"] = {locale: text or None for locale, text in targets}
         view["extensions"] = extensions
         units[unit_id] = view
-    return units, reader
+    return units, reader, any(record[0] for record in records)
 
 
 def unit_view(data):
@@ -84,12 +85,15 @@ def unit_view(data):
 
 @pytest.mark.skipif(not CORPUS_FILES, reason="the shared corpus is not there")
 @pytest.mark.parametrize("path", CORPUS_FILES, ids=[p.name for p in CORPUS_FILES])
-@pytest.mark.parametrize("mode", ["text", "text_status"])
+@pytest.mark.parametrize("mode", ["full", "text", "text_status"])
 def test_agrees_with_the_reader_on_the_corpus(path, mode):
     format_name = "tmx" if path.suffix == ".tmx" else "xliff"
     document = native.materialize_interchange(str(path), format_name, mode=mode)
+    expected, reader, complex_seen = expected_from_reader(str(path), format_name, mode=mode)
+    if complex_seen:
+        assert document is None
+        return
     assert isinstance(document, BaseStructure)
-    expected, reader = expected_from_reader(str(path), format_name, mode=mode)
     assert list(document.data) == list(expected)
     assert {k: unit_view(v) for k, v in document.data.items()} == expected
     assert document.source_locale == (reader.source_locale or "")
@@ -208,3 +212,24 @@ def test_malformed_file_raises_value_error(tmp_path):
     path = write(tmp_path / "b.tmx", tmx('<tu tuid="a"><tuv xml:lang="en"><seg>s</tuv></tu>'))
     with pytest.raises(ValueError, match="^invalid XML: "):
         native.materialize_interchange(path, "tmx")
+
+
+@pytest.mark.parametrize(
+    ("languages", "source", "target", "targets"),
+    [
+        ({}, "Hi", None, {"de": "Hallo"}),
+        ({"source_language": "de"}, "Hallo", None, {"en": "Hi"}),
+        ({"source_language": "de", "target_language": "en"}, "Hallo", "Hi", {}),
+    ],
+)
+def test_languages_choose_source_and_target(tmp_path, languages, source, target, targets):
+    body = (
+        '<tu tuid="t"><tuv xml:lang="en"><seg>Hi</seg></tuv>'
+        '<tuv xml:lang="de"><seg>Hallo</seg></tuv></tu>'
+    )
+    document = native.materialize_interchange(
+        write(tmp_path / "l.tmx", tmx(body)), "tmx", **languages
+    )
+    unit = document.data["t"]
+    assert (unit.source, unit.target) == (source, target)
+    assert {k: v.text for k, v in unit.targets.items()} == targets

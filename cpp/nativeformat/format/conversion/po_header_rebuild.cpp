@@ -5,6 +5,7 @@
 #include "conversion/po_target_text.hpp"
 #include "pavix/common/errors.hpp"
 #include "po_output/metadata_json.hpp"
+#include "tmx_xliff/vocabulary.hpp"
 
 namespace pavix::conversion {
 namespace {
@@ -102,7 +103,16 @@ void set_default_po_header_fields(PoHeaderEntry& header,
                                   const std::optional<std::string>& target_locale) {
   po_output::pairs_set(header.fields, "Content-Type", "text/plain; charset=UTF-8");
   po_output::pairs_set(header.fields, "Content-Transfer-Encoding", "8bit");
-  if (target_locale) po_output::pairs_set(header.fields, "Language", *target_locale);
+  if (!target_locale) return;
+  // A header that names the same locale in its own spelling ("sl_SI" for "sl-SI") keeps it:
+  // the locale read from the file is normalised, the catalogue's field is not.
+  for (const auto& [key, value] : header.fields) {
+    if (key == "Language") {
+      if (tmx_xliff::locale_equals(value, *target_locale)) return;
+      break;
+    }
+  }
+  po_output::pairs_set(header.fields, "Language", *target_locale);
 }
 
 }  // namespace pavix::conversion

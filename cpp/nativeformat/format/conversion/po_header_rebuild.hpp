@@ -32,7 +32,8 @@ void fold_gettext_header_unit(po_output::PoHeaderEntry& header,
                               const std::optional<std::string>& target_locale);
 
 // "Content-Type", "Content-Transfer-Encoding" and, with a target locale, "Language", each set
-// in place or appended.
+// in place or appended; a "Language" field that names the target locale in another spelling
+// (case, "_" for "-") is kept as it is.
 void set_default_po_header_fields(po_output::PoHeaderEntry& header,
                                   const std::optional<std::string>& target_locale);
 
