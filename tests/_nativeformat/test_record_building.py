@@ -265,3 +265,30 @@ def test_repeated_timestamps_are_shared_within_a_call():
     first, second = batch(*units).to_units()
     assert first.meta.created is second.meta.created
     assert (first.meta.updated, second.meta.updated) == ("1", "2")
+
+
+def _error_of(call):
+    with pytest.raises(TypeError) as raised:
+        call()
+    return str(raised.value)
+
+
+def test_a_replaced_inner_class_makes_the_outer_record_refuse_it_as_a_call_would(monkeypatch):
+    # The package's own classes are filled without a call, but what the module holds in place
+    # of an inner class still meets the outer field's check.
+    import types
+
+    records = batch(Data("s", plural=Plural("v")))
+    monkeypatch.setattr(structure, "Plural", lambda **fields: types.SimpleNamespace(**fields))
+    expected = _error_of(lambda: Data("s", plural=types.SimpleNamespace(variant="v")))
+    assert _error_of(records.to_units) == expected
+
+
+def test_another_record_class_in_a_class_place_is_called_by_keyword(monkeypatch):
+    # DecimalQuantity has a field "value" too, of another type and beside required fields:
+    # it is called as a user would call it, never filled as if it were TextPart.
+    from pavix.messages.plural_rules import DecimalQuantity
+
+    records = batch(Data("s", tags=Tags(source_parts=[structure.TextPart("x")])))
+    monkeypatch.setattr(structure, "TextPart", DecimalQuantity)
+    assert _error_of(records.to_units) == _error_of(lambda: DecimalQuantity(value="x"))
