@@ -16,6 +16,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
+#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/release.hpp"
 #include "tmx_xliff/record_reader.hpp"
 
@@ -152,6 +153,9 @@ class Reader {
       release_state();
       finished_ = true;
     }
+    // The batch's tuples all survive it: collections their allocation would start only walk
+    // them again and again.
+    const pavix::py::GcPause pause;
     nb::object list = checked(PyList_New(static_cast<Py_ssize_t>(batch.records.size())));
     for (std::size_t i = 0; i < batch.records.size(); ++i) {
       PyList_SET_ITEM(list.ptr(), i, record_tuple(batch.records[i]).release().ptr());

@@ -1001,6 +1001,14 @@ bool NativeFields::read(PyObject* record, PyObject** out) const {
   return true;
 }
 
+bool NativeFields::places(PyObject* record, Places& out) const {
+  PyObject* cls = reinterpret_cast<PyObject*>(Py_TYPE(record));
+  if (!fits(cls)) return false;
+  out.slots_ = owning_engine()->slots(record);
+  out.positions_ = positions_;
+  return true;
+}
+
 PyObject* engine_capsule() {
   return PyCapsule_New(const_cast<EngineCalls*>(&kLocalCalls), kCapsuleName, nullptr);
 }

@@ -236,6 +236,23 @@ class NativeFields {
   // object: the binding reads its attributes instead.
   bool read(PyObject* record, PyObject** out) const;
 
+  // Where the fields of a record live, for readers that run interpreter code between two
+  // fields (which may reassign them): places[i] is the value names[i] holds at the time of
+  // the call, borrowed, null as for read(). Valid while the record is alive.
+  class Places {
+   public:
+    PyObject* operator[](std::size_t index) const { return slots_[positions_[index]]; }
+
+   private:
+    friend class NativeFields;
+    PyObject** slots_ = nullptr;
+    std::array<std::uint8_t, kMaxNativeFields> positions_{};
+  };
+
+  // The places of the fields of `record` when its class fits; false, with `out` untouched and
+  // no exception, for any other object.
+  bool places(PyObject* record, Places& out) const;
+
  private:
   const char* class_name_;
   std::vector<const char*> names_;
