@@ -292,3 +292,35 @@ def test_another_record_class_in_a_class_place_is_called_by_keyword(monkeypatch)
     records = batch(Data("s", tags=Tags(source_parts=[structure.TextPart("x")])))
     monkeypatch.setattr(structure, "TextPart", DecimalQuantity)
     assert _error_of(records.to_units) == _error_of(lambda: DecimalQuantity(value="x"))
+
+
+@pytest.mark.parametrize(
+    "unit",
+    [
+        Data("s"),
+        Data("s", target="t", status=TranslationStatus.NEW, extensions={"k": "v"}),
+        Data(
+            "s",
+            plural=Plural("v", 2, PluralCategory.FEW),
+            meta=Meta(usage_count=3, created="c"),
+            comments=[Comment("c", origin=Origin(project="p"))],
+            tags=Tags({"k": TieData("k", TieType.BR, order=-1)}),
+        ),
+    ],
+    ids=["defaults", "plain", "nested"],
+)
+def test_records_filled_natively_behave_as_records_a_user_builds(unit):
+    import copy
+    import pickle
+
+    (back,) = batch(unit).to_units()
+    assert repr(back) == repr(unit)
+    assert pickle.loads(pickle.dumps(back)) == unit
+    assert copy.deepcopy(back) == unit
+    assert dataclasses.asdict(back) == dataclasses.asdict(unit)
+    # Each record gets its own fresh containers, made on first read.
+    (other,) = batch(unit).to_units()
+    back.comments.append(Comment("new"))
+    assert other.comments == unit.comments
+    with pytest.raises(TypeError, match="str object expected"):
+        back.source = 1

@@ -53,6 +53,15 @@ def test_a_replaced_occurrence_class_is_called_with_the_fields_in_order(monkeypa
     assert detect("Hi %s, {name}") == tuple(dataclasses.astuple(record) for record in records)
 
 
+def test_occurrences_hash_and_pickle_as_records_a_user_builds():
+    for occurrence in detect("Hi %s, {name} %(count)d"):
+        built = PlaceholderOccurrence(*dataclasses.astuple(occurrence))
+        assert hash(occurrence) == hash(built)
+        assert pickle.loads(pickle.dumps(occurrence)) == built
+        with pytest.raises(dataclasses.FrozenInstanceError):
+            occurrence.key = "x"
+
+
 def test_offsets_count_utf8_bytes():
     (occurrence,) = detect("Grüße %s")
     assert (occurrence.start_byte, occurrence.end_byte) == (8, 10)

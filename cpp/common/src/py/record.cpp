@@ -993,14 +993,6 @@ PyObject* NativeFields::build(PyObject* cls, PyObject* const* values, uint32_t g
                                 names_.size(), values, given);
 }
 
-bool NativeFields::read(PyObject* record, PyObject** out) const {
-  PyObject* cls = reinterpret_cast<PyObject*>(Py_TYPE(record));
-  if (!fits(cls)) return false;
-  PyObject** slots = owning_engine()->slots(record);
-  for (size_t i = 0; i < names_.size(); ++i) out[i] = slots[positions_[i]];
-  return true;
-}
-
 bool NativeFields::places(PyObject* record, Places& out) const {
   PyObject* cls = reinterpret_cast<PyObject*>(Py_TYPE(record));
   if (!fits(cls)) return false;

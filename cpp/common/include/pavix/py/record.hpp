@@ -229,16 +229,11 @@ class NativeFields {
   // cannot be made, or a field without default is not given (the TypeError of the call).
   PyObject* build(PyObject* cls, PyObject* const* values, std::uint32_t given) const;
 
-  // The fields of `record` when its class fits: out[i] is the value of names[i] borrowed
-  // from the record (valid until interpreter code runs), or null for a lazily defaulted field
-  // not made yet (which reads as its fresh empty value) and for a field left unset (a record
-  // made by __new__ alone). False, with nothing written and no exception, for any other
-  // object: the binding reads its attributes instead.
-  bool read(PyObject* record, PyObject** out) const;
-
-  // Where the fields of a record live, for readers that run interpreter code between two
-  // fields (which may reassign them): places[i] is the value names[i] holds at the time of
-  // the call, borrowed, null as for read(). Valid while the record is alive.
+  // Where the fields of a record live: places[i] is the value names[i] holds at the time of
+  // the call (so a reader that runs interpreter code between two fields, which may reassign
+  // them, sees each field as it is), borrowed, or null for a lazily defaulted field not made
+  // yet (which reads as its fresh empty value) and for a field left unset (a record made by
+  // __new__ alone). Valid while the record is alive.
   class Places {
    public:
     PyObject* operator[](std::size_t index) const { return slots_[positions_[index]]; }
