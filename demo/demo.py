@@ -1,77 +1,61 @@
-"""Reads a gettext catalogue with the native PO reader, saves it as interchange text
-(".pavix"), reads that back and checks that every unit came back equal.
+"""Converts a gettext catalogue to XLIFF and back to PO with pavix's native converter, then
+has the gettext tools judge the result: ``msgfmt -c`` must accept it and ``msgcmp`` must find
+it equivalent to the original.
 
 Usage: python demo/demo.py [CATALOGUE.po] [OUTPUT_DIR]
-Without a catalogue, the French catalogue of the shared corpus is used when it is present.
+Without a catalogue the German sample beside this script is used.
 """
 
+import shutil
+import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
 
-from pavix._nativeformat import PavixReader, PavixWriter, PoReader
+from pavix._nativeformat import convert_interchange
 
-BATCH = 2048
-
-
-def default_catalogue() -> Path:
-    for folder in Path(__file__).resolve().parents:
-        candidate = folder / "shared" / "corpus" / "po" / "glib20.fr.po"
-        if candidate.is_file():
-            return candidate
-    sys.exit("demo: give the path of a PO catalogue")
+SAMPLE = Path(__file__).resolve().parent / "sample.de.po"
 
 
-def read_all(reader) -> list:
-    units = []
-    while batch := reader.read_batch(BATCH):
-        units.extend(batch)
-    reader.close()
-    return units
+def gettext_tool(*args: str) -> subprocess.CompletedProcess:
+    if shutil.which(args[0]) is None:
+        sys.exit(f"demo: {args[0]} is missing (Debian package gettext)")
+    return subprocess.run(args, capture_output=True, text=True, check=False)
+
+
+def convert(source: Path, target: Path, input_format: str, output_format: str) -> tuple[int, float]:
+    started = time.perf_counter()
+    mode = "gettext" if input_format == "po" else "full"
+    count = convert_interchange(str(source), str(target), input_format, output_format, mode=mode)
+    if count is None:
+        sys.exit(f"demo: the native converter declined {source}")
+    return count, time.perf_counter() - started
 
 
 def main() -> None:
-    catalogue = Path(sys.argv[1]) if len(sys.argv) > 1 else default_catalogue()
+    catalogue = Path(sys.argv[1]) if len(sys.argv) > 1 else SAMPLE
     out_dir = Path(sys.argv[2]) if len(sys.argv) > 2 else Path(tempfile.mkdtemp(prefix="pavix-"))
-    output = out_dir / (catalogue.stem + ".pavix")
+    out_dir.mkdir(parents=True, exist_ok=True)
+    xliff = out_dir / (catalogue.stem + ".xlf")
+    back = out_dir / (catalogue.stem + ".roundtrip.po")
 
-    started = time.perf_counter()
-    reader = PoReader(str(catalogue))
-    header = (reader.source_locale, reader.target_locale, reader.target_locales)
-    units = read_all(reader)
-    read_po = time.perf_counter()
+    units, to_xliff = convert(catalogue, xliff, "po", "xliff")
+    entries, to_po = convert(xliff, back, "xliff", "po")
 
-    source_locale, target_locale, target_locales = header
-    writer = PavixWriter(
-        path=str(output),
-        source_locale=source_locale or "",
-        target_locale=target_locale,
-        target_locales=target_locales or [],
-        format_version="0.1",
-        export_origin="pavix demo",
-        export_timestamp="",
-        source_language=None,
-        target_language=None,
-        target_languages=[],
-        extensions={},
+    checked = gettext_tool("msgfmt", "-c", "-o", "/dev/null", str(back))
+    if checked.returncode != 0:
+        sys.exit(f"demo: msgfmt -c refused {back}:\n{checked.stderr}")
+    compared = gettext_tool(
+        "msgcmp", "--use-fuzzy", "--use-untranslated", str(back), str(catalogue)
     )
-    for unit_id, unit in units:
-        writer.write(unit_id, unit)
-    writer.close()
-    wrote = time.perf_counter()
+    if compared.returncode != 0:
+        sys.exit(f"demo: msgcmp finds {back} differs from {catalogue}:\n{compared.stderr}")
 
-    restored = read_all(PavixReader(str(output)))
-    done = time.perf_counter()
-    if restored != units:
-        sys.exit("demo: the interchange file did not read back equal")
-
-    plurals = sum(1 for _, unit in units if unit.plural is not None)
-    print(f"catalogue   {catalogue} ({source_locale or 'source'} -> {target_locale})")
-    print(f"units       {len(units)} ({plurals} plural forms)")
-    print(f"read PO     {(read_po - started) * 1000:.1f} ms")
-    print(f"write       {(wrote - read_po) * 1000:.1f} ms -> {output}")
-    print(f"read back   {(done - wrote) * 1000:.1f} ms, every unit equal")
+    print(f"catalogue  {catalogue}")
+    print(f"PO -> XLIFF  {units} translation units in {to_xliff * 1000:.1f} ms -> {xliff}")
+    print(f"XLIFF -> PO  {entries} entries in {to_po * 1000:.1f} ms -> {back}")
+    print("checked    msgfmt -c accepts the result; msgcmp finds it equivalent to the original")
 
 
 if __name__ == "__main__":

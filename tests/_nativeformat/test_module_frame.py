@@ -48,31 +48,12 @@ PUBLIC = {
     "backend_version": "()",
 }
 
-# Built so far; the rest come with the readers, writers and conversions.
-REGISTERED = [
-    "Reader",
-    "export_base_interchange",
-    "export_stream_interchange",
-    "PavixReader",
-    "PavixWriter",
-    "detect_placeholders",
-    "project_placeholders",
-    "project_data_placeholders",
-    "resolve_data_placeholders",
-    "literalize_data_placeholders",
-    "canonicalize_placeholders",
-    "reform_placeholders",
-    "PoReader",
-    "materialize_po",
-    "export_base_po",
-    "export_base_po_interchange",
-    "backend_version",
-]
+# The module is complete: every public name is registered, in this order.
+REGISTERED = list(PUBLIC)
 
 
 def test_all_lists_the_registered_names_in_registration_order():
     assert native.__all__ == REGISTERED
-    assert native.__all__ == [name for name in PUBLIC if name in native.__all__]
     public_attributes = [name for name in vars(native) if name in PUBLIC]
     assert public_attributes == native.__all__
 

@@ -3,12 +3,29 @@
 from dataclasses import dataclass
 
 from pavix.parsers.json_i18n.extraction import JsonI18nExtractor as JsonI18nExtractor
+from pavix.parsers.po.extraction import PoExtractor as PoExtractor
+from pavix.parsers.tmx.extraction import TmxExtractor as TmxExtractor
+from pavix.parsers.tmx.models import TmxParseMode as TmxParseMode
+from pavix.parsers.tmx.parallel import TmxParallelOptions as TmxParallelOptions
+from pavix.parsers.xliff.extraction import XliffExtractor as XliffExtractor
 
-__all__ = ["ExtractorNamespace", "JsonI18nExtractor", "extractors"]
+__all__ = [
+    "ExtractorNamespace",
+    "JsonI18nExtractor",
+    "PoExtractor",
+    "TmxExtractor",
+    "TmxParallelOptions",
+    "TmxParseMode",
+    "XliffExtractor",
+    "extractors",
+]
 
 @dataclass(frozen=True)
 class ExtractorNamespace:
     json: type = ...
     json_i18n: type = ...
+    po: type = ...
+    tmx: type = ...
+    xliff: type = ...
 
 extractors: ExtractorNamespace

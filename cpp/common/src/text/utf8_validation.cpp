@@ -50,4 +50,11 @@ std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) {
   return std::nullopt;
 }
 
+std::string describe_utf8_fault(const Utf8Fault& fault) {
+  if (fault.invalid_length == 0)
+    return "incomplete utf-8 byte sequence from index " + std::to_string(fault.valid_up_to);
+  return "invalid utf-8 sequence of " + std::to_string(fault.invalid_length) +
+         " bytes from index " + std::to_string(fault.valid_up_to);
+}
+
 }  // namespace pavix::text

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pavix/po/limits.hpp"
+
 namespace pavix::po {
 
 // Largest content of one physical line (after its line end and a leading byte-order mark are
@@ -18,8 +20,7 @@ inline constexpr std::uint64_t kEntryRawInputLimit = 16777216;
 // Size of the read buffer over the file: lines are taken straight from it.
 inline constexpr std::size_t kReadBufferBytes = 65536;
 
-// Most distinct msgstr[n] indexes one entry may hold. Every index becomes a unit, and an
-// index costs a plural category and a unit id; gettext languages use at most six forms.
-inline constexpr std::size_t kMaxPluralForms = 1024;
+// Most distinct msgstr[n] indexes of one entry: kMaxPluralForms, shared with the core
+// extension's PO extractor (pavix/po/limits.hpp).
 
 }  // namespace pavix::po

@@ -24,11 +24,4 @@ std::string_view trim(std::string_view s) {
   return text::trim_unicode_white_space(s);
 }
 
-std::string describe_utf8_fault(const Utf8Fault& fault) {
-  if (fault.invalid_length == 0)
-    return "incomplete utf-8 byte sequence from index " + std::to_string(fault.valid_up_to);
-  return "invalid utf-8 sequence of " + std::to_string(fault.invalid_length) +
-         " bytes from index " + std::to_string(fault.valid_up_to);
-}
-
 }  // namespace pavix::po

@@ -21,12 +21,10 @@ std::string_view trim_start(std::string_view utf8);
 std::string_view trim_end(std::string_view utf8);
 std::string_view trim(std::string_view utf8);
 
-// The first fault of bytes that are not valid UTF-8 (see the shared text layer).
+// The first fault of bytes that are not valid UTF-8, and its description (see the shared
+// text layer).
+using text::describe_utf8_fault;
 using text::find_utf8_fault;
 using text::Utf8Fault;
-
-// "invalid utf-8 sequence of N bytes from index I" or
-// "incomplete utf-8 byte sequence from index I".
-std::string describe_utf8_fault(const Utf8Fault& fault);
 
 }  // namespace pavix::po

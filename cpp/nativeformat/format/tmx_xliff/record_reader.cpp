@@ -13,6 +13,7 @@
 #include "xml/errors.hpp"
 #include "xml/limits.hpp"
 #include "xml/markup.hpp"
+#include "xml/references.hpp"
 
 namespace pavix::tmx_xliff {
 namespace {
@@ -339,19 +340,10 @@ void XmlRecordReader::on_reference(const xml::Event& event) {
   if (!inside_root_ || root_closed_) {
     throw ValueError("XML document contains an entity reference outside the root element");
   }
-  std::string character;
-  if (!event.name.empty() && event.name[0] == '#') {
-    std::string reason;
-    const std::optional<char32_t> c = xml::parse_character_reference(event.name, reason);
-    if (!c) throw ValueError("invalid XML character reference: " + reason);
-    if (!xml::is_xml10_char(*c)) {
-      throw ValueError(xml::xml10_message("XML character reference", *c));
-    }
-    xml::append_utf8(character, *c);
-  } else if (const char c = xml::predefined_entity(event.name)) {
-    character.push_back(c);
-  } else {
-    throw ValueError("unresolved XML entity reference: &" + std::string(event.name) + ";");
+  const std::string character = xml::resolve_entity_reference(event.name);
+  if (const xml::TextFault fault = xml::check_xml10_text(character);
+      fault.kind == xml::TextFault::kForbiddenCharacter) {
+    throw ValueError(xml::xml10_message("XML character reference", fault.code_point));
   }
   if (std::string* sink = character_sink()) append_to(*sink, character);
 }

@@ -135,6 +135,9 @@ class XmlRecordReader {
   void end_element(std::string_view local);
   NativeXmlRecord finish_unit_record(std::uint64_t unit_end);
   std::string reference_source() const;
+  // The id of the gettext plural group directly around a 1.x unit with id `id`, when the id
+  // does not already name it.
+  std::optional<std::string> enclosing_plural_group(std::string_view id) const;
   bool full() const { return options_.mode == Mode::kFull; }
   std::string_view unit_element() const;
 
@@ -167,6 +170,12 @@ class XmlRecordReader {
   std::optional<std::string> xliff2_unit_id_;
   std::vector<std::string> xliff2_unit_notes_;
   std::optional<std::string> xliff2_note_;
+  // Open XLIFF 1.x groups: the depth each opened at, and the id of a gettext plural group.
+  struct OpenGroup {
+    std::size_t depth;
+    std::optional<std::string> plural_id;
+  };
+  std::vector<OpenGroup> xliff_groups_;
   std::uint64_t file_counter_ = 0;
   std::uint64_t generated_id_counter_ = 0;
 

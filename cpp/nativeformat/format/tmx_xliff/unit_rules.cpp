@@ -35,6 +35,21 @@ std::string XmlRecordReader::unique_id(const std::string& base) {
   return std::move(id.value());
 }
 
+std::optional<std::string> XmlRecordReader::enclosing_plural_group(std::string_view id) const {
+  if (xliff_groups_.empty() || xliff_groups_.back().depth + 1 != depth_) return std::nullopt;
+  const std::optional<std::string>& group = xliff_groups_.back().plural_id;
+  if (!group) return std::nullopt;
+  // The fragment of a unit leaves its group out. Ids of the form "<group id>[N]" already name
+  // the group; any other id needs the group's id carried beside it.
+  const std::size_t bracket = id.rfind('[');
+  bool indexed = bracket != std::string_view::npos && id.size() - bracket > 2 && id.back() == ']';
+  for (std::size_t i = bracket + 1; indexed && i + 1 < id.size(); ++i) {
+    indexed = id[i] >= '0' && id[i] <= '9';
+  }
+  if (indexed && id.substr(0, bracket) == *group) return std::nullopt;
+  return group;
+}
+
 std::string_view XmlRecordReader::unit_element() const {
   if (options_.format == Format::kTmx) return "tu";
   return xliff2_ ? "segment" : "trans-unit";
@@ -145,6 +160,14 @@ void XmlRecordReader::read_header_element(std::string_view local,
     xliff2_note_ = std::string();
     return;
   }
+  if (!xliff2_ && local == "group") {
+    OpenGroup group{depth_, std::nullopt};
+    if (decode_attribute(attributes, "restype") == std::optional<std::string>(kPluralGroupType)) {
+      group.plural_id = decode_attribute(attributes, "id").value_or("");
+    }
+    xliff_groups_.push_back(std::move(group));
+    return;
+  }
   if (local == "file") {
     FileContext context;
     context.index = file_counter_++;
@@ -196,6 +219,9 @@ void XmlRecordReader::start_unit_record(const std::vector<Attribute>& attributes
     if (!xliff2_) {
       base = id.empty() ? index_text : id;
       unit.extensions["unit_id"] = id;
+      if (const std::optional<std::string> group = enclosing_plural_group(id)) {
+        unit.extensions[std::string(kPluralGroupKey)] = *group;
+      }
     } else {
       const std::string unit_id = xliff2_unit_id_.value_or("");
       if (!id.empty()) {
@@ -324,6 +350,8 @@ void XmlRecordReader::end_element(std::string_view local) {
     }
     if (tmx && local == "header") {
       tmx_header_open_ = false;
+    } else if (!tmx && local == "group" && !xliff_groups_.empty()) {
+      xliff_groups_.pop_back();
     } else if (!tmx && local == "file") {
       file_.reset();
     } else if (!tmx && xliff2_ && local == "unit") {

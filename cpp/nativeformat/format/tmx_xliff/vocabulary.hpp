@@ -6,6 +6,12 @@
 
 namespace pavix::tmx_xliff {
 
+// `restype` of an XLIFF 1.x group holding the forms of one gettext plural message.
+inline constexpr std::string_view kPluralGroupType = "x-gettext-plurals";
+// Record extension carrying that group's id to a unit whose own id does not name it (the
+// unit's markup leaves the group out); the reader takes it off the unit.
+inline constexpr std::string_view kPluralGroupKey = "__pavix_native_xliff_plural_group";
+
 // "_" becomes "-"; the first subtag lower case, later two-letter subtags upper case, later
 // four-letter subtags title case, others unchanged ("EN_us" -> "en-US", "zh-hant" ->
 // "zh-Hant"). The empty text stays empty.

@@ -34,8 +34,9 @@ bool is_reference_body(std::string_view body) {
 
 }  // namespace
 
-Tokenizer::Tokenizer(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {
-  buffer_.resize(kReadBufferBytes);
+Tokenizer::Tokenizer(std::unique_ptr<ByteSource> source, std::size_t buffer_bytes)
+    : source_(std::move(source)) {
+  buffer_.resize(std::max<std::size_t>(buffer_bytes, 64));
 }
 
 Tokenizer::~Tokenizer() = default;

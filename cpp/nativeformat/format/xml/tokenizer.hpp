@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "xml/byte_source.hpp"
+#include "xml/limits.hpp"
 
 namespace pavix::xml {
 
@@ -49,8 +50,10 @@ struct Event {
 class Tokenizer {
  public:
   // Tokenises `source`, which must yield UTF-8 (see decode_input in xml/encoding.hpp). A
-  // leading byte-order mark is skipped.
-  explicit Tokenizer(std::unique_ptr<ByteSource> source);
+  // leading byte-order mark is skipped. `buffer_bytes` is the read buffer's first size: a
+  // small document in memory (a unit's fragment) needs no more than its own length.
+  explicit Tokenizer(std::unique_ptr<ByteSource> source,
+                     std::size_t buffer_bytes = kReadBufferBytes);
   ~Tokenizer();
   Tokenizer(const Tokenizer&) = delete;
   Tokenizer& operator=(const Tokenizer&) = delete;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pavix::text {
@@ -25,5 +26,10 @@ inline std::size_t valid_utf8_prefix(std::string_view bytes) {
   const auto fault = find_utf8_fault(bytes);
   return fault ? fault->valid_up_to : bytes.size();
 }
+
+// "invalid utf-8 sequence of N bytes from index I" or
+// "incomplete utf-8 byte sequence from index I": the fault in the words of the readers'
+// messages.
+std::string describe_utf8_fault(const Utf8Fault& fault);
 
 }  // namespace pavix::text

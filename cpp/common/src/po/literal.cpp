@@ -1,17 +1,17 @@
-#include "po/literal.hpp"
+#include "pavix/po/literal.hpp"
 
 #include <cstdio>
 #include <cstring>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/display_quoted.hpp"
 #include "pavix/text/utf8.hpp"
-#include "placeholder/error.hpp"
 
 namespace pavix::po {
 namespace {
 
 LiteralError fail(LiteralFault fault, std::uint32_t value = 0) {
-  return LiteralError{fault, value, Utf8Fault{}};
+  return LiteralError{fault, value, text::Utf8Fault{}};
 }
 
 int hex_value(char c) {
@@ -22,10 +22,10 @@ int hex_value(char c) {
 }
 
 // Appends the byte or character of a numeric escape's value.
-std::optional<LiteralError> append_numeric(std::string& out, std::uint64_t value,
+std::optional<LiteralError> append_numeric(std::string& out, std::uint64_t value, bool as_byte,
                                            bool& wrote_high_byte) {
   if (value > 0xFFFFFFFFu) return fail(LiteralFault::escape_too_large);
-  if (value < 256) {
+  if (value < (as_byte ? 256u : 128u)) {
     out += static_cast<char>(value);
     wrote_high_byte |= value >= 0x80;
     return std::nullopt;
@@ -38,7 +38,8 @@ std::optional<LiteralError> append_numeric(std::string& out, std::uint64_t value
 
 }  // namespace
 
-std::optional<LiteralError> unescape_po_literal(std::string_view literal, std::string& out) {
+std::optional<LiteralError> unescape_po_literal(std::string_view literal, std::string& out,
+                                                HexEscapes hex) {
   if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"')
     return fail(LiteralFault::not_quoted);
   const std::string_view body = literal.substr(1, literal.size() - 2);
@@ -81,7 +82,8 @@ std::optional<LiteralError> unescape_po_literal(std::string_view literal, std::s
         for (int d; i < body.size() && (d = hex_value(body[i])) >= 0; ++i, ++digits)
           value = value > 0xFFFFFFFFu ? value : value * 16 + static_cast<unsigned>(d);
         if (digits == 0) return fail(LiteralFault::hex_without_digits);
-        if (auto error = append_numeric(out, value, wrote_high_byte)) return error;
+        const bool as_byte = hex == HexEscapes::bytes;
+        if (auto error = append_numeric(out, value, as_byte, wrote_high_byte)) return error;
         break;
       }
       default:
@@ -89,7 +91,7 @@ std::optional<LiteralError> unescape_po_literal(std::string_view literal, std::s
           std::uint64_t value = static_cast<unsigned>(e - '0');
           for (int k = 0; k < 2 && i < body.size() && body[i] >= '0' && body[i] <= '7'; ++k, ++i)
             value = value * 8 + static_cast<unsigned>(body[i] - '0');
-          if (auto error = append_numeric(out, value, wrote_high_byte)) return error;
+          if (auto error = append_numeric(out, value, true, wrote_high_byte)) return error;
         } else {
           // Any other character stands for itself, "\"" and "\\" included. It may be the
           // first byte of a multi-byte character; its other bytes follow as plain bytes.
@@ -98,7 +100,7 @@ std::optional<LiteralError> unescape_po_literal(std::string_view literal, std::s
     }
   }
   if (wrote_high_byte) {
-    if (auto fault = find_utf8_fault(std::string_view(out).substr(start)))
+    if (auto fault = text::find_utf8_fault(std::string_view(out).substr(start)))
       return LiteralError{LiteralFault::invalid_utf8, 0, *fault};
   }
   return std::nullopt;
@@ -107,7 +109,8 @@ std::optional<LiteralError> unescape_po_literal(std::string_view literal, std::s
 std::string describe_literal_error(const LiteralError& error, std::string_view literal) {
   switch (error.fault) {
     case LiteralFault::not_quoted:
-      return "invalid PO string literal: " + placeholder::quote_display(literal);
+      return "invalid PO string literal: " +
+             text::display_quoted(literal, text::CombiningMarks::kept);
     case LiteralFault::escape_prefix:
       return "PO string ends with an escape prefix";
     case LiteralFault::hex_without_digits:
@@ -121,7 +124,7 @@ std::string describe_literal_error(const LiteralError& error, std::string_view l
     }
     case LiteralFault::invalid_utf8:
       return "PO string literal is not valid UTF-8 after unescaping: " +
-             describe_utf8_fault(error.utf8);
+             text::describe_utf8_fault(error.utf8);
   }
   return "invalid PO string literal";
 }

@@ -1,0 +1,127 @@
+"""Reading PO catalogues: PoExtractor beside polib, on the same files in one run.
+
+Rows, each pass in a fresh interpreter so that its peak RSS is its own:
+- polib: ``polib.pofile(path)`` (every entry a POEntry, the whole catalogue in memory), what
+  a user writes without pavix;
+- PoExtractor.extract with the placeholder projection off: the reader itself (tokenizer,
+  header, unit ids, one Data per unit), every unit read; target: at least 10x polib;
+- PoExtractor.extract with the default projection on, for reference.
+Inputs: the corpus catalogues (all of them, one after the other), and a generated catalogue
+of PAVIX_BENCH_PO_MB megabytes (default 100): the corpus entries repeated, every repetition
+under its own msgctxt (so every id is numbered and the id registry moves to its disk spool).
+A tenth of that catalogue is read too, to show that the extractor's peak RSS does not grow
+with the file. Generated files go to the system temporary directory and are reused.
+"""
+
+import os
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from _corpus import corpus_dir
+from _measured_run import ensure_generated, print_measurement, run_measured
+
+SIZE_MB = int(os.environ.get("PAVIX_BENCH_PO_MB", "100"))
+CONTEXT_MARK = "@@pavix-bench-context@@"
+
+
+def corpus_catalogues() -> list[Path]:
+    return sorted((corpus_dir() / "po").glob("*.po"))
+
+
+def generate(path: Path, megabytes: int) -> None:
+    """Corpus entries repeated until ``megabytes``, each repetition with a distinct msgctxt."""
+    import polib
+
+    sources = corpus_catalogues()
+    header = polib.pofile(str(sources[0])).metadata
+    templates = []
+    for source in sources:
+        for entry in polib.pofile(str(source), wrapwidth=0):
+            if entry.obsolete or not entry.msgid:
+                continue
+            original = entry.msgctxt
+            entry.msgctxt = CONTEXT_MARK + ("|" + original if original else "")
+            templates.append(entry.__unicode__(wrapwidth=0))
+    target = megabytes * 1024 * 1024
+    partial = path.with_suffix(".partial")
+    with partial.open("w", encoding="utf-8") as out:
+        out.write('msgid ""\nmsgstr ""\n')
+        for key, value in header.items():
+            out.write(f'"{key}: {value}\\n"\n')
+        written, repetition = 0, 0
+        while written < target:
+            for template in templates:
+                block = "\n" + template.replace(CONTEXT_MARK, f"r{repetition}")
+                out.write(block)
+                written += len(block.encode("utf-8"))
+            repetition += 1
+    partial.rename(path)
+
+
+def generated(megabytes: int) -> Path:
+    path = Path(tempfile.gettempdir()) / f"pavix-bench-po-extraction-{megabytes}mb.po"
+    return ensure_generated(path, generate, megabytes)
+
+
+def measure(way: str, target: str) -> None:
+    """Runs one way of reading in this process; prints units, seconds and peak RSS."""
+    paths = [str(p) for p in corpus_catalogues()] if target == "corpus" else [target]
+    import polib
+
+    from pavix.parsers.po import PoExtractor
+
+    start = time.perf_counter()
+    units = 0
+    for path in paths:
+        if way == "polib":
+            units += len(polib.pofile(path))
+        else:
+            keywords = (
+                {}
+                if way == "projected"
+                else {"runtime_placeholders": False, "inline_placeholders": False}
+            )
+            units += sum(1 for _ in PoExtractor(path).extract(**keywords))
+    print_measurement(units, start)
+
+
+def size_mb(target: str) -> float:
+    paths = corpus_catalogues() if target == "corpus" else [Path(target)]
+    return sum(p.stat().st_size for p in paths) / 1e6
+
+
+def main() -> None:
+    inputs = [("corpus", "corpus"), (f"{SIZE_MB} MB catalogue", str(generated(SIZE_MB)))]
+    small = (f"{SIZE_MB // 10} MB catalogue", str(generated(SIZE_MB // 10)))
+    for label, target in inputs:
+        megabytes = size_mb(target)
+        peer = run_measured(__file__, "polib", target)
+        print(
+            f"{label} ({megabytes:.1f} MB), polib: {peer['units']} entries, "
+            f"{peer['seconds']:.2f} s, peak RSS {peer['peak_mb']:.0f} MB",
+            flush=True,
+        )
+        for way, name in (("raw", "no projection"), ("projected", "default projection")):
+            ours = run_measured(__file__, way, target)
+            print(
+                f"{label}, PoExtractor, {name}: {ours['units']} units, {ours['seconds']:.2f} s, "
+                f"{megabytes / ours['seconds']:.0f} MB/s, peak RSS {ours['peak_mb']:.0f} MB, "
+                f"{peer['seconds'] / ours['seconds']:.1f}x polib",
+                flush=True,
+            )
+    label, target = small
+    ours = run_measured(__file__, "raw", target)
+    print(
+        f"{label}, PoExtractor, no projection: {ours['units']} units, {ours['seconds']:.2f} s, "
+        f"peak RSS {ours['peak_mb']:.0f} MB",
+        flush=True,
+    )
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3:
+        measure(sys.argv[1], sys.argv[2])
+    else:
+        main()

@@ -1,0 +1,125 @@
+"""TMX reading through the public reader, beside translate-toolkit's TMX store, in one run.
+
+Inputs: a generated CAT-tool-shaped TMX (every unit has dates, ids, usage, properties, a note
+and inline codes, so every unit takes the complex path; 200 MB by default, PAVIX_BENCH_TMX_MB
+changes it) and the corpus TMX files. Ways, each in a fresh interpreter:
+- pavix: `TmxExtractor(path).extract()` in full mode (the default), every unit consumed;
+- pavix-noph: the same with the placeholder projection switched off (the reader alone);
+- toolkit: translate-toolkit's `tmxfile` parsed from the file, every unit's source and
+  target read (the peer a user would pick);
+- parallel-1 / parallel-4: `extract_tmx_parallel` with 1 and 4 workers, tags rendered.
+Targets: pavix at least 10x the toolkit; a visible speed-up with 4 workers.
+"""
+
+import os
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from _corpus import corpus_dir  # noqa: E402
+from _measured_run import ensure_generated, print_measurement, run_measured  # noqa: E402
+
+SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "200"))
+WAYS = ["pavix", "pavix-noph", "toolkit", "parallel-1", "parallel-4"]
+WORDS = "the of translation memory unit file segment value number text open save".split()
+
+
+def generate_cat_tmx(path: Path, megabytes: int) -> None:
+    target = megabytes * 1024 * 1024
+    with path.open("w", encoding="utf-8") as out:
+        out.write(
+            '<?xml version="1.0" encoding="UTF-8"?>\n<tmx version="1.4"><header '
+            'creationtool="BenchCAT" creationtoolversion="1" srclang="en-US" adminlang="en-US" '
+            'datatype="xml" segtype="sentence" o-tmf="cat"/>\n<body>\n'
+        )
+        written = 0
+        n = 0
+        while written < target:
+            words = " ".join(WORDS[(n + k) % len(WORDS)] for k in range(4 + n % 14))
+            unit = (
+                f'<tu tuid="u{n}" creationdate="20240101T101010Z" creationid="translator" '
+                f'changedate="20240202T020202Z" changeid="reviewer" '
+                f'lastusagedate="20240303T030303Z" usagecount="{n % 9}">'
+                f'<prop type="x-status">{"approved" if n % 3 else "translated"}</prop>'
+                f'<prop type="x-project">Project {n % 5}</prop>'
+                f'<prop type="x-Client">Client {n % 11}</prop>'
+                f"<note>Checked in review {n % 13}</note>\n"
+                f'<tuv xml:lang="en-US"><seg>Open {words} <bpt i="1">&lt;b&gt;</bpt>{n}'
+                f'<ept i="1">&lt;/b&gt;</ept> now <ph x="2">{{0}}</ph>.</seg></tuv>\n'
+                f'<tuv xml:lang="de-DE"><seg>Öffne {words} <bpt i="1">&lt;b&gt;</bpt>{n}'
+                f'<ept i="1">&lt;/b&gt;</ept> jetzt <ph x="2">{{0}}</ph>.</seg></tuv></tu>\n'
+            )
+            out.write(unit)
+            written += len(unit.encode("utf-8"))
+            n += 1
+        out.write("</body></tmx>\n")
+
+
+def measure(way: str, path: Path) -> None:
+    start = time.perf_counter()
+    units = 0
+    if way == "pavix":
+        from pavix.parsers.tmx.extraction import TmxExtractor
+
+        for _ in TmxExtractor(path).extract():
+            units += 1
+    elif way == "pavix-noph":
+        from pavix.parsers.tmx.extraction import TmxExtractor
+
+        extractor = TmxExtractor(path)
+        for _ in extractor.extract(runtime_placeholders=False, inline_placeholders=False):
+            units += 1
+    elif way == "toolkit":
+        from translate.storage.tmx import tmxfile
+
+        with path.open("rb") as handle:
+            store = tmxfile.parsefile(handle)
+        for unit in store.units:
+            _ = (unit.source, unit.target, unit.getnotes())
+            units += 1
+    elif way.startswith("parallel-"):
+        from pavix.parsers.tmx.parallel import TmxParallelOptions, extract_tmx_parallel
+
+        options = TmxParallelOptions(workers=int(way.split("-")[1]))
+        for _ in extract_tmx_parallel(path, options=options, include_tags=True):
+            units += 1
+    else:
+        raise SystemExit(f"unknown way {way}")
+    print_measurement(units, start)
+
+
+def report(path: Path, ways: list[str]) -> None:
+    size_mb = path.stat().st_size / 1e6
+    print(f"{path.name} ({size_mb:.1f} MB)")
+    results = {way: run_measured(__file__, way, path) for way in ways}
+    for way, result in results.items():
+        print(
+            f"  {way:11} {result['units']:>9} units {result['seconds']:8.2f} s "
+            f"{size_mb / result['seconds']:7.1f} MB/s  peak RSS {result['peak_mb']:.0f} MB"
+        )
+    if "toolkit" in results:
+        ratio = results["toolkit"]["seconds"] / results["pavix"]["seconds"]
+        print(f"  pavix vs translate-toolkit: {ratio:.1f}x")
+        ratio = results["toolkit"]["seconds"] / results["pavix-noph"]["seconds"]
+        print(f"  pavix without placeholder projection vs translate-toolkit: {ratio:.1f}x")
+    if "parallel-4" in results:
+        ratio = results["parallel-1"]["seconds"] / results["parallel-4"]["seconds"]
+        print(f"  parallel 4 workers vs 1: {ratio:.2f}x")
+
+
+def main() -> None:
+    for path in sorted((corpus_dir() / "tmx").glob("*.tmx")):
+        report(path, WAYS)
+    generated = Path(tempfile.gettempdir()) / f"pavix-bench-cat-{SIZE_MB}mb.tmx"
+    ensure_generated(generated, generate_cat_tmx, SIZE_MB)
+    report(generated, WAYS)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3:
+        measure(sys.argv[1], Path(sys.argv[2]))
+    else:
+        main()

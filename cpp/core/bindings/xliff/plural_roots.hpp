@@ -1,0 +1,30 @@
+// The gettext plural groups of one XLIFF read: a table from plural root id to (msgid, root
+// Plural, root extension map), kept as the reader's dict. A later form completes its root in
+// place: the root unit, already handed out, sees its plural variant and its
+// "po_msgid_plural" filled in.
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bindings/xliff/unit_records.hpp"
+#include "xliff/unit_parse.hpp"
+
+namespace pavix::xliff::binding {
+
+// A unit read from its markup that is one plural form: its Plural; fills `extensions`
+// without overwriting and updates `roots`.
+nanobind::object markup_plural(nanobind::dict roots, const PluralForm& form,
+                               nanobind::dict extensions, const UnitRecords& records);
+
+// A flat record: a form when its id ends in "[digits]", or when `group_id` says it sits in a
+// gettext plural group (then the group's id, if not empty, is its root). None otherwise.
+nanobind::object record_plural(nanobind::dict roots, std::string_view unit_id,
+                               nanobind::handle source, nanobind::dict extensions,
+                               const std::optional<std::string>& group_id,
+                               const UnitRecords& records);
+
+}  // namespace pavix::xliff::binding

@@ -1,0 +1,160 @@
+// convert_interchange and materialize_interchange: whole-file fast paths between PO, TMX and
+// XLIFF. Arguments are checked and copied with the interpreter lock held; every file step
+// runs without it; a conversion builds no interpreter object at all, a materialisation
+// builds the Data objects of each batch of 256 records once the lock is back. Both return
+// None for inputs they decline, so the package can fall back to its own readers and writers.
+#include <nanobind/nanobind.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "conversion/convert.hpp"
+#include "conversion/materialize.hpp"
+#include "conversion/reader_header_mapping.hpp"
+#include "data_model.hpp"
+#include "file_output/output_failure.hpp"
+#include "interchange_error.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+#include "pavix/text/display_quoted.hpp"
+#include "record_building.hpp"
+#include "tmx_xliff/record_reader.hpp"
+
+namespace nb = nanobind;
+
+namespace {
+
+namespace nf = pavix::nativeformat;
+namespace cv = pavix::conversion;
+using pavix::py::Ref;
+using pavix::tmx_xliff::Format;
+using pavix::tmx_xliff::Mode;
+
+constexpr std::size_t kBatchRecords = 256;
+
+std::string text_argument(nb::handle value, const char* expected) {
+  pavix::py::expect_str(value, expected);
+  return pavix::py::utf8_copy(value);
+}
+
+std::optional<std::string> optional_text_argument(nb::handle value, const char* expected) {
+  if (value.is_none()) return std::nullopt;
+  return text_argument(value, expected);
+}
+
+// Runs file work without the lock; an input failure is a plain OSError with its text, an
+// output file failure too, every other engine error goes through the common translation.
+template <class Call>
+auto run_file_work(Call&& call) {
+  try {
+    return pavix::py::run_released(std::forward<Call>(call));
+  } catch (const pavix::file_output::OutputFailure& failure) {
+    PyErr_SetString(PyExc_OSError, failure.text.c_str());
+    throw nb::python_error();
+  } catch (const pavix::OSError&) {
+    nf::raise_interchange_error(std::current_exception());
+  }
+}
+
+nb::object convert_interchange(nb::handle source_path, nb::handle target_path,
+                               nb::handle input_format, nb::handle output_format,
+                               nb::handle source_language, nb::handle target_language,
+                               nb::handle mode, nb::handle copy_if_same) {
+  cv::ConversionRequest request;
+  request.source_path = text_argument(source_path, "source_path: str");
+  request.target_path = text_argument(target_path, "target_path: str");
+  request.input_format = text_argument(input_format, "input_format: str");
+  request.output_format = text_argument(output_format, "output_format: str");
+  request.source_language = optional_text_argument(source_language, "source_language: str");
+  request.target_language = optional_text_argument(target_language, "target_language: str");
+  request.mode = text_argument(mode, "mode: str");
+  if (!PyBool_Check(copy_if_same.ptr())) {
+    pavix::py::throw_expected("copy_if_same: bool", copy_if_same.ptr());
+  }
+  request.copy_if_same = copy_if_same.ptr() == Py_True;
+  cv::check_conversion_request(request);
+  const std::optional<std::uint64_t> count =
+      run_file_work([&] { return cv::convert_interchange(request); });
+  if (!count) return nb::none();
+  return nb::steal(PyLong_FromUnsignedLongLong(*count));
+}
+
+nb::object materialize_interchange(nb::handle path, nb::handle format_name,
+                                   nb::handle source_language, nb::handle target_language,
+                                   nb::handle domain, nb::handle mode) {
+  pavix::tmx_xliff::ReaderOptions options;
+  const std::string file = text_argument(path, "path: str");
+  const std::string format = text_argument(format_name, "format_name: str");
+  options.source_language = optional_text_argument(source_language, "source_language: str");
+  options.target_language = optional_text_argument(target_language, "target_language: str");
+  const std::optional<std::string> unit_domain = optional_text_argument(domain, "domain: str");
+  const std::string mode_name = text_argument(mode, "mode: str");
+  if (format == "tmx") {
+    options.format = Format::kTmx;
+  } else if (format == "xliff") {
+    options.format = Format::kXliff;
+  } else {
+    throw pavix::ValueError("format_name must be 'tmx' or 'xliff', got " +
+                            pavix::text::display_quoted(format));
+  }
+  if (mode_name == "full") {
+    options.mode = Mode::kFull;
+  } else if (mode_name == "text") {
+    options.mode = Mode::kText;
+  } else if (mode_name == "text_status") {
+    options.mode = Mode::kTextStatus;
+  } else {
+    throw pavix::ValueError("mode must be 'full', 'text', or 'text_status', got " +
+                            pavix::text::display_quoted(mode_name));
+  }
+  const bool xliff = options.format == Format::kXliff;
+  std::unique_ptr<pavix::tmx_xliff::XmlRecordReader> reader = run_file_work(
+      [&] { return pavix::tmx_xliff::XmlRecordReader::open(file, std::move(options)); });
+  auto several_targets = [&] { return xliff && reader->header().target_locales.size() > 1; };
+  const nf::DataModelClasses classes = nf::load_data_classes();
+  Ref data(PyDict_New());
+  if (!data) throw nb::python_error();
+  while (true) {
+    pavix::tmx_xliff::RecordBatch batch =
+        pavix::py::run_released([&] { return reader->read_batch(kBatchRecords); });
+    if (batch.error) nf::raise_interchange_error(batch.error);
+    if (batch.records.empty()) break;
+    for (const auto& record : batch.records) {
+      if (record.is_complex) return nb::none();
+    }
+    if (several_targets()) return nb::none();
+    for (auto& record : batch.records) {
+      Ref key(PyUnicode_FromStringAndSize(record.unit_id.data(),
+                                          static_cast<Py_ssize_t>(record.unit_id.size())));
+      if (!key) throw nb::python_error();
+      const pavix::unit::UnitRecord unit =
+          cv::unit_record_of(std::move(record), xliff, unit_domain);
+      Ref object(nf::build_data_object(classes, unit));
+      if (PyDict_SetItem(data.get(), key.get(), object.get()) < 0) throw nb::python_error();
+    }
+  }
+  if (several_targets()) return nb::none();
+  Ref document(
+      nf::build_document_object(classes, cv::document_header_of(reader->header()), data.get()));
+  return nb::steal(document.release());
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(conversion) {
+  m.def("convert_interchange", &convert_interchange, nb::arg("source_path").none(),
+        nb::arg("target_path").none(), nb::arg("input_format").none(),
+        nb::arg("output_format").none(), nb::arg("source_language").none() = nb::none(),
+        nb::arg("target_language").none() = nb::none(), nb::arg("mode").none() = "full",
+        nb::arg("copy_if_same").none() = false);
+  m.def("materialize_interchange", &materialize_interchange, nb::arg("path").none(),
+        nb::arg("format_name").none(), nb::arg("source_language").none() = nb::none(),
+        nb::arg("target_language").none() = nb::none(), nb::arg("domain").none() = nb::none(),
+        nb::arg("mode").none() = "full");
+}

@@ -1,0 +1,171 @@
+#include "conversion/entry_assembly.hpp"
+
+#include "conversion/po_target_text.hpp"
+#include "pavix/common/errors.hpp"
+#include "po_output/catalogue_writer.hpp"
+#include "po_output/entry_building.hpp"
+#include "po_output/po_text.hpp"
+#include "unit/unit_id_text.hpp"
+
+namespace pavix::conversion {
+namespace {
+
+using po_output::PoEntry;
+
+// The registry key of a message: the context (marked present or absent) and the msgid. XML
+// text holds no NUL, so the separator cannot occur in either part.
+std::string message_key(const std::optional<std::string>& msgctxt, std::string_view msgid) {
+  std::string key = msgctxt ? "c" + *msgctxt : std::string("n");
+  key.push_back('\0');
+  key.append(msgid);
+  return key;
+}
+
+[[noreturn]] void throw_registry_error(const unit_ids::IoError& error) {
+  throw OSError(error.error_number.value_or(0), error.text());
+}
+
+// Where a unit sits: the entry it belongs to and, for a plural form, its index.
+struct EntryPlace {
+  std::string key;
+  std::optional<std::uint32_t> form;
+};
+
+EntryPlace place_of(const tmx_xliff::NativeXmlRecord& record, const UnitPoProperties& properties) {
+  if (properties.plural_index) {
+    return {properties.entry_index ? "po-entry-" + *properties.entry_index : record.unit_id,
+            properties.plural_index};
+  }
+  if (properties.carries_po_fields()) {
+    auto written = record.extensions.find("unit_id");
+    const std::string& id = written != record.extensions.end() && !written->second.empty()
+                                ? written->second
+                                : record.unit_id;
+    if (const std::optional<std::uint32_t> index = po_output::parse_index_suffix(id)) {
+      return {id.substr(0, id.rfind('[')), index};
+    }
+  }
+  if (properties.msgid_plural) return {record.unit_id, 0u};
+  return {record.unit_id, std::nullopt};
+}
+
+void push_all_unique(std::vector<std::string>& list, const std::vector<std::string>& items) {
+  for (const std::string& item : items) po_output::push_unique_string(list, item);
+}
+
+PoEntry new_entry(const tmx_xliff::NativeXmlRecord& record, const UnitPoProperties& properties,
+                  const EntryPlace& place) {
+  PoEntry entry;
+  entry.msgid = properties.msgid.value_or(record.source);
+  if (properties.msgid_plural) {
+    entry.msgid_plural = *properties.msgid_plural;
+  } else if (place.form && *place.form != 0) {
+    entry.msgid_plural = record.source;
+  }
+  entry.flags = properties.flags;
+  entry.extracted_comments = properties.extracted_comments;
+  entry.translator_comments = properties.translator_comments;
+  entry.references = properties.references;
+  entry.previous = properties.previous;
+  entry.msgctxt = properties.msgctxt;
+  if (properties.unit_id)
+    entry.extracted_comments.push_back(unit::encode_unit_id(*properties.unit_id));
+  return entry;
+}
+
+void merge(PoEntry& entry, const tmx_xliff::NativeXmlRecord& record,
+           const UnitPoProperties& properties, const EntryPlace& place, std::string target) {
+  if (place.form && *place.form != 0 && entry.msgid_plural.empty()) {
+    entry.msgid_plural = properties.msgid_plural.value_or(record.source);
+  }
+  if (place.form && *place.form == 0) entry.msgid = properties.msgid.value_or(record.source);
+  if (place.form) {
+    entry.plural_forms.insert_or_assign(*place.form, std::move(target));
+  } else {
+    entry.msgstr = std::move(target);
+  }
+  if (record.status == "draft" || record.status == "rejected") {
+    po_output::push_unique_string(entry.flags, "fuzzy");
+  }
+  push_all_unique(entry.flags, properties.flags);
+  push_all_unique(entry.translator_comments, properties.translator_comments);
+  push_all_unique(entry.extracted_comments, properties.extracted_comments);
+  if (properties.unit_id) {
+    po_output::push_unique_string(entry.extracted_comments,
+                                  unit::encode_unit_id(*properties.unit_id));
+  }
+  push_all_unique(entry.previous, properties.previous);
+  for (const po_output::PoReference& reference : properties.references) {
+    bool known = false;
+    for (const po_output::PoReference& existing : entry.references) known |= existing == reference;
+    if (!known) entry.references.push_back(reference);
+  }
+}
+
+}  // namespace
+
+PoEntryAssembler::PoEntryAssembler(file_output::BufferedFile& file) : file_(file) {
+  // The header entry is msgid "" without a context.
+  auto registered = written_messages_.register_unit_id(message_key(std::nullopt, ""), 1);
+  if (!registered.ok()) throw_registry_error(registered.error());
+}
+
+void PoEntryAssembler::add(const tmx_xliff::NativeXmlRecord& record,
+                           const UnitPoProperties& properties,
+                           const std::optional<std::string>& target_locale,
+                           const po_output::PoHeaderEntry& header) {
+  std::string target = select_po_target_text(record, target_locale).value_or("");
+  EntryPlace place = place_of(record, properties);
+  if (place.form) {
+    const std::optional<std::uint32_t> count = po_output::parse_plural_forms_header(header.fields);
+    if (count && *place.form >= *count) {
+      if (pending_ && pending_key_ == place.key && pending_->msgid_plural.empty()) {
+        pending_->msgid_plural = properties.msgid_plural.value_or(record.source);
+      }
+      return;
+    }
+  }
+  if (pending_ && pending_key_ != place.key) write_pending();
+  if (!pending_) {
+    pending_ = new_entry(record, properties, place);
+    pending_key_ = std::move(place.key);
+    pending_unit_id_ = record.unit_id;
+  }
+  merge(*pending_, record, properties, place, std::move(target));
+}
+
+void PoEntryAssembler::finish() {
+  if (pending_) write_pending();
+}
+
+bool PoEntryAssembler::register_message(const PoEntry& entry) {
+  auto registered = written_messages_.register_unit_id(message_key(entry.msgctxt, entry.msgid), 1);
+  if (!registered.ok()) throw_registry_error(registered.error());
+  return !registered.value().already_present;
+}
+
+// The unit id as context, or "<context> <unit id>" when the entry had one; a suffix " #N"
+// when even that repeats.
+void PoEntryAssembler::make_context_unique(PoEntry& entry, const std::string& unit_id) {
+  const std::string base = entry.msgctxt ? *entry.msgctxt + " " + unit_id : unit_id;
+  entry.msgctxt = base;
+  for (std::uint64_t suffix = 2; !register_message(entry); ++suffix) {
+    entry.msgctxt = base + " #" + std::to_string(suffix);
+  }
+}
+
+void PoEntryAssembler::write_pending() {
+  PoEntry& entry = *pending_;
+  // A singular entry that an out-of-range form gave a plural text keeps its translation as
+  // form 0; written as msgstr it would be dropped, and a plural entry without forms is
+  // refused by the gettext tools.
+  if (!entry.msgid_plural.empty() && entry.plural_forms.empty()) {
+    entry.plural_forms.emplace(0, std::move(entry.msgstr));
+  }
+  if (!register_message(entry)) make_context_unique(entry, pending_unit_id_);
+  po_output::write_po_entry(file_, entry);
+  ++count_;
+  pending_.reset();
+}
+
+}  // namespace pavix::conversion

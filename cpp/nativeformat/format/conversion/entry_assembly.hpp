@@ -1,0 +1,56 @@
+// Consecutive TMX or XLIFF units folded back into PO entries. Units of one entry share an
+// entry key: "po-entry-<index>" for the plural forms a PO-derived file marks with an entry
+// and plural index, the id without its "[N]" suffix for other plural forms, the unit id for
+// the rest. Only one entry is open at a time; it is written as soon as a unit with another
+// key arrives, so memory does not grow with the file.
+//
+// Every written entry has a msgctxt and msgid pair of its own: a translation memory often
+// holds the same source twice, which would make a catalogue that gettext refuses, so an
+// entry that would repeat an earlier pair (or the header's) gets a msgctxt made from its
+// unit id instead, and nothing is dropped.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "conversion/unit_po_properties.hpp"
+#include "file_output/buffered_file.hpp"
+#include "po_output/entry.hpp"
+#include "tmx_xliff/records.hpp"
+#include "unit_ids/registry.hpp"
+
+namespace pavix::conversion {
+
+class PoEntryAssembler {
+ public:
+  // Entries are written to `file`, after the header, which the caller writes first.
+  explicit PoEntryAssembler(file_output::BufferedFile& file);
+
+  // Adds one unit that is not a gettext domain header unit. `header` gives the plural count
+  // (its Plural-Forms field): a plural form at or past it adds nothing, but may give an open
+  // entry its msgid_plural. Throws the errors of select_po_target_text, OSError from the
+  // duplicate registry, OutputFailure from the file.
+  void add(const tmx_xliff::NativeXmlRecord& record, const UnitPoProperties& properties,
+           const std::optional<std::string>& target_locale, const po_output::PoHeaderEntry& header);
+
+  // Writes the open entry, if any.
+  void finish();
+
+  // Entries written so far (the header is not one).
+  std::uint64_t count() const { return count_; }
+
+ private:
+  void write_pending();
+  void make_context_unique(po_output::PoEntry& entry, const std::string& unit_id);
+  bool register_message(const po_output::PoEntry& entry);
+
+  file_output::BufferedFile& file_;
+  std::optional<po_output::PoEntry> pending_;
+  std::string pending_key_;
+  std::string pending_unit_id_;  // of the unit that opened the entry
+  unit_ids::UnitIdRegistry written_messages_;
+  std::uint64_t count_ = 0;
+};
+
+}  // namespace pavix::conversion

@@ -1,0 +1,25 @@
+#include "xml/references.hpp"
+
+#include <optional>
+
+#include "pavix/common/errors.hpp"
+#include "xml/characters.hpp"
+
+namespace pavix::xml {
+
+std::string resolve_entity_reference(std::string_view name) {
+  std::string text;
+  if (!name.empty() && name[0] == '#') {
+    std::string reason;
+    const std::optional<char32_t> c = parse_character_reference(name, reason);
+    if (!c) throw ValueError("invalid XML character reference: " + reason);
+    append_utf8(text, *c);
+  } else if (const char c = predefined_entity(name)) {
+    text.push_back(c);
+  } else {
+    throw ValueError("unresolved XML entity reference: &" + std::string(name) + ";");
+  }
+  return text;
+}
+
+}  // namespace pavix::xml

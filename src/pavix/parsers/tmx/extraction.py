@@ -1,0 +1,224 @@
+"""The TMX reader: units of a TMX 1.4 file as (unit id, ``Data``) pairs.
+
+Records come from the native reader 256 at a time. Simple units arrive as flat records;
+complex units (inline codes, properties, notes, dates) carry their markup, which the core
+extension parses and walks natively, one call per batch with the interpreter lock released
+around the walks.
+"""
+
+from __future__ import annotations
+
+import os
+from collections.abc import Iterator
+from typing import Any
+
+from lxml import etree
+
+from pavix.data.structure import Comment, Data, Plural, TranslationStatus
+from pavix.parsers._extractor import ProjectingExtractor
+from pavix.parsers.tmx._markup import element_markup
+from pavix.parsers.tmx.base import TmxParser
+from pavix.parsers.tmx.models import TmxParseMode
+from pavix.parsers.tmx.props import TmxProps
+from pavix.parsers.tmx.tags import TmxTagParser
+from pavix.pavixcore import tmx as _engine
+from pavix.types.content import TagSyntax
+
+__all__ = ["ExtractItem", "TmxExtractor"]
+
+ExtractItem = tuple[str, Data]
+
+_ASYNC_BATCH_SIZE = 512
+_NATIVE_BATCH_SIZE = 256
+
+_NATIVE_STATUSES = {status.value: status for status in TranslationStatus}
+
+# Header properties of catalogue-made files and the PO names they are also stored under.
+_PO_HEADER_ALIASES = (
+    ("property.x_po_metadata_json", "po_metadata_json"),
+    ("property.x_po_header_translator_comments", "po_header_translator_comments"),
+    ("property.x_po_header_extracted_comments", "po_header_extracted_comments"),
+    ("property.x_po_header_flags", "po_header_flags"),
+    ("property.x_po_header_previous", "po_header_previous"),
+)
+
+
+def _open_native_reader(
+    path: str | os.PathLike[str],
+    source_language: str | None,
+    target_language: str | None,
+    mode: str,
+) -> Any:
+    from pavix import _nativeformat
+
+    return _nativeformat.Reader(os.fspath(path), "tmx", source_language, target_language, mode)
+
+
+class TmxExtractor(TmxParser, ProjectingExtractor):
+    """Reads a TMX file through the native record reader."""
+
+    native_syntax = TagSyntax.TMX_14
+    async_batch_size = _ASYNC_BATCH_SIZE
+
+    def __init__(
+        self,
+        filepath: str | os.PathLike[str],
+        source_language: str | None = None,
+        target_language: str | None = None,
+        domain: str | None = None,
+        parse_header: bool = True,
+        mode: TmxParseMode = TmxParseMode.FULL,
+    ) -> None:
+        super().__init__(filepath, source_language, target_language, domain, parse_header)
+        self.tag_parser = TmxTagParser()
+        self.prop_parser = TmxProps()
+        self.namespace = "{http://www.w3.org/XML/1998/namespace}"
+        self.mode = TmxParseMode(mode)
+        self._generated_id = 0
+        self._native_reader: Any = None
+        self._gettext_plural_roots: dict[str, tuple[str, Plural, dict[str, str]]] = {}
+
+    def _raw_items(self) -> Iterator[ExtractItem]:
+        return self._extract()
+
+    def _extract(self) -> Iterator[ExtractItem]:
+        """The file's pairs before projection, read lazily."""
+        reader = self._ensure_native_reader()
+        self._sync_native_metadata(reader)
+        try:
+            while True:
+                records = reader.read_batch(_NATIVE_BATCH_SIZE)
+                if not records:
+                    break
+                done = 0
+                while done < len(records):
+                    items = _engine.convert_records(self, records, done, False)
+                    yield from items
+                    done += len(items)
+                    if done < len(records):
+                        # The record the batch stopped at raises its own error here.
+                        yield self._native_record(records[done])
+                        done += 1
+        finally:
+            try:
+                reader.close()
+            finally:
+                self._sync_native_metadata(reader)
+
+    def _initialize_from_file(self) -> None:
+        self._sync_native_metadata(self._ensure_native_reader())
+
+    def _ensure_native_reader(self) -> Any:
+        reader = self._native_reader
+        if reader is not None and not reader.closed:
+            return reader
+        self._native_reader = _open_native_reader(
+            self.filepath,
+            self.native_source or None,
+            self.native_target or None,
+            self.mode.value,
+        )
+        return self._native_reader
+
+    def close(self) -> None:
+        reader = self._native_reader
+        if reader is not None and not reader.closed:
+            reader.close()
+
+    def _sync_native_metadata(self, reader: Any) -> None:
+        if reader.source_locale is not None:
+            self.source_locale = self.native_source = reader.source_locale
+        if reader.source_language is not None:
+            self.source_language = reader.source_language
+        if reader.target_locale is not None:
+            self.target_locale = self.native_target = reader.target_locale
+        if reader.target_language is not None:
+            self.target_language = reader.target_language
+        self.target_locales = tuple(reader.target_locales)
+        self.target_languages = tuple(reader.target_languages)
+        if self._parse_header:
+            self.export_origin = reader.export_origin
+            self.export_timestamp = reader.export_timestamp
+            self.extensions.update(reader.extensions)
+            self._normalize_po_header_extensions()
+        self.native_source_base = self._base_lang(self.native_source)
+        self.native_target_base = self._base_lang(self.native_target)
+        self._header_initialized = True
+
+    def _native_record(self, record: tuple) -> ExtractItem:
+        """The pair of one native record."""
+        (item,) = _engine.convert_records(self, [record], 0, True)
+        return item
+
+    def _native_status(self, value: str) -> TranslationStatus:
+        return _NATIVE_STATUSES.get(value, TranslationStatus.UNKNOWN)
+
+    def extract_element(self, elem: etree._Element) -> ExtractItem:
+        """One unit from a `tu` element."""
+        return _engine.unit_from_markup(self, element_markup(elem))
+
+    def _normalize_po_header_extensions(self) -> None:
+        for key, alias in _PO_HEADER_ALIASES:
+            value = self.extensions.get(key)
+            if value is not None:
+                self.extensions[alias] = value
+
+    def _gettext_fields(
+        self, element: etree._Element, unit_id: str, extensions: dict[str, str]
+    ) -> tuple[Plural | None, list[Comment]]:
+        """The PO fields of a catalogue-made unit into ``extensions``; (plural, PO comments)."""
+        return _engine.gettext_from_markup(self, element_markup(element), unit_id, extensions)
+
+    def _has_fuzzy_flag(self, extensions: dict[str, str]) -> bool:
+        return _engine.has_fuzzy_flag(extensions)
+
+    def _merge_po_comments(self, comments: list[Comment], structured: list[Comment]) -> None:
+        if not structured:
+            return
+        texts = {comment.context for comment in structured}
+        comments[:] = [comment for comment in comments if comment.context not in texts]
+        comments.extend(structured)
+
+    def _is_source_locale(self, lang: str) -> bool:
+        if not lang:
+            return False
+        if self.source_locale:
+            return lang == self.source_locale
+        return self._cached_base_lang(lang) == self.native_source_base
+
+    def _is_requested_target_locale(self, lang: str) -> bool:
+        if not lang:
+            return False
+        if self.target_locale:
+            return lang == self.target_locale
+        return self._cached_base_lang(lang) == self.native_target_base
+
+    def _register_target_locale(self, locale: str) -> None:
+        if locale in self.target_locales:
+            return
+        self.target_locales = (*self.target_locales, locale)
+        self.target_languages = (*self.target_languages, self._base_lang(locale))
+        if len(self.target_locales) == 1:
+            self.target_locale = locale
+            self.target_language = self._base_lang(locale)
+        else:
+            self.target_locale = None
+            self.target_language = None
+
+    def _has_metadata_attrs(self, elem: etree._Element) -> bool:
+        return any(
+            elem.get(name) is not None
+            for name in (
+                "changedate",
+                "creationid",
+                "creationdate",
+                "lastusagedate",
+                "changeid",
+                "usagecount",
+            )
+        )
+
+    def _next_generated_unit_id(self) -> str:
+        unit_id = f"auto_{self._generated_id}"
+        self._generated_id += 1
+        return unit_id

@@ -1,0 +1,341 @@
+"""TMX reading with the projection of inline codes and placeholders on a pool of threads.
+
+The calling thread reads the file and fills batches; pool threads project them; results come
+back in submission order, so the pairs are those of the sequential reader, in its order. The
+projection runs in the core extension; a pool pays off as far as it runs without the
+interpreter lock.
+"""
+
+from __future__ import annotations
+
+import collections
+import concurrent.futures
+import dataclasses
+import os
+import sys
+from collections.abc import Iterable, Iterator, Sequence
+
+from pavix.data.structure import Data
+from pavix.parsers.projection import project_items
+from pavix.parsers.tmx.extraction import TmxExtractor
+from pavix.parsers.tmx.models import TmxParseMode
+from pavix.placeholders import PlaceholderSyntax
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+__all__ = ["ParallelExtractItem", "TmxParallelOptions", "extract_tmx_parallel"]
+
+ParallelExtractItem = tuple[str, Data]
+
+_MAX_WORKERS = 64
+_THREAD_NAME_PREFIX = "pavix-tmx-project"
+_AUTO_SAMPLE_UNITS = 16
+_AUTO_MIN_WORK_PER_UNIT = 1024
+_TAG_WORK_WEIGHT = 32
+_AUTO_MAX_WORKERS = 4
+
+
+@dataclasses.dataclass(frozen=True)
+class TmxParallelOptions:
+    """How a parallel TMX read splits its work; checked by ``validate()``."""
+
+    workers: int = 0
+    batch_units: int = 5000
+    batch_bytes: int = 16 * 1024 * 1024
+    max_pending_batches: int = 2
+
+    def resolved_workers(self) -> int:
+        if self.workers > 0:
+            return self.workers
+        count = os.cpu_count()
+        if not count:
+            return 1
+        return max(1, min(count, _AUTO_MAX_WORKERS))
+
+    def validate(self) -> None:
+        if self.workers < 0:
+            raise ValueError("workers must be zero (automatic) or positive")
+        if self.workers > _MAX_WORKERS:
+            raise ValueError(f"workers must not exceed {_MAX_WORKERS}")
+        if self.batch_units < 1:
+            raise ValueError("batch_units must be at least 1")
+        if self.batch_bytes < 1024:
+            raise ValueError("batch_bytes must be at least 1024")
+        if self.max_pending_batches < 1:
+            raise ValueError("max_pending_batches must be at least 1")
+
+
+@dataclasses.dataclass(frozen=True)
+class _ProjectionOptions:
+    include_tags: bool
+    tag_syntax: TagSyntax
+    unsupported_tags: UnsupportedTagPolicy
+    runtime_placeholders: bool
+    inline_placeholders: bool
+    placeholder_syntaxes: tuple[PlaceholderSyntax | str, ...] | None
+
+
+def extract_tmx_parallel(
+    filepath: str | os.PathLike[str],
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: TmxParseMode = TmxParseMode.FULL,
+    options: TmxParallelOptions | None = None,
+    selected_target: bool = True,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> Iterator[ParallelExtractItem]:
+    """The projected pairs of a TMX file, lazily, in file order; nothing runs before the first."""
+    settings = options or TmxParallelOptions()
+    syntaxes = tuple(placeholder_syntaxes) if placeholder_syntaxes is not None else None
+    return _run(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        settings,
+        selected_target,
+        dict(
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=syntaxes,
+        ),
+    )
+
+
+def _run(
+    filepath, source_language, target_language, domain, mode, settings, selected_target, keywords
+) -> Iterator[ParallelExtractItem]:
+    settings.validate()
+    projection = _ProjectionOptions(**keywords)
+    parse_header = not (bool(source_language) and bool(target_language))
+    extractor = TmxExtractor(
+        filepath,
+        source_language,
+        target_language if selected_target else None,
+        domain,
+        parse_header,
+        mode,
+    )
+    raw = extractor._extract()
+    pending: collections.deque[concurrent.futures.Future] = collections.deque()
+    pool: concurrent.futures.ThreadPoolExecutor | None = None
+    try:
+        workers = settings.resolved_workers()
+        if workers == 1 or settings.max_pending_batches == 1:
+            yield from _project_stream(raw, projection)
+            return
+        sample = _sample_items(raw, settings)
+        ordered = _chain(sample, raw)
+        if settings.workers == 0 and not _sample_warrants_parallelism(sample, projection):
+            yield from _project_stream(ordered, projection)
+            return
+        pool = concurrent.futures.ThreadPoolExecutor(
+            max_workers=workers, thread_name_prefix=_THREAD_NAME_PREFIX
+        )
+        for batch in _iter_batches(ordered, settings):
+            pending.append(pool.submit(_project_batch, batch, projection))
+            if len(pending) >= settings.max_pending_batches:
+                yield from pending.popleft().result()
+        while pending:
+            yield from pending.popleft().result()
+    finally:
+        _clean_up(raw, extractor, pending, pool)
+
+
+def _clean_up(raw, extractor, pending, pool) -> None:
+    failure: BaseException | None = None
+    for step in (
+        lambda: _close_iterator(raw),
+        extractor.close,
+        lambda: [future.cancel() for future in pending],
+        lambda: pool.shutdown(wait=True, cancel_futures=True) if pool is not None else None,
+    ):
+        try:
+            step()
+        except BaseException as error:  # the last failing step's error is raised
+            failure = error
+    if failure is not None:
+        raise failure
+
+
+def _chain(first: list, rest: Iterator) -> Iterator:
+    yield from first
+    yield from rest
+
+
+def _sample_items(items: Iterator[ParallelExtractItem], options: TmxParallelOptions) -> list:
+    limit = min(_AUTO_SAMPLE_UNITS, options.batch_units)
+    sample: list[ParallelExtractItem] = []
+    size = 0
+    while len(sample) < limit and size < options.batch_bytes:
+        item = next(items, None)
+        if item is None:
+            break
+        sample.append(item)
+        size += _estimated_item_bytes(item)
+    return sample
+
+
+def _sample_warrants_parallelism(sample: list, options: _ProjectionOptions) -> bool:
+    if not sample:
+        return False
+    work = sum(_projection_work(item, options) for item in sample)
+    return work >= _AUTO_MIN_WORK_PER_UNIT * len(sample)
+
+
+def _projection_work(item: ParallelExtractItem, options: _ProjectionOptions) -> int:
+    if not (options.runtime_placeholders or options.inline_placeholders or options.include_tags):
+        return 0
+    data = item[1]
+    work = len(data.source)
+    if data.target is not None:
+        work += len(data.target)
+    for target in data.targets.values():
+        if target.text is not None:
+            work += len(target.text)
+    if not (options.inline_placeholders or options.include_tags):
+        return work
+    tags = data.tags
+    if tags is not None:
+        work += _TAG_WORK_WEIGHT * (
+            len(tags.source_tag_map)
+            + len(tags.target_tag_map)
+            + len(tags.source_parts)
+            + len(tags.target_parts)
+        )
+    for target in data.targets.values():
+        if target.tags is not None:
+            work += _TAG_WORK_WEIGHT * (len(target.tags.tag_map) + len(target.tags.parts))
+    return work
+
+
+def _iter_batches(
+    items: Iterable[ParallelExtractItem], options: TmxParallelOptions
+) -> Iterator[list[ParallelExtractItem]]:
+    batch: list[ParallelExtractItem] = []
+    size = 0
+    for item in items:
+        estimate = _estimated_item_bytes(item)
+        if batch and size + estimate > options.batch_bytes:
+            yield batch
+            batch, size = [], 0
+        batch.append(item)
+        size += estimate
+        if len(batch) >= options.batch_units or size >= options.batch_bytes:
+            yield batch
+            batch, size = [], 0
+    if batch:
+        yield batch
+
+
+def _project_stream(
+    items: Iterable[ParallelExtractItem], options: _ProjectionOptions
+) -> Iterator[ParallelExtractItem]:
+    return project_items(
+        items,
+        include_tags=options.include_tags,
+        tag_syntax=options.tag_syntax,
+        native_syntax=TagSyntax.TMX_14,
+        unsupported_tags=options.unsupported_tags,
+        runtime_placeholders=options.runtime_placeholders,
+        inline_placeholders=options.inline_placeholders,
+        placeholder_syntaxes=options.placeholder_syntaxes,
+    )
+
+
+def _project_batch(
+    batch: list[ParallelExtractItem], options: _ProjectionOptions
+) -> list[ParallelExtractItem]:
+    return list(_project_stream(iter(batch), options))
+
+
+def _string_bytes(*texts: str | None) -> int:
+    return sum(sys.getsizeof(text) for text in texts if text is not None)
+
+
+def _mapping_string_bytes(mapping: dict) -> int:
+    return sum(_string_bytes(key, value) for key, value in mapping.items())
+
+
+def _tie_map_bytes(tie_map: dict) -> int:
+    size = sys.getsizeof(tie_map)
+    for reference, tie in tie_map.items():
+        size += sys.getsizeof(tie) + _string_bytes(
+            reference, tie.id, tie.attribute_data, tie.pair_id, tie.original_name, tie.original_text
+        )
+        size += sys.getsizeof(tie.attributes) + _mapping_string_bytes(tie.attributes)
+    return size
+
+
+def _parts_bytes(parts: list) -> int:
+    size = sys.getsizeof(parts)
+    for part in parts:
+        text = getattr(part, "value", None)
+        size += sys.getsizeof(part) + _string_bytes(
+            text if text is not None else getattr(part, "ref", None)
+        )
+    return size
+
+
+def _tags_bytes(tags) -> int:
+    return (
+        sys.getsizeof(tags)
+        + _tie_map_bytes(tags.source_tag_map)
+        + _tie_map_bytes(tags.target_tag_map)
+        + _parts_bytes(tags.source_parts)
+        + _parts_bytes(tags.target_parts)
+    )
+
+
+def _target_tags_bytes(tags) -> int:
+    return sys.getsizeof(tags) + _tie_map_bytes(tags.tag_map) + _parts_bytes(tags.parts)
+
+
+def _with_extensions(record) -> int:
+    return sys.getsizeof(record.extensions) + _mapping_string_bytes(record.extensions)
+
+
+def _estimated_item_bytes(item: ParallelExtractItem) -> int:
+    unit_id, data = item
+    size = sys.getsizeof(data) + _string_bytes(unit_id, data.source, data.target)
+    size += _with_extensions(data) + sys.getsizeof(data.targets)
+    for locale, target in data.targets.items():
+        size += (
+            sys.getsizeof(target) + _string_bytes(locale, target.text) + _with_extensions(target)
+        )
+        if target.tags is not None:
+            size += _target_tags_bytes(target.tags)
+    if data.tags is not None:
+        size += _tags_bytes(data.tags)
+    if data.plural is not None:
+        size += sys.getsizeof(data.plural) + _string_bytes(data.plural.variant)
+        size += _with_extensions(data.plural)
+    size += sys.getsizeof(data.comments)
+    for comment in data.comments:
+        size += sys.getsizeof(comment) + _string_bytes(
+            comment.context, comment.timestamp, comment.context_key
+        )
+        size += _with_extensions(comment)
+    for context in (data.previous_context, data.next_context):
+        if context is not None:
+            size += sys.getsizeof(context) + _string_bytes(
+                context.unit_id, context.source, context.target
+            )
+            size += _with_extensions(context)
+    return size
+
+
+def _close_iterator(value: object) -> None:
+    close = getattr(value, "close", None)
+    if close is not None:
+        close()
