@@ -44,14 +44,7 @@ EMPTY_MSGIDS = HEADER + (
 
 # msgfmt refuses this one: the last entry repeats the header's key. Its translation and
 # comment are still data.
-HEADER_KEY_AGAIN = HEADER + (
-    'msgid "a"\n'
-    'msgstr "A"\n'
-    "\n"
-    "# kept\n"
-    'msgid ""\n'
-    'msgstr "y"\n'
-)
+HEADER_KEY_AGAIN = HEADER + ('msgid "a"\nmsgstr "A"\n\n# kept\nmsgid ""\nmsgstr "y"\n')
 
 
 def gettext_tool(*args):
@@ -128,7 +121,8 @@ def test_conversion_to_interchange_keeps_them(catalogue, tmp_path, output_format
     path = catalogue(EMPTY_MSGIDS)
     middle = tmp_path / f"middle.{output_format}"
     back = tmp_path / "back.po"
-    assert native.convert_interchange(str(path), str(middle), "po", output_format, mode="gettext") == 3
+    units = native.convert_interchange(str(path), str(middle), "po", output_format, mode="gettext")
+    assert units == 3
     assert native.convert_interchange(str(middle), str(back), output_format, "po") == 3
     assert compiled(back) == compiled(path)
     for definitions, references in ((path, back), (back, path)):
