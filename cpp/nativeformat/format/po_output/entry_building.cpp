@@ -123,6 +123,8 @@ PoEntry new_entry(const std::string& unit_id, const unit::UnitRecord& record, Po
   } else {
     id_to_keep = unit_id;
   }
+  // A msgctxt made for a repeated message means the msgid no longer names the entry, so the
+  // marker carries its id even where the reader would find it again without one.
   const bool context_made = unique_messages && unique_messages->make_unique(entry, unit_id);
   const bool msgid_says_it = !entry.msgctxt && !entry.msgid.empty() &&
                              xml_output::is_xml10_text(entry.msgid) && entry.msgid == id_to_keep;
