@@ -10,27 +10,30 @@ cd "$repo"
 minutes="${1:-10}"  # or "build" to build the target only
 shift || true
 
-if ! command -v clang++ >/dev/null || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
+missing=()
+while read -r pkg; do
+  [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done < scripts/apt-packages-fuzz.txt
+if ((${#missing[@]})); then
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 out="build/fuzz-po"
 mkdir -p "$out/corpus" "$out/findings"
-sources=(
-  fuzz/po_reader_fuzz.cpp
-  cpp/nativeformat/format/po/*.cpp
-  cpp/nativeformat/format/unit/*.cpp
-  cpp/nativeformat/format/unit_ids/*.cpp
-  cpp/nativeformat/format/placeholder/error.cpp
-  cpp/common/src/text/*.cpp
-  cpp/common/src/io/byte_source.cpp
-  cpp/common/src/po/*.cpp
-  cpp/common/src/errors.cpp
-)
-clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
-  -fno-sanitize-recover=undefined -Icpp/nativeformat/format -Icpp/common/include \
-  -Icpp/common/src/text "${sources[@]}" -licuuc -o "$out/po_reader_fuzz"
+# The format engine is built as the extension builds it (its own CMake target, so a new or
+# moved source file needs no change here), by clang with coverage and the sanitizers.
+flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pavix-ccache}"
+.venv/bin/cmake -S . -B "$out/engine" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$flags" -DPAVIX_BUILD_EXTENSIONS=OFF \
+  -DPAVIX_BUILD_CPP_TESTS=OFF >/dev/null
+.venv/bin/cmake --build "$out/engine" --target nativeformat_engine
+clang++ -std=c++20 $flags -fsanitize=fuzzer -Icpp/nativeformat/format -Icpp/common/include \
+  fuzz/po_reader_fuzz.cpp "$out/engine/cpp/nativeformat/libnativeformat_engine.a" \
+  "$out/engine/cpp/common/libpavix_common.a" $(pkg-config --libs icu-uc sqlite3) \
+  -o "$out/po_reader_fuzz"
 
 # Seeds: the hand-made ones and the real catalogues of the shared corpus.
 cp -n fuzz/seeds/po/* "$out/corpus/" 2>/dev/null || true

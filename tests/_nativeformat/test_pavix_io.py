@@ -3,6 +3,7 @@
 import dataclasses
 import inspect
 import os
+import stat
 import subprocess
 import sys
 import textwrap
@@ -558,3 +559,18 @@ def test_a_batch_leaves_the_collector_as_it_was(tmp_path, enabled):
         assert gc.isenabled() is enabled
     finally:
         gc.enable()
+
+
+@pytest.mark.parametrize("umask", [0o022, 0o077, 0o002], ids=oct)
+def test_a_new_file_gets_the_bits_any_new_file_gets(tmp_path, umask):
+    # Interchange files are shared documents: the umask decides, as for a file Python opens.
+    previous = os.umask(umask)
+    try:
+        written = write_file(tmp_path / "new.pavix", [])
+        with open(tmp_path / "plain.txt", "w"):
+            pass
+    finally:
+        os.umask(previous)
+    assert stat.S_IMODE(written.stat().st_mode) == stat.S_IMODE(
+        (tmp_path / "plain.txt").stat().st_mode
+    )

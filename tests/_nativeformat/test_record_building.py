@@ -265,3 +265,62 @@ def test_repeated_timestamps_are_shared_within_a_call():
     first, second = batch(*units).to_units()
     assert first.meta.created is second.meta.created
     assert (first.meta.updated, second.meta.updated) == ("1", "2")
+
+
+def _error_of(call):
+    with pytest.raises(TypeError) as raised:
+        call()
+    return str(raised.value)
+
+
+def test_a_replaced_inner_class_makes_the_outer_record_refuse_it_as_a_call_would(monkeypatch):
+    # The package's own classes are filled without a call, but what the module holds in place
+    # of an inner class still meets the outer field's check.
+    import types
+
+    records = batch(Data("s", plural=Plural("v")))
+    monkeypatch.setattr(structure, "Plural", lambda **fields: types.SimpleNamespace(**fields))
+    expected = _error_of(lambda: Data("s", plural=types.SimpleNamespace(variant="v")))
+    assert _error_of(records.to_units) == expected
+
+
+def test_another_record_class_in_a_class_place_is_called_by_keyword(monkeypatch):
+    # DecimalQuantity has a field "value" too, of another type and beside required fields:
+    # it is called as a user would call it, never filled as if it were TextPart.
+    from pavix.messages.plural_rules import DecimalQuantity
+
+    records = batch(Data("s", tags=Tags(source_parts=[structure.TextPart("x")])))
+    monkeypatch.setattr(structure, "TextPart", DecimalQuantity)
+    assert _error_of(records.to_units) == _error_of(lambda: DecimalQuantity(value="x"))
+
+
+@pytest.mark.parametrize(
+    "unit",
+    [
+        Data("s"),
+        Data("s", target="t", status=TranslationStatus.NEW, extensions={"k": "v"}),
+        Data(
+            "s",
+            plural=Plural("v", 2, PluralCategory.FEW),
+            meta=Meta(usage_count=3, created="c"),
+            comments=[Comment("c", origin=Origin(project="p"))],
+            tags=Tags({"k": TieData("k", TieType.BR, order=-1)}),
+        ),
+    ],
+    ids=["defaults", "plain", "nested"],
+)
+def test_records_filled_natively_behave_as_records_a_user_builds(unit):
+    import copy
+    import pickle
+
+    (back,) = batch(unit).to_units()
+    assert repr(back) == repr(unit)
+    assert pickle.loads(pickle.dumps(back)) == unit
+    assert copy.deepcopy(back) == unit
+    assert dataclasses.asdict(back) == dataclasses.asdict(unit)
+    # Each record gets its own fresh containers, made on first read.
+    (other,) = batch(unit).to_units()
+    back.comments.append(Comment("new"))
+    assert other.comments == unit.comments
+    with pytest.raises(TypeError, match="str object expected"):
+        back.source = 1

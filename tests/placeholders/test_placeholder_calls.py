@@ -1,3 +1,4 @@
+import dataclasses
 import gc
 import pickle
 import re
@@ -42,6 +43,23 @@ def test_detect_reports_occurrences_as_records():
     )
     assert (second.key, second.key_start_byte, second.key_end_byte) == ("name", 8, 12)
     assert detect("no placeholders") == ()
+
+
+def test_a_replaced_occurrence_class_is_called_with_the_fields_in_order(monkeypatch):
+    import pavix.placeholders
+
+    records = detect("Hi %s, {name}")
+    monkeypatch.setattr(pavix.placeholders, "PlaceholderOccurrence", lambda *fields: fields)
+    assert detect("Hi %s, {name}") == tuple(dataclasses.astuple(record) for record in records)
+
+
+def test_occurrences_hash_and_pickle_as_records_a_user_builds():
+    for occurrence in detect("Hi %s, {name} %(count)d"):
+        built = PlaceholderOccurrence(*dataclasses.astuple(occurrence))
+        assert hash(occurrence) == hash(built)
+        assert pickle.loads(pickle.dumps(occurrence)) == built
+        with pytest.raises(dataclasses.FrozenInstanceError):
+            occurrence.key = "x"
 
 
 def test_offsets_count_utf8_bytes():

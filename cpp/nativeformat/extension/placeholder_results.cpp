@@ -11,6 +11,7 @@
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/record.hpp"
 #include "pavix/py/short_str_cache.hpp"
 #include "pavix/py/text.hpp"
 #include "unit_conversion.hpp"
@@ -75,6 +76,13 @@ PyObject* new_optional_index(const std::optional<std::size_t>& value) {
   return value ? new_index(*value) : Py_NewRef(Py_None);
 }
 
+// PlaceholderOccurrence filled without a call when the module holds the package's class
+// (every field value below is made here, of its field's type).
+const record::NativeFields kOccurrenceFields{
+    "PlaceholderOccurrence",
+    {"syntax", "role", "value_type", "key", "start_byte", "end_byte", "key_start_byte",
+     "key_end_byte", "original_text"}};
+
 // Calls `cls` with the owned arguments, which it consumes.
 template <std::size_t N>
 nb::object call_with(PyObject* cls, std::array<Ref, N>& arguments) {
@@ -119,15 +127,35 @@ nb::object occurrence_records(const std::vector<ph::PlaceholderOccurrence>& foun
   const auto syntax = py::current_members(syntaxes());
   const auto role = py::current_members(roles());
   const auto value_type = py::current_members(value_types());
+  const bool fill = kOccurrenceFields.fits(record.ptr());
   const py::GcPause pause;
   for (std::size_t i = 0; i < found.size(); ++i) {
     const auto& occurrence = found[i];
-    auto fields = occurrence_fields(
-        occurrence, Ref::borrow(syntax->member(static_cast<std::size_t>(occurrence.syntax))),
-        Ref::borrow(role->member(static_cast<std::size_t>(occurrence.role))),
-        Ref::borrow(value_type->member(static_cast<std::size_t>(occurrence.value_type))));
-    PyTuple_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i),
-                     call_with(record.ptr(), fields).release().ptr());
+    // Made straight into the field array: a detect call builds one or two of these per text,
+    // so every move and check of a field shows.
+    std::array<PyObject*, 9> values{
+        Py_NewRef(syntax->member(static_cast<std::size_t>(occurrence.syntax))),
+        Py_NewRef(role->member(static_cast<std::size_t>(occurrence.role))),
+        Py_NewRef(value_type->member(static_cast<std::size_t>(occurrence.value_type))),
+        py::short_str(occurrence.key),
+        PyLong_FromSize_t(occurrence.start_byte),
+        PyLong_FromSize_t(occurrence.end_byte),
+        occurrence.key_start_byte ? PyLong_FromSize_t(*occurrence.key_start_byte)
+                                  : Py_NewRef(Py_None),
+        occurrence.key_end_byte ? PyLong_FromSize_t(*occurrence.key_end_byte) : Py_NewRef(Py_None),
+        py::short_str(occurrence.original_text)};
+    bool complete = true;
+    for (PyObject* value : values) complete = complete && value != nullptr;
+    PyObject* made = nullptr;
+    if (!complete) {
+      for (PyObject* value : values) Py_XDECREF(value);
+    } else if (fill) {
+      made = kOccurrenceFields.build(record.ptr(), values.data(), (1u << values.size()) - 1);
+    } else {
+      made = PyObject_Vectorcall(record.ptr(), values.data(), values.size(), nullptr);
+      for (PyObject* value : values) Py_DECREF(value);
+    }
+    PyTuple_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i), checked(made));
   }
   return nb::steal(out.release());
 }

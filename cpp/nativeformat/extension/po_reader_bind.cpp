@@ -22,6 +22,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "po/mode.hpp"
@@ -110,6 +111,9 @@ class PoReader {
       close_po_source();
       finished_ = true;
     }
+    // The batch's objects all survive it: collections their allocation would start only walk
+    // them again and again.
+    const pavix::py::GcPause pause;
     const auto classes = pavix::nativeformat::load_data_classes();
     nb::object list = pavix::py::checked(PyList_New(static_cast<Py_ssize_t>(batch.units.size())));
     for (std::size_t i = 0; i < batch.units.size(); ++i) {

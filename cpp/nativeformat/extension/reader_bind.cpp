@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "data_model.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
+#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/release.hpp"
 #include "tmx_xliff/record_reader.hpp"
 
@@ -53,10 +55,18 @@ nb::object str_list(const std::vector<std::string>& texts) {
   return list;
 }
 
-nb::object str_dict(const pavix::tmx_xliff::StringMap& map) {
+// Texts that repeat from record to record (extension keys, locales, status values) are made
+// once per batch and shared; see DataModelClasses::key.
+nb::object shared_str(const pavix::nativeformat::DataModelClasses& shared,
+                      const std::string& text) {
+  return checked(shared.key(text));
+}
+
+nb::object str_dict(const pavix::nativeformat::DataModelClasses& shared,
+                    const pavix::tmx_xliff::StringMap& map) {
   nb::object dict = checked(PyDict_New());
   for (const auto& [key, value] : map) {
-    nb::object k = checked(new_str(key));
+    nb::object k = shared_str(shared, key);
     nb::object v = checked(new_str(value));
     if (PyDict_SetItem(dict.ptr(), k.ptr(), v.ptr()) < 0) throw nb::python_error();
   }
@@ -64,10 +74,11 @@ nb::object str_dict(const pavix::tmx_xliff::StringMap& map) {
 }
 
 // The NativeXmlRecord tuple of one record.
-nb::object record_tuple(const NativeXmlRecord& record) {
+nb::object record_tuple(const pavix::nativeformat::DataModelClasses& shared,
+                        const NativeXmlRecord& record) {
   nb::object targets = checked(PyList_New(static_cast<Py_ssize_t>(record.targets.size())));
   for (std::size_t i = 0; i < record.targets.size(); ++i) {
-    nb::object locale = checked(new_str(record.targets[i].first));
+    nb::object locale = shared_str(shared, record.targets[i].first);
     nb::object text = checked(new_str(record.targets[i].second));
     PyList_SET_ITEM(targets.ptr(), i,
                     checked(PyTuple_Pack(2, locale.ptr(), text.ptr())).release().ptr());
@@ -82,8 +93,8 @@ nb::object record_tuple(const NativeXmlRecord& record) {
                          checked(new_str(record.source)),
                          optional_str(record.target),
                          std::move(targets),
-                         checked(new_str(record.status)),
-                         str_dict(record.extensions),
+                         shared_str(shared, record.status),
+                         str_dict(shared, record.extensions),
                          std::move(fragment)};
   nb::object tuple = checked(PyTuple_New(8));
   for (int i = 0; i < 8; ++i) PyTuple_SET_ITEM(tuple.ptr(), i, items[i].release().ptr());
@@ -152,9 +163,13 @@ class Reader {
       release_state();
       finished_ = true;
     }
+    // The batch's tuples all survive it: collections their allocation would start only walk
+    // them again and again.
+    const pavix::py::GcPause pause;
+    const auto shared = pavix::nativeformat::load_data_classes();
     nb::object list = checked(PyList_New(static_cast<Py_ssize_t>(batch.records.size())));
     for (std::size_t i = 0; i < batch.records.size(); ++i) {
-      PyList_SET_ITEM(list.ptr(), i, record_tuple(batch.records[i]).release().ptr());
+      PyList_SET_ITEM(list.ptr(), i, record_tuple(shared, batch.records[i]).release().ptr());
     }
     return list;
   }
@@ -250,6 +265,8 @@ PAVIX_BINDINGS(tmx_xliff_reader) {
                      });
                    })
       .def_prop_ro("extensions", [](Reader& r) {
-        return r.header_field([](const ReaderHeader& h) { return str_dict(h.extensions); });
+        return r.header_field([](const ReaderHeader& h) {
+          return str_dict(pavix::nativeformat::load_data_classes(), h.extensions);
+        });
       });
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "pavix/py/record.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -34,11 +37,17 @@ PyObject* pairs_to_dict(const DataModelClasses& classes, const StringPairs& pair
   return out.release();
 }
 
-// The declared fields of one class, and the keyword-name tuple of each combination of them
-// that calls have set, made once per process from interned names.
+// The declared fields of one class: filled straight into the record when the class is the
+// package's own record class (see record::NativeFields; every value here is made by this
+// file under its contract), else passed by keyword to whatever the module holds, with the
+// keyword-name tuple of each combination of fields made once per process from interned names.
 template <std::size_t N>
 struct Fields {
+  Fields(const char* class_name, const std::array<const char*, N>& field_names)
+      : names(field_names), native(class_name, {field_names.begin(), field_names.end()}) {}
+
   std::array<const char*, N> names;
+  record::NativeFields native;
   mutable std::array<PyObject*, (1u << N)> keyword_tuples{};
 
   PyObject* keyword_names(std::uint32_t mask, std::size_t count) const {
@@ -57,31 +66,36 @@ struct Fields {
   }
 };
 
-const Fields<11> kDataFields{{"source", "target", "targets", "plural", "tags", "meta", "status",
+const Fields<11> kDataFields{"Data",
+                             {"source", "target", "targets", "plural", "tags", "meta", "status",
                               "comments", "previous_context", "next_context", "extensions"}};
 const Fields<7> kTargetDataFields{
-    {"text", "status", "tags", "plural", "meta", "comments", "extensions"}};
-const Fields<4> kTagsFields{{"source_tag_map", "target_tag_map", "source_parts", "target_parts"}};
-const Fields<2> kTargetTagsFields{{"tag_map", "parts"}};
-const Fields<9> kTieDataFields{{"id", "type", "attributes", "attribute_data", "position", "order",
+    "TargetData", {"text", "status", "tags", "plural", "meta", "comments", "extensions"}};
+const Fields<4> kTagsFields{"Tags",
+                            {"source_tag_map", "target_tag_map", "source_parts", "target_parts"}};
+const Fields<2> kTargetTagsFields{"TargetTags", {"tag_map", "parts"}};
+const Fields<9> kTieDataFields{"TieData",
+                               {"id", "type", "attributes", "attribute_data", "position", "order",
                                 "pair_id", "original_name", "original_text"}};
-const Fields<4> kPluralFields{{"variant", "count", "category", "extensions"}};
-const Fields<8> kMetaFields{{"usage_count", "last_used", "first_used", "created", "updated",
+const Fields<4> kPluralFields{"Plural", {"variant", "count", "category", "extensions"}};
+const Fields<8> kMetaFields{"Meta",
+                            {"usage_count", "last_used", "first_used", "created", "updated",
                              "max_length", "min_length", "extensions"}};
-const Fields<5> kCommentFields{{"context", "timestamp", "origin", "context_key", "extensions"}};
-const Fields<4> kOriginFields{{"system", "project", "creator_id", "extensions"}};
-const Fields<4> kAdjacentContextFields{{"unit_id", "source", "target", "extensions"}};
-const Fields<1> kTextPartFields{{"value"}};
-const Fields<1> kCodePartFields{{"ref"}};
+const Fields<5> kCommentFields{"Comment",
+                               {"context", "timestamp", "origin", "context_key", "extensions"}};
+const Fields<4> kOriginFields{"Origin", {"system", "project", "creator_id", "extensions"}};
+const Fields<4> kAdjacentContextFields{"AdjacentContext",
+                                       {"unit_id", "source", "target", "extensions"}};
+const Fields<1> kTextPartFields{"TextPart", {"value"}};
+const Fields<1> kCodePartFields{"CodePart", {"ref"}};
 const Fields<11> kBaseStructureFields{
+    "BaseStructure",
     {"source_locale", "target_locale", "data", "target_locales", "format_version", "export_origin",
      "export_timestamp", "source_language", "target_language", "target_languages", "extensions"}};
 
-// One class call. A field left unset takes the class's default: the record classes make
-// fresh containers lazily, on first read, so a unit without notes, metadata or extensions
-// costs no empty list, dict or Meta. Set fields are passed by keyword through vectorcall,
-// with the cached keyword-name tuple of the combination, so a call makes no tuple or dict.
-// Fields are set in declared order; the call owns every value set until it returns.
+// One record. A field left unset takes the class's default: the record classes make fresh
+// containers lazily, on first read, so a unit without notes, metadata or extensions costs no
+// empty list, dict or Meta. The record owns every value set until it is built.
 template <std::size_t N>
 class FieldCall {
  public:
@@ -90,15 +104,16 @@ class FieldCall {
   FieldCall(const FieldCall&) = delete;
   FieldCall& operator=(const FieldCall&) = delete;
   ~FieldCall() {
-    for (std::size_t i = 0; i < count_; ++i) Py_DECREF(values_[i]);
+    for (std::size_t i = 0; i < N; ++i) {
+      if (mask_ & (1u << i)) Py_DECREF(values_[i]);
+    }
   }
 
-  // Field `index` takes over `owned` (a new reference, never null).
+  // Field `index` takes over `owned` (a new reference, never null); each field is set once.
   void set(std::size_t index, PyObject* owned) {
-    values_[count_++] = owned;
+    values_[index] = owned;
     mask_ |= 1u << index;
   }
-
   void text(std::size_t index, const std::string& value) { set(index, new_str(value)); }
 
   void text_unless_empty(std::size_t index, const std::string& value) {
@@ -131,15 +146,24 @@ class FieldCall {
   }
 
   PyObject* call(PyObject* cls) {
-    return checked(
-        PyObject_Vectorcall(cls, values_.data(), 0, fields_.keyword_names(mask_, count_)));
+    const std::uint32_t given = std::exchange(mask_, 0u);  // the values go to the record
+    if (fields_.native.fits(cls)) return checked(fields_.native.build(cls, values_.data(), given));
+    // Another class in the module's place: called by keyword, with the values it is given.
+    std::array<PyObject*, N> arguments{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (given & (1u << i)) arguments[count++] = values_[i];
+    }
+    PyObject* made =
+        PyObject_Vectorcall(cls, arguments.data(), 0, fields_.keyword_names(given, count));
+    for (std::size_t i = 0; i < count; ++i) Py_DECREF(arguments[i]);
+    return checked(made);
   }
 
  private:
   const Fields<N>& fields_;
   const DataModelClasses& classes_;
   std::array<PyObject*, N> values_{};
-  std::size_t count_ = 0;
   std::uint32_t mask_ = 0;
 };
 

@@ -22,18 +22,16 @@ using py::Ref;
 // of that name (the readers below read them in that order, the plural's category first).
 // Names are interned once per process.
 //
-// Objects of the package's own record classes are read from their field storage, which
-// gives exactly what the attribute lookup would (the classes are final and check every value
-// they store) without its cost, and without making the fresh empty containers the classes
-// create on a field's first read. The record engine is linked into each extension, so its
-// classes are recognised by their make-up rather than by the engine's own test (which knows
-// only its own copy): a class that is no heap type (so no Python class), has no instance
-// dict, is exactly as large as the engine's storage of these fields, and declares exactly
-// these field names in this order. Any other object is read attribute by attribute.
+// Objects of the package's own record classes are read from their field storage (see
+// record::NativeFields), which gives exactly what the attribute lookup would (the classes are
+// final and check every value they store) without its cost, and without making the fresh
+// empty containers the classes create on a field's first read. Any other object is read
+// attribute by attribute.
 class Shape {
  public:
   template <std::size_t N>
-  explicit Shape(const std::array<const char*, N>& names) : names_(names.begin(), names.end()) {}
+  Shape(const char* class_name, const std::array<const char*, N>& names)
+      : names_(names.begin(), names.end()), native_(class_name, {names.begin(), names.end()}) {}
 
   std::size_t size() const { return names_.size(); }
 
@@ -48,74 +46,42 @@ class Shape {
     return interned_[index];
   }
 
-  // The field storage of `object` when its class is a record class laid out as this shape.
-  PyObject** slots_of(PyObject* object) const {
-    PyTypeObject* type = Py_TYPE(object);
-    if (reinterpret_cast<PyObject*>(type) != verified_type_.get()) {
-      if (!is_record_class(object)) return nullptr;
-      // Held so the address cannot be reused by another class while it is remembered.
-      verified_type_ = Ref::borrow(reinterpret_cast<PyObject*>(type));
-    }
-    return record::record_slots(object);
+  // Where the fields of `object` live when its class is the package's record class of this
+  // shape; false for any other object.
+  bool places(PyObject* object, record::NativeFields::Places& out) const {
+    return native_.places(object, out);
   }
 
  private:
-  bool is_record_class(PyObject* object) const {
-    PyTypeObject* type = Py_TYPE(object);
-    // Where the engine keeps the fields (pointer arithmetic only: nothing is read yet).
-    const auto field_offset =
-        reinterpret_cast<char*>(record::record_slots(object)) - reinterpret_cast<char*>(object);
-    const auto inline_size =
-        static_cast<Py_ssize_t>(field_offset + names_.size() * sizeof(PyObject*));
-    if ((type->tp_flags & Py_TPFLAGS_HEAPTYPE) || type->tp_basicsize != inline_size ||
-        type->tp_itemsize != 0 || type->tp_dictoffset != 0) {
-      return false;
-    }
-    Ref names(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__match_args__"));
-    if (!names) {
-      PyErr_Clear();
-      return false;
-    }
-    if (!PyTuple_Check(names.get()) ||
-        PyTuple_GET_SIZE(names.get()) != static_cast<Py_ssize_t>(names_.size())) {
-      return false;
-    }
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-      PyObject* name = PyTuple_GET_ITEM(names.get(), static_cast<Py_ssize_t>(i));
-      if (!PyUnicode_Check(name) || PyUnicode_CompareWithASCIIString(name, names_[i]) != 0) {
-        return false;
-      }
-    }
-    return true;
-  }
-
   std::vector<const char*> names_;
+  record::NativeFields native_;
   mutable std::vector<PyObject*> interned_;  // never released: names live for the process
-  mutable Ref verified_type_;
 };
 
 // Shapes live for the process, like the classes they describe.
-#define PAVIX_SHAPE(variable, ...)                                                 \
-  const Shape& variable() {                                                        \
-    static const Shape* const made =                                               \
-        new Shape(std::array<const char*, std::size({__VA_ARGS__})>{__VA_ARGS__}); \
-    return *made;                                                                  \
+#define PAVIX_SHAPE(variable, class_name, ...)                                                 \
+  const Shape& variable() {                                                                    \
+    static const Shape* const made =                                                           \
+        new Shape(class_name, std::array<const char*, std::size({__VA_ARGS__})>{__VA_ARGS__}); \
+    return *made;                                                                              \
   }
 
-PAVIX_SHAPE(data_shape, "source", "target", "targets", "plural", "tags", "meta", "status",
+PAVIX_SHAPE(data_shape, "Data", "source", "target", "targets", "plural", "tags", "meta", "status",
             "comments", "previous_context", "next_context", "extensions")
-PAVIX_SHAPE(target_data_shape, "text", "status", "tags", "plural", "meta", "comments", "extensions")
-PAVIX_SHAPE(tags_shape, "source_tag_map", "target_tag_map", "source_parts", "target_parts")
-PAVIX_SHAPE(target_tags_shape, "tag_map", "parts")
-PAVIX_SHAPE(tie_data_shape, "id", "type", "attributes", "attribute_data", "position", "order",
-            "pair_id", "original_name", "original_text")
-PAVIX_SHAPE(plural_shape, "variant", "count", "category", "extensions")
-PAVIX_SHAPE(meta_shape, "usage_count", "last_used", "first_used", "created", "updated",
+PAVIX_SHAPE(target_data_shape, "TargetData", "text", "status", "tags", "plural", "meta", "comments",
+            "extensions")
+PAVIX_SHAPE(tags_shape, "Tags", "source_tag_map", "target_tag_map", "source_parts", "target_parts")
+PAVIX_SHAPE(target_tags_shape, "TargetTags", "tag_map", "parts")
+PAVIX_SHAPE(tie_data_shape, "TieData", "id", "type", "attributes", "attribute_data", "position",
+            "order", "pair_id", "original_name", "original_text")
+PAVIX_SHAPE(plural_shape, "Plural", "variant", "count", "category", "extensions")
+PAVIX_SHAPE(meta_shape, "Meta", "usage_count", "last_used", "first_used", "created", "updated",
             "max_length", "min_length", "extensions")
-PAVIX_SHAPE(comment_shape, "context", "timestamp", "origin", "context_key", "extensions")
-PAVIX_SHAPE(origin_shape, "system", "project", "creator_id", "extensions")
-PAVIX_SHAPE(adjacent_context_shape, "unit_id", "source", "target", "extensions")
-PAVIX_SHAPE(part_shape, "value", "ref")
+PAVIX_SHAPE(comment_shape, "Comment", "context", "timestamp", "origin", "context_key", "extensions")
+PAVIX_SHAPE(origin_shape, "Origin", "system", "project", "creator_id", "extensions")
+PAVIX_SHAPE(adjacent_context_shape, "AdjacentContext", "unit_id", "source", "target", "extensions")
+// Read by attribute only (a part is either kind): the class name matches no record class.
+PAVIX_SHAPE(part_shape, "", "value", "ref")
 
 #undef PAVIX_SHAPE
 
@@ -123,18 +89,20 @@ PAVIX_SHAPE(part_shape, "value", "ref")
 class FieldReader {
  public:
   FieldReader(PyObject* object, const Shape& shape)
-      : object_(object), shape_(shape), slots_(shape.slots_of(object)) {}
+      : object_(object), shape_(shape), native_(shape.places(object, places_)) {}
 
   // The value of field `index`. Missing attributes raise the interpreter's AttributeError.
   Ref get(std::size_t index) const {
-    if (slots_ && slots_[index]) return Ref::borrow(slots_[index]);
+    if (native_) {
+      if (PyObject* value = places_[index]) return Ref::borrow(value);
+    }
     return lookup(index);
   }
 
   // The same, or null for a field whose class gives it a fresh empty default that has not
   // been made yet (which reads as empty).
   Ref get_or_fresh_default(std::size_t index) const {
-    if (slots_) return Ref::borrow(slots_[index]);
+    if (native_) return Ref::borrow(places_[index]);
     return lookup(index);
   }
 
@@ -147,7 +115,10 @@ class FieldReader {
 
   PyObject* object_;
   const Shape& shape_;
-  PyObject** slots_;
+  // Read at each use, not copied up front: reading one field (a look-alike object's
+  // attributes further down) may run code that reassigns the record's other fields.
+  record::NativeFields::Places places_;
+  bool native_;
 };
 
 std::string text_of(PyObject* value) {

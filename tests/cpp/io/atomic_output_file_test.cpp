@@ -63,6 +63,33 @@ TEST_F(AtomicOutputFileTest, NewTargetIsOwnerOnly) {
   EXPECT_EQ(fs::status(target_).permissions() & fs::perms::all, fs::perms(0600));
 }
 
+struct NewFileCase {
+  mode_t requested;
+  mode_t umask;
+  fs::perms expected;
+};
+
+class AtomicOutputNewFileTest : public AtomicOutputFileTest,
+                                public ::testing::WithParamInterface<NewFileCase> {};
+
+TEST_P(AtomicOutputNewFileTest, NewTargetTakesTheRequestedBitsLessTheUmask) {
+  const NewFileCase& c = GetParam();
+  const mode_t previous = ::umask(c.umask);
+  {
+    AtomicOutputFile output(target_.string(), c.requested);
+    output.commit();
+  }
+  ::umask(previous);
+  EXPECT_EQ(fs::status(target_).permissions() & fs::perms::all, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, AtomicOutputNewFileTest,
+    ::testing::Values(NewFileCase{pavix::io::kUmaskDecidesFile, 022, fs::perms(0644)},
+                      NewFileCase{pavix::io::kUmaskDecidesFile, 0, fs::perms(0666)},
+                      NewFileCase{pavix::io::kUmaskDecidesFile, 077, fs::perms(0600)},
+                      NewFileCase{pavix::io::kOwnerOnlyFile, 0, fs::perms(0600)}));
+
 TEST_F(AtomicOutputFileTest, UncommittedOutputLeavesTargetAndNoTemporaryFile) {
   write(target_, "old");
   {

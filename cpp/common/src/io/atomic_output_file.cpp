@@ -9,9 +9,11 @@
 
 namespace pavix::io {
 
-AtomicOutputFile::AtomicOutputFile(std::string target) : target_(std::move(target)) {
+AtomicOutputFile::AtomicOutputFile(std::string target, mode_t new_file_permissions)
+    : target_(std::move(target)) {
   std::optional<mode_t> kept = regular_file_permissions(target_);
-  file_ = create_temporary_file(parent_directory(target_), "." + final_name(target_) + ".", ".tmp");
+  file_ = create_temporary_file(parent_directory(target_), "." + final_name(target_) + ".", ".tmp",
+                                new_file_permissions);
   if (kept) {
     try {
       set_permissions(file_.descriptor, *kept);

@@ -14,6 +14,14 @@ Ref ModuleAttribute::get() const {
     module_ = module;
     interned_ = interned;
   }
+  // The module's own dict first: for a class or value the module defines this is what the
+  // attribute lookup finds, without searching the module type first. Anything else (a name
+  // the module makes on demand through __getattr__) takes the full lookup.
+  if (PyModule_CheckExact(module_)) {
+    PyObject* found = PyDict_GetItemWithError(PyModule_GetDict(module_), interned_);
+    if (found) return Ref::borrow(found);
+    if (PyErr_Occurred()) return Ref();
+  }
   return Ref(PyObject_GetAttr(module_, interned_));
 }
 

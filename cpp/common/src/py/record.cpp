@@ -2,6 +2,7 @@
 
 #include <structmember.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -253,6 +254,112 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
   initialised(self) = true;
   PyObject_GC_Track(self);
   return self;
+}
+
+// ---- native access (the engine side; see NativeFields) ---------------------------------
+
+// Releases the values a native build was given and did not store.
+void release_given(PyObject* const* values, size_t count, uint32_t given) {
+  for (size_t i = 0; i < count; ++i)
+    if (given & (uint32_t{1} << i)) Py_DECREF(values[i]);
+}
+
+// Where each of `names` sits among the fields of `type`, when `type` is a record class of
+// this copy named `class_name` that has them all.
+bool native_positions(PyTypeObject* type, const char* class_name, const char* const* names,
+                      size_t count, uint8_t* positions) {
+  if (!is_record_type(type)) return false;
+  const RecordMeta* meta = meta_of(type);
+  if (meta->qualname != class_name) return false;
+  for (size_t i = 0; i < count; ++i) {
+    size_t at = 0;
+    while (at < meta->fields.size() && meta->fields[at].name != names[i]) ++at;
+    if (at == meta->fields.size()) return false;
+    positions[i] = static_cast<uint8_t>(at);
+  }
+  return true;
+}
+
+// The construction of a call, without its argument matching and value checks: the values
+// come from binding code under the contract of NativeFields::build.
+PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t count,
+                       PyObject* const* values, uint32_t given) {
+  const RecordMeta* meta = meta_of(type);
+  const size_t n = meta->fields.size();
+  PyObject* self = alloc_blank(type, n);
+  if (!self) {
+    release_given(values, count, given);
+    return nullptr;
+  }
+  PyObject** slots = slots_of(self);
+  for (size_t i = 0; i < count; ++i)
+    if (given & (uint32_t{1} << i)) slots[positions[i]] = values[i];
+  // A value of a class field is still checked (a pointer comparison, as a rule): binding code
+  // makes it by calling whatever class its module holds, which a program may have replaced.
+  for (size_t i = 0; i < count; ++i) {
+    if (!(given & (uint32_t{1} << i))) continue;
+    const Field& field = meta->fields[positions[i]];
+    const Check check = field.accepts.front().check;
+    if (check != Check::Exact && check != Check::Instance) continue;
+    PyObject* value = slots[positions[i]];
+    if (Py_TYPE(value) == reinterpret_cast<PyTypeObject*>(field.accepts.front().cls)) continue;
+    if (value == Py_None && field.nullable) continue;
+    PyObject* stored = checked_value(field, value);
+    if (!stored) {
+      Py_DECREF(self);
+      return nullptr;
+    }
+    Py_DECREF(stored);  // the same object, already held by the slot
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (slots[i]) continue;
+    const Field& field = meta->fields[i];
+    if (field.lazy()) continue;
+    if (field.default_kind == DefaultKind::Required) {
+      std::array<PyObject*, kMaxFields> set{};
+      std::copy(slots, slots + n, set.begin());
+      raise_missing(meta, set);
+      Py_DECREF(self);
+      return nullptr;
+    }
+    // Never null: Value defaults are made when the class is built.
+    slots[i] = Py_NewRef(field.default_object);
+  }
+  initialised(self) = true;
+  PyObject_GC_Track(self);
+  return self;
+}
+
+PyObject** native_slots(PyObject* record) {
+  return slots_of(record);
+}
+
+// What the capsule hands to other copies of the engine. Every copy comes from this source
+// in the same build, so the layout is shared; `size` guards against a stale extension.
+struct EngineCalls {
+  size_t size;
+  bool (*positions)(PyTypeObject*, const char*, const char* const*, size_t, uint8_t*);
+  PyObject* (*build)(PyTypeObject*, const uint8_t*, size_t, PyObject* const*, uint32_t);
+  PyObject** (*slots)(PyObject*);
+};
+
+constexpr const char* kCapsuleName = "pavix.pavixcore.records._engine";
+
+const EngineCalls kLocalCalls{sizeof(EngineCalls), native_positions, native_build, native_slots};
+
+// The copy that made the classes, found once; null with an exception set when the core
+// extension cannot be imported or publishes no matching capsule.
+const EngineCalls* owning_engine() {
+  static const EngineCalls* calls = nullptr;
+  if (calls) return calls;
+  auto* found = static_cast<const EngineCalls*>(PyCapsule_Import(kCapsuleName, 0));
+  if (!found) return nullptr;
+  if (found->size != sizeof(EngineCalls)) {
+    PyErr_SetString(PyExc_ImportError, "pavix extensions come from different builds");
+    return nullptr;
+  }
+  calls = found;
+  return calls;
 }
 
 PyObject* record_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf,
@@ -856,6 +963,46 @@ PyObject* checked_field(PyObject* record, size_t index) {
 
 PyObject** record_slots(PyObject* record) {
   return slots_of(record);
+}
+
+NativeFields::NativeFields(const char* class_name, std::vector<const char*> names)
+    : class_name_(class_name), names_(std::move(names)) {}
+
+bool NativeFields::fits(PyObject* cls) const {
+  if (cls == fitting_class_) return true;
+  if (!PyType_Check(cls) || names_.size() > kMaxNativeFields) return false;
+  const EngineCalls* engine = owning_engine();
+  if (!engine) {
+    // Without the core extension there are no record classes to fill: the call path stays.
+    PyErr_Clear();
+    return false;
+  }
+  std::array<uint8_t, kMaxNativeFields> positions{};
+  if (!engine->positions(reinterpret_cast<PyTypeObject*>(cls), class_name_, names_.data(),
+                         names_.size(), positions.data()))
+    return false;
+  Py_XDECREF(fitting_class_);
+  fitting_class_ = Py_NewRef(cls);
+  positions_ = positions;
+  return true;
+}
+
+PyObject* NativeFields::build(PyObject* cls, PyObject* const* values, uint32_t given) const {
+  // fits() has found the engine and this class.
+  return owning_engine()->build(reinterpret_cast<PyTypeObject*>(cls), positions_.data(),
+                                names_.size(), values, given);
+}
+
+bool NativeFields::places(PyObject* record, Places& out) const {
+  PyObject* cls = reinterpret_cast<PyObject*>(Py_TYPE(record));
+  if (!fits(cls)) return false;
+  out.slots_ = owning_engine()->slots(record);
+  out.positions_ = positions_;
+  return true;
+}
+
+PyObject* engine_capsule() {
+  return PyCapsule_New(const_cast<EngineCalls*>(&kLocalCalls), kCapsuleName, nullptr);
 }
 
 }  // namespace pavix::record

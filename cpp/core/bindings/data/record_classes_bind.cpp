@@ -29,4 +29,6 @@ PAVIX_BINDINGS(records) {
   records.def("build", &build_record, nb::arg("module"), nb::arg("namespace"), nb::arg("name"),
               nb::arg("extras") = nb::none());
   records.def("expect", &expect, nb::arg("value").none(), nb::arg("types"), nb::arg("expected"));
+  // How the other extension's binding code builds and reads these classes without a call.
+  records.attr("_engine") = pavix::py::checked(pavix::record::engine_capsule());
 }

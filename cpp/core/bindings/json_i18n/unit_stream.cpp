@@ -1,10 +1,12 @@
 #include "bindings/json_i18n/unit_stream.hpp"
 
+#include <cstdint>
 #include <exception>
 
 #include "pavix/py/checked.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
+#include "pavix/py/record.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -16,6 +18,14 @@ const py::ModuleAttribute kData{"pavix.data.structure", "Data"};
 const py::ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
 const py::ModuleAttribute kMeta{"pavix.data.structure", "Meta"};
 const py::ModuleAttribute kStatus{"pavix.data.structure", "TranslationStatus"};
+
+// Data and TargetData filled without a call when the module holds the package's classes
+// (every value below is made here, of its field's type; see record::NativeFields).
+const record::NativeFields kDataFields{
+    "Data", {"source", "target", "targets", "meta", "status", "extensions"}};
+const record::NativeFields kTargetDataFields{"TargetData", {"text", "status"}};
+// The class the fields' own default makes: leaving `meta` to it gives the same fresh Meta.
+const record::NativeFields kMetaFields{"Meta", {}};
 
 nb::object interned(const char* text) {
   PyObject* value = PyUnicode_InternFromString(text);
@@ -108,6 +118,7 @@ nb::object UnitStream::make_data(const std::string& key) {
       if (found_locale == locale) return &text;
     return nullptr;
   };
+  const bool fill_target_data = kTargetDataFields.fits(target_data_class_.ptr());
   nb::object target = nb::none();
   nb::dict targets;
   for (size_t i = 0; i < target_files_.size(); ++i) {
@@ -119,6 +130,12 @@ nb::object UnitStream::make_data(const std::string& key) {
     } else if (!locale.empty()) {
       nb::object text_value = text ? nb::object(py::to_str_keeping_surrogates(*text)) : nb::none();
       const nb::object& status = text && !text->empty() ? translated_ : new_;
+      if (fill_target_data) {
+        PyObject* values[] = {text_value.release().ptr(), Py_NewRef(status.ptr())};
+        targets[target_file_names_[i]] =
+            py::checked(kTargetDataFields.build(target_data_class_.ptr(), values, 0b11));
+        continue;
+      }
       static const py::KeywordNames kTargetNames{"text", "status"};
       targets[target_file_names_[i]] = py::checked(py::call_by_keywords(
           target_data_class_.ptr(), kTargetNames, {text_value.ptr(), status.ptr()}));
@@ -128,11 +145,32 @@ nb::object UnitStream::make_data(const std::string& key) {
   nb::dict extensions;
   extensions[input_format_key_] = json_i18n_value_;
   extensions[json_path_key_] = py::to_str_keeping_surrogates(json_path_text(leaves_->path()));
-  nb::object meta = meta_class_();
   nb::str source = py::to_str_keeping_surrogates(leaves_->text());
+  const nb::object& status = has_target ? translated_ : new_;
+  if (kDataFields.fits(data_class_.ptr())) {
+    // An empty `targets` and a Meta of the package's own class are what the fields' lazy
+    // defaults make on first read, so a leaf without targets pays for neither.
+    std::uint32_t given = 0b110011;  // source, target, status, extensions
+    PyObject* values[] = {source.release().ptr(),  target.release().ptr(),    nullptr, nullptr,
+                          Py_NewRef(status.ptr()), extensions.release().ptr()};
+    if (PyDict_GET_SIZE(targets.ptr()) != 0) {
+      values[2] = targets.release().ptr();
+      given |= 0b100;
+    }
+    if (!kMetaFields.fits(meta_class_.ptr())) {
+      PyObject* meta = PyObject_CallNoArgs(meta_class_.ptr());
+      if (!meta) {
+        for (PyObject* value : values) Py_XDECREF(value);
+        throw nb::python_error();
+      }
+      values[3] = meta;
+      given |= 0b1000;
+    }
+    return py::checked(kDataFields.build(data_class_.ptr(), values, given));
+  }
+  nb::object meta = meta_class_();
   static const py::KeywordNames kDataNames{"source", "target", "targets",
                                            "meta",   "status", "extensions"};
-  const nb::object& status = has_target ? translated_ : new_;
   return py::checked(py::call_by_keywords(
       data_class_.ptr(), kDataNames,
       {source.ptr(), target.ptr(), targets.ptr(), meta.ptr(), status.ptr(), extensions.ptr()}));

@@ -33,7 +33,9 @@ WriterOpenResult InterchangeFileWriter::open(const std::string& path,
 
   std::unique_ptr<InterchangeFileWriter> writer(new InterchangeFileWriter());
   try {
-    writer->output_ = std::make_unique<io::AtomicOutputFile>(path);
+    // Interchange files are documents users share: new ones are created as any program
+    // creates a file, for the umask to restrict.
+    writer->output_ = std::make_unique<io::AtomicOutputFile>(path, io::kUmaskDecidesFile);
   } catch (const OSError& error) {
     return io_error_of(error);
   }

@@ -4,18 +4,26 @@
 // target untouched and no temporary file behind.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "pavix/io/temporary_file.hpp"
 
 namespace pavix::io {
 
+// Permission bits of a new target, before the umask takes its bits away. Outputs default to
+// the owner only; files users share as documents (interchange files) take those of any file a
+// program creates, so the umask decides who else may read them.
+inline constexpr mode_t kOwnerOnlyFile = 0600;
+inline constexpr mode_t kUmaskDecidesFile = 0666;
+
 class AtomicOutputFile {
  public:
   // Creates the temporary file beside `target`, whose directory must exist. A new target
-  // gets permission bits 600; an existing regular file's permission bits are kept.
-  // Throws pavix::OSError.
-  explicit AtomicOutputFile(std::string target);
+  // gets `new_file_permissions` less the process's umask; an existing regular file's
+  // permission bits are kept. Throws pavix::OSError.
+  explicit AtomicOutputFile(std::string target, mode_t new_file_permissions = kOwnerOnlyFile);
   AtomicOutputFile(const AtomicOutputFile&) = delete;
   AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
   // Discards an uncommitted output; errors of that clean-up are swallowed.

@@ -18,6 +18,8 @@
 
 #include <Python.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,5 +184,81 @@ PyObject* checked_field(PyObject* record, size_t index);
 // A null entry is a field with a fresh default not read yet (use record_field for those)
 // or an unset field of a record restored from an incomplete state.
 PyObject** record_slots(PyObject* record);
+
+// ---- native access: binding code building and reading records without the class call ----
+//
+// Readers build millions of records and writers read millions; a keyword call checks every
+// value and an attribute lookup searches the class, both for values the binding already
+// knows the type of. NativeFields names the fields one binding sets or reads, finds them in a
+// record class once, and then fills or reads the record's storage directly.
+//
+// The classes are made by the core extension's copy of this engine, and every extension
+// reaches that copy through a capsule of `pavix.pavixcore.records` (see engine_capsule), so
+// the classes are recognised, built and read by the code that made them.
+//
+// CONTRACT of build(): only binding code calls it, and only with values it made itself, each
+// of a type its field stores: a `str` for a str field, an `int` for an int field, a `float`
+// (never an int) for a float field, a `bool` for a bool field, a dict / list / tuple / bytes
+// for those fields, None only where the field allows None. These are not checked: a value
+// outside its field's type makes a record that no Python call could make, and equality,
+// pickling and the writers would meet it later. Values that come from user code (arguments,
+// a caller's dict or object) go through the class call, which checks them. Values of class
+// fields (records, enumeration members) are checked as a call checks them, since binding
+// code makes them with whatever class the module holds; that costs a pointer comparison.
+class NativeFields {
+ public:
+  // The record class's name (its __qualname__) and the field names in the binding's order:
+  // distinct, at most kMaxNativeFields. A class of another name never fits, so a replaced
+  // class that happens to be another record class is called, not filled.
+  static constexpr std::size_t kMaxNativeFields = 32;
+  NativeFields(const char* class_name, std::vector<const char*> names);
+
+  std::size_t size() const { return names_.size(); }
+  const char* name(std::size_t index) const { return names_[index]; }
+
+  // True when `cls` is a record class of the engine of this name with a field of every name.
+  // The answer for the last fitting class is kept, so a batch pays the search once; any
+  // other object (a class a test or a program put in its place) gives false, and the binding
+  // calls it instead.
+  bool fits(PyObject* cls) const;
+
+  // A new record of `cls` (fits(cls) must hold): field names[i] takes over values[i] where
+  // bit i of `given` is set (a new reference, never null, stolen on failure too); every other
+  // field takes the default a call omitting it would give (a fresh container or record stays
+  // lazy, made on first read). Null with an exception set when memory runs out, a default
+  // cannot be made, or a field without default is not given (the TypeError of the call).
+  PyObject* build(PyObject* cls, PyObject* const* values, std::uint32_t given) const;
+
+  // Where the fields of a record live: places[i] is the value names[i] holds at the time of
+  // the call (so a reader that runs interpreter code between two fields, which may reassign
+  // them, sees each field as it is), borrowed, or null for a lazily defaulted field not made
+  // yet (which reads as its fresh empty value) and for a field left unset (a record made by
+  // __new__ alone). Valid while the record is alive.
+  class Places {
+   public:
+    PyObject* operator[](std::size_t index) const { return slots_[positions_[index]]; }
+
+   private:
+    friend class NativeFields;
+    PyObject** slots_ = nullptr;
+    std::array<std::uint8_t, kMaxNativeFields> positions_{};
+  };
+
+  // The places of the fields of `record` when its class fits; false, with `out` untouched and
+  // no exception, for any other object.
+  bool places(PyObject* record, Places& out) const;
+
+ private:
+  const char* class_name_;
+  std::vector<const char*> names_;
+  // Held (and never released at exit, like the classes), so the address cannot come to
+  // name another class while it is remembered. Declare instances as statics.
+  mutable PyObject* fitting_class_ = nullptr;
+  mutable std::array<std::uint8_t, kMaxNativeFields> positions_{};
+};
+
+// A new capsule that gives other extensions this copy's native access; the core extension
+// publishes it as `pavix.pavixcore.records._engine`, next to the classes it builds.
+PyObject* engine_capsule();
 
 }  // namespace pavix::record

@@ -27,7 +27,10 @@ inline PyObject* short_str(std::string_view text) {
   std::uint64_t bytes = 0;
   bool ascii = text.size() <= kLongest;
   if (ascii) {
-    std::memcpy(&bytes, text.data(), text.size());
+    // Byte by byte: a memcpy of a variable length is a library call, costlier than the rest.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      bytes |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    }
     ascii = (bytes & 0x8080808080808080ULL) == 0;
   }
   if (!ascii) {
