@@ -84,6 +84,35 @@ def project_data(
     )
 
 
+def _project_batch(
+    items: list[ExtractItem],
+    *,
+    include_tags: bool,
+    tag_syntax: TagSyntax,
+    native_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: PlaceholderSyntaxes,
+) -> list[ExtractItem]:
+    """The pairs of ``items`` as ``project_items`` hands them out, as a new list.
+
+    The placeholder engine runs once for the whole list without the interpreter lock, so
+    batches projected on several threads run side by side. An error is the one
+    ``project_items`` raises for the same pairs.
+    """
+    return _engine.project_batch(
+        items,
+        include_tags,
+        tag_syntax,
+        native_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
 def _project_placeholders(
     data: Data,
     *,
