@@ -599,6 +599,17 @@ def test_tmx_to_xliff_keeps_sources_and_targets(tmp_path):
     assert tree.find(f"{XLIFF_NS}file").get("datatype") == "plaintext"
 
 
+def test_tmx_units_without_tuid_get_distinct_xliff_ids(tmp_path):
+    units = tu("", "Hello", "Hallo") + tu("", "Bye", "Tschüss")
+    source = write(tmp_path / "c.tmx", tmx(units.replace(' tuid=""', "")))
+    out = tmp_path / "c.xlf"
+    assert native.convert_interchange(str(source), str(out), "tmx", "xliff") == 2
+    ids = [u.get("id") for u in etree.parse(str(out)).iter(f"{XLIFF_NS}trans-unit")]
+    assert all(ids) and len(set(ids)) == 2
+    reread = native.Reader(str(out), "xliff").read_batch()
+    assert [record[2] for record in reread] == ["Hello", "Bye"]
+
+
 def test_xliff_to_xliff_keeps_the_data_type_of_the_first_file(tmp_path):
     text = xliff('<trans-unit id="1"><source>a</source><target>b</target></trans-unit>').replace(
         'datatype="plaintext"', 'datatype="html"'

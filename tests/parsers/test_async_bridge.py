@@ -503,3 +503,99 @@ def test_end_after_a_cancelled_closing_waits_for_the_source_to_close():
         return items, source.closed
 
     assert run(scenario()) == ([0, 1, 2, 3], 1)
+
+
+# The step per item runs natively: `__anext__` returns an awaitable that takes its item only
+# when it runs, so it behaves like the coroutine of an `async def __anext__`.
+
+
+async def bridge_with_batch_in_hand(items):
+    """A bridge over `items` (one batch) whose first item has been taken."""
+    bridge = AsyncExtractionBridge.from_batches(lambda: iter([list(items)]))
+    first = await bridge.__anext__()
+    return bridge, first
+
+
+def test_an_anext_cancelled_before_it_runs_takes_no_item():
+    async def scenario():
+        bridge, first = await bridge_with_batch_in_hand(range(5))
+        task = asyncio.ensure_future(bridge.__anext__())
+        task.cancel()
+        with pytest.raises(asyncio.CancelledError):
+            await task
+        never_awaited = bridge.__anext__()
+        never_awaited.close()
+        del never_awaited
+        rest = [item async for item in bridge]
+        return [first, *rest]
+
+    assert run(scenario()) == [0, 1, 2, 3, 4]
+
+
+def test_anext_awaitables_run_in_the_order_they_are_awaited():
+    async def scenario():
+        bridge, _ = await bridge_with_batch_in_hand(range(5))
+        early, late = bridge.__anext__(), bridge.__anext__()
+        second = await late
+        first = await early
+        await bridge.aclose()
+        return second, first
+
+    assert run(scenario()) == (1, 2)
+
+
+def test_an_anext_awaitable_is_a_coroutine_for_asyncio_and_runs_once():
+    async def scenario():
+        bridge, _ = await bridge_with_batch_in_hand(range(3))
+        awaitable = bridge.__anext__()
+        assert asyncio.iscoroutine(awaitable)
+        assert await asyncio.create_task(awaitable) == 1
+        with pytest.raises(RuntimeError, match="already awaited"):
+            await awaitable
+        await bridge.aclose()
+
+    run(scenario())
+
+
+@pytest.mark.parametrize("item", [(1, 2), ValueError("an item, not a failure"), None])
+def test_items_of_any_kind_arrive_unchanged_through_send(item):
+    async def scenario():
+        bridge, _ = await bridge_with_batch_in_hand(["first", item])
+        awaitable = bridge.__anext__()
+        with pytest.raises(StopIteration) as stopped:
+            awaitable.send(None)
+        await bridge.aclose()
+        return stopped.value.value
+
+    assert run(scenario()) is item
+
+
+def test_throw_into_an_anext_that_has_not_run_raises_and_takes_nothing():
+    async def scenario():
+        bridge, _ = await bridge_with_batch_in_hand(range(3))
+        awaitable = bridge.__anext__()
+        with pytest.raises(KeyError):
+            awaitable.throw(KeyError("thrown"))
+        rest = [item async for item in bridge]
+        return rest
+
+    assert run(scenario()) == [1, 2]
+
+
+def test_the_waiting_coroutine_gets_what_is_thrown_into_the_awaitable():
+    source = CountingSource(3)
+    source.gate.clear()  # the producer blocks: the consumer waits for the first batch
+    bridge = AsyncExtractionBridge(lambda: source)
+
+    async def scenario():
+        awaitable = bridge.__anext__()
+        task = asyncio.ensure_future(awaitable)
+        await asyncio.sleep(0.05)
+        task.cancel()
+        with pytest.raises(asyncio.CancelledError):
+            await task
+        source.gate.set()
+        items = [item async for item in bridge]
+        return items
+
+    assert run(scenario()) == [0, 1, 2]

@@ -3,6 +3,7 @@
 from dataclasses import dataclass
 
 from pavix.parsers.json_i18n.extraction import JsonI18nExtractor as JsonI18nExtractor
+from pavix.parsers.pavix.extraction import PavixExtractor as PavixExtractor
 from pavix.parsers.po.extraction import PoExtractor as PoExtractor
 from pavix.parsers.tmx.extraction import TmxExtractor as TmxExtractor
 from pavix.parsers.tmx.models import TmxParseMode as TmxParseMode
@@ -12,6 +13,7 @@ from pavix.parsers.xliff.extraction import XliffExtractor as XliffExtractor
 __all__ = [
     "ExtractorNamespace",
     "JsonI18nExtractor",
+    "PavixExtractor",
     "PoExtractor",
     "TmxExtractor",
     "TmxParallelOptions",
@@ -24,6 +26,7 @@ __all__ = [
 class ExtractorNamespace:
     json: type = ...
     json_i18n: type = ...
+    pavix: type = ...
     po: type = ...
     tmx: type = ...
     xliff: type = ...

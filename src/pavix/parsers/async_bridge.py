@@ -54,7 +54,7 @@ import asyncio
 import concurrent.futures
 import threading
 import types
-from collections.abc import Callable, Iterator
+from collections.abc import Awaitable, Callable, Iterator
 from typing import Generic, Protocol, TypeVar
 
 from pavix.pavixcore import parsers as _engine
@@ -89,7 +89,7 @@ def _end_batch(items=None):
 _WINDOW_MARKER_FIELDS = (None, None, False, True)
 
 
-class AsyncExtractionBridge(Generic[T]):
+class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
     """An asynchronous iterator over the items of a blocking source read on worker threads.
 
     ``iterator_factory`` returns the item iterator; it is called on a worker thread at the
@@ -100,6 +100,9 @@ class AsyncExtractionBridge(Generic[T]):
     def __init__(
         self, iterator_factory: Callable[[], Iterator[T]], maxsize: int = 4, batch_size: int = 128
     ) -> None:
+        # The batch in hand, the index of its next item and the closing flag live in the
+        # native base: `__anext__` hands out the items of a batch without running Python code.
+        super().__init__()
         self._stop = threading.Event()
         _records.expect(maxsize, int, "int")
         _records.expect(batch_size, int, "int")
@@ -114,13 +117,10 @@ class AsyncExtractionBridge(Generic[T]):
         self._queue = asyncio.Queue(maxsize)
         self._window_batches = max(1, maxsize - 1)
         self._batch_size = batch_size
-        self._current_batch = []
-        self._batch_index = 0
         self._pending_error = None
         self._done_after_batch = False
         self._producer = None
         self._close_task = None
-        self._closed = False
         # The run whose window marker a consumer has taken: it puts nothing more.
         self._finished_window = None
         # A failure of the source taken by a consumer that was cancelled before raising it.
@@ -141,7 +141,16 @@ class AsyncExtractionBridge(Generic[T]):
     def __aiter__(self) -> AsyncExtractionBridge[T]:
         return self
 
-    async def __anext__(self) -> T:
+    def __anext__(self) -> Awaitable[T]:
+        """The next item, the end of the iteration, or the source's failure, as an awaitable.
+
+        The awaitable takes its item when it runs (not when it is made), straight from the
+        batch in hand; once that batch is used up it runs ``_next_awaitable``. ``async for``
+        calls the same native step without this method (see the end of the module).
+        """
+        return _engine.next_item(self)
+
+    async def _next_awaitable(self) -> T:
         if self._closed:
             error, self._undelivered_error = self._undelivered_error, None
             if error is not None:
@@ -153,11 +162,6 @@ class AsyncExtractionBridge(Generic[T]):
             if closing is not None and not closing.done():
                 await asyncio.wait({closing})
             raise StopAsyncIteration
-        batch = self._current_batch
-        if self._batch_index < len(batch):
-            item = batch[self._batch_index]
-            self._batch_index += 1
-            return item
         async with self._consumer_lock:
             return await self._next_after_batch()
 
@@ -251,8 +255,12 @@ class AsyncExtractionBridge(Generic[T]):
             else:
                 self._produce_from_items(loop, max_batches)
 
+        # Submitted now rather than at the task's first step: the worker starts one loop
+        # iteration earlier, and the consumer is waiting for its first batch meanwhile.
+        running = loop.run_in_executor(None, produce)
+
         async def run_on_worker() -> None:
-            await loop.run_in_executor(None, produce)
+            await running
 
         self._producer = loop.create_task(run_on_worker())
 
@@ -395,3 +403,9 @@ class AsyncExtractionBridge(Generic[T]):
         stop = getattr(self, "_stop", None)
         if stop is not None:
             stop.set()
+
+
+# The method above keeps `__anext__` visible to readers and type checkers, but as a Python
+# method it would put the interpreter's generic slot, a Python call per item, between
+# `async for` and the native step; the native step goes back into the slot.
+_engine.install_native_step(AsyncExtractionBridge)

@@ -73,7 +73,7 @@ TEST_F(DocumentWriter, XliffWritesTheCallersChoiceAsItIs) {
   XmlUnit unit{"u",          "s",  {{"pt_br", "a"}, {"pt-BR", "b"}},        "unknown",
                std::nullopt, true, {{"unit_id", ""}, {"space", "preserve"}}};
   const std::string out = write(XmlKind::xliff, unit);
-  EXPECT_NE(out.find("<trans-unit id=\"\" xml:space=\"preserve\"><source>s</source></trans-unit>"),
+  EXPECT_NE(out.find("<trans-unit id=\"u\" xml:space=\"preserve\"><source>s</source></trans-unit>"),
             std::string::npos)
       << out;
 }
@@ -94,10 +94,11 @@ TEST_F(DocumentWriter, TmxVariantsAndTheEmptyTargetSwitch) {
   EXPECT_EQ(without_empty.find("xml:lang=\"de\""), std::string::npos);
 }
 
-TEST_F(DocumentWriter, TmxLeavesAnEmptyTuidOutXliffWritesAnEmptyId) {
+// An empty recorded id would repeat across units; XLIFF takes the unit's own unique id.
+TEST_F(DocumentWriter, TmxLeavesAnEmptyTuidOutXliffFallsBackToTheUnitId) {
   XmlUnit unit{"u", "s", {}, "unknown", std::nullopt, true, {{"unit_id", ""}}};
   EXPECT_NE(write(XmlKind::tmx, unit).find("<tu><tuv"), std::string::npos);
-  EXPECT_NE(write(XmlKind::xliff, unit).find("<trans-unit id=\"\">"), std::string::npos);
+  EXPECT_NE(write(XmlKind::xliff, unit).find("<trans-unit id=\"u\">"), std::string::npos);
 }
 
 TEST_F(DocumentWriter, Refusals) {

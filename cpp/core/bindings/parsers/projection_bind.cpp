@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "bindings/parsers/extraction_options.hpp"
+#include "bindings/parsers/source_closing.hpp"
 #include "bindings/parsers/unit_projection.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
+#include "pavix/py/pending_error.hpp"
 
 namespace nb = nanobind;
 
@@ -19,44 +21,6 @@ namespace pavix::parsers::bindings {
 namespace {
 
 using pavix::py::checked;
-
-// The interpreter's exception as a normalized (type, value, traceback), taken out of the
-// error indicator; restored or released by its owner.
-struct PendingError {
-  PyObject* type = nullptr;
-  PyObject* value = nullptr;
-  PyObject* traceback = nullptr;
-
-  static PendingError fetch() {
-    PendingError error;
-    PyErr_Fetch(&error.type, &error.value, &error.traceback);
-    PyErr_NormalizeException(&error.type, &error.value, &error.traceback);
-    if (error.traceback) PyException_SetTraceback(error.value, error.traceback);
-    return error;
-  }
-  // Sets it as the current exception again; the object no longer owns it.
-  void restore() {
-    PyErr_Restore(std::exchange(type, nullptr), std::exchange(value, nullptr),
-                  std::exchange(traceback, nullptr));
-  }
-  ~PendingError() {
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(traceback);
-  }
-};
-
-// Calls `source.close()` when the source has a close attribute; its errors propagate.
-void close_if_closable(nb::handle source) {
-  static PyObject* const close_name = PyUnicode_InternFromString("close");
-  PyObject* close = PyObject_GetAttr(source.ptr(), close_name);
-  if (!close) {
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nb::python_error();
-    PyErr_Clear();
-    return;
-  }
-  checked(PyObject_CallNoArgs(nb::steal(close).ptr()));
-}
 
 // `item` must be a (str, Data) pair: TypeError otherwise.
 nb::object checked_unit(nb::handle item) {
@@ -112,7 +76,7 @@ class ProjectedItems {
     if (state_ != State::Running || !source_.is_valid()) return;
     // Dropped in the middle of a pass: the source is released as if the consumer had closed
     // the iterator; an error of that close has nobody to go to.
-    PendingError outer = PendingError::fetch();
+    pavix::py::PendingError outer = pavix::py::PendingError::fetch();
     try {
       finish();
     } catch (nb::python_error& error) {
@@ -204,25 +168,9 @@ class ProjectedItems {
   }
 
   // Called while an exception is in flight: ends the pass, closes the source and raises that
-  // exception again. When the close itself fails, its error goes on with the first one as its
-  // context, as a `finally` clause would have it.
+  // exception again (a failing close goes on with it as its context).
   [[noreturn]] void end_with_current_error() {
-    pavix::py::translate_current_exception();
-    PendingError first = PendingError::fetch();
-    try {
-      finish();
-    } catch (...) {
-      pavix::py::translate_current_exception();
-      PendingError second = PendingError::fetch();
-      if (second.value != first.value) {
-        PyException_SetContext(second.value, first.value);  // steals the reference
-        first.value = nullptr;
-      }
-      second.restore();
-      throw nb::python_error();
-    }
-    first.restore();
-    throw nb::python_error();
+    pavix::py::raise_after_cleanup([this] { finish(); });
   }
 
   nb::object project(nb::handle item) {

@@ -93,8 +93,10 @@ void XmlDocumentWriter::write_xliff_unit(const XmlUnit& unit) {
   const std::string* space = find(unit.properties, "space");
   std::optional<std::string_view> space_value;
   if (space && !space->empty()) space_value = *space;
-  markup_.start("trans-unit", {{"id", id ? std::string_view(*id) : std::string_view(unit.unit_id)},
-                               {"xml:space", space_value}});
+  // An empty recorded id (a TMX unit without tuid) would give every such unit the same XLIFF
+  // id, and readers that key units by id would merge them: the unit's own id is unique.
+  const std::string_view xliff_id = id && !id->empty() ? std::string_view(*id) : unit.unit_id;
+  markup_.start("trans-unit", {{"id", xliff_id}, {"xml:space", space_value}});
   markup_.element("source", unit.source);
 
   std::optional<std::string_view> target = as_view(unit.target);

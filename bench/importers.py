@@ -1,0 +1,183 @@
+"""Importing PO, TMX and XLIFF files: `import_po`, `import_tmx`, `import_xliff` beside the peers.
+
+Rows, per input, each pass in a fresh interpreter so its peak RSS is its own:
+- pavix, bar on: the default eager import (`import_po(path)` and so on), the progress bar
+  drawn on standard error (sent to /dev/null here, but drawn all the same);
+- pavix, bar off: `progress=False`, the native whole-file path;
+- pavix stream: `stream_po` / `stream_tmx` / `stream_xliff`, every unit taken and dropped;
+- the peer a user would pick: polib for PO, translate-toolkit's TMX and XLIFF stores (whose
+  units are built lazily, so each unit's source and target are read).
+Inputs: the corpus files, and files of PAVIX_BENCH_IMPORT_MB megabytes (default 100) made by
+repeating the corpus units under fresh ids, written to PAVIX_BENCH_TMP (default /tmp).
+With PAVIX_BENCH_IMPORT_HUGE_MB set (for example 1024), the streams also read files of that
+size, to show their peak RSS does not follow the file size.
+"""
+
+import json
+import os
+import re
+import resource
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+SIZE_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100"))
+HUGE_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_HUGE_MB", "0"))
+GENERATED_DIR = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
+FORMATS = ("po", "tmx", "xliff")
+PEER = {"po": "polib", "tmx": "translate-toolkit", "xliff": "translate-toolkit"}
+
+
+def find_corpus() -> Path:
+    for parent in Path(__file__).resolve().parents:
+        if (parent / "shared" / "corpus").is_dir():
+            return parent / "shared" / "corpus"
+    sys.exit("no shared corpus found")
+
+
+def corpus_files(fmt: str) -> list[Path]:
+    folder = {"po": "po", "tmx": "tmx", "xliff": "xliff"}[fmt]
+    pattern = {"po": "*.po", "tmx": "*.tmx", "xliff": "*.xlf"}[fmt]
+    return sorted((find_corpus() / folder).glob(pattern))
+
+
+# ---- generated inputs ------------------------------------------------------------------------
+
+
+def _repeat(path: Path, megabytes: int, head: str, body: str, tail: str, fresh) -> None:
+    target = megabytes * 1024 * 1024
+    temporary = path.with_suffix(".partial")
+    with temporary.open("w", encoding="utf-8") as out:
+        out.write(head)
+        written, repetition = 0, 0
+        while written < target:
+            block = fresh(body, repetition)
+            out.write(block)
+            written += len(block.encode("utf-8"))
+            repetition += 1
+        out.write(tail)
+    temporary.rename(path)
+
+
+def generate(fmt: str, path: Path, megabytes: int) -> None:
+    """The corpus file of ``fmt`` repeated until ``megabytes``, each copy under fresh ids."""
+    if fmt == "po":
+        from po_reader import generate_catalogue  # the PO benchmark's catalogue, shared
+
+        generate_catalogue(path, megabytes, corpus_files("po"))
+        return
+    text = corpus_files(fmt)[0].read_text(encoding="utf-8")
+    start = text.index("<body>") + len("<body>")
+    end = text.rindex("</body>")
+
+    def fresh(body, n):
+        return re.sub(r'(<(?:trans-unit|group)\b[^>]*?\bid=")', rf"\1r{n}-", body)
+
+    _repeat(path, megabytes, text[:start], text[start:end], text[end:], fresh)
+
+
+def generated(fmt: str, megabytes: int) -> Path:
+    suffix = {"po": "po", "tmx": "tmx", "xliff": "xlf"}[fmt]
+    # The PO file has the name the PO reader's benchmark gives it, so both share it.
+    stem = "pavix-bench" if fmt == "po" else "pavix-bench-import"
+    path = GENERATED_DIR / f"{stem}-{megabytes}mb.{suffix}"
+    if not path.exists():
+        print(f"generating {path} ...", flush=True)
+        generate(fmt, path, megabytes)
+    return path
+
+
+# ---- one pass in a child interpreter ---------------------------------------------------------
+
+
+def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
+    from pavix import importers
+
+    def read(path: str) -> int:
+        if way == "bar":
+            return len(getattr(importers, f"import_{fmt}")(path).data)
+        if way == "nobar":
+            return len(getattr(importers, f"import_{fmt}")(path, progress=False).data)
+        if way == "stream":
+            stream = getattr(importers, f"stream_{fmt}")(path)
+            return sum(1 for _ in stream.items)
+        if way == "peer":
+            if fmt == "po":
+                import polib
+
+                return len(polib.pofile(path))
+            # translate-toolkit builds its units lazily over the element tree: the texts
+            # are read here, as a user of the units would.
+            if fmt == "tmx":
+                from translate.storage import tmx
+
+                store = tmx.tmxfile.parsefile(path)
+            else:
+                from translate.storage import xliff
+
+                store = xliff.xlifffile.parsefile(path)
+            return sum(1 for unit in store.units if (unit.source, unit.target))
+        raise ValueError(way)
+
+    start = time.perf_counter()
+    count = sum(read(path) for path in paths)
+    seconds = time.perf_counter() - start
+    rss_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+    return {"seconds": seconds, "count": count, "rss_mb": rss_mb}
+
+
+def run(fmt: str, way: str, paths: list[Path]) -> dict:
+    with open(os.devnull, "w") as sink:
+        out = subprocess.run(
+            [sys.executable, __file__, "--one", fmt, way, *map(str, paths)],
+            check=True,
+            stdout=subprocess.PIPE,
+            stderr=sink,
+            text=True,
+        ).stdout
+    return json.loads(out.strip().splitlines()[-1])
+
+
+def report(fmt: str, name: str, paths: list[Path]) -> None:
+    mb = sum(p.stat().st_size for p in paths) / 1e6
+    results = {way: run(fmt, way, paths) for way in ("bar", "nobar", "stream", "peer")}
+    print(f"{fmt.upper()} {name} ({mb:.1f} MB, {results['bar']['count']} units)")
+    peer = results["peer"]["seconds"]
+    labels = {
+        "bar": f"import_{fmt} (bar on)",
+        "nobar": f"import_{fmt} (bar off)",
+        "stream": f"stream_{fmt}",
+        "peer": PEER[fmt],
+    }
+    for way, result in results.items():
+        print(
+            f"  {labels[way]:26} {result['seconds']:8.3f} s {mb / result['seconds']:8.1f} MB/s"
+            f"  peak RSS {result['rss_mb']:6.0f} MB  {peer / result['seconds']:6.1f}x the peer"
+        )
+
+
+def main() -> None:
+    for fmt in FORMATS:
+        corpus = corpus_files(fmt)
+        report(fmt, f"corpus, {len(corpus)} file(s)", corpus)
+        big = generated(fmt, SIZE_MB)
+        report(fmt, big.name, [big])
+    if HUGE_MB:
+        print(f"stream peak RSS, {SIZE_MB} MB against {HUGE_MB} MB inputs:")
+        for fmt in FORMATS:
+            for size in (SIZE_MB, HUGE_MB):
+                path = generated(fmt, size)
+                result = run(fmt, "stream", [path])
+                print(
+                    f"  stream_{fmt:6} {path.name:34} {result['count']:9} units "
+                    f"{result['seconds']:7.1f} s  peak RSS {result['rss_mb']:5.0f} MB"
+                )
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 4 and sys.argv[1] == "--one":
+        fmt, way, *paths = sys.argv[2:]
+        print(json.dumps(one_pass(fmt, way, paths)))
+    else:
+        main()

@@ -1,0 +1,71 @@
+// An interpreter exception taken out of the error indicator and held while cleanup code
+// runs (closing a source after a failed read), then set again; and the rule of a `finally`
+// clause for a cleanup that fails too.
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+#include <utility>
+
+#include "pavix/py/error_translation.hpp"
+
+namespace pavix::py {
+
+// The interpreter's exception as a normalized (type, value, traceback), taken out of the
+// error indicator; restored or released by its owner.
+struct PendingError {
+  PyObject* type = nullptr;
+  PyObject* value = nullptr;
+  PyObject* traceback = nullptr;
+
+  PendingError() = default;
+  PendingError(PendingError&& other) noexcept
+      : type(std::exchange(other.type, nullptr)),
+        value(std::exchange(other.value, nullptr)),
+        traceback(std::exchange(other.traceback, nullptr)) {}
+  PendingError& operator=(PendingError&&) = delete;
+
+  // Takes the current exception (none set gives an empty object).
+  static PendingError fetch() {
+    PendingError error;
+    PyErr_Fetch(&error.type, &error.value, &error.traceback);
+    PyErr_NormalizeException(&error.type, &error.value, &error.traceback);
+    if (error.traceback) PyException_SetTraceback(error.value, error.traceback);
+    return error;
+  }
+  // Sets it as the current exception again; the object no longer owns it.
+  void restore() {
+    PyErr_Restore(std::exchange(type, nullptr), std::exchange(value, nullptr),
+                  std::exchange(traceback, nullptr));
+  }
+  ~PendingError() {
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+  }
+};
+
+// Called while an exception is in flight (inside a catch block): runs `cleanup`, then raises
+// the exception in flight again. When the cleanup fails too, its error goes on with the first
+// one as its context, as a `finally` clause would have it.
+template <class Cleanup>
+[[noreturn]] void raise_after_cleanup(Cleanup&& cleanup) {
+  translate_current_exception();
+  PendingError first = PendingError::fetch();
+  try {
+    cleanup();
+  } catch (...) {
+    translate_current_exception();
+    PendingError second = PendingError::fetch();
+    if (second.value != first.value) {
+      PyException_SetContext(second.value, first.value);  // steals the reference
+      first.value = nullptr;
+    }
+    second.restore();
+    throw nanobind::python_error();
+  }
+  first.restore();
+  throw nanobind::python_error();
+}
+
+}  // namespace pavix::py

@@ -1,0 +1,268 @@
+// Assembling documents from extracted units for pavix.importers: the loops over units that
+// collect a unit map, merge repeated ids and XLIFF identities, read a native reader in batches,
+// join sheet rows per locale and cut a stream into batches. They run here so that collecting a
+// document costs the interpreter no code per unit beyond the reader's own.
+#include <nanobind/nanobind.h>
+
+#include <cstddef>
+
+#include "bindings/importers/progress_report.hpp"
+#include "bindings/importers/unit_merge.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/gc_pause.hpp"
+
+namespace pavix::importers::bindings {
+namespace {
+
+using pavix::py::checked;
+using pavix::py::dict_lookup;
+
+// The next item of `iterator` (a new reference), or an invalid object at its end; errors of
+// the iterator propagate.
+nb::object next_item(nb::handle iterator) {
+  PyObject* item = PyIter_Next(iterator.ptr());
+  if (!item) {
+    if (PyErr_Occurred()) throw nb::python_error();
+    return nb::object();
+  }
+  return nb::steal(item);
+}
+
+void expect_iterator(nb::handle iterator) {
+  if (!PyIter_Check(iterator.ptr())) pavix::py::throw_expected("iterator", iterator.ptr());
+}
+
+// A (unit id, unit) pair; TypeError for anything else.
+void unpack_pair(nb::handle item, nb::object& unit_id, nb::object& data,
+                 const char* expected = "tuple[str, pavix.data.structure.Data]") {
+  if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2)
+    pavix::py::throw_expected(expected, item.ptr());
+  unit_id = nb::borrow(PyTuple_GET_ITEM(item.ptr(), 0));
+  data = nb::borrow(PyTuple_GET_ITEM(item.ptr(), 1));
+}
+
+// Puts `data` under `unit_id`: a new id goes to the end; a known id whose unit is another
+// object receives `data` through merge_data and keeps its place; the same object is left.
+void insert_or_merge(nb::handle units, nb::handle unit_id, nb::handle data) {
+  const nb::object stored = dict_lookup(units, unit_id);
+  if (!stored.is_valid()) {
+    if (PyDict_SetItem(units.ptr(), unit_id.ptr(), data.ptr()) < 0) throw nb::python_error();
+  } else if (!stored.is(data)) {
+    merge_data(stored, data);
+  }
+}
+
+// Runs `body`, then reports the pending count to the bar, also when `body` fails (the
+// body's error wins over a failing report).
+template <class Body>
+void reporting(ProgressReport& report, Body&& body) {
+  try {
+    body();
+  } catch (...) {
+    try {
+      report.flush();
+    } catch (...) {
+    }
+    throw;
+  }
+  report.flush();
+}
+
+// The unit map of the pairs of `iterator`, ids in order of first appearance; units under a
+// repeated id merge into the first, and with `merge_xliff` units that carry one XLIFF
+// identity merge into the first copy that accepts them. `bar` (None or an object with
+// update(n)) is told the count of pairs taken, a batch at a time and exactly at the end.
+// Closes nothing: the caller closes the bar and the iterator.
+nb::object collect_items(nb::handle iterator, nb::handle bar, bool merge_xliff) {
+  expect_iterator(iterator);
+  // Every unit collected is kept: a collection pass over them would find nothing to free.
+  pavix::py::GcPause pause;
+  nb::object units = checked(PyDict_New());
+  IdentityIndex identities;
+  ProgressReport report(bar);
+  reporting(report, [&] {
+    nb::object unit_id, data;
+    while (nb::object item = next_item(iterator)) {
+      report.add(1);
+      unpack_pair(item, unit_id, data);
+      if (merge_xliff && identities.merge_or_register(units, unit_id, data)) continue;
+      insert_or_merge(units, unit_id, data);
+    }
+  });
+  return units;
+}
+
+// A new unit map in which the units of `units` that share an XLIFF identity are merged into
+// the first copy that accepts them; `units` itself is not changed (its units are).
+nb::object merge_identities(nb::handle units) {
+  const nb::tuple pairs = pavix::py::dict_items_snapshot(units);
+  nb::object result = checked(PyDict_New());
+  IdentityIndex identities;
+  for (nb::handle pair : pairs) {
+    const nb::handle unit_id = PyTuple_GET_ITEM(pair.ptr(), 0);
+    const nb::handle data = PyTuple_GET_ITEM(pair.ptr(), 1);
+    if (identities.merge_or_register(result, unit_id, data)) continue;
+    if (PyDict_SetItem(result.ptr(), unit_id.ptr(), data.ptr()) < 0) throw nb::python_error();
+  }
+  return result;
+}
+
+// Reads `reader` (read_batch(n) giving lists of pairs, an empty list at the end) into a new
+// unit map. Each batch passes through `project` (a callable taking the list and giving an
+// iterable of pairs) and its pairs are stored in order, a repeated id replacing the earlier
+// unit in its place; `bar` is advanced by the length of each batch. Closes nothing.
+nb::object read_batches(nb::handle reader, Py_ssize_t batch_size, nb::handle bar,
+                        nb::handle project) {
+  static PyObject* const read_batch_name = PyUnicode_InternFromString("read_batch");
+  static PyObject* const update_name = PyUnicode_InternFromString("update");
+  pavix::py::GcPause pause;  // every unit read is kept
+  nb::object units = checked(PyDict_New());
+  const nb::object size = checked(PyLong_FromSsize_t(batch_size));
+  while (true) {
+    const nb::object batch =
+        checked(PyObject_CallMethodOneArg(reader.ptr(), read_batch_name, size.ptr()));
+    if (!PyList_Check(batch.ptr())) pavix::py::throw_expected("list", batch.ptr());
+    const Py_ssize_t count = PyList_GET_SIZE(batch.ptr());
+    if (count == 0) break;
+    const nb::object projected = checked(PyObject_CallOneArg(project.ptr(), batch.ptr()));
+    const nb::object iterator = checked(PyObject_GetIter(projected.ptr()));
+    nb::object unit_id, data;
+    while (nb::object item = next_item(iterator)) {
+      unpack_pair(item, unit_id, data);
+      if (PyDict_SetItem(units.ptr(), unit_id.ptr(), data.ptr()) < 0) throw nb::python_error();
+    }
+    if (!bar.is_none()) {
+      const nb::object advance = checked(PyLong_FromSsize_t(count));
+      checked(PyObject_CallMethodOneArg(bar.ptr(), update_name, advance.ptr()));
+    }
+  }
+  return units;
+}
+
+// Per-locale unit maps of sheet rows: each row maps a target locale to that row's (unit id,
+// unit) for the locale; a unit id met again in one locale merges through merge_data. `bar`
+// counts rows. Closes nothing.
+nb::object collect_target_rows(nb::handle iterator, nb::handle bar) {
+  expect_iterator(iterator);
+  pavix::py::GcPause pause;  // every unit read is kept
+  nb::object per_locale = checked(PyDict_New());
+  ProgressReport report(bar);
+  reporting(report, [&] {
+    nb::object unit_id, data;
+    while (nb::object row = next_item(iterator)) {
+      report.add(1);
+      const nb::tuple entries = pavix::py::dict_items_snapshot(row, "dict");
+      for (nb::handle entry : entries) {
+        const nb::handle locale = PyTuple_GET_ITEM(entry.ptr(), 0);
+        unpack_pair(PyTuple_GET_ITEM(entry.ptr(), 1), unit_id, data);
+        nb::object units = dict_lookup(per_locale, locale);
+        if (!units.is_valid()) {
+          units = checked(PyDict_New());
+          if (PyDict_SetItem(per_locale.ptr(), locale.ptr(), units.ptr()) < 0)
+            throw nb::python_error();
+        }
+        insert_or_merge(units, unit_id, data);
+      }
+    }
+  });
+  return per_locale;
+}
+
+// Up to `batch_size` items taken from `iterator` as a new list; an empty list at its end.
+nb::object take_batch(nb::handle iterator, Py_ssize_t batch_size) {
+  if (batch_size < 1) throw nb::value_error("batch_size must be at least 1");
+  expect_iterator(iterator);
+  nb::object batch = checked(PyList_New(0));
+  while (PyList_GET_SIZE(batch.ptr()) < batch_size) {
+    nb::object item = next_item(iterator);
+    if (!item.is_valid()) break;
+    if (PyList_Append(batch.ptr(), item.ptr()) < 0) throw nb::python_error();
+  }
+  return batch;
+}
+
+// The single-target form of a unit map: every unit's target for `locale` moves into the unit
+// itself (text, status, meta, and plural, comments and extensions where the target has them;
+// the target's inline content into the unit's target tags), and every `targets` map is
+// emptied.
+void collapse_single_target(nb::handle units, nb::handle locale) {
+  static PyObject* const targets_name = PyUnicode_InternFromString("targets");
+  static PyObject* const target_name = PyUnicode_InternFromString("target");
+  static PyObject* const text_name = PyUnicode_InternFromString("text");
+  static PyObject* const status_name = PyUnicode_InternFromString("status");
+  static PyObject* const plural_name = PyUnicode_InternFromString("plural");
+  static PyObject* const meta_name = PyUnicode_InternFromString("meta");
+  static PyObject* const comments_name = PyUnicode_InternFromString("comments");
+  static PyObject* const extensions_name = PyUnicode_InternFromString("extensions");
+  static PyObject* const tags_name = PyUnicode_InternFromString("tags");
+  static PyObject* const tag_map_name = PyUnicode_InternFromString("tag_map");
+  static PyObject* const parts_name = PyUnicode_InternFromString("parts");
+  static PyObject* const target_tag_map_name = PyUnicode_InternFromString("target_tag_map");
+  static PyObject* const target_parts_name = PyUnicode_InternFromString("target_parts");
+  auto get = [](nb::handle object, PyObject* name) {
+    return checked(PyObject_GetAttr(object.ptr(), name));
+  };
+  auto set = [](nb::handle object, PyObject* name, nb::handle value) {
+    if (PyObject_SetAttr(object.ptr(), name, value.ptr()) < 0) throw nb::python_error();
+  };
+  auto truthy = [](nb::handle value) {
+    const int truth = PyObject_IsTrue(value.ptr());
+    if (truth < 0) throw nb::python_error();
+    return truth == 1;
+  };
+  const nb::tuple pairs = pavix::py::dict_items_snapshot(units);
+  for (nb::handle pair : pairs) {
+    const nb::handle data = PyTuple_GET_ITEM(pair.ptr(), 1);
+    const nb::object targets = get(data, targets_name);
+    pavix::py::expect_dict(targets);
+    const nb::object target = dict_lookup(targets, locale);
+    set(data, targets_name, checked(PyDict_New()));
+    if (!target.is_valid()) continue;
+    set(data, target_name, get(target, text_name));
+    set(data, status_name, get(target, status_name));
+    if (nb::object plural = get(target, plural_name); !plural.is_none())
+      set(data, plural_name, plural);
+    set(data, meta_name, get(target, meta_name));
+    if (nb::object comments = get(target, comments_name); truthy(comments))
+      set(data, comments_name, checked(PySequence_List(comments.ptr())));
+    if (nb::object extensions = get(target, extensions_name); truthy(extensions)) {
+      const nb::object own = get(data, extensions_name);
+      pavix::py::expect_dict(own);
+      if (PyDict_Update(own.ptr(), extensions.ptr()) < 0) throw nb::python_error();
+    }
+    const nb::object tags = get(data, tags_name);
+    if (tags.is_none()) continue;
+    const nb::object target_tags = get(target, tags_name);
+    if (target_tags.is_none()) {
+      set(tags, target_tag_map_name, checked(PyDict_New()));
+      set(tags, target_parts_name, checked(PyList_New(0)));
+    } else {
+      set(tags, target_tag_map_name, get(target_tags, tag_map_name));
+      set(tags, target_parts_name, get(target_tags, parts_name));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pavix::importers::bindings
+
+PAVIX_BINDINGS(importers_assembly) {
+  using namespace pavix::importers::bindings;
+  nb::module_ sub = m.def_submodule("importers", "Import pipeline: document assembly");
+  sub.def("collect_items", &collect_items, nb::arg("iterator").none(), nb::arg("bar").none(),
+          nb::arg("merge_xliff"));
+  sub.def("merge_identities", &merge_identities, nb::arg("units").none());
+  sub.def("read_batches", &read_batches, nb::arg("reader").none(), nb::arg("batch_size"),
+          nb::arg("bar").none(), nb::arg("project").none());
+  sub.def("collect_target_rows", &collect_target_rows, nb::arg("iterator").none(),
+          nb::arg("bar").none());
+  sub.def("take_batch", &take_batch, nb::arg("iterator").none(), nb::arg("batch_size"));
+  sub.def("collapse_single_target", &collapse_single_target, nb::arg("units").none(),
+          nb::arg("locale").none());
+  sub.def("merge_data", &merge_data, nb::arg("existing").none(), nb::arg("incoming").none());
+  sub.def("merge_identity", &merge_identity, nb::arg("data").none());
+  sub.def("can_merge_targets", &can_merge_targets, nb::arg("existing").none(),
+          nb::arg("incoming").none());
+}

@@ -1,0 +1,157 @@
+#include "bindings/importers/unit_merge.hpp"
+
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/checked.hpp"
+
+namespace pavix::importers::bindings {
+namespace {
+
+using pavix::py::checked;
+using pavix::py::dict_lookup;
+
+PyObject* interned(const char* text) {
+  PyObject* name = PyUnicode_InternFromString(text);
+  if (!name) throw nb::python_error();
+  return name;
+}
+
+nb::object attribute(nb::handle object, PyObject* name) {
+  return checked(PyObject_GetAttr(object.ptr(), name));
+}
+
+void set_attribute(nb::handle object, PyObject* name, nb::handle value) {
+  if (PyObject_SetAttr(object.ptr(), name, value.ptr()) < 0) throw nb::python_error();
+}
+
+nb::object dict_attribute(nb::handle object, PyObject* name) {
+  nb::object value = attribute(object, name);
+  pavix::py::expect_dict(value);
+  return value;
+}
+
+struct Names {
+  PyObject* source = interned("source");
+  PyObject* target = interned("target");
+  PyObject* targets = interned("targets");
+  PyObject* tags = interned("tags");
+  PyObject* comments = interned("comments");
+  PyObject* extensions = interned("extensions");
+  PyObject* unit_id = interned("unit_id");
+  PyObject* segment_id = interned("segment_id");
+  PyObject* resource = interned("resource");
+  PyObject* resource_index = interned("resource_index");
+  PyObject* colon = interned(":");
+  PyObject* empty = interned("");
+};
+
+const Names& names() {
+  static const Names* const all = new Names();  // never released, as the interned names
+  return *all;
+}
+
+// The str under `key` in `extensions`, or the empty text when absent.
+nb::object extension_text(nb::handle extensions, PyObject* key) {
+  nb::object value = dict_lookup(extensions, key);
+  if (!value.is_valid()) return nb::borrow(names().empty);
+  pavix::py::expect_str(value);
+  return value;
+}
+
+bool empty_text(nb::handle value) {
+  return PyUnicode_Check(value.ptr()) && PyUnicode_GET_LENGTH(value.ptr()) == 0;
+}
+
+Py_ssize_t length(nb::handle value) {
+  const Py_ssize_t size = PyObject_Length(value.ptr());
+  if (size < 0) throw nb::python_error();
+  return size;
+}
+
+}  // namespace
+
+void merge_data(nb::handle existing, nb::handle incoming) {
+  const Names& n = names();
+  const nb::object incoming_source = attribute(incoming, n.source);
+  if (empty_text(attribute(existing, n.source)) && !empty_text(incoming_source))
+    set_attribute(existing, n.source, incoming_source);
+
+  const nb::object targets = dict_attribute(existing, n.targets);
+  if (PyDict_Update(targets.ptr(), dict_attribute(incoming, n.targets).ptr()) < 0)
+    throw nb::python_error();
+
+  for (PyObject* field : {n.target, n.tags}) {
+    if (!attribute(existing, field).is_none()) continue;
+    const nb::object value = attribute(incoming, field);
+    if (!value.is_none()) set_attribute(existing, field, value);
+  }
+
+  if (length(attribute(existing, n.comments)) == 0) {
+    const nb::object comments = attribute(incoming, n.comments);
+    if (length(comments) != 0) set_attribute(existing, n.comments, comments);
+  }
+
+  const nb::object extensions = dict_attribute(existing, n.extensions);
+  if (PyDict_Update(extensions.ptr(), dict_attribute(incoming, n.extensions).ptr()) < 0)
+    throw nb::python_error();
+}
+
+nb::object merge_identity(nb::handle data) {
+  const Names& n = names();
+  const nb::object extensions = dict_attribute(data, n.extensions);
+  nb::object key = extension_text(extensions, n.unit_id);
+  if (PyUnicode_GET_LENGTH(key.ptr()) == 0) return nb::none();
+  const int has_index = PyDict_Contains(extensions.ptr(), n.resource_index);
+  if (has_index < 0) throw nb::python_error();
+  if (!has_index) return nb::none();
+  const nb::object segment = extension_text(extensions, n.segment_id);
+  if (PyUnicode_GET_LENGTH(segment.ptr()) != 0) {
+    key = checked(PyUnicode_Concat(key.ptr(), n.colon));
+    key = checked(PyUnicode_Concat(key.ptr(), segment.ptr()));
+  }
+  const nb::object resource = extension_text(extensions, n.resource);
+  const nb::object source = attribute(data, n.source);
+  return checked(PyTuple_Pack(3, resource.ptr(), key.ptr(), source.ptr()));
+}
+
+bool can_merge_targets(nb::handle existing, nb::handle incoming) {
+  const Names& n = names();
+  if (!attribute(existing, n.target).is_none() || !attribute(incoming, n.target).is_none())
+    return false;
+  const nb::object ours = dict_attribute(existing, n.targets);
+  const nb::object theirs = dict_attribute(incoming, n.targets);
+  if (PyDict_GET_SIZE(ours.ptr()) == 0 && PyDict_GET_SIZE(theirs.ptr()) == 0) return false;
+  const nb::tuple locales = pavix::py::dict_items_snapshot(theirs);
+  for (nb::handle pair : locales) {
+    const int shared = PyDict_Contains(ours.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0));
+    if (shared < 0) throw nb::python_error();
+    if (shared) return false;
+  }
+  return true;
+}
+
+IdentityIndex::IdentityIndex() : kept_(checked(PyDict_New())) {}
+
+bool IdentityIndex::merge_or_register(nb::handle units, nb::handle unit_id, nb::handle data) {
+  const nb::object identity = merge_identity(data);
+  if (identity.is_none()) return false;
+  nb::object ids = dict_lookup(kept_, identity);
+  if (ids.is_valid()) {
+    // A snapshot: merging runs interpreter code that could change the list.
+    const nb::tuple candidates = pavix::py::sequence_snapshot(ids, "list");
+    for (nb::handle kept_id : candidates) {
+      const nb::object kept = dict_lookup(units, kept_id);
+      if (!kept.is_valid()) continue;
+      if (can_merge_targets(kept, data)) {
+        merge_data(kept, data);
+        return true;
+      }
+    }
+  } else {
+    ids = checked(PyList_New(0));
+    if (PyDict_SetItem(kept_.ptr(), identity.ptr(), ids.ptr()) < 0) throw nb::python_error();
+  }
+  if (PyList_Append(ids.ptr(), unit_id.ptr()) < 0) throw nb::python_error();
+  return false;
+}
+
+}  // namespace pavix::importers::bindings

@@ -1,0 +1,20 @@
+#include "bindings/parsers/source_closing.hpp"
+
+#include "pavix/py/checked.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::parsers::bindings {
+
+void close_if_closable(nb::handle source) {
+  static PyObject* const close_name = PyUnicode_InternFromString("close");
+  PyObject* close = PyObject_GetAttr(source.ptr(), close_name);
+  if (!close) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nb::python_error();
+    PyErr_Clear();
+    return;
+  }
+  pavix::py::checked(PyObject_CallNoArgs(nb::steal(close).ptr()));
+}
+
+}  // namespace pavix::parsers::bindings

@@ -1,0 +1,116 @@
+"""Importing a file of any supported format from its path alone: the format is detected,
+then the import, stream or asynchronous import of that format is called."""
+
+from __future__ import annotations
+
+import importlib
+import sys
+from typing import Any
+
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.importers._options import _expect_path, _projection_keywords
+from pavix.parsers.projection import PlaceholderSyntaxes
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+__all__ = [
+    "import_file",
+    "import_file_async",
+    "stream_file",
+]
+
+# (detected format member, import, stream, asynchronous import), tried in this order. Every
+# optional argument of these functions other than the projection keywords keeps its default.
+_DISPATCH = (
+    ("PAVIX", "import_pavix", "stream_pavix", "import_pavix_async"),
+    ("PAVIX_JSON", "import_pavix_json", "stream_pavix_json", "import_pavix_json_async"),
+    ("TMX", "import_tmx", "stream_tmx", "import_tmx_async"),
+    ("XLIFF", "import_xliff", "stream_xliff", "import_xliff_async"),
+    ("CSV", "import_csv", "stream_csv", "import_csv_async"),
+    ("XLSX", "import_xlsx", "stream_xlsx", "import_xlsx_async"),
+    ("DOCX", "import_docx", "stream_docx", "import_docx_async"),
+    ("PPTX", "import_pptx", "stream_pptx", "import_pptx_async"),
+    ("HTML", "import_html", "stream_html", "import_html_async"),
+    ("PO", "import_po", "stream_po", "import_po_async"),
+    ("JSON_I18N", "import_json_i18n", "stream_json_i18n", "import_json_i18n_async"),
+    ("IDML", "import_idml", "stream_idml", "import_idml_async"),
+)
+_IMPORT, _STREAM, _ASYNC = 1, 2, 3
+
+
+def _dispatch(filepath: str, column: int, tail: dict[str, Any]) -> Any:
+    _expect_path(filepath)
+    detection = importlib.import_module("pavix.format_detection")
+    detected = detection.detect_format(filepath)
+    formats = detection.PavixInputFormat
+    for row in _DISPATCH:
+        if detected == getattr(formats, row[0]):
+            # Looked up on the package, where the per-format functions are published.
+            return getattr(sys.modules["pavix.importers"], row[column])(filepath, **tail)
+    raise ValueError(f"No import for the detected format {detected!r} of {filepath!r}")
+
+
+def import_file(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The file as a document, read by the import of its detected format (with its bar)."""
+    tail = _projection_keywords(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _dispatch(filepath, _IMPORT, tail)
+
+
+def stream_file(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The file as a stream, read by the stream of its detected format."""
+    tail = _projection_keywords(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _dispatch(filepath, _STREAM, tail)
+
+
+def import_file_async(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> Any:
+    """The asynchronous iterator of the detected format's asynchronous import; detection
+    runs now, reading when the caller iterates."""
+    tail = _projection_keywords(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _dispatch(filepath, _ASYNC, tail)

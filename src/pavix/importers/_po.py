@@ -1,0 +1,220 @@
+"""PO and POT catalogues into documents, through the native PO reader.
+
+The eager import reads the catalogue in large batches under a progress bar, or, with the bar
+off, has the native side build the whole document in one call. Units arrive with their
+inline codes as HTML markup, so HTML is the native syntax of every projection here.
+"""
+
+from __future__ import annotations
+
+import functools
+import importlib
+from collections.abc import Iterator
+from typing import Any
+
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.importers import _options
+from pavix.importers._assembly import _project_materialized
+from pavix.importers._options import _expect_path, _expect_progress, _projection_keywords
+from pavix.parsers.async_bridge import AsyncExtractionBridge
+from pavix.parsers.po.extraction import PoImportMode, normalize_po_import_mode
+from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, project_items
+from pavix.pavixcore import importers as _native
+from pavix.pavixcore import records as _records
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+__all__ = [
+    "_materialize_native_po_with_progress",
+    "import_po",
+    "import_po_async",
+    "stream_po",
+]
+
+
+def _interchange() -> Any:
+    # The native bridge, loaded when a catalogue is first read.
+    return importlib.import_module("pavix.parsers.interchange")
+
+
+def _po_arguments(filepath, source_locale, target_locale, mode):
+    _expect_path(filepath)
+    _records.expect(source_locale, str, "str")
+    _records.expect(target_locale, (str, type(None)), "str or None")
+    return normalize_po_import_mode(mode).value
+
+
+def _open_reader(filepath: str, source_locale: str, target_locale: str | None, mode_text: str):
+    return _interchange().open_native_po_reader(
+        filepath, source_locale or None, target_locale, mode_text
+    )
+
+
+def _reader_metadata(reader: Any) -> dict[str, Any]:
+    """The document fields a native PO reader holds, read now."""
+    return {
+        "source_locale": reader.source_locale,
+        "target_locale": reader.target_locale,
+        "target_locales": tuple(reader.target_locales),
+        "export_origin": reader.export_origin,
+        "export_timestamp": reader.export_timestamp,
+        "source_language": reader.source_language,
+        "target_language": reader.target_language,
+        "target_languages": tuple(reader.target_languages),
+        "extensions": reader.extensions,
+    }
+
+
+def import_po(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: PoImportMode | str = PoImportMode.AUTO,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The catalogue at ``filepath`` as a document.
+
+    With ``progress`` (the default) it is read 2048 units at a time under a bar "Parsing PO";
+    without, in one native call. ``mode`` says how msgid and msgstr become source and target.
+    """
+    _expect_progress(progress)
+    tail = _projection_keywords(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
+    if progress:
+        reader = _open_reader(filepath, source_locale, target_locale, mode_text)
+        return _materialize_native_po_with_progress(reader, **tail)
+    document = _interchange().try_native_po_materialize(
+        filepath, source_locale=source_locale, target_locale=target_locale, mode=mode_text
+    )
+    return _project_materialized(document, native_syntax=TagSyntax.HTML, **tail)
+
+
+def _materialize_native_po_with_progress(
+    reader: Any,
+    *,
+    include_tags: bool,
+    tag_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: PlaceholderSyntaxes,
+) -> BaseStructure:
+    """Reads the open ``reader`` to its end in batches under a bar "Parsing PO".
+
+    Each batch is projected with HTML as native markup; a repeated id replaces the earlier
+    unit in its place. The reader and then the bar are closed whether reading ends or fails;
+    the metadata is read from the reader after it was closed.
+    """
+    project = functools.partial(
+        project_items,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        native_syntax=TagSyntax.HTML,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
+    bar = _options._progress_bar("Parsing PO")
+    try:
+        try:
+            units = _native.read_batches(reader, _options._NATIVE_PO_BATCH_SIZE, bar, project)
+        finally:
+            reader.close()
+    finally:
+        bar.close()
+    return BaseStructure(data=units, **_reader_metadata(reader))
+
+
+def stream_po(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: PoImportMode | str = PoImportMode.AUTO,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The catalogue as a stream: the reader is opened now, units are read as iterated.
+
+    Closing or exhausting ``items`` closes the reader; an unchanged stream exported as TMX
+    or XLIFF is converted natively from ``filepath``.
+    """
+    tail = _projection_keywords(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
+    interchange = _interchange()
+    reader = _open_reader(filepath, source_locale, target_locale, mode_text)
+    items = project_items(
+        interchange.iter_native_po_records(reader), native_syntax=TagSyntax.HTML, **tail
+    )
+    document = StreamingStructure(items=items, **_reader_metadata(reader))
+    interchange.attach_native_items(
+        document,
+        source_path=filepath,
+        input_format="po",
+        source_language=source_locale or None,
+        target_language=target_locale,
+        mode=mode_text,
+        copy_if_same=False,
+        close_source=reader.close,
+    )
+    return document
+
+
+def import_po_async(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: PoImportMode | str = PoImportMode.AUTO,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The catalogue's units for an event loop; the file is opened and read on the bridge's
+    worker once the caller iterates (a bad mode fails now)."""
+    tail = _projection_keywords(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
+
+    def units() -> Iterator[ExtractItem]:
+        interchange = _interchange()
+        reader = _open_reader(filepath, source_locale, target_locale, mode_text)
+        return project_items(
+            interchange.iter_native_po_records(reader), native_syntax=TagSyntax.HTML, **tail
+        )
+
+    return AsyncExtractionBridge(units)

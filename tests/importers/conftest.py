@@ -1,0 +1,64 @@
+import pytest
+from importer_doubles import RecordingBar
+
+
+class OpenedBars(list):
+    """The bars opened, in order, and a log of closings that sources may write into too."""
+
+    def __init__(self):
+        super().__init__()
+        self.events = []
+
+
+@pytest.fixture
+def bars(monkeypatch):
+    """Every progress bar the import functions open, recorded in order of opening."""
+    opened = OpenedBars()
+
+    def open_bar(desc):
+        bar = RecordingBar(desc, opened.events)
+        opened.append(bar)
+        return bar
+
+    monkeypatch.setattr("pavix.importers._options._progress_bar", open_bar)
+    return opened
+
+
+# What each call into the native bridge is recorded as: the operation and these arguments.
+_RECORDED_ARGUMENTS = {
+    "open_native_po_reader": ("path", "source_locale", "target_locale", "mode"),
+    "try_native_po_materialize": ("source_path", "source_locale", "target_locale", "mode"),
+    "try_native_materialize": ("source_path", "input_format", "mode"),
+    "convert_native_path": ("input_format", "output_format", "mode", "copy_if_same"),
+    "attach_native_items": (
+        "source_path",
+        "input_format",
+        "source_language",
+        "target_language",
+        "mode",
+        "copy_if_same",
+    ),
+}
+
+
+@pytest.fixture
+def bridge(monkeypatch):
+    """The native bridge module, its calls recorded in ``bridge.calls`` for one test."""
+    import inspect
+
+    from pavix.parsers import interchange
+
+    calls = []
+    monkeypatch.setattr(interchange, "calls", calls, raising=False)
+    for name, fields in _RECORDED_ARGUMENTS.items():
+        original = getattr(interchange, name)
+        signature = inspect.signature(original)
+
+        def recording(*args, _name=name, _fields=fields, _original=original, _sig=signature, **kw):
+            bound = _sig.bind(*args, **kw)
+            bound.apply_defaults()
+            calls.append((_name, *(bound.arguments[field] for field in _fields)))
+            return _original(*args, **kw)
+
+        monkeypatch.setattr(interchange, name, recording)
+    return interchange

@@ -1,0 +1,238 @@
+"""PO catalogues imported eagerly (with and without a bar), streamed and asynchronously."""
+
+import asyncio
+
+import pytest
+
+from pavix import importers
+from pavix.data.structure import Data
+from pavix.parsers.po.extraction import PoImportMode
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+CATALOGUE = """\
+msgid ""
+msgstr ""
+"Language: de\\n"
+"Content-Type: text/plain; charset=UTF-8\\n"
+"Plural-Forms: nplurals=2; plural=(n != 1);\\n"
+
+#: main.c:10
+#, c-format
+msgid "Hello %s, you have <b>%d</b> files"
+msgstr "Hallo %s, du hast <b>%d</b> Dateien"
+
+msgctxt "menu"
+msgid "Open"
+msgstr "Öffnen"
+
+msgid "One file"
+msgid_plural "%d files"
+msgstr[0] "Eine Datei"
+msgstr[1] "%d Dateien"
+"""
+
+TAIL = dict(
+    include_tags=True,
+    tag_syntax=TagSyntax.HTML,
+    unsupported_tags=UnsupportedTagPolicy.ERROR,
+    runtime_placeholders=True,
+    inline_placeholders=True,
+    placeholder_syntaxes=None,
+)
+
+
+@pytest.fixture
+def catalogue(tmp_path):
+    path = tmp_path / "de.po"
+    path.write_text(CATALOGUE, encoding="utf-8")
+    return str(path)
+
+
+def drain(bridge):
+    async def run():
+        return [pair async for pair in bridge]
+
+    return asyncio.run(run())
+
+
+def snapshot(pairs):
+    return [(unit_id, data.source, data.target, data.status) for unit_id, data in pairs]
+
+
+@pytest.mark.parametrize("tail", [TAIL, {}], ids=["markup", "defaults"])
+def test_eager_with_and_without_bar_stream_and_async_give_the_same_units(bridge, catalogue, tail):
+    with_bar = importers.import_po(catalogue, "en", **tail)
+    without_bar = importers.import_po(catalogue, "en", progress=False, **tail)
+    stream = importers.stream_po(catalogue, "en", **tail)
+    streamed = list(stream.items)
+    asynchronous = drain(importers.import_po_async(catalogue, "en", **tail))
+    expected = snapshot(with_bar.data.items())
+    assert snapshot(without_bar.data.items()) == expected
+    assert snapshot(streamed) == expected
+    assert snapshot(asynchronous) == expected
+    assert len(expected) >= 4
+
+
+def test_the_corpus_catalogue_through_all_three_forms(bridge, corpus):
+    path = str(corpus / "po" / "glib20.fr.po")
+    eager = importers.import_po(path, progress=False)
+    assert snapshot(importers.import_po(path).data.items()) == snapshot(eager.data.items())
+    assert snapshot(importers.stream_po(path).items) == snapshot(eager.data.items())
+    assert snapshot(drain(importers.import_po_async(path))) == snapshot(eager.data.items())
+
+
+def test_units_are_projected_as_html_in_every_form(bridge, catalogue):
+    untouched = importers.import_po(
+        catalogue, runtime_placeholders=False, inline_placeholders=False
+    )
+    plain = next(iter(untouched.data.values()))
+    assert plain.source == "Hello %s, you have <b>%d</b> files"
+    for document in (
+        importers.import_po(catalogue, **TAIL),
+        importers.import_po(catalogue, progress=False, **TAIL),
+    ):
+        first = next(iter(document.data.values()))
+        # Text of the catalogue is HTML text: its "<" is escaped, its placeholders are codes.
+        assert "&lt;b&gt;" in first.source and first.tags is not None
+
+
+def test_only_the_eager_import_with_progress_shows_a_bar(bridge, catalogue, bars):
+    importers.import_po(catalogue)
+    importers.import_po(catalogue, progress=False)
+    list(importers.stream_po(catalogue).items)
+    drain(importers.import_po_async(catalogue))
+    assert [(bar.desc, bar.closed) for bar in bars] == [("Parsing PO", True)]
+    assert bars[0].n == len(importers.import_po(catalogue, progress=False).data)
+
+
+def test_the_document_metadata_comes_from_the_reader(bridge, catalogue):
+    for document in (
+        importers.import_po(catalogue, "en"),
+        importers.import_po(catalogue, "en", progress=False),
+        importers.stream_po(catalogue, "en"),
+    ):
+        assert document.source_locale == "en"
+        assert document.target_locale == "de"
+        assert document.format_version == "0.1"
+        assert isinstance(document.target_locales, tuple)
+
+
+class BatchReader:
+    """A native PO reader double serving `total` units; records each request."""
+
+    def __init__(self, total, fail_on_request=None, events=None):
+        self.total = total
+        self.given = 0
+        self.requests = []
+        self.fail_on_request = fail_on_request
+        self.events = events if events is not None else []
+        self.closed = False
+        self.source_locale = "en"
+        self.target_locale = "de"
+        self.target_locales = ["de"]
+        self.export_origin = ""
+        self.export_timestamp = ""
+        self.source_language = "en"
+        self.target_language = "de"
+        self.target_languages = ["de"]
+        self.extensions = {"input_format": "po"}
+
+    def read_batch(self, batch_size):
+        self.requests.append(batch_size)
+        if len(self.requests) == self.fail_on_request:
+            raise ValueError("malformed catalogue")
+        count = min(batch_size, self.total - self.given)
+        batch = [(f"u{self.given + i}", Data(source=f"s{self.given + i}")) for i in range(count)]
+        self.given += count
+        return batch
+
+    def close(self):
+        self.closed = True
+        self.events.append(("closed", "reader"))
+
+
+def test_a_5000_unit_catalogue_is_read_2048_units_at_a_time_under_the_bar(bars):
+    reader = BatchReader(5000)
+    keywords = {key: value for key, value in TAIL.items()}
+    document = importers._materialize_native_po_with_progress(reader, **keywords)
+    assert reader.requests == [2048, 2048, 2048, 2048]
+    assert bars[0].updates == [2048, 2048, 904]  # per batch, not per unit
+    assert bars[0].n == len(document.data) == 5000
+    assert reader.closed and bars[0].closed
+    assert document.extensions is reader.extensions and document.target_locales == ("de",)
+
+
+def test_a_failing_batch_closes_the_reader_then_the_bar(bars):
+    reader = BatchReader(5000, fail_on_request=2, events=bars.events)
+    with pytest.raises(ValueError, match="malformed catalogue"):
+        importers._materialize_native_po_with_progress(reader, **TAIL)
+    assert bars.events == [("closed", "reader"), ("closed", "Parsing PO")]
+
+
+@pytest.mark.parametrize(
+    ("mode", "reaches"),
+    [
+        (PoImportMode.AUTO, "auto"),
+        ("msgid_as_source", "gettext"),
+        ("msgid_as_id", "target_as_source"),
+        (PoImportMode.SOURCE, "source"),
+    ],
+)
+def test_modes_are_normalised_before_the_reader_opens(bridge, catalogue, mode, reaches):
+    importers.import_po(catalogue, mode=mode)
+    importers.import_po(catalogue, "", "de", mode=mode, progress=False)
+    list(importers.stream_po(catalogue, "fr", mode=mode).items)
+    assert [call[-1] for call in bridge.calls if call[0].startswith(("open", "try"))] == [
+        reaches
+    ] * 3
+    assert bridge.calls[0][2] is None  # an empty source locale reaches the reader as None
+    assert bridge.calls[2][2] == "fr"
+    attach = [call for call in bridge.calls if call[0] == "attach_native_items"]
+    assert attach == [("attach_native_items", catalogue, "po", "fr", None, reaches, False)]
+
+
+@pytest.mark.parametrize(
+    "function", [importers.import_po, importers.stream_po, importers.import_po_async]
+)
+def test_a_mode_that_names_nothing_fails_at_the_call(bridge, function, tmp_path):
+    with pytest.raises(ValueError):
+        function(str(tmp_path / "missing.po"), mode="no-such-mode")
+
+
+def test_a_missing_file_fails_the_stream_at_the_call_and_the_async_import_on_iteration(
+    bridge, tmp_path
+):
+    missing = str(tmp_path / "missing.po")
+    with pytest.raises(OSError):
+        importers.stream_po(missing)
+    bridge_iterator = importers.import_po_async(missing)
+    with pytest.raises(OSError):
+        drain(bridge_iterator)
+
+
+@pytest.mark.parametrize("ending", ["exhausted", "closed", "failed"])
+def test_a_stream_closes_its_reader(bridge, catalogue, tmp_path, monkeypatch, ending):
+    opened = []
+    original = bridge.open_native_po_reader
+
+    def tracking(*args, **kwargs):
+        reader = original(*args, **kwargs)
+        opened.append(reader)
+        return reader
+
+    monkeypatch.setattr(bridge, "open_native_po_reader", tracking)
+    if ending == "failed":
+        broken = tmp_path / "broken.po"
+        entries = "".join(f'\nmsgid "u{i}"\nmsgstr "v{i}"\n' for i in range(600))
+        broken.write_text(CATALOGUE + entries + '\nmsgid "unterminated\n', encoding="utf-8")
+        stream = importers.stream_po(str(broken))
+        with pytest.raises(ValueError, match="invalid PO string literal"):
+            list(stream.items)
+    else:
+        stream = importers.stream_po(catalogue)
+        if ending == "exhausted":
+            list(stream.items)
+        else:
+            next(iter(stream.items))
+            stream.items.close()
+    assert opened[0].closed

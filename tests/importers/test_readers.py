@@ -1,0 +1,270 @@
+"""CSV, XLSX, HTML, IDML, JSON i18n and office imports: the three patterns and forwarding."""
+
+import asyncio
+import json
+import sys
+
+import pytest
+from importer_doubles import SheetReader
+
+from pavix import importers
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+TAIL = dict(
+    include_tags=True,
+    tag_syntax=TagSyntax.HTML,
+    unsupported_tags=UnsupportedTagPolicy.ERROR,
+    runtime_placeholders=True,
+    inline_placeholders=False,
+    placeholder_syntaxes=None,
+)
+
+
+async def _drain(bridge):
+    return [pair async for pair in bridge]
+
+
+def drain(bridge):
+    return asyncio.run(_drain(bridge))
+
+
+def plain(pairs):
+    """Pairs as comparable values: id, texts and the rendered targets."""
+    return [
+        (unit_id, data.source, data.target, {k: t.text for k, t in data.targets.items()})
+        for unit_id, data in pairs
+    ]
+
+
+# ---- JSON i18n, with the real reader --------------------------------------------------------
+
+
+@pytest.fixture
+def json_files(tmp_path):
+    source = tmp_path / "en.json"
+    source.write_text(
+        json.dumps({"greeting": "Hello %s", "menu": {"open": "<b>Open</b> file", "quit": "Quit"}})
+    )
+    target = tmp_path / "de.json"
+    target.write_text(json.dumps({"greeting": "Hallo %s", "menu": {"open": "<b>Öffnen</b>"}}))
+    return str(source), str(target)
+
+
+def test_json_i18n_eager_stream_and_async_give_the_same_units(json_files):
+    source, target = json_files
+    eager = importers.import_json_i18n(source, "en", "de", target, progress=False, **TAIL)
+    stream = importers.stream_json_i18n(source, "en", "de", target, **TAIL)
+    streamed = list(stream.items)
+    asynchronous = drain(importers.import_json_i18n_async(source, "en", "de", target, **TAIL))
+    assert plain(eager.data.items()) == plain(streamed) == plain(asynchronous)
+    assert len(streamed) == 3
+
+
+def test_json_i18n_metadata_of_the_eager_import_and_the_stream(json_files):
+    source, target = json_files
+    eager = importers.import_json_i18n(source, "en", "de", target, progress=False)
+    stream = importers.stream_json_i18n(source, "en", "de", target_filepath=target)
+    for document in (eager, stream):
+        assert (document.source_locale, document.target_locale) == ("en", "de")
+        assert document.extensions["input_format"] == "json_i18n"
+    list(stream.items)
+
+
+def test_json_i18n_eager_import_shows_its_bar_and_the_stream_none(json_files, bars):
+    source, _ = json_files
+    importers.import_json_i18n(source, "en")
+    stream = importers.stream_json_i18n(source, "en")
+    list(stream.items)
+    drain(importers.import_json_i18n_async(source, "en"))
+    assert [(bar.desc, bar.n, bar.closed) for bar in bars] == [("Parsing JSON", 3, True)]
+
+
+@pytest.mark.parametrize(
+    "bad", [dict(tag_syntax="html"), dict(unsupported_tags="error"), dict(include_tags=1)]
+)
+@pytest.mark.parametrize(
+    "function",
+    [importers.import_json_i18n, importers.stream_json_i18n, importers.import_json_i18n_async],
+)
+def test_a_projection_keyword_of_the_wrong_kind_is_refused_before_reading(function, bad, tmp_path):
+    with pytest.raises(TypeError):
+        function(str(tmp_path / "never-read.json"), "en", **bad)
+
+
+# ---- CSV and XLSX, with a reader double -------------------------------------------------------
+
+
+@pytest.fixture
+def sheet(fake_module, monkeypatch):
+    """CSV and XLSX readers replaced by SheetReader; build_import_options records its call."""
+    SheetReader.instances.clear()
+    calls = []
+
+    def build_import_options(**choices):
+        calls.append(choices)
+        return ("options", choices)
+
+    monkeypatch.setattr("pavix.tabular.build_import_options", build_import_options, raising=False)
+    fake_module("pavix.parsers.csv.extraction", CsvExtractor=SheetReader)
+    fake_module("pavix.parsers.xlsx.extraction", XlsxExtractor=SheetReader)
+    return calls
+
+
+CSV_CHOICES = dict(
+    header_mode="auto",
+    include_header_as_data=False,
+    source_column="auto",
+    target_column="auto",
+    target_columns=None,
+    id_column="auto",
+    status_column="auto",
+    comment_column="auto",
+    preserve_extra_columns=True,
+    strict_language_headers=True,
+)
+XLSX_CHOICES = dict(CSV_CHOICES, sheet_name="", sheet_index=0)
+
+
+@pytest.mark.parametrize(
+    ("function", "choices"),
+    [
+        (importers.import_csv, CSV_CHOICES),
+        (importers.stream_csv, CSV_CHOICES),
+        (importers.import_csv_async, CSV_CHOICES),
+        (importers.import_xlsx, XLSX_CHOICES),
+        (importers.stream_xlsx, XLSX_CHOICES),
+        (importers.import_xlsx_async, XLSX_CHOICES),
+    ],
+)
+def test_tabular_choices_reach_build_import_options_by_name(sheet, function, choices):
+    function("sheet.csv", "en")
+    assert sheet == [choices]
+    given = {key: f"given-{key}" for key in choices}
+    sheet.clear()
+    function("sheet.csv", "en", **given)
+    assert sheet == [given]
+    (reader, *_) = SheetReader.instances[-1:]
+    assert reader.options == ("options", given)
+
+
+@pytest.mark.parametrize(
+    ("function", "desc"),
+    [(importers.import_csv, "Parsing CSV"), (importers.import_xlsx, "Parsing XLSX")],
+)
+def test_tabular_eager_import(sheet, bars, function, desc):
+    document = function("sheet.csv", "en", "de", **TAIL)
+    (reader,) = SheetReader.instances
+    assert (reader.filepath, reader.source_locale, reader.target_locale) == (
+        "sheet.csv",
+        "en",
+        "de",
+    )
+    assert reader.extract_calls == [TAIL]
+    assert list(document.data) == ["r1", "r2"]
+    assert document.target_locales == ("de", "fr")
+    assert document.extensions is reader.extensions
+    assert (document.export_origin, document.export_timestamp) == ("sheet", "2026-01-01")
+    assert [(bar.desc, bar.n) for bar in bars] == [(desc, 2)]
+
+
+@pytest.mark.parametrize("function", [importers.stream_csv, importers.stream_xlsx])
+def test_a_tabular_stream_takes_its_metadata_after_the_first_row(sheet, bars, function):
+    stream = function("sheet.csv", "en")
+    assert stream.target_locales == ("de", "fr")  # settled while the header row was read
+    assert [unit_id for unit_id, _ in stream.items] == ["r1", "r2"]
+    assert bars == []
+
+
+def test_a_tabular_stream_over_a_header_without_rows(sheet):
+    class HeaderOnly(SheetReader):
+        def extract(self, **tail):
+            self._read_header()
+            return iter(())
+
+    sys.modules["pavix.parsers.csv.extraction"].CsvExtractor = HeaderOnly
+    stream = importers.stream_csv("sheet.csv", "en")
+    assert stream.target_locales == ("de", "fr")
+    assert list(stream.items) == []
+
+
+@pytest.mark.parametrize("function", [importers.import_csv_async, importers.import_xlsx_async])
+def test_a_tabular_async_import_hands_the_reader_extraction_to_its_bridge(sheet, function):
+    bridge = function("sheet.csv", "en", **TAIL)
+    (reader,) = SheetReader.instances
+    assert bridge == ("bridge", reader, TAIL)
+
+
+# ---- HTML and IDML, with reader doubles -------------------------------------------------------
+
+
+class PageReader(SheetReader):
+    def __init__(self, filepath, source_locale="", target_locale=None):
+        super().__init__(filepath, source_locale, target_locale, None)
+
+
+@pytest.mark.parametrize(
+    ("module", "cls", "eager", "stream", "desc"),
+    [
+        (
+            "pavix.parsers.html.extraction",
+            "HtmlExtractor",
+            importers.import_html,
+            importers.stream_html,
+            "Parsing HTML",
+        ),
+        (
+            "pavix.parsers.idml.extraction",
+            "IdmlExtractor",
+            importers.import_idml,
+            importers.stream_idml,
+            "Parsing IDML",
+        ),
+    ],
+)
+def test_page_imports(fake_module, bars, module, cls, eager, stream, desc):
+    SheetReader.instances.clear()
+    fake_module(module, **{cls: PageReader})
+    document = eager("page", "en", "fr", **TAIL)
+    assert list(document.data) == ["r1", "r2"]
+    assert document.target_locales == ()  # pages carry no list of target locales
+    assert [(bar.desc, bar.n) for bar in bars] == [(desc, 2)]
+    streamed = stream("page", "en", "fr", **TAIL)
+    assert [unit_id for unit_id, _ in streamed.items] == ["r1", "r2"]
+    assert [reader.extract_calls for reader in SheetReader.instances] == [[TAIL], [TAIL]]
+
+
+# ---- office forwarders ------------------------------------------------------------------------
+
+
+@pytest.fixture
+def office(fake_module):
+    calls = []
+
+    def recorder(name):
+        def forward(*args, **kwargs):
+            calls.append((name, args, kwargs))
+            return name
+
+        return forward
+
+    names = [
+        f"{kind}_{fmt}{suffix}"
+        for fmt in ("docx", "pptx")
+        for kind, suffix in (("import", ""), ("stream", ""), ("import", "_async"))
+    ]
+    fake_module("pavix.office", **{name: recorder(name) for name in names})
+    return calls
+
+
+@pytest.mark.parametrize("fmt", ["docx", "pptx"])
+@pytest.mark.parametrize(
+    ("kind", "progress"), [("import_{}", True), ("stream_{}", False), ("import_{}_async", None)]
+)
+def test_office_operations_forward_everything_unchanged(office, fmt, kind, progress):
+    name = kind.format(fmt)
+    source = b"PK\x03\x04 package bytes"
+    assert getattr(importers, name)(source, "en", "de", options="opts", **TAIL) == name
+    expected = dict(options="opts", **TAIL)
+    if progress is not None:
+        expected["progress"] = progress
+    assert office == [(name, (source, "en", "de"), expected)]

@@ -1,0 +1,99 @@
+"""The root element check of the TMX and XLIFF imports."""
+
+import pytest
+from lxml import etree
+
+from pavix import importers
+
+TMX_BODY = b'<tmx version="1.4"><header srclang="en"/><body/></tmx>'
+
+# Well-formed documents: lxml's root element is the oracle.
+WELL_FORMED = {
+    "declaration-comment-doctype": b'<?xml version="1.0"?>\n<!-- made by hand -->\n'
+    b'<!DOCTYPE tmx SYSTEM "tmx14.dtd">\n' + TMX_BODY,
+    "upper-case": b"<TMX/>",
+    "prefixed": b'<x:tmx xmlns:x="urn:x"/>',
+    "xliff": b'<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2"/>',
+    "comment-holding-markup": b"<!-- an example: <xliff> is not the root -->" + TMX_BODY,
+    "comment-with-gt-then-element": b"<!-- a > b <xliff/> -->" + TMX_BODY,
+    "instruction-holding-gt": b'<?xml-stylesheet href="a>b.xsl"?>' + TMX_BODY,
+    "doctype-internal-subset": b'<!DOCTYPE tmx [\n  <!ENTITY arrow "->">\n'
+    b"  <!-- <xliff> > -->\n  <?pi a > b?>\n  <!ELEMENT tmx ANY>\n]>" + TMX_BODY,
+    "doctype-quoted-bracket": b'<!DOCTYPE tmx SYSTEM "a]>b.dtd">' + TMX_BODY,
+    "tab-after-name": b"<tmx\tversion='1.4'/>",
+}
+
+
+@pytest.mark.parametrize("document", WELL_FORMED.values(), ids=WELL_FORMED.keys())
+def test_the_root_found_is_the_root_lxml_finds(document):
+    parser = etree.XMLParser(resolve_entities=False, no_network=True, load_dtd=False)
+    expected = etree.QName(etree.fromstring(document, parser)).localname.lower()
+    assert importers._peek_xml_root(document) == expected
+
+
+@pytest.mark.parametrize(
+    ("head", "root"),
+    [
+        (b"", ""),
+        (b"plain text, no markup", ""),
+        (b"< tmx>", ""),
+        (b"<", ""),
+        (b"<!-- never closed <tmx>", ""),
+        (b"<?xml version='1.0'", ""),
+        (b"<!DOCTYPE tmx [ <!ENTITY a 'b'> ", ""),
+        (b"<tmx", "tmx"),
+        (b"<{urn}tmx/>", "tmx"),
+        (b"<t\xffmx/>", "tmx"),
+    ],
+    ids=[
+        "empty",
+        "no-markup",
+        "blank-after-lt",
+        "lone-lt",
+        "open-comment",
+        "open-declaration",
+        "open-subset",
+        "ends-after-name",
+        "clark-name",
+        "undecodable-byte",
+    ],
+)
+def test_edge_cases(head, root):
+    assert importers._peek_xml_root(head) == root
+
+
+def test_a_utf16_file_is_refused(tmp_path):
+    path = tmp_path / "wide.tmx"
+    path.write_bytes(TMX_BODY.decode().encode("utf-16"))
+    with pytest.raises(ValueError, match="^Expected TMX XML root in "):
+        importers._validate_xml_root(str(path), "tmx")
+
+
+def test_validate_passes_the_expected_root(tmp_path):
+    path = tmp_path / "memory.tmx"
+    path.write_bytes(WELL_FORMED["declaration-comment-doctype"])
+    assert importers._validate_xml_root(str(path), "tmx") is None
+
+
+@pytest.mark.parametrize(
+    ("content", "expected", "found"),
+    [
+        (WELL_FORMED["xliff"], "tmx", "'xliff'"),
+        (b"", "tmx", "'unknown'"),
+        (b" " * 4096 + TMX_BODY, "tmx", "'unknown'"),
+        (TMX_BODY, "xliff", "'tmx'"),
+    ],
+    ids=["other-root", "empty", "root-past-the-peek", "tmx-for-xliff"],
+)
+def test_validate_names_what_it_expected_and_found(tmp_path, content, expected, found):
+    path = tmp_path / "it's.xml"
+    path.write_bytes(content)
+    message = f"Expected {expected.upper()} XML root in {str(path)!r}, found {found}"
+    with pytest.raises(ValueError) as raised:
+        importers._validate_xml_root(str(path), expected)
+    assert str(raised.value) == message
+
+
+def test_a_missing_file_raises_the_system_error(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        importers._validate_xml_root(str(tmp_path / "missing.tmx"), "tmx")
