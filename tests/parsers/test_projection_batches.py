@@ -72,6 +72,27 @@ def test_a_batch_equals_the_pass_over_the_same_pairs(include_tags, runtime, inli
     assert _project_batch(mixed_pairs(), **options) == list(project_items(mixed_pairs(), **options))
 
 
+@pytest.mark.parametrize("include_tags", [False, True])
+def test_a_long_batch_equals_the_pass_and_fails_where_it_fails(include_tags):
+    def pairs(fail_at=None):
+        made = [(f"{i}:{name}", unit) for i in range(400) for name, unit in mixed_pairs()]
+        if fail_at is not None:
+            made[fail_at] = ("bad", "not a unit")
+        return made
+
+    options = keywords(include_tags)
+    assert _project_batch(pairs(), **options) == list(project_items(pairs(), **options))
+    batched = pairs(fail_at=2500)
+    with pytest.raises(TypeError, match="Data object expected"):
+        _project_batch(batched, **options)
+    # Units before the failing pair were rendered in place when asked, as the pass hands
+    # them out; the ones after it were not touched.
+    passed = pairs(fail_at=2500)
+    with pytest.raises(TypeError, match="Data object expected"):
+        list(project_items(passed, **options))
+    assert batched == passed
+
+
 def test_units_with_different_flags_in_one_batch_each_use_their_own():
     # More distinct flag lines than the projector keeps options for.
     lines = [None, "", "python-format", "c-format", "no-python-format"]

@@ -14,7 +14,7 @@ from typing import Any
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._options import TmxBatch
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, project_items
+from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, _project_batch, project_items
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -287,8 +287,8 @@ def _project_data_dict(
     """A new unit map of the units of ``data`` passed through the projection, in map order."""
     # Collected natively (ids are unique here, so nothing merges) with the collector paused.
     return _native.collect_items(
-        project_items(
-            iter(data.items()),
+        _project_batch(
+            list(data.items()),
             include_tags=include_tags,
             tag_syntax=tag_syntax,
             native_syntax=native_syntax,

@@ -3,6 +3,7 @@
 // interpreter runs no code per unit beyond the source's own.
 #include <nanobind/nanobind.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "bindings/parsers/extraction_options.hpp"
@@ -204,37 +205,50 @@ ProjectedItems* project_items(nb::object items, nb::handle include_tags, nb::han
       PlaceholderProjection(runtime, inline_kind, std::move(placeholder_syntaxes)));
 }
 
-// The pairs of a list projected as a pass over them would hand them out, as a new list. The
-// placeholder engine runs once for the whole list without the interpreter lock. When any
-// pair fails, the list is projected again pair by pair, so that the error raised is the one
-// the pass raises, at the same pair: nothing is changed before the placeholder step of every
+// Units whose records are held at once by a batch: enough to make the lock's hand-over rare,
+// few enough that a batch of a whole document does not hold a second copy of it.
+constexpr Py_ssize_t kUnitsPerEngineRun = 1024;
+
+// Pairs [begin, end) of `items` projected as a pass over them hands them out, appended to
+// `pairs`. The placeholder engine runs once for them without the interpreter lock. When any
+// pair fails, they are projected again pair by pair, so that the error raised is the one the
+// pass raises, at the same pair: nothing is changed before the placeholder step of every
 // pair has succeeded, and rendering runs in pair order.
-nb::list project_pairs(nb::list items, bool include_tags, const Rendering& rendering,
-                       PlaceholderProjection& placeholders) {
-  const Py_ssize_t count = PyList_GET_SIZE(items.ptr());
+void project_slice(nb::handle items, Py_ssize_t begin, Py_ssize_t end, bool include_tags,
+                   const Rendering& rendering, PlaceholderProjection& placeholders,
+                   nb::list& pairs) {
   nb::list units;
   nb::list flags;
   nb::object projected = units;
   try {
-    for (Py_ssize_t i = 0; i < count; ++i) {
+    for (Py_ssize_t i = begin; i < end; ++i) {
       const nb::object data = checked_unit(PyList_GET_ITEM(items.ptr(), i));
       if (placeholders.active()) flags.append(flag_line(data));
       units.append(data);
     }
     if (placeholders.active()) projected = placeholders.project_all_in_pass(units, flags);
   } catch (...) {
-    nb::list pairs;  // the error raised again, where the pass raises it
-    for (nb::handle item : items)
-      pairs.append(project_pair(item, include_tags, rendering, placeholders));
-    return pairs;
+    for (Py_ssize_t i = begin; i < end; ++i)
+      pairs.append(
+          project_pair(PyList_GET_ITEM(items.ptr(), i), include_tags, rendering, placeholders));
+    return;
   }
-  nb::list pairs;
-  for (Py_ssize_t i = 0; i < count; ++i) {
-    nb::handle unit = PyList_GET_ITEM(projected.ptr(), i);
+  for (Py_ssize_t i = begin; i < end; ++i) {
+    nb::handle unit = PyList_GET_ITEM(projected.ptr(), i - begin);
     if (include_tags) render_if_tagged(unit, rendering);
     nb::handle item = PyList_GET_ITEM(items.ptr(), i);
     pairs.append(pair_of(item, PyTuple_GET_ITEM(item.ptr(), 1), unit));
   }
+}
+
+// The pairs of a list projected as a pass over them would hand them out, as a new list.
+nb::list project_pairs(nb::list items, bool include_tags, const Rendering& rendering,
+                       PlaceholderProjection& placeholders) {
+  const Py_ssize_t count = PyList_GET_SIZE(items.ptr());
+  nb::list pairs;
+  for (Py_ssize_t begin = 0; begin < count; begin += kUnitsPerEngineRun)
+    project_slice(items, begin, std::min(count, begin + kUnitsPerEngineRun), include_tags,
+                  rendering, placeholders, pairs);
   return pairs;
 }
 
