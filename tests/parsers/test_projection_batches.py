@@ -9,7 +9,7 @@ from test_extraction_projection import SWITCHES, outcome, reference_projection
 from unit_samples import bold_parts, broken_parts, sample_units
 
 from pavix.data.structure import Data, Tags
-from pavix.parsers.projection import _project_batch, project_items
+from pavix.parsers.projection import _project_batch, _project_in_batches, project_items
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 HTML = TagSyntax.HTML
@@ -91,6 +91,17 @@ def test_a_long_batch_equals_the_pass_and_fails_where_it_fails(include_tags):
     with pytest.raises(TypeError, match="Data object expected"):
         list(project_items(passed, **options))
     assert batched == passed
+
+
+@pytest.mark.parametrize("count", [0, 5, 2800])
+def test_batches_taken_from_an_iterator_equal_the_pass(count):
+    def pairs():
+        made = [(f"{i}:{name}", unit) for i in range(400) for name, unit in mixed_pairs()]
+        return made[:count]
+
+    options = keywords(True)
+    got = _project_in_batches(iter(pairs()), **options)
+    assert list(got) == list(project_items(pairs(), **options))
 
 
 def test_units_with_different_flags_in_one_batch_each_use_their_own():
