@@ -1,6 +1,9 @@
 import importlib.util
+import shutil
+import subprocess
 import sys
 import types
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pytest
@@ -34,3 +37,31 @@ def fake_module(monkeypatch):
         return module
 
     return install
+
+
+@pytest.fixture(scope="session")
+def installed_catalogues(tmp_path_factory) -> list[Path]:
+    """Every compiled catalogue of the machine (gettext, coreutils, bash, ...) turned back into
+    a UTF-8 PO file: thousands of real catalogues no one here wrote, made once per run."""
+    if shutil.which("msgunfmt") is None:
+        pytest.fail("msgunfmt is missing: scripts/apt-packages.txt installs gettext")
+    out = tmp_path_factory.mktemp("installed-catalogues")
+    sources = sorted(Path("/usr/share/locale").glob("*/LC_MESSAGES/*.mo"))
+    assert len(sources) > 100, "the gettext, coreutils and bash translations are expected"
+
+    def decompile(numbered: tuple[int, Path]) -> Path:
+        number, mo = numbered
+        target = out / f"{number:05d}-{mo.parts[-3]}-{mo.stem}.po"
+        po = subprocess.run(["msgunfmt", str(mo)], capture_output=True, check=True).stdout
+        # The readers take UTF-8 only; catalogues in other charsets are converted first.
+        done = subprocess.run(
+            ["msgconv", "--force-po", "--to-code=UTF-8", "-o", str(target), "-"],
+            input=po,
+            capture_output=True,
+            check=False,
+        )
+        assert done.returncode == 0, f"msgconv failed on {mo}"
+        return target
+
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        return list(pool.map(decompile, enumerate(sources)))

@@ -18,7 +18,6 @@ from pavix import _nativeformat as native
 
 CORPUS = corpus_dir()
 CATALOGUES = sorted((CORPUS / "po").glob("*.po")) if CORPUS else []
-LOCALE_ROOT = Path("/usr/share/locale")
 FORMATS = [("xliff", ".xlf"), ("tmx", ".tmx")]
 
 
@@ -126,30 +125,6 @@ def test_corpus_round_trip(tmp_path, path, output_format, suffix):
     assert [entry_view(e) for e in back] == [entry_view(e) for e in source if not e.obsolete]
     assert back.metadata == source.metadata
     assert back.header == source.header
-
-
-@pytest.fixture(scope="module")
-def installed_catalogues(tmp_path_factory) -> list[Path]:
-    """Every compiled catalogue of the machine as a UTF-8 PO file."""
-    sources = sorted(LOCALE_ROOT.glob("*/LC_MESSAGES/*.mo"))
-    if not sources or shutil.which("msgunfmt") is None:
-        pytest.skip("no compiled catalogues or no msgunfmt")
-    out = tmp_path_factory.mktemp("installed")
-
-    def decompile(numbered: tuple[int, Path]) -> Path:
-        number, mo = numbered
-        target = out / f"{number:05d}-{mo.parts[-3]}-{mo.stem}.po"
-        po = subprocess.run(["msgunfmt", str(mo)], capture_output=True, check=True).stdout
-        subprocess.run(
-            ["msgconv", "--force-po", "--to-code=UTF-8", "-o", str(target), "-"],
-            input=po,
-            capture_output=True,
-            check=True,
-        )
-        return target
-
-    with ThreadPoolExecutor(max_workers=4) as pool:
-        return list(pool.map(decompile, enumerate(sources)))
 
 
 @pytest.mark.parametrize(("output_format", "suffix"), FORMATS)

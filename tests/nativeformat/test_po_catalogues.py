@@ -9,13 +9,11 @@ by their ``po_entry_index`` and compared with polib's live entries.
 from __future__ import annotations
 
 import json
-import shutil
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import polib
-import pytest
 from pavix._nativeformat import PoReader
 
 from pavix.data.structure import TranslationStatus
@@ -30,7 +28,6 @@ def _find_corpus() -> Path | None:
 
 
 CORPUS = _find_corpus()
-LOCALE_ROOT = Path("/usr/share/locale")
 
 # Where the native reader differs from polib on purpose; each difference is normalised away
 # in `_polib_view` and listed here:
@@ -157,33 +154,6 @@ def compare_with_polib(path: Path) -> list[str]:
     return problems
 
 
-@pytest.fixture(scope="module")
-def msgunfmt_catalogues(tmp_path_factory) -> list[Path]:
-    """Every installed .mo catalogue as a UTF-8 PO file."""
-    if shutil.which("msgunfmt") is None:
-        pytest.fail("msgunfmt is missing: scripts/apt-packages.txt installs gettext")
-    out = tmp_path_factory.mktemp("msgunfmt")
-    sources = sorted(LOCALE_ROOT.glob("*/LC_MESSAGES/*.mo"))
-    assert len(sources) > 100, "the gettext, coreutils and bash translations are expected"
-
-    def convert(numbered: tuple[int, Path]) -> Path:
-        number, mo = numbered
-        target = out / f"{number:05d}-{mo.parts[-3]}-{mo.stem}.po"
-        po = subprocess.run(["msgunfmt", str(mo)], capture_output=True, check=True).stdout
-        # The reader reads UTF-8 only; catalogues in other charsets are converted first.
-        done = subprocess.run(
-            ["msgconv", "--force-po", "--to-code=UTF-8", "-o", str(target), "-"],
-            input=po,
-            capture_output=True,
-            check=False,
-        )
-        assert done.returncode == 0, f"msgconv failed on {mo}"
-        return target
-
-    with ThreadPoolExecutor(max_workers=4) as pool:
-        return list(pool.map(convert, enumerate(sources)))
-
-
 def test_shared_corpus_agrees_with_polib():
     assert CORPUS is not None, "shared/corpus/po not found beside the repository"
     catalogues = sorted(CORPUS.glob("*.po"))
@@ -192,9 +162,11 @@ def test_shared_corpus_agrees_with_polib():
     assert not problems, "\n".join(problems[:20])
 
 
-def test_installed_catalogues_agree_with_polib(msgunfmt_catalogues):
+def test_installed_catalogues_agree_with_polib(installed_catalogues):
     with ThreadPoolExecutor(max_workers=4) as pool:
-        problems = [p for found in pool.map(compare_with_polib, msgunfmt_catalogues) for p in found]
+        problems = [
+            p for found in pool.map(compare_with_polib, installed_catalogues) for p in found
+        ]
     assert not problems, f"{len(problems)} catalogues differ:\n" + "\n".join(problems[:20])
 
 

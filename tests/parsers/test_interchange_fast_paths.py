@@ -352,3 +352,9 @@ def test_arguments_of_the_wrong_kind_fail_before_anything_is_imported(monkeypatc
     monkeypatch.setitem(sys.modules, "pavix._nativeformat", None)
     with pytest.raises(TypeError, match=expected):
         call()
+
+
+def test_the_document_export_takes_the_native_path(tmp_path):
+    target = tmp_path / "out.tmx"
+    document_of().export.tmx(str(target))
+    assert tmx_sources(target) == [f"Source {n}" for n in range(3)]

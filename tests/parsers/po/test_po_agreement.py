@@ -40,13 +40,10 @@ import functools
 import gettext
 import json
 import re
-import shutil
-import subprocess
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import polib
-import pytest
 from pavix._nativeformat import PoReader
 
 from pavix.data.structure import PluralCategory, TranslationStatus
@@ -56,7 +53,6 @@ from pavix.parsers.po import PoExtractor
 from pavix.parsers.po.extraction import PoImportMode
 
 RAW = {"runtime_placeholders": False, "inline_placeholders": False}
-LOCALE_ROOT = Path("/usr/share/locale")
 
 
 def _find_corpus() -> Path | None:
@@ -244,32 +240,6 @@ def compare_all(path: Path) -> list[str]:
     return problems + compare_with_polib(path)
 
 
-@pytest.fixture(scope="module")
-def msgunfmt_catalogues(tmp_path_factory) -> list[Path]:
-    """Every installed .mo catalogue as a UTF-8 PO file."""
-    if shutil.which("msgunfmt") is None:
-        pytest.fail("msgunfmt is missing: scripts/apt-packages.txt installs gettext")
-    out = tmp_path_factory.mktemp("msgunfmt")
-    sources = sorted(LOCALE_ROOT.glob("*/LC_MESSAGES/*.mo"))
-    assert len(sources) > 100, "the gettext, coreutils and bash translations are expected"
-
-    def convert(numbered: tuple[int, Path]) -> Path:
-        number, mo = numbered
-        target = out / f"{number:05d}-{mo.parts[-3]}-{mo.stem}.po"
-        po = subprocess.run(["msgunfmt", str(mo)], capture_output=True, check=True).stdout
-        done = subprocess.run(
-            ["msgconv", "--force-po", "--to-code=UTF-8", "-o", str(target), "-"],
-            input=po,
-            capture_output=True,
-            check=False,
-        )
-        assert done.returncode == 0, f"msgconv failed on {mo}"
-        return target
-
-    with ThreadPoolExecutor(max_workers=4) as pool:
-        return list(pool.map(convert, enumerate(sources)))
-
-
 def test_corpus_catalogues_agree():
     assert CORPUS is not None, "shared/corpus/po not found beside the repository"
     catalogues = sorted(CORPUS.glob("*.po"))
@@ -278,7 +248,7 @@ def test_corpus_catalogues_agree():
     assert not problems, "\n".join(problems[:20])
 
 
-def test_installed_catalogues_agree(msgunfmt_catalogues):
+def test_installed_catalogues_agree(installed_catalogues):
     with ThreadPoolExecutor(max_workers=4) as pool:
-        problems = [p for found in pool.map(compare_all, msgunfmt_catalogues) for p in found]
+        problems = [p for found in pool.map(compare_all, installed_catalogues) for p in found]
     assert not problems, f"{len(problems)} differences:\n" + "\n".join(problems[:30])

@@ -10,6 +10,7 @@ from xliff_files import XLIFF_12, read_units, write, xliff2, xliff12
 from pavix.data.structure import Meta, TranslationStatus
 from pavix.parsers import extractors
 from pavix.parsers.xliff import XliffExtractor
+from pavix.parsers.xliff import extraction as xliff_extraction
 from pavix.types.content import TagSyntax
 
 NOTE = "__pavix_native_xliff_unit_note."
@@ -277,7 +278,7 @@ def test_header_pass_reads_only_up_to_its_end(tmp_path, fault_after, fails):
     assert reader.extensions["po_header_previous"] == "p2"
 
 
-def test_the_native_reader_is_opened_through_the_bridge(tmp_path, fake_module):
+def test_the_native_reader_is_opened_through_the_bridge(tmp_path, monkeypatch):
     from pavix._nativeformat import Reader
 
     calls = []
@@ -286,7 +287,7 @@ def test_the_native_reader_is_opened_through_the_bridge(tmp_path, fake_module):
         calls.append((path, format_name, rest))
         return Reader(path, format_name, None, None, "full")
 
-    fake_module("pavix.parsers.interchange", open_native_reader=open_native_reader)
+    monkeypatch.setattr(xliff_extraction, "open_native_reader", open_native_reader)
     path = write(tmp_path, xliff12('<trans-unit id="a"><source>s</source></trans-unit>'))
     assert [unit_id for unit_id, _ in XliffExtractor(path).extract(**PLAIN)] == ["a"]
     # Opened once for the metadata; the read reuses the open reader.

@@ -16,6 +16,7 @@ from lxml import etree
 
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.parsers._extractor import ProjectingExtractor
+from pavix.parsers.interchange import open_native_reader
 from pavix.parsers.tmx._markup import element_markup
 from pavix.parsers.tmx.base import TmxParser
 from pavix.parsers.tmx.models import TmxParseMode
@@ -49,9 +50,7 @@ def _open_native_reader(
     target_language: str | None,
     mode: str,
 ) -> Any:
-    from pavix import _nativeformat
-
-    return _nativeformat.Reader(os.fspath(path), "tmx", source_language, target_language, mode)
+    return open_native_reader(os.fspath(path), "tmx", source_language, target_language, mode)
 
 
 class TmxExtractor(TmxParser, ProjectingExtractor):

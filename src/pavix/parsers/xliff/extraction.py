@@ -23,6 +23,7 @@ from lxml import etree
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.parsers._extractor import ExtractItem, ProjectingExtractor
 from pavix.parsers.async_bridge import AsyncExtractionBridge
+from pavix.parsers.interchange import open_native_reader
 from pavix.parsers.projection import PlaceholderSyntaxes
 from pavix.parsers.tmx.xml_utils import local_name
 from pavix.parsers.xliff.tags import XliffTagParser
@@ -42,15 +43,6 @@ _PluralRoots = dict[str, tuple[str, Plural, dict[str, str]]]
 
 
 def _open_native_reader(path: str) -> Any:
-    try:
-        from pavix.parsers.interchange import open_native_reader
-    except ModuleNotFoundError as error:
-        if error.name != "pavix.parsers.interchange":
-            raise
-        # A build without the native bridge module: the same reader, opened directly.
-        from pavix._nativeformat import Reader
-
-        return Reader(path, "xliff", None, None, "full")
     return open_native_reader(path, "xliff")
 
 
