@@ -77,27 +77,12 @@ class ProjectedItems {
     if (state_ != State::Running || !source_.is_valid()) return;
     // Dropped in the middle of a pass: the source is released as if the consumer had closed
     // the iterator; an error of that close has nobody to go to.
-    pavix::py::PendingError outer = pavix::py::PendingError::fetch();
-    try {
-      finish();
-    } catch (nb::python_error& error) {
-      error.restore();
-      PyErr_WriteUnraisable(Py_None);
-    } catch (...) {
-      pavix::py::translate_current_exception();
-      PyErr_WriteUnraisable(Py_None);
-    }
-    outer.restore();
+    pavix::py::cleanup_unraisable([this] { finish(); });
   }
 
   nb::object next() {
     if (state_ == State::Finished) throw nb::stop_iteration();
-    if (busy_) throw nb::value_error("projection iterator already executing");
-    busy_ = true;
-    struct Idle {
-      bool& busy;
-      ~Idle() { busy = false; }
-    } idle{busy_};
+    pavix::py::ExecutingStep step(busy_, "projection iterator already executing");
 
     if (state_ == State::New) start();
     nb::object item;
