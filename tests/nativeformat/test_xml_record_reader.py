@@ -107,6 +107,20 @@ def uses_namespace_prefixes(data: bytes) -> bool:
     return False
 
 
+def lxml_refuses_only_namespace_names(data: bytes) -> bool:
+    """True when every fault lxml logs is a namespace name that is not a URI: libxml2 adds
+    that check, XML and its namespaces do not require it, and the reader does not make it."""
+    parser = etree.XMLParser(
+        resolve_entities=False, no_network=True, load_dtd=False, huge_tree=True
+    )
+    try:
+        etree.fromstring(data, parser)
+    except etree.XMLSyntaxError as error:
+        faults = [entry.message for entry in error.error_log] or [str(error)]
+        return all("is not a valid URI" in fault for fault in faults)
+    return False
+
+
 def declares_unknown_encoding(data: bytes) -> bool:
     """True when the declaration names no WHATWG encoding: the reader then reads UTF-8."""
     found = re.match(rb"<\?xml[^>]*encoding=[\"']([^\"']*)", data)
@@ -212,6 +226,8 @@ def test_mutated_documents_agree_with_lxml(read_records, tmp_path, case):
         return  # prefixes are not checked: units are recognised by local name
     if ours and not theirs and declares_unknown_encoding(data):
         return  # an encoding label nobody knows leaves UTF-8
+    if ours and not theirs and lxml_refuses_only_namespace_names(data):
+        return  # a namespace name need not be a URI for the document to be well formed
     if theirs and not ours and is_entity_refusal(error):
         return  # entities are refused, never expanded (lxml leaves a doctype's to the DTD)
     assert ours == theirs, (data, error)
