@@ -8,9 +8,10 @@ entries, must match polib's live entries.
 Documented differences between the two readers, normalised away in `_comparable` (none of
 them shows in these catalogues unless noted):
 - Unit ids: the native reader numbers ("po-N") every entry that has a msgctxt line, even an
-  empty one, and takes an id from an extracted comment that encodes one (marking the unit
-  with ``pavix_unit_id``); the extractor numbers entries with a non-empty msgctxt only and
-  keeps every extracted comment as a comment. Ids are compared where neither rule applies.
+  empty one, and every entry whose msgid is empty, and takes an id from an extracted comment
+  that encodes one (marking the unit with ``pavix_unit_id``); the extractor numbers entries
+  with a non-empty msgctxt only (an empty msgid without one is its id) and keeps every
+  extracted comment as a comment. Ids are compared where neither rule applies.
 - Plural categories: the native reader takes them from a fixed table of languages, the
   extractor from the catalogue's own Plural-Forms rule sampled over counts (the CLDR category
   the counts of a form share). They differ wherever the table and the catalogue's rule order
@@ -21,8 +22,6 @@ them shows in these catalogues unless noted):
 - A Plural-Forms value the plural-rule reader refuses: the native reader reads on; the
   extractor fails with GettextPluralError at the first plural entry (a catalogue without
   plural entries reads).
-- Entries with an empty msgid after the header: the native reader skips them, the extractor
-  makes units of them (`po_entry_index` then counts them).
 - Entry boundaries: the native reader also starts a new entry at a msgid, msgctxt or comment
   line after a msgstr; the extractor only at blank lines (catalogues written by the gettext
   tools always have them).
@@ -44,6 +43,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import polib
+import pytest
 from pavix._nativeformat import PoReader
 
 from pavix.data.structure import PluralCategory, TranslationStatus
@@ -130,7 +130,11 @@ def compare_readers(path: Path) -> list[str]:
     if len(ours) != len(theirs):
         problems.append(f"{path}: {len(ours)} units, native reader {len(theirs)}")
     for (our_id, our), (their_id, their) in zip(ours, theirs, strict=False):
-        numbered = "po_msgctxt" in our.extensions or "pavix_unit_id" in their.extensions
+        numbered = (
+            "po_msgctxt" in our.extensions
+            or "pavix_unit_id" in their.extensions
+            or not our.extensions["po_msgid"]
+        )
         if not numbered and our_id != their_id:
             problems.append(f"{path}: id {our_id!r} != {their_id!r}")
             break
@@ -238,6 +242,26 @@ def compare_all(path: Path) -> list[str]:
     if not problems and _refused_rule(path):
         return []  # the documented refusal: no units to compare with polib's entries
     return problems + compare_with_polib(path)
+
+
+EMPTY_MSGID_HEADER = 'msgid ""\nmsgstr ""\n"Language: de\\n"\n\n'
+
+
+@pytest.mark.parametrize(
+    "entries",
+    [
+        '#. shown in the menu\nmsgctxt "menu"\nmsgid ""\nmsgstr "Leer"\n\nmsgid "a"\nmsgstr "A"\n',
+        'msgctxt ""\nmsgid ""\nmsgstr "z"\n',
+        'msgid "a"\nmsgstr "A"\n\n# kept\nmsgid ""\nmsgstr "y"\n',
+    ],
+    ids=["context", "empty-context", "no-context"],
+)
+def test_empty_msgids_after_the_header_agree(tmp_path, entries):
+    path = tmp_path / "empty.po"
+    path.write_text(EMPTY_MSGID_HEADER + entries, encoding="utf-8")
+    assert compare_readers(path) == []  # the same units, as many as the native reader gives
+    units = list(PoExtractor(str(path), mode=PoImportMode.GETTEXT).extract(**RAW))
+    assert len(units) == entries.count("msgid ")
 
 
 def test_corpus_catalogues_agree():

@@ -1,29 +1,16 @@
 #include "conversion/entry_assembly.hpp"
 
 #include "conversion/po_target_text.hpp"
-#include "pavix/common/errors.hpp"
 #include "po_output/catalogue_writer.hpp"
 #include "po_output/entry_building.hpp"
 #include "po_output/po_text.hpp"
+#include "po_output/unique_messages.hpp"
 #include "unit/unit_id_text.hpp"
 
 namespace pavix::conversion {
 namespace {
 
 using po_output::PoEntry;
-
-// The registry key of a message: the context (marked present or absent) and the msgid. XML
-// text holds no NUL, so the separator cannot occur in either part.
-std::string message_key(const std::optional<std::string>& msgctxt, std::string_view msgid) {
-  std::string key = msgctxt ? "c" + *msgctxt : std::string("n");
-  key.push_back('\0');
-  key.append(msgid);
-  return key;
-}
-
-[[noreturn]] void throw_registry_error(const unit_ids::IoError& error) {
-  throw OSError(error.error_number.value_or(0), error.text());
-}
 
 // Where a unit sits: the entry it belongs to and, for a plural form, its index.
 struct EntryPlace {
@@ -104,11 +91,7 @@ void merge(PoEntry& entry, const tmx_xliff::NativeXmlRecord& record,
 
 }  // namespace
 
-PoEntryAssembler::PoEntryAssembler(file_output::BufferedFile& file) : file_(file) {
-  // The header entry is msgid "" without a context.
-  auto registered = written_messages_.register_unit_id(message_key(std::nullopt, ""), 1);
-  if (!registered.ok()) throw_registry_error(registered.error());
-}
+PoEntryAssembler::PoEntryAssembler(file_output::BufferedFile& file) : file_(file) {}
 
 void PoEntryAssembler::add(const tmx_xliff::NativeXmlRecord& record,
                            const UnitPoProperties& properties,
@@ -138,22 +121,6 @@ void PoEntryAssembler::finish() {
   if (pending_) write_pending();
 }
 
-bool PoEntryAssembler::register_message(const PoEntry& entry) {
-  auto registered = written_messages_.register_unit_id(message_key(entry.msgctxt, entry.msgid), 1);
-  if (!registered.ok()) throw_registry_error(registered.error());
-  return !registered.value().already_present;
-}
-
-// The unit id as context, or "<context> <unit id>" when the entry had one; a suffix " #N"
-// when even that repeats.
-void PoEntryAssembler::make_context_unique(PoEntry& entry, const std::string& unit_id) {
-  const std::string base = entry.msgctxt ? *entry.msgctxt + " " + unit_id : unit_id;
-  entry.msgctxt = base;
-  for (std::uint64_t suffix = 2; !register_message(entry); ++suffix) {
-    entry.msgctxt = base + " #" + std::to_string(suffix);
-  }
-}
-
 void PoEntryAssembler::write_pending() {
   PoEntry& entry = *pending_;
   // A singular entry that an out-of-range form gave a plural text keeps its translation as
@@ -162,7 +129,7 @@ void PoEntryAssembler::write_pending() {
   if (!entry.msgid_plural.empty() && entry.plural_forms.empty()) {
     entry.plural_forms.emplace(0, std::move(entry.msgstr));
   }
-  if (!register_message(entry)) make_context_unique(entry, pending_unit_id_);
+  written_messages_.make_unique(entry, pending_unit_id_);
   po_output::write_po_entry(file_, entry);
   ++count_;
   pending_.reset();

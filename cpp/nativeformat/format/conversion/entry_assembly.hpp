@@ -4,10 +4,9 @@
 // the rest. Only one entry is open at a time; it is written as soon as a unit with another
 // key arrives, so memory does not grow with the file.
 //
-// Every written entry has a msgctxt and msgid pair of its own: a translation memory often
-// holds the same source twice, which would make a catalogue that gettext refuses, so an
-// entry that would repeat an earlier pair (or the header's) gets a msgctxt made from its
-// unit id instead, and nothing is dropped.
+// Every written entry has a msgctxt and msgid pair of its own (unique_messages.hpp): a
+// translation memory often holds the same source twice, which would make a catalogue that
+// gettext refuses.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +16,8 @@
 #include "conversion/unit_po_properties.hpp"
 #include "file_output/buffered_file.hpp"
 #include "po_output/entry.hpp"
+#include "po_output/unique_messages.hpp"
 #include "tmx_xliff/records.hpp"
-#include "unit_ids/registry.hpp"
 
 namespace pavix::conversion {
 
@@ -42,14 +41,12 @@ class PoEntryAssembler {
 
  private:
   void write_pending();
-  void make_context_unique(po_output::PoEntry& entry, const std::string& unit_id);
-  bool register_message(const po_output::PoEntry& entry);
 
   file_output::BufferedFile& file_;
   std::optional<po_output::PoEntry> pending_;
   std::string pending_key_;
   std::string pending_unit_id_;  // of the unit that opened the entry
-  unit_ids::UnitIdRegistry written_messages_;
+  po_output::UniqueMessages written_messages_;
   std::uint64_t count_ = 0;
 };
 

@@ -80,7 +80,7 @@ std::uint64_t convert_po_to_xml(const PoToXmlRequest& request) {
   std::uint64_t units = 0;
   std::uint64_t entry_number = 0;
   while (std::optional<po::NativePoEntry> read = source->next_entry()) {
-    if (read->obsolete || read->msgid.empty()) continue;
+    if (!read->is_message()) continue;
     const po_output::PoEntry entry = entry_for_output(std::move(*read));
     po_output::check_po_entry_xml_chars(entry);
     units += xliff ? po_output::write_xliff_unit(xml, entry, entry_number, source->mode)

@@ -21,11 +21,11 @@ struct PoToXmlRequest {
   po::PoMode mode = po::PoMode::gettext;  // auto is resolved from the file name
 };
 
-// Returns the number of tu or trans-unit elements written. Obsolete entries and entries
-// with an empty msgid are skipped. Every text goes through the XML 1.0 check first: the
-// header's before the output exists, each entry's before it is written. The file reaches its
-// target only complete. Throws the PO reader's errors, ValueError for a refused character,
-// OutputFailure for the output file.
+// Returns the number of tu or trans-unit elements written. Obsolete entries are skipped; an
+// entry after the header with an empty msgid is a unit like any other. Every text goes through the
+// XML 1.0 check first: the header's before the output exists, each entry's before it is written.
+// The file reaches its target only complete. Throws the PO reader's errors, ValueError for a
+// refused character, OutputFailure for the output file.
 std::uint64_t convert_po_to_xml(const PoToXmlRequest& request);
 
 }  // namespace pavix::conversion

@@ -30,6 +30,10 @@ struct NativePoEntry {
 
   bool has_msgid() const { return msgid_line != 0; }
   bool is_fuzzy() const;
+  // Whether an entry after the header is a message. An empty msgid is one too: under a
+  // msgctxt it is a valid message, and without one it still holds a translation and comments
+  // that would otherwise be lost (the PO export gives it a msgctxt of its own).
+  bool is_message() const { return !obsolete; }
   bool operator==(const NativePoEntry&) const = default;
 };
 

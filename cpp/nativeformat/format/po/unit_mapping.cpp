@@ -90,7 +90,7 @@ PoBatch PoUnitMapper::read_po_entry(std::size_t max_units) {
       }
       std::optional<NativePoEntry> entry = source_.next_entry();
       if (!entry) break;
-      if (entry->obsolete || entry->msgid.empty()) continue;
+      if (!entry->is_message()) continue;
       map_entry(std::move(*entry), batch.units);
     }
   } catch (...) {
@@ -133,8 +133,8 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   std::string candidate;
   if (marked_id) {
     candidate = *marked_id;
-  } else if (!entry.msgctxt && is_xml10_text(entry.msgid)) {
-    candidate = entry.msgid;
+  } else if (!entry.msgctxt && !entry.msgid.empty() && is_xml10_text(entry.msgid)) {
+    candidate = entry.msgid;  // an empty msgid names nothing: such an entry is numbered
   } else {
     candidate = "po-" + std::to_string(entry_index);
   }

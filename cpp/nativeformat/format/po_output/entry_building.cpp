@@ -8,6 +8,7 @@
 #include "pavix/text/unicode_white_space.hpp"
 #include "po_output/entry_index.hpp"
 #include "po_output/metadata_json.hpp"
+#include "po_output/unique_messages.hpp"
 #include "unit/unit_id_text.hpp"
 #include "xml_output/xml_text.hpp"
 
@@ -62,7 +63,7 @@ std::string target_text(const unit::UnitRecord& record,
 }
 
 PoEntry new_entry(const std::string& unit_id, const unit::UnitRecord& record, PoMode mode,
-                  bool grouped_by_suffix) {
+                  bool grouped_by_suffix, UniqueMessages* unique_messages) {
   PoEntry entry;
   const unit::StringPairs& ext = record.extensions;
   std::optional<std::string_view> context_part;
@@ -122,10 +123,13 @@ PoEntry new_entry(const std::string& unit_id, const unit::UnitRecord& record, Po
   } else {
     id_to_keep = unit_id;
   }
+  // A msgctxt made for a repeated message means the msgid no longer names the entry, so the
+  // marker carries its id even where the reader would find it again without one.
+  const bool context_made = unique_messages && unique_messages->make_unique(entry, unit_id);
   const bool msgid_says_it = !entry.msgctxt && !entry.msgid.empty() &&
                              xml_output::is_xml10_text(entry.msgid) && entry.msgid == id_to_keep;
   const bool reader_dropped_it = !kept_id && po_msgid;
-  if (!msgid_says_it && !reader_dropped_it) {
+  if (!msgid_says_it && (!reader_dropped_it || context_made)) {
     entry.extracted_comments.push_back(unit::encode_unit_id(id_to_keep));
   }
   return entry;
@@ -182,8 +186,11 @@ std::optional<std::uint32_t> parse_plural_forms_header(const std::vector<TextPai
 
 std::vector<PoEntry> build_po_entries(UnitList& units,
                                       const std::optional<std::string>& target_locale, PoMode mode,
-                                      std::optional<std::uint32_t> plural_count) {
+                                      std::optional<std::uint32_t> plural_count,
+                                      RepeatedMessages repeated) {
   std::vector<PoEntry> entries;
+  std::optional<UniqueMessages> unique_messages;
+  if (repeated == RepeatedMessages::given_context) unique_messages.emplace();
   // Entry keys to entry numbers, in memory: every entry is held in memory until it is
   // written, so a key table on disk would bound nothing and cost a disk access per unit.
   // Keys are views of the unit ids (which outlive the call) or of the made-up index keys.
@@ -219,7 +226,8 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
 
     const auto [number, fresh] = entry_of_key.find_or_add(key);
     if (fresh) {
-      entries.push_back(new_entry(unit_id, record, mode, grouped_by_suffix && plural_unit));
+      entries.push_back(new_entry(unit_id, record, mode, grouped_by_suffix && plural_unit,
+                                  unique_messages ? &*unique_messages : nullptr));
     }
     PoEntry& entry = entries[number];
 

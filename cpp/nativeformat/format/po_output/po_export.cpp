@@ -10,8 +10,9 @@ namespace pavix::po_output {
 
 std::uint64_t export_po_file(PoExportRequest& request) {
   const PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
-  const std::vector<PoEntry> entries = build_po_entries(
-      request.units, request.target_locale, request.mode, parse_plural_forms_header(header.fields));
+  const std::vector<PoEntry> entries =
+      build_po_entries(request.units, request.target_locale, request.mode,
+                       parse_plural_forms_header(header.fields), RepeatedMessages::given_context);
   file_output::BufferedFile file(request.target_path);
   write_po_header(file, header);
   for (const PoEntry& entry : entries) write_po_entry(file, entry);

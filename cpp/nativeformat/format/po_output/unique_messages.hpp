@@ -1,0 +1,33 @@
+// One message per msgctxt and msgid pair in a written catalogue. gettext refuses a catalogue
+// that repeats a pair, and reads a second msgid "" without a context as a header, so an entry
+// that would repeat an earlier pair, or the header's, gets a msgctxt made from its unit id
+// instead and nothing is dropped: the unit id itself, or "<msgctxt> <unit id>" when the entry
+// had a context, then " #2", " #3" and so on while even that repeats.
+//
+// The pairs written so far live in a unit-id registry, so memory stays bounded on catalogues
+// of any size. Registry failures are thrown as pavix::OSError.
+#pragma once
+
+#include <string_view>
+
+#include "po_output/entry.hpp"
+#include "unit_ids/registry.hpp"
+
+namespace pavix::po_output {
+
+class UniqueMessages {
+ public:
+  // The header's pair (msgid "" without a context) is taken from the start.
+  UniqueMessages();
+
+  // Registers the pair of `entry`, first giving it a new msgctxt from `unit_id` when the pair
+  // is taken. Returns whether the msgctxt was changed.
+  bool make_unique(PoEntry& entry, std::string_view unit_id);
+
+ private:
+  bool register_message(const PoEntry& entry);
+
+  unit_ids::UnitIdRegistry written_;
+};
+
+}  // namespace pavix::po_output
