@@ -241,12 +241,11 @@ IoResult<bool> DiskTable::stored_key_equals(std::uint64_t offset, std::string_vi
 
 // --- Filter and batch ------------------------------------------------------------------
 
-bool DiskTable::resize_filter() {
+void DiskTable::build_filter() {
   const int bits = filter_block_bits(slot_count_);
-  if (bits == filter_block_bits_ && filter_.get() != nullptr) return false;
   filter_ = ZeroedWords((std::uint64_t{1} << bits) * kFilterWordsPerBlock);
   filter_block_bits_ = bits;
-  return true;
+  for (const Slot& slot : pending_) note_in_filter(slot.hash);
 }
 
 void DiskTable::note_in_filter(std::uint64_t hash) {
@@ -279,12 +278,8 @@ void DiskTable::resize_pending_index(std::uint64_t slots) {
   }
 }
 
-// Called after the entry was appended to the batch.
+// Called after the entry was appended to the batch (the index has room for it).
 void DiskTable::index_pending(std::uint64_t hash) {
-  if (pending_.size() * 2 > pending_index_slots_ && pending_index_slots_ < kPendingIndexSlots) {
-    resize_pending_index(pending_index_slots_ * 2);  // indexes the new entry as well
-    return;
-  }
   const std::uint64_t mask = pending_index_slots_ - 1;
   std::uint64_t at = hash & mask;
   while (pending_index_[at] != 0) at = (at + 1) & mask;
@@ -313,10 +308,7 @@ IoResult<DiskTable::Probe> DiskTable::find_pending(std::string_view key, std::ui
 // slot (rare: only near the end of the file) is placed through the page cache instead.
 std::optional<IoError> DiskTable::write_pending() {
   // From the first batch on, lookups need the filter: every entry so far is in this batch.
-  if (!filter_built()) {
-    resize_filter();
-    for (const Slot& slot : pending_) note_in_filter(slot.hash);
-  }
+  if (!filter_built()) build_filter();
   const std::uint64_t mask = slot_count_ - 1;
   std::sort(pending_.begin(), pending_.end(),
             [mask](const Slot& a, const Slot& b) { return (a.hash & mask) < (b.hash & mask); });
@@ -435,6 +427,18 @@ std::optional<IoError> DiskTable::grow() {
   }
   const std::uint64_t old_count = slot_count_;
   const std::uint64_t new_count = old_count * 2;
+  // A larger table gets a larger filter, made before anything changes (so running out of
+  // memory leaves the table as it was); every key is noted again, the waiting ones below and
+  // the others as they are copied.
+  const int filter_bits = filter_block_bits(new_count);
+  const bool refill_filter = filter_built() && filter_bits != filter_block_bits_;
+  ZeroedWords larger_filter;
+  if (refill_filter)
+    larger_filter = ZeroedWords((std::uint64_t{1} << filter_bits) * kFilterWordsPerBlock);
+  // Entries still waiting in the batch are placed when it is written, in the new table's
+  // order; an old file without entries has nothing to copy.
+  const bool copy = slot_file_holds_entries();
+  std::vector<bool> zero_pages(copy ? new_count * kSlotBytes / kSlotPageBytes : 0, true);
   if (auto error = flush_pages()) return error;
   auto file = open_file_();
   if (!file.ok()) return file.error();
@@ -442,16 +446,13 @@ std::optional<IoError> DiskTable::grow() {
   UniqueFd old_file = std::move(slot_file_);
   slot_file_ = std::move(file.value());
   slot_count_ = new_count;
-  // A larger table gets a larger filter: every key is noted again, the waiting ones here and
-  // the others as they are copied.
-  const bool refill_filter = filter_built() && resize_filter();
   if (refill_filter) {
+    filter_ = std::move(larger_filter);
+    filter_block_bits_ = filter_bits;
     for (const Slot& slot : pending_) note_in_filter(slot.hash);
   }
-  // Entries still waiting in the batch are placed when it is written, in the new table's
-  // order; an old file without entries has nothing to copy.
-  if (!slot_file_holds_entries()) return std::nullopt;
-  zero_pages_.assign(new_count * kSlotBytes / kSlotPageBytes, true);
+  if (!copy) return std::nullopt;
+  zero_pages_ = std::move(zero_pages);
   auto result = copy_slots(old_file.get(), old_count, refill_filter);
   zero_pages_.clear();
   zero_pages_.shrink_to_fit();
@@ -487,6 +488,11 @@ std::optional<IoError> DiskTable::insert_new(std::string_view key, std::uint64_t
   if (offset > kMax - key.size()) return size_overflow();
   if (capacity(slot_count_) < used_ + 1) {
     if (auto error = grow()) return error;
+  }
+  // Room in the batch index first: running out of memory there changes nothing.
+  if ((pending_.size() + 1) * 2 > pending_index_slots_ &&
+      pending_index_slots_ < kPendingIndexSlots) {
+    resize_pending_index(pending_index_slots_ * 2);
   }
   if (auto error = append_key(key)) return error;
   pending_.push_back(Slot{hash, offset, key.size() + 1, value});

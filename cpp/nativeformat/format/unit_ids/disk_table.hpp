@@ -89,18 +89,18 @@ class DiskTable {
   IoResult<Probe> find_pending(std::string_view key, std::uint64_t hash);
   std::optional<IoError> write_pending();
 
-  // Notes a new entry in the batch index, doubling the index first when it is half full.
+  // Notes the newest entry of the batch in the index; `resize_pending_index` makes a new index
+  // of `slots` slots over the whole batch (the caller keeps it at most half full).
   void index_pending(std::uint64_t hash);
   void resize_pending_index(std::uint64_t slots);
 
   // The filter: false means the key was never added. It is built when the first batch is
-  // written (until then the batch holds every entry). `resize_filter` sizes it for the
-  // current slot count, empty, and answers whether it changed; the caller then notes every
-  // key again.
+  // written (until then the batch holds every entry, and `build_filter` notes them all) and
+  // made anew, larger, when the table doubles, up to its largest size.
   bool filter_built() const { return filter_.get() != nullptr; }
+  void build_filter();
   void note_in_filter(std::uint64_t hash);
   bool filter_may_hold(std::uint64_t hash) const;
-  bool resize_filter();
 
   // Entries already written to the slot file (the others wait in the batch).
   bool slot_file_holds_entries() const { return used_ > pending_.size(); }
