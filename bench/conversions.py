@@ -19,7 +19,6 @@ Generated inputs and every output go to a temporary folder that is removed at th
 import gc
 import io
 import os
-import random
 import sys
 import tempfile
 import time
@@ -29,6 +28,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from _corpus import corpus_dir  # noqa: E402
 from _measured_run import print_measurement, run_measured, throughput_line  # noqa: E402
+from xml_reader import generate_tmx  # noqa: E402  (the TMX benchmarks read the same file)
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "1024"))
 TOOLKIT_MB = int(os.environ.get("PAVIX_BENCH_TOOLKIT_MB", "20"))
@@ -42,31 +42,6 @@ def best_of(function, rounds=3):
         function()
         best = min(best, time.perf_counter() - start)
     return best
-
-
-def generate_tmx(path: Path, megabytes: int) -> None:
-    """A translation memory of English-Polish units, with repeated sources as real ones have."""
-    rng = random.Random(7)
-    words = "the of translation memory unit file segment value number text open save".split()
-    target = megabytes * 1024 * 1024
-    with path.open("w", encoding="utf-8") as out:
-        out.write(
-            '<?xml version="1.0" encoding="UTF-8"?>\n<tmx version="1.4"><header '
-            'srclang="en" creationtool="bench" segtype="sentence" o-tmf="x" '
-            'adminlang="en" datatype="plaintext"/>\n<body>\n'
-        )
-        written = 0
-        i = 0
-        while written < target:
-            source = " ".join(rng.choice(words) for _ in range(rng.randint(2, 16)))
-            unit = (
-                f'<tu tuid="u{i}"><tuv xml:lang="en"><seg>{source} &amp; more</seg></tuv>'
-                f'<tuv xml:lang="pl"><seg>Zażółć {source[::-1]} {i}</seg></tuv></tu>\n'
-            )
-            out.write(unit)
-            written += len(unit)
-            i += 1
-        out.write("</body></tmx>\n")
 
 
 def pavix_convert(source: Path, target: Path, input_format: str, output_format: str) -> int:

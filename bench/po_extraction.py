@@ -21,9 +21,9 @@ from pathlib import Path
 
 from _corpus import corpus_dir
 from _measured_run import ensure_generated, print_measurement, run_measured
+from po_reader import generate_catalogue  # the PO benchmarks read the same catalogue
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_PO_MB", "100"))
-CONTEXT_MARK = "@@pavix-bench-context@@"
 
 
 def corpus_catalogues() -> list[Path]:
@@ -31,33 +31,7 @@ def corpus_catalogues() -> list[Path]:
 
 
 def generate(path: Path, megabytes: int) -> None:
-    """Corpus entries repeated until ``megabytes``, each repetition with a distinct msgctxt."""
-    import polib
-
-    sources = corpus_catalogues()
-    header = polib.pofile(str(sources[0])).metadata
-    templates = []
-    for source in sources:
-        for entry in polib.pofile(str(source), wrapwidth=0):
-            if entry.obsolete or not entry.msgid:
-                continue
-            original = entry.msgctxt
-            entry.msgctxt = CONTEXT_MARK + ("|" + original if original else "")
-            templates.append(entry.__unicode__(wrapwidth=0))
-    target = megabytes * 1024 * 1024
-    partial = path.with_suffix(".partial")
-    with partial.open("w", encoding="utf-8") as out:
-        out.write('msgid ""\nmsgstr ""\n')
-        for key, value in header.items():
-            out.write(f'"{key}: {value}\\n"\n')
-        written, repetition = 0, 0
-        while written < target:
-            for template in templates:
-                block = "\n" + template.replace(CONTEXT_MARK, f"r{repetition}")
-                out.write(block)
-                written += len(block.encode("utf-8"))
-            repetition += 1
-    partial.rename(path)
+    generate_catalogue(path, megabytes, corpus_catalogues())
 
 
 def generated(megabytes: int) -> Path:

@@ -14,7 +14,7 @@ from typing import Any
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._options import TmxBatch
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, project_items
+from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, _project_in_batches
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -285,21 +285,19 @@ def _project_data_dict(
     placeholder_syntaxes: PlaceholderSyntaxes,
 ) -> dict[str, Data]:
     """A new unit map of the units of ``data`` passed through the projection, in map order."""
-    # Collected natively (ids are unique here, so nothing merges) with the collector paused.
-    return _native.collect_items(
-        project_items(
-            iter(data.items()),
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            native_syntax=native_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        ),
-        None,
-        False,
+    # Projected as one batch (the placeholder engine runs without the interpreter lock), then
+    # collected natively (ids are unique here, so nothing merges) with the collector paused.
+    projected = _project_in_batches(
+        iter(data.items()),
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        native_syntax=native_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
+    return _native.collect_items(projected, None, False)
 
 
 def _project_materialized(

@@ -19,7 +19,12 @@ from pavix.importers._assembly import (
 )
 from pavix.importers._options import _expect_path, _expect_progress, _projection_keywords
 from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, project_items
+from pavix.parsers.projection import (
+    ExtractItem,
+    PlaceholderSyntaxes,
+    _project_batch,
+    project_items,
+)
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
@@ -125,17 +130,15 @@ def _project_pavix_batches(
     batches = extractor.extract_batches()
     try:
         for batch in batches:
-            yield list(
-                project_items(
-                    batch,
-                    include_tags=include_tags,
-                    tag_syntax=tag_syntax,
-                    native_syntax=_native_syntax_for_extensions(extractor.extensions),
-                    unsupported_tags=unsupported_tags,
-                    runtime_placeholders=runtime_placeholders,
-                    inline_placeholders=inline_placeholders,
-                    placeholder_syntaxes=placeholder_syntaxes,
-                )
+            yield _project_batch(
+                batch,
+                include_tags=include_tags,
+                tag_syntax=tag_syntax,
+                native_syntax=_native_syntax_for_extensions(extractor.extensions),
+                unsupported_tags=unsupported_tags,
+                runtime_placeholders=runtime_placeholders,
+                inline_placeholders=inline_placeholders,
+                placeholder_syntaxes=placeholder_syntaxes,
             )
     finally:
         batches.close()

@@ -18,7 +18,12 @@ from pavix.importers._assembly import _project_materialized
 from pavix.importers._options import _expect_path, _expect_progress, _projection_keywords
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.po.extraction import PoImportMode, normalize_po_import_mode
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, project_items
+from pavix.parsers.projection import (
+    ExtractItem,
+    PlaceholderSyntaxes,
+    _project_batch,
+    project_items,
+)
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -119,7 +124,7 @@ def _materialize_native_po_with_progress(
     the metadata is read from the reader after it was closed.
     """
     project = functools.partial(
-        project_items,
+        _project_batch,
         include_tags=include_tags,
         tag_syntax=tag_syntax,
         native_syntax=TagSyntax.HTML,

@@ -9,6 +9,7 @@ extension; these functions check their arguments and make one native call.
 
 from __future__ import annotations
 
+import itertools
 from collections.abc import Iterable, Iterator, Sequence
 from typing import Protocol
 
@@ -22,6 +23,9 @@ __all__ = ["ExtractItem", "project_data", "project_items"]
 ExtractItem = tuple[str, Data]
 
 PlaceholderSyntaxes = Sequence[PlaceholderSyntax | str] | None
+
+# Pairs projected at once by _project_in_batches.
+_BATCH_PAIRS = 1024
 
 
 class _Closable(Protocol):
@@ -82,6 +86,64 @@ def project_data(
         inline_placeholders,
         placeholder_syntaxes,
     )
+
+
+def _project_batch(
+    items: list[ExtractItem],
+    *,
+    include_tags: bool,
+    tag_syntax: TagSyntax,
+    native_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: PlaceholderSyntaxes,
+) -> list[ExtractItem]:
+    """The pairs of ``items`` as ``project_items`` hands them out, as a new list.
+
+    The placeholder engine runs once for the whole list without the interpreter lock, so
+    batches projected on several threads run side by side. An error is the one
+    ``project_items`` raises for the same pairs.
+    """
+    return _engine.project_batch(
+        items,
+        include_tags,
+        tag_syntax,
+        native_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+
+
+def _project_in_batches(
+    items: Iterator[ExtractItem],
+    *,
+    include_tags: bool,
+    tag_syntax: TagSyntax,
+    native_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: PlaceholderSyntaxes,
+) -> Iterator[ExtractItem]:
+    """The pairs of ``items`` projected by ``_project_batch`` a batch at a time.
+
+    For sources that may be read ahead (a map's items): a batch is taken before any of its
+    pairs is handed out, and only one batch is held at a time.
+    """
+    keywords = dict(
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        native_syntax=native_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
+    )
+    while batch := list(itertools.islice(items, _BATCH_PAIRS)):
+        yield from _project_batch(batch, **keywords)
 
 
 def _project_placeholders(

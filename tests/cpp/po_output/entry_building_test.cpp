@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "pavix/common/errors.hpp"
+#include "po/header.hpp"
 #include "po_output/entry_building.hpp"
 #include "po_output/header_unit.hpp"
-#include "po_output/metadata_json.hpp"
 
 namespace pavix::po_output {
 namespace {
@@ -166,9 +166,9 @@ TEST(HeaderEntry, PluralFormsCount) {
 }
 
 TEST(MetadataJson, CompactSortedLastValueWins) {
-  EXPECT_EQ(encode_po_metadata_json({{"b", "1"}, {"a", "q\"\n\x01"}, {"b", "2"}}),
+  EXPECT_EQ(po::encode_po_metadata_json({{"b", "1"}, {"a", "q\"\n\x01"}, {"b", "2"}}),
             R"({"a":"q\"\n\u0001","b":"2"})");
-  EXPECT_EQ(decode_po_metadata_json(R"( {"b":"\u00e9\ud83d\ude00","a":"x","b":"y"} )"),
+  EXPECT_EQ(po::decode_po_metadata_json(R"( {"b":"\u00e9\ud83d\ude00","a":"x","b":"y"} )"),
             (std::vector<TextPair>{{"a", "x"}, {"b", "y"}}));
 }
 

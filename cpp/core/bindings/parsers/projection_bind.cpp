@@ -3,6 +3,7 @@
 // interpreter runs no code per unit beyond the source's own.
 #include <nanobind/nanobind.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "bindings/parsers/extraction_options.hpp"
@@ -21,6 +22,38 @@ namespace pavix::parsers::bindings {
 namespace {
 
 using pavix::py::checked;
+
+// `item` must be a (str, Data) pair: TypeError otherwise.
+nb::object checked_unit(nb::handle item) {
+  if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2)
+    pavix::py::throw_expected("tuple[str, pavix.data.structure.Data]", item.ptr());
+  pavix::py::expect_str(PyTuple_GET_ITEM(item.ptr(), 0));
+  const nb::object data = nb::borrow(PyTuple_GET_ITEM(item.ptr(), 1));
+  expect_data(data);
+  return data;
+}
+
+// Renders the unit's inline codes into its texts when it has any.
+void render_if_tagged(nb::handle projected, const Rendering& rendering) {
+  static PyObject* const tags_name = PyUnicode_InternFromString("tags");
+  const bool has_tags = !checked(PyObject_GetAttr(projected.ptr(), tags_name)).is_none();
+  if (has_tags || has_target_tags(projected)) render_in_place(projected, rendering);
+}
+
+// The pair with its unit projected; the pair itself when its unit came through unreplaced.
+nb::object pair_of(nb::handle item, nb::handle data, nb::handle projected) {
+  if (projected.ptr() == data.ptr()) return nb::borrow(item);
+  return checked(PyTuple_Pack(2, PyTuple_GET_ITEM(item.ptr(), 0), projected.ptr()));
+}
+
+// One pair of a pass with the projection switched on.
+nb::object project_pair(nb::handle item, bool include_tags, const Rendering& rendering,
+                        PlaceholderProjection& placeholders) {
+  const nb::object data = checked_unit(item);
+  nb::object projected = placeholders.project_in_pass(data);
+  if (include_tags) render_if_tagged(projected, rendering);
+  return pair_of(item, data, projected);
+}
 
 // A lazy pass over a source of pairs. Nothing is read, not even iter() of the source, before
 // the first pair is asked for. Once the pass has started, it closes its source (when the
@@ -44,27 +77,12 @@ class ProjectedItems {
     if (state_ != State::Running || !source_.is_valid()) return;
     // Dropped in the middle of a pass: the source is released as if the consumer had closed
     // the iterator; an error of that close has nobody to go to.
-    pavix::py::PendingError outer = pavix::py::PendingError::fetch();
-    try {
-      finish();
-    } catch (nb::python_error& error) {
-      error.restore();
-      PyErr_WriteUnraisable(Py_None);
-    } catch (...) {
-      pavix::py::translate_current_exception();
-      PyErr_WriteUnraisable(Py_None);
-    }
-    outer.restore();
+    pavix::py::cleanup_unraisable([this] { finish(); });
   }
 
   nb::object next() {
     if (state_ == State::Finished) throw nb::stop_iteration();
-    if (busy_) throw nb::value_error("projection iterator already executing");
-    busy_ = true;
-    struct Idle {
-      bool& busy;
-      ~Idle() { busy = false; }
-    } idle{busy_};
+    pavix::py::ExecutingStep step(busy_, "projection iterator already executing");
 
     if (state_ == State::New) start();
     nb::object item;
@@ -142,19 +160,7 @@ class ProjectedItems {
   }
 
   nb::object project(nb::handle item) {
-    if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2)
-      pavix::py::throw_expected("tuple[str, pavix.data.structure.Data]", item.ptr());
-    const nb::object unit_id = nb::borrow(PyTuple_GET_ITEM(item.ptr(), 0));
-    const nb::object data = nb::borrow(PyTuple_GET_ITEM(item.ptr(), 1));
-    pavix::py::expect_str(unit_id);
-    expect_data(data);
-    nb::object projected = placeholders_.project(data);
-    if (include_tags_) {
-      static PyObject* const tags_name = PyUnicode_InternFromString("tags");
-      const bool has_tags = !checked(PyObject_GetAttr(projected.ptr(), tags_name)).is_none();
-      if (has_tags || has_target_tags(projected)) render_in_place(projected, rendering_);
-    }
-    return checked(PyTuple_Pack(2, unit_id.ptr(), projected.ptr()));
+    return project_pair(item, include_tags_, rendering_, placeholders_);
   }
 
   nb::object items_;   // the iterable, until the pass starts
@@ -182,6 +188,69 @@ ProjectedItems* project_items(nb::object items, nb::handle include_tags, nb::han
   return new ProjectedItems(
       std::move(items), tags, rendering,
       PlaceholderProjection(runtime, inline_kind, std::move(placeholder_syntaxes)));
+}
+
+// Units whose records are held at once by a batch: enough to make the lock's hand-over rare,
+// few enough that a batch of a whole document does not hold a second copy of it.
+constexpr Py_ssize_t kUnitsPerEngineRun = 1024;
+
+// Pairs [begin, end) of `items` projected as a pass over them hands them out, appended to
+// `pairs`. The placeholder engine runs once for them without the interpreter lock. When any
+// pair fails, they are projected again pair by pair, so that the error raised is the one the
+// pass raises, at the same pair: nothing is changed before the placeholder step of every
+// pair has succeeded, and rendering runs in pair order.
+void project_slice(nb::handle items, Py_ssize_t begin, Py_ssize_t end, bool include_tags,
+                   const Rendering& rendering, PlaceholderProjection& placeholders,
+                   nb::list& pairs) {
+  nb::list units;
+  nb::list flags;
+  nb::object projected = units;
+  try {
+    for (Py_ssize_t i = begin; i < end; ++i) {
+      const nb::object data = checked_unit(PyList_GET_ITEM(items.ptr(), i));
+      if (placeholders.active()) flags.append(flag_line(data));
+      units.append(data);
+    }
+    if (placeholders.active()) projected = placeholders.project_all_in_pass(units, flags);
+  } catch (...) {
+    for (Py_ssize_t i = begin; i < end; ++i)
+      pairs.append(
+          project_pair(PyList_GET_ITEM(items.ptr(), i), include_tags, rendering, placeholders));
+    return;
+  }
+  for (Py_ssize_t i = begin; i < end; ++i) {
+    nb::handle unit = PyList_GET_ITEM(projected.ptr(), i - begin);
+    if (include_tags) render_if_tagged(unit, rendering);
+    nb::handle item = PyList_GET_ITEM(items.ptr(), i);
+    pairs.append(pair_of(item, PyTuple_GET_ITEM(item.ptr(), 1), unit));
+  }
+}
+
+// The pairs of a list projected as a pass over them would hand them out, as a new list.
+nb::list project_pairs(nb::list items, bool include_tags, const Rendering& rendering,
+                       PlaceholderProjection& placeholders) {
+  const Py_ssize_t count = PyList_GET_SIZE(items.ptr());
+  nb::list pairs;
+  for (Py_ssize_t begin = 0; begin < count; begin += kUnitsPerEngineRun)
+    project_slice(items, begin, std::min(count, begin + kUnitsPerEngineRun), include_tags,
+                  rendering, placeholders, pairs);
+  return pairs;
+}
+
+nb::list project_batch(nb::handle items, nb::handle include_tags, nb::handle tag_syntax,
+                       nb::handle native_syntax, nb::handle unsupported_tags,
+                       nb::handle runtime_placeholders, nb::handle inline_placeholders,
+                       nb::object placeholder_syntaxes) {
+  if (!PyList_Check(items.ptr())) pavix::py::throw_expected("list", items.ptr());
+  const bool tags = expect_bool(include_tags);
+  const Rendering rendering = read_rendering(tag_syntax, native_syntax, unsupported_tags);
+  PlaceholderProjection placeholders(expect_bool(runtime_placeholders),
+                                     expect_bool(inline_placeholders),
+                                     std::move(placeholder_syntaxes));
+  // A copy: the caller's list may change while rendering runs interpreter code.
+  nb::list copy = nb::borrow<nb::list>(checked(PyList_GetSlice(items.ptr(), 0, PY_SSIZE_T_MAX)));
+  if (!tags && !placeholders.active()) return copy;
+  return project_pairs(copy, tags, rendering, placeholders);
 }
 
 nb::object project_placeholders(nb::handle data, nb::handle runtime_placeholders,
@@ -239,6 +308,10 @@ PAVIX_BINDINGS(parsers_projection) {
           nb::arg("unsupported_tags").none(), nb::arg("runtime_placeholders").none(),
           nb::arg("inline_placeholders").none(), nb::arg("placeholder_syntaxes").none(),
           nb::rv_policy::take_ownership);
+  sub.def("project_batch", &project_batch, nb::arg("items").none(), nb::arg("include_tags").none(),
+          nb::arg("tag_syntax").none(), nb::arg("native_syntax").none(),
+          nb::arg("unsupported_tags").none(), nb::arg("runtime_placeholders").none(),
+          nb::arg("inline_placeholders").none(), nb::arg("placeholder_syntaxes").none());
   sub.def("project_placeholders", &project_placeholders, nb::arg("data").none(),
           nb::arg("runtime_placeholders").none(), nb::arg("inline_placeholders").none(),
           nb::arg("placeholder_syntaxes").none());

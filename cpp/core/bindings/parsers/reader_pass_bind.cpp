@@ -41,27 +41,12 @@ class ReaderPass {
     if (state_ != State::Running || !reader_.is_valid()) return;
     // Dropped in the middle of a pass: the reader is closed as if the consumer had closed the
     // pass; an error of that close has nobody to go to.
-    pavix::py::PendingError outer = pavix::py::PendingError::fetch();
-    try {
-      finish();
-    } catch (nb::python_error& error) {
-      error.restore();
-      PyErr_WriteUnraisable(Py_None);
-    } catch (...) {
-      pavix::py::translate_current_exception();
-      PyErr_WriteUnraisable(Py_None);
-    }
-    outer.restore();
+    pavix::py::cleanup_unraisable([this] { finish(); });
   }
 
   nb::object next() {
     if (state_ == State::Finished) throw nb::stop_iteration();
-    if (busy_) throw nb::value_error("reader pass already executing");
-    busy_ = true;
-    struct Idle {
-      bool& busy;
-      ~Idle() { busy = false; }
-    } idle{busy_};
+    pavix::py::ExecutingStep step(busy_, "reader pass already executing");
 
     if (state_ == State::New) start();
     for (;;) {

@@ -48,15 +48,9 @@ void expect_instance(nb::handle value, const ModuleAttribute& cls, const char* e
 
 // The gettext flags of a unit: a one-element tuple for a non-empty "flags" extension.
 nb::object gettext_flags(nb::handle data) {
-  static PyObject* const extensions_name = name("extensions");
-  static PyObject* const flags_name = name("flags");
-  const nb::object extensions = attribute(data, extensions_name);
-  pavix::py::expect_dict(extensions);
-  const nb::object flags = pavix::py::dict_lookup(extensions, flags_name);
-  if (!flags.is_valid() || flags.is_none()) return nb::none();
-  pavix::py::expect_str(flags, "str or None");
-  if (PyUnicode_GET_LENGTH(flags.ptr()) == 0) return nb::none();
-  return checked(PyTuple_Pack(1, flags.ptr()));
+  const nb::object line = flag_line(data);
+  if (line.is_none()) return line;
+  return checked(PyTuple_Pack(1, line.ptr()));
 }
 
 // The markup of one text with its parts and tag map.
@@ -68,7 +62,22 @@ nb::str render_text(nb::handle text, nb::handle parts, nb::handle tag_map,
       segment, rendering.syntax, rendering.native_syntax, rendering.policy));
 }
 
+// The native projector of a pass; looked up at the time of use like the function.
+const ModuleAttribute kPassProjector{"pavix._nativeformat", "_UnitPlaceholderProjector"};
+
 }  // namespace
+
+nb::object flag_line(nb::handle data) {
+  static PyObject* const extensions_name = name("extensions");
+  static PyObject* const flags_name = name("flags");
+  const nb::object extensions = attribute(data, extensions_name);
+  pavix::py::expect_dict(extensions);
+  nb::object flags = pavix::py::dict_lookup(extensions, flags_name);
+  if (!flags.is_valid() || flags.is_none()) return nb::none();
+  pavix::py::expect_str(flags, "str or None");
+  if (PyUnicode_GET_LENGTH(flags.ptr()) == 0) return nb::none();
+  return flags;
+}
 
 void expect_data(nb::handle value) {
   expect_instance(value, kData, "pavix.data.structure.Data");
@@ -80,15 +89,49 @@ PlaceholderProjection::PlaceholderProjection(bool runtime_placeholders, bool inl
       inline_(inline_placeholders),
       syntaxes_argument_(std::move(placeholder_syntaxes)) {}
 
+void PlaceholderProjection::read_syntaxes() {
+  if (syntaxes_read_) return;
+  syntaxes_ = checked(
+      pavix::py::call_positional(current_value(kSyntaxValues).ptr(), {syntaxes_argument_.ptr()}));
+  syntaxes_read_ = true;
+}
+
+// The projector reads the syntax names when it is made, before any unit, as the native
+// function reads its arguments before the unit.
+void PlaceholderProjection::make_pass_projector() {
+  if (projector_.is_valid()) return;
+  read_syntaxes();
+  static PyObject* const project_name = name("project");
+  static PyObject* const project_many_name = name("project_many");
+  PyObject* const runtime = runtime_ ? Py_True : Py_False;
+  PyObject* const inline_kind = inline_ ? Py_True : Py_False;
+  nb::object projector = checked(pavix::py::call_positional(
+      current_value(kPassProjector).ptr(), {runtime, inline_kind, syntaxes_.ptr()}));
+  project_one_ = attribute(projector, project_name);
+  project_many_ = attribute(projector, project_many_name);
+  projector_ = std::move(projector);
+}
+
+nb::object PlaceholderProjection::project_in_pass(nb::handle data) {
+  if (!active()) return nb::borrow(data);
+  const nb::object flags = flag_line(data);
+  make_pass_projector();
+  nb::object unit =
+      checked(pavix::py::call_positional(project_one_.ptr(), {data.ptr(), flags.ptr()}));
+  if (unit.ptr() != data.ptr()) expect_data(unit);
+  return unit;
+}
+
+nb::object PlaceholderProjection::project_all_in_pass(nb::handle units, nb::handle flag_lines) {
+  make_pass_projector();
+  return checked(pavix::py::call_positional(project_many_.ptr(), {units.ptr(), flag_lines.ptr()}));
+}
+
 nb::object PlaceholderProjection::project(nb::handle data) {
   if (!active()) return nb::borrow(data);
   const nb::object flags = gettext_flags(data);
-  if (!syntaxes_read_) {
-    syntaxes_ = checked(
-        pavix::py::call_positional(current_value(kSyntaxValues).ptr(), {syntaxes_argument_.ptr()}));
-    engine_ = current_value(kProjectUnit);
-    syntaxes_read_ = true;
-  }
+  read_syntaxes();
+  if (!engine_.is_valid()) engine_ = current_value(kProjectUnit);
   // Arguments of the native function in its order: the unit, the two kinds of placeholder,
   // project_targets, syntaxes, gettext_flags, auto_detect and the four engine limits.
   PyObject* const runtime = runtime_ ? Py_True : Py_False;
@@ -104,6 +147,9 @@ int PlaceholderProjection::traverse(visitproc visit, void* arg) const {
   Py_VISIT(syntaxes_argument_.ptr());
   Py_VISIT(syntaxes_.ptr());
   Py_VISIT(engine_.ptr());
+  Py_VISIT(projector_.ptr());
+  Py_VISIT(project_one_.ptr());
+  Py_VISIT(project_many_.ptr());
   return 0;
 }
 
@@ -111,6 +157,9 @@ void PlaceholderProjection::clear() {
   syntaxes_argument_.reset();
   syntaxes_.reset();
   engine_.reset();
+  projector_.reset();
+  project_one_.reset();
+  project_many_.reset();
   syntaxes_read_ = false;
 }
 

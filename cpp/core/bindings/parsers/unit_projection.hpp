@@ -27,6 +27,16 @@ class PlaceholderProjection {
   // for another "flags" value or a result that is not a Data; the engine's errors propagate.
   nb::object project(nb::handle data);
 
+  // The same step inside a pass over many units, where a unit that no text of which has
+  // anything to project comes back as `data` itself instead of an equal new unit.
+  nb::object project_in_pass(nb::handle data);
+
+  // project_in_pass for a list of units (each a Data) whose flag lines (flag_line) are in
+  // `flag_lines`, as one list; the engine runs without the interpreter lock for the whole
+  // list. The first failure raises, without telling which unit failed: a caller that must
+  // fail at the right unit projects the units one by one after a failure.
+  nb::object project_all_in_pass(nb::handle units, nb::handle flag_lines);
+
   // For the garbage collector of the object that holds the projection.
   int traverse(visitproc visit, void* arg) const;
   void clear();
@@ -36,9 +46,19 @@ class PlaceholderProjection {
   bool inline_;
   nb::object syntaxes_argument_;
   bool syntaxes_read_ = false;
-  nb::object syntaxes_;  // the syntax names, once read
-  nb::object engine_;    // the native function, once looked up
+  void read_syntaxes();
+  void make_pass_projector();
+
+  nb::object syntaxes_;   // the syntax names, once read
+  nb::object engine_;     // the native function, once looked up
+  nb::object projector_;  // the native projector of a pass, once made
+  nb::object project_one_;
+  nb::object project_many_;
 };
+
+// The gettext flag line of a unit: its "flags" extension when that is a non-empty str, else
+// None. TypeError for a "flags" value that is neither a str nor None.
+nb::object flag_line(nb::handle data);
 
 // Whether a target of the unit has inline content (tags not None). TypeError for `targets`
 // that is not a dict or a value that is not a TargetData.

@@ -4,21 +4,13 @@
 
 #include "conversion/po_target_text.hpp"
 #include "pavix/common/errors.hpp"
-#include "po_output/metadata_json.hpp"
+#include "po/header.hpp"
 #include "tmx_xliff/vocabulary.hpp"
 
 namespace pavix::conversion {
 namespace {
 
 using po_output::PoHeaderEntry;
-
-std::vector<po_output::TextPair> decode_metadata(std::string_view json) {
-  try {
-    return po_output::decode_po_metadata_json(json);
-  } catch (const ValueError& error) {
-    throw ValueError(std::string("invalid PO metadata JSON: ") + error.what());
-  }
-}
 
 // Every piece between line feeds, empty ones included ("a\n" gives "a" and "").
 void append_split_lines(std::vector<std::string>& list, std::string_view value) {
@@ -58,7 +50,7 @@ PoHeaderEntry prepare_po_header(const tmx_xliff::ReaderHeader& reader_header,
   } else {
     json = po_output::map_get_either(xliff_properties, "po_metadata_json", "x_po_metadata_json");
   }
-  if (json) header.fields = decode_metadata(*json);
+  if (json) header.fields = po::decode_po_metadata_json(*json);
   for (const CommentKind& kind : kCommentKinds) {
     const std::string name = kind.name;
     if (const std::string* value = po_output::map_get_either(
@@ -86,7 +78,7 @@ void fold_gettext_header_unit(PoHeaderEntry& header, const tmx_xliff::NativeXmlR
     po_output::pairs_set(header.fields, key, value);
   }
   if (properties.metadata_json) {
-    for (const auto& [key, value] : decode_metadata(*properties.metadata_json)) {
+    for (const auto& [key, value] : po::decode_po_metadata_json(*properties.metadata_json)) {
       po_output::pairs_set(header.fields, key, value);
     }
   }

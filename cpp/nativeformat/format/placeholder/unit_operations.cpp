@@ -24,6 +24,9 @@ bool project_in_place(std::string& text, SegmentParts& parts, TagMap& tag_map,
   Projection projected =
       project_tagged_text(TaggedText{text, parts, tag_map}, settings, unprojected_texts);
   if (parts.empty() && tag_map.empty() && projected.tag_map.empty()) return false;
+  // A text with codes and nothing to project comes back as it was.
+  if (projected.text == text && projected.parts == parts && projected.tag_map == tag_map)
+    return false;
   text = std::move(projected.text);
   parts = std::move(projected.parts);
   tag_map = std::move(projected.tag_map);
@@ -54,14 +57,15 @@ std::vector<std::string_view> target_texts(const UnitRecord& unit) {
   return texts;
 }
 
-UnitRecord project_unit(UnitRecord unit, const ProjectionSettings& settings) {
+// Returns whether any text of the unit was projected; when not, the unit is as it came.
+bool project_unit(UnitRecord& unit, const ProjectionSettings& settings) {
   const bool had_tags = unit.tags.has_value();
   TagsRecord tags = had_tags ? std::move(*unit.tags) : TagsRecord{};
-  project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings,
-                   target_texts(unit));
+  bool changed = project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings,
+                                  target_texts(unit));
   if (settings.project_targets) {
     if (unit.target) {
-      project_in_place(*unit.target, tags.target_parts, tags.target_tag_map, settings);
+      changed |= project_in_place(*unit.target, tags.target_parts, tags.target_tag_map, settings);
     }
     for (auto& target : unit.targets) {
       check_target_has_text(target);
@@ -70,6 +74,7 @@ UnitRecord project_unit(UnitRecord unit, const ProjectionSettings& settings) {
       bool had = target.tags.has_value();
       if (project_in_place(*target.text, target_tags.parts, target_tags.tag_map, settings)) {
         had = true;
+        changed = true;
       }
       if (had) target.tags = std::move(target_tags);
     }
@@ -79,7 +84,7 @@ UnitRecord project_unit(UnitRecord unit, const ProjectionSettings& settings) {
   } else {
     unit.tags.reset();
   }
-  return unit;
+  return changed;
 }
 
 void resolve_target(TargetRecord& target, TargetContext* context) {
@@ -146,7 +151,12 @@ UnitRecord literalize_unit(UnitRecord unit) {
 }  // namespace
 
 UnitRecord project_data_record(UnitRecord unit, const ProjectionSettings& settings) {
-  return project_unit(std::move(unit), settings);
+  project_unit(unit, settings);
+  return unit;
+}
+
+bool project_data_record_in_place(UnitRecord& unit, const ProjectionSettings& settings) {
+  return project_unit(unit, settings);
 }
 
 UnitRecord resolve_data_record(UnitRecord unit) {

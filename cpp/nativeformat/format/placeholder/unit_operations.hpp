@@ -12,6 +12,11 @@ namespace pavix::placeholder {
 // projected only with `settings.project_targets`.
 unit::UnitRecord project_data_record(unit::UnitRecord unit, const ProjectionSettings& settings);
 
+// The same projection on the caller's unit. Returns false when no text had anything to
+// project: the unit is then exactly as it was. On failure the unit is left in an unspecified
+// state (callers that must keep it intact use project_data_record).
+bool project_data_record_in_place(unit::UnitRecord& unit, const ProjectionSettings& settings);
+
 // Restores every projected token of the source and the targets; targets that came back as
 // plain text are resolved against the source's projection.
 unit::UnitRecord resolve_data_record(unit::UnitRecord unit);

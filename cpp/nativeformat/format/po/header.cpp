@@ -74,8 +74,8 @@ class MetadataJsonReader {
         ++column;
       }
     }
-    throw ValueError(std::string("invalid PO metadata JSON: ") + what + " at line " +
-                     std::to_string(line) + " column " + std::to_string(column));
+    throw ValueError(std::string(what) + " at line " + std::to_string(line) + " column " +
+                     std::to_string(column));
   }
 
   void expect(char c, const char* what) {
@@ -219,8 +219,16 @@ std::string encode_po_metadata_json(const std::vector<TextPair>& fields) {
   return out;
 }
 
-std::vector<TextPair> decode_po_metadata_json(std::string_view json) {
+std::vector<TextPair> read_json_string_members(std::string_view json) {
   return MetadataJsonReader(json).read();
+}
+
+std::vector<TextPair> decode_po_metadata_json(std::string_view json) {
+  try {
+    return read_json_string_members(json);
+  } catch (const ValueError& error) {
+    throw ValueError(std::string("invalid PO metadata JSON: ") + error.what());
+  }
 }
 
 std::string locale_base_language(std::string_view locale) {

@@ -34,6 +34,10 @@ std::string encode_po_metadata_json(const std::vector<TextPair>& fields);
 // <l> column <c>" for anything else.
 std::vector<TextPair> decode_po_metadata_json(std::string_view json);
 
+// The same reading with the bare description ("<what> at line <l> column <c>"), for callers
+// that name the faulty text their own way.
+std::vector<TextPair> read_json_string_members(std::string_view json);
+
 // The part of a locale before its first "-" or "_", ASCII lower-cased; empty for an empty
 // locale or one that starts with a separator.
 std::string locale_base_language(std::string_view locale);

@@ -6,8 +6,8 @@
 
 #include "pavix/common/errors.hpp"
 #include "pavix/text/unicode_white_space.hpp"
+#include "po/header.hpp"
 #include "po_output/entry_index.hpp"
-#include "po_output/metadata_json.hpp"
 #include "po_output/unique_messages.hpp"
 #include "unit/unit_id_text.hpp"
 #include "xml_output/xml_text.hpp"
@@ -143,7 +143,7 @@ PoHeaderEntry build_po_header_entry(const TextMap& extensions,
   if (const std::string* json =
           map_get_either(extensions, "po_metadata_json", "property.x_po_metadata_json")) {
     try {
-      header.fields = decode_po_metadata_json(*json);
+      header.fields = po::read_json_string_members(*json);
     } catch (const ValueError& error) {
       throw ValueError(std::string("invalid po_metadata_json extension: ") + error.what());
     }

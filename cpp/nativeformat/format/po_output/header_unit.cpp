@@ -1,6 +1,6 @@
 #include "po_output/header_unit.hpp"
 
-#include "po_output/metadata_json.hpp"
+#include "po/header.hpp"
 
 namespace pavix::po_output {
 
@@ -15,7 +15,7 @@ void fold_po_header_unit(TextMap& extensions, const unit::UnitRecord& record) {
   const std::string& text = record.target ? *record.target : record.source;
   const std::vector<TextPair> fields = split_header_fields(text);
   if (!fields.empty())
-    extensions.insert_or_assign("po_metadata_json", encode_po_metadata_json(fields));
+    extensions.insert_or_assign("po_metadata_json", po::encode_po_metadata_json(fields));
   for (const unit::CommentRecord& comment : record.comments) {
     const std::string* kind = nullptr;
     for (const auto& [key, value] : comment.extensions) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "po_output/metadata_json.hpp"
+#include "po/header.hpp"
 #include "po_output/po_text.hpp"
 #include "unit/unit_id_text.hpp"
 #include "xml_output/xml_text.hpp"
@@ -50,7 +50,8 @@ std::string form_id(std::uint64_t entry_number, bool plural, std::uint32_t index
 // The header properties shared by TMX (attribute "type") and XLIFF ("prop-type").
 template <class Write>
 void header_properties(const PoHeaderEntry& header, Write write) {
-  if (!header.fields.empty()) write("x-po-metadata-json", encode_po_metadata_json(header.fields));
+  if (!header.fields.empty())
+    write("x-po-metadata-json", po::encode_po_metadata_json(header.fields));
   if (!header.translator_comments.empty()) {
     write("x-po-header-translator-comments", join_lines(header.translator_comments, "\n"));
   }

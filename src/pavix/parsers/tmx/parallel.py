@@ -16,6 +16,7 @@ import sys
 from collections.abc import Iterable, Iterator, Sequence
 
 from pavix.data.structure import Data
+from pavix.parsers.projection import _project_batch as project_batch
 from pavix.parsers.projection import project_items
 from pavix.parsers.tmx.extraction import TmxExtractor
 from pavix.parsers.tmx.models import TmxParseMode
@@ -256,7 +257,16 @@ def _project_stream(
 def _project_batch(
     batch: list[ParallelExtractItem], options: _ProjectionOptions
 ) -> list[ParallelExtractItem]:
-    return list(_project_stream(iter(batch), options))
+    return project_batch(
+        batch,
+        include_tags=options.include_tags,
+        tag_syntax=options.tag_syntax,
+        native_syntax=TagSyntax.TMX_14,
+        unsupported_tags=options.unsupported_tags,
+        runtime_placeholders=options.runtime_placeholders,
+        inline_placeholders=options.inline_placeholders,
+        placeholder_syntaxes=options.placeholder_syntaxes,
+    )
 
 
 def _string_bytes(*texts: str | None) -> int:

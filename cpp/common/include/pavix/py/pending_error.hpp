@@ -68,4 +68,37 @@ template <class Cleanup>
   throw nanobind::python_error();
 }
 
+// Runs `cleanup` where nobody can receive its error (an object dropped in the middle of a
+// pass): a failure is reported as unraisable, and an exception already set stays set.
+template <class Cleanup>
+void cleanup_unraisable(Cleanup&& cleanup) noexcept {
+  PendingError outer = PendingError::fetch();
+  try {
+    cleanup();
+  } catch (nanobind::python_error& error) {
+    error.restore();
+    PyErr_WriteUnraisable(Py_None);
+  } catch (...) {
+    translate_current_exception();
+    PyErr_WriteUnraisable(Py_None);
+  }
+  outer.restore();
+}
+
+// Marks an iterator as executing for one step and refuses a step from inside a step (another
+// thread, or the source calling back), as a generator refuses it.
+class ExecutingStep {
+ public:
+  ExecutingStep(bool& executing, const char* refusal) : executing_(executing) {
+    if (executing) throw nanobind::value_error(refusal);
+    executing = true;
+  }
+  ExecutingStep(const ExecutingStep&) = delete;
+  ExecutingStep& operator=(const ExecutingStep&) = delete;
+  ~ExecutingStep() { executing_ = false; }
+
+ private:
+  bool& executing_;
+};
+
 }  // namespace pavix::py
