@@ -296,6 +296,13 @@ TEST(Registry, EntriesInBatchesSurviveLaterGrowth) {
     auto result = registry.register_unit_id(id(i), i);
     ASSERT_TRUE(result.ok()) << result.error().text();
     ASSERT_FALSE(result.value().already_present) << i;
+    if (i == kPendingEntries) {
+      // The first batch has just reached the slot file and no growth has followed yet: its
+      // keys are found there, through the filter that now covers them.
+      for (std::uint64_t j = 0; j < kPendingEntries; j += 997) {
+        ASSERT_TRUE(registry.unit_id_is_registered(id(j)).value()) << j;
+      }
+    }
   }
   EXPECT_EQ(registry.disk_slot_count(), 4194304u);  // last grown after the first batch
   for (std::uint64_t i = 0; i < count; ++i) {

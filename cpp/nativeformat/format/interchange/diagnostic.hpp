@@ -76,8 +76,12 @@ std::string diagnostic_text(const SyntaxDiagnostic& diagnostic);
 template <class T>
 class SyntaxResult {
  public:
-  SyntaxResult(T value) : state_(std::move(value)) {}
-  SyntaxResult(SyntaxDiagnostic diagnostic) : state_(std::move(diagnostic)) {}
+  // By reference, so a value reaches the result in a single move.
+  SyntaxResult(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
+  SyntaxResult(const T& value) : state_(std::in_place_index<0>, value) {}
+  SyntaxResult(SyntaxDiagnostic&& diagnostic)
+      : state_(std::in_place_index<1>, std::move(diagnostic)) {}
+  SyntaxResult(const SyntaxDiagnostic& diagnostic) : state_(std::in_place_index<1>, diagnostic) {}
 
   bool ok() const { return state_.index() == 0; }
   const T& value() const& { return std::get<0>(state_); }

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "interchange/display_form.hpp"
@@ -15,7 +14,7 @@ namespace {
 
 using namespace unit;
 
-using KeySet = std::unordered_set<std::string>;
+using KeySet = SmallKeySet;
 
 template <class T>
 bool is(const Statement& statement) {
@@ -195,7 +194,6 @@ class Decoder {
         for_each_statement(source_, depth, "parts", closing, [&](Statement& s) -> SyntaxCheck {
           const std::string name = s.name;
           const TextSpan span = s.span;
-          Statement kept = s;  // the name is looked at after the value
           auto value = expect_property(std::move(s));
           if (!value.ok()) return std::move(value).error();
           auto text = expect_quoted_string(std::move(value).value(), name, span);
@@ -205,7 +203,8 @@ class Decoder {
           } else if (name == "code") {
             parts.push_back(SegmentPart::reference(std::move(text).value()));
           } else {
-            return unknown_field_error(kept, "parts");
+            // The name is looked at after the value: a malformed value is reported first.
+            return unknown_field_error(Statement{{}, name, span}, "parts");
           }
           return std::nullopt;
         });
@@ -335,7 +334,7 @@ class Decoder {
     const TextSpan span = s.span;
     auto label = expect_named_block(std::move(s));
     if (!label.ok()) return std::move(label).error();
-    if (!labels.insert(label.value()).second) {
+    if (!labels.insert(label.value())) {
       return duplicate_key_error(label_kind, label.value(), span);
     }
     auto entry = tag(depth + 1);
@@ -463,7 +462,7 @@ class Decoder {
             const TextSpan span = s.span;
             auto locale = expect_named_block(std::move(s));
             if (!locale.ok()) return std::move(locale).error();
-            if (!locales.insert(locale.value()).second) {
+            if (!locales.insert(locale.value())) {
               return duplicate_key_error("target locale", locale.value(), span);
             }
             auto record = target(depth + 1, std::move(locale).value());

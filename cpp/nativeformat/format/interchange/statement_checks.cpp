@@ -18,47 +18,47 @@ SyntaxDiagnostic wrong_kind(std::string_view field, std::size_t expected_kind,
 
 }  // namespace
 
-SyntaxResult<PropertyValue> expect_property(Statement statement) {
+SyntaxResult<PropertyValue> expect_property(Statement&& statement) {
   if (auto* form = std::get_if<PropertyForm>(&statement.form)) return std::move(form->value);
   return wrong_form(statement, 0);
 }
 
-SyntaxResult<std::pair<std::string, PropertyValue>> expect_named_property(Statement statement) {
+SyntaxResult<std::pair<std::string, PropertyValue>> expect_named_property(Statement&& statement) {
   if (auto* form = std::get_if<NamedPropertyForm>(&statement.form)) {
     return std::pair{std::move(form->key), std::move(form->value)};
   }
   return wrong_form(statement, 1);
 }
 
-SyntaxCheck expect_block(Statement statement) {
+SyntaxCheck expect_block(Statement&& statement) {
   if (std::holds_alternative<BlockForm>(statement.form)) return std::nullopt;
   return wrong_form(statement, 2);
 }
 
-SyntaxResult<std::string> expect_named_block(Statement statement) {
+SyntaxResult<std::string> expect_named_block(Statement&& statement) {
   if (auto* form = std::get_if<NamedBlockForm>(&statement.form)) return std::move(form->label);
   return wrong_form(statement, 3);
 }
 
-SyntaxResult<std::string> expect_quoted_string(PropertyValue value, std::string_view field,
+SyntaxResult<std::string> expect_quoted_string(PropertyValue&& value, std::string_view field,
                                                const TextSpan& span) {
   if (auto* v = std::get_if<QuotedString>(&value)) return std::move(v->text);
   return wrong_kind(field, 0, span);
 }
 
-SyntaxResult<std::int64_t> expect_decimal_integer(PropertyValue value, std::string_view field,
+SyntaxResult<std::int64_t> expect_decimal_integer(PropertyValue&& value, std::string_view field,
                                                   const TextSpan& span) {
   if (auto* v = std::get_if<DecimalInteger>(&value)) return v->value;
   return wrong_kind(field, 1, span);
 }
 
-SyntaxResult<std::string> expect_enum_identifier(PropertyValue value, std::string_view field,
+SyntaxResult<std::string> expect_enum_identifier(PropertyValue&& value, std::string_view field,
                                                  const TextSpan& span) {
   if (auto* v = std::get_if<EnumIdentifier>(&value)) return std::move(v->name);
   return wrong_kind(field, 2, span);
 }
 
-SyntaxResult<std::vector<std::string>> expect_string_array(PropertyValue value,
+SyntaxResult<std::vector<std::string>> expect_string_array(PropertyValue&& value,
                                                            std::string_view field,
                                                            const TextSpan& span) {
   if (auto* v = std::get_if<StringArray>(&value)) return std::move(v->items);
@@ -73,7 +73,7 @@ SyntaxDiagnostic unknown_field_error(const Statement& statement, std::string_vie
 
 SyntaxCheck check_duplicate_field(SeenFieldNames& seen, std::string_view name,
                                   const TextSpan& span) {
-  if (seen.emplace(name).second) return std::nullopt;
+  if (seen.insert(name)) return std::nullopt;
   return duplicate_key_error("field", name, span);
 }
 

@@ -13,24 +13,25 @@
 
 #include "interchange/diagnostic.hpp"
 #include "interchange/property_value.hpp"
+#include "interchange/small_key_set.hpp"
 #include "interchange/statement.hpp"
 
 namespace pavix::interchange {
 
 // Statement forms: "{name} must be a {form}" (PVX014) at the statement's span.
-SyntaxResult<PropertyValue> expect_property(Statement statement);
-SyntaxResult<std::pair<std::string, PropertyValue>> expect_named_property(Statement statement);
-SyntaxResult<std::string> expect_named_block(Statement statement);
-SyntaxCheck expect_block(Statement statement);
+SyntaxResult<PropertyValue> expect_property(Statement&& statement);
+SyntaxResult<std::pair<std::string, PropertyValue>> expect_named_property(Statement&& statement);
+SyntaxResult<std::string> expect_named_block(Statement&& statement);
+SyntaxCheck expect_block(Statement&& statement);
 
 // Value kinds: "{field} requires a {kind}" (PVX017) at `span`.
-SyntaxResult<std::string> expect_quoted_string(PropertyValue value, std::string_view field,
+SyntaxResult<std::string> expect_quoted_string(PropertyValue&& value, std::string_view field,
                                                const TextSpan& span);
-SyntaxResult<std::int64_t> expect_decimal_integer(PropertyValue value, std::string_view field,
+SyntaxResult<std::int64_t> expect_decimal_integer(PropertyValue&& value, std::string_view field,
                                                   const TextSpan& span);
-SyntaxResult<std::string> expect_enum_identifier(PropertyValue value, std::string_view field,
+SyntaxResult<std::string> expect_enum_identifier(PropertyValue&& value, std::string_view field,
                                                  const TextSpan& span);
-SyntaxResult<std::vector<std::string>> expect_string_array(PropertyValue value,
+SyntaxResult<std::vector<std::string>> expect_string_array(PropertyValue&& value,
                                                            std::string_view field,
                                                            const TextSpan& span);
 
@@ -38,7 +39,7 @@ SyntaxResult<std::vector<std::string>> expect_string_array(PropertyValue value,
 SyntaxDiagnostic unknown_field_error(const Statement& statement, std::string_view context);
 
 // The names seen in one block body.
-using SeenFieldNames = std::unordered_set<std::string>;
+using SeenFieldNames = SmallKeySet;
 
 // Records `name`; "duplicate field {quoted name}" (PVX009) at `span` when it was seen.
 SyntaxCheck check_duplicate_field(SeenFieldNames& seen, std::string_view name,

@@ -1,6 +1,7 @@
 #include "unit_ids/disk_table.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -37,15 +38,26 @@ constexpr std::uint64_t kProbeRunSlots = 8;
 // Slots a batch write reads and writes at once (1 MiB).
 constexpr std::uint64_t kMergeWindowSlots = 32768;
 
-constexpr int kFilterBlockBits = 18;
-static_assert((std::uint64_t{1} << kFilterBlockBits) == kFilterBlocks);
 constexpr std::uint64_t kFilterWordsPerBlock = 8;  // 512 bits: one cache line
+
+// log2 of the filter's block count for a table of `slot_count` slots (a power of two).
+int filter_block_bits(std::uint64_t slot_count) {
+  const std::uint64_t blocks =
+      std::clamp<std::uint64_t>(slot_count / kSlotsPerFilterBlock, 1, kFilterBlocks);
+  return std::countr_zero(blocks);
+}
 
 // The filter's block and bits come from a remix of the key's hash, so they are independent
 // of the low bits that place the key in the slot file and in the batch index.
 std::uint64_t filter_mix(std::uint64_t hash) {
   hash = (hash ^ (hash >> 31)) * 0xBF58476D1CE4E5B9ULL;
   return hash ^ (hash >> 29);
+}
+
+// The block comes from the top bits of the remixed hash; a filter of one block uses none.
+std::uint64_t* filter_block(const ZeroedWords& filter, int block_bits, std::uint64_t mixed) {
+  const std::uint64_t block = block_bits == 0 ? 0 : mixed >> (64 - block_bits);
+  return filter.get() + block * kFilterWordsPerBlock;
 }
 
 }  // namespace
@@ -90,8 +102,7 @@ IoResult<std::unique_ptr<DiskTable>> DiskTable::create(std::uint64_t entries,
   table->write_buffer_ = std::make_unique_for_overwrite<char[]>(kKeyWriteBufferBytes);
   table->compare_block_ = std::make_unique_for_overwrite<char[]>(kKeyCompareBlockBytes);
   table->pending_.reserve(kPendingEntries);
-  table->pending_index_ = ZeroedWords(kPendingIndexSlots);
-  table->filter_ = ZeroedWords(kFilterBlocks * kFilterWordsPerBlock);
+  table->resize_pending_index(kMinPendingIndexSlots);
   return table;
 }
 
@@ -230,9 +241,16 @@ IoResult<bool> DiskTable::stored_key_equals(std::uint64_t offset, std::string_vi
 
 // --- Filter and batch ------------------------------------------------------------------
 
+void DiskTable::build_filter() {
+  const int bits = filter_block_bits(slot_count_);
+  filter_ = ZeroedWords((std::uint64_t{1} << bits) * kFilterWordsPerBlock);
+  filter_block_bits_ = bits;
+  for (const Slot& slot : pending_) note_in_filter(slot.hash);
+}
+
 void DiskTable::note_in_filter(std::uint64_t hash) {
   const std::uint64_t mixed = filter_mix(hash);
-  std::uint64_t* block = filter_.get() + (mixed >> (64 - kFilterBlockBits)) * kFilterWordsPerBlock;
+  std::uint64_t* block = filter_block(filter_, filter_block_bits_, mixed);
   for (int i = 0; i < kFilterBitsPerKey; ++i) {
     const unsigned bit = static_cast<unsigned>(mixed >> (9 * i)) & 511u;
     block[bit >> 6] |= std::uint64_t{1} << (bit & 63);
@@ -241,8 +259,7 @@ void DiskTable::note_in_filter(std::uint64_t hash) {
 
 bool DiskTable::filter_may_hold(std::uint64_t hash) const {
   const std::uint64_t mixed = filter_mix(hash);
-  const std::uint64_t* block =
-      filter_.get() + (mixed >> (64 - kFilterBlockBits)) * kFilterWordsPerBlock;
+  const std::uint64_t* block = filter_block(filter_, filter_block_bits_, mixed);
   for (int i = 0; i < kFilterBitsPerKey; ++i) {
     const unsigned bit = static_cast<unsigned>(mixed >> (9 * i)) & 511u;
     if ((block[bit >> 6] & (std::uint64_t{1} << (bit & 63))) == 0) return false;
@@ -250,8 +267,27 @@ bool DiskTable::filter_may_hold(std::uint64_t hash) const {
   return true;
 }
 
+void DiskTable::resize_pending_index(std::uint64_t slots) {
+  pending_index_ = ZeroedWords(slots);
+  pending_index_slots_ = slots;
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const std::uint64_t mask = slots - 1;
+    std::uint64_t at = pending_[i].hash & mask;
+    while (pending_index_[at] != 0) at = (at + 1) & mask;
+    pending_index_[at] = (pending_[i].hash >> 32) << 32 | (i + 1);
+  }
+}
+
+// Called after the entry was appended to the batch (the index has room for it).
+void DiskTable::index_pending(std::uint64_t hash) {
+  const std::uint64_t mask = pending_index_slots_ - 1;
+  std::uint64_t at = hash & mask;
+  while (pending_index_[at] != 0) at = (at + 1) & mask;
+  pending_index_[at] = (hash >> 32) << 32 | pending_.size();
+}
+
 IoResult<DiskTable::Probe> DiskTable::find_pending(std::string_view key, std::uint64_t hash) {
-  const std::uint64_t mask = kPendingIndexSlots - 1;
+  const std::uint64_t mask = pending_index_slots_ - 1;
   const std::uint64_t tag = hash >> 32;
   for (std::uint64_t at = hash & mask; pending_index_[at] != 0; at = (at + 1) & mask) {
     if ((pending_index_[at] >> 32) != tag) continue;
@@ -271,6 +307,8 @@ IoResult<DiskTable::Probe> DiskTable::find_pending(std::string_view key, std::ui
 // past the window's end continues in the next window; one whose probe wraps past the last
 // slot (rare: only near the end of the file) is placed through the page cache instead.
 std::optional<IoError> DiskTable::write_pending() {
+  // From the first batch on, lookups need the filter: every entry so far is in this batch.
+  if (!filter_built()) build_filter();
   const std::uint64_t mask = slot_count_ - 1;
   std::sort(pending_.begin(), pending_.end(),
             [mask](const Slot& a, const Slot& b) { return (a.hash & mask) < (b.hash & mask); });
@@ -317,19 +355,22 @@ std::optional<IoError> DiskTable::write_pending() {
     if (auto error = write_slot(vacant.value(), pending_[next])) return error;
   }
   pending_.clear();
-  std::fill_n(pending_index_.get(), kPendingIndexSlots, std::uint64_t{0});
+  resize_pending_index(kMinPendingIndexSlots);
   return std::nullopt;
 }
 
 // --- Lookup ----------------------------------------------------------------------------
 
 IoResult<DiskTable::Probe> DiskTable::lookup(std::string_view key, std::uint64_t hash) {
-  // The filter holds the waiting keys too, so most absent keys cost neither probe.
-  if (!filter_may_hold(hash)) return Probe{};
+  // The filter holds the waiting keys too, so most absent keys cost neither probe. Before the
+  // first batch is written there is no filter: the batch index alone answers, with one probe.
+  if (filter_built() && !filter_may_hold(hash)) return Probe{};
   if (!pending_.empty()) {
     auto pending = find_pending(key, hash);
     if (!pending.ok() || pending.value().found) return pending;
   }
+  // Until the first batch is written the slot file holds nothing worth reading.
+  if (!slot_file_holds_entries()) return Probe{};
   const std::uint64_t mask = slot_count_ - 1;
   std::uint64_t index = hash & mask;
   // Slots of pages the cache does not hold are read a short run at a time, straight from the
@@ -386,6 +427,18 @@ std::optional<IoError> DiskTable::grow() {
   }
   const std::uint64_t old_count = slot_count_;
   const std::uint64_t new_count = old_count * 2;
+  // A larger table gets a larger filter, made before anything changes (so running out of
+  // memory leaves the table as it was); every key is noted again, the waiting ones below and
+  // the others as they are copied.
+  const int filter_bits = filter_block_bits(new_count);
+  const bool refill_filter = filter_built() && filter_bits != filter_block_bits_;
+  ZeroedWords larger_filter;
+  if (refill_filter)
+    larger_filter = ZeroedWords((std::uint64_t{1} << filter_bits) * kFilterWordsPerBlock);
+  // Entries still waiting in the batch are placed when it is written, in the new table's
+  // order; an old file without entries has nothing to copy.
+  const bool copy = slot_file_holds_entries();
+  std::vector<bool> zero_pages(copy ? new_count * kSlotBytes / kSlotPageBytes : 0, true);
   if (auto error = flush_pages()) return error;
   auto file = open_file_();
   if (!file.ok()) return file.error();
@@ -393,14 +446,21 @@ std::optional<IoError> DiskTable::grow() {
   UniqueFd old_file = std::move(slot_file_);
   slot_file_ = std::move(file.value());
   slot_count_ = new_count;
-  zero_pages_.assign(new_count * kSlotBytes / kSlotPageBytes, true);
-  auto result = copy_slots(old_file.get(), old_count);
+  if (refill_filter) {
+    filter_ = std::move(larger_filter);
+    filter_block_bits_ = filter_bits;
+    for (const Slot& slot : pending_) note_in_filter(slot.hash);
+  }
+  if (!copy) return std::nullopt;
+  zero_pages_ = std::move(zero_pages);
+  auto result = copy_slots(old_file.get(), old_count, refill_filter);
   zero_pages_.clear();
   zero_pages_.shrink_to_fit();
   return result;
 }
 
-std::optional<IoError> DiskTable::copy_slots(int old_file, std::uint64_t old_count) {
+std::optional<IoError> DiskTable::copy_slots(int old_file, std::uint64_t old_count,
+                                             bool refill_filter) {
   // Old slots are read in index order; each lands near its old index or that plus the old
   // count, so the writes into the new file mostly hit the page cache.
   std::vector<unsigned char> block(kGrowthReadBytes);
@@ -412,6 +472,7 @@ std::optional<IoError> DiskTable::copy_slots(int old_file, std::uint64_t old_cou
       Slot slot;
       std::memcpy(&slot, block.data() + offset, kSlotBytes);
       if (slot.length_plus_one == 0) continue;
+      if (refill_filter) note_in_filter(slot.hash);
       auto vacant = find_vacant(slot.hash);
       if (!vacant.ok()) return vacant.error();
       if (auto error = write_slot(vacant.value(), slot)) return error;
@@ -428,13 +489,15 @@ std::optional<IoError> DiskTable::insert_new(std::string_view key, std::uint64_t
   if (capacity(slot_count_) < used_ + 1) {
     if (auto error = grow()) return error;
   }
+  // Room in the batch index first: running out of memory there changes nothing.
+  if ((pending_.size() + 1) * 2 > pending_index_slots_ &&
+      pending_index_slots_ < kPendingIndexSlots) {
+    resize_pending_index(pending_index_slots_ * 2);
+  }
   if (auto error = append_key(key)) return error;
-  const std::uint64_t mask = kPendingIndexSlots - 1;
-  std::uint64_t at = hash & mask;
-  while (pending_index_[at] != 0) at = (at + 1) & mask;
   pending_.push_back(Slot{hash, offset, key.size() + 1, value});
-  pending_index_[at] = (hash >> 32) << 32 | pending_.size();
-  note_in_filter(hash);
+  index_pending(hash);
+  if (filter_built()) note_in_filter(hash);
   ++used_;
   if (pending_.size() == kPendingEntries) return write_pending();
   return std::nullopt;

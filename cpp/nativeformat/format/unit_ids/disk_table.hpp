@@ -3,8 +3,9 @@
 // key length + 1, value; 0 as length marks a vacant slot) read and written through a small
 // page cache; the key file holds every key's bytes back to back, appended through a write
 // buffer. Load stays at or below 70 % by doubling the slot file. New entries gather in a
-// bounded in-memory batch and reach the slot file in slot order once it is full; a fixed
-// filter over every key answers most lookups of absent keys without reading the slot file.
+// bounded in-memory batch and reach the slot file in slot order once it is full; from then on
+// a filter over every key, sized with the table, answers most lookups of absent keys without
+// reading the slot file.
 // Memory use is constant: the page cache, the batch and its index, the filter, the write
 // buffer and one comparison block.
 //
@@ -82,15 +83,27 @@ class DiskTable {
   std::optional<IoError> insert_new(std::string_view key, std::uint64_t hash, std::uint64_t value);
   std::optional<IoError> grow();
   // Copies every occupied slot of the old file into the (new, larger) table.
-  std::optional<IoError> copy_slots(int old_file, std::uint64_t old_count);
+  std::optional<IoError> copy_slots(int old_file, std::uint64_t old_count, bool refill_filter);
 
   // The batch of entries not yet in the slot file.
   IoResult<Probe> find_pending(std::string_view key, std::uint64_t hash);
   std::optional<IoError> write_pending();
 
-  // The filter: false means the key was never added.
+  // Notes the newest entry of the batch in the index; `resize_pending_index` makes a new index
+  // of `slots` slots over the whole batch (the caller keeps it at most half full).
+  void index_pending(std::uint64_t hash);
+  void resize_pending_index(std::uint64_t slots);
+
+  // The filter: false means the key was never added. It is built when the first batch is
+  // written (until then the batch holds every entry, and `build_filter` notes them all) and
+  // made anew, larger, when the table doubles, up to its largest size.
+  bool filter_built() const { return filter_.get() != nullptr; }
+  void build_filter();
   void note_in_filter(std::uint64_t hash);
   bool filter_may_hold(std::uint64_t hash) const;
+
+  // Entries already written to the slot file (the others wait in the batch).
+  bool slot_file_holds_entries() const { return used_ > pending_.size(); }
 
   // Slot file, through the page cache.
   IoResult<unsigned char*> slot_bytes(std::uint64_t index);
@@ -118,7 +131,9 @@ class DiskTable {
   // Per index slot: the high half of the entry's hash, then its batch position + 1 (0 marks
   // a vacant index slot), so a probe rarely touches an entry that is not the key's.
   ZeroedWords pending_index_;
+  std::uint64_t pending_index_slots_ = 0;  // a power of two
   ZeroedWords filter_;
+  int filter_block_bits_ = 0;  // the filter has 2^bits blocks
 
   UniqueFd key_file_;
   std::unique_ptr<char[]> write_buffer_;

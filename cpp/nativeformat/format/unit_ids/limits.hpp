@@ -44,14 +44,19 @@ inline constexpr std::uint64_t kSlotCachePages = 2048;
 // New entries wait in memory (with an index over them) until this many have gathered, then
 // go to the slot file in one pass ordered by slot: the pass touches each slot page once in
 // file order instead of one random page per id, and a larger batch means fewer passes over
-// a large file. 32 MiB of entries plus a 16 MiB index at most.
+// a large file. 32 MiB of entries plus a 16 MiB index at most; the index starts small and
+// doubles with the batch, so a registry that has just spilled does not pay for the largest.
 inline constexpr std::uint64_t kPendingEntries = 1048576;
 inline constexpr std::uint64_t kPendingIndexSlots = 2097152;
+inline constexpr std::uint64_t kMinPendingIndexSlots = 4096;
 
-// Every key of the disk table is also noted in a fixed 16 MiB filter (blocks of 512 bits,
-// six bits per key), so a lookup of an absent id rarely reads the slot file. Fixed in size,
-// it only grows less selective with the count; memory stays flat.
+// Every key of the disk table is also noted in a filter (blocks of 512 bits, six bits per
+// key), so a lookup of an absent id rarely reads the slot file. It has one block per 32
+// slots (about 23 bits per key at the highest load), rebuilt as the table doubles, up to a
+// fixed 16 MiB: past that it only grows less selective with the count; memory stays flat.
+// Sized with the table, it stays in the processor's cache while the table is small.
 inline constexpr std::uint64_t kFilterBlocks = 262144;
+inline constexpr std::uint64_t kSlotsPerFilterBlock = 32;
 inline constexpr int kFilterBitsPerKey = 6;
 
 // Growth reads the old slot file in blocks of this size.

@@ -9,9 +9,8 @@ constexpr std::size_t kInitialSlots = 16;
 
 }  // namespace
 
-std::uint64_t* MemoryTable::find(std::string_view key) {
+std::uint64_t* MemoryTable::find(std::string_view key, std::uint64_t hash) {
   if (slots_.empty()) return nullptr;
-  const std::uint64_t hash = hasher_(key_, key);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -23,9 +22,8 @@ std::uint64_t* MemoryTable::find(std::string_view key) {
   }
 }
 
-void MemoryTable::insert(std::string_view key, std::uint64_t value) {
+void MemoryTable::insert(std::string_view key, std::uint64_t hash, std::uint64_t value) {
   if ((size_ + 1) * 2 > slots_.size()) grow();
-  const std::uint64_t hash = hasher_(key_, key);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   while (slots_[i].length_plus_one != 0) i = (i + 1) & mask;

@@ -15,12 +15,16 @@ class MemoryTable {
  public:
   MemoryTable(HashKey key, KeyHasher hasher) : key_(key), hasher_(hasher) {}
 
-  // The stored value of `key`, or null. The pointer is valid until the next insert.
-  std::uint64_t* find(std::string_view key);
+  // The table's hash of `key`: computed once per operation and passed to the calls below.
+  std::uint64_t hash(std::string_view key) const { return hasher_(key_, key); }
+
+  // The stored value of `key` (whose hash is `hash`), or null. The pointer is valid until the
+  // next insert.
+  std::uint64_t* find(std::string_view key, std::uint64_t hash);
 
   // Adds a key known to be absent. Keys longer than 4 GiB are never held here (the registry
   // spills first), so lengths and offsets fit in 32 bits.
-  void insert(std::string_view key, std::uint64_t value);
+  void insert(std::string_view key, std::uint64_t hash, std::uint64_t value);
 
   std::uint64_t size() const { return size_; }
   std::uint64_t key_bytes() const { return keys_.size(); }

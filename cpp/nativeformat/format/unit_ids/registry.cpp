@@ -46,11 +46,12 @@ std::optional<IoError> UnitIdRegistry::spill() {
 IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, std::uint64_t value) {
   if (unavailable_) return registry_error(kUnavailableMessage);
   if (!disk_) {
-    if (const std::uint64_t* stored = memory_.find(key)) return Registration{true, *stored};
+    const std::uint64_t hash = memory_.hash(key);
+    if (const std::uint64_t* stored = memory_.find(key, hash)) return Registration{true, *stored};
     const std::uint64_t room =
         memory_.key_bytes() < kMaxMemoryKeyBytes ? kMaxMemoryKeyBytes - memory_.key_bytes() : 0;
     if (memory_.size() < kMaxMemoryKeys && key.size() <= room) {
-      memory_.insert(key, value);
+      memory_.insert(key, hash, value);
       return Registration{false, value};
     }
     if (auto error = spill()) return *error;
@@ -61,13 +62,13 @@ IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, st
 IoResult<bool> UnitIdRegistry::unit_id_is_registered(std::string_view key) {
   if (unavailable_) return registry_error(kUnavailableMessage);
   if (disk_) return disk_->contains(key);
-  return memory_.find(key) != nullptr;
+  return memory_.find(key, memory_.hash(key)) != nullptr;
 }
 
 IoResult<std::uint64_t> UnitIdRegistry::next_unit_id_suffix(std::string_view key) {
   if (unavailable_) return registry_error(kUnavailableMessage);
   if (disk_) return disk_->next_suffix(key);
-  std::uint64_t* stored = memory_.find(key);
+  std::uint64_t* stored = memory_.find(key, memory_.hash(key));
   if (stored == nullptr) return registry_error(kNotRegisteredMessage);
   if (*stored >= kMaxSuffixCounter) return registry_error(kSuffixOverflowMessage);
   return (*stored)++;
