@@ -10,10 +10,17 @@ Rows:
    (export_base_po; peers polib and translate-toolkit), TMX and XLIFF
    (export_base_interchange; peer translate-toolkit).
 
-Each side is timed from its in-memory objects to the finished file: pavix reads the
-document's Data objects and writes through its atomic output (fsync included); the peers'
-stores are built before the clock starts and only their save or serialisation plus the file
-write is timed. Best of three rounds, the collector paused while timing.
+Each side is timed from its in-memory objects to the finished file, with the same work in
+the clock on both sides: reading the texts, escaping them and writing the file. pavix reads
+the document's Data objects and writes through its atomic output (fsync included). polib
+keeps raw texts and escapes them in save, so its catalogues are built before the clock
+starts. translate-toolkit's XML stores (TMX, XLIFF) are lxml trees of raw texts that lxml
+escapes while serialising, so they too are built before the clock starts. Its PO store
+escapes and wraps every text when it is assigned and keeps the quoted lines, so its
+serialisation alone escapes nothing: the translate-toolkit PO column times building the
+store from the texts plus serialising it, and the column "ttk prequoted" beside it gives the
+serialisation of an already built store alone. Best of three rounds, the collector paused
+while timing.
 """
 
 import gc
@@ -25,6 +32,7 @@ import time
 from pathlib import Path
 
 import polib
+from translate.misc.multistring import multistring
 from translate.storage import po as ttk_po
 from translate.storage import tmx as ttk_tmx
 from translate.storage import xliff as ttk_xliff
@@ -107,6 +115,39 @@ def catalogue_document(entries):
     )
 
 
+def ttk_po_store(catalogue):
+    """The catalogue as a translate-toolkit PO store, filled the way its users fill one."""
+    store = ttk_po.pofile()
+    header = store.addsourceunit("")
+    header.target = "".join(f"{key}: {value}\n" for key, value in catalogue.metadata.items())
+    for entry in catalogue:
+        if entry.obsolete:
+            continue
+        if entry.msgid_plural:
+            unit = store.addsourceunit(multistring([entry.msgid, entry.msgid_plural]))
+            unit.target = multistring([text for _, text in sorted(entry.msgstr_plural.items())])
+        else:
+            unit = store.addsourceunit(entry.msgid)
+            unit.target = entry.msgstr
+        if entry.msgctxt is not None:
+            unit.setcontext(entry.msgctxt)
+        if entry.tcomment:
+            unit.addnote(entry.tcomment, origin="translator")
+        for flag in entry.flags:
+            unit.settypecomment(flag)
+    return store
+
+
+def ttk_po_texts(texts):
+    """The 1M document as a translate-toolkit PO store (unit ids as developer notes)."""
+    store = ttk_po.pofile()
+    for i, (s, t) in enumerate(texts):
+        unit = store.addsourceunit(s)
+        unit.target = t
+        unit.addnote(f"unit.{i}", origin="developer")
+    return store
+
+
 def ttk_interchange(store_class, forms, target_locale):
     store = store_class()
     if store_class is ttk_tmx.tmxfile:
@@ -125,9 +166,9 @@ def write_bytes(path, store):
 
 
 def row(label, ours, peers):
-    parts = [f"{label:<34} pavix {ours:8.3f}s"]
+    parts = [f"{label:<20} pavix {ours:7.3f}s"]
     for name, seconds in peers:
-        parts.append(f"{name} {seconds:8.3f}s ({seconds / ours:6.1f}x)")
+        parts.append(f"{name} {seconds:7.3f}s ({seconds / ours:5.1f}x)")
     print("  ".join(parts), flush=True)
 
 
@@ -155,6 +196,10 @@ def corpus_rows(directory, out):
         for n, catalogue in enumerate(catalogues):
             catalogue.save(str(out / f"p{n}.po"))
 
+    def ttk_po_build_save():
+        for n, catalogue in enumerate(catalogues):
+            write_bytes(out / f"t{n}.po", ttk_po_store(catalogue))
+
     def ttk_po_save():
         for n, store in enumerate(ttk_stores):
             write_bytes(out / f"t{n}.po", store)
@@ -162,7 +207,11 @@ def corpus_rows(directory, out):
     row(
         "corpus PO",
         best_of(ours_po),
-        [("polib", best_of(polib_po)), ("translate-toolkit", best_of(ttk_po_save))],
+        [
+            ("polib", best_of(polib_po)),
+            ("translate-toolkit", best_of(ttk_po_build_save)),
+            ("ttk prequoted", best_of(ttk_po_save)),
+        ],
     )
     for name, store_class, suffix in FORMATS:
         stores = [ttk_interchange(store_class, f, "xx") for f in forms]
@@ -210,12 +259,14 @@ def large_rows(out):
     ours_po = best_of(lambda: native.export_base_po(doc, str(out / "big.po")))
     peers = [("polib", best_of(lambda: catalogue.save(str(out / "big-polib.po"))))]
     catalogue = None
-    po_store = ttk_po.pofile()
-    for i, (s, t) in enumerate(texts):
-        unit = po_store.addsourceunit(s)
-        unit.target = t
-        unit.addnote(f"unit.{i}", origin="developer")
-    peers.append(("translate-toolkit", best_of(lambda: write_bytes(out / "big-ttk.po", po_store))))
+    peers.append(
+        (
+            "translate-toolkit",
+            best_of(lambda: write_bytes(out / "big-ttk.po", ttk_po_texts(texts))),
+        )
+    )
+    po_store = ttk_po_texts(texts)
+    peers.append(("ttk prequoted", best_of(lambda: write_bytes(out / "big-ttk.po", po_store))))
     po_store = None
     row("1M document PO", ours_po, peers)
     for name, store_class, suffix in FORMATS:

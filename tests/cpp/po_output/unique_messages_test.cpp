@@ -30,15 +30,19 @@ struct Sequence {
 
 class UniqueMessagesTest : public ::testing::TestWithParam<Sequence> {};
 
+// Both storages of the written pairs (the registry and the set in memory) decide alike.
 TEST_P(UniqueMessagesTest, RepeatedPairsTakeAContextOfTheirOwn) {
-  UniqueMessages unique;
-  for (const Message& message : GetParam().messages) {
-    PoEntry entry;
-    entry.msgctxt = message.msgctxt;
-    entry.msgid = message.msgid;
-    const bool changed = unique.make_unique(entry, message.unit_id);
-    EXPECT_EQ(entry.msgctxt, message.written_msgctxt) << message.unit_id;
-    EXPECT_EQ(changed, message.written_msgctxt != message.msgctxt) << message.unit_id;
+  for (const auto storage :
+       {UniqueMessages::Storage::bounded, UniqueMessages::Storage::in_memory}) {
+    UniqueMessages unique(storage);
+    for (const Message& message : GetParam().messages) {
+      PoEntry entry;
+      entry.msgctxt = message.msgctxt;
+      entry.msgid = message.msgid;
+      const bool changed = unique.make_unique(entry, message.unit_id);
+      EXPECT_EQ(entry.msgctxt, message.written_msgctxt) << message.unit_id;
+      EXPECT_EQ(changed, message.written_msgctxt != message.msgctxt) << message.unit_id;
+    }
   }
 }
 

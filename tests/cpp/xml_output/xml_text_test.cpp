@@ -76,6 +76,33 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{"\xed\xa0\x80", "D800"},  // an encoded surrogate
                     CheckCase{"\x0b", "000B"}));
 
+// Long texts are scanned several bytes at a time: a character that needs escaping or is
+// refused is found at every offset of a long plain text, with the same result as alone.
+TEST(LongTexts, EveryOffsetGivesTheShortTextResult) {
+  const std::string plain = "The quick brown fox jumps over the lazy dog \x7f~ ";
+  const std::string probes[] = {
+      "&",   "<",        ">",    "\"",   "'",    "\r",           "\t",
+      "\n",  "\xc3\xa9", "\x01", "\x1f", "\x0b", "\xef\xbf\xbe", "\xed\xa0\x80",
+      "\x80"};
+  for (const std::string& probe : probes) {
+    std::string alone_text;
+    append_escaped_text(alone_text, probe);
+    std::string alone_attribute;
+    append_escaped_attribute(alone_attribute, probe);
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      const std::string text = plain.substr(0, at) + probe + plain.substr(at);
+      EXPECT_EQ(is_xml10_text(text), is_xml10_text(probe)) << at;
+      std::string escaped;
+      append_escaped_text(escaped, text);
+      EXPECT_EQ(escaped, plain.substr(0, at) + alone_text + plain.substr(at)) << at;
+      std::string attribute;
+      append_escaped_attribute(attribute, text);
+      EXPECT_EQ(attribute, plain.substr(0, at) + alone_attribute + plain.substr(at)) << at;
+    }
+  }
+  EXPECT_TRUE(is_xml10_text(plain));
+}
+
 struct LocaleCase {
   std::string code;
   std::string normal;

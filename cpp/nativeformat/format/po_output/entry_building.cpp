@@ -48,21 +48,23 @@ bool is_translator_comment(const unit::CommentRecord& comment) {
   return kind && *kind == "translator";
 }
 
-std::string target_text(const unit::UnitRecord& record,
-                        const std::optional<std::string>& target_locale) {
-  if (record.target) return *record.target;
+// Taken out of the record, which is not read again.
+std::string take_target_text(unit::UnitRecord& record,
+                             const std::optional<std::string>& target_locale) {
+  if (record.target) return std::move(*record.target);
   if (target_locale) {
-    for (const unit::TargetRecord& target : record.targets) {
-      if (target.locale == *target_locale && target.text) return *target.text;
+    for (unit::TargetRecord& target : record.targets) {
+      if (target.locale == *target_locale && target.text) return std::move(*target.text);
     }
   }
   if (record.targets.size() == 1 && record.targets.front().text) {
-    return *record.targets.front().text;
+    return std::move(*record.targets.front().text);
   }
   return {};
 }
 
-PoEntry new_entry(const std::string& unit_id, const unit::UnitRecord& record, PoMode mode,
+// The record's source may be moved into the entry: the caller reads it no more.
+PoEntry new_entry(const std::string& unit_id, unit::UnitRecord& record, PoMode mode,
                   bool grouped_by_suffix, UniqueMessages* unique_messages) {
   PoEntry entry;
   const unit::StringPairs& ext = record.extensions;
@@ -80,7 +82,7 @@ PoEntry new_entry(const std::string& unit_id, const unit::UnitRecord& record, Po
   } else if (mode == PoMode::target_as_source) {
     entry.msgid = unit_id;
   } else {
-    entry.msgid = record.source;
+    entry.msgid = std::move(record.source);
   }
   if (const std::string* msgctxt = last_pair(ext, "po_msgctxt")) {
     entry.msgctxt = *msgctxt;
@@ -190,7 +192,9 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
                                       RepeatedMessages repeated) {
   std::vector<PoEntry> entries;
   std::optional<UniqueMessages> unique_messages;
-  if (repeated == RepeatedMessages::given_context) unique_messages.emplace();
+  // Every entry is held until written, so the written pairs are held in memory too.
+  if (repeated == RepeatedMessages::given_context)
+    unique_messages.emplace(UniqueMessages::Storage::in_memory, units.size());
   // Entry keys to entry numbers, in memory: every entry is held in memory until it is
   // written, so a key table on disk would bound nothing and cost a disk access per unit.
   // Keys are views of the unit ids (which outlive the call) or of the made-up index keys.
@@ -231,7 +235,7 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
     }
     PoEntry& entry = entries[number];
 
-    std::string text = target_text(record, target_locale);
+    std::string text = take_target_text(record, target_locale);
     if (!plural_unit && entry.msgid_plural.empty()) {
       entry.msgstr = std::move(text);
     } else {
@@ -249,6 +253,9 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
         std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") == entry.flags.end()) {
       entry.flags.insert(entry.flags.begin(), "fuzzy");
     }
+    // Done with the record: its memory goes back to the allocator while entries are still
+    // being made, which reuse it instead of touching fresh pages.
+    record = unit::UnitRecord{};
   }
   return entries;
 }

@@ -37,8 +37,8 @@ std::optional<std::uint32_t> parse_plural_forms_header(const std::vector<TextPai
 // With `repeated` = given_context, an entry whose msgctxt and msgid repeat an earlier entry's
 // or the header's gets a msgctxt from the id of its first unit (unique_messages.hpp) and then
 // the unit-id marker, since its msgid no longer names it; a catalogue needs this, a TMX or
-// XLIFF file, whose units have ids, does not. Throws pavix::OSError when the registry of
-// written messages fails.
+// XLIFF file, whose units have ids, does not. The units are used up: their texts move into
+// the entries and each record is emptied once read.
 enum class RepeatedMessages { kept, given_context };
 std::vector<PoEntry> build_po_entries(UnitList& units,
                                       const std::optional<std::string>& target_locale, PoMode mode,

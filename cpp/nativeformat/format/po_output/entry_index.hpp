@@ -24,22 +24,23 @@ class EntryIndex {
   // The entry number of `key`, and whether it is new (then numbered keys().size() - 1).
   std::pair<std::size_t, bool> find_or_add(std::string_view key) {
     if ((keys_.size() + 1) * 2 > slots_.size()) grow();
-    const std::uint64_t hash = std::hash<std::string_view>{}(key) | 1;  // 0 marks a free slot
+    const std::uint64_t full = std::hash<std::string_view>{}(key);
+    const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32)) | 1;  // 0: a free slot
     std::size_t at = hash & (slots_.size() - 1);
     while (slots_[at].hash != 0) {
       if (slots_[at].hash == hash && keys_[slots_[at].entry] == key)
         return {slots_[at].entry, false};
       at = (at + 1) & (slots_.size() - 1);
     }
-    slots_[at] = {hash, keys_.size()};
+    slots_[at] = {hash, static_cast<std::uint32_t>(keys_.size())};
     keys_.push_back(key);
     return {keys_.size() - 1, true};
   }
 
  private:
   struct Slot {
-    std::uint64_t hash = 0;
-    std::size_t entry = 0;
+    std::uint32_t hash = 0;
+    std::uint32_t entry = 0;  // a document never holds 2^32 units (each is a record in memory)
   };
 
   void grow() {

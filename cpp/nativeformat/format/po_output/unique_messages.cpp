@@ -12,10 +12,15 @@ namespace {
 // The registry key of a message: the context, marked present or absent and led by its length
 // so that no context and msgid pair can spell another (a document's texts may hold a NUL),
 // then the msgid.
-std::string message_key(const std::optional<std::string>& msgctxt, std::string_view msgid) {
-  std::string key = msgctxt ? "c" + std::to_string(msgctxt->size()) + ":" + *msgctxt : "n";
+void make_message_key(std::string& key, const std::optional<std::string>& msgctxt,
+                      std::string_view msgid) {
+  key.clear();
+  if (msgctxt) {
+    key.append("c").append(std::to_string(msgctxt->size())).append(":").append(*msgctxt);
+  } else {
+    key.append("n");
+  }
   key.append(msgid);
-  return key;
 }
 
 [[noreturn]] void throw_registry_error(const unit_ids::IoError& error) {
@@ -24,15 +29,22 @@ std::string message_key(const std::optional<std::string>& msgctxt, std::string_v
 
 }  // namespace
 
-UniqueMessages::UniqueMessages() {
-  auto registered = written_.register_unit_id(message_key(std::nullopt, ""), 1);
+UniqueMessages::UniqueMessages(Storage storage, std::size_t expected) {
+  if (storage == Storage::in_memory) in_memory_.emplace(expected + 1);
+  make_message_key(key_, std::nullopt, "");
+  register_key(key_);
+}
+
+bool UniqueMessages::register_key(std::string_view key) {
+  if (in_memory_) return in_memory_->insert(key);
+  auto registered = written_.register_unit_id(key, 1);
   if (!registered.ok()) throw_registry_error(registered.error());
+  return !registered.value().already_present;
 }
 
 bool UniqueMessages::register_message(const PoEntry& entry) {
-  auto registered = written_.register_unit_id(message_key(entry.msgctxt, entry.msgid), 1);
-  if (!registered.ok()) throw_registry_error(registered.error());
-  return !registered.value().already_present;
+  make_message_key(key_, entry.msgctxt, entry.msgid);
+  return register_key(key_);
 }
 
 bool UniqueMessages::make_unique(PoEntry& entry, std::string_view unit_id) {

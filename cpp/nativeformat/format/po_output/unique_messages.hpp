@@ -5,20 +5,28 @@
 // had a context, then " #2", " #3" and so on while even that repeats.
 //
 // The pairs written so far live in a unit-id registry, so memory stays bounded on catalogues
-// of any size. Registry failures are thrown as pavix::OSError.
+// of any size, or, for a writer that holds every entry in memory anyway, in a plain set in
+// memory (the registry's move to disk would bound nothing there and costs a disk access per
+// entry). Registry failures are thrown as pavix::OSError.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "po_output/entry.hpp"
+#include "po_output/key_set.hpp"
 #include "unit_ids/registry.hpp"
 
 namespace pavix::po_output {
 
 class UniqueMessages {
  public:
-  // The header's pair (msgid "" without a context) is taken from the start.
-  UniqueMessages();
+  enum class Storage { bounded, in_memory };
+
+  // The header's pair (msgid "" without a context) is taken from the start. `expected`: the
+  // number of entries to come, when known (sizes the set in memory).
+  explicit UniqueMessages(Storage storage = Storage::bounded, std::size_t expected = 0);
 
   // Registers the pair of `entry`, first giving it a new msgctxt from `unit_id` when the pair
   // is taken. Returns whether the msgctxt was changed.
@@ -27,7 +35,11 @@ class UniqueMessages {
  private:
   bool register_message(const PoEntry& entry);
 
+  bool register_key(std::string_view key);
+
   unit_ids::UnitIdRegistry written_;
+  std::optional<KeySet> in_memory_;
+  std::string key_;  // the key being registered, reused
 };
 
 }  // namespace pavix::po_output

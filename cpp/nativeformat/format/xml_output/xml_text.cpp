@@ -1,6 +1,8 @@
 #include "xml_output/xml_text.hpp"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "pavix/common/errors.hpp"
 #include "pavix/text/ascii.hpp"
@@ -24,9 +26,25 @@ Decoded decode_strict(std::string_view text, std::size_t at) {
   return {d.code_point, d.length, d.valid && !surrogate};
 }
 
+// True when none of the 8 bytes at `at` is below 0x20 or above 0x7F: all of them are
+// characters XML 1.0 allows.
+bool plain_ascii_word(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  // (word - 0x20 in every byte) & ~word has the high bit of each byte below 0x20 set.
+  return ((word | ((word - 0x20 * kOnes) & ~word)) & kHigh) == 0;
+}
+
 // Position and code point of the first character XML 1.0 refuses, or npos.
 std::size_t first_refused(std::string_view text, char32_t& code_point) {
-  for (std::size_t at = 0; at < text.size();) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text.size() - at >= 8 && plain_ascii_word(text.data() + at)) {
+      at += 8;
+      continue;
+    }
     const auto lead = static_cast<unsigned char>(text[at]);
     if (lead >= 0x20 && lead < 0x80) {
       ++at;
@@ -56,44 +74,38 @@ void check(std::string_view text, std::string_view label, std::string_view middl
   throw ValueError(message);
 }
 
+// The replacements, and for every byte the number of its replacement in element content
+// (text) and in an attribute value (attribute): 0 for the bytes copied as they are.
+constexpr std::string_view kReplacements[] = {"",       "&amp;", "&lt;", "&gt;", "&quot;",
+                                              "&apos;", "&#13;", "&#9;", "&#10;"};
+
+struct EscapeTable {
+  std::uint8_t text[256] = {};
+  std::uint8_t attribute[256] = {};
+  constexpr EscapeTable() {
+    const unsigned char shared[] = {'&', '<', '>', '"', '\'', '\r'};
+    for (std::uint8_t n = 0; n < 6; ++n) text[shared[n]] = attribute[shared[n]] = n + 1;
+    attribute['\t'] = 7;
+    attribute['\n'] = 8;
+  }
+};
+
+constexpr EscapeTable kEscapes;
+
+// Clean runs are appended whole; only the few bytes that need a replacement stop the scan.
 template <bool kAttribute>
 void append_escaped(std::string& out, std::string_view text) {
+  const std::uint8_t* table = kAttribute ? kEscapes.attribute : kEscapes.text;
+  const char* data = text.data();
+  const std::size_t size = text.size();
   std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string_view replacement;
-    switch (text[i]) {
-      case '&':
-        replacement = "&amp;";
-        break;
-      case '<':
-        replacement = "&lt;";
-        break;
-      case '>':
-        replacement = "&gt;";
-        break;
-      case '"':
-        replacement = "&quot;";
-        break;
-      case '\'':
-        replacement = "&apos;";
-        break;
-      case '\r':
-        replacement = "&#13;";
-        break;
-      case '\t':
-        if (kAttribute) replacement = "&#9;";
-        break;
-      case '\n':
-        if (kAttribute) replacement = "&#10;";
-        break;
-      default:
-        break;
-    }
-    if (replacement.empty()) continue;
-    out.append(text.substr(plain, i - plain)).append(replacement);
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t replacement = table[static_cast<unsigned char>(data[i])];
+    if (replacement == 0) continue;
+    out.append(data + plain, i - plain).append(kReplacements[replacement]);
     plain = i + 1;
   }
-  out.append(text.substr(plain));
+  out.append(data + plain, size - plain);
 }
 
 }  // namespace
