@@ -7,6 +7,7 @@ from types import SimpleNamespace
 
 import polib
 import pytest
+from lxml import etree
 from translate.storage import po as ttk_po
 from translate.storage import tmx as ttk_tmx
 from translate.storage import xliff as ttk_xliff
@@ -239,6 +240,57 @@ def test_generic_export_declines_what_it_cannot_write(tmp_path, name, unit, tmx,
         assert target.exists() == writes
         if writes:
             assert_accepted(target)
+
+
+# The generic export reads units in batches and writes each batch after reading it; these
+# documents span several batches.
+MANY = 1000
+
+
+def test_generic_export_writes_every_unit_of_a_long_document_in_order(tmp_path):
+    data = {f"u{i}": Data(f"s{i} & <{i}>", target=f"t{i}") for i in range(MANY)}
+    for output_format, unit_tag, id_attribute in (
+        ("tmx", "tu", "tuid"),
+        ("xliff", "trans-unit", "id"),
+    ):
+        target = tmp_path / f"out.{output_format}"
+        assert native.export_base_interchange(document(data), str(target), output_format) == MANY
+        units = [e for e in etree.parse(str(target)).iter() if etree.QName(e).localname == unit_tag]
+        assert [unit.get(id_attribute) for unit in units] == list(data)
+        sources = [
+            e.text
+            for e in etree.parse(str(target)).iter()
+            if etree.QName(e).localname in ("seg", "source")
+        ]
+        assert sources[:: 2 if output_format == "tmx" else 1] == [d.source for d in data.values()]
+
+
+@pytest.mark.parametrize("late", [3, MANY - 3])
+def test_generic_export_late_decline_or_failure_leaves_nothing(tmp_path, late):
+    for bad, outcome in (
+        (Data("s", comments=[Comment("c")]), None),
+        (loose(Data("s"), status="bad"), ValueError),
+    ):
+        data = {f"u{i}": Data(f"s{i}") for i in range(MANY)}
+        data[f"u{late}"] = bad
+        target = tmp_path / "out.tmx"
+        if outcome is None:
+            assert native.export_base_interchange(document(data), str(target), "tmx") is None
+        else:
+            with pytest.raises(ValueError, match="invalid translation status"):
+                native.export_base_interchange(document(data), str(target), "tmx")
+        assert list(tmp_path.iterdir()) == []
+
+
+def test_generic_export_reports_a_write_error_before_a_later_read_error(tmp_path):
+    # A unit the writer refuses (a target without a document target locale in TMX) comes
+    # before a unit that cannot be read, in the same batch: the writer's error is reported, as
+    # when each unit was written as soon as it was read.
+    data = {"a": Data("s"), "b": Data("s", target="t"), "c": loose(Data("s"), status="bad")}
+    doc = document(data, target=None, targets=[])
+    with pytest.raises(ValueError, match="TMX export requires a locale for the selected target"):
+        native.export_base_interchange(doc, str(tmp_path / "out.tmx"), "tmx")
+    assert list(tmp_path.iterdir()) == []
 
 
 DOCUMENT_DECLINES = [

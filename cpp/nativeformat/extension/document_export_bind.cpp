@@ -1,12 +1,15 @@
 // export_base_interchange and export_stream_interchange: a document written as TMX or XLIFF
-// by the generic native writer, one unit at a time with the interpreter lock held (units are
-// read from interpreter objects as they are written). Documents and units the native writer
-// cannot express give None before anything is written, or None after a late decline; the
-// output reaches its target only complete, so a late decline leaves the target untouched.
+// by the generic native writer. The document export reads its units with the interpreter lock
+// held and writes them in batches with it released; the stream export reads and writes one
+// item at a time with the lock held. Documents and units the native writer cannot express give
+// None before anything is written, or None after a late decline; the output reaches its target
+// only complete, so a late decline leaves the target untouched.
 #include <nanobind/nanobind.h>
 
+#include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document_reading.hpp"
 #include "export_failure.hpp"
@@ -62,6 +65,10 @@ void write_step(Call&& call) {
   }
 }
 
+// Units per batch of the document export: enough to make handing the lock over rare, few
+// enough to keep the batch in cache.
+constexpr std::size_t kBatchUnits = 256;
+
 // The data type of the first unit ("data_type" extension), else "plaintext".
 std::string first_unit_data_type(PyObject* data) {
   Py_ssize_t position = 0;
@@ -98,22 +105,48 @@ nb::object export_base_interchange(nb::handle document, nb::str target_path,
     file.emplace(path);
     writer.emplace(*file, kind, header, data_type);
   });
+  // Units are read into a batch with the lock held and the batch is written without it. A
+  // unit that fails to read or is declined ends the reading, but the units before it are
+  // written first: their output errors come first, as when every unit was written as read.
+  std::vector<xo::XmlUnit> batch;
+  batch.reserve(kBatchUnits);
+  auto write_batch = [&] {
+    nf::run_export_released([&] {
+      for (const xo::XmlUnit& unit : batch) writer->write_unit(unit, true);
+    });
+    batch.clear();
+  };
   const Py_ssize_t size = PyDict_GET_SIZE(data.get());
   Py_ssize_t position = 0;
-  PyObject* key = nullptr;
-  PyObject* value = nullptr;
   std::uint64_t count = 0;
-  while (nf::next_dict_item(data.get(), position, size, key, value)) {
-    Ref key_ref(key);
-    Ref value_ref(value);
-    std::string unit_id(pavix::py::utf8_view(key));
-    auto unit = pavix::export_unit::prepare_export_unit(std::move(unit_id), resolved_record(value),
-                                                        header, xliff);
-    if (!unit || !pavix::export_unit::unit_is_xml10_text(*unit)) return nb::none();
-    write_step([&] { writer->write_unit(*unit, true); });
+  std::exception_ptr read_failure;
+  bool declined = false;
+  while (true) {
+    try {
+      PyObject* key = nullptr;
+      PyObject* value = nullptr;
+      if (!nf::next_dict_item(data.get(), position, size, key, value)) break;
+      Ref key_ref(key);
+      Ref value_ref(value);
+      std::string unit_id(pavix::py::utf8_view(key));
+      auto unit = pavix::export_unit::prepare_export_unit(std::move(unit_id),
+                                                          resolved_record(value), header, xliff);
+      if (!unit || !pavix::export_unit::unit_is_xml10_text(*unit)) {
+        declined = true;
+        break;
+      }
+      batch.push_back(std::move(*unit));
+    } catch (...) {
+      read_failure = std::current_exception();
+      break;
+    }
     ++count;
+    if (batch.size() == kBatchUnits) write_batch();
   }
-  write_step([&] { writer->finish(); });
+  write_batch();
+  if (read_failure) std::rethrow_exception(read_failure);
+  if (declined) return nb::none();
+  nf::run_export_released([&] { writer->finish(); });
   return nb::int_(count);
 }
 

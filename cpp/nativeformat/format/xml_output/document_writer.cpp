@@ -33,6 +33,17 @@ std::optional<std::string_view> xliff_state(std::string_view status) {
   return std::nullopt;
 }
 
+// "<tuv xml:lang="<locale>"><seg>", as the element writer writes these start tags.
+std::string tmx_variant_opening(std::string_view locale) {
+  std::string out = "<tuv xml:lang=\"";
+  append_escaped_attribute(out, locale);
+  out.append("\"><seg>");
+  return out;
+}
+
+const std::string kUnitIdKey = "unit_id";
+const std::string kSpaceKey = "space";
+
 std::optional<std::string_view> as_view(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   return std::string_view(*text);
@@ -59,6 +70,8 @@ XmlDocumentWriter::XmlDocumentWriter(file_output::BufferedFile& file, XmlKind ki
   markup_.start("tmx", {{"version", "1.4"}});
   if (!header.source_locale) throw ValueError("TMX export requires a source locale");
   const std::string_view source = *header.source_locale;
+  source_variant_ = tmx_variant_opening(source);
+  if (header.target_locale) target_variant_ = tmx_variant_opening(*header.target_locale);
   std::optional<std::string_view> creation_date;
   if (!header.export_timestamp.empty()) creation_date = header.export_timestamp;
   markup_.start("header", {{"creationtool", extension_or(header, "tool_name", "pavix")},
@@ -89,8 +102,8 @@ void XmlDocumentWriter::write_unit(const XmlUnit& unit, bool include_empty) {
 }
 
 void XmlDocumentWriter::write_xliff_unit(const XmlUnit& unit) {
-  const std::string* id = find(unit.properties, "unit_id");
-  const std::string* space = find(unit.properties, "space");
+  const std::string* id = find(unit.properties, kUnitIdKey);
+  const std::string* space = find(unit.properties, kSpaceKey);
   std::optional<std::string_view> space_value;
   if (space && !space->empty()) space_value = *space;
   // An empty recorded id (a TMX unit without tuid) would give every such unit the same XLIFF
@@ -115,28 +128,31 @@ void XmlDocumentWriter::write_xliff_unit(const XmlUnit& unit) {
 }
 
 void XmlDocumentWriter::write_tmx_unit(const XmlUnit& unit, bool include_empty) {
-  const std::string* id = find(unit.properties, "unit_id");
+  const std::string* id = find(unit.properties, kUnitIdKey);
   std::optional<std::string_view> tuid;
   if (id && !id->empty()) tuid = *id;
   markup_.start("tu", {{"tuid", tuid}});
   if (unit.status != "unknown") markup_.element("prop", unit.status, {{"type", "x-status"}});
   if (!header_.source_locale) throw ValueError("TMX export requires a source locale");
-  auto variant = [&](std::string_view locale, std::string_view text) {
-    markup_.start("tuv", {{"xml:lang", locale}});
-    markup_.element("seg", text);
-    markup_.end("tuv");
-  };
-  variant(*header_.source_locale, unit.source);
+  write_tmx_variant(source_variant_, unit.source);
   if (unit.target) {
     if (!header_.target_locale) {
       throw ValueError("TMX export requires a locale for the selected target");
     }
-    variant(*header_.target_locale, *unit.target);
+    write_tmx_variant(target_variant_, *unit.target);
   }
   for (const auto& [locale, text] : unit.targets) {
-    if (include_empty || !text.empty()) variant(locale, text);
+    if (include_empty || !text.empty()) write_tmx_variant(tmx_variant_opening(locale), text);
   }
   markup_.end("tu");
+}
+
+void XmlDocumentWriter::write_tmx_variant(std::string_view opening, std::string_view text) {
+  std::string& out = markup_.file().buffer();
+  out.append(opening);
+  append_escaped_text(out, text);
+  out.append("</seg></tuv>");
+  markup_.file().drain_if_full();
 }
 
 void XmlDocumentWriter::finish() {

@@ -6,6 +6,7 @@
 // target.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "file_output/buffered_file.hpp"
@@ -40,10 +41,16 @@ class XmlDocumentWriter {
  private:
   void write_xliff_unit(const XmlUnit& unit);
   void write_tmx_unit(const XmlUnit& unit, bool include_empty);
+  // A TMX variant: `opening` (the tuv start tag and the seg start tag), the escaped text, the
+  // end tags.
+  void write_tmx_variant(std::string_view opening, std::string_view text);
 
   XmlMarkup markup_;
   XmlKind kind_;
   const unit::ReaderHeader& header_;
+  // The openings of the variants in the document's source and target locales, made once.
+  std::string source_variant_;
+  std::string target_variant_;
 };
 
 }  // namespace pavix::xml_output
