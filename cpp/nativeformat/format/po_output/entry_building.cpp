@@ -1,6 +1,7 @@
 #include "po_output/entry_building.hpp"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <string_view>
 
@@ -137,6 +138,49 @@ PoEntry new_entry(const std::string& unit_id, unit::UnitRecord& record, PoMode m
   return entry;
 }
 
+// Where a unit goes: the key of its entry (with its index hash), its plural index, whether
+// its id suffix groups it, and whether it is kept (a plural form at or past the catalogue's
+// count is not). Index keys made up for "po_entry_index" are kept in `index_keys`.
+struct UnitPlace {
+  std::string_view key;
+  std::uint32_t hash = 0;
+  std::uint32_t plural_index = 0;
+  bool grouped_by_suffix = false;
+  bool kept = false;
+};
+
+UnitPlace place_unit(const std::string& unit_id, const unit::UnitRecord& record,
+                     std::optional<std::uint32_t> plural_count,
+                     std::deque<std::string>& index_keys) {
+  UnitPlace place;
+  const unit::StringPairs& ext = record.extensions;
+  const bool plural_unit = static_cast<bool>(record.plural);
+  const std::optional<std::uint32_t> suffix = parse_index_suffix(unit_id);
+  // Only units that say they are plural forms or PO entries are grouped by an id suffix.
+  place.grouped_by_suffix = suffix && (plural_unit || has_po_fields(ext));
+
+  place.key = unit_id;
+  if (const std::string* index = first_pair(ext, "po_entry_index")) {
+    place.key = index_keys.emplace_back("po-entry-" + *index);
+  } else if (place.grouped_by_suffix) {
+    place.key = place.key.substr(0, unit_id.rfind('['));
+  }
+
+  const std::string* index_text = nullptr;
+  if (record.plural) index_text = first_pair(record.plural->extensions, "gettext_index");
+  if (!index_text) index_text = first_pair(ext, "gettext_index");
+  std::optional<std::uint32_t> parsed;
+  if (index_text) parsed = parse_u32(*index_text);
+  if (parsed) {
+    place.plural_index = *parsed;
+  } else if (place.grouped_by_suffix) {
+    place.plural_index = *suffix;
+  }
+  place.kept = !(plural_unit && plural_count && place.plural_index >= *plural_count);
+  if (place.kept) place.hash = EntryIndex::hash_of(place.key);
+  return place;
+}
+
 }  // namespace
 
 PoHeaderEntry build_po_header_entry(const TextMap& extensions,
@@ -201,34 +245,26 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
   EntryIndex entry_of_key(units.size());
   std::deque<std::string> index_keys;
   entries.reserve(units.size());
-  for (auto& [unit_id, record] : units) {
-    const unit::StringPairs& ext = record.extensions;
+  // Units are placed a few ahead of the one being added and the index slot of each placed key
+  // is fetched meanwhile: the slots of a million keys lie far outside the cache.
+  constexpr std::size_t kAhead = 8;
+  std::array<UnitPlace, kAhead> ahead;
+  auto place_ahead = [&](std::size_t i) {
+    UnitPlace& place = ahead[i % kAhead];
+    place = place_unit(units[i].first, units[i].second, plural_count, index_keys);
+    if (place.kept) entry_of_key.prefetch(place.hash);
+  };
+  for (std::size_t i = 0; i < kAhead && i < units.size(); ++i) place_ahead(i);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const UnitPlace place = ahead[i % kAhead];
+    if (i + kAhead < units.size()) place_ahead(i + kAhead);
+    if (!place.kept) continue;
+    auto& [unit_id, record] = units[i];
     const bool plural_unit = static_cast<bool>(record.plural);
-    const std::optional<std::uint32_t> suffix = parse_index_suffix(unit_id);
-    // Only units that say they are plural forms or PO entries are grouped by an id suffix.
-    const bool grouped_by_suffix = suffix && (plural_unit || has_po_fields(ext));
+    const bool grouped_by_suffix = place.grouped_by_suffix;
+    const std::uint32_t plural_index = place.plural_index;
 
-    std::string_view key = unit_id;
-    if (const std::string* index = first_pair(ext, "po_entry_index")) {
-      key = index_keys.emplace_back("po-entry-" + *index);
-    } else if (grouped_by_suffix) {
-      key = key.substr(0, unit_id.rfind('['));
-    }
-
-    std::uint32_t plural_index = 0;
-    const std::string* index_text = nullptr;
-    if (record.plural) index_text = first_pair(record.plural->extensions, "gettext_index");
-    if (!index_text) index_text = first_pair(ext, "gettext_index");
-    std::optional<std::uint32_t> parsed;
-    if (index_text) parsed = parse_u32(*index_text);
-    if (parsed) {
-      plural_index = *parsed;
-    } else if (grouped_by_suffix) {
-      plural_index = *suffix;
-    }
-    if (plural_unit && plural_count && plural_index >= *plural_count) continue;
-
-    const auto [number, fresh] = entry_of_key.find_or_add(key);
+    const auto [number, fresh] = entry_of_key.find_or_add(place.key, place.hash);
     if (fresh) {
       entries.push_back(new_entry(unit_id, record, mode, grouped_by_suffix && plural_unit,
                                   unique_messages ? &*unique_messages : nullptr));

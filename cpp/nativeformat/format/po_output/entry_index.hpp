@@ -21,11 +21,25 @@ class EntryIndex {
     keys_.reserve(expected);
   }
 
+  // The hash the index files `key` under (never 0, which marks a free slot).
+  static std::uint32_t hash_of(std::string_view key) {
+    const std::uint64_t full = std::hash<std::string_view>{}(key);
+    return static_cast<std::uint32_t>(full ^ (full >> 32)) | 1;
+  }
+
+  // Starts loading the slot of a key with this hash into the cache, for a look-up soon after.
+  void prefetch(std::uint32_t hash) const {
+    __builtin_prefetch(slots_.data() + (hash & (slots_.size() - 1)));
+  }
+
   // The entry number of `key`, and whether it is new (then numbered keys().size() - 1).
   std::pair<std::size_t, bool> find_or_add(std::string_view key) {
+    return find_or_add(key, hash_of(key));
+  }
+
+  // The same for a key whose hash_of is `hash`.
+  std::pair<std::size_t, bool> find_or_add(std::string_view key, std::uint32_t hash) {
     if ((keys_.size() + 1) * 2 > slots_.size()) grow();
-    const std::uint64_t full = std::hash<std::string_view>{}(key);
-    const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32)) | 1;  // 0: a free slot
     std::size_t at = hash & (slots_.size() - 1);
     while (slots_[at].hash != 0) {
       if (slots_[at].hash == hash && keys_[slots_[at].entry] == key)
