@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pavix/common/errors.hpp"
 #include "pavix/text/ascii.hpp"
 #include "pavix/text/utf8.hpp"
@@ -92,18 +96,45 @@ struct EscapeTable {
 
 constexpr EscapeTable kEscapes;
 
-// Clean runs are appended whole; only the few bytes that need a replacement stop the scan.
+#if defined(__SSE2__)
+// True when none of the 16 bytes at `at` needs a replacement.
+template <bool kAttribute>
+bool plain_block(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  auto equal = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  __m128i hit = _mm_or_si128(_mm_or_si128(equal('&'), equal('<')), equal('>'));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(equal('"'), equal('\'')), equal('\r')));
+  if constexpr (kAttribute) hit = _mm_or_si128(hit, _mm_or_si128(equal('\t'), equal('\n')));
+  return _mm_movemask_epi8(hit) == 0;
+}
+#endif
+
+// Clean runs are appended whole; only the few bytes that need a replacement stop the scan,
+// and blocks of 16 bytes without one are passed over at once.
 template <bool kAttribute>
 void append_escaped(std::string& out, std::string_view text) {
   const std::uint8_t* table = kAttribute ? kEscapes.attribute : kEscapes.text;
   const char* data = text.data();
   const std::size_t size = text.size();
   std::size_t plain = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::uint8_t replacement = table[static_cast<unsigned char>(data[i])];
-    if (replacement == 0) continue;
-    out.append(data + plain, i - plain).append(kReplacements[replacement]);
-    plain = i + 1;
+  std::size_t i = 0;
+  while (i < size) {
+    std::size_t end = size;
+#if defined(__SSE2__)
+    if (size - i >= 16) {
+      if (plain_block<kAttribute>(data + i)) {
+        i += 16;
+        continue;
+      }
+      end = i + 16;
+    }
+#endif
+    for (; i < end; ++i) {
+      const std::uint8_t replacement = table[static_cast<unsigned char>(data[i])];
+      if (replacement == 0) continue;
+      out.append(data + plain, i - plain).append(kReplacements[replacement]);
+      plain = i + 1;
+    }
   }
   out.append(data + plain, size - plain);
 }
