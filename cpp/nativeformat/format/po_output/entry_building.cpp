@@ -150,7 +150,7 @@ struct UnitPlace {
 };
 
 UnitPlace place_unit(const std::string& unit_id, const unit::UnitRecord& record,
-                     std::optional<std::uint32_t> plural_count,
+                     std::optional<std::uint32_t> plural_count, const EntryIndex& index,
                      std::deque<std::string>& index_keys) {
   UnitPlace place;
   const unit::StringPairs& ext = record.extensions;
@@ -177,7 +177,7 @@ UnitPlace place_unit(const std::string& unit_id, const unit::UnitRecord& record,
     place.plural_index = *suffix;
   }
   place.kept = !(plural_unit && plural_count && place.plural_index >= *plural_count);
-  if (place.kept) place.hash = EntryIndex::hash_of(place.key);
+  if (place.kept) place.hash = index.hash_of(place.key);
   return place;
 }
 
@@ -251,7 +251,7 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
   std::array<UnitPlace, kAhead> ahead;
   auto place_ahead = [&](std::size_t i) {
     UnitPlace& place = ahead[i % kAhead];
-    place = place_unit(units[i].first, units[i].second, plural_count, index_keys);
+    place = place_unit(units[i].first, units[i].second, plural_count, entry_of_key, index_keys);
     if (place.kept) entry_of_key.prefetch(place.hash);
   };
   for (std::size_t i = 0; i < kAhead && i < units.size(); ++i) place_ahead(i);

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "unit_ids/keyed_hash.hpp"
 
 namespace pavix::po_output {
 
@@ -21,9 +22,10 @@ class EntryIndex {
     keys_.reserve(expected);
   }
 
-  // The hash the index files `key` under (never 0, which marks a free slot).
-  static std::uint32_t hash_of(std::string_view key) {
-    const std::uint64_t full = std::hash<std::string_view>{}(key);
+  // The hash the index files `key` under (never 0, which marks a free slot). Keyed per index,
+  // so keys read from a hostile file cannot be chosen to collide.
+  std::uint32_t hash_of(std::string_view key) const {
+    const std::uint64_t full = unit_ids::keyed_hash(hash_key_, key);
     return static_cast<std::uint32_t>(full ^ (full >> 32)) | 1;
   }
 
@@ -70,6 +72,7 @@ class EntryIndex {
 
   std::vector<Slot> slots_;
   std::vector<std::string_view> keys_;
+  unit_ids::HashKey hash_key_ = unit_ids::draw_hash_key();
 };
 
 }  // namespace pavix::po_output
