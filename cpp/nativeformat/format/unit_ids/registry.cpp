@@ -74,11 +74,11 @@ IoResult<std::uint64_t> UnitIdRegistry::next_unit_id_suffix(std::string_view key
   return (*stored)++;
 }
 
-IoResult<std::string> unique_unit_id(UnitIdRegistry& registry, std::string_view id) {
+IoResult<std::string> unique_unit_id(UnitIdRegistry& registry, std::string id) {
   constexpr std::uint64_t kFirstSuffix = 2;
   auto first = registry.register_unit_id(id, kFirstSuffix);
   if (!first.ok()) return first.error();
-  if (!first.value().already_present) return std::string(id);
+  if (!first.value().already_present) return id;
   for (;;) {
     auto suffix = registry.next_unit_id_suffix(id);
     if (!suffix.ok()) return suffix.error();

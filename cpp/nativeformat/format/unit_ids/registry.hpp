@@ -68,7 +68,8 @@ class UnitIdRegistry {
 // The id a reader gives a unit whose id may repeat: `id` itself when it is new, otherwise
 // `id` + "#" + the next suffix of `id`, repeated until a candidate is new (each candidate is
 // registered with 2, so the ids a, a, a become a, a#2, a#3, and a, a#2, a become a, a#2,
-// a#3). Registry failures are returned as they are.
-IoResult<std::string> unique_unit_id(UnitIdRegistry& registry, std::string_view id);
+// a#3). Registry failures are returned as they are. A new `id` is handed back as it is, not
+// copied.
+IoResult<std::string> unique_unit_id(UnitIdRegistry& registry, std::string id);
 
 }  // namespace pavix::unit_ids
