@@ -74,8 +74,9 @@ std::string join_references(const std::vector<PoReference>& references) {
 
 }  // namespace
 
-std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string candidate) {
-  auto id = unit_ids::unique_unit_id(registry, std::move(candidate));
+std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string candidate,
+                                const unit_ids::PreparedKey& prepared) {
+  auto id = unit_ids::unique_unit_id(registry, std::move(candidate), prepared);
   if (!id.ok()) throw OSError(id.error().error_number.value_or(0), id.error().text());
   return std::move(id.value());
 }
@@ -172,7 +173,8 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   } else {
     candidate = "po-" + std::to_string(entry_index);
   }
-  std::string id = register_po_unit_id(source_.registry, std::move(candidate));
+  // The id's place in the registry is fetched while the extensions are built.
+  const unit_ids::PreparedKey prepared = source_.registry.prepare_unit_id(candidate);
 
   unit::StringPairs extensions;
   extensions.reserve(9);  // every key below, and "gettext_index" of a plural form
@@ -186,6 +188,7 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
     extensions.emplace_back("references", join_references(entry.references));
   if (!entry.previous.empty()) extensions.emplace_back("po_previous", join(entry.previous, "\n"));
   if (marked_id) extensions.emplace_back("pavix_unit_id", std::move(*marked_id));
+  std::string id = register_po_unit_id(source_.registry, std::move(candidate), prepared);
 
   const bool fuzzy = entry.is_fuzzy();
   auto status_of = [&](const std::string* translation) {
