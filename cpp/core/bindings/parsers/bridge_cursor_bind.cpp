@@ -38,8 +38,8 @@ PySendResult take_from_batch(PyObject* bridge, PyObject** result);
 
 // One awaitable is made and dropped per item. A few dropped ones are kept and made again
 // from their memory: the step per item then neither allocates nor counts as a new container
-// towards the cyclic collector's next run, which would otherwise run every few hundred items
-// and walk the batches that the worker built meanwhile.
+// towards the cyclic collector. The worker's batches keep the collector's count above its
+// threshold, so an allocation here would start a collection walking them after every batch.
 constexpr int kKeptAwaitables = 8;
 NextItem* kept_awaitables[kKeptAwaitables];
 int kept_count = 0;
@@ -280,6 +280,7 @@ PAVIX_BINDINGS(parsers_bridge_cursor) {
   nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
   next_item_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kNextItemSpec));
   if (!next_item_type) throw nb::python_error();
+  kept_count = 0;  // awaitables kept by an earlier set-up of the module are not of this type
   sub.attr("NextItem") = nb::borrow(reinterpret_cast<PyObject*>(next_item_type));
   nb::class_<BridgeCursor>(sub, "BridgeCursor", nb::type_slots(kBridgeCursorSlots))
       .def(nb::init<>())
