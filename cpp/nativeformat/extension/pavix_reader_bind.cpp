@@ -2,6 +2,8 @@
 // projected onto one target locale. Reading and decoding run with the interpreter lock
 // released; the objects of a batch are built after it is taken back. An error met after
 // some units of a batch is kept and raised by the next batch call, so no unit read is lost.
+// The decoded units of a batch live in a buffer the reader keeps: its capacity serves the
+// next batch, and the records are freed at the start of that batch, without the lock.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 
@@ -31,12 +33,12 @@ namespace ix = pavix::interchange;
 using pavix::nativeformat::ExclusiveUse;
 
 constexpr std::uint64_t kMaxBatchSize = 16384;
-constexpr std::size_t kReservedUnits = 256;
 
 struct PavixReaderObject {
   std::unique_ptr<ix::InterchangeFileReader> reader;
   pavix::unit::DocumentHeader header;
   std::optional<ix::ReaderError> deferred;
+  std::vector<ix::IdentifiedUnit> units;  // the last batch, until the next one starts
   bool busy = false;
 };
 
@@ -48,7 +50,7 @@ void construct(PavixReaderObject* self, nb::handle path) {
   }
   auto reader = std::move(std::get<0>(opened));
   pavix::unit::DocumentHeader header = reader->header();
-  new (self) PavixReaderObject{std::move(reader), std::move(header), std::nullopt, false};
+  new (self) PavixReaderObject{std::move(reader), std::move(header), std::nullopt, {}, false};
 }
 
 // Suspends the interpreter's cyclic garbage collector for a scope, if it was enabled.
@@ -65,28 +67,24 @@ class CollectorPause {
   bool was_enabled_;
 };
 
-struct Batch {
-  std::vector<ix::IdentifiedUnit> units;
-  std::optional<ix::SyntaxDiagnostic> failure;
-};
-
-// Reads until `size` units are collected (those `keep` accepts) or the file ends.
+// Reads into `units` (emptied first) until `size` units are collected (those `keep`
+// accepts) or the file ends; the diagnostic that stopped the reading, if any.
 template <class Keep>
-Batch read_units(ix::InterchangeFileReader& reader, std::uint64_t size, Keep keep) {
-  Batch batch;
-  batch.units.reserve(std::min<std::size_t>(size, kReservedUnits));
-  while (batch.units.size() < size) {
+std::optional<ix::SyntaxDiagnostic> read_units(ix::InterchangeFileReader& reader,
+                                               std::vector<ix::IdentifiedUnit>& units,
+                                               std::uint64_t size, Keep keep) {
+  units.clear();
+  while (units.size() < size) {
     ix::UnitRead read = reader.next_unit();
     if (auto* unit = std::get_if<ix::IdentifiedUnit>(&read)) {
-      if (keep(unit->second)) batch.units.push_back(std::move(*unit));
+      if (keep(unit->second)) units.push_back(std::move(*unit));
     } else if (auto* failure = std::get_if<ix::SyntaxDiagnostic>(&read)) {
-      batch.failure = std::move(*failure);
-      break;
+      return std::move(*failure);
     } else {
       break;
     }
   }
-  return batch;
+  return std::nullopt;
 }
 
 template <class Keep>
@@ -102,22 +100,24 @@ nb::list read_batch_with(PavixReaderObject& self, std::uint64_t batch_size, Keep
     pavix::nativeformat::reader_error_to_pyerr(std::move(error));
   }
   if (!self.reader) throw pavix::RuntimeError("Pavix reader is closed");
-  Batch batch = pavix::py::run_released([&] { return read_units(*self.reader, batch_size, keep); });
-  if (batch.failure) {
-    if (batch.units.empty()) {
+  std::vector<ix::IdentifiedUnit>& units = self.units;
+  std::optional<ix::SyntaxDiagnostic> failure =
+      pavix::py::run_released([&] { return read_units(*self.reader, units, batch_size, keep); });
+  if (failure) {
+    if (units.empty()) {
       self.reader.reset();
-      pavix::nativeformat::reader_error_to_pyerr(std::move(*batch.failure));
+      pavix::nativeformat::reader_error_to_pyerr(std::move(*failure));
     }
-    self.deferred = std::move(*batch.failure);
+    self.deferred = std::move(*failure);
   }
   // A batch makes tens of thousands of containers that all survive it; collections triggered
   // by their allocation would only walk them again and again.
   CollectorPause pause;
   const auto classes = pavix::nativeformat::load_data_classes();
-  nb::list result = nb::steal<nb::list>(PyList_New(static_cast<Py_ssize_t>(batch.units.size())));
+  nb::list result = nb::steal<nb::list>(PyList_New(static_cast<Py_ssize_t>(units.size())));
   if (!result.is_valid()) throw nb::python_error();
-  for (std::size_t i = 0; i < batch.units.size(); ++i) {
-    auto& [id, record] = batch.units[i];
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    auto& [id, record] = units[i];
     pavix::py::Ref data(pavix::nativeformat::build_data_object(classes, record));
     PyObject* key = PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size()));
     if (!key) throw nb::python_error();
@@ -151,6 +151,7 @@ void close_reader(PavixReaderObject& self) {
   ExclusiveUse use(self.busy);
   self.reader.reset();
   self.deferred.reset();
+  std::vector<ix::IdentifiedUnit>().swap(self.units);
 }
 
 const pavix::unit::DocumentHeader& header(const PavixReaderObject& self) {

@@ -1,6 +1,8 @@
 #include "interchange/lexer.hpp"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "pavix/text/utf8.hpp"
@@ -30,6 +32,27 @@ int hex_value(char c) {
 // Bytes a quoted string copies unchanged (everything but '"', '\\' and controls).
 bool plain_string_byte(unsigned char b) {
   return b >= 0x20 && b != '"' && b != '\\';
+}
+
+// The index of the first byte at or after `at` that is not plain, or content.size(). Values
+// are mostly plain text, so eight bytes are tested at a time: a byte is flagged when it is
+// below 0x20 or equal to '"' or '\\' (zero after the xor); the lowest flag is exact.
+std::size_t plain_run_end(std::string_view content, std::size_t at) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 8 <= content.size(); at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, content.data() + at, 8);
+      const std::uint64_t quote = word ^ (kOnes * '"');
+      const std::uint64_t backslash = word ^ (kOnes * '\\');
+      const std::uint64_t flags = ((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) |
+                                  ((backslash - kOnes) & ~backslash);
+      if (flags & kHigh) return at + static_cast<std::size_t>(std::countr_zero(flags & kHigh)) / 8;
+    }
+  }
+  while (at < content.size() && plain_string_byte(static_cast<unsigned char>(content[at]))) ++at;
+  return at;
 }
 
 // Four hexadecimal digits at `at`; -1 with the diagnostic filled on failure.
@@ -211,11 +234,7 @@ SyntaxResult<std::string> parse_quoted_string(StatementCursor& cursor) {
   std::size_t at = open + 1;
   for (;;) {
     // Copy the run of plain bytes in one piece.
-    std::size_t run_end = at;
-    while (run_end < content.size() &&
-           plain_string_byte(static_cast<unsigned char>(content[run_end]))) {
-      ++run_end;
-    }
+    const std::size_t run_end = plain_run_end(content, at);
     text.append(content.data() + at, run_end - at);
     at = run_end;
     if (at >= content.size()) {

@@ -57,7 +57,7 @@ SyntaxResult<PropertyValue> field_value(Statement& statement, SeenFieldNames& se
 }
 
 SyntaxCheck text_field(Statement& statement, SeenFieldNames& seen, std::string& into) {
-  const std::string name = statement.name;
+  const std::string& name = statement.name;  // only the value is moved out
   const TextSpan span = statement.span;
   auto value = field_value(statement, seen);
   if (!value.ok()) return std::move(value).error();
@@ -76,7 +76,7 @@ SyntaxCheck text_field(Statement& statement, SeenFieldNames& seen,
 }
 
 SyntaxCheck integer_field(Statement& statement, SeenFieldNames& seen, std::int64_t& into) {
-  const std::string name = statement.name;
+  const std::string& name = statement.name;  // only the value is moved out
   const TextSpan span = statement.span;
   auto value = field_value(statement, seen);
   if (!value.ok()) return std::move(value).error();
@@ -96,7 +96,7 @@ SyntaxCheck integer_field(Statement& statement, SeenFieldNames& seen,
 
 SyntaxCheck array_field(Statement& statement, SeenFieldNames& seen,
                         std::vector<std::string>& into) {
-  const std::string name = statement.name;
+  const std::string& name = statement.name;  // only the value is moved out
   const TextSpan span = statement.span;
   auto value = field_value(statement, seen);
   if (!value.ok()) return std::move(value).error();
@@ -111,7 +111,7 @@ SyntaxCheck array_field(Statement& statement, SeenFieldNames& seen,
 template <class Parse>
 SyntaxCheck enum_field(Statement& statement, SeenFieldNames& seen, std::uint8_t& into, Parse parse,
                        std::uint8_t invalid) {
-  const std::string name = statement.name;
+  const std::string& name = statement.name;  // only the value is moved out
   const TextSpan span = statement.span;
   auto value = field_value(statement, seen);
   if (!value.ok()) return std::move(value).error();
@@ -351,7 +351,7 @@ class Decoder {
     TextSpan closing;
     auto failure =
         for_each_statement(source_, depth, "tags", closing, [&](Statement& s) -> SyntaxCheck {
-          const std::string n = s.name;
+          const std::string& n = s.name;
           if (n == "source_tag") {
             return tag_map_entry(s, depth, tags.source_tag_map, source_labels, "source tag key");
           }
@@ -455,7 +455,7 @@ class Decoder {
     TextSpan closing;
     auto failure =
         for_each_statement(source_, depth, "unit", closing, [&](Statement& s) -> SyntaxCheck {
-          const std::string n = s.name;
+          const std::string& n = s.name;
           if (n == "source") return text_field(s, seen, unit.source);
           if (n == "target") {
             if (is<PropertyForm>(s)) return text_field(s, seen, unit.target);
