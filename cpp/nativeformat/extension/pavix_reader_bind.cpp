@@ -74,6 +74,7 @@ std::optional<ix::SyntaxDiagnostic> read_units(ix::InterchangeFileReader& reader
                                                std::vector<ix::IdentifiedUnit>& units,
                                                std::uint64_t size, Keep keep) {
   units.clear();
+  units.reserve(static_cast<std::size_t>(size));  // at most kMaxBatchSize units
   while (units.size() < size) {
     ix::UnitRead read = reader.next_unit();
     if (auto* unit = std::get_if<ix::IdentifiedUnit>(&read)) {
