@@ -1,10 +1,9 @@
 #include "interchange/lexer.hpp"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
+#include "interchange/plain_text.hpp"
 #include "pavix/text/utf8.hpp"
 
 namespace pavix::interchange {
@@ -27,32 +26,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Bytes a quoted string copies unchanged (everything but '"', '\\' and controls).
-bool plain_string_byte(unsigned char b) {
-  return b >= 0x20 && b != '"' && b != '\\';
-}
-
-// The index of the first byte at or after `at` that is not plain, or content.size(). Values
-// are mostly plain text, so eight bytes are tested at a time: a byte is flagged when it is
-// below 0x20 or equal to '"' or '\\' (zero after the xor); the lowest flag is exact.
-std::size_t plain_run_end(std::string_view content, std::size_t at) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; at + 8 <= content.size(); at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, content.data() + at, 8);
-      const std::uint64_t quote = word ^ (kOnes * '"');
-      const std::uint64_t backslash = word ^ (kOnes * '\\');
-      const std::uint64_t flags = ((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) |
-                                  ((backslash - kOnes) & ~backslash);
-      if (flags & kHigh) return at + static_cast<std::size_t>(std::countr_zero(flags & kHigh)) / 8;
-    }
-  }
-  while (at < content.size() && plain_string_byte(static_cast<unsigned char>(content[at]))) ++at;
-  return at;
 }
 
 // Four hexadecimal digits at `at`; -1 with the diagnostic filled on failure.
