@@ -2,8 +2,8 @@
 // projected onto one target locale. Reading and decoding run with the interpreter lock
 // released; the objects of a batch are built after it is taken back. An error met after
 // some units of a batch is kept and raised by the next batch call, so no unit read is lost.
-// The decoded units of a batch live in a buffer the reader keeps: its capacity serves the
-// next batch, and the records are freed at the start of that batch, without the lock.
+// The decoded units of a chunk live in a buffer the reader keeps: its capacity serves the
+// next chunk, and the records are freed at the start of that chunk, without the lock.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 
@@ -33,12 +33,13 @@ namespace ix = pavix::interchange;
 using pavix::nativeformat::ExclusiveUse;
 
 constexpr std::uint64_t kMaxBatchSize = 16384;
+constexpr std::uint64_t kChunkUnits = 256;
 
 struct PavixReaderObject {
   std::unique_ptr<ix::InterchangeFileReader> reader;
   pavix::unit::DocumentHeader header;
   std::optional<ix::ReaderError> deferred;
-  std::vector<ix::IdentifiedUnit> units;  // the last batch, until the next one starts
+  std::vector<ix::IdentifiedUnit> units;  // the last chunk, until the next one starts
   bool busy = false;
 };
 
@@ -74,7 +75,6 @@ std::optional<ix::SyntaxDiagnostic> read_units(ix::InterchangeFileReader& reader
                                                std::vector<ix::IdentifiedUnit>& units,
                                                std::uint64_t size, Keep keep) {
   units.clear();
-  units.reserve(static_cast<std::size_t>(size));  // at most kMaxBatchSize units
   while (units.size() < size) {
     ix::UnitRead read = reader.next_unit();
     if (auto* unit = std::get_if<ix::IdentifiedUnit>(&read)) {
@@ -88,6 +88,21 @@ std::optional<ix::SyntaxDiagnostic> read_units(ix::InterchangeFileReader& reader
   return std::nullopt;
 }
 
+// Appends the (id, Data) pair of each unit to `result`.
+void append_pairs(const pavix::nativeformat::DataModelClasses& classes,
+                  const std::vector<ix::IdentifiedUnit>& units, PyObject* result) {
+  for (const auto& [id, record] : units) {
+    pavix::py::Ref data(pavix::nativeformat::build_data_object(classes, record));
+    pavix::py::Ref key(PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size())));
+    if (!key) throw nb::python_error();
+    pavix::py::Ref pair(PyTuple_Pack(2, key.get(), data.get()));
+    if (!pair || PyList_Append(result, pair.get()) < 0) throw nb::python_error();
+  }
+}
+
+// A batch is decoded and built a chunk of units at a time: the records of a chunk are still
+// in the processor's cache when their objects are made, and their memory serves the next
+// chunk. The lock is released for each chunk's decoding.
 template <class Keep>
 nb::list read_batch_with(PavixReaderObject& self, std::uint64_t batch_size, Keep keep) {
   if (batch_size < 1 || batch_size > kMaxBatchSize) {
@@ -102,30 +117,43 @@ nb::list read_batch_with(PavixReaderObject& self, std::uint64_t batch_size, Keep
   }
   if (!self.reader) throw pavix::RuntimeError("Pavix reader is closed");
   std::vector<ix::IdentifiedUnit>& units = self.units;
-  std::optional<ix::SyntaxDiagnostic> failure =
-      pavix::py::run_released([&] { return read_units(*self.reader, units, batch_size, keep); });
-  if (failure) {
-    if (units.empty()) {
-      self.reader.reset();
-      pavix::nativeformat::reader_error_to_pyerr(std::move(*failure));
-    }
-    self.deferred = std::move(*failure);
-  }
-  // A batch makes tens of thousands of containers that all survive it; collections triggered
-  // by their allocation would only walk them again and again.
-  CollectorPause pause;
   const auto classes = pavix::nativeformat::load_data_classes();
-  nb::list result = nb::steal<nb::list>(PyList_New(static_cast<Py_ssize_t>(units.size())));
-  if (!result.is_valid()) throw nb::python_error();
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    auto& [id, record] = units[i];
-    pavix::py::Ref data(pavix::nativeformat::build_data_object(classes, record));
-    PyObject* key = PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size()));
-    if (!key) throw nb::python_error();
-    PyObject* pair = PyTuple_Pack(2, key, data.get());
-    Py_DECREF(key);
-    if (!pair) throw nb::python_error();
-    PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i), pair);
+  nb::list result;
+  std::uint64_t collected = 0;
+  // A failed build still consumes the whole batch from the file, as a batch decoded in one
+  // piece would: the rest is decoded and dropped before the exception goes on.
+  auto drop_rest = [&] {
+    while (collected < batch_size && !self.deferred) {
+      const std::uint64_t want = std::min(batch_size - collected, kChunkUnits);
+      auto failure =
+          pavix::py::run_released([&] { return read_units(*self.reader, units, want, keep); });
+      collected += units.size();
+      if (failure) self.deferred = std::move(*failure);
+      if (units.size() < want) break;
+    }
+  };
+  while (collected < batch_size) {
+    const std::uint64_t want = std::min(batch_size - collected, kChunkUnits);
+    std::optional<ix::SyntaxDiagnostic> failure =
+        pavix::py::run_released([&] { return read_units(*self.reader, units, want, keep); });
+    collected += units.size();
+    if (failure) {
+      if (collected == 0) {
+        self.reader.reset();
+        pavix::nativeformat::reader_error_to_pyerr(std::move(*failure));
+      }
+      self.deferred = std::move(*failure);
+    }
+    try {
+      // A batch makes tens of thousands of containers that all survive it; collections
+      // triggered by their allocation would only walk them again and again.
+      CollectorPause pause;
+      append_pairs(classes, units, result.ptr());
+    } catch (...) {
+      drop_rest();
+      throw;
+    }
+    if (self.deferred || units.size() < want) break;
   }
   return result;
 }

@@ -2,8 +2,9 @@
 // that ends inside the buffer is examined where it lies (its LineContext views the buffer
 // until the next call); one that runs past the buffer's end is gathered in its own buffer
 // that never grows past the line limit plus one buffer fill: a line longer than the limit is
-// refused ("line exceeds {} bytes", PVX003) without being read to its end. A failed read is PVX001 with the system's text, at column 1 of the line after
-// the last line read. After a diagnostic the source answers end of input.
+// refused ("line exceeds {} bytes", PVX003) without being read to its end. A failed read is PVX001
+// with the system's text, at column 1 of the line after the last line read. After a diagnostic the
+// source answers end of input.
 #pragma once
 
 #include <cstdint>
