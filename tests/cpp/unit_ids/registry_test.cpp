@@ -254,6 +254,31 @@ TEST_P(Collisions, EqualHashesAreResolvedByTheStoredKeys) {
 INSTANTIATE_TEST_SUITE_P(Registry, Collisions, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "disk" : "memory"; });
 
+// A key prepared ahead answers as the plain call does, in memory, on disk, and when the
+// registry has moved to disk between the preparation and the registration.
+TEST(Registry, PreparedKeysRegisterAsPlainOnes) {
+  UnitIdRegistry registry;
+  std::vector<UnitIdRegistry::PreparedId> stale;
+  for (std::uint64_t i = 0; i < 3 * kMaxMemoryKeys; ++i) {
+    const std::string key = sized_key(i, 8);
+    const auto prepared = registry.prepare_unit_id(key);
+    if (i % 1000 == 0) stale.push_back(prepared);
+    auto result = registry.register_unit_id(key, i, prepared);
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    ASSERT_FALSE(result.value().already_present) << i;
+    auto again = registry.register_unit_id(key, 0, registry.prepare_unit_id(key));
+    ASSERT_TRUE(again.ok());
+    ASSERT_EQ(again.value(), (Registration{true, i})) << i;
+  }
+  ASSERT_TRUE(registry.on_disk());
+  // Hashes taken in memory (and on disk) long ago still find their keys.
+  for (std::size_t n = 0; n < stale.size(); ++n) {
+    auto again = registry.register_unit_id(sized_key(n * 1000, 8), 0, stale[n]);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), (Registration{true, n * 1000})) << n;
+  }
+}
+
 TEST(Registry, SuffixesContinueAcrossTheSpill) {
   UnitIdRegistry registry;
   ASSERT_EQ(unique_unit_id(registry, "a").value(), "a");

@@ -46,6 +46,14 @@ class DiskTable {
   std::optional<IoError> insert_absent(std::string_view key, std::uint64_t value);
 
   IoResult<Registration> register_key(std::string_view key, std::uint64_t value);
+  // The same with the key's hash taken earlier by `hash`.
+  IoResult<Registration> register_key(std::string_view key, std::uint64_t hash,
+                                      std::uint64_t value);
+  // The table's hash of `key`, and a request for the memory a lookup of that hash reads first
+  // (its filter block and its place in the batch index), so a caller can do other work while
+  // it arrives.
+  std::uint64_t hash(std::string_view key) const { return hasher_(hash_key_, key); }
+  void prefetch(std::uint64_t hash) const;
   IoResult<bool> contains(std::string_view key);
   // The stored value, and value + 1 stored in its place.
   IoResult<std::uint64_t> next_suffix(std::string_view key);

@@ -18,6 +18,11 @@ class MemoryTable {
   // The table's hash of `key`: computed once per operation and passed to the calls below.
   std::uint64_t hash(std::string_view key) const { return hasher_(key_, key); }
 
+  // Requests the memory a lookup of `hash` reads first.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+
   // The stored value of `key` (whose hash is `hash`), or null. The pointer is valid until the
   // next insert.
   std::uint64_t* find(std::string_view key, std::uint64_t hash);

@@ -43,19 +43,40 @@ std::optional<IoError> UnitIdRegistry::spill() {
   return std::nullopt;
 }
 
+UnitIdRegistry::PreparedId UnitIdRegistry::prepare_unit_id(std::string_view key) const {
+  if (disk_) {
+    const std::uint64_t hash = disk_->hash(key);
+    disk_->prefetch(hash);
+    return {hash, disk_.get()};
+  }
+  const std::uint64_t hash = memory_.hash(key);
+  memory_.prefetch(hash);
+  return {hash, &memory_};
+}
+
 IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, std::uint64_t value) {
   if (unavailable_) return registry_error(kUnavailableMessage);
-  if (!disk_) {
-    const std::uint64_t hash = memory_.hash(key);
-    if (const std::uint64_t* stored = memory_.find(key, hash)) return Registration{true, *stored};
-    const std::uint64_t room =
-        memory_.key_bytes() < kMaxMemoryKeyBytes ? kMaxMemoryKeyBytes - memory_.key_bytes() : 0;
-    if (memory_.size() < kMaxMemoryKeys && key.size() <= room) {
-      memory_.insert(key, hash, value);
-      return Registration{false, value};
-    }
-    if (auto error = spill()) return *error;
+  if (disk_) return disk_->register_key(key, value);
+  return register_unit_id(key, value, PreparedId{memory_.hash(key), &memory_});
+}
+
+IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, std::uint64_t value,
+                                                        const PreparedId& prepared) {
+  if (unavailable_) return registry_error(kUnavailableMessage);
+  if (disk_) {
+    if (prepared.table != disk_.get()) return disk_->register_key(key, value);
+    return disk_->register_key(key, prepared.hash, value);
   }
+  if (prepared.table != &memory_) return register_unit_id(key, value);
+  const std::uint64_t hash = prepared.hash;
+  if (const std::uint64_t* stored = memory_.find(key, hash)) return Registration{true, *stored};
+  const std::uint64_t room =
+      memory_.key_bytes() < kMaxMemoryKeyBytes ? kMaxMemoryKeyBytes - memory_.key_bytes() : 0;
+  if (memory_.size() < kMaxMemoryKeys && key.size() <= room) {
+    memory_.insert(key, hash, value);
+    return Registration{false, value};
+  }
+  if (auto error = spill()) return *error;
   return disk_->register_key(key, value);
 }
 

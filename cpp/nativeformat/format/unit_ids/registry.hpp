@@ -43,6 +43,19 @@ class UnitIdRegistry {
   // Adds `key` with `value` unless it is present; never changes the value of a present key.
   IoResult<Registration> register_unit_id(std::string_view key, std::uint64_t value);
 
+  // A key hashed ahead of its registration: `prepare_unit_id` hashes it for the table in use
+  // and requests the memory its lookup reads first, so a caller can do other work while that
+  // memory arrives, then pass it to the next `register_unit_id` of the same key, which
+  // hashes nothing again (unless the registry has moved to another table meanwhile: then it
+  // hashes the key for that one).
+  struct PreparedId {
+    std::uint64_t hash = 0;
+    const void* table = nullptr;  // the table the hash belongs to
+  };
+  PreparedId prepare_unit_id(std::string_view key) const;
+  IoResult<Registration> register_unit_id(std::string_view key, std::uint64_t value,
+                                          const PreparedId& prepared);
+
   IoResult<bool> unit_id_is_registered(std::string_view key);
 
   // For a registered key: its stored value, with value + 1 stored in its place. Fails with
