@@ -139,7 +139,8 @@ class XmlRecordReader {
   void finish_unit_record(std::uint64_t unit_end, std::vector<NativeXmlRecord>& out);
   // The wrapper's start tag with the namespace declarations in scope now.
   const std::string& fragment_head();
-  std::string reference_source() const;
+  // Valid until the header's source locale changes.
+  std::string_view reference_source() const;
   // The id of the gettext plural group directly around a 1.x unit with id `id`, when the id
   // does not already name it.
   std::optional<std::string> enclosing_plural_group(std::string_view id) const;

@@ -55,7 +55,7 @@ std::string_view XmlRecordReader::unit_element() const {
   return xliff2_ ? "segment" : "trans-unit";
 }
 
-std::string XmlRecordReader::reference_source() const {
+std::string_view XmlRecordReader::reference_source() const {
   if (options_.source_language) return *options_.source_language;
   if (header_.source_locale) return *header_.source_locale;
   return {};
@@ -75,6 +75,8 @@ void XmlRecordReader::add_target_locale(std::string_view locale) {
   bool known = false;
   for (const std::string& existing : locales) known = known || existing == normalized;
   if (known) {
+    // Every unit names its languages again; the header changes only when a locale is new.
+    if (locales.size() == 1 && header_.target_locale == normalized) return;
     if (locales.size() == 1) {
       header_.target_locale = normalized;
       header_.target_language = locale_base_language(normalized);
@@ -322,8 +324,9 @@ void XmlRecordReader::start_element_in_unit(std::string_view local,
       return;
     }
     if (local == "seg") {
-      const std::string reference = reference_source();
-      const std::string language = unit.tuv_language.value_or("");
+      const std::string_view reference = reference_source();
+      const std::string_view language =
+          unit.tuv_language ? std::string_view(*unit.tuv_language) : std::string_view();
       if (locale_equals(language, reference)) {
         unit.capture = Capture::kSource;
         unit.has_source = true;

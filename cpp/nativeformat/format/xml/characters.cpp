@@ -1,5 +1,6 @@
 #include "xml/characters.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -254,6 +255,12 @@ bool is_xml_name(std::string_view name) {
 }
 
 std::string unescape_attribute_value(std::string_view raw, std::string_view label) {
+  // Values are nearly always printable ASCII without references: those stay as they are.
+  const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80 &&
+           c != '&';
+  });
+  if (plain) return std::string(raw);
   std::string out;
   out.reserve(raw.size());
   std::size_t i = 0;
