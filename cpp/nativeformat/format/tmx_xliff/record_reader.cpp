@@ -317,6 +317,11 @@ void XmlRecordReader::on_text(const xml::Event& event) {
     }
     return;
   }
+  // Indentation between elements: white space holds nothing to check.
+  if (is_xml_space_only(event.content)) {
+    if (!inside_root_) first_token_ = false;
+    return;
+  }
   const xml::TextFault fault = xml::check_character_data(event.content, true);
   if (fault.kind != xml::TextFault::kNone) {
     throw_text_fault(fault, event.content, "XML text", "XML text", event.begin);
