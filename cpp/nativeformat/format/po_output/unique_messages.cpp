@@ -13,7 +13,15 @@ namespace {
 // so that no context and msgid pair can spell another (a document's texts may hold a NUL),
 // then the msgid.
 std::string message_key(const std::optional<std::string>& msgctxt, std::string_view msgid) {
-  std::string key = msgctxt ? "c" + std::to_string(msgctxt->size()) + ":" + *msgctxt : "n";
+  std::string key;
+  if (msgctxt) {
+    const std::string length = std::to_string(msgctxt->size());
+    key.reserve(2 + length.size() + msgctxt->size() + msgid.size());
+    key.append("c").append(length).append(":").append(*msgctxt);
+  } else {
+    key.reserve(1 + msgid.size());
+    key.push_back('n');
+  }
   key.append(msgid);
   return key;
 }
