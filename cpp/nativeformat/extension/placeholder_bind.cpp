@@ -11,7 +11,9 @@
 #include "data_model.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/one_argument_call.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
@@ -55,6 +57,32 @@ std::vector<ph::PlaceholderOccurrence> detect(const Texts1& given,
   const ph::PlaceholderOptions options = read_options(arguments);
   return py::run_released_when_long(bytes,
                                     [&] { return ph::detect_placeholders_in_text(text, options); });
+}
+
+// The public detect(text) as most callers write it, once per string and without options: the
+// body of the one-argument path in front of nanobind's entry. It does what detect() does
+// with every option at its default; an engine error (a limit) is declined, so the call runs
+// again through nanobind's entry, which raises it as for any other call.
+PyObject* detect_text(PyObject* argument) noexcept {
+  std::vector<ph::PlaceholderOccurrence> found;
+  try {
+    std::size_t bytes = 0;
+    const auto [text] = texts_of(Texts1{argument}, bytes);
+    static const ph::PlaceholderOptions defaults{};
+    found = py::run_released_when_long(
+        bytes, [&] { return ph::detect_placeholders_in_text(text, defaults); });
+  } catch (nb::python_error& error) {
+    error.restore();
+    return nullptr;
+  } catch (...) {
+    return py::kDeclined;
+  }
+  try {
+    return occurrence_records(found).release().ptr();
+  } catch (...) {
+    py::translate_current_exception();
+    return nullptr;
+  }
 }
 
 ph::Projection project(const Texts1& given, const OptionArguments& arguments) {
@@ -178,6 +206,7 @@ void define_public_functions(nb::module_& m) {
         return occurrence_records(detect(text, options));
       },
       std::make_tuple(arg("text").none()));
+  py::install_one_argument_call<&detect_text>(scope.attr("detect"));
   def_with_options<kText, 1>(
       scope, "project", "`text` with every placeholder replaced by a protected token.",
       [](const Texts1& text, const OptionArguments& options) {
