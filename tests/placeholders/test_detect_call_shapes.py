@@ -20,6 +20,9 @@ TEXTS = [
     Text("Hi %s"),
     # Long enough for the scan to run without the interpreter lock.
     "x" * 5000 + "%s {name}",
+    # More occurrences than a call keeps room for, then a short text again.
+    "%s {0} " * 100,
+    "Hi %s",
 ]
 
 

@@ -59,30 +59,42 @@ std::vector<ph::PlaceholderOccurrence> detect(const Texts1& given,
                                     [&] { return ph::detect_placeholders_in_text(text, options); });
 }
 
+// The occurrence vector of the last one-argument detect call, kept for its capacity so the
+// next call does not allocate one. Taken and put back with the interpreter lock held; a call
+// that finds it taken (another thread scanning a long text, a nested call) uses a new one.
+std::vector<ph::PlaceholderOccurrence> spare_occurrences;
+// A vector grown past this many occurrences is released instead of kept.
+constexpr std::size_t kSpareOccurrences = 64;
+
 // The public detect(text) as most callers write it, once per string and without options: the
 // body of the one-argument path in front of nanobind's entry. It does what detect() does
 // with every option at its default; an engine error (a limit) is declined, so the call runs
 // again through nanobind's entry, which raises it as for any other call.
 PyObject* detect_text(PyObject* argument) noexcept {
-  std::vector<ph::PlaceholderOccurrence> found;
+  std::vector<ph::PlaceholderOccurrence> found = std::move(spare_occurrences);
+  spare_occurrences.clear();  // a moved-from vector is left valid, not necessarily empty
   try {
     std::size_t bytes = 0;
     const auto [text] = texts_of(Texts1{argument}, bytes);
     static const ph::PlaceholderOptions defaults{};
-    found = py::run_released_when_long(
-        bytes, [&] { return ph::detect_placeholders_in_text(text, defaults); });
+    py::run_released_when_long(bytes, [&] { ph::detect_placeholders_into(text, defaults, found); });
   } catch (nb::python_error& error) {
     error.restore();
     return nullptr;
   } catch (...) {
     return py::kDeclined;
   }
+  PyObject* result = nullptr;
   try {
-    return occurrence_records(found).release().ptr();
+    result = occurrence_records(found).release().ptr();
   } catch (...) {
     py::translate_current_exception();
-    return nullptr;
   }
+  if (found.capacity() <= kSpareOccurrences) {
+    found.clear();
+    spare_occurrences = std::move(found);
+  }
+  return result;
 }
 
 ph::Projection project(const Texts1& given, const OptionArguments& arguments) {
