@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "placeholder/recognisers.hpp"
 #include "placeholder/scan_context.hpp"
@@ -123,18 +124,16 @@ class Scanner {
     if (found.end - p > options_.max_placeholder_bytes) {
       throw placeholder_too_large(p, options_.max_placeholder_bytes);
     }
-    // Made in place: most texts are short and their occurrences few, so a copy of the two
-    // strings per occurrence is a good part of the scan.
-    PlaceholderOccurrence& occurrence = occurrences_.emplace_back(
-        match.syntax, found.role, found.value_type, std::string(), p, found.end,
-        std::optional<std::size_t>(), std::optional<std::size_t>(),
-        std::string(text_.substr(p, found.end - p)));
+    std::optional<std::size_t> key_start;
+    std::optional<std::size_t> key_end;
+    std::string_view key;
     if (found.key) {
-      occurrence.key_start_byte = found.key->start;
-      occurrence.key_end_byte = found.key->end;
-      occurrence.key = text_.substr(found.key->start, found.key->end - found.key->start);
+      key_start = found.key->start;
+      key_end = found.key->end;
+      key = text_.substr(found.key->start, found.key->end - found.key->start);
     }
-    if (occurrence.key.empty()) {
+    std::array<char, 24> automatic_key{'@'};
+    if (key.empty()) {
       // Keyless placeholders are numbered per family, in text order.
       const auto family = static_cast<std::size_t>(syntax_family(match.syntax));
       const std::uint32_t bit = std::uint32_t{1} << family;
@@ -142,11 +141,17 @@ class Scanner {
         counted_families_ |= bit;
         keyless_counters_[family] = 0;
       }
-      std::array<char, 24> key{'@'};
       const auto written =
-          std::to_chars(key.data() + 1, key.data() + key.size(), keyless_counters_[family]++);
-      occurrence.key.assign(key.data(), written.ptr);
+          std::to_chars(automatic_key.data() + 1, automatic_key.data() + automatic_key.size(),
+                        keyless_counters_[family]++);
+      key = std::string_view(automatic_key.data(),
+                             static_cast<std::size_t>(written.ptr - automatic_key.data()));
     }
+    // Made in place, each string once: most texts are short and their occurrences few, so a
+    // copy of the two strings per occurrence is a good part of the scan.
+    occurrences_.emplace_back(match.syntax, found.role, found.value_type, std::string(key), p,
+                              found.end, key_start, key_end,
+                              std::string(text_.substr(p, found.end - p)));
     if (occurrences_.size() > options_.max_occurrences) {
       throw occurrence_limit_exceeded(options_.max_occurrences);
     }
