@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "pavix/py/record.hpp"
-#include "pavix/py/short_str_cache.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -24,12 +23,6 @@ PyObject* checked(PyObject* object) {
 
 PyObject* new_str(const std::string& text) {
   return checked(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
-}
-
-// A text field's value: short texts ("OK", "%s", "0", a context such as "menu") recur from
-// unit to unit and are shared (see py::short_str); others are made anew.
-PyObject* field_str(const std::string& text) {
-  return checked(py::short_str(text));
 }
 
 // Texts of a unit already made for its source and target, which its targets and extensions
@@ -65,7 +58,7 @@ PyObject* pairs_to_dict(const DataModelClasses& classes, const StringPairs& pair
   for (const auto& [key, value] : pairs) {
     Ref key_object(classes.key(key));
     PyObject* same = made.find(value);
-    Ref value_object(same ? Py_NewRef(same) : field_str(value));
+    Ref value_object(same ? Py_NewRef(same) : new_str(value));
     if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
       throw nanobind::python_error();
     }
@@ -150,7 +143,7 @@ class FieldCall {
     values_[index] = owned;
     mask_ |= 1u << index;
   }
-  void text(std::size_t index, const std::string& value) { set(index, field_str(value)); }
+  void text(std::size_t index, const std::string& value) { set(index, new_str(value)); }
 
   // The value field `index` was given (borrowed), or null.
   PyObject* given(std::size_t index) const {
@@ -257,7 +250,7 @@ PyObject* build_target_data_object(const DataModelClasses& classes, const Target
   if (target.text) {
     // Readers of interchange files repeat a unit's first target as its legacy `target`.
     PyObject* same = made.find(*target.text);
-    call.set(0, same ? Py_NewRef(same) : field_str(*target.text));
+    call.set(0, same ? Py_NewRef(same) : new_str(*target.text));
   }
   set_status(call, 1, classes, target.status);
   call.optional_object(2, target.tags,
