@@ -8,30 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "harness.hpp"
 #include "interchange/file_line_source.hpp"
 
 namespace pavix::interchange {
 namespace {
 
-// Every line as "line:depth:[content]@offset", then "end" or the diagnostic with its offset
-// and the end position.
 std::vector<std::string> lines_of(LineSource& source) {
-  std::vector<std::string> out;
-  for (;;) {
-    LineRead read = source.next_line();
-    if (auto* line = std::get_if<LineContext>(&read)) {
-      out.push_back(std::to_string(line->line) + ":" + std::to_string(line->depth) + ":[" +
-                    std::string(line->content()) + "]@" + std::to_string(line->start_offset));
-      continue;
-    }
-    if (auto* failure = std::get_if<SyntaxDiagnostic>(&read)) {
-      out.push_back(diagnostic_text(*failure) + " @" + std::to_string(failure->span.start_offset));
-    } else {
-      const TextPosition end = source.end_position();
-      out.push_back("end " + std::to_string(end.line) + " @" + std::to_string(end.offset));
-    }
-    return out;
-  }
+  return testing_support::listed_lines(source, testing_support::EndMark::with_position);
 }
 
 std::vector<std::string> file_lines(const std::string& text, LineLimits limits) {
