@@ -7,6 +7,9 @@ In one run, each step in a fresh interpreter so that its peak RSS is its own:
 3. The same document as a JSON dump built with `json` from the same records, read with
    json.load, the way a user without pavix would load it: MB/s and peak RSS (target: the
    reader at least 10x faster).
+An extra row reads the N units through read_target_batch for a locale no unit has, with
+include_missing=False: the whole file is decoded but no Python object is made, so the
+difference to the read_batch row is what building the (id, Data) pairs costs.
 
 Files go to the system temporary directory. PAVIX_BENCH_UNITS changes N (default 1000000).
 """
@@ -60,6 +63,20 @@ start = time.perf_counter()
 reader = native.PavixReader(path)
 count = 0
 while batch := reader.read_batch(16384):
+    count += len(batch)
+reader.close()
+report(seconds=time.perf_counter() - start, units=count)
+"""
+)
+
+DECODE_ONLY = (
+    COMMON
+    + """
+path = sys.argv[1]
+start = time.perf_counter()
+reader = native.PavixReader(path)
+count = 0
+while batch := reader.read_target_batch("zz", include_missing=False, batch_size=16384):
     count += len(batch)
 reader.close()
 report(seconds=time.perf_counter() - start, units=count)
@@ -129,6 +146,9 @@ def main():
     read = run(READ, full)
     assert read["units"] == UNITS
     rows.append(("PavixReader.read_batch", UNITS, size, read))
+    decoded = run(DECODE_ONLY, full)
+    assert decoded["units"] == 0
+    rows.append(("  decoding only, no objects", UNITS, size, decoded))
     json_dump(dump, UNITS)
     loaded = run(JSON_LOAD, dump)
     assert loaded["units"] == UNITS
@@ -142,6 +162,13 @@ def main():
     print(
         f"reading: {loaded['seconds'] / read['seconds']:.1f}x faster than json.load "
         "(the reader also builds every Data object; json.load only builds dicts)"
+    )
+    per_unit = 1e6 / UNITS
+    print(
+        f"per unit: read_batch {read['seconds'] * per_unit:.2f} us "
+        f"(decoding {decoded['seconds'] * per_unit:.2f} us, building the pairs "
+        f"{(read['seconds'] - decoded['seconds']) * per_unit:.2f} us), "
+        f"json.load {loaded['seconds'] * per_unit:.2f} us"
     )
     for path in (quarter, full, dump):
         path.unlink()

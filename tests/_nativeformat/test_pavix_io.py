@@ -338,6 +338,56 @@ def test_an_error_after_units_is_deferred_and_then_closes(tmp_path):
         reader.read_batch(0)
 
 
+# Batches are decoded a few hundred units at a time; sizes and errors on either side of
+# those steps.
+@pytest.mark.parametrize("count", [255, 256, 257, 600])
+@pytest.mark.parametrize("size", [1, 255, 256, 257, 16384])
+def test_batches_hold_every_unit_in_order(tmp_path, count, size):
+    path = tmp_path / "n.pavix"
+    path.write_text(units_text(count))
+    reader = native.PavixReader(str(path))
+    lengths, ids = [], []
+    while batch := reader.read_batch(size):
+        lengths.append(len(batch))
+        ids += [unit_id for unit_id, _ in batch]
+    assert ids == [f"u{i}" for i in range(count)]
+    assert lengths == [size] * (count // size) + ([count % size] if count % size else [])
+
+
+@pytest.mark.parametrize("broken", [1, 255, 256, 257, 300])
+def test_an_error_deep_in_a_batch_is_deferred(tmp_path, broken):
+    path = tmp_path / "late.pavix"
+    path.write_text(units_text(600, broken=broken))
+    reader = native.PavixReader(str(path))
+    assert [u for u, _ in reader.read_batch(16384)] == [f"u{i}" for i in range(broken)]
+    with pytest.raises(ValueError, match="^PVX017 at line .*: source requires a quoted"):
+        reader.read_batch(16384)
+    assert reader.closed is True
+
+
+@pytest.mark.parametrize("fail_at", [0, 1, 255, 256, 400])
+def test_a_failed_build_still_consumes_its_batch(tmp_path, monkeypatch, fail_at):
+    from pavix.data import structure
+
+    path = tmp_path / "f.pavix"
+    path.write_text(units_text(900))
+    reader = native.PavixReader(str(path))
+    assert len(reader.read_batch(100)) == 100
+    built = []
+
+    def refusing(*args, **kwargs):
+        if len(built) == fail_at:
+            raise KeyError("refused")
+        built.append(args)
+        return Data(*args, **kwargs)
+
+    monkeypatch.setattr(structure, "Data", refusing)
+    with pytest.raises(KeyError, match="refused"):
+        reader.read_batch(500)
+    monkeypatch.undo()
+    assert [u for u, _ in reader.read_batch(16384)] == [f"u{i}" for i in range(600, 900)]
+
+
 @pytest.mark.parametrize("size", [0, 16385])
 def test_batch_size_range(tmp_path, size):
     reader = native.PavixReader(str(write_file(tmp_path / "r.pavix", [("u", unit())])))

@@ -249,3 +249,57 @@ def test_attribute_reads_during_a_batch_fail_at_once(write):
     errors = attribute_read_errors_during_batches(reader, "target_locale")
     assert set(errors) <= {"Already mutably borrowed"}
     assert errors, "no attribute read overlapped a running batch"
+
+
+# Byte runs that are not UTF-8, and texts that are, placed at every offset of the first 40
+# bytes of a line (ASCII or mixed before them), so that every block the check skips at once
+# ends before, inside and after them. Python's decoder is the oracle for where the first
+# fault lies and how long it is.
+UTF8_SAMPLES = [
+    b"\x80",
+    b"\xff",
+    b"\xc0\xaf",
+    b"\xc2",
+    b"\xc2A",
+    b"\xe0\x80\x80",
+    b"\xe2\x82",
+    b"\xe2\x82A",
+    b"\xed\xa0\x80",
+    b"\xef\xbf",
+    b"\xf0\x8f\xbf\xbf",
+    b"\xf0\x9f\x98",
+    b"\xf4\x90\x80\x80",
+    b"\xf5\x80\x80\x80",
+    "é€😀".encode(),
+    "Ж日\u00a0".encode(),
+]
+
+
+def utf8_verdict(line: bytes) -> str:
+    """The reader's wording of the first fault of `line`, or "" when it is UTF-8."""
+    try:
+        line.decode("utf-8")
+    except UnicodeDecodeError as fault:
+        if fault.reason == "unexpected end of data":
+            return f"incomplete utf-8 byte sequence from index {fault.start}"
+        length = fault.end - fault.start
+        return f"invalid utf-8 sequence of {length} bytes from index {fault.start}"
+    return ""
+
+
+@pytest.mark.parametrize("filler", [b"a", "ß".encode()])
+def test_utf8_faults_are_found_where_the_decoder_finds_them(write, filler):
+    for sample in UTF8_SAMPLES:
+        for offset in range(40):
+            prefix = (filler * offset)[:offset] if len(filler) == 1 else filler * (offset // 2)
+            for line in (b'msgid "' + prefix + sample + b'"', b'msgid "' + prefix + sample):
+                path = write(b'msgstr ""\n\n' + line + b'\nmsgstr ""\n')
+                verdict = utf8_verdict(line)
+                if not verdict:
+                    if line.endswith(b'"'):
+                        ((_, data),) = PoReader(path).read_batch(5)
+                        assert data.source.encode() == prefix + sample
+                    continue
+                with pytest.raises(ValueError) as caught:
+                    PoReader(path).read_batch(5)
+                assert str(caught.value) == f"{path}:3: PO input is not valid UTF-8: {verdict}"

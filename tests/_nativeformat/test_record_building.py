@@ -218,6 +218,45 @@ def test_short_dict_keys_are_shared_within_a_call(key, shared):
     assert first.extensions == {key: "1"}
 
 
+def test_dict_keys_are_shared_from_call_to_call():
+    records = batch(Data("a", extensions={"po_msgctxt": "menu"}))
+    first, second = records.to_units()[0], records.to_units()[0]
+    assert next(iter(first.extensions)) is next(iter(second.extensions))
+
+
+def test_keys_that_meet_in_the_memo_keep_their_own_texts():
+    # More keys than the memo has places, of every length it keeps and beyond.
+    keys = [f"key {i}" for i in range(6000)] + ["k" * 63 + c for c in "abé"] + ["ключ", "鍵"]
+    units = [Data("s", extensions={key: str(i)}) for i, key in enumerate(keys)]
+    for _ in range(2):
+        assert batch(*units).to_units(batch_size=500) == units
+
+
+@pytest.mark.parametrize(
+    ("value", "shared_with"),
+    [
+        ("Open the file", "source"),
+        ("Datei öffnen", "target"),
+        # The same length, another text: a text of its own.
+        ("Open the fill", None),
+        ("Datei öffnet", None),
+    ],
+)
+def test_texts_equal_to_the_source_or_target_share_their_str(value, shared_with):
+    unit = Data(
+        "Open the file",
+        target="Datei öffnen",
+        targets={"de": structure.TargetData(value), "fr": structure.TargetData("Ouvrir")},
+        extensions={"po_msgid": value},
+    )
+    (back,) = batch(unit).to_units()
+    assert back == unit
+    texts = (back.extensions["po_msgid"], back.targets["de"].text)
+    assert texts == (value, value)
+    if shared_with:
+        assert all(text is getattr(back, shared_with) for text in texts)
+
+
 def test_a_document_is_built_from_its_header_and_units():
     units = [Data("a"), Data("b", target="B"), Data("c")]
     document = batch(*units).to_document(
@@ -299,6 +338,7 @@ def test_another_record_class_in_a_class_place_is_called_by_keyword(monkeypatch)
     [
         Data("s"),
         Data("s", target="t", status=TranslationStatus.NEW, extensions={"k": "v"}),
+        Data("é", target="s", targets={"de": structure.TargetData("s")}, extensions={"k": "é"}),
         Data(
             "s",
             plural=Plural("v", 2, PluralCategory.FEW),
@@ -307,7 +347,7 @@ def test_another_record_class_in_a_class_place_is_called_by_keyword(monkeypatch)
             tags=Tags({"k": TieData("k", TieType.BR, order=-1)}),
         ),
     ],
-    ids=["defaults", "plain", "nested"],
+    ids=["defaults", "plain", "shared texts", "nested"],
 )
 def test_records_filled_natively_behave_as_records_a_user_builds(unit):
     import copy

@@ -599,3 +599,36 @@ def test_the_waiting_coroutine_gets_what_is_thrown_into_the_awaitable():
         return items
 
     assert run(scenario()) == [0, 1, 2]
+
+
+def test_taking_items_from_the_batch_in_hand_starts_no_collection():
+    # The awaitable of each step is made again from the memory of dropped ones (more of them
+    # dropped at once than are kept), so stepping through a batch allocates no container and
+    # never runs the cyclic collector, even with a threshold of one.
+    collections = []
+
+    def count(phase, info):
+        if phase == "start":
+            collections.append(info["generation"])
+
+    async def scenario():
+        bridge, first = await bridge_with_batch_in_hand(range(600))
+        held = [bridge.__anext__() for _ in range(50)]
+        taken = [first, *[await awaitable for awaitable in reversed(held)]]
+        del held
+        gc.callbacks.append(count)
+        threshold = gc.get_threshold()
+        gc.set_threshold(1)
+        try:
+            for _ in range(500):
+                taken.append(await bridge.__anext__())
+        finally:
+            gc.set_threshold(*threshold)
+            gc.callbacks.remove(count)
+        rest = [item async for item in bridge]
+        return taken + rest
+
+    items = run(scenario())
+    assert items[:1] == [0] and sorted(items[1:51]) == list(range(1, 51))
+    assert items[51:] == list(range(51, 600))
+    assert collections == []

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pavix/py/text_memo.hpp"
+
 namespace pavix::nativeformat {
 namespace {
 
@@ -90,22 +92,30 @@ PyObject* DataModelClasses::plural_category(NativePluralCategory category) const
   return member(plural_categories_, kPluralCategories, static_cast<std::size_t>(category));
 }
 
-PyObject* DataModelClasses::shared(SharedTexts& texts, const std::string& text) {
-  // Bounds the memo: longer texts rarely repeat, and a batch of many distinct texts stops
-  // sharing instead of growing without limit.
-  constexpr std::size_t kLongestSharedKey = 64;
-  constexpr std::size_t kMostSharedKeys = 4096;
-  auto make = [&] {
-    return checked(
-        Ref(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()))));
-  };
-  if (text.size() > kLongestSharedKey) return make().release();
-  if (auto found = texts.find(text); found != texts.end()) {
-    return Py_NewRef(found->second.get());
-  }
-  Ref made = make();
-  if (texts.size() < kMostSharedKeys) texts.emplace(text, made);
-  return made.release();
+namespace {
+
+// Keys name a few hundred things at most (locales, extension and attribute names, tag keys);
+// timestamps repeat less, and a unique one only ever takes a slot of its own memo.
+py::TextMemo<4096> g_keys;
+py::TextMemo<1024> g_timestamps;
+
+template <std::size_t kSlots>
+PyObject* memo_text(py::TextMemo<kSlots>& memo, std::string_view text, std::size_t& to_store) {
+  bool stored = false;
+  PyObject* made = memo.get(text, to_store > 0, stored);
+  if (!made) throw nanobind::python_error();
+  if (stored) --to_store;
+  return made;
+}
+
+}  // namespace
+
+PyObject* DataModelClasses::key(std::string_view text) const {
+  return memo_text(g_keys, text, keys_to_store_);
+}
+
+PyObject* DataModelClasses::timestamp(std::string_view text) const {
+  return memo_text(g_timestamps, text, timestamps_to_store_);
 }
 
 }  // namespace pavix::nativeformat

@@ -13,8 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
-#include <unordered_map>
+#include <string_view>
 
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
@@ -61,22 +60,24 @@ class DataModelClasses {
   PyObject* plural_category(NativePluralCategory category) const;
 
   // A new reference to a `str` of `text` for use as a dict key (locales, extension and
-  // attribute keys). Short keys repeat across the units of a batch, so each is made once per
-  // call and shared, as a JSON reader shares the member names it has seen.
-  PyObject* key(const std::string& text) const { return shared(keys_, text); }
+  // attribute keys). Short keys (up to 64 bytes) repeat across units and calls, so each is
+  // made once and shared through a bounded process-wide memo (see py::TextMemo), as a JSON
+  // reader shares the member names it has seen. A call adds at most 4096 texts to the memo:
+  // past that, texts the memo lacks are made anew, not shared.
+  PyObject* key(std::string_view text) const;
 
   // The same for metadata timestamps, which files often repeat from unit to unit; kept apart
   // from the keys so that unique timestamps never crowd the keys out.
-  PyObject* timestamp(const std::string& text) const { return shared(timestamps_, text); }
+  PyObject* timestamp(std::string_view text) const;
 
  private:
   mutable std::array<py::Ref, static_cast<std::size_t>(ModelClass::count)> classes_;
   mutable std::shared_ptr<const py::EnumMembers::Snapshot> statuses_, tie_types_,
       plural_categories_;
-  using SharedTexts = std::unordered_map<std::string, py::Ref>;
-  static PyObject* shared(SharedTexts& texts, const std::string& text);
-
-  mutable SharedTexts keys_, timestamps_;
+  // How many more texts this call may add to each memo.
+  mutable std::size_t keys_to_store_ = kMostStoredPerCall;
+  mutable std::size_t timestamps_to_store_ = kMostStoredPerCall;
+  static constexpr std::size_t kMostStoredPerCall = 4096;
 };
 
 // The name the placeholder bindings use.

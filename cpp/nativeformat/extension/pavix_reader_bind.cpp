@@ -2,6 +2,8 @@
 // projected onto one target locale. Reading and decoding run with the interpreter lock
 // released; the objects of a batch are built after it is taken back. An error met after
 // some units of a batch is kept and raised by the next batch call, so no unit read is lost.
+// The decoded units of a chunk live in a buffer the reader keeps: its capacity serves the
+// next chunk, and the records are freed at the start of that chunk, without the lock.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 
@@ -31,12 +33,13 @@ namespace ix = pavix::interchange;
 using pavix::nativeformat::ExclusiveUse;
 
 constexpr std::uint64_t kMaxBatchSize = 16384;
-constexpr std::size_t kReservedUnits = 256;
+constexpr std::uint64_t kChunkUnits = 256;
 
 struct PavixReaderObject {
   std::unique_ptr<ix::InterchangeFileReader> reader;
   pavix::unit::DocumentHeader header;
   std::optional<ix::ReaderError> deferred;
+  std::vector<ix::IdentifiedUnit> units;  // the last chunk, until the next one starts
   bool busy = false;
 };
 
@@ -48,7 +51,7 @@ void construct(PavixReaderObject* self, nb::handle path) {
   }
   auto reader = std::move(std::get<0>(opened));
   pavix::unit::DocumentHeader header = reader->header();
-  new (self) PavixReaderObject{std::move(reader), std::move(header), std::nullopt, false};
+  new (self) PavixReaderObject{std::move(reader), std::move(header), std::nullopt, {}, false};
 }
 
 // Suspends the interpreter's cyclic garbage collector for a scope, if it was enabled.
@@ -65,30 +68,41 @@ class CollectorPause {
   bool was_enabled_;
 };
 
-struct Batch {
-  std::vector<ix::IdentifiedUnit> units;
-  std::optional<ix::SyntaxDiagnostic> failure;
-};
-
-// Reads until `size` units are collected (those `keep` accepts) or the file ends.
+// Reads into `units` (emptied first) until `size` units are collected (those `keep`
+// accepts) or the file ends; the diagnostic that stopped the reading, if any.
 template <class Keep>
-Batch read_units(ix::InterchangeFileReader& reader, std::uint64_t size, Keep keep) {
-  Batch batch;
-  batch.units.reserve(std::min<std::size_t>(size, kReservedUnits));
-  while (batch.units.size() < size) {
+std::optional<ix::SyntaxDiagnostic> read_units(ix::InterchangeFileReader& reader,
+                                               std::vector<ix::IdentifiedUnit>& units,
+                                               std::uint64_t size, Keep keep) {
+  units.clear();
+  while (units.size() < size) {
     ix::UnitRead read = reader.next_unit();
     if (auto* unit = std::get_if<ix::IdentifiedUnit>(&read)) {
-      if (keep(unit->second)) batch.units.push_back(std::move(*unit));
+      if (keep(unit->second)) units.push_back(std::move(*unit));
     } else if (auto* failure = std::get_if<ix::SyntaxDiagnostic>(&read)) {
-      batch.failure = std::move(*failure);
-      break;
+      return std::move(*failure);
     } else {
       break;
     }
   }
-  return batch;
+  return std::nullopt;
 }
 
+// Appends the (id, Data) pair of each unit to `result`.
+void append_pairs(const pavix::nativeformat::DataModelClasses& classes,
+                  const std::vector<ix::IdentifiedUnit>& units, PyObject* result) {
+  for (const auto& [id, record] : units) {
+    pavix::py::Ref data(pavix::nativeformat::build_data_object(classes, record));
+    pavix::py::Ref key(PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size())));
+    if (!key) throw nb::python_error();
+    pavix::py::Ref pair(PyTuple_Pack(2, key.get(), data.get()));
+    if (!pair || PyList_Append(result, pair.get()) < 0) throw nb::python_error();
+  }
+}
+
+// A batch is decoded and built a chunk of units at a time: the records of a chunk are still
+// in the processor's cache when their objects are made, and their memory serves the next
+// chunk. The lock is released for each chunk's decoding.
 template <class Keep>
 nb::list read_batch_with(PavixReaderObject& self, std::uint64_t batch_size, Keep keep) {
   if (batch_size < 1 || batch_size > kMaxBatchSize) {
@@ -102,29 +116,44 @@ nb::list read_batch_with(PavixReaderObject& self, std::uint64_t batch_size, Keep
     pavix::nativeformat::reader_error_to_pyerr(std::move(error));
   }
   if (!self.reader) throw pavix::RuntimeError("Pavix reader is closed");
-  Batch batch = pavix::py::run_released([&] { return read_units(*self.reader, batch_size, keep); });
-  if (batch.failure) {
-    if (batch.units.empty()) {
-      self.reader.reset();
-      pavix::nativeformat::reader_error_to_pyerr(std::move(*batch.failure));
-    }
-    self.deferred = std::move(*batch.failure);
-  }
-  // A batch makes tens of thousands of containers that all survive it; collections triggered
-  // by their allocation would only walk them again and again.
-  CollectorPause pause;
+  std::vector<ix::IdentifiedUnit>& units = self.units;
   const auto classes = pavix::nativeformat::load_data_classes();
-  nb::list result = nb::steal<nb::list>(PyList_New(static_cast<Py_ssize_t>(batch.units.size())));
-  if (!result.is_valid()) throw nb::python_error();
-  for (std::size_t i = 0; i < batch.units.size(); ++i) {
-    auto& [id, record] = batch.units[i];
-    pavix::py::Ref data(pavix::nativeformat::build_data_object(classes, record));
-    PyObject* key = PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size()));
-    if (!key) throw nb::python_error();
-    PyObject* pair = PyTuple_Pack(2, key, data.get());
-    Py_DECREF(key);
-    if (!pair) throw nb::python_error();
-    PyList_SET_ITEM(result.ptr(), static_cast<Py_ssize_t>(i), pair);
+  nb::list result;
+  std::uint64_t collected = 0;
+  // A failed build still consumes the whole batch from the file, as a batch decoded in one
+  // piece would: the rest is decoded and dropped before the exception goes on.
+  auto drop_rest = [&] {
+    while (collected < batch_size && !self.deferred) {
+      const std::uint64_t want = std::min(batch_size - collected, kChunkUnits);
+      auto failure =
+          pavix::py::run_released([&] { return read_units(*self.reader, units, want, keep); });
+      collected += units.size();
+      if (failure) self.deferred = std::move(*failure);
+      if (units.size() < want) break;
+    }
+  };
+  while (collected < batch_size) {
+    const std::uint64_t want = std::min(batch_size - collected, kChunkUnits);
+    std::optional<ix::SyntaxDiagnostic> failure =
+        pavix::py::run_released([&] { return read_units(*self.reader, units, want, keep); });
+    collected += units.size();
+    if (failure) {
+      if (collected == 0) {
+        self.reader.reset();
+        pavix::nativeformat::reader_error_to_pyerr(std::move(*failure));
+      }
+      self.deferred = std::move(*failure);
+    }
+    try {
+      // A batch makes tens of thousands of containers that all survive it; collections
+      // triggered by their allocation would only walk them again and again.
+      CollectorPause pause;
+      append_pairs(classes, units, result.ptr());
+    } catch (...) {
+      drop_rest();
+      throw;
+    }
+    if (self.deferred || units.size() < want) break;
   }
   return result;
 }
@@ -151,6 +180,7 @@ void close_reader(PavixReaderObject& self) {
   ExclusiveUse use(self.busy);
   self.reader.reset();
   self.deferred.reset();
+  std::vector<ix::IdentifiedUnit>().swap(self.units);
 }
 
 const pavix::unit::DocumentHeader& header(const PavixReaderObject& self) {

@@ -11,7 +11,9 @@
 #include "data_model.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/one_argument_call.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
@@ -55,6 +57,44 @@ std::vector<ph::PlaceholderOccurrence> detect(const Texts1& given,
   const ph::PlaceholderOptions options = read_options(arguments);
   return py::run_released_when_long(bytes,
                                     [&] { return ph::detect_placeholders_in_text(text, options); });
+}
+
+// The occurrence vector of the last one-argument detect call, kept for its capacity so the
+// next call does not allocate one. Taken and put back with the interpreter lock held; a call
+// that finds it taken (another thread scanning a long text, a nested call) uses a new one.
+std::vector<ph::PlaceholderOccurrence> spare_occurrences;
+// A vector grown past this many occurrences is released instead of kept.
+constexpr std::size_t kSpareOccurrences = 64;
+
+// The public detect(text) as most callers write it, once per string and without options: the
+// body of the one-argument path in front of nanobind's entry. It does what detect() does
+// with every option at its default; an engine error (a limit) is declined, so the call runs
+// again through nanobind's entry, which raises it as for any other call.
+PyObject* detect_text(PyObject* argument) noexcept {
+  std::vector<ph::PlaceholderOccurrence> found = std::move(spare_occurrences);
+  spare_occurrences.clear();  // a moved-from vector is left valid, not necessarily empty
+  try {
+    std::size_t bytes = 0;
+    const auto [text] = texts_of(Texts1{argument}, bytes);
+    static const ph::PlaceholderOptions defaults{};
+    py::run_released_when_long(bytes, [&] { ph::detect_placeholders_into(text, defaults, found); });
+  } catch (nb::python_error& error) {
+    error.restore();
+    return nullptr;
+  } catch (...) {
+    return py::kDeclined;
+  }
+  PyObject* result = nullptr;
+  try {
+    result = occurrence_records(found).release().ptr();
+  } catch (...) {
+    py::translate_current_exception();
+  }
+  if (found.capacity() <= kSpareOccurrences) {
+    found.clear();
+    spare_occurrences = std::move(found);
+  }
+  return result;
 }
 
 ph::Projection project(const Texts1& given, const OptionArguments& arguments) {
@@ -178,6 +218,7 @@ void define_public_functions(nb::module_& m) {
         return occurrence_records(detect(text, options));
       },
       std::make_tuple(arg("text").none()));
+  py::install_one_argument_call<&detect_text>(scope.attr("detect"));
   def_with_options<kText, 1>(
       scope, "project", "`text` with every placeholder replaced by a protected token.",
       [](const Texts1& text, const OptionArguments& options) {

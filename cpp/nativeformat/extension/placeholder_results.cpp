@@ -107,6 +107,43 @@ std::array<Ref, 9> occurrence_fields(const ph::PlaceholderOccurrence& found, Ref
   return fields;
 }
 
+// Sets the items of `out` to the records of `found`: filled natively when `fill` (the module
+// holds the package's class), else by calling `record`.
+void fill_occurrences(PyObject* out, const std::vector<ph::PlaceholderOccurrence>& found,
+                      PyObject* record, bool fill, const py::EnumMembers::Snapshot& syntax,
+                      const py::EnumMembers::Snapshot& role,
+                      const py::EnumMembers::Snapshot& value_type) {
+  const py::GcPause pause;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const auto& occurrence = found[i];
+    // Made straight into the field array: a detect call builds one or two of these per text,
+    // so every move and check of a field shows.
+    std::array<PyObject*, 9> values{
+        Py_NewRef(syntax.member(static_cast<std::size_t>(occurrence.syntax))),
+        Py_NewRef(role.member(static_cast<std::size_t>(occurrence.role))),
+        Py_NewRef(value_type.member(static_cast<std::size_t>(occurrence.value_type))),
+        py::short_str(occurrence.key),
+        PyLong_FromSize_t(occurrence.start_byte),
+        PyLong_FromSize_t(occurrence.end_byte),
+        occurrence.key_start_byte ? PyLong_FromSize_t(*occurrence.key_start_byte)
+                                  : Py_NewRef(Py_None),
+        occurrence.key_end_byte ? PyLong_FromSize_t(*occurrence.key_end_byte) : Py_NewRef(Py_None),
+        py::short_str(occurrence.original_text)};
+    bool complete = true;
+    for (PyObject* value : values) complete = complete && value != nullptr;
+    PyObject* made = nullptr;
+    if (!complete) {
+      for (PyObject* value : values) Py_XDECREF(value);
+    } else if (fill) {
+      made = kOccurrenceFields.build(record, values.data(), (1u << values.size()) - 1);
+    } else {
+      made = PyObject_Vectorcall(record, values.data(), values.size(), nullptr);
+      for (PyObject* value : values) Py_DECREF(value);
+    }
+    PyTuple_SET_ITEM(out, static_cast<Py_ssize_t>(i), checked(made));
+  }
+}
+
 nb::object tag_map_of(const ph::Projection& projection) {
   const DataModelClasses classes = load_data_classes();
   const py::GcPause pause;
@@ -124,38 +161,20 @@ nb::object occurrence_records(const std::vector<ph::PlaceholderOccurrence>& foun
   Ref out(checked(PyTuple_New(static_cast<Py_ssize_t>(found.size()))));
   if (found.empty()) return nb::steal(out.release());
   const nb::object record = py::current_value(kOccurrence);
-  const auto syntax = py::current_members(syntaxes());
-  const auto role = py::current_members(roles());
-  const auto value_type = py::current_members(value_types());
   const bool fill = kOccurrenceFields.fits(record.ptr());
-  const py::GcPause pause;
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    const auto& occurrence = found[i];
-    // Made straight into the field array: a detect call builds one or two of these per text,
-    // so every move and check of a field shows.
-    std::array<PyObject*, 9> values{
-        Py_NewRef(syntax->member(static_cast<std::size_t>(occurrence.syntax))),
-        Py_NewRef(role->member(static_cast<std::size_t>(occurrence.role))),
-        Py_NewRef(value_type->member(static_cast<std::size_t>(occurrence.value_type))),
-        py::short_str(occurrence.key),
-        PyLong_FromSize_t(occurrence.start_byte),
-        PyLong_FromSize_t(occurrence.end_byte),
-        occurrence.key_start_byte ? PyLong_FromSize_t(*occurrence.key_start_byte)
-                                  : Py_NewRef(Py_None),
-        occurrence.key_end_byte ? PyLong_FromSize_t(*occurrence.key_end_byte) : Py_NewRef(Py_None),
-        py::short_str(occurrence.original_text)};
-    bool complete = true;
-    for (PyObject* value : values) complete = complete && value != nullptr;
-    PyObject* made = nullptr;
-    if (!complete) {
-      for (PyObject* value : values) Py_XDECREF(value);
-    } else if (fill) {
-      made = kOccurrenceFields.build(record.ptr(), values.data(), (1u << values.size()) - 1);
-    } else {
-      made = PyObject_Vectorcall(record.ptr(), values.data(), values.size(), nullptr);
-      for (PyObject* value : values) Py_DECREF(value);
-    }
-    PyTuple_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i), checked(made));
+  // Once the members are known, a call that fills records runs no interpreter code, so it
+  // reads them without sharing a snapshot; otherwise each is held while the class is called.
+  const py::EnumMembers::Snapshot* syntax = syntaxes().peek();
+  const py::EnumMembers::Snapshot* role = roles().peek();
+  const py::EnumMembers::Snapshot* value_type = value_types().peek();
+  if (fill && syntax && role && value_type) {
+    fill_occurrences(out.get(), found, record.ptr(), true, *syntax, *role, *value_type);
+  } else {
+    const auto held_syntax = py::current_members(syntaxes());
+    const auto held_role = py::current_members(roles());
+    const auto held_value_type = py::current_members(value_types());
+    fill_occurrences(out.get(), found, record.ptr(), fill, *held_syntax, *held_role,
+                     *held_value_type);
   }
   return nb::steal(out.release());
 }

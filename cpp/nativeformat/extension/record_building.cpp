@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "pavix/py/record.hpp"
@@ -24,12 +25,40 @@ PyObject* new_str(const std::string& text) {
   return checked(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
 }
 
+// Texts of a unit already made for its source and target, which its targets and extensions
+// often repeat (a PO reader keeps the msgid beside the source, interchange readers repeat
+// the first target as the legacy target): an equal text shares their `str`, which saves
+// decoding, allocating and later freeing a copy. Objects are borrowed from the record being
+// filled.
+struct MadeTexts {
+  static constexpr std::size_t kMost = 2;
+  std::array<std::string_view, kMost> texts{};
+  std::array<PyObject*, kMost> objects{};
+  std::size_t count = 0;
+
+  void add(const std::string& text, PyObject* object) {
+    if (object && count < kMost) {
+      texts[count] = text;
+      objects[count++] = object;
+    }
+  }
+
+  PyObject* find(const std::string& text) const {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (texts[i].size() == text.size() && texts[i] == text) return objects[i];
+    }
+    return nullptr;
+  }
+};
+
 // A new dict of the pairs in order, with shared key objects.
-PyObject* pairs_to_dict(const DataModelClasses& classes, const StringPairs& pairs) {
+PyObject* pairs_to_dict(const DataModelClasses& classes, const StringPairs& pairs,
+                        const MadeTexts& made = {}) {
   Ref out(checked(PyDict_New()));
   for (const auto& [key, value] : pairs) {
     Ref key_object(classes.key(key));
-    Ref value_object(new_str(value));
+    PyObject* same = made.find(value);
+    Ref value_object(same ? Py_NewRef(same) : new_str(value));
     if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
       throw nanobind::python_error();
     }
@@ -116,6 +145,11 @@ class FieldCall {
   }
   void text(std::size_t index, const std::string& value) { set(index, new_str(value)); }
 
+  // The value field `index` was given (borrowed), or null.
+  PyObject* given(std::size_t index) const {
+    return (mask_ & (1u << index)) ? values_[index] : nullptr;
+  }
+
   void text_unless_empty(std::size_t index, const std::string& value) {
     if (!value.empty()) text(index, value);
   }
@@ -136,8 +170,8 @@ class FieldCall {
     if (value) set(index, checked(PyLong_FromLongLong(*value)));
   }
 
-  void pairs(std::size_t index, const StringPairs& value) {
-    if (!value.empty()) set(index, pairs_to_dict(classes_, value));
+  void pairs(std::size_t index, const StringPairs& value, const MadeTexts& made = {}) {
+    if (!value.empty()) set(index, pairs_to_dict(classes_, value, made));
   }
 
   template <class Optional, class Builder>
@@ -210,9 +244,14 @@ void set_status(FieldCall<N>& call, std::size_t index, const DataModelClasses& c
   if (status) call.set(index, Py_NewRef(classes.status(status)));
 }
 
-PyObject* build_target_data_object(const DataModelClasses& classes, const TargetRecord& target) {
+PyObject* build_target_data_object(const DataModelClasses& classes, const TargetRecord& target,
+                                   const MadeTexts& made) {
   FieldCall call(kTargetDataFields, classes);
-  call.optional_text(0, target.text);
+  if (target.text) {
+    // Readers of interchange files repeat a unit's first target as its legacy `target`.
+    PyObject* same = made.find(*target.text);
+    call.set(0, same ? Py_NewRef(same) : new_str(*target.text));
+  }
   set_status(call, 1, classes, target.status);
   call.optional_object(2, target.tags,
                        [&](const auto& tags) { return build_target_tags_object(classes, tags); });
@@ -225,11 +264,11 @@ PyObject* build_target_data_object(const DataModelClasses& classes, const Target
 }
 
 PyObject* build_targets_dict(const DataModelClasses& classes,
-                             const std::vector<TargetRecord>& targets) {
+                             const std::vector<TargetRecord>& targets, const MadeTexts& made) {
   Ref out(checked(PyDict_New()));
   for (const TargetRecord& target : targets) {
     Ref locale(classes.key(target.locale));
-    Ref built(build_target_data_object(classes, target));
+    Ref built(build_target_data_object(classes, target, made));
     if (PyDict_SetItem(out.get(), locale.get(), built.get()) < 0) {
       throw nanobind::python_error();
     }
@@ -351,7 +390,10 @@ PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& r
   FieldCall call(kDataFields, classes);
   call.text(0, record.source);
   call.optional_text(1, record.target);
-  if (!record.targets.empty()) call.set(2, build_targets_dict(classes, record.targets));
+  MadeTexts made;
+  made.add(record.source, call.given(0));
+  if (record.target) made.add(*record.target, call.given(1));
+  if (!record.targets.empty()) call.set(2, build_targets_dict(classes, record.targets, made));
   call.optional_object(3, record.plural,
                        [&](const auto& plural) { return build_plural_object(classes, plural); });
   call.optional_object(4, record.tags,
@@ -361,7 +403,7 @@ PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& r
   set_comments(call, 7, classes, record.comments);
   call.optional_object(8, record.previous_context, context);
   call.optional_object(9, record.next_context, context);
-  call.pairs(10, record.extensions);
+  call.pairs(10, record.extensions, made);
   return call.call(classes.get(ModelClass::data));
 }
 

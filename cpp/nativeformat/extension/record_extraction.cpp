@@ -242,9 +242,13 @@ TagMapEntry extract_tag_map_entry(PyObject* tie) {
   return entry;
 }
 
-MetaRecord meta_field(const FieldReader& fields, std::size_t index) {
+void read_meta(PyObject* meta, MetaRecord& record);
+
+// Fills `record` (empty) in place: a unit's records are large, and moving them costs more
+// than reading a short text.
+void meta_field(const FieldReader& fields, std::size_t index, MetaRecord& record) {
   Ref meta = fields.get_or_fresh_default(index);
-  return meta ? extract_meta(meta.get()) : MetaRecord{};
+  if (meta) read_meta(meta.get(), record);
 }
 
 CommentRecords comments_field(const FieldReader& fields, std::size_t index) {
@@ -252,8 +256,7 @@ CommentRecords comments_field(const FieldReader& fields, std::size_t index) {
   return comments ? extract_comment_list(comments.get()) : CommentRecords{};
 }
 
-TargetRecord extract_target_entry(PyObject* locale, PyObject* target) {
-  TargetRecord record;
+void read_target_entry(PyObject* locale, PyObject* target, TargetRecord& record) {
   record.locale = text_of(locale);
   const FieldReader fields(target, target_data_shape());
   record.text = optional_text_of(fields.get(0).get());
@@ -270,10 +273,21 @@ TargetRecord extract_target_entry(PyObject* locale, PyObject* target) {
   }
   Ref plural = fields.get(3);
   if (plural.get() != Py_None) record.plural = extract_plural(plural.get());
-  record.meta = meta_field(fields, 4);
+  meta_field(fields, 4, record.meta);
   record.comments = comments_field(fields, 5);
   record.extensions = extensions_field(fields, 6);
-  return record;
+}
+
+void read_meta(PyObject* meta, MetaRecord& record) {
+  const FieldReader fields(meta, meta_shape());
+  record.usage_count = optional_integer_of(fields.get(0).get());
+  record.last_used = optional_text_of(fields.get(1).get());
+  record.first_used = optional_text_of(fields.get(2).get());
+  record.created = optional_text_of(fields.get(3).get());
+  record.updated = optional_text_of(fields.get(4).get());
+  record.max_length = optional_integer_of(fields.get(5).get());
+  record.min_length = optional_integer_of(fields.get(6).get());
+  record.extensions = extensions_field(fields, 7);
 }
 
 }  // namespace
@@ -319,16 +333,8 @@ PluralRecord extract_plural(PyObject* plural) {
 }
 
 MetaRecord extract_meta(PyObject* meta) {
-  const FieldReader fields(meta, meta_shape());
   MetaRecord record;
-  record.usage_count = optional_integer_of(fields.get(0).get());
-  record.last_used = optional_text_of(fields.get(1).get());
-  record.first_used = optional_text_of(fields.get(2).get());
-  record.created = optional_text_of(fields.get(3).get());
-  record.updated = optional_text_of(fields.get(4).get());
-  record.max_length = optional_integer_of(fields.get(5).get());
-  record.min_length = optional_integer_of(fields.get(6).get());
-  record.extensions = extensions_field(fields, 7);
+  read_meta(meta, record);
   return record;
 }
 
@@ -398,14 +404,14 @@ UnitRecord extract_data_record(PyObject* data) {
     require_dict(targets.get(), "targets");
     record.targets.reserve(static_cast<std::size_t>(PyDict_Size(targets.get())));
     walk_dict(targets.get(), [&](PyObject* locale, PyObject* target) {
-      record.targets.push_back(extract_target_entry(locale, target));
+      read_target_entry(locale, target, record.targets.emplace_back());
     });
   }
   Ref plural = fields.get(3);
   if (plural.get() != Py_None) record.plural = extract_plural(plural.get());
   Ref tags = fields.get(4);
   if (tags.get() != Py_None) record.tags = extract_tags_object(tags.get());
-  record.meta = meta_field(fields, 5);
+  meta_field(fields, 5, record.meta);
   record.status = extract_status(fields.get(6).get());
   record.comments = comments_field(fields, 7);
   Ref previous = fields.get(8);

@@ -88,6 +88,9 @@ def _end_batch(items=None):
 
 _WINDOW_MARKER_FIELDS = (None, None, False, True)
 
+# What the consumer holds once its batch is used up and let go (never changed).
+_NO_ITEMS: list = []
+
 
 class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
     """An asynchronous iterator over the items of a blocking source read on worker threads.
@@ -166,6 +169,11 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
             return await self._next_after_batch()
 
     async def _next_after_batch(self) -> T:
+        if self._batch_index >= len(self._current_batch) and self._current_batch:
+            # The used-up batch goes at once, before the next one is built: its items' memory
+            # is free again for the next batch instead of adding to what the window holds.
+            self._current_batch = _NO_ITEMS
+            self._batch_index = 0
         while self._batch_index >= len(self._current_batch):
             if self._closed:
                 raise StopAsyncIteration
@@ -175,17 +183,19 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
             if self._done_after_batch:
                 await self.aclose()
                 raise StopAsyncIteration
-            if self._queue.empty():
+            if not self._queue.empty():
+                batch = self._queue.get_nowait()
+            else:
                 finished = self._finished_window
                 if finished is not None and finished is self._producer:
                     await self._await_run(finished)
                     continue
                 self._ensure_prefetch()
-            self._consumer_waiting = True
-            try:
-                batch = await self._queue.get()
-            finally:
-                self._consumer_waiting = False
+                self._consumer_waiting = True
+                try:
+                    batch = await self._queue.get()
+                finally:
+                    self._consumer_waiting = False
             if batch.window_done:
                 run = self._producer
                 if run is not None:

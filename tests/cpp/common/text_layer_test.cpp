@@ -84,6 +84,14 @@ TEST(TextLayer, EncodesAndCounts) {
   EXPECT_EQ(encode_utf8(U"a\u00e9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
   EXPECT_EQ(encode_utf8(std::u32string(1, 0xD800)), "\xEF\xBF\xBD");
   EXPECT_EQ(code_point_count("a\xC3\xA9\xF0\x9F\x98\x80"), 3u);
+  // Longer texts are counted a word at a time: multi-byte characters across word edges.
+  EXPECT_EQ(code_point_count(""), 0u);
+  EXPECT_EQ(code_point_count("abcdefghijklmnopq"), 17u);
+  EXPECT_EQ(code_point_count("abcdefg\xC3\xA9hijklmno\xF0\x9F\x98\x80p"), 18u);
+  EXPECT_EQ(
+      code_point_count("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"),
+      6u);
+  EXPECT_EQ(code_point_count("\x7F\xC2\x80\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBFz"), 6u);
 }
 
 TEST(ErrorModel, QuotedMessageRendersTheValueAsReprDoes) {

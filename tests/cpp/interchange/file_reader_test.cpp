@@ -111,6 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
             "PVX017 at line 4, column 3: target_locales requires a JSON string array", 0},
         DiagnosticCase{"duplicate_unit", kHead + kUnitA + kUnitA,
                        "PVX009 at line 10, column 1: duplicate unit id a", 1},
+        // A repeated id is reported before anything wrong in its body.
+        DiagnosticCase{"duplicate_unit_with_bad_body",
+                       kHead + kUnitA + "\nunit \"a\" {\n  source = s\n}\n",
+                       "PVX009 at line 10, column 1: duplicate unit id a", 1},
+        DiagnosticCase{"duplicate_unit_never_closed", kHead + kUnitA + "\nunit \"a\" {\n",
+                       "PVX009 at line 10, column 1: duplicate unit id a", 1},
+        DiagnosticCase{"new_unit_with_bad_body",
+                       kHead + kUnitA + "\nunit \"b\" {\n  source = s\n}\n",
+                       "PVX017 at line 11, column 3: source requires a quoted string", 1},
         DiagnosticCase{
             "missing_source", kHead + "unit \"a\" {\n}\n",
             "PVX008 at line 6, column 1: unit block is missing required field \"source\"", 0},

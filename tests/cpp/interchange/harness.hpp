@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "interchange/block.hpp"
+#include "interchange/line.hpp"
 #include "interchange/statement.hpp"
 #include "interchange/written_form.hpp"
 
@@ -47,6 +49,30 @@ inline std::string first_statement(std::string_view input) {
 // Two comment lines first, so that the statement stands on line 3.
 inline std::string on_line_3(std::string_view line) {
   return first_statement("# one\n# two\n" + std::string(line) + "\n");
+}
+
+// Every significant line of `source` as "line:depth:[content]@offset", then the diagnostic
+// with its offset, or the end: "end", or "end LINE @OFFSET" when `end_position` is asked.
+enum class EndMark { plain, with_position };
+inline std::vector<std::string> listed_lines(LineSource& source, EndMark end = EndMark::plain) {
+  std::vector<std::string> out;
+  for (;;) {
+    LineRead read = source.next_line();
+    if (auto* line = std::get_if<LineContext>(&read)) {
+      out.push_back(std::to_string(line->line) + ":" + std::to_string(line->depth) + ":[" +
+                    std::string(line->content()) + "]@" + std::to_string(line->start_offset));
+      continue;
+    }
+    if (auto* failure = std::get_if<SyntaxDiagnostic>(&read)) {
+      out.push_back(diagnostic_text(*failure) + " @" + std::to_string(failure->span.start_offset));
+    } else if (end == EndMark::with_position) {
+      const TextPosition at = source.end_position();
+      out.push_back("end " + std::to_string(at.line) + " @" + std::to_string(at.offset));
+    } else {
+      out.push_back("end");
+    }
+    return out;
+  }
 }
 
 }  // namespace pavix::interchange::testing_support

@@ -120,6 +120,29 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"no_value", "name =", "PVX017 at line 3, column 7: missing property value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Interchange, StringsStopAtTheFirstQuoteEscapeOrControlWhereverItStands) {
+  // Long values are scanned several bytes at a time: each stopping byte is placed at every
+  // position of the first words, after neighbours of the stopping bytes that are plain.
+  const std::string neighbours = "!#[]~ \x7F\xC3\xA9";
+  for (std::size_t at = 0; at < 20; ++at) {
+    const std::string head(at, 'a');
+    const std::string column = std::to_string(6 + at);
+    EXPECT_EQ(on_line_3("v = \"" + head +
+                        "\x01"
+                        "bbb\""),
+              "PVX011 at line 3, column " + column + ": unescaped control character in string");
+    EXPECT_EQ(on_line_3("v = \"" + head + "\x1F\""),
+              "PVX011 at line 3, column " + column + ": unescaped control character in string");
+    EXPECT_EQ(on_line_3("v = \"" + head + "\\nbbbbbbbbbb\""),
+              "property v = \"" + head + "\\nbbbbbbbbbb\"");
+    EXPECT_EQ(
+        on_line_3("v = \"" + head + "\" = 1"),
+        "PVX014 at line 3, column " + std::to_string(6 + at + 2) + ": unexpected trailing content");
+    EXPECT_EQ(on_line_3("v = \"" + head + neighbours + head + "\""),
+              "property v = \"" + head + neighbours + head + "\"");
+  }
+}
+
 TEST(Interchange, ColumnsCountCharactersNotBytes) {
   // "name = é!": the "!" is byte 9 but column 9, because "é" takes two bytes and one column.
   const std::string text = "name = \xC3\xA9!";

@@ -11,24 +11,9 @@
 namespace pavix::interchange {
 namespace {
 
-// Every significant line as "line:depth:[content]@offset", then "end" or the diagnostic.
 std::vector<std::string> lines_of(std::string_view input, LineLimits limits = {}) {
   BufferLineSource source(input, limits);
-  std::vector<std::string> out;
-  for (;;) {
-    LineRead read = source.next_line();
-    if (auto* line = std::get_if<LineContext>(&read)) {
-      out.push_back(std::to_string(line->line) + ":" + std::to_string(line->depth) + ":[" +
-                    std::string(line->content()) + "]@" + std::to_string(line->start_offset));
-      continue;
-    }
-    if (auto* failure = std::get_if<SyntaxDiagnostic>(&read)) {
-      out.push_back(diagnostic_text(*failure) + " @" + std::to_string(failure->span.start_offset));
-    } else {
-      out.push_back("end");
-    }
-    return out;
-  }
+  return testing_support::listed_lines(source);
 }
 
 struct LinesCase {

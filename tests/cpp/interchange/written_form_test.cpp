@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "interchange/lexer.hpp"
 #include "interchange/written_form.hpp"
@@ -53,6 +54,28 @@ INSTANTIATE_TEST_SUITE_P(
                     WrittenCase{"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
                                 "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
                     WrittenCase{"\xC2\x85\xE2\x80\xA8", "\"\xC2\x85\xE2\x80\xA8\""}));
+
+TEST(Interchange, EachEscapeIsFoundWhereverItStandsInALongText) {
+  // Long texts are scanned several bytes at a time: every escaped byte, and the plain bytes
+  // next to them in value, at every position of the first words.
+  const std::string neighbours = "!#[]~ \x7F\xC3\xA9";
+  const std::pair<std::string, std::string> escapes[] = {{"\"", "\\\""},
+                                                         {"\\", "\\\\"},
+                                                         {"\n", "\\n"},
+                                                         {"\x1F", "\\u001f"},
+                                                         {std::string(1, '\0'), "\\u0000"}};
+  for (std::size_t at = 0; at < 20; ++at) {
+    const std::string head(at, 'a');
+    const std::string tail = neighbours + std::string(at, 'b');
+    for (const auto& [raw, escaped] : escapes) {
+      const std::string text = head + raw + tail;
+      std::string written;
+      append_quoted_string(written, text);
+      EXPECT_EQ(written, "\"" + head + escaped + tail + "\"") << at;
+      EXPECT_EQ(escaped_string_length(text), written.size()) << at;
+    }
+  }
+}
 
 TEST(Interchange, WrittenLengthsOfTheExamples) {
   EXPECT_EQ(escaped_string_length("a\""), 5u);

@@ -112,6 +112,33 @@ TEST(Fragments, InnerDeclarationTakesThePlaceOfTheOuterOne) {
             "<pavix-fragment xmlns:a=\"urn:3\" xmlns:b=\"urn:2\"><tu a:x='1'/></pavix-fragment>");
 }
 
+// Units in a row each carry the declarations in scope at their own place, however the scope
+// changed between them (a unit's own declarations, an element that opened or closed, another
+// value for the same prefix).
+TEST(Fragments, EachUnitCarriesItsOwnScope) {
+  const std::string doc =
+      "<tmx xmlns:a='urn:1'><body>"
+      "<tu xmlns:u='urn:u'><note/></tu>"
+      "<tu><note/></tu>"
+      "<g xmlns:g='urn:g1'><tu><note/></tu></g>"
+      "<g xmlns:g='urn:g2'><tu><note/></tu></g>"
+      "<g><tu><note/></tu></g>"
+      "</body></tmx>";
+  const auto result = read_document(doc, tmx());
+  ASSERT_EQ(result.error, "");
+  const std::string heads[] = {
+      "<pavix-fragment xmlns:a=\"urn:1\" xmlns:u=\"urn:u\"><tu xmlns:u='urn:u'>",
+      "<pavix-fragment xmlns:a=\"urn:1\"><tu>",
+      "<pavix-fragment xmlns:a=\"urn:1\" xmlns:g=\"urn:g1\"><tu>",
+      "<pavix-fragment xmlns:a=\"urn:1\" xmlns:g=\"urn:g2\"><tu>",
+      "<pavix-fragment xmlns:a=\"urn:1\"><tu>",
+  };
+  ASSERT_EQ(result.records.size(), std::size(heads));
+  for (std::size_t i = 0; i < std::size(heads); ++i) {
+    EXPECT_EQ(result.records[i].fragment, heads[i] + "<note/></tu></pavix-fragment>") << i;
+  }
+}
+
 TEST(Fragments, WithoutDeclarationsTheWrapperIsBare) {
   const std::string doc = "<tmx><body><tu><note>n</note></tu></body></tmx>";
   EXPECT_EQ(read_document(doc, tmx()).records.at(0).fragment,

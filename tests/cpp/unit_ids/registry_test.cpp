@@ -113,6 +113,34 @@ INSTANTIATE_TEST_SUITE_P(
         SpillCase{"growth_keeps_every_key", repeated(200000, 12), true, 524288}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A key is prepared one registration ahead of its own, so the key prepared in memory just
+// before the spill is registered on disk, where its memory hash means nothing.
+TEST(Registry, PreparedKeysAnswerAsPlainOnesAcrossTheSpill) {
+  UnitIdRegistry registry;
+  const std::uint64_t count = kMaxMemoryKeys + 3000;
+  PreparedKey prepared = registry.prepare_unit_id(sized_key(0, 8));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const PreparedKey next = registry.prepare_unit_id(sized_key(i + 1, 8));
+    auto result = registry.register_unit_id(sized_key(i, 8), i, prepared);
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    ASSERT_EQ(result.value(), (Registration{false, i})) << i;
+    prepared = next;
+  }
+  ASSERT_TRUE(registry.on_disk());
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto plain = registry.register_unit_id(sized_key(i, 8), 7);
+    ASSERT_TRUE(plain.ok());
+    ASSERT_EQ(plain.value(), (Registration{true, i})) << i;
+    auto again =
+        registry.register_unit_id(sized_key(i, 8), 7, registry.prepare_unit_id(sized_key(i, 8)));
+    ASSERT_TRUE(again.ok());
+    ASSERT_EQ(again.value(), (Registration{true, i})) << i;
+  }
+  auto fresh = unique_unit_id(registry, sized_key(0, 8), registry.prepare_unit_id(sized_key(0, 8)));
+  ASSERT_TRUE(fresh.ok());
+  EXPECT_EQ(fresh.value(), sized_key(0, 8) + "#0");
+}
+
 // --- Keys that look alike ---------------------------------------------------------------
 
 class Modes : public testing::TestWithParam<bool> {

@@ -57,6 +57,45 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"\xF4\x90\x80\x80", TextFault::kInvalidUtf8, "", 0, 0},  // above U+10FFFF
         TextCase{"\xFF", TextFault::kInvalidUtf8, "", 0, 0}));
 
+// Plain ASCII is passed over several bytes at a time: a byte that needs a closer look is
+// found, and reported at its own offset, wherever it falls in a run of plain text.
+TEST(CharacterData, SpecialBytesAreFoundAtEveryPositionOfALongRun) {
+  struct Special {
+    std::string bytes;
+    TextFault::Kind fault;
+    std::size_t fault_shift;  // from the insertion point to the reported offset
+    std::string copied;
+  };
+  const Special specials[] = {
+      {"]]>", TextFault::kCdataEnd, 0, ""},
+      {">", TextFault::kNone, 0, ">"},
+      {"\x01", TextFault::kForbiddenCharacter, 0, ""},
+      {"\x1F", TextFault::kForbiddenCharacter, 0, ""},
+      {"\r\n", TextFault::kNone, 0, "\n"},
+      {"\t", TextFault::kNone, 0, "\t"},
+      {"\xC5\xBC", TextFault::kNone, 0, "\xC5\xBC"},
+      {"\xC5", TextFault::kInvalidUtf8, 0, ""},
+      {"~\x7F", TextFault::kNone, 0, "~\x7F"},
+  };
+  for (const Special& special : specials) {
+    for (std::size_t at = 0; at <= 20; ++at) {
+      const std::string before(at, 'a');
+      const std::string after(19, 'z');
+      const std::string raw = before + special.bytes + after;
+      std::string out;
+      const TextFault fault = append_character_data(out, raw, true);
+      SCOPED_TRACE(testing::Message() << "special #" << (&special - specials) << " at " << at);
+      EXPECT_EQ(fault.kind, special.fault);
+      EXPECT_EQ(check_character_data(raw, true).kind, special.fault);
+      if (special.fault == TextFault::kNone) {
+        EXPECT_EQ(out, before + special.copied + after);
+      } else {
+        EXPECT_EQ(fault.offset, at + special.fault_shift);
+      }
+    }
+  }
+}
+
 struct ReferenceCase {
   std::string body;
   bool valid;

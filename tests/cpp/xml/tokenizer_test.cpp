@@ -89,6 +89,33 @@ TEST(Tokenizer, AttributesAreHandedOutAsWritten) {
   EXPECT_EQ((*e.attributes)[1].value, "\"");
 }
 
+// Quotes hide '>' and the other quote from the search for the end of a tag; a '<' is refused
+// at its own byte inside or outside a value, in a tag that spans several buffer refills too.
+TEST(Tokenizer, TagEndIsFoundOutsideQuotes) {
+  Tokenizer tokenizer(memory_source("<a x='>\"' y=\"'>\"/>"));
+  const Event& e = tokenizer.next();
+  ASSERT_EQ(e.kind, EventKind::kEmptyTag);
+  ASSERT_EQ(e.attributes->size(), 2u);
+  EXPECT_EQ((*e.attributes)[0].value, ">\"");
+  EXPECT_EQ((*e.attributes)[1].value, "'>");
+  const std::string long_value(200, 'v');
+  const std::pair<std::string, std::uint64_t> faults[] = {
+      {"<a x='ab<'/>", 8},
+      {"<a x='>' <b/>", 9},
+      {"<a x='" + long_value + "<'/>", 206},
+      {"<a x='" + long_value + "' <", 208},
+  };
+  for (const auto& [document, position] : faults) {
+    try {
+      Tokenizer small(memory_source(document), 64);
+      small.next();
+      ADD_FAILURE() << "accepted: " << document;
+    } catch (const SyntaxError& error) {
+      EXPECT_EQ(error.position, position) << document;
+    }
+  }
+}
+
 struct Malformed {
   std::string document;
   std::string description;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -54,6 +55,10 @@ struct RecordMeta {
   std::vector<PyMemberDef> members;
   std::vector<PyGetSetDef> getsets;
   size_t required = 0;  // fields without default come first in every table
+  // For native construction: the fields a call omitting them fills with a fixed value (their
+  // position and the value, borrowed), and per field whether its values are class instances.
+  std::vector<std::pair<size_t, PyObject*>> fixed_defaults;
+  std::vector<bool> class_field;
 };
 
 struct RecordObject {
@@ -265,25 +270,29 @@ void release_given(PyObject* const* values, size_t count, uint32_t given) {
 }
 
 // Where each of `names` sits among the fields of `type`, when `type` is a record class of
-// this copy named `class_name` that has them all.
+// this copy named `class_name` that has them all; bit i of `class_fields` tells whether
+// names[i] holds class instances (records, enumeration members).
 bool native_positions(PyTypeObject* type, const char* class_name, const char* const* names,
-                      size_t count, uint8_t* positions) {
+                      size_t count, uint8_t* positions, uint32_t* class_fields) {
   if (!is_record_type(type)) return false;
   const RecordMeta* meta = meta_of(type);
   if (meta->qualname != class_name) return false;
+  uint32_t classes = 0;
   for (size_t i = 0; i < count; ++i) {
     size_t at = 0;
     while (at < meta->fields.size() && meta->fields[at].name != names[i]) ++at;
     if (at == meta->fields.size()) return false;
     positions[i] = static_cast<uint8_t>(at);
+    if (meta->class_field[at]) classes |= uint32_t{1} << i;
   }
+  *class_fields = classes;
   return true;
 }
 
 // The construction of a call, without its argument matching and value checks: the values
 // come from binding code under the contract of NativeFields::build.
 PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t count,
-                       PyObject* const* values, uint32_t given) {
+                       uint32_t class_fields, PyObject* const* values, uint32_t given) {
   const RecordMeta* meta = meta_of(type);
   const size_t n = meta->fields.size();
   PyObject* self = alloc_blank(type, n);
@@ -296,13 +305,11 @@ PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t coun
     if (given & (uint32_t{1} << i)) slots[positions[i]] = values[i];
   // A value of a class field is still checked (a pointer comparison, as a rule): binding code
   // makes it by calling whatever class its module holds, which a program may have replaced.
-  for (size_t i = 0; i < count; ++i) {
-    if (!(given & (uint32_t{1} << i))) continue;
-    const Field& field = meta->fields[positions[i]];
-    const Check check = field.accepts.front().check;
-    if (check != Check::Exact && check != Check::Instance) continue;
-    PyObject* value = slots[positions[i]];
-    if (Py_TYPE(value) == reinterpret_cast<PyTypeObject*>(field.accepts.front().cls)) continue;
+  for (uint32_t pending = given & class_fields; pending != 0; pending &= pending - 1) {
+    const Field& field = meta->fields[positions[std::countr_zero(pending)]];
+    const Alternative& accepts = field.accepts.front();
+    PyObject* value = slots[positions[std::countr_zero(pending)]];
+    if (Py_TYPE(value) == reinterpret_cast<PyTypeObject*>(accepts.cls)) continue;
     if (value == Py_None && field.nullable) continue;
     PyObject* stored = checked_value(field, value);
     if (!stored) {
@@ -311,20 +318,17 @@ PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t coun
     }
     Py_DECREF(stored);  // the same object, already held by the slot
   }
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < meta->required; ++i) {
     if (slots[i]) continue;
-    const Field& field = meta->fields[i];
-    if (field.lazy()) continue;
-    if (field.default_kind == DefaultKind::Required) {
-      std::array<PyObject*, kMaxFields> set{};
-      std::copy(slots, slots + n, set.begin());
-      raise_missing(meta, set);
-      Py_DECREF(self);
-      return nullptr;
-    }
-    // Never null: Value defaults are made when the class is built.
-    slots[i] = Py_NewRef(field.default_object);
+    std::array<PyObject*, kMaxFields> set{};
+    std::copy(slots, slots + n, set.begin());
+    raise_missing(meta, set);
+    Py_DECREF(self);
+    return nullptr;
   }
+  // Lazily defaulted fields stay empty: they are made on first read.
+  for (const auto& [at, value] : meta->fixed_defaults)
+    if (!slots[at]) slots[at] = Py_NewRef(value);
   initialised(self) = true;
   PyObject_GC_Track(self);
   return self;
@@ -338,8 +342,8 @@ PyObject** native_slots(PyObject* record) {
 // in the same build, so the layout is shared; `size` guards against a stale extension.
 struct EngineCalls {
   size_t size;
-  bool (*positions)(PyTypeObject*, const char*, const char* const*, size_t, uint8_t*);
-  PyObject* (*build)(PyTypeObject*, const uint8_t*, size_t, PyObject* const*, uint32_t);
+  bool (*positions)(PyTypeObject*, const char*, const char* const*, size_t, uint8_t*, uint32_t*);
+  PyObject* (*build)(PyTypeObject*, const uint8_t*, size_t, uint32_t, PyObject* const*, uint32_t);
   PyObject** (*slots)(PyObject*);
 };
 
@@ -856,6 +860,13 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
     }
     meta->fields.push_back(std::move(field));
   }
+  for (size_t i = 0; i < meta->fields.size(); ++i) {
+    const Field& field = meta->fields[i];
+    const Check check = field.accepts.front().check;
+    meta->class_field.push_back(check == Check::Exact || check == Check::Instance);
+    if (field.default_kind == DefaultKind::Value)
+      meta->fixed_defaults.emplace_back(i, field.default_object);
+  }
   // Eagerly set fields are plain slot members, which the interpreter reads on its fastest
   // path; lazily defaulted ones go through a getter that makes the default on first read.
   for (size_t i = 0; i < meta->fields.size(); ++i) {
@@ -978,19 +989,21 @@ bool NativeFields::fits(PyObject* cls) const {
     return false;
   }
   std::array<uint8_t, kMaxNativeFields> positions{};
+  uint32_t class_fields = 0;
   if (!engine->positions(reinterpret_cast<PyTypeObject*>(cls), class_name_, names_.data(),
-                         names_.size(), positions.data()))
+                         names_.size(), positions.data(), &class_fields))
     return false;
   Py_XDECREF(fitting_class_);
   fitting_class_ = Py_NewRef(cls);
   positions_ = positions;
+  class_fields_ = class_fields;
   return true;
 }
 
 PyObject* NativeFields::build(PyObject* cls, PyObject* const* values, uint32_t given) const {
   // fits() has found the engine and this class.
   return owning_engine()->build(reinterpret_cast<PyTypeObject*>(cls), positions_.data(),
-                                names_.size(), values, given);
+                                names_.size(), class_fields_, values, given);
 }
 
 bool NativeFields::places(PyObject* record, Places& out) const {

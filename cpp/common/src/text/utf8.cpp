@@ -1,5 +1,8 @@
 #include "pavix/text/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace pavix::text {
 
 DecodedCodePoint decode_utf8(std::string_view text, std::size_t at) {
@@ -47,10 +50,24 @@ std::u32string widen_ascii(std::string_view text) {
 }
 
 std::size_t code_point_count(std::string_view text) {
-  std::size_t count = 0;
-  for (char ch : text)
-    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++count;
-  return count;
+  // Every byte but a continuation byte (10xxxxxx) starts a code point; readers count the
+  // columns of whole lines, so continuation bytes are counted eight at a time.
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t continuation = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    // One bit per continuation byte, moved to the bottom of its byte and summed by the
+    // multiplication into the top byte (at most 8, so no carry between bytes).
+    const std::uint64_t flags = (word & ~(word << 1) & 0x8080808080808080ULL) >> 7;
+    continuation += static_cast<std::size_t>((flags * 0x0101010101010101ULL) >> 56);
+  }
+  for (; i < n; ++i) {
+    if ((static_cast<unsigned char>(p[i]) & 0xC0) == 0x80) ++continuation;
+  }
+  return n - continuation;
 }
 
 }  // namespace pavix::text

@@ -36,9 +36,23 @@ PyTypeObject* next_item_type = nullptr;
 struct BridgeCursor;
 PySendResult take_from_batch(PyObject* bridge, PyObject** result);
 
+// One awaitable is made and dropped per item. A few dropped ones are kept and made again
+// from their memory: the step per item then neither allocates nor counts as a new container
+// towards the cyclic collector. The worker's batches keep the collector's count above its
+// threshold, so an allocation here would start a collection walking them after every batch.
+constexpr int kKeptAwaitables = 8;
+NextItem* kept_awaitables[kKeptAwaitables];
+int kept_count = 0;
+
 PyObject* next_item_new(PyObject* bridge) {
-  auto* next = PyObject_GC_New(NextItem, next_item_type);
-  if (!next) return nullptr;
+  NextItem* next = nullptr;
+  if (kept_count > 0) {
+    next = kept_awaitables[--kept_count];
+    PyObject_Init(reinterpret_cast<PyObject*>(next), next_item_type);
+  } else {
+    next = PyObject_GC_New(NextItem, next_item_type);
+    if (!next) return nullptr;
+  }
   next->bridge = Py_NewRef(bridge);
   next->waiting = nullptr;
   next->finished = false;
@@ -67,7 +81,11 @@ void next_item_dealloc(PyObject* self) {
   PyTypeObject* type = Py_TYPE(self);
   PyObject_GC_UnTrack(self);
   next_item_clear(self);
-  PyObject_GC_Del(self);
+  if (kept_count < kKeptAwaitables) {
+    kept_awaitables[kept_count++] = as_next(self);
+  } else {
+    PyObject_GC_Del(self);
+  }
   Py_DECREF(type);
 }
 
@@ -262,6 +280,7 @@ PAVIX_BINDINGS(parsers_bridge_cursor) {
   nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
   next_item_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kNextItemSpec));
   if (!next_item_type) throw nb::python_error();
+  kept_count = 0;  // awaitables kept by an earlier set-up of the module are not of this type
   sub.attr("NextItem") = nb::borrow(reinterpret_cast<PyObject*>(next_item_type));
   nb::class_<BridgeCursor>(sub, "BridgeCursor", nb::type_slots(kBridgeCursorSlots))
       .def(nb::init<>())

@@ -5,8 +5,9 @@
 
 namespace pavix::interchange {
 
-BlockEntry read_block_entry(LineSource& source, std::uint64_t child_depth,
-                            std::string_view block_name) {
+SyntaxResult<bool> next_block_statement(LineSource& source, std::uint64_t child_depth,
+                                        std::string_view block_name, Statement& statement,
+                                        TextSpan& closing) {
   LineRead read = source.next_line();
   if (auto* failure = std::get_if<SyntaxDiagnostic>(&read)) return std::move(*failure);
   if (std::holds_alternative<EndOfInput>(read)) {
@@ -15,15 +16,27 @@ BlockEntry read_block_entry(LineSource& source, std::uint64_t child_depth,
   }
   const LineContext& line = std::get<LineContext>(read);
   if (line.content() == "}") {
-    if (line.depth + 1 == child_depth) return ClosingBrace{statement_column(line)};
+    if (line.depth + 1 == child_depth) {
+      closing = statement_column(line);
+      return false;
+    }
     return SyntaxDiagnostic{
         "closing brace for " + std::string(block_name) + " has the wrong indentation",
         statement_column(line), DiagnosticKind::indentation};
   }
   if (auto wrong_depth = expect_indentation(line, child_depth)) return std::move(*wrong_depth);
-  auto statement = parse_interchange_statement(line);
-  if (!statement.ok()) return std::move(statement).error();
-  return std::move(statement).value();
+  if (auto failure = parse_interchange_statement(line, statement)) return std::move(*failure);
+  return true;
+}
+
+BlockEntry read_block_entry(LineSource& source, std::uint64_t child_depth,
+                            std::string_view block_name) {
+  Statement statement;
+  TextSpan closing;
+  auto read = next_block_statement(source, child_depth, block_name, statement, closing);
+  if (!read.ok()) return std::move(read).error();
+  if (!read.value()) return ClosingBrace{closing};
+  return statement;
 }
 
 LineRead BufferLineSource::next_line() {

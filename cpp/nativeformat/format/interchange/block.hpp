@@ -42,6 +42,13 @@ using BlockEntry = std::variant<Statement, ClosingBrace, SyntaxDiagnostic>;
 BlockEntry read_block_entry(LineSource& source, std::uint64_t child_depth,
                             std::string_view block_name);
 
+// The same for a reader that keeps one Statement for a whole block: true when the next
+// entry is a statement (written into `statement`), false at the closing brace (its span in
+// `closing`), or the diagnostic.
+SyntaxResult<bool> next_block_statement(LineSource& source, std::uint64_t child_depth,
+                                        std::string_view block_name, Statement& statement,
+                                        TextSpan& closing);
+
 // The lines of an input held in memory: cuts at line feeds and applies the line rules.
 class BufferLineSource final : public LineSource {
  public:

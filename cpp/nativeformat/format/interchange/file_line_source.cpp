@@ -31,8 +31,30 @@ bool FileLineSource::fill() {
 
 LineRead FileLineSource::next_line() {
   while (!done_) {
-    line_.clear();
     const std::uint64_t start = position_;
+    // A line that ends inside the buffer is examined where it lies; only a line that runs
+    // past the end of the buffer is gathered in line_.
+    if (next_ < buffered_) {
+      const char* from = buffer_.get() + next_;
+      const std::size_t available = buffered_ - next_;
+      if (const void* feed = std::memchr(from, '\n', available)) {
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(feed) - from);
+        if (length <= limits_.max_line_bytes) {
+          next_ += length + 1;
+          ++lines_read_;
+          position_ = start + length + 1;
+          LineOutcome outcome =
+              examine_line(std::string_view(from, length), lines_read_, start, limits_);
+          if (auto* line = std::get_if<LineContext>(&outcome)) return *line;
+          if (auto* failure = std::get_if<SyntaxDiagnostic>(&outcome)) {
+            done_ = true;
+            return std::move(*failure);
+          }
+          continue;
+        }
+      }
+    }
+    line_.clear();
     bool found_feed = false;
     bool at_end = false;
     while (!found_feed) {

@@ -1,8 +1,10 @@
-// The significant lines of an interchange file, read through a 65,536-byte buffer. A line is
-// gathered in its own buffer that never grows past the line limit plus one buffer fill: a
-// line longer than the limit is refused ("line exceeds {} bytes", PVX003) without being read
-// to its end. A failed read is PVX001 with the system's text, at column 1 of the line after
-// the last line read. After a diagnostic the source answers end of input.
+// The significant lines of an interchange file, read through a 65,536-byte buffer. A line
+// that ends inside the buffer is examined where it lies (its LineContext views the buffer
+// until the next call); one that runs past the buffer's end is gathered in its own buffer
+// that never grows past the line limit plus one buffer fill: a line longer than the limit is
+// refused ("line exceeds {} bytes", PVX003) without being read to its end. A failed read is PVX001
+// with the system's text, at column 1 of the line after the last line read. After a diagnostic the
+// source answers end of input.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +37,7 @@ class FileLineSource final : public LineSource {
   std::unique_ptr<char[]> buffer_;
   std::size_t buffered_ = 0;  // bytes in buffer_
   std::size_t next_ = 0;      // first unconsumed byte in buffer_
-  std::string line_;          // the line being gathered
+  std::string line_;          // a line being gathered across buffer fills
   std::uint64_t lines_read_ = 0;
   std::uint64_t position_ = 0;  // offset of the first byte not yet consumed
   bool done_ = false;

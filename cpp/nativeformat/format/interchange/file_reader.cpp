@@ -132,14 +132,18 @@ UnitRead InterchangeFileReader::read_unit() {
   auto label = expect_named_block(std::move(statement));
   if (!label.ok()) return std::move(label).error();
   std::string unit_id = std::move(label).value();
-  auto registered = unit_ids_.register_unit_id(unit_id, 0);
+  // The id's place in the registry, far from the cache in a large file, is requested before
+  // the body is decoded and used after it. A registry failure or a repeated id still comes
+  // before any diagnostic of the body, as if the id had been registered first.
+  const auto prepared = unit_ids_.prepare_unit_id(unit_id);
+  auto record = decode_unit_block(lines_);
+  auto registered = unit_ids_.register_unit_id(unit_id, 0, prepared);
   if (!registered.ok()) {
     return SyntaxDiagnostic{registered.error().text(), span, DiagnosticKind::io};
   }
   if (registered.value().already_present) {
     return SyntaxDiagnostic{"duplicate unit id " + unit_id, span, DiagnosticKind::duplicate};
   }
-  auto record = decode_unit_block(lines_);
   if (!record.ok()) return std::move(record).error();
   ++units_read_;
   return IdentifiedUnit{std::move(unit_id), std::move(record).value()};

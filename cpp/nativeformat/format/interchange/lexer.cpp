@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "interchange/plain_text.hpp"
 #include "pavix/text/utf8.hpp"
 
 namespace pavix::interchange {
@@ -25,11 +26,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Bytes a quoted string copies unchanged (everything but '"', '\\' and controls).
-bool plain_string_byte(unsigned char b) {
-  return b >= 0x20 && b != '"' && b != '\\';
 }
 
 // Four hexadecimal digits at `at`; -1 with the diagnostic filled on failure.
@@ -190,7 +186,7 @@ void skip_spaces(StatementCursor& cursor) {
   while (!cursor.at_end() && cursor.peek() == ' ') ++cursor.position;
 }
 
-SyntaxResult<std::string> parse_identifier(StatementCursor& cursor) {
+SyntaxCheck parse_identifier(StatementCursor& cursor, std::string& out) {
   const std::size_t start = cursor.position;
   if (cursor.at_end() || !identifier_start(cursor.peek())) {
     return cursor.error_at(start, DiagnosticKind::syntax, "expected identifier");
@@ -198,24 +194,27 @@ SyntaxResult<std::string> parse_identifier(StatementCursor& cursor) {
   std::size_t at = start + 1;
   while (at < cursor.content.size() && identifier_char(cursor.content[at])) ++at;
   cursor.position = at;
-  return std::string(cursor.content.substr(start, at - start));
+  out.assign(cursor.content.data() + start, at - start);
+  return std::nullopt;
 }
 
-SyntaxResult<std::string> parse_quoted_string(StatementCursor& cursor) {
+SyntaxResult<std::string> parse_identifier(StatementCursor& cursor) {
+  std::string name;
+  if (auto failure = parse_identifier(cursor, name)) return std::move(*failure);
+  return name;
+}
+
+SyntaxCheck parse_quoted_string(StatementCursor& cursor, std::string& text) {
   const std::size_t open = cursor.position;
   const std::string_view content = cursor.content;
   if (cursor.at_end() || cursor.peek() != '"') {
     return cursor.error_at(open, DiagnosticKind::invalid_string, "expected quoted string");
   }
-  std::string text;
+  text.clear();
   std::size_t at = open + 1;
   for (;;) {
     // Copy the run of plain bytes in one piece.
-    std::size_t run_end = at;
-    while (run_end < content.size() &&
-           plain_string_byte(static_cast<unsigned char>(content[run_end]))) {
-      ++run_end;
-    }
+    const std::size_t run_end = plain_run_end(content, at);
     text.append(content.data() + at, run_end - at);
     at = run_end;
     if (at >= content.size()) {
@@ -224,7 +223,7 @@ SyntaxResult<std::string> parse_quoted_string(StatementCursor& cursor) {
     const char c = content[at];
     if (c == '"') {
       cursor.position = at + 1;
-      return text;
+      return std::nullopt;
     }
     if (c == '\\') {
       cursor.position = at;
@@ -237,22 +236,32 @@ SyntaxResult<std::string> parse_quoted_string(StatementCursor& cursor) {
   }
 }
 
-SyntaxResult<PropertyValue> parse_property_value(StatementCursor& cursor) {
+SyntaxResult<std::string> parse_quoted_string(StatementCursor& cursor) {
+  std::string text;
+  if (auto failure = parse_quoted_string(cursor, text)) return std::move(*failure);
+  return text;
+}
+
+SyntaxCheck parse_property_value(StatementCursor& cursor, PropertyValue& value) {
   if (cursor.at_end()) {
     return cursor.error_at(cursor.position, DiagnosticKind::invalid_value,
                            "missing property value");
   }
   const char c = cursor.peek();
-  if (c == '"') {
-    auto text = parse_quoted_string(cursor);
-    if (!text.ok()) return std::move(text).error();
-    return PropertyValue{QuotedString{std::move(text).value()}};
+  if (c == '"') return parse_quoted_string(cursor, value.emplace<QuotedString>().text);
+  if (c == '-' || is_digit(c) || c == '[') {
+    auto parsed = c == '[' ? parse_string_array(cursor) : parse_decimal_integer(cursor);
+    if (!parsed.ok()) return std::move(parsed).error();
+    value = std::move(parsed).value();
+    return std::nullopt;
   }
-  if (c == '-' || is_digit(c)) return parse_decimal_integer(cursor);
-  if (c == '[') return parse_string_array(cursor);
-  auto name = parse_identifier(cursor);
-  if (!name.ok()) return std::move(name).error();
-  return PropertyValue{EnumIdentifier{std::move(name).value()}};
+  return parse_identifier(cursor, value.emplace<EnumIdentifier>().name);
+}
+
+SyntaxResult<PropertyValue> parse_property_value(StatementCursor& cursor) {
+  PropertyValue value;
+  if (auto failure = parse_property_value(cursor, value)) return std::move(*failure);
+  return value;
 }
 
 SyntaxCheck expect_statement_end(StatementCursor& cursor) {

@@ -42,6 +42,12 @@ SyntaxResult<std::string> parse_quoted_string(StatementCursor& cursor);
 // array, or enum identifier; "missing property value" (PVX017) at the end of the content.
 SyntaxResult<PropertyValue> parse_property_value(StatementCursor& cursor);
 
+// The same three written into a place the caller keeps, so a line's words are not moved
+// from result to result; after a failure the place holds something unspecified.
+SyntaxCheck parse_identifier(StatementCursor& cursor, std::string& out);
+SyntaxCheck parse_quoted_string(StatementCursor& cursor, std::string& out);
+SyntaxCheck parse_property_value(StatementCursor& cursor, PropertyValue& out);
+
 // Skips spaces; "unexpected trailing content" (PVX014) unless the content ends there.
 SyntaxCheck expect_statement_end(StatementCursor& cursor);
 

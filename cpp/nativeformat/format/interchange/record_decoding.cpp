@@ -22,18 +22,17 @@ bool is(const Statement& statement) {
 }
 
 // Reads the statements of one block and hands each to `handle` until the closing brace,
-// whose span lands in `closing`.
+// whose span lands in `closing`. One Statement serves the whole block: each line is parsed
+// into it, and `handle` moves out the value it keeps.
 template <class Handle>
 SyntaxCheck for_each_statement(LineSource& source, std::uint64_t depth, std::string_view block,
                                TextSpan& closing, Handle&& handle) {
+  Statement statement;
   for (;;) {
-    BlockEntry entry = read_block_entry(source, depth, block);
-    if (auto* failure = std::get_if<SyntaxDiagnostic>(&entry)) return std::move(*failure);
-    if (auto* brace = std::get_if<ClosingBrace>(&entry)) {
-      closing = brace->span;
-      return std::nullopt;
-    }
-    if (SyntaxCheck failure = handle(std::get<Statement>(entry))) return failure;
+    auto read = next_block_statement(source, depth, block, statement, closing);
+    if (!read.ok()) return std::move(read).error();
+    if (!read.value()) return std::nullopt;
+    if (SyntaxCheck failure = handle(statement)) return failure;
   }
 }
 
@@ -57,7 +56,7 @@ SyntaxResult<PropertyValue> field_value(Statement& statement, SeenFieldNames& se
 }
 
 SyntaxCheck text_field(Statement& statement, SeenFieldNames& seen, std::string& into) {
-  const std::string name = statement.name;
+  const std::string& name = statement.name;  // only the value is moved out
   const TextSpan span = statement.span;
   auto value = field_value(statement, seen);
   if (!value.ok()) return std::move(value).error();
@@ -76,7 +75,7 @@ SyntaxCheck text_field(Statement& statement, SeenFieldNames& seen,
 }
 
 SyntaxCheck integer_field(Statement& statement, SeenFieldNames& seen, std::int64_t& into) {
-  const std::string name = statement.name;
+  const std::string& name = statement.name;  // only the value is moved out
   const TextSpan span = statement.span;
   auto value = field_value(statement, seen);
   if (!value.ok()) return std::move(value).error();
@@ -96,7 +95,7 @@ SyntaxCheck integer_field(Statement& statement, SeenFieldNames& seen,
 
 SyntaxCheck array_field(Statement& statement, SeenFieldNames& seen,
                         std::vector<std::string>& into) {
-  const std::string name = statement.name;
+  const std::string& name = statement.name;  // only the value is moved out
   const TextSpan span = statement.span;
   auto value = field_value(statement, seen);
   if (!value.ok()) return std::move(value).error();
@@ -111,7 +110,7 @@ SyntaxCheck array_field(Statement& statement, SeenFieldNames& seen,
 template <class Parse>
 SyntaxCheck enum_field(Statement& statement, SeenFieldNames& seen, std::uint8_t& into, Parse parse,
                        std::uint8_t invalid) {
-  const std::string name = statement.name;
+  const std::string& name = statement.name;  // only the value is moved out
   const TextSpan span = statement.span;
   auto value = field_value(statement, seen);
   if (!value.ok()) return std::move(value).error();
@@ -171,7 +170,7 @@ class Decoder {
     TextSpan closing;
     auto failure =
         for_each_statement(source_, depth, "meta", closing, [&](Statement& s) -> SyntaxCheck {
-          const std::string& n = s.name;
+          const std::string_view n = s.name;
           if (n == "usage_count") return integer_field(s, seen, meta.usage_count);
           if (n == "last_used") return text_field(s, seen, meta.last_used);
           if (n == "first_used") return text_field(s, seen, meta.first_used);
@@ -219,7 +218,7 @@ class Decoder {
     TextSpan closing;
     auto failure =
         for_each_statement(source_, depth, "plural", closing, [&](Statement& s) -> SyntaxCheck {
-          const std::string& n = s.name;
+          const std::string_view n = s.name;
           if (n == "variant") return text_field(s, seen, plural.variant);
           if (n == "count") return integer_field(s, seen, plural.count);
           if (n == "category") {
@@ -246,7 +245,7 @@ class Decoder {
     TextSpan closing;
     auto failure =
         for_each_statement(source_, depth, "origin", closing, [&](Statement& s) -> SyntaxCheck {
-          const std::string& n = s.name;
+          const std::string_view n = s.name;
           if (n == "system") return text_field(s, seen, origin.system);
           if (n == "project") return text_field(s, seen, origin.project);
           if (n == "creator_id") return text_field(s, seen, origin.creator_id);
@@ -264,7 +263,7 @@ class Decoder {
     TextSpan closing;
     auto failure =
         for_each_statement(source_, depth, "comment", closing, [&](Statement& s) -> SyntaxCheck {
-          const std::string& n = s.name;
+          const std::string_view n = s.name;
           if (n == "context") return text_field(s, seen, comment.context);
           if (n == "timestamp") return text_field(s, seen, comment.timestamp);
           if (n == "context_key") return text_field(s, seen, comment.context_key);
@@ -290,7 +289,7 @@ class Decoder {
     TextSpan closing;
     auto failure =
         for_each_statement(source_, depth, "context", closing, [&](Statement& s) -> SyntaxCheck {
-          const std::string& n = s.name;
+          const std::string_view n = s.name;
           if (n == "unit_id") return text_field(s, seen, context.unit_id);
           if (n == "source") return text_field(s, seen, context.source);
           if (n == "target") return text_field(s, seen, context.target);
@@ -308,7 +307,7 @@ class Decoder {
     TextSpan closing;
     auto failure =
         for_each_statement(source_, depth, "tag", closing, [&](Statement& s) -> SyntaxCheck {
-          const std::string& n = s.name;
+          const std::string_view n = s.name;
           if (n == "id") return text_field(s, seen, entry.id);
           if (n == "type") {
             return enum_field(s, seen, entry.kind, unit::parse_tag_kind, kInvalidTagKind);
@@ -351,7 +350,7 @@ class Decoder {
     TextSpan closing;
     auto failure =
         for_each_statement(source_, depth, "tags", closing, [&](Statement& s) -> SyntaxCheck {
-          const std::string n = s.name;
+          const std::string_view n = s.name;
           if (n == "source_tag") {
             return tag_map_entry(s, depth, tags.source_tag_map, source_labels, "source tag key");
           }
@@ -396,7 +395,7 @@ class Decoder {
   template <class Record>
   std::optional<SyntaxCheck> shared_entry(Statement& s, std::uint64_t depth, Record& record,
                                           SeenFieldNames& seen, KeySet& keys) {
-    const std::string& n = s.name;
+    const std::string_view n = s.name;
     if (n == "status") return status_field(s, seen, record.status);
     if (n == "extension") return map_entry(s, record.extensions, keys);
     if (n == "plural") {
@@ -455,7 +454,7 @@ class Decoder {
     TextSpan closing;
     auto failure =
         for_each_statement(source_, depth, "unit", closing, [&](Statement& s) -> SyntaxCheck {
-          const std::string n = s.name;
+          const std::string_view n = s.name;
           if (n == "source") return text_field(s, seen, unit.source);
           if (n == "target") {
             if (is<PropertyForm>(s)) return text_field(s, seen, unit.target);
@@ -500,7 +499,7 @@ class Decoder {
     TextSpan closing;
     auto failure =
         for_each_statement(source_, 1, "document", closing, [&](Statement& s) -> SyntaxCheck {
-          const std::string& n = s.name;
+          const std::string_view n = s.name;
           if (n == "source_locale") return text_field(s, seen, header.source_locale);
           if (n == "target_locale") return text_field(s, seen, header.target_locale);
           if (n == "target_locales") return array_field(s, seen, header.target_locales);

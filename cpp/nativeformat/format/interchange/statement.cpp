@@ -8,13 +8,11 @@ namespace pavix::interchange {
 namespace {
 
 // The value after "=" (the cursor stands on it) and the end of the statement.
-SyntaxResult<PropertyValue> value_to_end(StatementCursor& cursor) {
+SyntaxCheck value_to_end(StatementCursor& cursor, PropertyValue& value) {
   ++cursor.position;
   skip_spaces(cursor);
-  auto value = parse_property_value(cursor);
-  if (!value.ok()) return value;
-  if (auto trailing = expect_statement_end(cursor)) return std::move(*trailing);
-  return value;
+  if (auto failure = parse_property_value(cursor, value)) return failure;
+  return expect_statement_end(cursor);
 }
 
 }  // namespace
@@ -25,43 +23,41 @@ std::string_view form_word(std::size_t form_index) {
   return kWords[form_index < kWords.size() ? form_index : 0];
 }
 
-SyntaxResult<Statement> parse_interchange_statement(const LineContext& line) {
+SyntaxCheck parse_interchange_statement(const LineContext& line, Statement& out) {
   StatementCursor cursor(line);
-  auto name = parse_identifier(cursor);
-  if (!name.ok()) return std::move(name).error();
+  if (auto failure = parse_identifier(cursor, out.name)) return failure;
   skip_spaces(cursor);
-  const TextSpan span = statement_column(line);
+  out.span = statement_column(line);
   const char next = cursor.at_end() ? '\0' : cursor.peek();
-  if (next == '=') {
-    auto value = value_to_end(cursor);
-    if (!value.ok()) return std::move(value).error();
-    return Statement{PropertyForm{std::move(value).value()}, std::move(name).value(), span};
-  }
+  if (next == '=') return value_to_end(cursor, out.form.emplace<PropertyForm>().value);
   if (next == '{') {
+    out.form.emplace<BlockForm>();
     ++cursor.position;
-    if (auto trailing = expect_statement_end(cursor)) return std::move(*trailing);
-    return Statement{BlockForm{}, std::move(name).value(), span};
+    return expect_statement_end(cursor);
   }
   if (next != '"') {
     return cursor.error_at(cursor.position, DiagnosticKind::syntax,
                            "expected `{`, `=`, or a quoted key");
   }
-  auto key = parse_quoted_string(cursor);
-  if (!key.ok()) return std::move(key).error();
+  // The key is read into a named property; a block's label moves over to its own form.
+  auto& named = out.form.emplace<NamedPropertyForm>();
+  if (auto failure = parse_quoted_string(cursor, named.key)) return failure;
   skip_spaces(cursor);
   const char after_key = cursor.at_end() ? '\0' : cursor.peek();
-  if (after_key == '=') {
-    auto value = value_to_end(cursor);
-    if (!value.ok()) return std::move(value).error();
-    return Statement{NamedPropertyForm{std::move(key).value(), std::move(value).value()},
-                     std::move(name).value(), span};
-  }
+  if (after_key == '=') return value_to_end(cursor, named.value);
   if (after_key == '{') {
+    std::string label = std::move(named.key);
+    out.form.emplace<NamedBlockForm>(std::move(label));
     ++cursor.position;
-    if (auto trailing = expect_statement_end(cursor)) return std::move(*trailing);
-    return Statement{NamedBlockForm{std::move(key).value()}, std::move(name).value(), span};
+    return expect_statement_end(cursor);
   }
   return cursor.error_at(cursor.position, DiagnosticKind::syntax, "expected `{` or `=`");
+}
+
+SyntaxResult<Statement> parse_interchange_statement(const LineContext& line) {
+  Statement statement;
+  if (auto failure = parse_interchange_statement(line, statement)) return std::move(*failure);
+  return statement;
 }
 
 }  // namespace pavix::interchange

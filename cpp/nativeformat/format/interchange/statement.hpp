@@ -46,4 +46,8 @@ std::string_view form_word(std::size_t form_index);
 // quoted key" and "expected `{` or `=`" (PVX014) at the cursor.
 SyntaxResult<Statement> parse_interchange_statement(const LineContext& line);
 
+// The same into `out`, which a reader of many lines keeps, so the line's words are written
+// in place rather than moved from result to result; unspecified after a failure.
+SyntaxCheck parse_interchange_statement(const LineContext& line, Statement& out);
+
 }  // namespace pavix::interchange

@@ -1,5 +1,7 @@
 #include "interchange/written_form.hpp"
 
+#include "interchange/plain_text.hpp"
+
 #include <array>
 #include <limits>
 
@@ -21,9 +23,8 @@ void append_quoted_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = plain_run_end(text, 0); i < text.size(); i = plain_run_end(text, run)) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (kWrittenBytes[b] == 1) continue;
     out.append(text.data() + run, i - run);
     run = i + 1;
     switch (b) {
@@ -85,9 +86,14 @@ void append_property_value(std::string& out, const PropertyValue& value) {
 std::uint64_t escaped_string_length(std::string_view text) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t length = 2;
-  for (const char c : text) {
-    const std::uint64_t add = kWrittenBytes[static_cast<unsigned char>(c)];
-    length = length > kMax - add ? kMax : length + add;
+  auto add = [&](std::uint64_t bytes) { length = length > kMax - bytes ? kMax : length + bytes; };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t run_end = plain_run_end(text, at);
+    add(run_end - at);
+    if (run_end == text.size()) break;
+    add(kWrittenBytes[static_cast<unsigned char>(text[run_end])]);
+    at = run_end + 1;
   }
   return length;
 }

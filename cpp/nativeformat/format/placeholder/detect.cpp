@@ -1,8 +1,11 @@
 #include "placeholder/detect.hpp"
 
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "placeholder/recognisers.hpp"
 #include "placeholder/scan_context.hpp"
@@ -23,13 +26,18 @@ struct Match {
 
 class Scanner {
  public:
-  Scanner(std::string_view text, const PlaceholderOptions& options)
-      : text_(text), options_(options), context_(text, options), plans_(plans_for(options)) {
+  Scanner(std::string_view text, const PlaceholderOptions& options,
+          std::vector<PlaceholderOccurrence>& occurrences)
+      : text_(text),
+        options_(options),
+        context_(text, options),
+        plans_(plans_for(options)),
+        occurrences_(occurrences) {
     // A start byte was seen, and texts that hold one mostly hold a few placeholders.
     occurrences_.reserve(4);
   }
 
-  std::vector<PlaceholderOccurrence> run(std::size_t first_start) {
+  void run(std::size_t first_start) {
     const std::size_t n = text_.size();
     for (std::size_t p = first_start; p < n;) {
       // Every other byte, continuation bytes included, just moves the scan on.
@@ -44,7 +52,6 @@ class Scanner {
       }
       p += match ? 1 : skip;
     }
-    return std::move(occurrences_);
   }
 
  private:
@@ -117,28 +124,34 @@ class Scanner {
     if (found.end - p > options_.max_placeholder_bytes) {
       throw placeholder_too_large(p, options_.max_placeholder_bytes);
     }
-    PlaceholderOccurrence occurrence{
-        .syntax = match.syntax,
-        .role = found.role,
-        .value_type = found.value_type,
-        .key = {},
-        .start_byte = p,
-        .end_byte = found.end,
-        .key_start_byte = {},
-        .key_end_byte = {},
-        .original_text = std::string(text_.substr(p, found.end - p)),
-    };
+    std::optional<std::size_t> key_start;
+    std::optional<std::size_t> key_end;
+    std::string_view key;
     if (found.key) {
-      occurrence.key_start_byte = found.key->start;
-      occurrence.key_end_byte = found.key->end;
-      occurrence.key = text_.substr(found.key->start, found.key->end - found.key->start);
+      key_start = found.key->start;
+      key_end = found.key->end;
+      key = text_.substr(found.key->start, found.key->end - found.key->start);
     }
-    if (occurrence.key.empty()) {
+    std::array<char, 24> automatic_key{'@'};
+    if (key.empty()) {
       // Keyless placeholders are numbered per family, in text order.
-      auto& counter = keyless_counters_[static_cast<std::size_t>(syntax_family(match.syntax))];
-      occurrence.key = "@" + std::to_string(counter++);
+      const auto family = static_cast<std::size_t>(syntax_family(match.syntax));
+      const std::uint32_t bit = std::uint32_t{1} << family;
+      if ((counted_families_ & bit) == 0) {
+        counted_families_ |= bit;
+        keyless_counters_[family] = 0;
+      }
+      const auto written =
+          std::to_chars(automatic_key.data() + 1, automatic_key.data() + automatic_key.size(),
+                        keyless_counters_[family]++);
+      key = std::string_view(automatic_key.data(),
+                             static_cast<std::size_t>(written.ptr - automatic_key.data()));
     }
-    occurrences_.push_back(std::move(occurrence));
+    // Made in place, each string once: most texts are short and their occurrences few, so a
+    // copy of the two strings per occurrence is a good part of the scan.
+    occurrences_.emplace_back(match.syntax, found.role, found.value_type, std::string(key), p,
+                              found.end, key_start, key_end,
+                              std::string(text_.substr(p, found.end - p)));
     if (occurrences_.size() > options_.max_occurrences) {
       throw occurrence_limit_exceeded(options_.max_occurrences);
     }
@@ -158,21 +171,33 @@ class Scanner {
   std::optional<TrialPlans> own_plans_;
   const TrialPlans& plans_;
   UrlWordTracker url_word_;
-  std::array<std::uint64_t, kFamilyCount> keyless_counters_{};
-  std::vector<PlaceholderOccurrence> occurrences_;
+  // The running count of keyless placeholders of each family; a family's count starts at
+  // its first one (bit `family` of counted_families_), so a scan clears only what it uses.
+  static_assert(kFamilyCount <= 32);
+  std::uint32_t counted_families_ = 0;
+  std::array<std::uint64_t, kFamilyCount> keyless_counters_;
+  std::vector<PlaceholderOccurrence>& occurrences_;
 };
 
 }  // namespace
 
 std::vector<PlaceholderOccurrence> detect_placeholders_in_text(std::string_view text,
                                                                const PlaceholderOptions& options) {
+  std::vector<PlaceholderOccurrence> found;
+  detect_placeholders_into(text, options, found);
+  return found;
+}
+
+void detect_placeholders_into(std::string_view text, const PlaceholderOptions& options,
+                              std::vector<PlaceholderOccurrence>& found) {
+  found.clear();
   if (text.size() > options.max_input_bytes) {
     throw input_too_large(text.size(), options.max_input_bytes);
   }
   // Most texts hold no byte that can begin a placeholder: nothing to set up for them.
   const std::size_t first_start = next_start_byte(text, 0);
-  if (first_start == text.size()) return {};
-  return Scanner(text, options).run(first_start);
+  if (first_start == text.size()) return;
+  Scanner(text, options, found).run(first_start);
 }
 
 }  // namespace pavix::placeholder

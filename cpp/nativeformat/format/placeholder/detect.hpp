@@ -17,4 +17,10 @@ namespace pavix::placeholder {
 std::vector<PlaceholderOccurrence> detect_placeholders_in_text(std::string_view text,
                                                                const PlaceholderOptions& options);
 
+// The same occurrences into `found`, which is emptied first and keeps its capacity: a caller
+// that detects in many short texts one after another can keep one vector and allocate once.
+// After an exception `found` holds whatever was found before it.
+void detect_placeholders_into(std::string_view text, const PlaceholderOptions& options,
+                              std::vector<PlaceholderOccurrence>& found);
+
 }  // namespace pavix::placeholder

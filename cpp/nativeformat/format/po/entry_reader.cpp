@@ -1,6 +1,7 @@
 #include "po/entry_reader.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "pavix/common/errors.hpp"
@@ -12,8 +13,11 @@
 namespace pavix::po {
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+// Every line is matched against several keywords: the prefixes are constants, so the
+// comparison becomes a few instructions once inlined.
+inline bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 // "msgstr[<index>]", optional White_Space, then the literal.

@@ -34,23 +34,36 @@ bool PoLineReader::next() {
   const std::size_t budget = line_content_limit_ > std::numeric_limits<std::size_t>::max() - slack
                                  ? std::numeric_limits<std::size_t>::max()
                                  : line_content_limit_ + slack;
-  line_.clear();
   std::size_t taken = 0;
   bool saw_line_feed = false;
-  while (taken < budget) {
-    if (buffer_start_ == buffer_end_ && !fill()) break;
-    const char* begin = buffer_.data() + buffer_start_;
-    std::size_t available = buffer_end_ - buffer_start_;
-    if (available > budget - taken) available = budget - taken;
-    const void* hit = std::memchr(begin, '\n', available);
-    const std::size_t n = hit ? static_cast<const char*>(hit) - begin + 1 : available;
-    line_.append(begin, n);
-    buffer_start_ += n;
-    taken += n;
-    if (hit) {
-      saw_line_feed = true;
-      break;
+  // Most lines end inside the read buffer: they are seen where they lie, copied nowhere.
+  const char* begin = buffer_.data() + buffer_start_;
+  const std::size_t buffered = buffer_end_ - buffer_start_;
+  const void* hit = std::memchr(begin, '\n', buffered < budget ? buffered : budget);
+  if (hit) {
+    taken = static_cast<const char*>(hit) - begin + 1;
+    buffer_start_ += taken;
+    saw_line_feed = true;
+    line_view_ = std::string_view(begin, taken);
+  } else {
+    // A line that runs past the buffer is gathered in `line_`, under the same budget.
+    line_.clear();
+    while (taken < budget) {
+      if (buffer_start_ == buffer_end_ && !fill()) break;
+      const char* part = buffer_.data() + buffer_start_;
+      std::size_t available = buffer_end_ - buffer_start_;
+      if (available > budget - taken) available = budget - taken;
+      const void* found = std::memchr(part, '\n', available);
+      const std::size_t n = found ? static_cast<const char*>(found) - part + 1 : available;
+      line_.append(part, n);
+      buffer_start_ += n;
+      taken += n;
+      if (found) {
+        saw_line_feed = true;
+        break;
+      }
     }
+    line_view_ = line_;
   }
   if (taken == 0) {
     at_end_ = true;
@@ -58,15 +71,14 @@ bool PoLineReader::next() {
   }
   ++line_number_;
   raw_bytes_ = taken;
-  if (saw_line_feed) line_.pop_back();
-  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-  if (line_number_ == 1 && line_.size() >= 3 && line_.compare(0, 3, "\xEF\xBB\xBF") == 0)
-    line_.erase(0, 3);
-  if (line_.size() > line_content_limit_) {
+  if (saw_line_feed) line_view_.remove_suffix(1);
+  if (!line_view_.empty() && line_view_.back() == '\r') line_view_.remove_suffix(1);
+  if (line_number_ == 1 && line_view_.starts_with("\xEF\xBB\xBF")) line_view_.remove_prefix(3);
+  if (line_view_.size() > line_content_limit_) {
     throw ValueError(location(line_number_) + "PO physical line exceeds the " +
                      std::to_string(line_content_limit_) + "-byte content limit");
   }
-  if (auto fault = find_utf8_fault(line_)) {
+  if (auto fault = find_utf8_fault(line_view_)) {
     throw ValueError(location(line_number_) +
                      "PO input is not valid UTF-8: " + describe_utf8_fault(*fault));
   }

@@ -28,7 +28,8 @@ class PoLineReader {
 
   // The last line read: no line feed, no carriage return before it (one carriage return at
   // the end is removed even without a line feed), no byte-order mark on the first line.
-  std::string_view line() const { return line_; }
+  // Valid until the next call of next().
+  std::string_view line() const { return line_view_; }
   // Bytes the last line took in the file, line end and byte-order mark included.
   std::uint64_t raw_bytes() const { return raw_bytes_; }
   // Physical lines read so far; the number of the last line read.
@@ -46,7 +47,8 @@ class PoLineReader {
   std::vector<char> buffer_;
   std::size_t buffer_start_ = 0;
   std::size_t buffer_end_ = 0;
-  std::string line_;
+  std::string line_;  // holds a line that did not end inside the buffer
+  std::string_view line_view_;
   std::uint64_t raw_bytes_ = 0;
   std::uint64_t line_number_ = 0;
   bool at_end_ = false;

@@ -4,8 +4,8 @@
 
 namespace pavix::po {
 
-std::size_t white_space_length_at(std::string_view s, std::size_t at) {
-  return at < s.size() ? text::unicode_white_space_length_at(s, at) : 0;
+std::size_t non_ascii_white_space_length_at(std::string_view s, std::size_t at) {
+  return text::unicode_white_space_length_at(s, at);
 }
 
 std::string_view trim_start(std::string_view s) {

@@ -8,6 +8,9 @@
 namespace pavix::po {
 namespace {
 
+// The largest batch a reader asks for; a caller asking for more gets an array that grows.
+constexpr std::size_t kMaxReserveUnits = 16384;
+
 // Whether every character of the UTF-8 `text` may stand in an XML 1.0 document, so that the
 // msgid can serve as the unit id in TMX and XLIFF too.
 bool is_xml10_text(std::string_view text) {
@@ -40,10 +43,40 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
   return out;
 }
 
+// The flags but "fuzzy" (the status carries it) joined by ", "; none when no other is left.
+std::optional<std::string> join_kept_flags(const std::vector<std::string>& flags) {
+  std::optional<std::string> out;
+  for (const auto& flag : flags) {
+    if (flag == "fuzzy") continue;
+    if (out) {
+      *out += ", ";
+      *out += flag;
+    } else {
+      out.emplace(flag);
+    }
+  }
+  return out;
+}
+
+// The references as "path:line" (or the path alone) joined by ", ".
+std::string join_references(const std::vector<PoReference>& references) {
+  std::string out;
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    if (i) out += ", ";
+    out += references[i].path;
+    if (!references[i].line.empty()) {
+      out += ':';
+      out += references[i].line;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string_view candidate) {
-  auto id = unit_ids::unique_unit_id(registry, candidate);
+std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string candidate,
+                                const unit_ids::PreparedKey& prepared) {
+  auto id = unit_ids::unique_unit_id(registry, std::move(candidate), prepared);
   if (!id.ok()) throw OSError(id.error().error_number.value_or(0), id.error().text());
   return std::move(id.value());
 }
@@ -80,7 +113,9 @@ PoFormTexts select_po_plural_texts(const NativePoEntry& entry, std::uint32_t ind
 PoBatch PoUnitMapper::read_po_entry(std::size_t max_units) {
   PoBatch batch;
   if (max_units == 0) max_units = 1;
-  batch.units.reserve(std::min<std::size_t>(max_units, 256));
+  // Room for the whole batch at once: a unit record is large, and moving records to a larger
+  // array as the batch grows cost more than the array itself.
+  batch.units.reserve(std::min<std::size_t>(max_units, kMaxReserveUnits));
   try {
     while (batch.units.size() < max_units) {
       if (!queue_.empty()) {
@@ -138,26 +173,22 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   } else {
     candidate = "po-" + std::to_string(entry_index);
   }
-  std::string id = register_po_unit_id(source_.registry, candidate);
+  // The id's place in the registry is fetched while the extensions are built.
+  const unit_ids::PreparedKey prepared = source_.registry.prepare_unit_id(candidate);
 
   unit::StringPairs extensions;
+  extensions.reserve(9);  // every key below, and "gettext_index" of a plural form
   extensions.emplace_back("po_msgid", entry.msgid);
   extensions.emplace_back("po_entry_index", std::to_string(entry_index));
-  if (entry.msgctxt) extensions.emplace_back("po_msgctxt", *entry.msgctxt);
+  if (entry.msgctxt) extensions.emplace_back("po_msgctxt", std::move(*entry.msgctxt));
   if (!entry.msgid_plural.empty()) extensions.emplace_back("po_msgid_plural", entry.msgid_plural);
-  std::vector<std::string> flags;
-  for (const auto& flag : entry.flags)
-    if (flag != "fuzzy") flags.push_back(flag);
-  if (!flags.empty()) extensions.emplace_back("flags", join(flags, ", "));
-  if (!entry.references.empty()) {
-    std::vector<std::string> references;
-    for (const auto& reference : entry.references)
-      references.push_back(reference.line.empty() ? reference.path
-                                                  : reference.path + ":" + reference.line);
-    extensions.emplace_back("references", join(references, ", "));
-  }
+  if (auto flags = join_kept_flags(entry.flags))
+    extensions.emplace_back("flags", std::move(*flags));
+  if (!entry.references.empty())
+    extensions.emplace_back("references", join_references(entry.references));
   if (!entry.previous.empty()) extensions.emplace_back("po_previous", join(entry.previous, "\n"));
-  if (marked_id) extensions.emplace_back("pavix_unit_id", *marked_id);
+  if (marked_id) extensions.emplace_back("pavix_unit_id", std::move(*marked_id));
+  std::string id = register_po_unit_id(source_.registry, std::move(candidate), prepared);
 
   const bool fuzzy = entry.is_fuzzy();
   auto status_of = [&](const std::string* translation) {
@@ -168,11 +199,24 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   };
 
   if (entry.msgid_plural.empty()) {
-    PoFormTexts texts = select_po_plural_texts(entry, 0, mode);
     PoUnit unit{std::move(id), {}};
-    unit.record.source = std::move(texts.source);
-    unit.record.target = std::move(texts.target);
     unit.record.status = status_of(&entry.msgstr);
+    // The texts of select_po_plural_texts(entry, 0, mode), moved out of the entry.
+    std::string& msgid = entry.msgid;
+    std::string& msgstr = entry.msgstr;
+    switch (mode) {
+      case PoMode::target_as_source:
+        unit.record.source = std::move(msgstr.empty() ? msgid : msgstr);
+        break;
+      case PoMode::source:
+        unit.record.source = std::move(msgid);
+        break;
+      case PoMode::auto_detect:
+      case PoMode::gettext:
+        unit.record.source = std::move(msgid);
+        if (!msgstr.empty()) unit.record.target = std::move(msgstr);
+        break;
+    }
     unit.record.comments = std::move(comments);
     unit.record.extensions = std::move(extensions);
     out.push_back(std::move(unit));

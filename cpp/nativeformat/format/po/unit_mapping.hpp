@@ -28,7 +28,8 @@ struct PoUnit {
 // next suffix number (2 for the first repeat), skipping numbers whose id is already taken.
 // Throws pavix::OSError with the registry's text when the registry fails (its table moves
 // to temporary files when it grows).
-std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string_view candidate);
+std::string register_po_unit_id(unit_ids::UnitIdRegistry& registry, std::string candidate,
+                                const unit_ids::PreparedKey& prepared = {});
 
 // The plural indexes of an entry: [0] without a msgid_plural; else 0 and the indexes of its
 // msgstr[n] forms, ascending, without repeats.

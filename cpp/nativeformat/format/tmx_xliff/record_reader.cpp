@@ -103,9 +103,10 @@ void XmlRecordReader::start() {
   if (options_.target_language) add_target_locale(*options_.target_language);
   // Read up to the first unit. A unit that is complete already (an empty element) is kept for
   // the first batch rather than dropped.
+  std::vector<NativeXmlRecord> completed;
   while (!unit_ && !end_of_input_) {
-    if (std::optional<NativeXmlRecord> record = process_event()) {
-      held_back_ = std::move(record);
+    if (process_event(completed)) {
+      held_back_ = std::move(completed.back());
       break;
     }
   }
@@ -139,22 +140,23 @@ RecordBatch XmlRecordReader::read_batch(std::size_t batch_size) {
   }
   batch.records.reserve(std::min(batch_size, kBatchReserve));
   std::size_t total = 0;
+  std::vector<NativeXmlRecord>& records = batch.records;
   try {
-    while (batch.records.size() < batch_size) {
-      std::optional<NativeXmlRecord> record;
+    while (records.size() < batch_size) {
       if (held_back_) {
-        record = std::move(held_back_);
+        records.push_back(std::move(*held_back_));
         held_back_.reset();
       } else {
-        while (!record && !end_of_input_) record = process_event();
-        if (!record) break;
+        bool completed = false;
+        while (!completed && !end_of_input_) completed = process_event(records);
+        if (!completed) break;
       }
-      const std::size_t estimate = estimate_size(*record);
-      if (!batch.records.empty() && saturating_add(total, estimate) > kBatchByteBudget) {
-        held_back_ = std::move(record);
+      const std::size_t estimate = estimate_size(records.back());
+      if (records.size() > 1 && saturating_add(total, estimate) > kBatchByteBudget) {
+        held_back_ = std::move(records.back());
+        records.pop_back();
         break;
       }
-      batch.records.push_back(std::move(*record));
       total = saturating_add(total, estimate);
       if (total > kBatchByteBudget - 1) break;
     }
@@ -169,15 +171,15 @@ RecordBatch XmlRecordReader::read_batch(std::size_t batch_size) {
   return batch;
 }
 
-std::optional<NativeXmlRecord> XmlRecordReader::process_event() {
+bool XmlRecordReader::process_event(std::vector<NativeXmlRecord>& out) {
   const xml::Event& event = tokenizer_->next();
   switch (event.kind) {
     case xml::EventKind::kStartTag:
-      return on_tag(event, false);
+      return on_tag(event, false, out);
     case xml::EventKind::kEmptyTag:
-      return on_tag(event, true);
+      return on_tag(event, true, out);
     case xml::EventKind::kEndTag:
-      return on_end_tag(event);
+      return on_end_tag(event, out);
     case xml::EventKind::kText:
       on_text(event);
       break;
@@ -218,7 +220,7 @@ std::optional<NativeXmlRecord> XmlRecordReader::process_event() {
       on_end_of_input();
       break;
   }
-  return std::nullopt;
+  return false;
 }
 
 void XmlRecordReader::check_markup_text(std::string_view content, const char* what,
@@ -227,7 +229,8 @@ void XmlRecordReader::check_markup_text(std::string_view content, const char* wh
   if (fault.kind != xml::TextFault::kNone) throw_text_fault(fault, content, what, label, 0);
 }
 
-std::optional<NativeXmlRecord> XmlRecordReader::on_tag(const xml::Event& event, bool empty) {
+bool XmlRecordReader::on_tag(const xml::Event& event, bool empty,
+                             std::vector<NativeXmlRecord>& out) {
   if (root_closed_) throw ValueError("XML document contains an element after the root element");
   if (options_.strict_markup) xml::check_element_markup(event);
   first_token_ = false;
@@ -257,13 +260,14 @@ std::optional<NativeXmlRecord> XmlRecordReader::on_tag(const xml::Event& event, 
   }
   if (!empty) {
     ++depth_;
-    return std::nullopt;
+    return false;
   }
-  std::optional<NativeXmlRecord> record;
+  bool completed = false;
   if (is_root) {
     root_closed_ = true;
   } else if (starts_unit) {
-    record = finish_unit_record(event.end);
+    finish_unit_record(event.end, out);
+    completed = true;
   } else {
     end_element(local);
   }
@@ -271,19 +275,20 @@ std::optional<NativeXmlRecord> XmlRecordReader::on_tag(const xml::Event& event, 
     namespaces_.leave();
     scope_depths_.pop_back();
   }
-  return record;
+  return completed;
 }
 
-std::optional<NativeXmlRecord> XmlRecordReader::on_end_tag(const xml::Event& event) {
+bool XmlRecordReader::on_end_tag(const xml::Event& event, std::vector<NativeXmlRecord>& out) {
   if (depth_ == 0 || root_closed_) {
     throw ValueError("XML document contains an unexpected closing element");
   }
   --depth_;
   if (depth_ == 0) root_closed_ = true;
   const std::string_view local = xml::local_name(event.name);
-  std::optional<NativeXmlRecord> record;
+  bool completed = false;
   if (unit_ && local == unit_element()) {
-    record = finish_unit_record(event.end);
+    finish_unit_record(event.end, out);
+    completed = true;
   } else {
     end_element(local);
   }
@@ -291,7 +296,7 @@ std::optional<NativeXmlRecord> XmlRecordReader::on_end_tag(const xml::Event& eve
     namespaces_.leave();
     scope_depths_.pop_back();
   }
-  return record;
+  return completed;
 }
 
 void XmlRecordReader::append_to(std::string& sink, std::string_view piece) {
@@ -310,6 +315,11 @@ void XmlRecordReader::on_text(const xml::Event& event) {
     if (fault.kind != xml::TextFault::kNone) {
       throw_text_fault(fault, event.content, "XML text", "XML text", event.begin);
     }
+    return;
+  }
+  // Indentation between elements: white space holds nothing to check.
+  if (is_xml_space_only(event.content)) {
+    if (!inside_root_) first_token_ = false;
     return;
   }
   const xml::TextFault fault = xml::check_character_data(event.content, true);
@@ -373,10 +383,40 @@ std::string* XmlRecordReader::character_sink() {
   return nullptr;
 }
 
-NativeXmlRecord XmlRecordReader::finish_unit_record(std::uint64_t unit_end) {
-  PendingUnit unit = std::move(*unit_);
-  unit_.reset();
-  NativeXmlRecord record;
+const std::string& XmlRecordReader::fragment_head() {
+  if (!fragment_head_made_ || fragment_head_scope_ != namespaces_.generation()) {
+    fragment_head_ = "<pavix-fragment";
+    for (const auto& [name, value] : namespaces_.in_scope()) {
+      fragment_head_ += ' ';
+      fragment_head_ += name;
+      fragment_head_ += "=\"";
+      append_attribute_escaped(fragment_head_, value);
+      fragment_head_ += '"';
+    }
+    fragment_head_ += '>';
+    fragment_head_scope_ = namespaces_.generation();
+    fragment_head_made_ = true;
+  }
+  return fragment_head_;
+}
+
+void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
+                                         std::vector<NativeXmlRecord>& out) {
+  PendingUnit& unit = *unit_;
+  std::optional<std::string> fragment;
+  if (unit.complex) {
+    if (unit_end < unit_start_) throw ValueError("invalid complex-unit byte range");
+    if (unit_end - unit_start_ > kMaxComplexUnitBytes || tokenizer_->retained_overflowed()) {
+      throw ValueError("complex translation unit exceeds the 67108864-byte limit");
+    }
+    constexpr std::string_view kTail = "</pavix-fragment>";
+    const std::string_view bytes = tokenizer_->retained(unit_start_, unit_end);
+    const std::string& head = fragment_head();
+    fragment.emplace();
+    fragment->reserve(head.size() + bytes.size() + kTail.size());
+    fragment->append(head).append(bytes).append(kTail);
+  }
+  NativeXmlRecord& record = out.emplace_back();
   record.unit_id = std::move(unit.unit_id);
   record.source = std::move(unit.source);
   record.status = std::move(unit.status);
@@ -395,28 +435,9 @@ NativeXmlRecord XmlRecordReader::finish_unit_record(std::uint64_t unit_end) {
   } else {
     record.targets = std::move(unit.target_pairs);
   }
-  if (record.is_complex) {
-    if (unit_end < unit_start_) throw ValueError("invalid complex-unit byte range");
-    if (unit_end - unit_start_ > kMaxComplexUnitBytes || tokenizer_->retained_overflowed()) {
-      throw ValueError("complex translation unit exceeds the 67108864-byte limit");
-    }
-    const std::string_view bytes = tokenizer_->retained(unit_start_, unit_end);
-    std::string fragment = "<pavix-fragment";
-    for (const auto& [name, value] : namespaces_.in_scope()) {
-      fragment += ' ';
-      fragment += name;
-      fragment += "=\"";
-      append_attribute_escaped(fragment, value);
-      fragment += '"';
-    }
-    fragment += '>';
-    fragment.reserve(fragment.size() + bytes.size() + 17);
-    fragment += bytes;
-    fragment += "</pavix-fragment>";
-    record.fragment = std::move(fragment);
-  }
+  record.fragment = std::move(fragment);
+  unit_.reset();
   tokenizer_->release_retained();
-  return record;
 }
 
 }  // namespace pavix::tmx_xliff

@@ -112,10 +112,12 @@ class XmlRecordReader {
   XmlRecordReader(std::unique_ptr<xml::ByteSource> raw, ReaderOptions options);
   void start();
 
-  // One event: nothing, or the record it completed. Throws on any failure.
-  std::optional<NativeXmlRecord> process_event();
-  std::optional<NativeXmlRecord> on_tag(const xml::Event& event, bool empty);
-  std::optional<NativeXmlRecord> on_end_tag(const xml::Event& event);
+  // One event; a record it completes is appended to `out` (true then). Records are built in
+  // place at the end of the batch, so a unit's strings are never moved from record to record.
+  // Throws on any failure, with `out` as it was.
+  bool process_event(std::vector<NativeXmlRecord>& out);
+  bool on_tag(const xml::Event& event, bool empty, std::vector<NativeXmlRecord>& out);
+  bool on_end_tag(const xml::Event& event, std::vector<NativeXmlRecord>& out);
   void on_text(const xml::Event& event);
   void on_cdata(const xml::Event& event);
   void on_reference(const xml::Event& event);
@@ -131,10 +133,14 @@ class XmlRecordReader {
   void read_header_element(std::string_view local, const std::vector<xml::Attribute>& attributes);
   void start_xliff2_unit(const std::vector<xml::Attribute>& attributes);
   void start_unit_record(const std::vector<xml::Attribute>& attributes);
+  void fill_unit_record(PendingUnit& unit, const std::vector<xml::Attribute>& attributes);
   void start_element_in_unit(std::string_view local, const std::vector<xml::Attribute>& attributes);
   void end_element(std::string_view local);
-  NativeXmlRecord finish_unit_record(std::uint64_t unit_end);
-  std::string reference_source() const;
+  void finish_unit_record(std::uint64_t unit_end, std::vector<NativeXmlRecord>& out);
+  // The wrapper's start tag with the namespace declarations in scope now.
+  const std::string& fragment_head();
+  // Valid until the header's source locale changes.
+  std::string_view reference_source() const;
   // The id of the gettext plural group directly around a 1.x unit with id `id`, when the id
   // does not already name it.
   std::optional<std::string> enclosing_plural_group(std::string_view id) const;
@@ -181,6 +187,11 @@ class XmlRecordReader {
 
   std::optional<PendingUnit> unit_;
   std::uint64_t unit_start_ = 0;
+  // The last wrapper start tag made and the namespace scope it was made for: units in one
+  // scope share it.
+  std::string fragment_head_;
+  std::uint64_t fragment_head_scope_ = 0;
+  bool fragment_head_made_ = false;
   std::optional<NativeXmlRecord> held_back_;
   std::vector<std::size_t> scope_depths_;  // element depth of each namespace scope entered
 };

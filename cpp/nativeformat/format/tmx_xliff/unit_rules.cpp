@@ -55,7 +55,7 @@ std::string_view XmlRecordReader::unit_element() const {
   return xliff2_ ? "segment" : "trans-unit";
 }
 
-std::string XmlRecordReader::reference_source() const {
+std::string_view XmlRecordReader::reference_source() const {
   if (options_.source_language) return *options_.source_language;
   if (header_.source_locale) return *header_.source_locale;
   return {};
@@ -75,6 +75,8 @@ void XmlRecordReader::add_target_locale(std::string_view locale) {
   bool known = false;
   for (const std::string& existing : locales) known = known || existing == normalized;
   if (known) {
+    // Every unit names its languages again; the header changes only when a locale is new.
+    if (locales.size() == 1 && header_.target_locale == normalized) return;
     if (locales.size() == 1) {
       header_.target_locale = normalized;
       header_.target_language = locale_base_language(normalized);
@@ -201,47 +203,63 @@ void XmlRecordReader::start_xliff2_unit(const std::vector<Attribute>& attributes
 }
 
 void XmlRecordReader::start_unit_record(const std::vector<Attribute>& attributes) {
-  PendingUnit unit;
+  // Built in place; a failure leaves no unit open, as before it started.
+  PendingUnit& unit = unit_.emplace();
+  try {
+    fill_unit_record(unit, attributes);
+  } catch (...) {
+    unit_.reset();
+    throw;
+  }
+}
+
+void XmlRecordReader::fill_unit_record(PendingUnit& unit,
+                                       const std::vector<Attribute>& attributes) {
   if (options_.format == Format::kTmx) {
-    const std::optional<std::string> tuid = decode_attribute(attributes, "tuid");
-    const std::string base =
-        tuid && !tuid->empty() ? *tuid : "auto_" + std::to_string(generated_id_counter_++);
-    unit.unit_id = unique_id(base);
-    unit.extensions["unit_id"] = tuid.value_or("");
+    std::optional<std::string> tuid = decode_attribute(attributes, "tuid");
+    if (tuid && !tuid->empty()) {
+      unit.unit_id = unique_id(*tuid);
+    } else {
+      unit.unit_id = unique_id("auto_" + std::to_string(generated_id_counter_++));
+    }
+    unit.extensions["unit_id"] = tuid ? std::move(*tuid) : std::string();
     if (full() && xml::has_unlisted_attribute(attributes, {"tuid"})) unit.complex = true;
   } else {
-    const std::string resource = file_ ? file_->resource : std::string();
-    const std::string datatype = file_ ? file_->datatype : std::string();
     const std::uint64_t index = file_ ? file_->index : 0;
-    const std::string index_text = std::to_string(index);
-    const std::string id = decode_attribute(attributes, "id").value_or("");
+    std::string index_text = std::to_string(index);
+    std::string id = decode_attribute(attributes, "id").value_or("");
     std::string base;
     if (!xliff2_) {
       base = id.empty() ? index_text : id;
-      unit.extensions["unit_id"] = id;
-      if (const std::optional<std::string> group = enclosing_plural_group(id)) {
-        unit.extensions[std::string(kPluralGroupKey)] = *group;
-      }
+      std::optional<std::string> group = enclosing_plural_group(id);
+      unit.extensions["unit_id"] = std::move(id);
+      if (group) unit.extensions[std::string(kPluralGroupKey)] = std::move(*group);
     } else {
-      const std::string unit_id = xliff2_unit_id_.value_or("");
+      std::string unit_id = xliff2_unit_id_.value_or("");
       if (!id.empty()) {
         base = unit_id.empty() ? id : unit_id + ":" + id;
-        unit.extensions["segment_id"] = id;
+        unit.extensions["segment_id"] = std::move(id);
       } else {
         base = unit_id.empty() ? index_text : unit_id;
       }
-      unit.extensions["unit_id"] = unit_id;
+      unit.extensions["unit_id"] = std::move(unit_id);
       unit.extensions["xliff_version"] = header_.version;
       for (std::size_t i = 0; i < xliff2_unit_notes_.size(); ++i) {
         unit.extensions["__pavix_native_xliff_unit_note." + std::to_string(i)] =
             xliff2_unit_notes_[i];
       }
     }
-    unit.unit_id = register_new(base) ? base : unique_id(index_text + ":" + base);
-    unit.extensions["resource"] = resource;
-    unit.extensions["resource_index"] = index_text;
-    if (!datatype.empty()) unit.extensions["data_type"] = datatype;
-    if (auto space = decode_attribute(attributes, "space")) unit.extensions["space"] = *space;
+    if (register_new(base)) {
+      unit.unit_id = std::move(base);
+    } else {
+      unit.unit_id = unique_id(index_text + ":" + base);
+    }
+    unit.extensions["resource"] = file_ ? file_->resource : std::string();
+    unit.extensions["resource_index"] = std::move(index_text);
+    if (file_ && !file_->datatype.empty()) unit.extensions["data_type"] = file_->datatype;
+    if (auto space = decode_attribute(attributes, "space")) {
+      unit.extensions["space"] = std::move(*space);
+    }
     if (full()) {
       const bool unlisted =
           xliff2_ ? xml::has_unlisted_attribute(
@@ -254,7 +272,6 @@ void XmlRecordReader::start_unit_record(const std::vector<Attribute>& attributes
           std::string(xliff2_state_status(decode_attribute(attributes, "state").value_or("")));
     }
   }
-  unit_ = std::move(unit);
 }
 
 void XmlRecordReader::start_element_in_unit(std::string_view local,
@@ -307,8 +324,9 @@ void XmlRecordReader::start_element_in_unit(std::string_view local,
       return;
     }
     if (local == "seg") {
-      const std::string reference = reference_source();
-      const std::string language = unit.tuv_language.value_or("");
+      const std::string_view reference = reference_source();
+      const std::string_view language =
+          unit.tuv_language ? std::string_view(*unit.tuv_language) : std::string_view();
       if (locale_equals(language, reference)) {
         unit.capture = Capture::kSource;
         unit.has_source = true;

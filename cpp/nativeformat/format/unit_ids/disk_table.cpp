@@ -508,9 +508,20 @@ std::optional<IoError> DiskTable::insert_absent(std::string_view key, std::uint6
   return record_failure(insert_new(key, hasher_(hash_key_, key), value));
 }
 
+void DiskTable::prefetch(std::uint64_t hash) const {
+  if (filter_built())
+    __builtin_prefetch(filter_block(filter_, filter_block_bits_, filter_mix(hash)));
+  if (!pending_.empty())
+    __builtin_prefetch(pending_index_.get() + (hash & (pending_index_slots_ - 1)));
+}
+
 IoResult<Registration> DiskTable::register_key(std::string_view key, std::uint64_t value) {
+  return register_key(key, hasher_(hash_key_, key), value);
+}
+
+IoResult<Registration> DiskTable::register_key(std::string_view key, std::uint64_t hash,
+                                               std::uint64_t value) {
   if (auto error = usable()) return *error;
-  const std::uint64_t hash = hasher_(hash_key_, key);
   auto probe = record_failure(lookup(key, hash));
   if (!probe.ok()) return probe.error();
   if (probe.value().found) return Registration{true, probe.value().slot.value};

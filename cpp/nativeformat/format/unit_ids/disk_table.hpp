@@ -46,6 +46,14 @@ class DiskTable {
   std::optional<IoError> insert_absent(std::string_view key, std::uint64_t value);
 
   IoResult<Registration> register_key(std::string_view key, std::uint64_t value);
+  // The same with the key's `hash()` computed before.
+  IoResult<Registration> register_key(std::string_view key, std::uint64_t hash,
+                                      std::uint64_t value);
+
+  // The table's hash of a key, and a request to the processor to bring the places a lookup of
+  // it reads first (its filter block, its batch index slot) into its cache.
+  std::uint64_t hash(std::string_view key) const { return hasher_(hash_key_, key); }
+  void prefetch(std::uint64_t hash) const;
   IoResult<bool> contains(std::string_view key);
   // The stored value, and value + 1 stored in its place.
   IoResult<std::uint64_t> next_suffix(std::string_view key);

@@ -22,6 +22,12 @@ class MemoryTable {
   // next insert.
   std::uint64_t* find(std::string_view key, std::uint64_t hash);
 
+  // Asks the processor to bring the home slot of `hash` into its cache, for a lookup that
+  // follows other work.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+
   // Adds a key known to be absent. Keys longer than 4 GiB are never held here (the registry
   // spills first), so lengths and offsets fit in 32 bits.
   void insert(std::string_view key, std::uint64_t hash, std::uint64_t value);

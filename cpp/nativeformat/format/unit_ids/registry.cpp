@@ -43,10 +43,27 @@ std::optional<IoError> UnitIdRegistry::spill() {
   return std::nullopt;
 }
 
+PreparedKey UnitIdRegistry::prepare_unit_id(std::string_view key) const {
+  if (unavailable_) return {};
+  if (disk_) {
+    const std::uint64_t hash = disk_->hash(key);
+    disk_->prefetch(hash);
+    return {hash, disk_.get()};
+  }
+  const std::uint64_t hash = memory_.hash(key);
+  memory_.prefetch(hash);
+  return {hash, &memory_};
+}
+
 IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, std::uint64_t value) {
+  return register_unit_id(key, value, PreparedKey{});
+}
+
+IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, std::uint64_t value,
+                                                        const PreparedKey& prepared) {
   if (unavailable_) return registry_error(kUnavailableMessage);
   if (!disk_) {
-    const std::uint64_t hash = memory_.hash(key);
+    const std::uint64_t hash = prepared.table == &memory_ ? prepared.hash : memory_.hash(key);
     if (const std::uint64_t* stored = memory_.find(key, hash)) return Registration{true, *stored};
     const std::uint64_t room =
         memory_.key_bytes() < kMaxMemoryKeyBytes ? kMaxMemoryKeyBytes - memory_.key_bytes() : 0;
@@ -56,6 +73,7 @@ IoResult<Registration> UnitIdRegistry::register_unit_id(std::string_view key, st
     }
     if (auto error = spill()) return *error;
   }
+  if (prepared.table == disk_.get()) return disk_->register_key(key, prepared.hash, value);
   return disk_->register_key(key, value);
 }
 
@@ -74,11 +92,16 @@ IoResult<std::uint64_t> UnitIdRegistry::next_unit_id_suffix(std::string_view key
   return (*stored)++;
 }
 
-IoResult<std::string> unique_unit_id(UnitIdRegistry& registry, std::string_view id) {
+IoResult<std::string> unique_unit_id(UnitIdRegistry& registry, std::string id) {
+  return unique_unit_id(registry, std::move(id), PreparedKey{});
+}
+
+IoResult<std::string> unique_unit_id(UnitIdRegistry& registry, std::string id,
+                                     const PreparedKey& prepared) {
   constexpr std::uint64_t kFirstSuffix = 2;
-  auto first = registry.register_unit_id(id, kFirstSuffix);
+  auto first = registry.register_unit_id(id, kFirstSuffix, prepared);
   if (!first.ok()) return first.error();
-  if (!first.value().already_present) return std::string(id);
+  if (!first.value().already_present) return id;
   for (;;) {
     auto suffix = registry.next_unit_id_suffix(id);
     if (!suffix.ok()) return suffix.error();

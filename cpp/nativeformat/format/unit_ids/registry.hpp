@@ -28,6 +28,12 @@ namespace pavix::unit_ids {
 
 class DiskTable;
 
+// A key's hash in the table that held the registry when it was taken (see prepare_unit_id).
+struct PreparedKey {
+  std::uint64_t hash = 0;
+  const void* table = nullptr;  // which table the hash belongs to
+};
+
 class UnitIdRegistry {
  public:
   // An empty registry in memory with fresh hash keys. Cannot fail and allocates nothing until
@@ -42,6 +48,14 @@ class UnitIdRegistry {
 
   // Adds `key` with `value` unless it is present; never changes the value of a present key.
   IoResult<Registration> register_unit_id(std::string_view key, std::uint64_t value);
+
+  // Hashes `key` once for a registration that follows other work, and asks the processor to
+  // fetch the key's place in the table meanwhile: in a large table that place is rarely in
+  // the cache. The prepared registration (of the same key, on this registry) answers exactly
+  // as the plain one; a key prepared before the registry moved to disk is hashed again.
+  PreparedKey prepare_unit_id(std::string_view key) const;
+  IoResult<Registration> register_unit_id(std::string_view key, std::uint64_t value,
+                                          const PreparedKey& prepared);
 
   IoResult<bool> unit_id_is_registered(std::string_view key);
 
@@ -68,7 +82,11 @@ class UnitIdRegistry {
 // The id a reader gives a unit whose id may repeat: `id` itself when it is new, otherwise
 // `id` + "#" + the next suffix of `id`, repeated until a candidate is new (each candidate is
 // registered with 2, so the ids a, a, a become a, a#2, a#3, and a, a#2, a become a, a#2,
-// a#3). Registry failures are returned as they are.
-IoResult<std::string> unique_unit_id(UnitIdRegistry& registry, std::string_view id);
+// a#3). Registry failures are returned as they are. A new `id` is handed back as it is, not
+// copied.
+IoResult<std::string> unique_unit_id(UnitIdRegistry& registry, std::string id);
+// The same with `id` prepared before (UnitIdRegistry::prepare_unit_id).
+IoResult<std::string> unique_unit_id(UnitIdRegistry& registry, std::string id,
+                                     const PreparedKey& prepared);
 
 }  // namespace pavix::unit_ids

@@ -1,7 +1,10 @@
 #include "xml/characters.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "pavix/common/errors.hpp"
 
@@ -18,6 +21,17 @@ constexpr std::array<unsigned char, 256> make_byte_classes() {
   return classes;
 }
 constexpr std::array<unsigned char, 256> kByteClasses = make_byte_classes();
+
+// True when none of the eight bytes of `word` needs a closer look: each is printable ASCII
+// other than '>' (tab and line feed, which copy as they are too, take the byte loop).
+inline bool plain_word(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word;
+  const std::uint64_t gt = word ^ (kOnes * '>');
+  const std::uint64_t is_gt = (gt - kOnes) & ~gt;
+  return ((word | below_space | is_gt) & kHigh) == 0;
+}
 
 struct Utf8Char {
   char32_t code_point;
@@ -58,6 +72,10 @@ TextFault scan_character_data(std::string* out, std::string_view raw, bool forbi
   std::size_t i = 0;
   std::size_t run_start = 0;
   while (i < n) {
+    for (std::uint64_t word; i + 8 <= n; i += 8) {
+      std::memcpy(&word, bytes + i, 8);
+      if (!plain_word(word)) break;
+    }
     while (i < n && kByteClasses[bytes[i]] == 0) ++i;
     if (i == n) break;
     const unsigned char b = bytes[i];
@@ -237,6 +255,12 @@ bool is_xml_name(std::string_view name) {
 }
 
 std::string unescape_attribute_value(std::string_view raw, std::string_view label) {
+  // Values are nearly always printable ASCII without references: those stay as they are.
+  const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80 &&
+           c != '&';
+  });
+  if (plain) return std::string(raw);
   std::string out;
   out.reserve(raw.size());
   std::size_t i = 0;

@@ -17,11 +17,13 @@ void NamespaceScope::enter(const std::vector<Attribute>& attributes) {
     }
     declarations_.emplace_back(std::string(attribute.name),
                                unescape_attribute_value(attribute.value, "XML attribute value"));
+    ++generation_;
   }
 }
 
 void NamespaceScope::leave() {
   if (marks_.empty()) return;
+  if (declarations_.size() != marks_.back()) ++generation_;
   declarations_.resize(marks_.back());
   marks_.pop_back();
 }

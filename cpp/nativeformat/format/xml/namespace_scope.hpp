@@ -2,6 +2,7 @@
 // apply until its end tag, so a prefix is never taken from an element that has closed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ class NamespaceScope {
   // Leaves the innermost entered element; its declarations go out of scope.
   void leave();
   std::size_t depth() const { return marks_.size(); }
+  // Changes whenever the declarations in scope do, so that what is derived from in_scope()
+  // can be kept while it stays the same.
+  std::uint64_t generation() const { return generation_; }
 
   // The declarations in scope as (name, value) in the order first met; an inner declaration
   // of a name already in scope takes its place with the inner value.
@@ -27,6 +31,7 @@ class NamespaceScope {
  private:
   std::vector<std::pair<std::string, std::string>> declarations_;
   std::vector<std::size_t> marks_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace pavix::xml

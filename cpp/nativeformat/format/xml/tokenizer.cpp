@@ -1,6 +1,7 @@
 #include "xml/tokenizer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_set>
 
@@ -14,6 +15,27 @@ namespace {
 
 inline bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The bytes that stop the scan for the end of a tag outside attribute values.
+constexpr std::array<bool, 256> make_tag_stops() {
+  std::array<bool, 256> stops{};
+  stops['<'] = stops['>'] = stops['"'] = stops['\''] = true;
+  return stops;
+}
+constexpr std::array<bool, 256> kTagStops = make_tag_stops();
+
+// The first occurrence of `needle` in [from, to), or `to`.
+const char* search(const char* from, const char* to, std::string_view needle) {
+  const std::size_t rest = needle.size() - 1;
+  while (to - from > static_cast<std::ptrdiff_t>(rest)) {
+    const void* hit = std::memchr(from, needle[0], static_cast<std::size_t>(to - from) - rest);
+    if (!hit) break;
+    const char* at = static_cast<const char*>(hit);
+    if (std::memcmp(at + 1, needle.data() + 1, rest) == 0) return at;
+    from = at + 1;
+  }
+  return to;
 }
 
 std::string limit_message(const char* what, std::size_t limit) {
@@ -82,7 +104,7 @@ std::size_t Tokenizer::find_from(std::size_t offset, std::string_view needle, st
     if (available() >= offset + needle.size()) {
       const char* start = buffer_.data() + cursor_ + offset;
       const char* stop = buffer_.data() + data_end_;
-      const auto hit = std::search(start, stop, needle.begin(), needle.end());
+      const char* hit = search(start, stop, needle);
       if (hit != stop) {
         const std::size_t at = static_cast<std::size_t>(hit - (buffer_.data() + cursor_));
         if (at > limit) throw ValueError(limit_message(what, limit));
@@ -196,20 +218,28 @@ void Tokenizer::read_tag() {
       if (!fill()) fail("unexpected end of input inside a tag", 0);
       continue;
     }
-    const char c = buffer_[cursor_ + i];
+    const char* p = buffer_.data() + cursor_;
+    const std::size_t n = available();
     if (quote) {
-      if (c == quote) {
-        quote = 0;
-      } else if (c == '<') {
-        fail("'<' is not permitted in an attribute value", i);
+      // The closing quote, and no '<' before it.
+      const void* close = std::memchr(p + i, quote, n - i);
+      const std::size_t stop = close ? static_cast<const char*>(close) - p : n;
+      if (const void* lt = std::memchr(p + i, '<', stop - i)) {
+        fail("'<' is not permitted in an attribute value", static_cast<const char*>(lt) - p);
       }
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      break;
-    } else if (c == '<') {
-      fail("'<' is not permitted inside a tag", i);
+      i = stop;
+      if (close) {
+        quote = 0;
+        ++i;
+      }
+      continue;
     }
+    while (i < n && !kTagStops[static_cast<unsigned char>(p[i])]) ++i;
+    if (i == n) continue;
+    const char c = p[i];
+    if (c == '>') break;
+    if (c == '<') fail("'<' is not permitted inside a tag", i);
+    quote = c;
     ++i;
   }
   const std::size_t length = i + 1;
@@ -299,10 +329,14 @@ void Tokenizer::read_end_tag() {
   while (at < close && !is_space(tag[at])) ++at;
   const std::string_view name(tag + 2, at - 2);
   while (at < close && is_space(tag[at])) ++at;
-  if (at != close || !is_xml_name(name)) fail("malformed end tag", 0);
+  const std::string_view expected =
+      open_names_.empty() ? std::string_view()
+                          : std::string_view(open_names_data_).substr(open_names_.back());
+  // The name of the open element was checked at its start tag.
+  const bool matches = !open_names_.empty() && expected == name;
+  if (at != close || (!matches && !is_xml_name(name))) fail("malformed end tag", 0);
   if (!open_names_.empty()) {
-    const std::string_view expected = std::string_view(open_names_data_).substr(open_names_.back());
-    if (expected != name) {
+    if (!matches) {
       fail("mismatched end tag: expected </" + std::string(expected) + ">, found </" +
                std::string(name) + ">",
            0);

@@ -1,13 +1,16 @@
 // Reaching the classes and enumeration members of public modules from binding code.
 //
 // Lookup policy: the module object and the interned attribute name are kept for the life of
-// the process; the attribute itself is read on every use (one dictionary lookup), so a class
-// replaced in its module (by a test, by a user) is obeyed at once. Enumeration members are
-// cached per class object and reloaded when the module holds another class.
+// the process; the attribute is read again whenever the module's namespace has changed since
+// the last read (any attribute set or deleted), so a class replaced in its module (by a test,
+// by a user) is obeyed at once, while a call into an unchanged module costs one comparison
+// instead of a dictionary lookup. Enumeration members are cached per class object and
+// reloaded when the module holds another class.
 #pragma once
 
 #include <Python.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -27,6 +30,10 @@ class ModuleAttribute {
   // A strong reference to the attribute's current value, or null with an exception set.
   Ref get() const;
 
+  // The current value (borrowed) when the module's namespace is unchanged since get() last
+  // read it, else null; never runs interpreter code and never sets an exception.
+  PyObject* peek() const;
+
   const char* module_name() const { return module_name_; }
   const char* name() const { return name_; }
 
@@ -35,6 +42,10 @@ class ModuleAttribute {
   const char* name_;
   mutable PyObject* module_ = nullptr;    // imported on first use
   mutable PyObject* interned_ = nullptr;  // the interned attribute name
+  // The value last read from the module's dict (held) and the dict's stamp at that read;
+  // a stamp of 0 is never trusted.
+  mutable PyObject* value_ = nullptr;
+  mutable std::uint64_t stamp_ = 0;
 };
 
 // The members of an enumeration, one per value of a C++ enum in its order. A snapshot holds
@@ -58,6 +69,12 @@ class EnumMembers {
 
   // The members of the class the module holds now; null with an exception set.
   std::shared_ptr<const Snapshot> current() const;
+
+  // The members current() would give, when they are known without running interpreter code
+  // (the module is unchanged since the snapshot was made), else null with no exception set.
+  // Borrowed without sharing: valid only until interpreter code runs, which may replace the
+  // class and with it the snapshot. For loops that build many records and run none.
+  const Snapshot* peek() const;
 
   const ModuleAttribute& cls() const { return cls_; }
 

@@ -255,6 +255,7 @@ class NativeFields {
   // name another class while it is remembered. Declare instances as statics.
   mutable PyObject* fitting_class_ = nullptr;
   mutable std::array<std::uint8_t, kMaxNativeFields> positions_{};
+  mutable std::uint32_t class_fields_ = 0;  // bit i: names[i] holds class instances
 };
 
 // A new capsule that gives other extensions this copy's native access; the core extension

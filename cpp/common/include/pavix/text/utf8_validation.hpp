@@ -1,6 +1,7 @@
 // Strict UTF-8 validation for bytes read from files: shortest forms only, no encoded
-// surrogates, nothing above U+10FFFF. Texts are mostly ASCII, so the check skips eight
-// ASCII bytes at a time and looks closely only at non-ASCII sequences.
+// surrogates, nothing above U+10FFFF. Texts are mostly ASCII, so the check skips ASCII runs a
+// block at a time, takes common well-formed sequences in one step and looks closely only at
+// the rest.
 #pragma once
 
 #include <cstddef>
