@@ -113,7 +113,7 @@ bool read_body(ix::LineSource& source, std::uint64_t depth, const std::string& n
     auto& statement = std::get<ix::Statement>(entry);
     check_statement_round_trip(statement);
     if (auto* label = std::get_if<ix::NamedBlockForm>(&statement.form)) {
-      require(ix::expect_named_block(statement).ok());
+      require(ix::expect_named_block(ix::Statement(statement)).ok());
       require(ids.register_unit_id(label->label, 2).ok());
     }
     if (opens_block(statement) && !read_body(source, depth + 1, statement.name, input_size, ids)) {

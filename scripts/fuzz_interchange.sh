@@ -34,7 +34,7 @@ sources=(
 )
 clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
   -fno-sanitize-recover=undefined -Icpp/nativeformat/format -Icpp/common/include -Icpp/common/src/text \
-  "${sources[@]}" -licuuc -o "$out/interchange_lines_fuzz"
+  "${sources[@]}" -licuuc -lsqlite3 -o "$out/interchange_lines_fuzz"
 
 cp -n fuzz/seeds/interchange/* "$out/corpus/" 2>/dev/null || true
 [[ "$minutes" == build ]] && exit 0

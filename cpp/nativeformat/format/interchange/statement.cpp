@@ -47,7 +47,7 @@ SyntaxCheck parse_interchange_statement(const LineContext& line, Statement& out)
   if (after_key == '=') return value_to_end(cursor, named.value);
   if (after_key == '{') {
     std::string label = std::move(named.key);
-    out.form.emplace<NamedBlockForm>(std::move(label));
+    out.form.emplace<NamedBlockForm>(NamedBlockForm{std::move(label)});
     ++cursor.position;
     return expect_statement_end(cursor);
   }

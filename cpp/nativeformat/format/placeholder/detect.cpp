@@ -147,11 +147,11 @@ class Scanner {
       key = std::string_view(automatic_key.data(),
                              static_cast<std::size_t>(written.ptr - automatic_key.data()));
     }
-    // Made in place, each string once: most texts are short and their occurrences few, so a
+    // Each string made once: most texts are short and their occurrences few, so a
     // copy of the two strings per occurrence is a good part of the scan.
-    occurrences_.emplace_back(match.syntax, found.role, found.value_type, std::string(key), p,
-                              found.end, key_start, key_end,
-                              std::string(text_.substr(p, found.end - p)));
+    occurrences_.push_back({match.syntax, found.role, found.value_type, std::string(key), p,
+                            found.end, key_start, key_end,
+                            std::string(text_.substr(p, found.end - p))});
     if (occurrences_.size() > options_.max_occurrences) {
       throw occurrence_limit_exceeded(options_.max_occurrences);
     }

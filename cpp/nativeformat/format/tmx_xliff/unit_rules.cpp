@@ -204,7 +204,10 @@ void XmlRecordReader::start_xliff2_unit(const std::vector<Attribute>& attributes
 
 void XmlRecordReader::start_unit_record(const std::vector<Attribute>& attributes) {
   // Built in place; a failure leaves no unit open, as before it started.
-  PendingUnit& unit = unit_.emplace();
+  // (Assigned rather than emplaced: some compilers cannot yet see the nested type's defaults
+  // where the optional member is declared.)
+  unit_ = PendingUnit{};
+  PendingUnit& unit = *unit_;
   try {
     fill_unit_record(unit, attributes);
   } catch (...) {
