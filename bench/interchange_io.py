@@ -55,32 +55,24 @@ report(seconds=time.perf_counter() - start)
 """
 )
 
-READ = (
+# A whole read through the public reader; `{batch}` is the call that takes each batch.
+READ_WITH = (
     COMMON
     + """
 path = sys.argv[1]
 start = time.perf_counter()
 reader = native.PavixReader(path)
 count = 0
-while batch := reader.read_batch(16384):
+while batch := reader.{batch}:
     count += len(batch)
 reader.close()
 report(seconds=time.perf_counter() - start, units=count)
 """
 )
-
-DECODE_ONLY = (
-    COMMON
-    + """
-path = sys.argv[1]
-start = time.perf_counter()
-reader = native.PavixReader(path)
-count = 0
-while batch := reader.read_target_batch("zz", include_missing=False, batch_size=16384):
-    count += len(batch)
-reader.close()
-report(seconds=time.perf_counter() - start, units=count)
-"""
+READ = READ_WITH.replace("{batch}", "read_batch(16384)")
+# A locale no unit has: every unit is decoded, and no object is built.
+DECODE_ONLY = READ_WITH.replace(
+    "{batch}", 'read_target_batch("zz", include_missing=False, batch_size=16384)'
 )
 
 JSON_LOAD = """
