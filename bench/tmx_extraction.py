@@ -7,7 +7,9 @@ changes it) and the corpus TMX files. Ways, each in a fresh interpreter:
 - pavix-noph: the same with the placeholder projection switched off (the reader alone);
 - toolkit: translate-toolkit's `tmxfile` parsed from the file, every unit's source and
   target read (the peer a user would pick);
-- parallel-1 / parallel-4: `extract_tmx_parallel` with 1 and 4 workers, tags rendered.
+- parallel-1 / parallel-4: `extract_tmx_parallel` with 1 and 4 workers, tags rendered;
+- parallel-4-noph: 4 workers with nothing to project (what the pool's batches cost the
+  reading thread, beside pavix-noph).
 Targets: pavix at least 10x the toolkit; a visible speed-up with 4 workers.
 """
 
@@ -23,7 +25,7 @@ from _corpus import corpus_dir  # noqa: E402
 from _measured_run import ensure_generated, print_measurement, run_measured  # noqa: E402
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "200"))
-WAYS = ["pavix", "pavix-noph", "toolkit", "parallel-1", "parallel-4"]
+WAYS = ["pavix", "pavix-noph", "toolkit", "parallel-1", "parallel-4", "parallel-4-noph"]
 WORDS = "the of translation memory unit file segment value number text open save".split()
 
 
@@ -80,6 +82,14 @@ def measure(way: str, path: Path) -> None:
         for unit in store.units:
             _ = (unit.source, unit.target, unit.getnotes())
             units += 1
+    elif way == "parallel-4-noph":
+        from pavix.parsers.tmx.parallel import TmxParallelOptions, extract_tmx_parallel
+
+        options = TmxParallelOptions(workers=4)
+        for _ in extract_tmx_parallel(
+            path, options=options, runtime_placeholders=False, inline_placeholders=False
+        ):
+            units += 1
     elif way.startswith("parallel-"):
         from pavix.parsers.tmx.parallel import TmxParallelOptions, extract_tmx_parallel
 
@@ -97,7 +107,7 @@ def report(path: Path, ways: list[str]) -> None:
     results = {way: run_measured(__file__, way, path) for way in ways}
     for way, result in results.items():
         print(
-            f"  {way:11} {result['units']:>9} units {result['seconds']:8.2f} s "
+            f"  {way:15} {result['units']:>9} units {result['seconds']:8.2f} s "
             f"{size_mb / result['seconds']:7.1f} MB/s  peak RSS {result['peak_mb']:.0f} MB"
         )
     if "toolkit" in results:
@@ -108,6 +118,9 @@ def report(path: Path, ways: list[str]) -> None:
     if "parallel-4" in results:
         ratio = results["parallel-1"]["seconds"] / results["parallel-4"]["seconds"]
         print(f"  parallel 4 workers vs 1: {ratio:.2f}x")
+    if "parallel-4-noph" in results:
+        ratio = results["pavix-noph"]["seconds"] / results["parallel-4-noph"]["seconds"]
+        print(f"  parallel 4 workers without projection vs pavix-noph: {ratio:.2f}x")
 
 
 def main() -> None:

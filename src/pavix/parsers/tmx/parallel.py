@@ -12,7 +12,6 @@ import collections
 import concurrent.futures
 import dataclasses
 import os
-import sys
 from collections.abc import Iterable, Iterator, Sequence
 
 from pavix.data.structure import Data
@@ -20,6 +19,7 @@ from pavix.parsers.projection import _project_batch as project_batch
 from pavix.parsers.projection import project_items
 from pavix.parsers.tmx.extraction import TmxExtractor
 from pavix.parsers.tmx.models import TmxParseMode
+from pavix.pavixcore import tmx as _engine
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -223,20 +223,7 @@ def _projection_work(item: ParallelExtractItem, options: _ProjectionOptions) -> 
 def _iter_batches(
     items: Iterable[ParallelExtractItem], options: TmxParallelOptions
 ) -> Iterator[list[ParallelExtractItem]]:
-    batch: list[ParallelExtractItem] = []
-    size = 0
-    for item in items:
-        estimate = _estimated_item_bytes(item)
-        if batch and size + estimate > options.batch_bytes:
-            yield batch
-            batch, size = [], 0
-        batch.append(item)
-        size += estimate
-        if len(batch) >= options.batch_units or size >= options.batch_bytes:
-            yield batch
-            batch, size = [], 0
-    if batch:
-        yield batch
+    return _engine.item_batches(items, options.batch_units, options.batch_bytes)
 
 
 def _project_stream(
@@ -269,80 +256,8 @@ def _project_batch(
     )
 
 
-def _string_bytes(*texts: str | None) -> int:
-    return sum(sys.getsizeof(text) for text in texts if text is not None)
-
-
-def _mapping_string_bytes(mapping: dict) -> int:
-    return sum(_string_bytes(key, value) for key, value in mapping.items())
-
-
-def _tie_map_bytes(tie_map: dict) -> int:
-    size = sys.getsizeof(tie_map)
-    for reference, tie in tie_map.items():
-        size += sys.getsizeof(tie) + _string_bytes(
-            reference, tie.id, tie.attribute_data, tie.pair_id, tie.original_name, tie.original_text
-        )
-        size += sys.getsizeof(tie.attributes) + _mapping_string_bytes(tie.attributes)
-    return size
-
-
-def _parts_bytes(parts: list) -> int:
-    size = sys.getsizeof(parts)
-    for part in parts:
-        text = getattr(part, "value", None)
-        size += sys.getsizeof(part) + _string_bytes(
-            text if text is not None else getattr(part, "ref", None)
-        )
-    return size
-
-
-def _tags_bytes(tags) -> int:
-    return (
-        sys.getsizeof(tags)
-        + _tie_map_bytes(tags.source_tag_map)
-        + _tie_map_bytes(tags.target_tag_map)
-        + _parts_bytes(tags.source_parts)
-        + _parts_bytes(tags.target_parts)
-    )
-
-
-def _target_tags_bytes(tags) -> int:
-    return sys.getsizeof(tags) + _tie_map_bytes(tags.tag_map) + _parts_bytes(tags.parts)
-
-
-def _with_extensions(record) -> int:
-    return sys.getsizeof(record.extensions) + _mapping_string_bytes(record.extensions)
-
-
 def _estimated_item_bytes(item: ParallelExtractItem) -> int:
-    unit_id, data = item
-    size = sys.getsizeof(data) + _string_bytes(unit_id, data.source, data.target)
-    size += _with_extensions(data) + sys.getsizeof(data.targets)
-    for locale, target in data.targets.items():
-        size += (
-            sys.getsizeof(target) + _string_bytes(locale, target.text) + _with_extensions(target)
-        )
-        if target.tags is not None:
-            size += _target_tags_bytes(target.tags)
-    if data.tags is not None:
-        size += _tags_bytes(data.tags)
-    if data.plural is not None:
-        size += sys.getsizeof(data.plural) + _string_bytes(data.plural.variant)
-        size += _with_extensions(data.plural)
-    size += sys.getsizeof(data.comments)
-    for comment in data.comments:
-        size += sys.getsizeof(comment) + _string_bytes(
-            comment.context, comment.timestamp, comment.context_key
-        )
-        size += _with_extensions(comment)
-    for context in (data.previous_context, data.next_context):
-        if context is not None:
-            size += sys.getsizeof(context) + _string_bytes(
-                context.unit_id, context.source, context.target
-            )
-            size += _with_extensions(context)
-    return size
+    return _engine.estimated_item_bytes(item)
 
 
 def _close_iterator(value: object) -> None:
