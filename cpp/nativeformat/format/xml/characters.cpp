@@ -97,6 +97,11 @@ TextFault scan_character_data(std::string* out, std::string_view raw, bool forbi
       continue;
     }
     if (b < 0x80) return {TextFault::kForbiddenCharacter, b, i};
+    // Two-byte characters (U+0080-U+07FF) are all XML 1.0 characters.
+    if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+      continue;
+    }
     const Utf8Char c = decode_strict(bytes + i, n - i);
     if (c.length == 0) return {TextFault::kInvalidUtf8, 0, i};
     if (!is_xml10_char(c.code_point)) return {TextFault::kForbiddenCharacter, c.code_point, i};

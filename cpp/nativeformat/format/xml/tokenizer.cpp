@@ -322,6 +322,25 @@ void Tokenizer::read_tag() {
 }
 
 void Tokenizer::read_end_tag() {
+  // Nearly every end tag is "</" + the open element's name + ">": that name was checked at
+  // its start tag and holds neither white space nor '>', so the general scan below would
+  // find exactly this.
+  if (!open_names_.empty()) {
+    const std::size_t name_start = open_names_.back();
+    const std::size_t name_size = open_names_data_.size() - name_start;
+    const std::size_t close = name_size + 2;
+    if (available() > close) {
+      const char* tag = buffer_.data() + cursor_;
+      if (tag[close] == '>' &&
+          std::memcmp(tag + 2, open_names_data_.data() + name_start, name_size) == 0) {
+        open_names_data_.resize(name_start);
+        open_names_.pop_back();
+        event_.name = std::string_view(tag + 2, name_size);
+        finish(EventKind::kEndTag, close + 1);
+        return;
+      }
+    }
+  }
   const std::size_t close = find_from(2, ">", kMaxNameBytes + 2 + 1024, "XML end tag");
   if (close == std::string_view::npos) fail("unexpected end of input inside an end tag", 0);
   const char* tag = buffer_.data() + cursor_;
