@@ -135,19 +135,7 @@ bool is_name_char(char32_t c) {
          (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// ASCII name characters: 2 may start a name, 1 may continue one, 0 neither.
-constexpr std::array<unsigned char, 128> make_ascii_name_table() {
-  std::array<unsigned char, 128> table{};
-  for (int c = 0; c < 128; ++c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':') {
-      table[c] = 2;
-    } else if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
-      table[c] = 1;
-    }
-  }
-  return table;
-}
-constexpr std::array<unsigned char, 128> kAsciiName = make_ascii_name_table();
+constexpr const std::array<unsigned char, 256>& kAsciiName = name_detail::kAsciiNameClasses;
 
 }  // namespace
 

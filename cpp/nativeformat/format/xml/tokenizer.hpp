@@ -92,6 +92,10 @@ class Tokenizer {
   void read_text();
   void read_reference();
   void read_markup();
+  // A start tag held whole in the buffer with ASCII names, at most 16 attributes and nothing
+  // that the general reading would refuse, read in one pass; false (nothing consumed) for
+  // any other, which read_tag's general reading then takes.
+  bool read_plain_tag();
   void read_tag();
   void read_end_tag();
   void read_comment();

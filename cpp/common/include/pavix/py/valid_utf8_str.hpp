@@ -6,7 +6,6 @@
 
 #include <Python.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -99,7 +98,10 @@ inline PyObject* str_from_valid_utf8(std::string_view text) {
   for (std::uint64_t w; i + 8 <= n; i += 8) {
     std::memcpy(&w, p + i, 8);
     const std::uint64_t lead = w & (w << 1) & kHigh;
-    continuation += static_cast<std::size_t>(std::popcount(w & ~(w << 1) & kHigh));
+    // One bit per continuation byte, at bit 0 of its byte; the product sums them in the top
+    // byte (eight at most, so nothing carries).
+    const std::uint64_t marks = (w & ~(w << 1) & kHigh) >> 7;
+    continuation += static_cast<std::size_t>((marks * 0x0101010101010101ULL) >> 56);
     // A byte of at most 0x3C plus 0x7F carries into bit 7 exactly when it is not zero.
     wide |= lead & ((w & 0x3C3C3C3C3C3C3C3CULL) + 0x7F7F7F7F7F7F7F7FULL);
     astral |= lead & (w << 2) & (w << 3);
