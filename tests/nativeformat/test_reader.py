@@ -245,3 +245,16 @@ def test_texts_of_every_width_agree_with_lxml(write):
     # characters need would not compare equal either.
     assert got == expected
     assert [record[6]["unit_id"] for record in records] == [tuid for tuid, _, _ in expected]
+
+
+@pytest.mark.parametrize("text", [" ", "\n\t ", " \r\n ", "\n  a\n  ", ""])
+def test_white_space_in_segments_is_kept_as_lxml_reads_it(write, text):
+    path = write(
+        TMX.format(
+            units=f'<tu>\n  <tuv xml:lang="en">\n    <seg>{text}</seg>\n  </tuv>\n'
+            f'  <tuv xml:lang="pl"> <seg>{text}</seg> </tuv>\n</tu>\n'
+        )
+    )
+    (record,) = read_all(Reader(path, "tmx"))
+    expected = etree.parse(path).findtext("body/tu/tuv/seg")
+    assert (record[2], record[4]) == (expected, [("pl", expected)])

@@ -168,6 +168,22 @@ TEST(Tokenizer, TagsReadAlikeWhereverTheBufferEnds) {
   EXPECT_EQ(whole[10].kind, EventKind::kEmptyTag);
 }
 
+// White space that runs up to a tag is marked as such; any other text, and white space that
+// runs to the end of the input or into a reference, is not.
+TEST(Tokenizer, WhiteSpaceBeforeATagIsMarked) {
+  const std::pair<std::string, bool> cases[] = {
+      {" \t\r\n<a/>", true}, {" x <a/>", false}, {"x<a/>", false},
+      {" &amp;", false},     {" \n", false},     {"\n\xc2\xa0<a/>", false},
+  };
+  for (const auto& [document, marked] : cases) {
+    Tokenizer tokenizer(memory_source(document));
+    const Event& e = tokenizer.next();
+    ASSERT_EQ(e.kind, EventKind::kText) << document;
+    EXPECT_EQ(e.white_space, marked) << document;
+    EXPECT_EQ(e.content, document.substr(0, document.find_first_of("<&"))) << document;
+  }
+}
+
 struct Malformed {
   std::string document;
   std::string description;

@@ -307,6 +307,12 @@ void XmlRecordReader::append_to(std::string& sink, std::string_view piece) {
 }
 
 void XmlRecordReader::on_text(const xml::Event& event) {
+  // Indentation between the elements of a unit or of the document: nothing takes it and white
+  // space holds nothing to check.
+  if (event.white_space && inside_root_ && !root_closed_ && !xliff2_note_ && !header_property_ &&
+      (!unit_ || (unit_->capture == Capture::kNone && !unit_->capturing_status_property))) {
+    return;
+  }
   const bool in_open_root = inside_root_ && !root_closed_;
   std::string* sink = in_open_root ? character_sink() : nullptr;
   if (sink) {

@@ -148,6 +148,19 @@ const Event& Tokenizer::next() {
 }
 
 void Tokenizer::read_text() {
+  // Indentation between tags: white space up to the next '<', found without a library call.
+  {
+    const char* p = buffer_.data() + cursor_;
+    const std::size_t n = available();
+    std::size_t k = 0;
+    while (k < n && is_space(p[k])) ++k;
+    if (k > 0 && k < n && p[k] == '<') {
+      event_.content = std::string_view(p, k);
+      event_.white_space = true;
+      finish(EventKind::kText, k);
+      return;
+    }
+  }
   std::size_t scanned = 0;
   for (;;) {
     const char* p = buffer_.data() + cursor_ + scanned;
