@@ -39,11 +39,11 @@ struct Attribute {
 // One event. Views point into the tokenizer's buffer and stay valid until the next call.
 struct Event {
   EventKind kind = EventKind::kEndOfInput;
+  bool white_space = false;  // kText only: the content is white space alone (and not empty)
   std::string_view name;
   std::string_view content;
   std::string_view encoding;                           // kDeclaration only; empty when not declared
   const std::vector<Attribute>* attributes = nullptr;  // tags only
-  bool white_space = false;  // kText only: the content is white space alone (and not empty)
   std::uint64_t begin = 0;   // byte position of the event's first byte
   std::uint64_t end = 0;     // byte position just after its last byte
 };
