@@ -44,8 +44,8 @@ struct Event {
   std::string_view content;
   std::string_view encoding;                           // kDeclaration only; empty when not declared
   const std::vector<Attribute>* attributes = nullptr;  // tags only
-  std::uint64_t begin = 0;   // byte position of the event's first byte
-  std::uint64_t end = 0;     // byte position just after its last byte
+  std::uint64_t begin = 0;                             // byte position of the event's first byte
+  std::uint64_t end = 0;                               // byte position just after its last byte
 };
 
 class Tokenizer {
