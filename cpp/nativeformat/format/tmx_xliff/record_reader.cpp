@@ -422,8 +422,11 @@ void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
     fragment->reserve(head.size() + bytes.size() + kTail.size());
     fragment->append(head).append(bytes).append(kTail);
   }
+  std::string unit_id = options_.format == Format::kTmx
+                            ? unique_id(std::move(unit.unit_id), unit.unit_id_key)
+                            : std::move(unit.unit_id);
   NativeXmlRecord& record = out.emplace_back();
-  record.unit_id = std::move(unit.unit_id);
+  record.unit_id = std::move(unit_id);
   record.source = std::move(unit.source);
   record.status = std::move(unit.status);
   record.extensions = std::move(unit.extensions);

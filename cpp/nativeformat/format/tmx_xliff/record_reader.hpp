@@ -81,7 +81,8 @@ class XmlRecordReader {
   enum class Capture { kNone, kSource, kTarget };
 
   struct PendingUnit {
-    std::string unit_id;
+    std::string unit_id;  // TMX: the id asked for, made unique when the unit ends
+    unit_ids::PreparedKey unit_id_key;
     std::string source;
     std::string target;
     StringPairs target_pairs;
@@ -157,6 +158,7 @@ class XmlRecordReader {
   xml::NamespaceScope namespaces_;
   unit_ids::UnitIdRegistry unit_ids_;
   std::string unique_id(const std::string& base);
+  std::string unique_id(std::string base, const unit_ids::PreparedKey& prepared);
   bool register_new(const std::string& id);
   ReaderHeader header_;
 

@@ -36,6 +36,12 @@ std::string XmlRecordReader::unique_id(const std::string& base) {
   return std::move(id.value());
 }
 
+std::string XmlRecordReader::unique_id(std::string base, const unit_ids::PreparedKey& prepared) {
+  auto id = unit_ids::unique_unit_id(unit_ids_, std::move(base), prepared);
+  if (!id.ok()) throw_registry_error(id.error());
+  return std::move(id.value());
+}
+
 std::optional<std::string> XmlRecordReader::enclosing_plural_group(std::string_view id) const {
   if (xliff_groups_.empty() || xliff_groups_.back().depth + 1 != depth_) return std::nullopt;
   const std::optional<std::string>& group = xliff_groups_.back().plural_id;
@@ -226,10 +232,14 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
   if (options_.format == Format::kTmx) {
     std::optional<std::string> tuid = decode_attribute(attributes, "tuid");
     if (tuid && !tuid->empty()) {
-      unit.unit_id = unique_id(*tuid);
+      unit.unit_id = *tuid;
     } else {
-      unit.unit_id = unique_id("auto_" + std::to_string(generated_id_counter_++));
+      unit.unit_id = "auto_" + std::to_string(generated_id_counter_++);
     }
+    // The id is registered when the unit ends (no other unit registers one before that): its
+    // place in the registry, rarely in the cache once the registry is large, is fetched while
+    // the unit is read.
+    unit.unit_id_key = unit_ids_.prepare_unit_id(unit.unit_id);
     // A copy of a map that holds the key already: no hashing and no sizing of its buckets.
     if (tmx_unit_extensions_.empty()) tmx_unit_extensions_["unit_id"];
     unit.extensions = tmx_unit_extensions_;
