@@ -4,6 +4,7 @@ attributes and the reader's states."""
 from pathlib import Path
 
 import pytest
+from lxml import etree
 from pavix._nativeformat import Reader
 from reader_borrowing import attribute_read_errors_during_batches
 
@@ -199,3 +200,61 @@ def test_attribute_reads_during_a_batch_fail_at_once(write):
     errors = attribute_read_errors_during_batches(reader, "version")
     assert set(errors) <= {"Already mutably borrowed"}
     assert errors, "no attribute read overlapped a running batch"
+
+
+# Texts of every width a str can have (ASCII, Latin-1, two-byte, four-byte), with wide
+# characters before, inside and after runs longer than a machine word.
+WIDTH_TEXTS = [
+    "",
+    "abcdefgh",
+    "abcdefghijklmnopq",
+    "caf\u00e9 cr\u00e8me",
+    "\u0080",
+    "\u00ff" * 9,
+    "\u0100",
+    "Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144",
+    "\u07ff\u0800\ufffd",
+    "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8",
+    "\U0001f600 emoji \U0001d11e",
+    "\U0010ffff",
+    "a" * 17 + "\u0142",
+    "\u0142" + "b" * 17,
+    "\u00e9" + "c" * 16 + "\U0001f600" + "d" * 3,
+]
+
+
+def test_texts_of_every_width_agree_with_lxml(write):
+    units = "".join(
+        f'<tu tuid="id {text}"><tuv xml:lang="en"><seg>{text}</seg></tuv>'
+        f'<tuv xml:lang="pl"><seg>{text[::-1]}!</seg></tuv></tu>\n'
+        for text in WIDTH_TEXTS
+    )
+    path = write(TMX.format(units=units))
+    records = read_all(Reader(path, "tmx"))
+    tree = etree.parse(path)
+    expected = [
+        (
+            unit.get("tuid"),
+            unit.findtext("tuv[1]/seg"),
+            unit.findtext("tuv[2]/seg"),
+        )
+        for unit in tree.iter("tu")
+    ]
+    got = [(record[1], record[2], record[4][0][1]) for record in records]
+    # str equality also compares the storage width, so a result stored wider than its
+    # characters need would not compare equal either.
+    assert got == expected
+    assert [record[6]["unit_id"] for record in records] == [tuid for tuid, _, _ in expected]
+
+
+@pytest.mark.parametrize("text", [" ", "\n\t ", " \r\n ", "\n  a\n  ", ""])
+def test_white_space_in_segments_is_kept_as_lxml_reads_it(write, text):
+    path = write(
+        TMX.format(
+            units=f'<tu>\n  <tuv xml:lang="en">\n    <seg>{text}</seg>\n  </tuv>\n'
+            f'  <tuv xml:lang="pl"> <seg>{text}</seg> </tuv>\n</tu>\n'
+        )
+    )
+    (record,) = read_all(Reader(path, "tmx"))
+    expected = etree.parse(path).findtext("body/tu/tuv/seg")
+    assert (record[2], record[4]) == (expected, [("pl", expected)])

@@ -19,6 +19,7 @@
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/release.hpp"
+#include "pavix/py/valid_utf8_str.hpp"
 #include "tmx_xliff/record_reader.hpp"
 
 namespace nb = nanobind;
@@ -41,6 +42,11 @@ nb::object checked(PyObject* object) {
 
 PyObject* new_str(const std::string& text) {
   return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+// Record texts: the reader hands out only UTF-8 it has checked.
+PyObject* record_str(const std::string& text) {
+  return pavix::py::str_from_valid_utf8(text);
 }
 
 nb::object optional_str(const std::optional<std::string>& text) {
@@ -67,7 +73,7 @@ nb::object str_dict(const pavix::nativeformat::DataModelClasses& shared,
   nb::object dict = checked(PyDict_New());
   for (const auto& [key, value] : map) {
     nb::object k = shared_str(shared, key);
-    nb::object v = checked(new_str(value));
+    nb::object v = checked(record_str(value));
     if (PyDict_SetItem(dict.ptr(), k.ptr(), v.ptr()) < 0) throw nb::python_error();
   }
   return dict;
@@ -79,7 +85,7 @@ nb::object record_tuple(const pavix::nativeformat::DataModelClasses& shared,
   nb::object targets = checked(PyList_New(static_cast<Py_ssize_t>(record.targets.size())));
   for (std::size_t i = 0; i < record.targets.size(); ++i) {
     nb::object locale = shared_str(shared, record.targets[i].first);
-    nb::object text = checked(new_str(record.targets[i].second));
+    nb::object text = checked(record_str(record.targets[i].second));
     PyList_SET_ITEM(targets.ptr(), i,
                     checked(PyTuple_Pack(2, locale.ptr(), text.ptr())).release().ptr());
   }
@@ -89,9 +95,9 @@ nb::object record_tuple(const pavix::nativeformat::DataModelClasses& shared,
                                               static_cast<Py_ssize_t>(record.fragment->size())))
           : nb::none();
   nb::object items[8] = {nb::bool_(record.is_complex),
-                         checked(new_str(record.unit_id)),
-                         checked(new_str(record.source)),
-                         optional_str(record.target),
+                         checked(record_str(record.unit_id)),
+                         checked(record_str(record.source)),
+                         record.target ? checked(record_str(*record.target)) : nb::none(),
                          std::move(targets),
                          shared_str(shared, record.status),
                          str_dict(shared, record.extensions),

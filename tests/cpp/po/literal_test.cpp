@@ -31,6 +31,45 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{std::string("nul\0x", 5), std::string("nul\0x", 5)},
                       EscapeCase{"\x1b[0m\x7f", "\x1b[0m\x7f"}, EscapeCase{"end\\", "end\\\\"}));
 
+// Text is scanned a word at a time: every byte value, at every place of a text longer than
+// two words, is escaped exactly when it is one of the nine, whatever its neighbours.
+TEST(PoStringEscapingByWord, EveryByteAtEveryPlaceOfALongText) {
+  const std::string filler = "abcdefghijklmnopqrstuvwx";
+  const auto escaped_form = [](char c) -> std::string {
+    switch (c) {
+      case '\a':
+        return "\\a";
+      case '\b':
+        return "\\b";
+      case '\t':
+        return "\\t";
+      case '\n':
+        return "\\n";
+      case '\v':
+        return "\\v";
+      case '\f':
+        return "\\f";
+      case '\r':
+        return "\\r";
+      case '"':
+        return "\\\"";
+      case '\\':
+        return "\\\\";
+      default:
+        return std::string(1, c);
+    }
+  };
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    for (std::size_t at = 0; at < filler.size(); ++at) {
+      std::string text = filler;
+      text[at] = c;
+      const std::string expected = filler.substr(0, at) + escaped_form(c) + filler.substr(at + 1);
+      EXPECT_EQ(escape_po_string(text), expected) << "byte " << value << " at " << at;
+    }
+  }
+}
+
 TEST(PoStringDecoding, ByteAndCharacterEscapes) {
   // Values below 256 are bytes, larger ones characters.
   EXPECT_EQ(decode_po_string_literal("\"\\303\\251\"", "p", 1), "é");

@@ -30,18 +30,27 @@ struct Sequence {
 
 class UniqueMessagesTest : public ::testing::TestWithParam<Sequence> {};
 
-// Both storages of the written pairs (the registry and the set in memory) decide alike.
+// Both storages of the written pairs (the registry and the set in memory) decide alike, and
+// alike whether each pair was prepared beforehand, or a pair the entry no longer has was.
 TEST_P(UniqueMessagesTest, RepeatedPairsTakeAContextOfTheirOwn) {
+  enum class Prepared { none, same, stale };
   for (const auto storage :
        {UniqueMessages::Storage::bounded, UniqueMessages::Storage::in_memory}) {
-    UniqueMessages unique(storage);
-    for (const Message& message : GetParam().messages) {
-      PoEntry entry;
-      entry.msgctxt = message.msgctxt;
-      entry.msgid = message.msgid;
-      const bool changed = unique.make_unique(entry, message.unit_id);
-      EXPECT_EQ(entry.msgctxt, message.written_msgctxt) << message.unit_id;
-      EXPECT_EQ(changed, message.written_msgctxt != message.msgctxt) << message.unit_id;
+    for (const Prepared prepared : {Prepared::none, Prepared::same, Prepared::stale}) {
+      UniqueMessages unique(storage);
+      for (const Message& message : GetParam().messages) {
+        PoEntry entry;
+        entry.msgctxt = message.msgctxt;
+        entry.msgid = message.msgid;
+        if (prepared != Prepared::none) {
+          PoEntry before = entry;
+          if (prepared == Prepared::stale) before.msgid += "x";
+          unique.prepare(before);
+        }
+        const bool changed = unique.make_unique(entry, message.unit_id);
+        EXPECT_EQ(entry.msgctxt, message.written_msgctxt) << message.unit_id;
+        EXPECT_EQ(changed, message.written_msgctxt != message.msgctxt) << message.unit_id;
+      }
     }
   }
 }

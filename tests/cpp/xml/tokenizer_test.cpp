@@ -116,6 +116,74 @@ TEST(Tokenizer, TagEndIsFoundOutsideQuotes) {
   }
 }
 
+struct SeenTag {
+  EventKind kind;
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::uint64_t begin;
+  std::uint64_t end;
+  bool operator==(const SeenTag&) const = default;
+};
+
+std::vector<SeenTag> tags_of(const std::string& document, std::size_t buffer_bytes) {
+  Tokenizer tokenizer(memory_source(document), buffer_bytes);
+  std::vector<SeenTag> seen;
+  for (;;) {
+    const Event& e = tokenizer.next();
+    if (e.kind == EventKind::kEndOfInput) return seen;
+    SeenTag tag{e.kind, std::string(e.name), {}, e.begin, e.end};
+    if (e.attributes) {
+      for (const Attribute& a : *e.attributes) tag.attributes.emplace_back(a.name, a.value);
+    }
+    seen.push_back(std::move(tag));
+  }
+}
+
+// Tags of every shape (non-ASCII names, many attributes, white space around '=' and before
+// '>', '>' and references in values) read alike wherever the read buffer happens to end.
+TEST(Tokenizer, TagsReadAlikeWhereverTheBufferEnds) {
+  std::string many = "<m";
+  std::vector<std::pair<std::string, std::string>> many_attributes;
+  for (int i = 0; i < 20; ++i) {
+    many += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    many_attributes.emplace_back("a" + std::to_string(i), std::to_string(i));
+  }
+  many += "/>";
+  const std::string document = "<r>\n <\u00e9l \u00e4=\"1\"/><x  y = 'v&amp;w>' z=\"'\" ></x >" +
+                               many + "<s:t xmlns:s='u'>text</s:t ><e/><e /></r>";
+  const std::vector<SeenTag> whole = tags_of(document, 4096);
+  for (std::size_t size = 64; size < 128; ++size) {
+    EXPECT_EQ(tags_of(document, size), whole) << size;
+  }
+  std::vector<std::string> names;
+  for (const SeenTag& tag : whole) names.push_back(tag.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"r", "", "\u00e9l", "x", "x", "m", "s:t", "", "s:t",
+                                             "e", "e", "r"}));
+  EXPECT_EQ(whole[2].attributes,
+            (std::vector<std::pair<std::string, std::string>>{{"\u00e4", "1"}}));
+  EXPECT_EQ(whole[3].attributes,
+            (std::vector<std::pair<std::string, std::string>>{{"y", "v&amp;w>"}, {"z", "'"}}));
+  EXPECT_EQ(whole[5].attributes, many_attributes);
+  EXPECT_EQ(whole[9].kind, EventKind::kEmptyTag);
+  EXPECT_EQ(whole[10].kind, EventKind::kEmptyTag);
+}
+
+// White space that runs up to a tag is marked as such; any other text, and white space that
+// runs to the end of the input or into a reference, is not.
+TEST(Tokenizer, WhiteSpaceBeforeATagIsMarked) {
+  const std::pair<std::string, bool> cases[] = {
+      {" \t\r\n<a/>", true}, {" x <a/>", false}, {"x<a/>", false},
+      {" &amp;", false},     {" \n", false},     {"\n\xc2\xa0<a/>", false},
+  };
+  for (const auto& [document, marked] : cases) {
+    Tokenizer tokenizer(memory_source(document));
+    const Event& e = tokenizer.next();
+    ASSERT_EQ(e.kind, EventKind::kText) << document;
+    EXPECT_EQ(e.white_space, marked) << document;
+    EXPECT_EQ(e.content, document.substr(0, document.find_first_of("<&"))) << document;
+  }
+}
+
 struct Malformed {
   std::string document;
   std::string description;

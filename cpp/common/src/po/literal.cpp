@@ -1,5 +1,6 @@
 #include "pavix/po/literal.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +35,23 @@ std::optional<LiteralError> append_numeric(std::string& out, std::uint64_t value
     return fail(LiteralFault::not_scalar_value, static_cast<std::uint32_t>(value));
   text::append_utf8(out, static_cast<char32_t>(value));
   return std::nullopt;
+}
+
+std::uint64_t load_word(std::string_view text, std::size_t at) {
+  std::uint64_t word;
+  std::memcpy(&word, text.data() + at, 8);
+  return word;
+}
+
+// False when none of the eight bytes of `word` is escaped: none is '"', '\\' or below 0x0E
+// (the escaped controls are 0x07 to 0x0D). Text is copied a word at a time up to the word
+// where that may change.
+bool may_need_escape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const std::uint64_t below_14 = (word - kOnes * 14) & ~word & kHigh;
+  return (below_14 | zero_byte(word ^ (kOnes * '"')) | zero_byte(word ^ (kOnes * '\\'))) != 0;
 }
 
 }  // namespace
@@ -143,6 +161,7 @@ void append_escaped_po_string(std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t run = i;
+    while (run + 8 <= text.size() && !may_need_escape(load_word(text, run))) run += 8;
     while (run < text.size()) {
       const char c = text[run];
       if (c == '"' || c == '\\' || (c >= '\a' && c <= '\r')) break;

@@ -115,6 +115,9 @@ void PoEntryAssembler::add(const tmx_xliff::NativeXmlRecord& record,
     pending_unit_id_ = record.unit_id;
   }
   merge(*pending_, record, properties, place, std::move(target));
+  // The entry is written when a unit of another entry arrives: its registration waits for
+  // that, with its place in the registry fetched in the meantime.
+  written_messages_.prepare(*pending_);
 }
 
 void PoEntryAssembler::finish() {

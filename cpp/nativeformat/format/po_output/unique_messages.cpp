@@ -35,15 +35,26 @@ UniqueMessages::UniqueMessages(Storage storage, std::size_t expected) {
   register_key(key_);
 }
 
-bool UniqueMessages::register_key(std::string_view key) {
+void UniqueMessages::prepare(const PoEntry& entry) {
+  if (in_memory_) return;
+  make_message_key(prepared_key_, entry.msgctxt, entry.msgid);
+  prepared_ = written_.prepare_unit_id(prepared_key_);
+  has_prepared_ = true;
+}
+
+bool UniqueMessages::register_key(std::string_view key, const unit_ids::PreparedKey& prepared) {
   if (in_memory_) return in_memory_->insert(key);
-  auto registered = written_.register_unit_id(key, 1);
+  auto registered = written_.register_unit_id(key, 1, prepared);
   if (!registered.ok()) throw_registry_error(registered.error());
   return !registered.value().already_present;
 }
 
 bool UniqueMessages::register_message(const PoEntry& entry) {
   make_message_key(key_, entry.msgctxt, entry.msgid);
+  if (has_prepared_) {
+    has_prepared_ = false;
+    if (key_ == prepared_key_) return register_key(key_, prepared_);
+  }
   return register_key(key_);
 }
 

@@ -32,14 +32,23 @@ class UniqueMessages {
   // is taken. Returns whether the msgctxt was changed.
   bool make_unique(PoEntry& entry, std::string_view unit_id);
 
+  // Hashes the pair `entry` has now for the make_unique call that is to follow once more
+  // input has been read, and asks the processor to fetch its place in the registry meanwhile:
+  // in a large registry that place is rarely in the cache. make_unique answers the same with
+  // or without it, whatever changes to the entry come between.
+  void prepare(const PoEntry& entry);
+
  private:
   bool register_message(const PoEntry& entry);
 
-  bool register_key(std::string_view key);
+  bool register_key(std::string_view key, const unit_ids::PreparedKey& prepared = {});
 
   unit_ids::UnitIdRegistry written_;
   std::optional<KeySet> in_memory_;
   std::string key_;  // the key being registered, reused
+  std::string prepared_key_;
+  unit_ids::PreparedKey prepared_;
+  bool has_prepared_ = false;
 };
 
 }  // namespace pavix::po_output

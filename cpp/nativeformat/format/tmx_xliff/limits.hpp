@@ -14,7 +14,9 @@ inline constexpr std::size_t kBatchByteBudget = 16777216;
 // as wrapped); exactly this many are accepted.
 inline constexpr std::size_t kMaxComplexUnitBytes = 67108864;
 
-// Records reserved up front per batch, whatever batch size is asked for.
-inline constexpr std::size_t kBatchReserve = 256;
+// Records reserved up front per batch, whatever batch size is asked for: most files fit in
+// one reservation (growing the batch moves every record read so far), and the pages of the
+// part a batch does not fill are never touched.
+inline constexpr std::size_t kBatchReserve = 4096;
 
 }  // namespace pavix::tmx_xliff

@@ -307,6 +307,12 @@ void XmlRecordReader::append_to(std::string& sink, std::string_view piece) {
 }
 
 void XmlRecordReader::on_text(const xml::Event& event) {
+  // Indentation between the elements of a unit or of the document: nothing takes it and white
+  // space holds nothing to check.
+  if (event.white_space && inside_root_ && !root_closed_ && !xliff2_note_ && !header_property_ &&
+      (!unit_ || (unit_->capture == Capture::kNone && !unit_->capturing_status_property))) {
+    return;
+  }
   const bool in_open_root = inside_root_ && !root_closed_;
   std::string* sink = in_open_root ? character_sink() : nullptr;
   if (sink) {
@@ -416,8 +422,11 @@ void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
     fragment->reserve(head.size() + bytes.size() + kTail.size());
     fragment->append(head).append(bytes).append(kTail);
   }
+  std::string unit_id = options_.format == Format::kTmx
+                            ? unique_id(std::move(unit.unit_id), unit.unit_id_key)
+                            : std::move(unit.unit_id);
   NativeXmlRecord& record = out.emplace_back();
-  record.unit_id = std::move(unit.unit_id);
+  record.unit_id = std::move(unit_id);
   record.source = std::move(unit.source);
   record.status = std::move(unit.status);
   record.extensions = std::move(unit.extensions);

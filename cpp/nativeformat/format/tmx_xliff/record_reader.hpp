@@ -10,6 +10,7 @@
 // transcoded to UTF-8 first; fragment bytes are those of the UTF-8 stream.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -80,7 +81,8 @@ class XmlRecordReader {
   enum class Capture { kNone, kSource, kTarget };
 
   struct PendingUnit {
-    std::string unit_id;
+    std::string unit_id;  // TMX: the id asked for, made unique when the unit ends
+    unit_ids::PreparedKey unit_id_key;
     std::string source;
     std::string target;
     StringPairs target_pairs;
@@ -129,6 +131,9 @@ class XmlRecordReader {
   // Format rules.
   void set_source_locale(std::string_view locale);
   void add_target_locale(std::string_view locale);
+  void add_normalized_target_locale(const std::string& normalized);
+  // The normalised `xml:lang` of a tuv, or nothing when it has none.
+  std::optional<std::string> tuv_language(const std::vector<xml::Attribute>& attributes);
   void check_root_element(std::string_view local, const std::vector<xml::Attribute>& attributes);
   void read_header_element(std::string_view local, const std::vector<xml::Attribute>& attributes);
   void start_xliff2_unit(const std::vector<xml::Attribute>& attributes);
@@ -153,6 +158,7 @@ class XmlRecordReader {
   xml::NamespaceScope namespaces_;
   unit_ids::UnitIdRegistry unit_ids_;
   std::string unique_id(const std::string& base);
+  std::string unique_id(std::string base, const unit_ids::PreparedKey& prepared);
   bool register_new(const std::string& id);
   ReaderHeader header_;
 
@@ -184,6 +190,19 @@ class XmlRecordReader {
   std::vector<OpenGroup> xliff_groups_;
   std::uint64_t file_counter_ = 0;
   std::uint64_t generated_id_counter_ = 0;
+
+  // The last few tuv languages as written and as normalised: every unit names the same ones
+  // again, so each is unescaped and normalised once.
+  struct LanguageMemo {
+    std::string raw;
+    std::string normalized;
+    bool used = false;
+  };
+  std::array<LanguageMemo, 4> tuv_languages_;
+  std::size_t next_tuv_language_ = 0;
+
+  // The extensions every TMX unit starts from: {"unit_id": ""}.
+  StringMap tmx_unit_extensions_;
 
   std::optional<PendingUnit> unit_;
   std::uint64_t unit_start_ = 0;

@@ -7,6 +7,7 @@
 #include "pavix/text/unicode_white_space.hpp"
 #include "tmx_xliff/record_reader.hpp"
 #include "tmx_xliff/vocabulary.hpp"
+#include "xml/characters.hpp"
 #include "xml/markup.hpp"
 
 namespace pavix::tmx_xliff {
@@ -31,6 +32,12 @@ bool XmlRecordReader::register_new(const std::string& id) {
 
 std::string XmlRecordReader::unique_id(const std::string& base) {
   auto id = unit_ids::unique_unit_id(unit_ids_, base);
+  if (!id.ok()) throw_registry_error(id.error());
+  return std::move(id.value());
+}
+
+std::string XmlRecordReader::unique_id(std::string base, const unit_ids::PreparedKey& prepared) {
+  auto id = unit_ids::unique_unit_id(unit_ids_, std::move(base), prepared);
   if (!id.ok()) throw_registry_error(id.error());
   return std::move(id.value());
 }
@@ -70,7 +77,11 @@ void XmlRecordReader::set_source_locale(std::string_view locale) {
 
 void XmlRecordReader::add_target_locale(std::string_view locale) {
   if (locale.empty()) return;
-  std::string normalized = normalize_locale_code(locale);
+  add_normalized_target_locale(normalize_locale_code(locale));
+}
+
+void XmlRecordReader::add_normalized_target_locale(const std::string& normalized) {
+  if (normalized.empty()) return;
   std::vector<std::string>& locales = header_.target_locales;
   bool known = false;
   for (const std::string& existing : locales) known = known || existing == normalized;
@@ -89,7 +100,7 @@ void XmlRecordReader::add_target_locale(std::string_view locale) {
   header_.target_languages.push_back(locale_base_language(normalized));
   locales.push_back(normalized);
   if (locales.size() == 1) {
-    header_.target_locale = std::move(normalized);
+    header_.target_locale = normalized;
     header_.target_language = header_.target_languages.back();
   } else {
     header_.target_locale.reset();
@@ -221,11 +232,18 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
   if (options_.format == Format::kTmx) {
     std::optional<std::string> tuid = decode_attribute(attributes, "tuid");
     if (tuid && !tuid->empty()) {
-      unit.unit_id = unique_id(*tuid);
+      unit.unit_id = *tuid;
     } else {
-      unit.unit_id = unique_id("auto_" + std::to_string(generated_id_counter_++));
+      unit.unit_id = "auto_" + std::to_string(generated_id_counter_++);
     }
-    unit.extensions["unit_id"] = tuid ? std::move(*tuid) : std::string();
+    // The id is registered when the unit ends (no other unit registers one before that): its
+    // place in the registry, rarely in the cache once the registry is large, is fetched while
+    // the unit is read.
+    unit.unit_id_key = unit_ids_.prepare_unit_id(unit.unit_id);
+    // A copy of a map that holds the key already: no hashing and no sizing of its buckets.
+    if (tmx_unit_extensions_.empty()) tmx_unit_extensions_["unit_id"];
+    unit.extensions = tmx_unit_extensions_;
+    if (tuid) unit.extensions.begin()->second = std::move(*tuid);
     if (full() && xml::has_unlisted_attribute(attributes, {"tuid"})) unit.complex = true;
   } else {
     const std::uint64_t index = file_ ? file_->index : 0;
@@ -277,6 +295,22 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
   }
 }
 
+std::optional<std::string> XmlRecordReader::tuv_language(const std::vector<Attribute>& attributes) {
+  const Attribute* attribute = xml::find_attribute(attributes, "lang");
+  if (!attribute) return std::nullopt;
+  for (const LanguageMemo& memo : tuv_languages_) {
+    if (memo.used && memo.raw == attribute->value) return memo.normalized;
+  }
+  std::string normalized =
+      normalize_locale_code(xml::unescape_attribute_value(attribute->value, "XML attribute value"));
+  LanguageMemo& memo = tuv_languages_[next_tuv_language_];
+  next_tuv_language_ = (next_tuv_language_ + 1) % tuv_languages_.size();
+  memo.raw.assign(attribute->value);
+  memo.normalized = normalized;
+  memo.used = true;
+  return normalized;
+}
+
 void XmlRecordReader::start_element_in_unit(std::string_view local,
                                             const std::vector<Attribute>& attributes) {
   PendingUnit& unit = *unit_;
@@ -312,13 +346,12 @@ void XmlRecordReader::start_element_in_unit(std::string_view local,
       return;
     }
     if (local == "tuv") {
-      std::optional<std::string> language = decode_attribute(attributes, "lang");
-      if (language) language = normalize_locale_code(*language);
+      std::optional<std::string> language = tuv_language(attributes);
       if (language) {
         if (!header_.source_locale) {
           set_source_locale(*language);
         } else if (!options_.target_language && !locale_equals(*language, reference_source())) {
-          add_target_locale(*language);
+          add_normalized_target_locale(*language);
         }
       } else {
         unit.complex = true;

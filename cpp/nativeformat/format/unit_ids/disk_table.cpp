@@ -40,6 +40,9 @@ constexpr std::uint64_t kMergeWindowSlots = 32768;
 
 constexpr std::uint64_t kFilterWordsPerBlock = 8;  // 512 bits: one cache line
 
+// How many keys ahead a pass over many keys asks for their filter blocks.
+constexpr std::size_t kFilterPrefetchAhead = 16;
+
 // log2 of the filter's block count for a table of `slot_count` slots (a power of two).
 int filter_block_bits(std::uint64_t slot_count) {
   const std::uint64_t blocks =
@@ -245,7 +248,19 @@ void DiskTable::build_filter() {
   const int bits = filter_block_bits(slot_count_);
   filter_ = ZeroedWords((std::uint64_t{1} << bits) * kFilterWordsPerBlock);
   filter_block_bits_ = bits;
-  for (const Slot& slot : pending_) note_in_filter(slot.hash);
+  note_pending_in_filter();
+}
+
+void DiskTable::note_pending_in_filter() {
+  // The blocks are scattered over a filter far larger than the processor's caches: each is
+  // asked for a few entries ahead of its turn.
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    if (i + kFilterPrefetchAhead < pending_.size()) {
+      __builtin_prefetch(filter_block(filter_, filter_block_bits_,
+                                      filter_mix(pending_[i + kFilterPrefetchAhead].hash)));
+    }
+    note_in_filter(pending_[i].hash);
+  }
 }
 
 void DiskTable::note_in_filter(std::uint64_t hash) {
@@ -449,7 +464,7 @@ std::optional<IoError> DiskTable::grow() {
   if (refill_filter) {
     filter_ = std::move(larger_filter);
     filter_block_bits_ = filter_bits;
-    for (const Slot& slot : pending_) note_in_filter(slot.hash);
+    note_pending_in_filter();
   }
   if (!copy) return std::nullopt;
   zero_pages_ = std::move(zero_pages);
@@ -471,6 +486,12 @@ std::optional<IoError> DiskTable::copy_slots(int old_file, std::uint64_t old_cou
     for (std::uint64_t offset = 0; offset < size; offset += kSlotBytes) {
       Slot slot;
       std::memcpy(&slot, block.data() + offset, kSlotBytes);
+      if (refill_filter && offset + kFilterPrefetchAhead * kSlotBytes < size) {
+        std::uint64_t ahead_hash;
+        std::memcpy(&ahead_hash, block.data() + offset + kFilterPrefetchAhead * kSlotBytes,
+                    sizeof ahead_hash);
+        __builtin_prefetch(filter_block(filter_, filter_block_bits_, filter_mix(ahead_hash)));
+      }
       if (slot.length_plus_one == 0) continue;
       if (refill_filter) note_in_filter(slot.hash);
       auto vacant = find_vacant(slot.hash);

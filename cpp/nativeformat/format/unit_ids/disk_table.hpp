@@ -107,6 +107,7 @@ class DiskTable {
   // made anew, larger, when the table doubles, up to its largest size.
   bool filter_built() const { return filter_.get() != nullptr; }
   void build_filter();
+  void note_pending_in_filter();
   void note_in_filter(std::uint64_t hash);
   bool filter_may_hold(std::uint64_t hash) const;
 

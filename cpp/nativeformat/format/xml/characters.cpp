@@ -97,6 +97,11 @@ TextFault scan_character_data(std::string* out, std::string_view raw, bool forbi
       continue;
     }
     if (b < 0x80) return {TextFault::kForbiddenCharacter, b, i};
+    // Two-byte characters (U+0080-U+07FF) are all XML 1.0 characters.
+    if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+      continue;
+    }
     const Utf8Char c = decode_strict(bytes + i, n - i);
     if (c.length == 0) return {TextFault::kInvalidUtf8, 0, i};
     if (!is_xml10_char(c.code_point)) return {TextFault::kForbiddenCharacter, c.code_point, i};
@@ -130,19 +135,7 @@ bool is_name_char(char32_t c) {
          (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// ASCII name characters: 2 may start a name, 1 may continue one, 0 neither.
-constexpr std::array<unsigned char, 128> make_ascii_name_table() {
-  std::array<unsigned char, 128> table{};
-  for (int c = 0; c < 128; ++c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':') {
-      table[c] = 2;
-    } else if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
-      table[c] = 1;
-    }
-  }
-  return table;
-}
-constexpr std::array<unsigned char, 128> kAsciiName = make_ascii_name_table();
+constexpr const std::array<unsigned char, 256>& kAsciiName = name_detail::kAsciiNameClasses;
 
 }  // namespace
 

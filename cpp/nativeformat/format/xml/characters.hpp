@@ -3,6 +3,7 @@
 // character data (UTF-8 check, XML 1.0 check, line-end normalisation, "]]>" check).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +59,34 @@ using text::append_utf8;
 
 // Name rules (XML 1.0 fifth edition): true when `name` is a Name.
 bool is_xml_name(std::string_view name);
+
+namespace name_detail {
+// Bytes as name characters: 2 may start a name, 1 may continue one, 0 neither (and every
+// byte above 0x7F, which only the full rule decides).
+constexpr std::array<unsigned char, 256> make_ascii_name_classes() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 128; ++c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':') {
+      table[c] = 2;
+    } else if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+      table[c] = 1;
+    }
+  }
+  return table;
+}
+inline constexpr std::array<unsigned char, 256> kAsciiNameClasses = make_ascii_name_classes();
+}  // namespace name_detail
+
+// The length of the run of ASCII name characters that `text` starts with, when its first byte
+// may start a name (else 0). A name that is this whole run is a Name without further checks:
+// tags are read by it, and only names that do not end there take is_xml_name.
+inline std::size_t ascii_name_prefix(const char* text, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  if (size == 0 || name_detail::kAsciiNameClasses[bytes[0]] != 2) return 0;
+  std::size_t i = 1;
+  while (i < size && name_detail::kAsciiNameClasses[bytes[i]] != 0) ++i;
+  return i;
+}
 
 // An attribute value as written: references replaced, white space characters (tab, line
 // feed, carriage return; CR LF counts once) turned into spaces, then checked with the XML 1.0

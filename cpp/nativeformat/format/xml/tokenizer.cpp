@@ -148,6 +148,19 @@ const Event& Tokenizer::next() {
 }
 
 void Tokenizer::read_text() {
+  // Indentation between tags: white space up to the next '<', found without a library call.
+  {
+    const char* p = buffer_.data() + cursor_;
+    const std::size_t n = available();
+    std::size_t k = 0;
+    while (k < n && is_space(p[k])) ++k;
+    if (k > 0 && k < n && p[k] == '<') {
+      event_.content = std::string_view(p, k);
+      event_.white_space = true;
+      finish(EventKind::kText, k);
+      return;
+    }
+  }
   std::size_t scanned = 0;
   for (;;) {
     const char* p = buffer_.data() + cursor_ + scanned;
@@ -208,7 +221,65 @@ void Tokenizer::read_markup() {
   read_tag();
 }
 
+bool Tokenizer::read_plain_tag() {
+  const char* tag = buffer_.data() + cursor_;
+  const std::size_t n = std::min(available(), kMaxTagBytes);
+  std::size_t at = 1 + ascii_name_prefix(tag + 1, n - 1);
+  const std::string_view name(tag + 1, at - 1);
+  if (name.empty() || name.size() > kMaxNameBytes || open_names_.size() == kMaxDepth) return false;
+  attributes_.clear();
+  for (;;) {
+    const std::size_t space_start = at;
+    while (at < n && is_space(tag[at])) ++at;
+    if (at == n) return false;
+    if (tag[at] == '>' || tag[at] == '/') {
+      const bool empty = tag[at] == '/';
+      if (empty && (at + 1 == n || tag[at + 1] != '>')) return false;
+      for (std::size_t a = 1; a < attributes_.size(); ++a) {
+        for (std::size_t b = 0; b < a; ++b) {
+          if (attributes_[a].name == attributes_[b].name) return false;
+        }
+      }
+      event_.name = name;
+      event_.attributes = &attributes_;
+      if (!empty) {
+        open_names_.push_back(open_names_data_.size());
+        open_names_data_.append(name);
+      }
+      finish(empty ? EventKind::kEmptyTag : EventKind::kStartTag, at + (empty ? 2 : 1));
+      return true;
+    }
+    if (at == space_start || attributes_.size() == 16) return false;
+    const std::size_t name_start = at;
+    at += ascii_name_prefix(tag + at, n - at);
+    const std::string_view attribute_name(tag + name_start, at - name_start);
+    if (attribute_name.empty() || attribute_name.size() > kMaxNameBytes) return false;
+    while (at < n && is_space(tag[at])) ++at;
+    if (at == n || tag[at] != '=') return false;
+    ++at;
+    while (at < n && is_space(tag[at])) ++at;
+    if (at == n || (tag[at] != '"' && tag[at] != '\'')) return false;
+    const std::size_t value_start = at + 1;
+    const auto* close =
+        static_cast<const char*>(std::memchr(tag + value_start, tag[at], n - value_start));
+    if (close == nullptr) return false;
+    const std::string_view value(tag + value_start, close - (tag + value_start));
+    if (value.find('<') != std::string_view::npos) return false;
+    for (std::size_t amp = value.find('&'); amp != std::string_view::npos;
+         amp = value.find('&', amp + 1)) {
+      const std::size_t semicolon = value.find(';', amp + 1);
+      if (semicolon == std::string_view::npos ||
+          !is_reference_body(value.substr(amp + 1, semicolon - amp - 1))) {
+        return false;
+      }
+    }
+    attributes_.push_back({attribute_name, value});
+    at = static_cast<std::size_t>(close - tag) + 1;
+  }
+}
+
 void Tokenizer::read_tag() {
+  if (read_plain_tag()) return;
   // Find the closing '>' outside quotes first, so the tag can be parsed in one piece.
   std::size_t i = 1;
   char quote = 0;
@@ -244,11 +315,14 @@ void Tokenizer::read_tag() {
   }
   const std::size_t length = i + 1;
   const char* tag = buffer_.data() + cursor_;
-  std::size_t at = 1;
-  while (at < i && !is_space(tag[at]) && tag[at] != '/') ++at;
+  std::size_t at = 1 + ascii_name_prefix(tag + 1, i - 1);
+  const bool plain_name = at > 1 && (at == i || is_space(tag[at]) || tag[at] == '/');
+  if (!plain_name) {
+    while (at < i && !is_space(tag[at]) && tag[at] != '/') ++at;
+  }
   const std::string_view name(tag + 1, at - 1);
   if (name.size() > kMaxNameBytes) throw ValueError(limit_message("XML name", kMaxNameBytes));
-  if (!is_xml_name(name)) fail("malformed element name", 1);
+  if (!plain_name && !is_xml_name(name)) fail("malformed element name", 1);
   attributes_.clear();
   bool empty = false;
   for (;;) {
@@ -262,12 +336,19 @@ void Tokenizer::read_tag() {
     }
     if (at == space_start) fail("attributes must be separated by white space", at);
     const std::size_t name_start = at;
-    while (at < i && !is_space(tag[at]) && tag[at] != '=' && tag[at] != '/') ++at;
+    at += ascii_name_prefix(tag + at, i - at);
+    const bool plain_attribute_name =
+        at > name_start && (at == i || is_space(tag[at]) || tag[at] == '=' || tag[at] == '/');
+    if (!plain_attribute_name) {
+      while (at < i && !is_space(tag[at]) && tag[at] != '=' && tag[at] != '/') ++at;
+    }
     const std::string_view attribute_name(tag + name_start, at - name_start);
     if (attribute_name.size() > kMaxNameBytes) {
       throw ValueError(limit_message("XML name", kMaxNameBytes));
     }
-    if (!is_xml_name(attribute_name)) fail("malformed attribute name", name_start);
+    if (!plain_attribute_name && !is_xml_name(attribute_name)) {
+      fail("malformed attribute name", name_start);
+    }
     while (at < i && is_space(tag[at])) ++at;
     if (at == i || tag[at] != '=') fail("attribute without '='", at);
     ++at;
@@ -322,6 +403,25 @@ void Tokenizer::read_tag() {
 }
 
 void Tokenizer::read_end_tag() {
+  // Nearly every end tag is "</" + the open element's name + ">": that name was checked at
+  // its start tag and holds neither white space nor '>', so the general scan below would
+  // find exactly this.
+  if (!open_names_.empty()) {
+    const std::size_t name_start = open_names_.back();
+    const std::size_t name_size = open_names_data_.size() - name_start;
+    const std::size_t close = name_size + 2;
+    if (available() > close) {
+      const char* tag = buffer_.data() + cursor_;
+      if (tag[close] == '>' &&
+          std::memcmp(tag + 2, open_names_data_.data() + name_start, name_size) == 0) {
+        open_names_data_.resize(name_start);
+        open_names_.pop_back();
+        event_.name = std::string_view(tag + 2, name_size);
+        finish(EventKind::kEndTag, close + 1);
+        return;
+      }
+    }
+  }
   const std::size_t close = find_from(2, ">", kMaxNameBytes + 2 + 1024, "XML end tag");
   if (close == std::string_view::npos) fail("unexpected end of input inside an end tag", 0);
   const char* tag = buffer_.data() + cursor_;

@@ -39,6 +39,7 @@ struct Attribute {
 // One event. Views point into the tokenizer's buffer and stay valid until the next call.
 struct Event {
   EventKind kind = EventKind::kEndOfInput;
+  bool white_space = false;  // kText only: the content is white space alone (and not empty)
   std::string_view name;
   std::string_view content;
   std::string_view encoding;                           // kDeclaration only; empty when not declared
@@ -92,6 +93,10 @@ class Tokenizer {
   void read_text();
   void read_reference();
   void read_markup();
+  // A start tag held whole in the buffer with ASCII names, at most 16 attributes and nothing
+  // that the general reading would refuse, read in one pass; false (nothing consumed) for
+  // any other, which read_tag's general reading then takes.
+  bool read_plain_tag();
   void read_tag();
   void read_end_tag();
   void read_comment();
