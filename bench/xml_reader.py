@@ -11,13 +11,13 @@ Rows, in one run, per input:
 - translate-toolkit: its TMX/XLIFF store parsing the file (small inputs only, it holds the
   whole tree).
 Inputs: the corpus TMX/XLIFF and a generated TMX of PAVIX_BENCH_TMX_MB megabytes (default
-200; 1024 for the 1 GB figure). Prints seconds, MB/s, peak RSS and ratios.
+200; 1024 for the 1 GB figure). Prints seconds, MB/s, peak RSS (the Reader's from a pass in
+an interpreter of its own) and ratios.
 """
 
 import json
 import os
 import random
-import resource
 import subprocess
 import sys
 import time
@@ -25,6 +25,10 @@ from pathlib import Path
 
 from lxml import etree
 from pavix._nativeformat import Reader
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from _measured_run import print_measurement, run_measured  # noqa: E402
 
 REPO = Path(__file__).resolve().parents[1]
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_TMX_MB", "200"))
@@ -102,6 +106,16 @@ def reader_pass(path: Path, fmt: str) -> float:
     return time.perf_counter() - start
 
 
+def measure_reader(fmt: str, path: Path) -> None:
+    """One Reader pass in this (child) interpreter, so the peak RSS printed is the Reader's."""
+    start = time.perf_counter()
+    reader = Reader(str(path), fmt)
+    units = 0
+    while batch := reader.read_batch(16384):
+        units += len(batch)
+    print_measurement(units, start)
+
+
 def toolkit_pass(path: Path, fmt: str) -> float | None:
     try:
         if fmt == "tmx":
@@ -133,13 +147,14 @@ def main() -> None:
             [str(tool), fmt, "full", str(path)], check=True, capture_output=True, text=True
         ).stdout
         native = json.loads(out)
+        reader_rss = run_measured(__file__, fmt, path)["peak_mb"]
         reader_s = min(reader_pass(path, fmt) for _ in range(1 if mb > 50 else 5))
         lxml_s = min(lxml_pass(path) for _ in range(1 if mb > 50 else 5))
         toolkit_s = toolkit_pass(path, fmt) if mb < 20 else None
         print(f"{path.name} ({mb:.1f} MB, {native['records']} units, {native['complex']} complex)")
         print(
             f"  pavix Reader         {reader_s:8.3f} s {mb / reader_s:8.1f} MB/s  peak RSS "
-            f"{resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024:.0f} MB (this process)"
+            f"{reader_rss:.0f} MB (a pass in its own interpreter)"
         )
         print(
             f"  pavix tokenizer      {native['tokenize_s']:8.3f} s "
@@ -158,9 +173,10 @@ def main() -> None:
                 f"  translate-toolkit    {toolkit_s:8.3f} s {mb / toolkit_s:8.1f} MB/s  "
                 f"Reader is {toolkit_s / reader_s:.1f}x faster"
             )
-    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
-    print(f"peak RSS of the native runs: {peak:.0f} MB")
 
 
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 3:
+        measure_reader(sys.argv[1], Path(sys.argv[2]))
+    else:
+        main()
