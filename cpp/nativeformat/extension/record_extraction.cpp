@@ -179,9 +179,19 @@ void walk_dict(PyObject* dict, Read read) {
   }
 }
 
-// Calls `read` for every item of an iterable, in order.
+// Calls `read` for every item of an iterable, in order. An exact list is walked by index as
+// its iterator walks it (the length is read again before each item, and each item is held
+// while `read` runs): an iterator is an object the cycle collector counts, and making one
+// per unit starts collections that walk every unit a reader has made and not handed out yet.
 template <class Read>
 void walk_iterable(PyObject* iterable, Read read) {
+  if (PyList_CheckExact(iterable)) {
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(iterable); ++i) {
+      Ref item = Ref::borrow(PyList_GET_ITEM(iterable, i));
+      read(item.get());
+    }
+    return;
+  }
   Ref iterator(PyObject_GetIter(iterable));
   if (!iterator) throw nanobind::python_error();
   while (Ref item{PyIter_Next(iterator.get())}) read(item.get());
