@@ -18,14 +18,16 @@ using unit::TagMapEntry;
 // The running state of one projection.
 class Projector {
  public:
-  Projector(const ProjectionSettings& settings, const TaggedText& resolved,
+  // Takes over the tag map of `resolved`, which the caller no longer needs.
+  Projector(const ProjectionSettings& settings, TaggedText& resolved,
             std::span<const std::string_view> unprojected_texts)
-      : settings_(settings), prefix_(choose_token_prefix(resolved.text, unprojected_texts)) {
-    hash_hex_ = lower_hex(fnv1a64(resolved.text));
+      : settings_(settings),
+        prefix_(choose_token_prefix(resolved.text, unprojected_texts)),
+        hash_hex_(lower_hex(fnv1a64(resolved.text))) {
     out_.token_prefix = prefix_;
     out_.text.reserve(resolved.text.size() + 12 * (resolved.tag_map.size() + 1));
     out_.parts.reserve(2 * resolved.tag_map.size() + 1);
-    out_.tag_map = resolved.tag_map;
+    out_.tag_map = std::move(resolved.tag_map);
     for (size_t i = 0; i < out_.tag_map.size(); ++i) {
       taken_.insert(out_.tag_map[i].first);
       entry_index_.emplace(out_.tag_map[i].first, i);
@@ -152,7 +154,7 @@ Projection project_tagged_text(const TaggedText& input, const ProjectionSettings
     return Projection{input.text, input.tag_map, input.parts,
                       choose_token_prefix(input.text, unprojected_texts)};
   }
-  const TaggedText& resolved = *unprojected;
+  TaggedText& resolved = *unprojected;
   if (resolved.text.size() > settings.options.max_input_bytes) {
     throw input_too_large(resolved.text.size(), settings.options.max_input_bytes);
   }
