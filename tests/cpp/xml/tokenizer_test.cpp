@@ -68,8 +68,9 @@ TEST(Tokenizer, ReportsEveryKindWithItsBytePositions) {
     ASSERT_NE(at, std::string::npos) << i;
     EXPECT_EQ(seen[i].kind, expected[i].kind) << i;
     EXPECT_EQ(seen[i].name, expected[i].name) << i;
-    if (expected[i].kind != EventKind::kStartTag)
+    if (expected[i].kind != EventKind::kStartTag) {
       EXPECT_EQ(seen[i].content, expected[i].content) << i;
+    }
     EXPECT_EQ(seen[i].begin, at) << i;
     EXPECT_EQ(seen[i].end, at + expected[i].markup.size()) << i;
     from = at + expected[i].markup.size();

@@ -2,18 +2,13 @@
 
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/interned_name.hpp"
 
 namespace pavix::importers::bindings {
 namespace {
 
 using pavix::py::checked;
 using pavix::py::dict_lookup;
-
-PyObject* interned(const char* text) {
-  PyObject* name = PyUnicode_InternFromString(text);
-  if (!name) throw nb::python_error();
-  return name;
-}
 
 nb::object attribute(nb::handle object, PyObject* name) {
   return checked(PyObject_GetAttr(object.ptr(), name));
@@ -30,18 +25,18 @@ nb::object dict_attribute(nb::handle object, PyObject* name) {
 }
 
 struct Names {
-  PyObject* source = interned("source");
-  PyObject* target = interned("target");
-  PyObject* targets = interned("targets");
-  PyObject* tags = interned("tags");
-  PyObject* comments = interned("comments");
-  PyObject* extensions = interned("extensions");
-  PyObject* unit_id = interned("unit_id");
-  PyObject* segment_id = interned("segment_id");
-  PyObject* resource = interned("resource");
-  PyObject* resource_index = interned("resource_index");
-  PyObject* colon = interned(":");
-  PyObject* empty = interned("");
+  PyObject* source = pavix::py::interned_name("source");
+  PyObject* target = pavix::py::interned_name("target");
+  PyObject* targets = pavix::py::interned_name("targets");
+  PyObject* tags = pavix::py::interned_name("tags");
+  PyObject* comments = pavix::py::interned_name("comments");
+  PyObject* extensions = pavix::py::interned_name("extensions");
+  PyObject* unit_id = pavix::py::interned_name("unit_id");
+  PyObject* segment_id = pavix::py::interned_name("segment_id");
+  PyObject* resource = pavix::py::interned_name("resource");
+  PyObject* resource_index = pavix::py::interned_name("resource_index");
+  PyObject* colon = pavix::py::interned_name(":");
+  PyObject* empty = pavix::py::interned_name("");
 };
 
 const Names& names() {

@@ -11,6 +11,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/code_points.hpp"
 #include "pavix/py/integers.hpp"
+#include "pavix/py/interned_name.hpp"
 #include "pavix/py/module_attribute.hpp"
 
 namespace pavix::bindings::messages {
@@ -29,13 +30,6 @@ const py::ModuleAttribute kGetContext("decimal", "getcontext");
 const py::ModuleAttribute kInexact("decimal", "Inexact");
 const py::ModuleAttribute kRounded("decimal", "Rounded");
 const py::ModuleAttribute kHalfEven("decimal", "ROUND_HALF_EVEN");
-
-// An attribute name made once and kept (interned) for the process's life.
-PyObject* interned(const char* text) {
-  PyObject* name = PyUnicode_InternFromString(text);
-  if (!name) throw nanobind::python_error();
-  return name;
-}
 
 // The value of an int that fits 64 bits as a decimal number, or nothing.
 std::optional<DecimalNumber> small_int_number(PyObject* value) {
@@ -153,10 +147,10 @@ std::optional<DecimalNumber> InterpreterHost::choice_number(const std::u32string
 }
 
 DecimalContext InterpreterHost::decimal_context() {
-  static PyObject* const prec = interned("prec");
-  static PyObject* const emin = interned("Emin");
-  static PyObject* const emax = interned("Emax");
-  static PyObject* const clamp = interned("clamp");
+  static PyObject* const prec = pavix::py::interned_name("prec");
+  static PyObject* const emin = pavix::py::interned_name("Emin");
+  static PyObject* const emax = pavix::py::interned_name("Emax");
+  static PyObject* const clamp = pavix::py::interned_name("clamp");
   context_ = checked(PyObject_CallNoArgs(py::current_value(kGetContext).ptr()));
   DecimalContext result;
   result.precision = int_attribute(context_.ptr(), prec);
@@ -168,8 +162,8 @@ DecimalContext InterpreterHost::decimal_context() {
 }
 
 void InterpreterHost::complete_decimal_context(DecimalContext& result) {
-  static PyObject* const rounding_name = interned("rounding");
-  static PyObject* const traps_name = interned("traps");
+  static PyObject* const rounding_name = pavix::py::interned_name("rounding");
+  static PyObject* const traps_name = pavix::py::interned_name("traps");
   object rounding = checked(PyObject_GetAttr(context_.ptr(), rounding_name));
   result.rounding = rounding_named(rounding.ptr());
   object traps = checked(PyObject_GetAttr(context_.ptr(), traps_name));

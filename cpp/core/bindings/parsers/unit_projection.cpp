@@ -6,6 +6,7 @@
 #include "bindings/types/content_from_python.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/interned_name.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/text.hpp"
@@ -24,13 +25,6 @@ const ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
 const ModuleAttribute kSyntaxValues{"pavix.placeholders", "_syntax_values"};
 // Looked up at the time of use: the native module has no stand-in.
 const ModuleAttribute kProjectUnit{"pavix._nativeformat", "project_data_placeholders"};
-
-// Attribute names, interned once and kept for the life of the process.
-PyObject* name(const char* text) {
-  PyObject* interned = PyUnicode_InternFromString(text);
-  if (!interned) throw nb::python_error();
-  return interned;
-}
 
 nb::object attribute(nb::handle object, PyObject* attribute_name) {
   return checked(PyObject_GetAttr(object.ptr(), attribute_name));
@@ -68,8 +62,8 @@ const ModuleAttribute kPassProjector{"pavix._nativeformat", "_UnitPlaceholderPro
 }  // namespace
 
 nb::object flag_line(nb::handle data) {
-  static PyObject* const extensions_name = name("extensions");
-  static PyObject* const flags_name = name("flags");
+  static PyObject* const extensions_name = pavix::py::interned_name("extensions");
+  static PyObject* const flags_name = pavix::py::interned_name("flags");
   const nb::object extensions = attribute(data, extensions_name);
   pavix::py::expect_dict(extensions);
   nb::object flags = pavix::py::dict_lookup(extensions, flags_name);
@@ -101,8 +95,8 @@ void PlaceholderProjection::read_syntaxes() {
 void PlaceholderProjection::make_pass_projector() {
   if (projector_.is_valid()) return;
   read_syntaxes();
-  static PyObject* const project_name = name("project");
-  static PyObject* const project_many_name = name("project_many");
+  static PyObject* const project_name = pavix::py::interned_name("project");
+  static PyObject* const project_many_name = pavix::py::interned_name("project_many");
   PyObject* const runtime = runtime_ ? Py_True : Py_False;
   PyObject* const inline_kind = inline_ ? Py_True : Py_False;
   nb::object projector = checked(pavix::py::call_positional(
@@ -164,8 +158,8 @@ void PlaceholderProjection::clear() {
 }
 
 bool has_target_tags(nb::handle data) {
-  static PyObject* const targets_name = name("targets");
-  static PyObject* const tags_name = name("tags");
+  static PyObject* const targets_name = pavix::py::interned_name("targets");
+  static PyObject* const tags_name = pavix::py::interned_name("tags");
   const nb::tuple targets = pavix::py::dict_items_snapshot(attribute(data, targets_name));
   for (nb::handle item : targets) {
     nb::handle target = PyTuple_GET_ITEM(item.ptr(), 1);
@@ -176,17 +170,17 @@ bool has_target_tags(nb::handle data) {
 }
 
 void render_in_place(nb::handle data, const Rendering& rendering) {
-  static PyObject* const source_name = name("source");
-  static PyObject* const target_name = name("target");
-  static PyObject* const targets_name = name("targets");
-  static PyObject* const tags_name = name("tags");
-  static PyObject* const text_name = name("text");
-  static PyObject* const source_parts = name("source_parts");
-  static PyObject* const source_tag_map = name("source_tag_map");
-  static PyObject* const target_parts = name("target_parts");
-  static PyObject* const target_tag_map = name("target_tag_map");
-  static PyObject* const parts_name = name("parts");
-  static PyObject* const tag_map_name = name("tag_map");
+  static PyObject* const source_name = pavix::py::interned_name("source");
+  static PyObject* const target_name = pavix::py::interned_name("target");
+  static PyObject* const targets_name = pavix::py::interned_name("targets");
+  static PyObject* const tags_name = pavix::py::interned_name("tags");
+  static PyObject* const text_name = pavix::py::interned_name("text");
+  static PyObject* const source_parts = pavix::py::interned_name("source_parts");
+  static PyObject* const source_tag_map = pavix::py::interned_name("source_tag_map");
+  static PyObject* const target_parts = pavix::py::interned_name("target_parts");
+  static PyObject* const target_tag_map = pavix::py::interned_name("target_tag_map");
+  static PyObject* const parts_name = pavix::py::interned_name("parts");
+  static PyObject* const tag_map_name = pavix::py::interned_name("tag_map");
 
   nb::object source;
   nb::object target;

@@ -12,6 +12,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/interned_name.hpp"
 #include "pavix/py/pending_error.hpp"
 
 namespace nb = nanobind;
@@ -21,44 +22,38 @@ namespace {
 
 using py::checked;
 
-PyObject* interned(const char* text) {
-  PyObject* name = PyUnicode_InternFromString(text);
-  if (!name) throw nb::python_error();
-  return name;
-}
-
 // Attribute names, interned once for the life of the process.
 struct Names {
-  PyObject* source = interned("source");
-  PyObject* target = interned("target");
-  PyObject* targets = interned("targets");
-  PyObject* text = interned("text");
-  PyObject* tags = interned("tags");
-  PyObject* extensions = interned("extensions");
-  PyObject* plural = interned("plural");
-  PyObject* variant = interned("variant");
-  PyObject* comments = interned("comments");
-  PyObject* context = interned("context");
-  PyObject* timestamp = interned("timestamp");
-  PyObject* context_key = interned("context_key");
-  PyObject* previous_context = interned("previous_context");
-  PyObject* next_context = interned("next_context");
-  PyObject* unit_id = interned("unit_id");
-  PyObject* source_tag_map = interned("source_tag_map");
-  PyObject* target_tag_map = interned("target_tag_map");
-  PyObject* source_parts = interned("source_parts");
-  PyObject* target_parts = interned("target_parts");
-  PyObject* tag_map = interned("tag_map");
-  PyObject* parts = interned("parts");
-  PyObject* id = interned("id");
-  PyObject* attribute_data = interned("attribute_data");
-  PyObject* pair_id = interned("pair_id");
-  PyObject* original_name = interned("original_name");
-  PyObject* original_text = interned("original_text");
-  PyObject* attributes = interned("attributes");
-  PyObject* value = interned("value");
-  PyObject* ref = interned("ref");
-  PyObject* items = interned("items");
+  PyObject* source = py::interned_name("source");
+  PyObject* target = py::interned_name("target");
+  PyObject* targets = py::interned_name("targets");
+  PyObject* text = py::interned_name("text");
+  PyObject* tags = py::interned_name("tags");
+  PyObject* extensions = py::interned_name("extensions");
+  PyObject* plural = py::interned_name("plural");
+  PyObject* variant = py::interned_name("variant");
+  PyObject* comments = py::interned_name("comments");
+  PyObject* context = py::interned_name("context");
+  PyObject* timestamp = py::interned_name("timestamp");
+  PyObject* context_key = py::interned_name("context_key");
+  PyObject* previous_context = py::interned_name("previous_context");
+  PyObject* next_context = py::interned_name("next_context");
+  PyObject* unit_id = py::interned_name("unit_id");
+  PyObject* source_tag_map = py::interned_name("source_tag_map");
+  PyObject* target_tag_map = py::interned_name("target_tag_map");
+  PyObject* source_parts = py::interned_name("source_parts");
+  PyObject* target_parts = py::interned_name("target_parts");
+  PyObject* tag_map = py::interned_name("tag_map");
+  PyObject* parts = py::interned_name("parts");
+  PyObject* id = py::interned_name("id");
+  PyObject* attribute_data = py::interned_name("attribute_data");
+  PyObject* pair_id = py::interned_name("pair_id");
+  PyObject* original_name = py::interned_name("original_name");
+  PyObject* original_text = py::interned_name("original_text");
+  PyObject* attributes = py::interned_name("attributes");
+  PyObject* value = py::interned_name("value");
+  PyObject* ref = py::interned_name("ref");
+  PyObject* items = py::interned_name("items");
 };
 
 const Names& names() {
@@ -139,7 +134,7 @@ class ObjectSizes {
   }
 
  private:
-  PyObject* sizeof_name_ = interned("__sizeof__");
+  PyObject* sizeof_name_ = py::interned_name("__sizeof__");
   PyObject* object_sizeof_ = _PyType_Lookup(&PyBaseObject_Type, sizeof_name_);
   std::vector<std::pair<nb::object, std::uint64_t>> fixed_;
   // What sys.getsizeof adds to __sizeof__ for a dict or list: the collector's header.
