@@ -2,21 +2,16 @@
 
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
-#include "pavix/py/interned_name.hpp"
+#include "pavix/py/named_attribute.hpp"
 
 namespace pavix::importers::bindings {
 namespace {
 
+using pavix::py::attribute;
 using pavix::py::checked;
 using pavix::py::dict_lookup;
-
-nb::object attribute(nb::handle object, PyObject* name) {
-  return checked(PyObject_GetAttr(object.ptr(), name));
-}
-
-void set_attribute(nb::handle object, PyObject* name, nb::handle value) {
-  if (PyObject_SetAttr(object.ptr(), name, value.ptr()) < 0) throw nb::python_error();
-}
+using pavix::py::interned_name;
+using pavix::py::set_attribute;
 
 nb::object dict_attribute(nb::handle object, PyObject* name) {
   nb::object value = attribute(object, name);
@@ -25,18 +20,18 @@ nb::object dict_attribute(nb::handle object, PyObject* name) {
 }
 
 struct Names {
-  PyObject* source = pavix::py::interned_name("source");
-  PyObject* target = pavix::py::interned_name("target");
-  PyObject* targets = pavix::py::interned_name("targets");
-  PyObject* tags = pavix::py::interned_name("tags");
-  PyObject* comments = pavix::py::interned_name("comments");
-  PyObject* extensions = pavix::py::interned_name("extensions");
-  PyObject* unit_id = pavix::py::interned_name("unit_id");
-  PyObject* segment_id = pavix::py::interned_name("segment_id");
-  PyObject* resource = pavix::py::interned_name("resource");
-  PyObject* resource_index = pavix::py::interned_name("resource_index");
-  PyObject* colon = pavix::py::interned_name(":");
-  PyObject* empty = pavix::py::interned_name("");
+  PyObject* source = interned_name("source");
+  PyObject* target = interned_name("target");
+  PyObject* targets = interned_name("targets");
+  PyObject* tags = interned_name("tags");
+  PyObject* comments = interned_name("comments");
+  PyObject* extensions = interned_name("extensions");
+  PyObject* unit_id = interned_name("unit_id");
+  PyObject* segment_id = interned_name("segment_id");
+  PyObject* resource = interned_name("resource");
+  PyObject* resource_index = interned_name("resource_index");
+  PyObject* colon = interned_name(":");
+  PyObject* empty = interned_name("");
 };
 
 const Names& names() {

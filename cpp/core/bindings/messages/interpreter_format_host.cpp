@@ -11,8 +11,8 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/code_points.hpp"
 #include "pavix/py/integers.hpp"
-#include "pavix/py/interned_name.hpp"
 #include "pavix/py/module_attribute.hpp"
+#include "pavix/py/named_attribute.hpp"
 
 namespace pavix::bindings::messages {
 namespace {

@@ -6,18 +6,21 @@
 #include "bindings/types/content_from_python.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
-#include "pavix/py/interned_name.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
+#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/text.hpp"
 #include "types/markup_rendering.hpp"
 
 namespace pavix::parsers::bindings {
 namespace {
 
+using pavix::py::attribute;
 using pavix::py::checked;
 using pavix::py::current_value;
+using pavix::py::interned_name;
 using pavix::py::ModuleAttribute;
+using pavix::py::set_attribute;
 
 const ModuleAttribute kData{"pavix.data.structure", "Data"};
 const ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
@@ -25,14 +28,6 @@ const ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
 const ModuleAttribute kSyntaxValues{"pavix.placeholders", "_syntax_values"};
 // Looked up at the time of use: the native module has no stand-in.
 const ModuleAttribute kProjectUnit{"pavix._nativeformat", "project_data_placeholders"};
-
-nb::object attribute(nb::handle object, PyObject* attribute_name) {
-  return checked(PyObject_GetAttr(object.ptr(), attribute_name));
-}
-
-void set_attribute(nb::handle object, PyObject* attribute_name, nb::handle value) {
-  if (PyObject_SetAttr(object.ptr(), attribute_name, value.ptr()) < 0) throw nb::python_error();
-}
 
 void expect_instance(nb::handle value, const ModuleAttribute& cls, const char* expected) {
   const int is_instance = PyObject_IsInstance(value.ptr(), current_value(cls).ptr());
@@ -62,8 +57,8 @@ const ModuleAttribute kPassProjector{"pavix._nativeformat", "_UnitPlaceholderPro
 }  // namespace
 
 nb::object flag_line(nb::handle data) {
-  static PyObject* const extensions_name = pavix::py::interned_name("extensions");
-  static PyObject* const flags_name = pavix::py::interned_name("flags");
+  static PyObject* const extensions_name = interned_name("extensions");
+  static PyObject* const flags_name = interned_name("flags");
   const nb::object extensions = attribute(data, extensions_name);
   pavix::py::expect_dict(extensions);
   nb::object flags = pavix::py::dict_lookup(extensions, flags_name);
@@ -95,8 +90,8 @@ void PlaceholderProjection::read_syntaxes() {
 void PlaceholderProjection::make_pass_projector() {
   if (projector_.is_valid()) return;
   read_syntaxes();
-  static PyObject* const project_name = pavix::py::interned_name("project");
-  static PyObject* const project_many_name = pavix::py::interned_name("project_many");
+  static PyObject* const project_name = interned_name("project");
+  static PyObject* const project_many_name = interned_name("project_many");
   PyObject* const runtime = runtime_ ? Py_True : Py_False;
   PyObject* const inline_kind = inline_ ? Py_True : Py_False;
   nb::object projector = checked(pavix::py::call_positional(
@@ -158,8 +153,8 @@ void PlaceholderProjection::clear() {
 }
 
 bool has_target_tags(nb::handle data) {
-  static PyObject* const targets_name = pavix::py::interned_name("targets");
-  static PyObject* const tags_name = pavix::py::interned_name("tags");
+  static PyObject* const targets_name = interned_name("targets");
+  static PyObject* const tags_name = interned_name("tags");
   const nb::tuple targets = pavix::py::dict_items_snapshot(attribute(data, targets_name));
   for (nb::handle item : targets) {
     nb::handle target = PyTuple_GET_ITEM(item.ptr(), 1);
@@ -170,17 +165,17 @@ bool has_target_tags(nb::handle data) {
 }
 
 void render_in_place(nb::handle data, const Rendering& rendering) {
-  static PyObject* const source_name = pavix::py::interned_name("source");
-  static PyObject* const target_name = pavix::py::interned_name("target");
-  static PyObject* const targets_name = pavix::py::interned_name("targets");
-  static PyObject* const tags_name = pavix::py::interned_name("tags");
-  static PyObject* const text_name = pavix::py::interned_name("text");
-  static PyObject* const source_parts = pavix::py::interned_name("source_parts");
-  static PyObject* const source_tag_map = pavix::py::interned_name("source_tag_map");
-  static PyObject* const target_parts = pavix::py::interned_name("target_parts");
-  static PyObject* const target_tag_map = pavix::py::interned_name("target_tag_map");
-  static PyObject* const parts_name = pavix::py::interned_name("parts");
-  static PyObject* const tag_map_name = pavix::py::interned_name("tag_map");
+  static PyObject* const source_name = interned_name("source");
+  static PyObject* const target_name = interned_name("target");
+  static PyObject* const targets_name = interned_name("targets");
+  static PyObject* const tags_name = interned_name("tags");
+  static PyObject* const text_name = interned_name("text");
+  static PyObject* const source_parts = interned_name("source_parts");
+  static PyObject* const source_tag_map = interned_name("source_tag_map");
+  static PyObject* const target_parts = interned_name("target_parts");
+  static PyObject* const target_tag_map = interned_name("target_tag_map");
+  static PyObject* const parts_name = interned_name("parts");
+  static PyObject* const tag_map_name = interned_name("tag_map");
 
   nb::object source;
   nb::object target;

@@ -12,7 +12,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
-#include "pavix/py/interned_name.hpp"
+#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pending_error.hpp"
 
 namespace nb = nanobind;
@@ -20,49 +20,47 @@ namespace nb = nanobind;
 namespace pavix::tmx::binding {
 namespace {
 
+using py::attribute;
 using py::checked;
+using py::interned_name;
 
 // Attribute names, interned once for the life of the process.
 struct Names {
-  PyObject* source = py::interned_name("source");
-  PyObject* target = py::interned_name("target");
-  PyObject* targets = py::interned_name("targets");
-  PyObject* text = py::interned_name("text");
-  PyObject* tags = py::interned_name("tags");
-  PyObject* extensions = py::interned_name("extensions");
-  PyObject* plural = py::interned_name("plural");
-  PyObject* variant = py::interned_name("variant");
-  PyObject* comments = py::interned_name("comments");
-  PyObject* context = py::interned_name("context");
-  PyObject* timestamp = py::interned_name("timestamp");
-  PyObject* context_key = py::interned_name("context_key");
-  PyObject* previous_context = py::interned_name("previous_context");
-  PyObject* next_context = py::interned_name("next_context");
-  PyObject* unit_id = py::interned_name("unit_id");
-  PyObject* source_tag_map = py::interned_name("source_tag_map");
-  PyObject* target_tag_map = py::interned_name("target_tag_map");
-  PyObject* source_parts = py::interned_name("source_parts");
-  PyObject* target_parts = py::interned_name("target_parts");
-  PyObject* tag_map = py::interned_name("tag_map");
-  PyObject* parts = py::interned_name("parts");
-  PyObject* id = py::interned_name("id");
-  PyObject* attribute_data = py::interned_name("attribute_data");
-  PyObject* pair_id = py::interned_name("pair_id");
-  PyObject* original_name = py::interned_name("original_name");
-  PyObject* original_text = py::interned_name("original_text");
-  PyObject* attributes = py::interned_name("attributes");
-  PyObject* value = py::interned_name("value");
-  PyObject* ref = py::interned_name("ref");
-  PyObject* items = py::interned_name("items");
+  PyObject* source = interned_name("source");
+  PyObject* target = interned_name("target");
+  PyObject* targets = interned_name("targets");
+  PyObject* text = interned_name("text");
+  PyObject* tags = interned_name("tags");
+  PyObject* extensions = interned_name("extensions");
+  PyObject* plural = interned_name("plural");
+  PyObject* variant = interned_name("variant");
+  PyObject* comments = interned_name("comments");
+  PyObject* context = interned_name("context");
+  PyObject* timestamp = interned_name("timestamp");
+  PyObject* context_key = interned_name("context_key");
+  PyObject* previous_context = interned_name("previous_context");
+  PyObject* next_context = interned_name("next_context");
+  PyObject* unit_id = interned_name("unit_id");
+  PyObject* source_tag_map = interned_name("source_tag_map");
+  PyObject* target_tag_map = interned_name("target_tag_map");
+  PyObject* source_parts = interned_name("source_parts");
+  PyObject* target_parts = interned_name("target_parts");
+  PyObject* tag_map = interned_name("tag_map");
+  PyObject* parts = interned_name("parts");
+  PyObject* id = interned_name("id");
+  PyObject* attribute_data = interned_name("attribute_data");
+  PyObject* pair_id = interned_name("pair_id");
+  PyObject* original_name = interned_name("original_name");
+  PyObject* original_text = interned_name("original_text");
+  PyObject* attributes = interned_name("attributes");
+  PyObject* value = interned_name("value");
+  PyObject* ref = interned_name("ref");
+  PyObject* items = interned_name("items");
 };
 
 const Names& names() {
   static const Names* const all = new Names();
   return *all;
-}
-
-nb::object attribute(nb::handle object, PyObject* name) {
-  return checked(PyObject_GetAttr(object.ptr(), name));
 }
 
 // The attribute, or None when the object has none (getattr with a default of None); a
@@ -134,7 +132,7 @@ class ObjectSizes {
   }
 
  private:
-  PyObject* sizeof_name_ = py::interned_name("__sizeof__");
+  PyObject* sizeof_name_ = interned_name("__sizeof__");
   PyObject* object_sizeof_ = _PyType_Lookup(&PyBaseObject_Type, sizeof_name_);
   std::vector<std::pair<nb::object, std::uint64_t>> fixed_;
   // What sys.getsizeof adds to __sizeof__ for a dict or list: the collector's header.

@@ -1,0 +1,29 @@
+// Attributes read and written through names made once as interned strs. The interpreter
+// keeps interned strings alive, so a name held in a static outlives every call that uses it.
+#pragma once
+
+#include <Python.h>
+#include <nanobind/nanobind.h>
+
+namespace pavix::py {
+
+// A new reference to the interned str of `text`; raises the interpreter's error on failure.
+inline PyObject* interned_name(const char* text) {
+  PyObject* name = PyUnicode_InternFromString(text);
+  if (!name) throw nanobind::python_error();
+  return name;
+}
+
+// getattr(object, name); the attribute's error propagates.
+inline nanobind::object attribute(nanobind::handle object, PyObject* name) {
+  PyObject* value = PyObject_GetAttr(object.ptr(), name);
+  if (!value) throw nanobind::python_error();
+  return nanobind::steal(value);
+}
+
+// setattr(object, name, value); the setter's error propagates.
+inline void set_attribute(nanobind::handle object, PyObject* name, nanobind::handle value) {
+  if (PyObject_SetAttr(object.ptr(), name, value.ptr()) < 0) throw nanobind::python_error();
+}
+
+}  // namespace pavix::py
