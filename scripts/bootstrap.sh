@@ -30,6 +30,9 @@ if [[ ! -f "$stamp" || "$(cat "$stamp")" != "$want" ]]; then
 fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pavix-ccache}"
+# Paths relative to the clone, so that every clone and worktree shares the cached objects.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo}"
+export CCACHE_NOHASHDIR=1
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 build_args=()
 if [[ "${PAVIX_SANITIZE:-0}" == 1 ]]; then

@@ -13,6 +13,8 @@ if [[ "${PAVIX_SANITIZE:-0}" != 1 ]]; then
 fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pavix-ccache}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo}"
+export CCACHE_NOHASHDIR=1
 cpp_build="build/cpp-tests"
 sanitize=OFF
 if [[ "${PAVIX_SANITIZE:-0}" == 1 ]]; then
