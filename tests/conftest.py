@@ -1,4 +1,4 @@
-import importlib.util
+import functools
 import shutil
 import subprocess
 import sys
@@ -6,19 +6,20 @@ import types
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
+import corpus_lookup
 import pytest
+from hypothesis import HealthCheck, settings
 
-# The benchmarks and the tests find the corpus the same way.
-_spec = importlib.util.spec_from_file_location(
-    "_pavix_bench_corpus", Path(__file__).resolve().parents[1] / "bench" / "_corpus.py"
-)
-corpus_lookup = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(corpus_lookup)
+# No test depends on timing: Hypothesis's deadline and its slow-generation check would fail
+# tests on a busy machine or under parallel workers, so both are off.
+settings.register_profile("pavix", deadline=None, suppress_health_check=[HealthCheck.too_slow])
+settings.load_profile("pavix")
 
 
 @pytest.fixture(scope="session")
 def corpus():
-    """The shared corpus folder (po/, tmx/, xliff/); the test is skipped without one."""
+    """The shared corpus folder (po/, tmx/, xliff/), found as the benchmarks find it
+    (PAVIX_CORPUS, else a shared/corpus folder above the tests); skipped without one."""
     try:
         return corpus_lookup.corpus_dir()
     except FileNotFoundError as error:
@@ -39,15 +40,44 @@ def fake_module(monkeypatch):
     return install
 
 
+# The installed catalogues are checked in this many parts, so that parallel test workers
+# share them out; every part is decompiled once, by the worker its group runs on.
+INSTALLED_CATALOGUE_PARTS = 32
+
+
+@functools.cache
+def installed_mo_files() -> tuple[Path, ...]:
+    return tuple(sorted(Path("/usr/share/locale").glob("*/LC_MESSAGES/*.mo")))
+
+
+def pytest_generate_tests(metafunc):
+    if "installed_catalogues" in metafunc.fixturenames:
+        parts = [
+            pytest.param(n, id=f"part{n:02d}", marks=pytest.mark.xdist_group(f"catalogues{n:02d}"))
+            for n in range(INSTALLED_CATALOGUE_PARTS)
+        ]
+        metafunc.parametrize("installed_catalogues", parts, indirect=True)
+
+
 @pytest.fixture(scope="session")
-def installed_catalogues(tmp_path_factory) -> list[Path]:
-    """Every compiled catalogue of the machine (gettext, coreutils, bash, ...) turned back into
-    a UTF-8 PO file: thousands of real catalogues no one here wrote, made once per run."""
+def _decompiled_catalogues(tmp_path_factory) -> dict[int, list[Path]]:
+    return {}
+
+
+@pytest.fixture
+def installed_catalogues(request, tmp_path_factory, _decompiled_catalogues) -> list[Path]:
+    """One part of every compiled catalogue of the machine (gettext, coreutils, bash, ...)
+    turned back into a UTF-8 PO file: thousands of real catalogues no one here wrote. The
+    tests that take this fixture run once per part, and the parts together hold them all."""
+    part = request.param
+    if part in _decompiled_catalogues:
+        return _decompiled_catalogues[part]
     if shutil.which("msgunfmt") is None:
         pytest.fail("msgunfmt is missing: scripts/apt-packages.txt installs gettext")
-    out = tmp_path_factory.mktemp("installed-catalogues")
-    sources = sorted(Path("/usr/share/locale").glob("*/LC_MESSAGES/*.mo"))
+    sources = installed_mo_files()
     assert len(sources) > 100, "the gettext, coreutils and bash translations are expected"
+    out = tmp_path_factory.mktemp(f"installed-catalogues-{part:02d}")
+    numbered = list(enumerate(sources))[part::INSTALLED_CATALOGUE_PARTS]
 
     def decompile(numbered: tuple[int, Path]) -> Path:
         number, mo = numbered
@@ -64,4 +94,5 @@ def installed_catalogues(tmp_path_factory) -> list[Path]:
         return target
 
     with ThreadPoolExecutor(max_workers=4) as pool:
-        return list(pool.map(decompile, enumerate(sources)))
+        _decompiled_catalogues[part] = list(pool.map(decompile, numbered))
+    return _decompiled_catalogues[part]

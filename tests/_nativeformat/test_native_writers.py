@@ -486,7 +486,7 @@ ERRORS = [
 def test_errors(tmp_path, name, call, kind, message):
     with pytest.raises(kind) as raised:
         call(str(tmp_path / "out"))
-    assert str(raised.value).startswith(message)
+    assert raised.value.args[0].startswith(message)
     if kind is OSError:
         assert type(raised.value) is OSError
     assert list(tmp_path.iterdir()) == []  # nothing written, no temporary file left

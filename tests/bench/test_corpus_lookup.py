@@ -1,7 +1,7 @@
 """The corpus lookup the benchmarks and the tests share."""
 
+import corpus_lookup
 import pytest
-from conftest import corpus_lookup
 
 
 @pytest.mark.parametrize(

@@ -1,6 +1,7 @@
 """XLIFF files imported eagerly, streamed and asynchronously; copies per language merged."""
 
 import asyncio
+import os
 
 import pytest
 
@@ -233,3 +234,52 @@ def test_a_stream_closes_its_reader(bridge, tmp_path, monkeypatch, ending):
             next(iter(stream.items))
             stream.items.close()
     assert built[0]._native_reader.closed
+
+
+def descriptors_of(path):
+    found = 0
+    for fd in os.listdir("/proc/self/fd"):
+        try:
+            found += os.path.realpath(f"/proc/self/fd/{fd}") == str(path)
+        except OSError:
+            pass
+    return found
+
+
+def run_async_import(path):
+    async def run():
+        async for _ in importers.import_xliff_async(path):
+            pass
+
+    asyncio.run(run())
+
+
+@pytest.mark.parametrize(
+    "read",
+    [
+        lambda path: importers.import_xliff(path),
+        lambda path: importers.import_xliff(path, progress=False),
+        lambda path: list(importers.stream_xliff(path).items),
+        run_async_import,
+    ],
+    ids=["import", "import-without-progress", "stream", "async"],
+)
+@pytest.mark.parametrize("bad_unit", [0, 300])
+def test_a_unit_that_fails_to_parse_closes_the_file_at_once(tmp_path, read, bad_unit):
+    units = "".join(
+        f'<trans-unit id="{i}"><source>'
+        + ("broken &undefined;" if i == bad_unit else f'<g id="b">unit {i}</g>')
+        + "</source></trans-unit>"
+        for i in range(600)
+    )
+    path = tmp_path / "broken.xlf"
+    path.write_text(
+        '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
+        f'<file original="a" source-language="en" target-language="de"><body>{units}</body>'
+        "</file></xliff>"
+    )
+    with pytest.raises(ValueError, match="undefined") as raised:
+        read(str(path))
+    # The error (and through it every frame of the read) is still held here.
+    assert raised.value is not None
+    assert descriptors_of(path) == 0

@@ -62,11 +62,47 @@ def test_edge_cases(head, root):
     assert importers._peek_xml_root(head) == root
 
 
-def test_a_utf16_file_is_refused(tmp_path):
+# The bytes of one document in the encodings the XML reader reads; lxml reads each file too.
+ENCODED = {
+    "utf-16": TMX_BODY.decode().encode("utf-16"),
+    "utf-16-be-bom": b"\xfe\xff" + TMX_BODY.decode().encode("utf-16-be"),
+    "utf-16-le-declared": '<?xml version="1.0" encoding="UTF-16"?>'.encode("utf-16-le")
+    + TMX_BODY.decode().encode("utf-16-le"),
+    "utf-16-be-declared": '<?xml version="1.0" encoding="UTF-16"?>'.encode("utf-16-be")
+    + TMX_BODY.decode().encode("utf-16-be"),
+    "utf-8-bom": b"\xef\xbb\xbf" + TMX_BODY,
+    "latin-1-declared": b'<?xml version="1.0" encoding="ISO-8859-1"?><!-- \xe9t\xe9 -->' + TMX_BODY,
+}
+
+
+@pytest.mark.parametrize("content", ENCODED.values(), ids=ENCODED.keys())
+def test_files_in_every_encoding_of_the_reader_pass(tmp_path, content):
     path = tmp_path / "wide.tmx"
-    path.write_bytes(TMX_BODY.decode().encode("utf-16"))
-    with pytest.raises(ValueError, match="^Expected TMX XML root in "):
+    path.write_bytes(content)
+    assert etree.parse(str(path)).getroot().tag == "tmx"
+    assert importers._validate_xml_root(str(path), "tmx") is None
+
+
+def test_a_utf16_file_of_the_other_kind_is_named(tmp_path):
+    path = tmp_path / "wide.tmx"
+    path.write_bytes(WELL_FORMED["xliff"].decode().encode("utf-16"))
+    with pytest.raises(ValueError, match="^Expected TMX XML root in .*, found 'xliff'$"):
         importers._validate_xml_root(str(path), "tmx")
+
+
+@pytest.mark.parametrize(
+    ("padding", "passes"),
+    [(4096 - len("<tmx"), True), (4096 - len("<tmx") + 1, False)],
+    ids=["name-ends-at-the-limit", "name-cut-by-the-limit"],
+)
+def test_the_peek_reads_exactly_its_limit(tmp_path, padding, passes):
+    path = tmp_path / "padded.tmx"
+    path.write_bytes(b" " * padding + TMX_BODY)
+    if passes:
+        assert importers._validate_xml_root(str(path), "tmx") is None
+    else:
+        with pytest.raises(ValueError, match="found 'tm'$"):
+            importers._validate_xml_root(str(path), "tmx")
 
 
 def test_validate_passes_the_expected_root(tmp_path):

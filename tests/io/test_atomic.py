@@ -31,13 +31,13 @@ def target(tmp_path):
 
 def test_success_replaces_content_and_syncs_file_then_directory(target, monkeypatch):
     calls = []
-    sync_descriptor, replace_file = native_io.sync_descriptor, native_io.replace_file
+    sync_output, publish_output = native_io.sync_output, native_io.publish_output
     sync_directory = native_io.sync_directory
     monkeypatch.setattr(
-        native_io, "sync_descriptor", lambda fd: (calls.append("file"), sync_descriptor(fd))
+        native_io, "sync_output", lambda out: (calls.append("file"), sync_output(out))
     )
     monkeypatch.setattr(
-        native_io, "replace_file", lambda a, b: (calls.append("rename"), replace_file(a, b))
+        native_io, "publish_output", lambda out: (calls.append("rename"), publish_output(out))
     )
     monkeypatch.setattr(
         native_io,
@@ -75,8 +75,8 @@ class BlockError(Exception):
     [
         ("block raises", None, BlockError),
         ("cancelled", None, AsyncExportCancelled),
-        ("fsync fails", ("sync_descriptor", OSError(5, "I/O error")), OSError),
-        ("rename fails", ("replace_file", PermissionError(13, "denied")), PermissionError),
+        ("fsync fails", ("sync_output", OSError(5, "I/O error")), OSError),
+        ("rename fails", ("publish_output", PermissionError(13, "denied")), PermissionError),
         ("stream closed by block", None, ValueError),
     ],
 )
@@ -139,16 +139,15 @@ def test_permission_bits_new_file_600_replaced_file_keeps_its_bits(tmp_path, old
     assert stat.S_IMODE(path.stat().st_mode) == expected
 
 
-def test_temporary_file_is_hidden_beside_target_and_named_by_stream(tmp_path):
+def test_output_has_no_name_until_it_replaces_the_target(tmp_path):
     path = tmp_path / "deep" / "er" / "out.po"
     with atomic_output_path(path, "w", encoding="utf-8", newline="") as stream:
-        name = os.path.basename(stream.name)
-        assert os.path.dirname(stream.name) == str(path.parent)
-        assert name.startswith(".out.po.") and name.endswith(".tmp")
-        assert name in os.listdir(path.parent)
-        assert stat.S_IMODE(os.stat(stream.name).st_mode) & 0o077 == 0
+        assert stream.name == str(path)
+        assert os.listdir(path.parent) == [], "a killed writer would leave nothing behind"
+        assert stat.S_IMODE(os.fstat(stream.fileno()).st_mode) & 0o077 == 0
         stream.write("a\nb")
     assert path.read_bytes() == b"a\nb"
+    assert os.listdir(path.parent) == ["out.po"]
 
 
 def test_created_directories_stay_when_block_fails(tmp_path):

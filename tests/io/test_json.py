@@ -1,7 +1,7 @@
 import json
 
 import pytest
-from conftest import dump_text, full_document, to_json_value
+from dump_documents import dump_text, full_document, to_json_value
 from hypothesis import given, settings
 from hypothesis import strategies as st
 

@@ -2,7 +2,7 @@ import json
 import os
 
 import pytest
-from conftest import dump_text, to_json_value
+from dump_documents import dump_text, to_json_value
 
 from pavix.data.structure import Data, StreamingStructure
 from pavix.io import legacy_json_stream, load_pavix_json

@@ -5,7 +5,7 @@ import json
 import subprocess
 
 import pytest
-from conftest import full_document, to_json_value
+from dump_documents import full_document, to_json_value
 
 from pavix.compat import StrEnum
 from pavix.data.structure import Data, Meta, TranslationStatus

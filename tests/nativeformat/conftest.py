@@ -9,25 +9,9 @@ import pytest
 REPO = Path(__file__).resolve().parents[2]
 
 
-def _find_corpus() -> Path | None:
-    for parent in Path(__file__).resolve().parents:
-        candidate = parent / "shared" / "corpus"
-        if candidate.is_dir():
-            return candidate
-    return None
-
-
 def _find_tool() -> Path | None:
     built = [p for p in REPO.glob("build/cpp-tests*/tests/cpp/xml_records_dump") if p.is_file()]
     return max(built, key=lambda p: p.stat().st_mtime) if built else None
-
-
-@pytest.fixture(scope="session")
-def corpus() -> Path:
-    found = _find_corpus()
-    if found is None:
-        pytest.skip("no shared corpus beside the repository")
-    return found
 
 
 @pytest.fixture(scope="session")

@@ -18,17 +18,6 @@ from pavix._nativeformat import PoReader
 
 from pavix.data.structure import TranslationStatus
 
-
-def _find_corpus() -> Path | None:
-    for parent in Path(__file__).resolve().parents:
-        candidate = parent / "shared" / "corpus" / "po"
-        if candidate.is_dir():
-            return candidate
-    return None
-
-
-CORPUS = _find_corpus()
-
 # Where the native reader differs from polib on purpose; each difference is normalised away
 # in `_polib_view` and listed here:
 # - Comment text: polib drops exactly the two characters "# " or three "#. "; the native
@@ -154,9 +143,8 @@ def compare_with_polib(path: Path) -> list[str]:
     return problems
 
 
-def test_shared_corpus_agrees_with_polib():
-    assert CORPUS is not None, "shared/corpus/po not found beside the repository"
-    catalogues = sorted(CORPUS.glob("*.po"))
+def test_shared_corpus_agrees_with_polib(corpus):
+    catalogues = sorted((corpus / "po").glob("*.po"))
     assert catalogues
     problems = [p for path in catalogues for p in compare_with_polib(path)]
     assert not problems, "\n".join(problems[:20])

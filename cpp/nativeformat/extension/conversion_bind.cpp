@@ -14,6 +14,7 @@
 #include "conversion/materialize.hpp"
 #include "conversion/reader_header_mapping.hpp"
 #include "data_model.hpp"
+#include "export_failure.hpp"
 #include "file_output/output_failure.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
@@ -55,8 +56,7 @@ auto run_file_work(Call&& call) {
   try {
     return pavix::py::run_released(std::forward<Call>(call));
   } catch (const pavix::file_output::OutputFailure& failure) {
-    PyErr_SetString(PyExc_OSError, failure.text.c_str());
-    throw nb::python_error();
+    pavix::nativeformat::raise_output_failure(failure);
   } catch (const pavix::OSError&) {
     nf::raise_interchange_error(std::current_exception());
   }

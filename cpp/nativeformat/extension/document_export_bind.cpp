@@ -60,8 +60,7 @@ void write_step(Call&& call) {
   try {
     call();
   } catch (const pavix::file_output::OutputFailure& failure) {
-    PyErr_SetString(PyExc_OSError, failure.text.c_str());
-    throw nb::python_error();
+    pavix::nativeformat::raise_output_failure(failure);
   }
 }
 

@@ -66,8 +66,9 @@ void raise_io_error(const failure::IoError& error, const std::optional<std::stri
   throw nanobind::python_error();
 }
 
-void raise_writer_error(const failure::WriterError& error) {
-  if (const auto* io = std::get_if<failure::IoError>(&error)) raise_io_error(*io, std::nullopt);
+void raise_writer_error(const failure::WriterError& error,
+                        const std::optional<std::string>& filename) {
+  if (const auto* io = std::get_if<failure::IoError>(&error)) raise_io_error(*io, filename);
   // A call on a writer that is no longer open is a misuse, not bad data.
   PyObject* cls =
       std::holds_alternative<failure::InvalidState>(error) ? PyExc_RuntimeError : PyExc_ValueError;

@@ -21,7 +21,8 @@ namespace pavix::nativeformat {
 [[noreturn]] void raise_io_error(const failure::IoError& error,
                                  const std::optional<std::string>& filename);
 
-// I/O failures go to raise_io_error without a file name.
-[[noreturn]] void raise_writer_error(const failure::WriterError& error);
+// I/O failures go to raise_io_error with `filename`, the file the writer writes.
+[[noreturn]] void raise_writer_error(const failure::WriterError& error,
+                                     const std::optional<std::string>& filename = std::nullopt);
 
 }  // namespace pavix::nativeformat

@@ -8,17 +8,39 @@
 #include <utility>
 
 #include "file_output/output_failure.hpp"
+#include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 
 namespace pavix::nativeformat {
+
+// The exception stays a plain OSError with the text as its one argument; an operating-system
+// failure also gets errno, strerror and filename, so that it reads "[Errno N] <text>: '<file>'"
+// and names the output it concerns.
+[[noreturn]] inline void raise_output_failure(const file_output::OutputFailure& failure) {
+  py::Ref text(PyUnicode_FromStringAndSize(failure.text.data(),
+                                           static_cast<Py_ssize_t>(failure.text.size())));
+  py::Ref error(text ? PyObject_CallOneArg(PyExc_OSError, text.get()) : nullptr);
+  if (!error) throw nanobind::python_error();
+  if (failure.error.error_number) {
+    py::Ref number(PyLong_FromLong(*failure.error.error_number));
+    py::Ref name(PyUnicode_DecodeFSDefaultAndSize(failure.path.data(),
+                                                  static_cast<Py_ssize_t>(failure.path.size())));
+    if (!number || !name || PyObject_SetAttrString(error.get(), "errno", number.get()) != 0 ||
+        PyObject_SetAttrString(error.get(), "strerror", text.get()) != 0 ||
+        PyObject_SetAttrString(error.get(), "filename", name.get()) != 0) {
+      throw nanobind::python_error();
+    }
+  }
+  PyErr_SetObject(PyExc_OSError, error.get());
+  throw nanobind::python_error();
+}
 
 template <class EngineCall>
 decltype(auto) run_export_released(EngineCall&& call) {
   try {
     return py::run_released(std::forward<EngineCall>(call));
   } catch (const file_output::OutputFailure& failure) {
-    PyErr_SetString(PyExc_OSError, failure.text.c_str());
-    throw nanobind::python_error();
+    raise_output_failure(failure);
   }
 }
 

@@ -1,6 +1,7 @@
 // PavixWriter: an interchange file written unit by unit. Every argument is converted and the
-// header validated before the output exists; the output is a temporary file beside `path`
-// that close() moves into place, so a failed or aborted writer leaves `path` as it was.
+// header validated before the output exists; the output is staged beside `path` and
+// close() moves it into place, so a failed or aborted writer leaves `path` as it was (a pipe
+// or device at `path` is written into directly). I/O errors name `path` as their filename.
 #include <nanobind/nanobind.h>
 
 #include <memory>
@@ -26,6 +27,7 @@ using pavix::unit::DocumentHeader;
 
 struct PavixWriterObject {
   std::unique_ptr<InterchangeFileWriter> writer;
+  std::string path;  // named by the writer's I/O errors
   bool closed = false;
   bool aborted = false;
   bool busy = false;
@@ -73,9 +75,9 @@ void construct(PavixWriterObject* self, nb::handle path, nb::handle source_local
   auto opened =
       pavix::py::run_released([&] { return InterchangeFileWriter::open(output, header); });
   if (auto* failure = std::get_if<pavix::failure::WriterError>(&opened)) {
-    pavix::nativeformat::raise_writer_error(*failure);
+    pavix::nativeformat::raise_writer_error(*failure, output);
   }
-  new (self) PavixWriterObject{std::move(std::get<0>(opened))};
+  new (self) PavixWriterObject{std::move(std::get<0>(opened)), output};
 }
 
 void state_error(const PavixWriterObject& self) {
@@ -97,7 +99,7 @@ void write_unit(PavixWriterObject& self, nb::handle unit_id, nb::handle data) {
   auto failed = pavix::py::run_released([&] { return self.writer->write(id, record); });
   if (failed) {
     self.aborted = true;
-    pavix::nativeformat::raise_writer_error(*failed);
+    pavix::nativeformat::raise_writer_error(*failed, self.path);
   }
 }
 
@@ -107,7 +109,7 @@ void close_writer(PavixWriterObject& self) {
   auto failed = pavix::py::run_released([&] { return self.writer->close(); });
   if (failed) {
     self.aborted = true;
-    pavix::nativeformat::raise_writer_error(*failed);
+    pavix::nativeformat::raise_writer_error(*failed, self.path);
   }
   self.closed = true;
 }
@@ -117,7 +119,7 @@ void abort_writer(PavixWriterObject& self) {
   if (!self.writer || !self.writer->is_open()) return;
   self.aborted = true;
   auto failed = pavix::py::run_released([&] { return self.writer->abort(); });
-  if (failed) pavix::nativeformat::raise_io_error(*failed, std::nullopt);
+  if (failed) pavix::nativeformat::raise_io_error(*failed, self.path);
 }
 
 bool is_closed(const PavixWriterObject& self) {

@@ -1,12 +1,15 @@
 """Atomic output files, the cancellation test and the cancellable worker runner.
 
-Every writer produces its file inside ``atomic_output_path``: the bytes go to a hidden
-temporary file in the target's own directory, which replaces the target in one rename only
-when the writing block ended without an error and without a cancellation request.
+Every writer produces its file inside ``atomic_output_path``: the bytes go to a staged file
+in the target's own directory (without a name where the platform allows, so a killed process
+leaves nothing behind), which replaces the target in one rename only when the writing block
+ended without an error and without a cancellation request. A FIFO, a device or a socket at
+the target is written into directly and never replaced.
 """
 
 import asyncio
 import contextvars
+import errno
 import os
 import threading
 from contextlib import AbstractContextManager
@@ -82,29 +85,29 @@ class _AtomicOutput(AbstractContextManager):
         self._newline = newline
         self._stream = None
         self._temporary_path = ""
-        # The temporary file's descriptor: this object closes it, never the stream, so a
-        # stream that fails to open cannot leave the number to be closed twice.
-        self._descriptor = -1
+        # The native output owns the descriptor: it closes it, never the stream, so a stream
+        # that fails to open cannot leave the number to be closed twice.
+        self._output = None
 
     def __enter__(self):
-        self._path.parent.mkdir(parents=True, exist_ok=True)
-        descriptor, name = _native.create_output_file(os.fsencode(self._path))
+        _make_parent_directory(self._path.parent)
+        output = _native.create_output_file(os.fsencode(self._path))
         try:
             stream = open(  # noqa: SIM115 - owned by this object until __exit__
-                descriptor,
+                output.descriptor,
                 self._mode,
                 encoding=self._encoding,
                 newline=self._newline,
                 closefd=False,
             )
         except BaseException:
-            os.close(descriptor)
-            _native.remove_file(name)
+            _native.discard_output(output)
             raise
-        _show_name(stream, os.fsdecode(name))
+        name = os.fsdecode(output.name)
+        _show_name(stream, name)
         self._stream = stream
-        self._descriptor = descriptor
-        self._temporary_path = os.fsdecode(name)
+        self._output = output
+        self._temporary_path = name
         return stream
 
     def __exit__(self, exc_type, exc_value, traceback):
@@ -117,15 +120,16 @@ class _AtomicOutput(AbstractContextManager):
         return None
 
     def _commit(self, stream):
+        output = self._output
         raise_if_cancelled(self._cancellation)
         stream.flush()
-        _native.sync_descriptor(stream.fileno())
+        _native.sync_output(output)
         stream.close()
-        self._close_descriptor()
         raise_if_cancelled(self._cancellation)
-        _native.replace_file(os.fsencode(self._temporary_path), os.fsencode(self._path))
+        _native.publish_output(output)
         self._temporary_path = ""
-        self._fsync_directory(self._path.parent)
+        if not output.in_place:
+            self._fsync_directory(self._path.parent)
 
     def _clean_up(self, stream):
         if stream is not None and not stream.closed:
@@ -133,23 +137,26 @@ class _AtomicOutput(AbstractContextManager):
                 stream.close()
             except (OSError, ValueError):
                 pass
-        if self._descriptor >= 0:
-            try:
-                self._close_descriptor()
-            except OSError:
-                pass
-        if self._temporary_path:
-            _native.remove_file(os.fsencode(self._temporary_path))
+        output, self._output = self._output, None
+        if output is not None:
+            # Drops an output that was not published; the descriptor is closed either way.
+            _native.discard_output(output)
         self._stream = None
         self._temporary_path = ""
-
-    def _close_descriptor(self):
-        descriptor, self._descriptor = self._descriptor, -1
-        os.close(descriptor)
 
     @staticmethod
     def _fsync_directory(path):
         _native.sync_directory(os.fsencode(path))
+
+
+def _make_parent_directory(parent):
+    try:
+        parent.mkdir(parents=True, exist_ok=True)
+    except FileExistsError:
+        # A file in the parent's place: the path names no directory.
+        raise NotADirectoryError(
+            errno.ENOTDIR, os.strerror(errno.ENOTDIR), os.fspath(parent)
+        ) from None
 
 
 def _show_name(stream, name):

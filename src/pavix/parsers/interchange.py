@@ -7,8 +7,8 @@ Three groups of calls:
 - Fast paths: loading a whole file into a ``BaseStructure``, writing a whole document, or
   converting one file into another in one native call. A fast path that does not handle its
   input returns None and writes nothing; the caller then takes its ordinary route. Outputs
-  go through the atomic writer: the native function writes the temporary file, which
-  replaces the target only when the call has produced a complete result.
+  are staged by the native function itself, which moves its file onto the target only when
+  the call has produced a complete result.
 - Pass-through items: a streamed document whose units nobody has taken yet, and whose
   metadata is still what the stream function set, is written by converting its source file
   directly instead of iterating its units.
@@ -20,7 +20,9 @@ when that import fails.
 from __future__ import annotations
 
 import os
+import stat
 from collections.abc import Callable, Iterator
+from pathlib import Path
 from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
@@ -247,39 +249,33 @@ def native_backend_version() -> str:
 # Fast paths
 
 
-class _NativeConversionFallback(Exception):
-    """Raised inside the atomic writer when the native call declined: the temporary file is
-    discarded and the target left as it was. Always caught in the function that raised it."""
-
-
-class _NamedBinaryStream(Protocol):
-    """The atomic writer's handle: only the path of its temporary file is used."""
-
-    @property
-    def name(self) -> str: ...
-
-    def write(self, data: bytes, /) -> int: ...
-
-
 def _write_natively(target_path: FilePath, write: Callable[[str], object]) -> int | None:
-    """Runs ``write(temporary path)`` inside the atomic writer of ``target_path``.
+    """Runs ``write(target path)``: the native writer stages its output beside the target
+    itself and moves it into place only when the call has produced a complete result.
 
-    A count makes the temporary file replace the target; None discards it and leaves the
-    target untouched; an error discards it too and propagates.
+    A count is the units written; None means the native writer declined and left the target
+    untouched. A pipe or device at the target takes the ordinary route: the native writer
+    would write into it directly, and a decline after the first bytes could not be undone.
     """
-    from pavix.io.atomic import atomic_output_path
+    from pavix.io.atomic import _make_parent_directory
 
-    try:
-        with atomic_output_path(target_path, "wb") as handle:
-            temporary = handle.name
-            _expect_str(temporary)
-            written = write(temporary)
-            if written is None:
-                raise _NativeConversionFallback
-            _records.expect(written, int, "int or None")
-    except _NativeConversionFallback:
+    target = os.fspath(target_path)
+    _expect_str(target)
+    if _is_special_file(target):
         return None
+    _make_parent_directory(Path(target).parent)
+    written = write(target)
+    if written is not None:
+        _records.expect(written, int, "int or None")
     return written  # type: ignore[return-value]
+
+
+def _is_special_file(path: str) -> bool:
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return False
+    return not (stat.S_ISREG(mode) or stat.S_ISDIR(mode))
 
 
 def try_native_materialize(

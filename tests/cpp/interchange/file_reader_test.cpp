@@ -90,6 +90,26 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosticCase{"beyond_32_bits", "@pavix 4294967297\n",
                        "PVX006 at line 1, column 1: unsupported Pavix schema version 4294967297",
                        0},
+        // The rest of the line is quoted up to 64 bytes: a file without line feeds is one line.
+        DiagnosticCase{
+            "version_at_the_quote_cap", "@pavix " + std::string(64, '9') + "\n",
+            "PVX006 at line 1, column 1: unsupported Pavix schema version " + std::string(64, '9'),
+            0},
+        DiagnosticCase{"version_past_the_quote_cap", "@pavix " + std::string(65, '9') + "\n",
+                       "PVX006 at line 1, column 1: unsupported Pavix schema version " +
+                           std::string(64, '9') + "...",
+                       0},
+        DiagnosticCase{"quote_cap_inside_a_character",
+                       "@pavix " + std::string(63, '9') + "\xC3\xA9\n",
+                       "PVX006 at line 1, column 1: unsupported Pavix schema version " +
+                           std::string(63, '9') + "...",
+                       0},
+        DiagnosticCase{"carriage_returns_only",
+                       "@pavix 1\rdocument {\r" + std::string(100000, 'x') + "\r",
+                       "PVX006 at line 1, column 1: unsupported Pavix schema version "
+                       "1\rdocument {\r" +
+                           std::string(51, 'x') + "...",
+                       0},
         DiagnosticCase{"byte_order_mark", "\xEF\xBB\xBF@pavix 1\n",
                        "PVX005 at line 1, column 1: expected magic line @pavix 1", 0},
         DiagnosticCase{"indented_magic", "  @pavix 1\n",

@@ -1,11 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "pavix/common/errors.hpp"
 #include "pavix/io/atomic_output_file.hpp"
@@ -44,9 +48,8 @@ TEST_F(AtomicOutputFileTest, CommitReplacesTargetAndKeepsItsPermissions) {
   fs::permissions(target_, fs::perms(0644));
   {
     AtomicOutputFile output(target_.string());
-    std::string name = fs::path(output.temporary_path()).filename().string();
-    EXPECT_EQ(name.rfind(".out.po.", 0), 0u);
-    EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+    EXPECT_TRUE(output.temporary_path().empty()) << "the staged file has no name";
+    EXPECT_EQ(entries(), 1u);
     ASSERT_EQ(::write(output.descriptor(), "new", 3), 3);
     output.commit();
   }
@@ -100,12 +103,69 @@ TEST_F(AtomicOutputFileTest, UncommittedOutputLeavesTargetAndNoTemporaryFile) {
   EXPECT_EQ(entries(), 1u);
 }
 
-TEST_F(AtomicOutputFileTest, FailedRenameRemovesTemporaryFile) {
+TEST_F(AtomicOutputFileTest, DirectoryTargetIsRefusedAtConstruction) {
   fs::create_directory(target_);
   fs::create_directory(target_ / "inside");
+  try {
+    AtomicOutputFile output(target_.string());
+    FAIL() << "a directory was taken for an output";
+  } catch (const pavix::OSError& error) {
+    EXPECT_EQ(error.errno_value, EISDIR);
+  }
+  EXPECT_EQ(entries(), 1u);
+  EXPECT_TRUE(fs::is_directory(target_ / "inside"));
+}
+
+TEST_F(AtomicOutputFileTest, FailedRenameRemovesTheNamedFile) {
   AtomicOutputFile output(target_.string());
+  fs::create_directory(target_);  // appears while the output is written
+  fs::create_directory(target_ / "inside");
   EXPECT_THROW(output.commit(), pavix::OSError);
   EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicOutputFileTest, FifoIsWrittenIntoAndKept) {
+  ASSERT_EQ(::mkfifo(target_.c_str(), 0600), 0);
+  int reader = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  {
+    AtomicOutputFile output(target_.string());
+    EXPECT_TRUE(output.in_place());
+    ASSERT_EQ(::write(output.descriptor(), "piped", 5), 5);
+    output.commit();
+  }
+  char received[16] = {};
+  EXPECT_EQ(::read(reader, received, sizeof received), 5);
+  ::close(reader);
+  EXPECT_EQ(std::string(received), "piped");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target_)));
+  EXPECT_EQ(entries(), 1u);
+}
+
+// Named temporary files of a target: the owner's process id, "-", eight random characters.
+TEST_F(AtomicOutputFileTest, StaleTemporariesOfEndedProcessesAreRemoved) {
+  pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string dead = std::to_string(ended);
+  const std::vector<std::string> stale{".out.po." + dead + "-abcdefgh.tmp"};
+  const std::vector<std::string> kept{
+      ".out.po." + std::to_string(::getppid()) + "-abcdefgh.tmp",  // a running process
+      ".out.po." + std::to_string(::getpid()) + "-abcdefgh.tmp",   // this one
+      ".out.po." + dead + "-abcdefg.tmp",                          // not a name of ours
+      ".out.po." + dead + "-abcdefgh.tmp.keep",
+      ".out.po.x" + dead + "-abcdefgh.tmp",
+      ".other.po." + dead + "-abcdefgh.tmp",
+  };
+  for (const auto& name : stale) write(directory_ / name, "x");
+  for (const auto& name : kept) write(directory_ / name, "x");
+  const fs::path folder = directory_ / (".out.po." + dead + "-abcdefgi.tmp");
+  fs::create_directory(folder);  // only regular files are removed
+  EXPECT_EQ(pavix::io::remove_stale_temporaries(target_.string()), 1);
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(directory_ / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(directory_ / name)) << name;
+  EXPECT_TRUE(fs::is_directory(folder));
 }
 
 TEST_F(AtomicOutputFileTest, MissingDirectoryIsAnOsError) {

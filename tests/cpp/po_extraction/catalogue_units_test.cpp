@@ -1,7 +1,6 @@
 // Units of catalogues held in memory: the id registry's bounds and the plural category table.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,10 @@ TEST(UnitIdIndex, SpillsAtTheCountAndKeepsCounters) {
   EXPECT_FALSE(index.spilled()) << "two ids fit";
   EXPECT_EQ(index.unique("a"), "a#3");
   ASSERT_TRUE(index.spilled());
-  const std::string directory = index.directory();
-  EXPECT_TRUE(std::filesystem::exists(directory + "/ids.sqlite3"));
   EXPECT_EQ(index.unique("a#2"), "a#2#2");
   EXPECT_EQ(index.unique("a"), "a#4");
   index.close();
-  EXPECT_FALSE(std::filesystem::exists(directory));
+  EXPECT_FALSE(index.spilled());
 }
 
 TEST(UnitIdIndex, SpillsAtTheByteBound) {

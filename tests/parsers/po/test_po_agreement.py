@@ -55,17 +55,6 @@ from pavix.parsers.po.extraction import PoImportMode
 RAW = {"runtime_placeholders": False, "inline_placeholders": False}
 
 
-def _find_corpus() -> Path | None:
-    for parent in Path(__file__).resolve().parents:
-        candidate = parent / "shared" / "corpus" / "po"
-        if candidate.is_dir():
-            return candidate
-    return None
-
-
-CORPUS = _find_corpus()
-
-
 @functools.lru_cache(maxsize=64)
 def oracle_categories(locale: str, plural_forms: str) -> dict[str, PluralCategory | None]:
     """Per form index, the one CLDR category of the counts gettext's rule sends there."""
@@ -264,9 +253,8 @@ def test_empty_msgids_after_the_header_agree(tmp_path, entries):
     assert len(units) == entries.count("msgid ")
 
 
-def test_corpus_catalogues_agree():
-    assert CORPUS is not None, "shared/corpus/po not found beside the repository"
-    catalogues = sorted(CORPUS.glob("*.po"))
+def test_corpus_catalogues_agree(corpus):
+    catalogues = sorted((corpus / "po").glob("*.po"))
     assert catalogues
     problems = [p for path in catalogues for p in compare_all(path)]
     assert not problems, "\n".join(problems[:20])

@@ -4,9 +4,7 @@ from __future__ import annotations
 
 import asyncio
 import gettext
-import glob
 import json
-import os
 
 import babel
 import polib
@@ -498,25 +496,21 @@ def test_extract_async(catalogue):
     assert [i for i, _ in asyncio.run(collect())] == [i for i, _ in units(PoExtractor(path))]
 
 
-def spools(tmp) -> list[str]:
-    return glob.glob(os.path.join(tmp, "pavix-po-ids-*"))
-
-
-def test_id_spool_removed_after_early_close(catalogue, tmp_path, monkeypatch):
-    monkeypatch.setenv("TMPDIR", str(tmp_path))
+def test_id_spool_leaves_no_name_after_early_close(catalogue, tmp_path, monkeypatch):
+    spools = tmp_path / "spools"
+    spools.mkdir()
+    monkeypatch.setenv("TMPDIR", str(spools))
     body = "".join(f'msgid "m{n}"\nmsgstr ""\n\n' for n in range(5000))
     path = catalogue(body + 'msgid "m1"\nmsgstr ""\n')
     items = PoExtractor(path).extract(**RAW)
     for _ in range(4096):
         next(items)
-    assert spools(tmp_path) == []
-    assert next(items)[0] == "m4096"
-    assert len(spools(tmp_path)) == 1, "the 4097th id moves the registry to disk"
+    assert next(items)[0] == "m4096", "the 4097th id moves the registry to its spool"
+    assert list(spools.iterdir()) == [], "the spool has no name in the temporary folder"
     items.close()
-    assert spools(tmp_path) == []
     all_ids = [i for i, _ in units(PoExtractor(path))]
     assert all_ids[-1] == "m1#2" and len(set(all_ids)) == 5001
-    assert spools(tmp_path) == []
+    assert list(spools.iterdir()) == []
 
 
 def test_closing_the_raw_stream_releases_the_spool_at_once(catalogue):
@@ -524,8 +518,7 @@ def test_closing_the_raw_stream_releases_the_spool_at_once(catalogue):
     stream = PoExtractor(path)._extract()
     for _ in range(4097):
         next(stream)
-    directory = stream._id_directory
-    assert directory is not None and os.path.isdir(directory)
+    assert stream._id_spilled
     stream.close()
-    assert not os.path.exists(directory), "removed by close, not only when the stream is freed"
+    assert not stream._id_spilled, "released by close, not only when the stream is freed"
     assert list(stream) == []

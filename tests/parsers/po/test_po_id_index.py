@@ -47,31 +47,29 @@ def test_count_bound_at_and_past():
     with _PoIdIndex() as index:
         for n in range(COUNT):
             index.unique(f"id{n}")
-        assert index._directory is None and len(index._ids) == COUNT
+        assert not index._spilled and len(index._ids) == COUNT
         index.unique(f"id{COUNT}")
-        directory = index._directory
-        assert os.path.isdir(directory) and os.listdir(directory) == ["ids.sqlite3"]
+        assert index._spilled
         assert index._ids == {} and index._id_bytes == 0
         # Counters kept across the move; numbers of taken ids passed over.
         assert index.unique("id7") == "id7#2"
         assert index.unique("id7#2") == "id7#2#2"
         assert index.unique("id7") == "id7#3"
-    assert not os.path.exists(directory)
 
 
 def test_byte_bound_at_and_past():
     with _PoIdIndex() as index:
         index.unique("é" * (BYTES // 2 - 1))  # two bytes each
         index.unique("ab")
-        assert index._id_bytes == BYTES and index._directory is None
+        assert index._id_bytes == BYTES and not index._spilled
         index.unique("c")
-        assert index._directory is not None
+        assert index._spilled
 
 
 def test_overlong_id_spills_at_once():
     with _PoIdIndex() as index:
         index.unique("x" * (BYTES + 1))
-        assert index._directory is not None and index._ids == {}
+        assert index._spilled and index._ids == {}
         assert index.unique("x" * (BYTES + 1)) == "x" * (BYTES + 1) + "#2"
 
 
@@ -80,8 +78,35 @@ def test_suffix_counters_survive_the_spill():
         assert index.unique("dup") == "dup" and index.unique("dup") == "dup#2"
         for n in range(COUNT):
             index.unique(f"filler{n}")
-        assert index._directory is not None
+        assert index._spilled
         assert index.unique("dup") == "dup#3"
+
+
+def unnamed_files():
+    """The files this process holds open whose names are gone."""
+    found = set()
+    for fd in os.listdir("/proc/self/fd"):
+        try:
+            target = os.readlink(f"/proc/self/fd/{fd}")
+        except OSError:
+            continue
+        if target.endswith(" (deleted)"):
+            found.add(target)
+    return found
+
+
+def test_spool_has_no_name_in_the_file_system(tmp_path, monkeypatch):
+    monkeypatch.setenv("TMPDIR", str(tmp_path))
+    before = unnamed_files()
+    with _PoIdIndex() as index:
+        index._spill()
+        # Four times the spool's page cache: the rows must reach its file.
+        for n in range(8192):
+            index.unique(f"{n:08d}" + "x" * 1024)
+        assert index.unique("00000007" + "x" * 1024).endswith("#2")
+        assert len(unnamed_files() - before) >= 1, "the spool is a file without a name"
+        assert list(tmp_path.iterdir()) == []
+    assert unnamed_files() - before == set()
 
 
 def test_release_without_spill_and_on_error(tmp_path, monkeypatch):
@@ -92,16 +117,15 @@ def test_release_without_spill_and_on_error(tmp_path, monkeypatch):
     with pytest.raises(KeyError):
         with _PoIdIndex() as index:
             index._spill()
-            assert len(list(tmp_path.iterdir())) == 1
+            assert list(tmp_path.iterdir()) == []
             raise KeyError("the failure is not suppressed")
     assert list(tmp_path.iterdir()) == []
 
 
-def test_failed_spill_leaves_nothing(tmp_path, monkeypatch):
+def test_spill_needs_no_folder_of_its_own(tmp_path, monkeypatch):
     monkeypatch.setenv("TMPDIR", str(tmp_path / "missing"))
     with _PoIdIndex() as index:
         index.unique("a")
-        with pytest.raises(OSError):
-            index._spill()
-        assert index._directory is None and index._ids == {"a": 2}
+        index._spill()
+        assert index._spilled and index._ids == {}
         assert index.unique("a") == "a#2"

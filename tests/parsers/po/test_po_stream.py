@@ -219,6 +219,7 @@ def _open_descriptors() -> int:
 
 def test_file_closed_on_early_close_and_release(catalogue):
     path = catalogue('msgid "a"\nmsgstr ""\n\nmsgid "b"\nmsgstr ""\n')
+    gc.collect()  # files that earlier tests left to the collector are not counted
     before = _open_descriptors()
     iterator = iter_po_entries(path)
     next(iterator)

@@ -1,8 +1,10 @@
 #include "pavix/io/atomic_output_file.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "pavix/common/errors.hpp"
@@ -11,12 +13,22 @@ namespace pavix::io {
 
 AtomicOutputFile::AtomicOutputFile(std::string target, mode_t new_file_permissions)
     : target_(std::move(target)) {
-  std::optional<mode_t> kept = regular_file_permissions(target_);
-  file_ = create_temporary_file(parent_directory(target_), "." + final_name(target_) + ".", ".tmp",
-                                new_file_permissions);
-  if (kept) {
+  OutputTarget existing = inspect_output_target(target_);
+  if (existing.kind == OutputTargetKind::directory) {
+    throw OSError(EISDIR, "cannot write " + target_ + ": " + std::strerror(EISDIR));
+  }
+  if (existing.kind == OutputTargetKind::special) {
+    // Opening a pipe waits for its reader, as a shell redirection does.
+    int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw OSError(errno, "cannot open " + target_ + ": " + std::strerror(errno));
+    file_.descriptor = fd;
+    in_place_ = true;
+    return;
+  }
+  file_ = stage_output_file(target_, new_file_permissions);
+  if (existing.kept_permissions) {
     try {
-      set_permissions(file_.descriptor, *kept);
+      set_permissions(file_.descriptor, *existing.kept_permissions);
     } catch (...) {
       discard();
       throw;
@@ -33,23 +45,42 @@ AtomicOutputFile::~AtomicOutputFile() {
 
 void AtomicOutputFile::commit() {
   try {
-    sync_descriptor(file_.descriptor);
-    int fd = std::exchange(file_.descriptor, -1);
-    if (::close(fd) != 0) throw OSError(errno, "cannot close " + file_.path);
-    replace_file(file_.path, target_);
+    sync();
+    publish();
+    close();
   } catch (...) {
     discard();
     throw;
   }
-  file_.path.clear();
-  sync_directory(parent_directory(target_));
+  if (!in_place_) sync_directory();
+}
+
+void AtomicOutputFile::sync() {
+  if (!in_place_) sync_descriptor(file_.descriptor);
+}
+
+void AtomicOutputFile::publish() {
+  if (in_place_ || published_) return;
+  publish_staged_file(file_, target_);
+  published_ = true;
+}
+
+void AtomicOutputFile::close() {
+  if (file_.descriptor < 0) return;
+  int fd = std::exchange(file_.descriptor, -1);
+  if (::close(fd) != 0)
+    throw OSError(errno, "cannot close " + target_ + ": " + std::strerror(errno));
+}
+
+void AtomicOutputFile::sync_directory() const {
+  io::sync_directory(file_.directory);
 }
 
 void AtomicOutputFile::discard() {
   if (file_.descriptor >= 0) ::close(std::exchange(file_.descriptor, -1));
   if (!file_.path.empty()) {
-    remove_file(file_.path);
-    file_.path.clear();
+    std::string path = std::exchange(file_.path, std::string());
+    remove_file(path);
   }
 }
 

@@ -114,12 +114,19 @@ int64_t Statement::column_int(int index) const {
   return sqlite3_column_int64(statement_, index);
 }
 
+SqliteSpool::SqliteSpool() {
+  open("");
+}
+
 SqliteSpool::SqliteSpool(std::string_view directory_prefix, std::string_view file_name) {
   std::string pattern = temporary_root() + "/" + std::string(directory_prefix) + "XXXXXX";
   if (!::mkdtemp(pattern.data())) throw OSError(errno, std::strerror(errno));
   directory_ = pattern;
+  open(directory_ + "/" + std::string(file_name));
+}
+
+void SqliteSpool::open(const std::string& path) {
   try {
-    std::string path = directory_ + "/" + std::string(file_name);
     int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);

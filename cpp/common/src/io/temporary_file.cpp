@@ -1,6 +1,8 @@
 #include "pavix/io/temporary_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,33 @@ std::string absolute_directory(const std::string& directory) {
   return base + "/" + directory;
 }
 
+// "." + target name + "." + process id + "-": the named temporary files of one process.
+std::string owned_temporary_prefix(const std::string& target) {
+  return "." + final_name(target) + "." + std::to_string(::getpid()) + "-";
+}
+
+// The process that made the named temporary file `name` of the target whose files start with
+// `prefix`; none for any other name.
+std::optional<pid_t> temporary_owner(std::string_view name, std::string_view prefix) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (!name.starts_with(prefix) || !name.ends_with(kSuffix)) return std::nullopt;
+  std::string_view middle = name.substr(prefix.size());
+  middle.remove_suffix(kSuffix.size());
+  size_t dash = middle.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9) return std::nullopt;
+  std::string_view random = middle.substr(dash + 1);
+  if (random.size() != kRandomLength ||
+      random.find_first_not_of(kRandomAlphabet) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  pid_t pid = 0;
+  for (char digit : middle.substr(0, dash)) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    pid = pid * 10 + (digit - '0');
+  }
+  return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
+}
+
 }  // namespace
 
 TemporaryFile create_temporary_file(const std::string& directory, std::string_view prefix,
@@ -54,10 +83,94 @@ TemporaryFile create_temporary_file(const std::string& directory, std::string_vi
   throw_errno(EEXIST, "no free temporary file name in " + base);
 }
 
-std::optional<mode_t> regular_file_permissions(const std::string& path) {
+OutputTarget inspect_output_target(const std::string& path) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return info.st_mode & 0777;
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    throw_errno(errno, "cannot inspect " + path);
+  }
+  if (S_ISREG(info.st_mode)) return {OutputTargetKind::regular, info.st_mode & 0777};
+  if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return {};  // a dangling link is replaced like a missing file
+    throw_errno(errno, "cannot inspect " + path);
+  }
+  if (S_ISREG(info.st_mode)) return {OutputTargetKind::regular, std::nullopt};
+  if (S_ISDIR(info.st_mode)) return {OutputTargetKind::directory, std::nullopt};
+  return {OutputTargetKind::special, std::nullopt};
+}
+
+StagedFile stage_output_file(const std::string& target, mode_t permissions) {
+  std::string directory = absolute_directory(parent_directory(target));
+  remove_stale_temporaries(target);
+#ifdef O_TMPFILE
+  // Publishing links the file through its /proc entry; without /proc it could never get a
+  // name, so the named variant is used instead.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, permissions);
+    if (fd >= 0) return {fd, directory, ""};
+    // File systems without unnamed files refuse with EOPNOTSUPP; kernels that predate the
+    // flag take it for O_DIRECTORY and refuse with EISDIR.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      throw_errno(errno, "cannot create a temporary file in " + directory);
+    }
+  }
+#endif
+  return stage_named_output_file(target, permissions);
+}
+
+StagedFile stage_named_output_file(const std::string& target, mode_t permissions) {
+  std::string directory = absolute_directory(parent_directory(target));
+  TemporaryFile file =
+      create_temporary_file(directory, owned_temporary_prefix(target), ".tmp", permissions);
+  return {file.descriptor, directory, std::move(file.path)};
+}
+
+int remove_stale_temporaries(const std::string& target) {
+  std::string directory = parent_directory(target);
+  std::string prefix = "." + final_name(target) + ".";
+  DIR* listing = ::opendir(directory.c_str());
+  if (!listing) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::optional<pid_t> owner = temporary_owner(entry->d_name, prefix);
+    if (!owner || *owner == ::getpid()) continue;
+    if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;  // running, or not ours to judge
+    struct stat info {};
+    if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    if (::unlinkat(::dirfd(listing), entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(listing);
+  return removed;
+}
+
+void publish_staged_file(StagedFile& file, const std::string& target) {
+  if (file.path.empty()) {
+    // An unnamed file cannot replace a name in one step: it gets a temporary name first,
+    // which a process killed before the rename leaves for the next output to remove.
+    std::string source = "/proc/self/fd/" + std::to_string(file.descriptor);
+    for (int attempt = 0;; ++attempt) {
+      std::string name =
+          file.directory + "/" + owned_temporary_prefix(target) + random_part() + ".tmp";
+      if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        file.path = std::move(name);
+        break;
+      }
+      if (errno != EEXIST || attempt + 1 == kNameAttempts) {
+        throw_errno(errno, "cannot link the output into " + file.directory);
+      }
+    }
+  }
+  try {
+    replace_file(file.path, target);
+  } catch (...) {
+    ::unlink(file.path.c_str());
+    file.path.clear();
+    throw;
+  }
+  file.path.clear();
 }
 
 void set_permissions(int descriptor, mode_t permissions) {

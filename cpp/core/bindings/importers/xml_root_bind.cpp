@@ -15,13 +15,13 @@ namespace nb = nanobind;
 namespace pavix::importers::bindings {
 namespace {
 
-// The lower-cased local name of the first element of `head` (bytes), or "": bytes of the name
-// that are not UTF-8 are dropped.
+// The lower-cased local name of the first element of `head` (bytes, in any encoding the XML
+// reader reads), or "": bytes of the name that are not UTF-8 are dropped.
 nb::object peek_xml_root(nb::handle head) {
   if (!PyBytes_Check(head.ptr())) pavix::py::throw_expected("bytes", head.ptr());
   const std::string_view bytes(PyBytes_AS_STRING(head.ptr()),
                                static_cast<size_t>(PyBytes_GET_SIZE(head.ptr())));
-  const std::string name = pavix::import_assembly::peek_xml_root(bytes);
+  const std::string name = pavix::import_assembly::peek_document_root(bytes);
   const nb::object text = pavix::py::checked(
       PyUnicode_DecodeUTF8(name.data(), static_cast<Py_ssize_t>(name.size()), "ignore"));
   return pavix::py::checked(PyObject_CallMethod(text.ptr(), "lower", nullptr));

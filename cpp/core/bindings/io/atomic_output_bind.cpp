@@ -1,12 +1,16 @@
 // The file-system steps of the atomic output for the Python layer (pavix.io.atomic), which
 // keeps the stream, the cancellation tests and the order of the steps. Paths arrive in the
-// file-system encoding (os.fsencode), so any name the platform accepts works.
+// file-system encoding (os.fsencode), so any name the platform accepts works. The output is
+// an object of this module, never a bare descriptor number, so no call here can be pointed
+// at a descriptor the package does not own.
 #include <nanobind/nanobind.h>
-#include <nanobind/stl/pair.h>
 #include <nanobind/stl/string.h>
-#include <unistd.h>
+#include <nanobind/stl/unique_ptr.h>
 
-#include "pavix/io/temporary_file.hpp"
+#include <memory>
+#include <string>
+
+#include "pavix/io/atomic_output_file.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/release.hpp"
 
@@ -18,38 +22,68 @@ std::string path_of(const nb::bytes& path) {
   return std::string(path.c_str(), path.size());
 }
 
-// The temporary file that will replace `target`: "." + name + "." + random + ".tmp" in the
-// target's directory, permission bits 600 for a new target and the old bits for a regular
-// file that is replaced (a catalogue that others read stays readable after a re-export).
-std::pair<int, nb::bytes> create_output_file(const nb::bytes& target) {
+// One output: staged beside its target (permission bits 600 for a new target, the old bits
+// for a regular file that is replaced), or a special file written in place.
+struct OutputFile {
+  std::unique_ptr<pavix::io::AtomicOutputFile> file;
+
+  pavix::io::AtomicOutputFile& open() {
+    if (!file) throw nb::value_error("the output file is closed");
+    return *file;
+  }
+};
+
+OutputFile create_output_file(const nb::bytes& target) {
   std::string path = path_of(target);
-  pavix::io::TemporaryFile file = pavix::py::run_released([&] {
-    std::optional<mode_t> kept = pavix::io::regular_file_permissions(path);
-    pavix::io::TemporaryFile created = pavix::io::create_temporary_file(
-        pavix::io::parent_directory(path), "." + pavix::io::final_name(path) + ".", ".tmp");
-    if (kept) {
-      try {
-        pavix::io::set_permissions(created.descriptor, *kept);
-      } catch (...) {
-        ::close(created.descriptor);
-        pavix::io::remove_file(created.path);
-        throw;
-      }
-    }
-    return created;
-  });
-  return {file.descriptor, nb::bytes(file.path.data(), file.path.size())};
+  return pavix::py::run_released(
+      [&] { return OutputFile{std::make_unique<pavix::io::AtomicOutputFile>(path)}; });
+}
+
+// The name a stream over the output shows: the staged file's while it has one, else the
+// target's (an unnamed staged file, or a special file written in place).
+nb::bytes output_name(const OutputFile& output) {
+  if (!output.file) return nb::bytes("", 0);
+  const std::string& name =
+      output.file->temporary_path().empty() ? output.file->target() : output.file->temporary_path();
+  return nb::bytes(name.data(), name.size());
 }
 
 }  // namespace
 
 PAVIX_BINDINGS(io_atomic) {
   nb::module_ io = m.def_submodule("io", "File I/O foundation");
+  nb::class_<OutputFile>(io, "OutputFile")
+      .def_prop_ro(
+          "descriptor",
+          [](const OutputFile& output) { return output.file ? output.file->descriptor() : -1; })
+      .def_prop_ro("name", &output_name)
+      .def_prop_ro("in_place",
+                   [](const OutputFile& output) { return output.file && output.file->in_place(); });
   io.def("create_output_file", &create_output_file, nb::arg("target"));
   io.def(
-      "sync_descriptor",
-      [](int fd) { pavix::py::run_released([&] { pavix::io::sync_descriptor(fd); }); },
-      nb::arg("descriptor"));
+      "sync_output",
+      [](OutputFile& output) {
+        auto& file = output.open();
+        pavix::py::run_released([&] { file.sync(); });
+      },
+      nb::arg("output"));
+  io.def(
+      "publish_output",
+      [](OutputFile& output) {
+        auto& file = output.open();
+        pavix::py::run_released([&] {
+          file.publish();
+          file.close();
+        });
+      },
+      nb::arg("output"));
+  io.def(
+      "discard_output",
+      [](OutputFile& output) {
+        std::unique_ptr<pavix::io::AtomicOutputFile> file = std::move(output.file);
+        if (file) pavix::py::run_released([&] { file->discard(); });
+      },
+      nb::arg("output"));
   io.def(
       "sync_directory",
       [](const nb::bytes& directory) {
@@ -57,18 +91,4 @@ PAVIX_BINDINGS(io_atomic) {
         pavix::py::run_released([&] { pavix::io::sync_directory(path); });
       },
       nb::arg("directory"));
-  io.def(
-      "replace_file",
-      [](const nb::bytes& from, const nb::bytes& to) {
-        std::string source = path_of(from), target = path_of(to);
-        pavix::py::run_released([&] { pavix::io::replace_file(source, target); });
-      },
-      nb::arg("source"), nb::arg("target"));
-  io.def(
-      "remove_file",
-      [](const nb::bytes& path) {
-        std::string name = path_of(path);
-        pavix::py::run_released([&] { pavix::io::remove_file(name); });
-      },
-      nb::arg("path"));
 }

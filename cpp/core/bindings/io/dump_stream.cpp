@@ -20,11 +20,6 @@ constexpr const char* kMetadataKeys[] = {
 const py::ModuleAttribute kOpen{"io", "open"};
 const py::ModuleAttribute kReaderClass{"pavix.io.legacy_json_stream", "_JsonStreamReader"};
 
-nb::object open_dump(nb::handle path) {
-  return py::current_value(kOpen)(path, "r", nb::arg("encoding") = "utf-8-sig",
-                                  nb::arg("newline") = "");
-}
-
 bool is_metadata_key(nb::handle name) {
   for (const char* key : kMetadataKeys)
     if (PyUnicode_CompareWithASCIIString(name.ptr(), key) == 0) return true;
@@ -38,6 +33,14 @@ bool is_data(nb::handle name) {
 nb::object checked_result(PyObject* result) {
   if (!result) throw nb::python_error();
   return nb::steal(result);
+}
+
+// A path only (str, bytes or os.PathLike): an integer would be opened as a descriptor that
+// the file object then owns and closes, though it belongs to someone else.
+nb::object open_dump(nb::handle path) {
+  nb::object name = checked_result(PyOS_FSPath(path.ptr()));
+  return py::current_value(kOpen)(name, "r", nb::arg("encoding") = "utf-8-sig",
+                                  nb::arg("newline") = "");
 }
 
 StreamReader& reader_of(nb::handle reader) {

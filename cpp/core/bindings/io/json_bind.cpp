@@ -150,8 +150,11 @@ PAVIX_BINDINGS(io_json) {
   io.def("read_dump_metadata", &pavix::io::binding::read_dump_metadata, nb::arg("path"));
   io.def(
       "iter_dump_units",
-      [](nb::object path, std::optional<size_t> selected) {
-        return new DumpUnitIterator(std::move(path), selected);
+      [](nb::handle path, std::optional<size_t> selected) {
+        // A path only, checked before anything is kept: see read_dump_metadata.
+        nb::object name = nb::steal(PyOS_FSPath(path.ptr()));
+        if (!name) throw nb::python_error();
+        return new DumpUnitIterator(std::move(name), selected);
       },
       nb::arg("path"), nb::arg("selected_occurrence").none());
   io.def(

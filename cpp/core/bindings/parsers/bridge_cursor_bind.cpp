@@ -297,9 +297,10 @@ PAVIX_BINDINGS(parsers_bridge_cursor) {
   sub.def(
       "next_item",
       [](nb::handle bridge) {
-        if (!nb::inst_ready(bridge) ||
-            !PyObject_TypeCheck(bridge.ptr(),
-                                reinterpret_cast<PyTypeObject*>(nb::type<BridgeCursor>().ptr())))
+        // The type first: only an instance of the cursor class has the state inst_ready reads.
+        if (!PyObject_TypeCheck(bridge.ptr(),
+                                reinterpret_cast<PyTypeObject*>(nb::type<BridgeCursor>().ptr())) ||
+            !nb::inst_ready(bridge))
           pavix::py::throw_expected("pavix.parsers.async_bridge.AsyncExtractionBridge",
                                     bridge.ptr());
         return nb::steal(next_item_new(bridge.ptr()));

@@ -19,14 +19,10 @@ namespace py = pavix::py;
 namespace {
 
 // The unit-id index as an interpreter object (`_PoIdIndex`): a context manager whose exit
-// releases the index and removes its spool.
+// releases the index and its spool.
 struct IdIndexObject {
   UnitIdIndex index;
 };
-
-nb::object optional_directory(const std::string& directory) {
-  return directory.empty() ? nb::none() : nb::object(py::to_str_keeping_surrogates(directory));
-}
 
 template <class Stream>
 void bind_stream(nb::class_<Stream>& cls) {
@@ -61,8 +57,7 @@ PAVIX_BINDINGS(po_extraction) {
 
   nb::class_<UnitStream> units(sub, "UnitStream");
   units.def(nb::init<nb::object>(), nb::arg("extractor"))
-      .def_prop_ro("_id_directory",
-                   [](const UnitStream& self) { return optional_directory(self.id_directory()); });
+      .def_prop_ro("_id_spilled", &UnitStream::id_spilled);
   bind_stream(units);
 
   nb::class_<IdIndexObject>(sub, "PoIdIndex")
@@ -94,9 +89,7 @@ PAVIX_BINDINGS(po_extraction) {
           },
           nb::arg("value").none())
       .def("_spill", [](IdIndexObject& self) { self.index.spill(); })
-      .def_prop_ro(
-          "_directory",
-          [](const IdIndexObject& self) { return optional_directory(self.index.directory()); })
+      .def_prop_ro("_spilled", [](const IdIndexObject& self) { return self.index.spilled(); })
       .def_prop_ro("_id_bytes", [](const IdIndexObject& self) { return self.index.memory_bytes(); })
       .def_prop_ro("_ids", [](const IdIndexObject& self) {
         nb::dict ids;

@@ -107,8 +107,8 @@ void UnitStream::close() {
   if (units) units->close();
 }
 
-std::string UnitStream::id_directory() const {
-  return units_ ? units_->ids().directory() : std::string();
+bool UnitStream::id_spilled() const {
+  return units_ && units_->ids().spilled();
 }
 
 void UnitStream::open() {

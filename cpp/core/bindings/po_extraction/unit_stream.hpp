@@ -3,7 +3,7 @@
 // and read in batches with the interpreter lock released. The header's metadata is written to
 // the extractor's attributes before the first pair is handed out. A failure is raised after
 // the pairs read before it; the stream then ends. The file and the unit-id index (with its
-// spool directory) are released at the end, on a failure, and by close().
+// spool) are released at the end, on a failure, and by close().
 #pragma once
 
 #include <nanobind/nanobind.h>
@@ -24,8 +24,8 @@ class UnitStream {
   // The next pair, or an invalid object at the end.
   nanobind::object next();
   void close();
-  // The spool directory of the run's id index ("" before a spill), for tests.
-  std::string id_directory() const;
+  // Whether the run's id index has moved to its spool, for tests.
+  bool id_spilled() const;
 
  private:
   void open();

@@ -1,9 +1,33 @@
 #include "import_assembly/xml_root_peek.hpp"
 
+#include <optional>
+
+#include "pavix/io/byte_source.hpp"
+#include "xml/encoding.hpp"
+#include "xml/errors.hpp"
+
 namespace pavix::import_assembly {
 namespace {
 
 constexpr std::string_view::size_type npos = std::string_view::npos;
+
+// The longest byte sequence of one character in the encodings the reader knows.
+constexpr std::size_t kMaxCharacterBytes = 4;
+
+// `head` as UTF-8 in the encoding it announces; none when it does not decode.
+std::optional<std::string> decoded(std::string_view head) {
+  try {
+    xml::DecodedInput input = xml::decode_input(io::memory_source(head));
+    std::string text;
+    char buffer[4096];
+    while (const std::size_t got = input.source->read(buffer, sizeof buffer)) {
+      text.append(buffer, got);
+    }
+    return text;
+  } catch (const xml::SyntaxError&) {
+    return std::nullopt;
+  }
+}
 
 bool is_name_end(char c) {
   return c == ' ' || c == '/' || c == '>' || c == '\t' || c == '\r' || c == '\n';
@@ -84,6 +108,15 @@ std::string peek_xml_root(std::string_view head) {
     }
     return std::string(name);
   }
+}
+
+std::string peek_document_root(std::string_view head) {
+  // The head ends where the read stopped, possibly inside a character: up to the bytes of one
+  // character are left off until the rest decodes.
+  for (std::size_t cut = 0; cut < kMaxCharacterBytes && cut < head.size(); ++cut) {
+    if (auto text = decoded(head.substr(0, head.size() - cut))) return peek_xml_root(*text);
+  }
+  return peek_xml_root(head);
 }
 
 }  // namespace pavix::import_assembly

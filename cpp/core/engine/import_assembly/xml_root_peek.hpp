@@ -19,4 +19,10 @@ namespace pavix::import_assembly {
 // dropped. Decoding and case folding are the caller's. Never fails.
 std::string peek_xml_root(std::string_view head);
 
+// The same for the first bytes of a file in any encoding the XML reader reads: `head` is
+// decoded as the reader decodes a document (byte-order mark, UTF-16 form of "<?xml", the
+// declared encoding, else UTF-8) before the root is looked for. A character cut by the end
+// of `head` is left out; a head that does not decode is looked at as it is. Never fails.
+std::string peek_document_root(std::string_view head);
+
 }  // namespace pavix::import_assembly

@@ -5,7 +5,7 @@
 namespace pavix::po_extraction {
 
 struct UnitIdIndex::Spool {
-  io::SqliteSpool database{"pavix-po-ids-", "ids.sqlite3"};
+  io::SqliteSpool database;  // unnamed: a killed process leaves nothing in the temp folder
   io::Statement insert_new;
   io::Statement select_suffix;
   io::Statement update_suffix;
@@ -19,12 +19,6 @@ struct UnitIdIndex::Spool {
   }
 };
 
-namespace {
-
-const std::string kNoDirectory;
-
-}  // namespace
-
 UnitIdIndex::UnitIdIndex(std::size_t memory_count, std::size_t memory_bytes)
     : memory_count_(memory_count), memory_bytes_(memory_bytes) {}
 
@@ -33,10 +27,6 @@ UnitIdIndex::~UnitIdIndex() {
     close();
   } catch (...) {
   }
-}
-
-const std::string& UnitIdIndex::directory() const {
-  return spool_ ? spool_->database.directory() : kNoDirectory;
 }
 
 void UnitIdIndex::close() {
@@ -96,7 +86,7 @@ std::int64_t UnitIdIndex::next_suffix(std::string_view value) {
 
 void UnitIdIndex::spill() {
   if (spool_) return;
-  // A failure anywhere here destroys the new spool, which removes its directory.
+  // A failure anywhere here destroys the new spool and leaves the ids in memory.
   auto spool = std::make_unique<Spool>();
   spool->database.execute(
       "CREATE TABLE ids (value TEXT PRIMARY KEY, next_suffix INTEGER NOT NULL) WITHOUT ROWID");

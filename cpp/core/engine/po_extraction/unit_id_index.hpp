@@ -5,12 +5,12 @@
 //
 // The ids live in memory while they are few and short (`memory_count` ids, `memory_bytes`
 // bytes of id text); the registration that would pass either bound first moves them, once
-// and for good, into a private SQLite spool ("ids.sqlite3" in a fresh "pavix-po-ids-*"
-// directory of the system temporary directory), whose table keys rows by the id itself.
-// `close` (or destruction) removes the spool with its directory.
+// and for good, into SQLite's private temporary database, whose file never has a name, so
+// not even a killed process leaves it behind; its table keys rows by the id itself. `close`
+// (or destruction) drops the spool.
 //
-// Failures: io::SqliteError for a database failure, pavix::OSError for the directory (a
-// failed spill leaves no directory and the memory phase as it was), pavix::RuntimeError "PO
+// Failures: io::SqliteError for a database failure (a failed spill leaves the memory phase
+// as it was), pavix::RuntimeError "PO
 // unit ID registry lost its base entry" when asked for the counter of an id never
 // registered. The index takes no locks; it may be used by different threads in turn.
 #pragma once
@@ -44,13 +44,11 @@ class UnitIdIndex {
   // Moves the ids in memory into a new spool (done by `insert` when a bound would be passed).
   void spill();
 
-  // Closes the spool and removes its directory (also when closing failed; that error is
-  // thrown afterwards), and forgets every id. A second call does nothing.
+  // Closes the spool and forgets every id (also when closing failed; that error is thrown
+  // afterwards). A second call does nothing.
   void close();
 
   bool spilled() const { return spool_ != nullptr; }
-  // The spool's directory, empty before the spill.
-  const std::string& directory() const;
   const std::unordered_map<std::string, std::int64_t>& memory_ids() const { return ids_; }
   std::size_t memory_bytes() const { return id_bytes_; }
 

@@ -11,8 +11,8 @@ namespace pavix::file_output {
 
 namespace {
 
-[[noreturn]] void throw_os(const OSError& error) {
-  throw OutputFailure(failure::IoError::from_errno(error.errno_value));
+[[noreturn]] void throw_os(const OSError& error, const std::string& target) {
+  throw OutputFailure(failure::IoError::from_errno(error.errno_value), target);
 }
 
 }  // namespace
@@ -20,12 +20,14 @@ namespace {
 BufferedFile::BufferedFile(const std::string& target) {
   if (target.find('\0') != std::string::npos) {
     throw OutputFailure(failure::IoError::own(failure::IoErrorKind::other,
-                                              "file name contained an unexpected NUL byte"));
+                                              "file name contained an unexpected NUL byte"),
+                        target);
   }
   try {
-    output_.emplace(target);
+    // Native outputs are files like any program creates: the umask decides who may read them.
+    output_.emplace(target, io::kUmaskDecidesFile);
   } catch (const OSError& error) {
-    throw_os(error);
+    throw_os(error, target);
   }
   buffer_.reserve(kWriteBufferBytes + 4096);
 }
@@ -39,11 +41,12 @@ void BufferedFile::drain() {
     const ssize_t written = ::write(output_->descriptor(), data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
-      throw OutputFailure(failure::IoError::from_errno(errno));
+      throw OutputFailure(failure::IoError::from_errno(errno), target());
     }
     if (written == 0) {
       throw OutputFailure(
-          failure::IoError::own(failure::IoErrorKind::other, "failed to write the buffered data"));
+          failure::IoError::own(failure::IoErrorKind::other, "failed to write the buffered data"),
+          target());
     }
     data += written;
     left -= static_cast<std::size_t>(written);
@@ -56,7 +59,7 @@ void BufferedFile::commit() {
   try {
     output_->commit();
   } catch (const OSError& error) {
-    throw_os(error);
+    throw_os(error, target());
   }
 }
 

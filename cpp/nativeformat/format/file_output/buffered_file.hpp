@@ -1,7 +1,9 @@
-// A native writer's output file: a 64 KiB buffer over a hidden temporary file beside the
-// target, moved onto the target only by `commit`. A writer that fails or is dropped before
-// committing leaves the previous target untouched and no temporary file behind, and a
-// failure of the final flush, sync or close is reported, never taken for success.
+// A native writer's output file: a 64 KiB buffer over the atomic output of the target (a file
+// staged beside it and moved onto it only by `commit`; a pipe or device at the target is
+// written into directly). A writer that fails or is dropped before committing leaves the
+// previous target untouched and no temporary file behind, and a failure of the final flush,
+// sync or close is reported, never taken for success. A new target gets permission bits 0666
+// less the umask; a replaced regular file keeps its bits.
 //
 // Writers append to `buffer()` and call `drain_if_full()` after each piece, so escaped text
 // goes straight into the buffer without a copy of its own.
@@ -18,9 +20,9 @@ namespace pavix::file_output {
 
 class BufferedFile {
  public:
-  // Creates the temporary file for `target`. Throws OutputFailure: a target holding a NUL
-  // byte gives "file name contained an unexpected NUL byte"; an operating-system failure
-  // (missing directory, no permission) its error number.
+  // Prepares the output of `target`. Throws OutputFailure naming `target`: a target holding
+  // a NUL byte gives "file name contained an unexpected NUL byte"; an operating-system
+  // failure (missing directory, no permission, a directory at the target) its error number.
   explicit BufferedFile(const std::string& target);
   BufferedFile(const BufferedFile&) = delete;
   BufferedFile& operator=(const BufferedFile&) = delete;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "interchange/limits.hpp"
 #include "interchange/record_decoding.hpp"
 #include "interchange/statement.hpp"
 #include "interchange/statement_checks.hpp"
@@ -15,6 +16,15 @@ namespace {
 
 constexpr std::string_view kMagic = "@pavix 1";
 constexpr std::string_view kMagicPrefix = "@pavix ";
+
+// At most kMaxQuotedBytes of `text`, cut before a UTF-8 continuation byte, and "..." when
+// anything was left out.
+std::string capped(std::string_view text) {
+  if (text.size() <= kMaxQuotedBytes) return std::string(text);
+  std::size_t end = kMaxQuotedBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "...";
+}
 
 SyntaxDiagnostic at_statement(const LineContext& line, DiagnosticKind kind, std::string message) {
   return {std::move(message), statement_column(line), kind};
@@ -36,7 +46,7 @@ std::optional<SyntaxDiagnostic> check_magic(const LineContext& line) {
                            parsed.ec == std::errc() && parsed.ptr == digits.data() + digits.size();
     if (!is_number || version != 1) {
       return at_statement(line, DiagnosticKind::unsupported_version,
-                          "unsupported Pavix schema version " + std::string(rest));
+                          "unsupported Pavix schema version " + capped(rest));
     }
   }
   return at_statement(line, DiagnosticKind::missing_magic, "expected magic line @pavix 1");

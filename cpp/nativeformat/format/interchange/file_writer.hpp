@@ -1,8 +1,9 @@
 // An interchange file written unit by unit. The header is validated and rendered before any
 // file exists, so a bad header never touches the file system; the output then goes to a
-// hidden temporary file beside the target, which `close` moves onto the target. Until then
-// the target keeps whatever it held, and a writer that fails or is aborted removes its
-// temporary file: no partial file is ever left at the target.
+// file staged beside the target, which `close` moves onto the target (a pipe or device at
+// the target is written into directly). Until then the target keeps whatever it held, and a
+// writer that fails or is aborted drops its staged file: no partial file is ever left at the
+// target.
 //
 // States: open after `open`; closed after a successful `close`; aborted after `abort` or any
 // failure of `write` or `close` (the temporary file is then gone). A call on a writer that is
@@ -31,8 +32,8 @@ using WriterOpenResult = std::variant<std::unique_ptr<InterchangeFileWriter>, fa
 class InterchangeFileWriter {
  public:
   // Checks the header (a repeated extension key: DuplicateKey in "document.extensions"; a
-  // line over the limit: LineTooLong), then creates the temporary output (a path holding NUL
-  // or an unusable directory: the I/O error) and writes the header into it.
+  // line over the limit: LineTooLong), then prepares the output (a path holding NUL, a
+  // directory at the path or an unusable directory: the I/O error) and writes the header.
   static WriterOpenResult open(const std::string& path, const unit::DocumentHeader& header);
 
   ~InterchangeFileWriter();  // an open writer is aborted

@@ -16,4 +16,9 @@ inline constexpr std::uint64_t kMaxDepth = 16;
 // Longest line the writer produces, so everything it writes can be read back.
 inline constexpr std::uint64_t kMaxCanonicalLineBytes = 1048576;
 
+// Most bytes of a file's own text that a diagnostic quotes; the rest is shown as "...". A file
+// whose lines are not broken by line feeds is one line of up to kMaxLineBytes, and a message
+// must not carry the file.
+inline constexpr std::uint64_t kMaxQuotedBytes = 64;
+
 }  // namespace pavix::interchange

@@ -146,8 +146,13 @@ class XliffExtractor(ProjectingExtractor):
         if self._initialized:
             return
         reader = self._ensure_native_reader()
-        self._sync_native_metadata(reader)
-        self._read_po_header_extensions()
+        try:
+            self._sync_native_metadata(reader)
+            self._read_po_header_extensions()
+        except BaseException:
+            # A file that fails this early is closed now, not when the extractor is freed.
+            self.close()
+            raise
         self._initialized = True
 
     def _ensure_native_reader(self) -> Any:

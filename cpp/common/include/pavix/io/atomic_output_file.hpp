@@ -20,9 +20,12 @@ inline constexpr mode_t kUmaskDecidesFile = 0666;
 
 class AtomicOutputFile {
  public:
-  // Creates the temporary file beside `target`, whose directory must exist. A new target
-  // gets `new_file_permissions` less the process's umask; an existing regular file's
-  // permission bits are kept. Throws pavix::OSError.
+  // Prepares the output of `target`, whose directory must exist. A regular file, a link to
+  // one or a missing target is staged (see temporary_file.hpp): a new target gets
+  // `new_file_permissions` less the process's umask, an existing regular file keeps its
+  // permission bits. A FIFO, a device or a socket at the target (or behind a link there) is
+  // opened and written into directly: it is never replaced, and a reader of a pipe receives
+  // the whole output. A directory is refused with EISDIR. Throws pavix::OSError.
   explicit AtomicOutputFile(std::string target, mode_t new_file_permissions = kOwnerOnlyFile);
   AtomicOutputFile(const AtomicOutputFile&) = delete;
   AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
@@ -30,21 +33,36 @@ class AtomicOutputFile {
   ~AtomicOutputFile();
 
   int descriptor() const { return file_.descriptor; }
-  const std::string& temporary_path() const { return file_.path; }
   const std::string& target() const { return target_; }
+  // True when the output goes straight into a special file at the target.
+  bool in_place() const { return in_place_; }
+  // The staged file's name; empty while it has no name, and for an output in place.
+  const std::string& temporary_path() const { return file_.path; }
 
-  // Syncs and closes the file, renames it onto the target and syncs the directory. When a
-  // step before the rename fails, the temporary file is removed and the error (an
-  // pavix::OSError) propagates with the target unchanged; when the directory sync fails,
-  // the target already holds the new content.
+  // The whole commit: `sync`, `publish`, `close`, then the directory sync; an output in place
+  // is only closed. When a step before the rename fails, the staged file is dropped and the
+  // error (a pavix::OSError) propagates with the target unchanged; when the directory sync
+  // fails, the target already holds the new content.
   void commit();
-  // Closes and removes the temporary file; the target stays as it was. Throws
-  // pavix::OSError when the removal fails.
+
+  // The commit's steps one by one, for callers that test for cancellation between them.
+  // `sync` flushes the staged file to stable storage (nothing for an output in place);
+  // `publish` moves it onto the target (nothing in place); `close` closes the descriptor,
+  // reporting the close's failure; `sync_directory` makes the rename durable.
+  void sync();
+  void publish();
+  void close();
+  void sync_directory() const;
+
+  // Closes the output and drops a staged file; the target stays as it was (bytes written
+  // into a special file are delivered). Throws pavix::OSError when the removal fails.
   void discard();
 
  private:
   std::string target_;
-  TemporaryFile file_;
+  StagedFile file_;
+  bool in_place_ = false;
+  bool published_ = false;
 };
 
 }  // namespace pavix::io

@@ -1,6 +1,9 @@
-// A private SQLite database used as a disk spool: it lives in a fresh temporary directory
-// that only the owner can enter, holds data that is read back through the same connection
-// and thrown away, and is removed with its directory on close, on error and on discard.
+// A private SQLite database used as a disk spool: it holds data that is read back through the
+// same connection and thrown away. An unnamed spool is SQLite's private temporary database,
+// whose file has no name in the file system (SQLite removes the name as it creates the
+// file), so nothing outlives the process, even a killed one. A named spool lives in a fresh
+// temporary directory that only the owner can enter and is removed with its directory on
+// close, on error and on discard.
 // Durability is traded for speed: no rollback journal, no synchronisation, temporary
 // storage in files, a small page cache. Nothing is ever committed: the owner may open one
 // long transaction and leave it open until close.
@@ -61,6 +64,10 @@ class Statement {
 
 class SqliteSpool {
  public:
+  // Opens an unnamed spool: pages beyond the cache go to a file of SQLite's temporary
+  // directory ($SQLITE_TMPDIR, $TMPDIR, /var/tmp, /usr/tmp or /tmp) that has no name.
+  // directory() is empty. Throws SqliteError.
+  SqliteSpool();
   // Creates a directory named `directory_prefix` + random letters (mode 0700) in the system
   // temporary directory ($TMPDIR when set, else /tmp), opens `file_name` inside it, applies
   // the spool settings and begins the transaction. On any failure the directory is removed
@@ -82,6 +89,8 @@ class SqliteSpool {
   const std::string& directory() const { return directory_; }
 
  private:
+  void open(const std::string& path);
+
   sqlite3* db_ = nullptr;
   std::string directory_;
 };

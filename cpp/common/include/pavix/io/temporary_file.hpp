@@ -1,8 +1,13 @@
-// Hidden temporary files beside their target, and the file-system steps that move one onto
-// its target durably. Plain C++ over POSIX descriptors, shared by every writer: a writer
-// produces its bytes under a temporary name in the target's own directory, so the final
-// rename never crosses a file-system boundary and a reader of the target sees the old or
-// the new content, never a part of either.
+// Staged output files and the file-system steps that move one onto its target durably. Plain
+// C++ over POSIX descriptors, shared by every writer: a writer produces its bytes in a file of
+// the target's own directory, so the final rename never crosses a file-system boundary and a
+// reader of the target sees the old or the new content, never a part of either.
+//
+// A staged file has no name while it is written where the platform allows it (Linux
+// O_TMPFILE): a process killed before it publishes its output leaves nothing behind, because
+// the kernel frees an unnamed file with its last descriptor. Elsewhere the file is named
+// "." + target name + "." + process id + "-" + random part + ".tmp", and staging a new
+// output first removes such files of the same target whose process no longer runs.
 #pragma once
 
 #include <sys/types.h>
@@ -28,10 +33,49 @@ struct TemporaryFile {
 TemporaryFile create_temporary_file(const std::string& directory, std::string_view prefix,
                                     std::string_view suffix, mode_t permissions = 0600);
 
-// The permission bits (rwx for owner, group and others) of `path` when it names an existing
-// regular file, without following a final symbolic link; none for a missing path, a link or
-// anything else. A replacement takes these bits so that readers of the old file keep access.
-std::optional<mode_t> regular_file_permissions(const std::string& path);
+// What an output path names, a final symbolic link followed.
+enum class OutputTargetKind {
+  missing,    // nothing (or a dangling link): the output creates it
+  regular,    // a regular file, or a link to one: the output replaces it
+  directory,  // never an output
+  special,    // a FIFO, a device or a socket: the output writes into it, never replaces it
+};
+
+struct OutputTarget {
+  OutputTargetKind kind = OutputTargetKind::missing;
+  // The permission bits (rwx for owner, group and others) when the path itself, not a link,
+  // is a regular file; a replacement takes them so that readers of the old file keep access.
+  std::optional<mode_t> kept_permissions;
+};
+
+// Throws pavix::OSError for a failure other than a missing path.
+OutputTarget inspect_output_target(const std::string& path);
+
+// The file an output is written into before it is published onto its target.
+struct StagedFile {
+  int descriptor = -1;
+  std::string directory;  // absolute
+  std::string path;       // the named temporary file; empty while the file has no name
+};
+
+// Stages an output for `target` in its directory with `permissions` (less the umask): an
+// unnamed file where the platform supports one there, else a named temporary file, after
+// removing the named temporary files of `target` left by processes that no longer run.
+// Throws pavix::OSError (ENOENT for a missing directory).
+StagedFile stage_output_file(const std::string& target, mode_t permissions);
+
+// The named variant alone, for platforms and file systems without unnamed files.
+StagedFile stage_named_output_file(const std::string& target, mode_t permissions);
+
+// Removes the named temporary files of `target` (see above) whose process no longer runs;
+// returns how many. Errors are ignored: a file that stays is removed by a later run.
+int remove_stale_temporaries(const std::string& target);
+
+// Moves a staged file onto `target` in one step, replacing a regular file or a symbolic
+// link there. An unnamed file is first linked under a temporary name (its descriptor must
+// still be open). The descriptor is left open. Throws pavix::OSError; the target is then
+// unchanged and no name of the staged file is left.
+void publish_staged_file(StagedFile& file, const std::string& target);
 
 // Sets the permission bits of an open file exactly (the umask plays no part). Throws
 // pavix::OSError on failure.
