@@ -33,5 +33,9 @@ if [[ "$sanitize" == ON ]]; then
   export PYTHONMALLOC=malloc
 fi
 # Run from the tests folder so the installed package, not the source tree, is imported.
+# The tests run on parallel workers (pytest-xdist): one per processor, or PAVIX_TEST_WORKERS
+# (0 runs them in this process). Tests of one group (the parts of the installed catalogues)
+# share a worker, so each part is prepared once.
 cd tests
-exec ../.venv/bin/python -m pytest -q -p no:cacheprovider "$@"
+exec ../.venv/bin/python -m pytest -q -p no:cacheprovider \
+  -n "${PAVIX_TEST_WORKERS:-auto}" --dist loadgroup "$@"

@@ -16,6 +16,14 @@ settings.register_profile("pavix", deadline=None, suppress_health_check=[HealthC
 settings.load_profile("pavix")
 
 
+def pytest_configure(config):
+    # A file or socket left for the garbage collector to close is a fault of the code that
+    # opened it: the warning the collector gives (raised from a finaliser, so reported as an
+    # unraisable exception) fails the test that leaked it.
+    config.addinivalue_line("filterwarnings", "error::ResourceWarning")
+    config.addinivalue_line("filterwarnings", "error::pytest.PytestUnraisableExceptionWarning")
+
+
 @pytest.fixture(scope="session")
 def corpus():
     """The shared corpus folder (po/, tmx/, xliff/), found as the benchmarks find it

@@ -4,7 +4,15 @@ import pytest
 from importer_doubles import ClosableUnits, unit, xliff_copy
 
 from pavix import importers
-from pavix.data.structure import Data, TargetData
+from pavix.data.structure import (
+    Data,
+    Meta,
+    Plural,
+    Tags,
+    TargetData,
+    TextPart,
+    TranslationStatus,
+)
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 
@@ -48,6 +56,46 @@ def test_comments_are_taken_only_when_the_unit_has_none(existing_comments, incom
     second = unit("s", comments=[Comment(context=c) for c in incoming_comments])
     merged = collect([("x", first), ("x", second)])["x"]
     assert [c.context for c in merged.comments] == kept
+
+
+OWN_TAGS = Tags(source_parts=[TextPart(value="own")])
+INCOMING_TAGS = Tags(source_parts=[TextPart(value="incoming")])
+
+
+# The merge of a repeated id, field by field: a field of the first copy is filled from the
+# later copy only when it is empty; targets and extensions are put in entry by entry.
+@pytest.mark.parametrize(
+    ("field", "existing", "incoming", "merged"),
+    [
+        ("source", "", "in", "in"),
+        ("source", "own", "in", "own"),
+        ("source", "own", "", "own"),
+        ("target", None, "in", "in"),
+        ("target", "own", "in", "own"),
+        ("target", "", "in", ""),
+        ("target", "own", None, "own"),
+        ("tags", None, INCOMING_TAGS, INCOMING_TAGS),
+        ("tags", OWN_TAGS, INCOMING_TAGS, OWN_TAGS),
+        ("tags", OWN_TAGS, None, OWN_TAGS),
+        ("targets", {"de": "d"}, {"de": "x", "fr": "f"}, {"de": "x", "fr": "f"}),
+        ("targets", {"de": "d"}, {}, {"de": "d"}),
+        ("extensions", {"k": "1", "o": "1"}, {"k": "2", "n": "2"}, {"k": "2", "o": "1", "n": "2"}),
+        ("status", TranslationStatus.NEW, TranslationStatus.REVIEWED, TranslationStatus.NEW),
+        ("plural", None, Plural(variant="one"), None),
+        ("meta", Meta(usage_count=1), Meta(usage_count=3), Meta(usage_count=1)),
+    ],
+)
+def test_merging_a_repeated_id_field_by_field(field, existing, incoming, merged):
+    def made(value):
+        if field == "targets":
+            return Data(source="s", targets={k: TargetData(text=v) for k, v in value.items()})
+        return Data(**{"source": "s", field: value})
+
+    first, second = made(existing), made(incoming)
+    result = getattr(collect([("x", first), ("x", second)])["x"], field)
+    if field == "targets":
+        result = {locale: target.text for locale, target in result.items()}
+    assert result == merged
 
 
 def test_the_same_object_twice_is_stored_once_and_not_merged_with_itself():

@@ -126,17 +126,23 @@ def test_documents_hold_their_own_copy_of_the_extensions(tmp_path, kind):
 
 
 @pytest.mark.parametrize(
+    ("keywords", "shown"),
+    [({}, True), ({"progress": True}, True), ({"progress": False}, False)],
+    ids=["default", "progress", "no-progress"],
+)
+@pytest.mark.parametrize(
     ("kind", "desc"), [("pavix", "Parsing Pavix"), ("pavix_json", "Parsing Pavix JSON")]
 )
-def test_the_eager_import_counts_units_under_its_bar(tmp_path, bars, kind, desc):
+def test_the_eager_import_counts_units_under_its_bar(tmp_path, bars, kind, desc, keywords, shown):
     if kind == "pavix":
         path = write_interchange(tmp_path / "d.pavix", UNITS)
     else:
         path = write_dump(tmp_path / "d.json", UNITS, {})
-    getattr(importers, f"import_{kind}")(path)
-    getattr(importers, f"import_{kind}")(path, progress=False)
+    document = getattr(importers, f"import_{kind}")(path, **keywords)
+    assert len(document.data) == 3
     list(getattr(importers, f"stream_{kind}")(path).items)
-    assert [(bar.desc, bar.n, bar.closed) for bar in bars] == [(desc, 3, True)]
+    expected = [(desc, 3, True)] if shown else []
+    assert [(bar.desc, bar.n, bar.closed) for bar in bars] == expected
 
 
 @pytest.mark.parametrize("kind", ["pavix", "pavix_json"])

@@ -44,10 +44,15 @@ def test_target_catalogues_join_the_source_by_unit_id(bridge, catalogues):
     assert document.target_languages == ("de", "pt")
 
 
-def test_each_catalogue_shows_its_own_bar(bridge, catalogues, bars):
+@pytest.mark.parametrize(
+    ("keywords", "expected"),
+    [({}, ["Parsing PO"] * 3), ({"progress": True}, ["Parsing PO"] * 3), ({"progress": False}, [])],
+    ids=["default", "progress", "no-progress"],
+)
+def test_each_catalogue_shows_its_own_bar(bridge, catalogues, bars, keywords, expected):
     source, de, pt = catalogues
-    importers.import_po_targets(source, {"de": de, "pt_BR": pt})
-    assert [bar.desc for bar in bars] == ["Parsing PO"] * 3
+    importers.import_po_targets(source, {"de": de, "pt_BR": pt}, **keywords)
+    assert [bar.desc for bar in bars] == expected
 
 
 def test_no_target_catalogue_gives_the_source_document(bridge, catalogues):

@@ -5,7 +5,22 @@ from dump_documents import dump_text, full_document, to_json_value
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-from pavix.data.structure import CodePart, Comment, Data, Meta, Tags, TextPart, TranslationStatus
+from pavix.data.structure import (
+    AdjacentContext,
+    BaseStructure,
+    CodePart,
+    Comment,
+    Data,
+    Meta,
+    Origin,
+    Plural,
+    PluralCategory,
+    Tags,
+    TargetData,
+    TextPart,
+    TranslationStatus,
+)
+from pavix.data.tag_types import TieData, TieType
 from pavix.io import json as dump
 from pavix.io import load_pavix_json, load_pavix_json_bytes
 
@@ -423,3 +438,75 @@ def test_direct_building_agrees_with_the_decoder_road_on_any_unit_text(unit_text
         return dump._parse_base(json.loads(text))
 
     assert outcome(lambda t: load_pavix_json_bytes(t.encode()), text) == outcome(by_decoder, text)
+
+
+# Valid units of every shape the record model allows; the dump of each must come back equal
+# through both mappings of the reader.
+texts = st.text(max_size=6)
+string_maps = st.dictionaries(texts, texts, max_size=2)
+generated_meta = st.builds(
+    Meta,
+    usage_count=st.none() | st.integers(0, 2**62),
+    last_used=st.none() | texts,
+    max_length=st.none() | st.integers(-3, 2**31),
+    extensions=string_maps,
+)
+generated_plural = st.none() | st.builds(
+    Plural,
+    variant=st.sampled_from(["one", "other", "few"]),
+    count=st.none() | st.integers(0, 9),
+    category=st.none() | st.sampled_from(list(PluralCategory)),
+    extensions=string_maps,
+)
+generated_comments = st.lists(
+    st.builds(
+        Comment,
+        context=texts,
+        timestamp=st.none() | texts,
+        origin=st.none() | st.builds(Origin, system=texts, creator_id=st.none() | texts),
+        extensions=string_maps,
+    ),
+    max_size=2,
+)
+generated_tags = st.none() | st.builds(
+    Tags,
+    source_tag_map=st.just({"1": TieData(id="1", type=TieType.B_OPEN, position=0)}),
+    source_parts=st.lists(st.just(TextPart(value="a")) | st.just(CodePart(ref="1")), max_size=3),
+)
+generated_targets = st.dictionaries(
+    st.sampled_from(["de", "fr-CA", "pt_BR"]),
+    st.builds(
+        TargetData,
+        text=st.none() | texts,
+        status=st.sampled_from(list(TranslationStatus)),
+        plural=generated_plural,
+        comments=generated_comments,
+        extensions=string_maps,
+    ),
+    max_size=2,
+)
+generated_units = st.builds(
+    Data,
+    source=texts,
+    target=st.none() | texts,
+    targets=generated_targets,
+    plural=generated_plural,
+    tags=generated_tags,
+    meta=generated_meta,
+    status=st.sampled_from(list(TranslationStatus)),
+    comments=generated_comments,
+    previous_context=st.none()
+    | st.builds(AdjacentContext, unit_id=st.none() | texts, source=texts),
+    extensions=string_maps,
+)
+
+
+@settings(max_examples=200)
+@given(st.lists(generated_units, max_size=4), st.sampled_from([None, 2]))
+def test_both_mappings_give_back_every_generated_unit(units, indent):
+    document = BaseStructure(
+        source_locale="en", target_locale=None, data={f"u{i}": unit for i, unit in enumerate(units)}
+    )
+    text = dump_text(document, indent=indent)
+    assert load_pavix_json_bytes(text.encode()) == document
+    assert dump._parse_base(json.loads(text)) == document

@@ -2,7 +2,6 @@ import asyncio
 import glob
 import json
 import os
-import tempfile
 
 import pytest
 from hypothesis import given, settings
@@ -21,8 +20,14 @@ def units(extractor, **keywords):
     return list(extractor.extract(**{**RAW, **keywords}))
 
 
-def spools():
-    return set(glob.glob(os.path.join(tempfile.gettempdir(), "pavix-json-i18n-*")))
+@pytest.fixture
+def spools(tmp_path, monkeypatch):
+    """The spools of this test alone: TMPDIR names a folder of its own, so spools of other
+    tests and processes running meanwhile are not counted."""
+    folder = tmp_path / "spools"
+    folder.mkdir()
+    monkeypatch.setenv("TMPDIR", str(folder))
+    return lambda: set(glob.glob(os.path.join(folder, "pavix-json-i18n-*")))
 
 
 @pytest.fixture
@@ -186,7 +191,7 @@ def test_target_files_in_multi_target_mode(write_json):
     assert all(data.target is None and data.status is NEW for data in got.values())
 
 
-def test_target_file_whose_name_gives_no_locale_is_refused(write_json):
+def test_target_file_whose_name_gives_no_locale_is_refused(write_json, spools):
     source = write_json({"a": "A"}, name="en.json")
     target = write_json({"a": "X"}, name="translations.v2.json")
     extractor = JsonI18nExtractor(source, target_filepath=target)
@@ -253,10 +258,11 @@ def test_errors_surface_at_the_first_request(write_json):
         next(items)
 
 
-def test_spool_is_removed_on_end_error_and_early_close(write_json):
+def test_spool_is_removed_on_end_error_and_early_close(write_json, spools):
     source = write_json({"a": "1", "b": "2", "c": "3"}, name="en.json")
     target = write_json({"a": "x"}, name="de.json")
     before = spools()
+    assert before == set()
     items = JsonI18nExtractor(source, target_filepath=target).extract(**RAW)
     next(items)
     assert len(spools() - before) == 1
