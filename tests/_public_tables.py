@@ -26,8 +26,11 @@ CSV = {
     "strict_language_headers": True,
 }
 XLSX = {
-    **{key: value for key, value in CSV.items() if key not in ("preserve_extra_columns",
-                                                               "strict_language_headers")},
+    **{
+        key: value
+        for key, value in CSV.items()
+        if key not in ("preserve_extra_columns", "strict_language_headers")
+    },
     "sheet_name": "",
     "sheet_index": 0,
     "preserve_extra_columns": True,
@@ -70,8 +73,14 @@ def detection_double(fake_module, detected_bytes=None):
         JSON_I18N = "json_i18n"
         IDML = "idml"
 
-    by_suffix = {"po": "po", "tmx": "tmx", "xlf": "xliff", "xliff": "xliff", "json": "pavix_json",
-                 "pavix": "pavix"}
+    by_suffix = {
+        "po": "po",
+        "tmx": "tmx",
+        "xlf": "xliff",
+        "xliff": "xliff",
+        "json": "pavix_json",
+        "pavix": "pavix",
+    }
     buffers = []
 
     def detect_format(path):

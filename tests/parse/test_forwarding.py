@@ -61,8 +61,9 @@ ASYNCHRONOUS = [
     [(parse, *row) for row in BLOCKING] + [(parse_async, *row) for row in ASYNCHRONOUS],
     ids=[f"parse.{row[0]}" for row in BLOCKING] + [f"async.{row[0]}" for row in ASYNCHRONOUS],
 )
-def test_defaults_reach_the_pipeline_in_order(record, module, function, target, positional,
-                                              keywords):
+def test_defaults_reach_the_pipeline_in_order(
+    record, module, function, target, positional, keywords
+):
     recorder = record(pavix.importers, target)
     assert getattr(module, function)("in.file") == "result"
     [(args, kwargs)] = recorder.calls
@@ -84,24 +85,44 @@ def test_po_targets_forwards_its_mapping_and_locale(record):
     ("call", "target", "expected_args", "expected_keywords"),
     [
         # A mode text reaches the PO reader as it was given.
-        (lambda: parse.po("a.po", mode="gettext"), "import_po", ("a.po", "", None),
-         {"mode": "gettext"}),
+        (
+            lambda: parse.po("a.po", mode="gettext"),
+            "import_po",
+            ("a.po", "", None),
+            {"mode": "gettext"},
+        ),
         # An office source is not checked: a path object and bytes pass unchanged.
-        (lambda: parse.docx(Path("a.docx"), "en"), "import_docx", (Path("a.docx"), "en", None),
-         {}),
+        (lambda: parse.docx(Path("a.docx"), "en"), "import_docx", (Path("a.docx"), "en", None), {}),
         (lambda: parse.pptx(b"PK", "en", "de"), "import_pptx", (b"PK", "en", "de"), {}),
-        (lambda: parse.xlsx("a.xlsx", sheet_index=2, sheet_name="S"), "import_xlsx",
-         ("a.xlsx", "", None), {"sheet_index": 2, "sheet_name": "S"}),
-        (lambda: parse.tmx("a.tmx", "en", "de", "d", parse.TmxParseMode.TEXT), "import_tmx",
-         ("a.tmx", "en", "de", "d", parse.TmxParseMode.TEXT), {}),
-        (lambda: parse.json_i18n("a.json", target_filepaths={"de": "b"}), "import_json_i18n",
-         ("a.json", "", None, None, {"de": "b"}), {}),
-        (lambda: parse.file("a.po", placeholder_syntaxes=object), "import_file", ("a.po",),
-         {"placeholder_syntaxes": object}),
+        (
+            lambda: parse.xlsx("a.xlsx", sheet_index=2, sheet_name="S"),
+            "import_xlsx",
+            ("a.xlsx", "", None),
+            {"sheet_index": 2, "sheet_name": "S"},
+        ),
+        (
+            lambda: parse.tmx("a.tmx", "en", "de", "d", parse.TmxParseMode.TEXT),
+            "import_tmx",
+            ("a.tmx", "en", "de", "d", parse.TmxParseMode.TEXT),
+            {},
+        ),
+        (
+            lambda: parse.json_i18n("a.json", target_filepaths={"de": "b"}),
+            "import_json_i18n",
+            ("a.json", "", None, None, {"de": "b"}),
+            {},
+        ),
+        (
+            lambda: parse.file("a.po", placeholder_syntaxes=object),
+            "import_file",
+            ("a.po",),
+            {"placeholder_syntaxes": object},
+        ),
     ],
 )
-def test_given_values_reach_the_pipeline_unchanged(record, call, target, expected_args,
-                                                   expected_keywords):
+def test_given_values_reach_the_pipeline_unchanged(
+    record, call, target, expected_args, expected_keywords
+):
     recorder = record(pavix.importers, target)
     call()
     [(args, kwargs)] = recorder.calls
