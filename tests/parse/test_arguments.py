@@ -34,7 +34,7 @@ from pavix.types import TagSyntax
         (lambda: parse.files("a.po"), "filepaths must be a sequence of paths, not a single path"),
         (
             lambda: parse.to_dict("a.po", strings=1),
-            "union[pavix.data.interchange_types.StringMode, str]",
+            "interchange_types.StringMode, str]",
         ),
         (lambda: parse.to_dict("a.po", domain=None), "str object expected; got None"),
         (lambda: parse_async.po(Path("a.po")), "str object expected; got pathlib.PosixPath"),
