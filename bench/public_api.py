@@ -61,9 +61,7 @@ def main() -> None:
     for module in ("pavix", "pavix.parse"):
         ms, count, native = import_cost(module)
         target = " (target < 30 ms)" if module == "pavix" else ""
-        print(
-            f"import {module:<12} {ms:7.1f} ms{target}  modules {count:3d}  extension {native}"
-        )
+        print(f"import {module:<12} {ms:7.1f} ms{target}  modules {count:3d}  extension {native}")
 
     catalogues = sorted((corpus_dir() / "po").glob("*.po"))
     print(f"\n{'catalogue':<22} {'pavix.parse.po':>15} {'polib.pofile':>13} {'ratio':>7}")

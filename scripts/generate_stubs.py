@@ -70,6 +70,12 @@ CLASS_MACHINERY = {
 }
 
 
+def declares_signature(value):
+    """A compiled callable that describes its parameters itself (``__signature__``), as the
+    forwarders of the public modules do."""
+    return callable(value) and hasattr(type(value), "__signature__")
+
+
 def module_names():
     names = []
     for path in sorted(PACKAGE.rglob("*.py")):
@@ -689,7 +695,7 @@ class Stub:
             self.record_class(value, name)
         elif isinstance(value, type):
             self.plain_class(value, name)
-        elif inspect.isfunction(value):
+        elif inspect.isfunction(value) or declares_signature(value):
             self.emit(self.signature(value, name, namespace))
         elif is_alias(value):  # an alias no module defines by assignment: spelt out
             self.emit(f"{name}: {self.need('typing', 'TypeAlias')} = {self.spelt(value)}")

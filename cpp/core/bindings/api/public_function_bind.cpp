@@ -26,11 +26,11 @@ namespace {
 
 // How a parameter checks its value; the numbers are those of the tables in pavix._api.
 enum class Check : int {
-  any = 0,                // passed on unchecked
-  instance = 1,           // isinstance(value, accepted)
-  instance_or_none = 2,   // None or isinstance(value, accepted)
-  integer = 3,            // an int that is not a bool
-  not_text = 4,           // anything but a str; the message is the whole TypeError text
+  any = 0,               // passed on unchecked
+  instance = 1,          // isinstance(value, accepted)
+  instance_or_none = 2,  // None or isinstance(value, accepted)
+  integer = 3,           // an int that is not a bool
+  not_text = 4,          // anything but a str; the message is the whole TypeError text
 };
 
 struct Parameter {
@@ -45,8 +45,7 @@ struct Parameter {
 };
 
 struct PublicFunction {
-  PyObject_HEAD
-  vectorcallfunc vectorcall;
+  PyObject_HEAD vectorcallfunc vectorcall;
   PyObject* name;
   PyObject* qualname;
   PyObject* module;
@@ -143,8 +142,7 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
       return nullptr;
     }
     if (values[index]) {
-      PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%U'", self->name,
-                   key);
+      PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%U'", self->name, key);
       return nullptr;
     }
     values[index] = args[given + k];
@@ -219,8 +217,7 @@ PyObject* get_defaults(PyObject* object, void*) {
   if (!defaults) return nullptr;
   for (Py_ssize_t i = 0; i < self->positional; ++i) {
     const Parameter& parameter = (*self->parameters)[static_cast<size_t>(i)];
-    if (parameter.default_value &&
-        PyList_Append(defaults.get(), parameter.default_value.get()) < 0)
+    if (parameter.default_value && PyList_Append(defaults.get(), parameter.default_value.get()) < 0)
       return nullptr;
   }
   if (PyList_GET_SIZE(defaults.get()) == 0) Py_RETURN_NONE;
@@ -248,11 +245,10 @@ PyObject* get_signature(PyObject* object, void*) {
   Ref parameter_class(PyObject_GetAttrString(inspect.get(), "Parameter"));
   Ref signature_class(parameter_class ? PyObject_GetAttrString(inspect.get(), "Signature")
                                       : nullptr);
-  Ref positional(parameter_class ? PyObject_GetAttrString(parameter_class.get(),
-                                                          "POSITIONAL_OR_KEYWORD")
-                                 : nullptr);
-  Ref keyword(positional ? PyObject_GetAttrString(parameter_class.get(), "KEYWORD_ONLY")
-                         : nullptr);
+  Ref positional(parameter_class
+                     ? PyObject_GetAttrString(parameter_class.get(), "POSITIONAL_OR_KEYWORD")
+                     : nullptr);
+  Ref keyword(positional ? PyObject_GetAttrString(parameter_class.get(), "KEYWORD_ONLY") : nullptr);
   Ref empty(keyword ? PyObject_GetAttrString(parameter_class.get(), "empty") : nullptr);
   if (!signature_class || !empty) return nullptr;
   Ref list(PyList_New(0));
@@ -260,11 +256,10 @@ PyObject* get_signature(PyObject* object, void*) {
   Ref no_arguments(PyTuple_New(0));
   if (!no_arguments) return nullptr;
   for (const Parameter& parameter : *self->parameters) {
-    Ref keywords(Py_BuildValue("{s:O,s:O,s:O}", "name", parameter.name.get(), "kind",
-                               parameter.keyword_only ? keyword.get() : positional.get(),
-                               "default",
-                               parameter.default_value ? parameter.default_value.get()
-                                                       : empty.get()));
+    Ref keywords(
+        Py_BuildValue("{s:O,s:O,s:O}", "name", parameter.name.get(), "kind",
+                      parameter.keyword_only ? keyword.get() : positional.get(), "default",
+                      parameter.default_value ? parameter.default_value.get() : empty.get()));
     if (!keywords) return nullptr;
     Ref item(PyObject_Call(parameter_class.get(), no_arguments.get(), keywords.get()));
     if (!item || PyList_Append(list.get(), item.get()) < 0) return nullptr;
@@ -275,21 +270,20 @@ PyObject* get_signature(PyObject* object, void*) {
   return Py_NewRef(signature);
 }
 
-PyGetSetDef kGetSet[] = {
-    {"__name__", get_name, nullptr, nullptr, nullptr},
-    {"__qualname__", get_qualname, nullptr, nullptr, nullptr},
-    {"__module__", get_module, nullptr, nullptr, nullptr},
-    {"__doc__", get_doc, nullptr, nullptr, nullptr},
-    {"__code__", get_code, nullptr, nullptr, nullptr},
-    {"__defaults__", get_defaults, nullptr, nullptr, nullptr},
-    {"__kwdefaults__", get_kwdefaults, nullptr, nullptr, nullptr},
-    {"__signature__", get_signature, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr, nullptr}};
+PyGetSetDef kGetSet[] = {{"__name__", get_name, nullptr, nullptr, nullptr},
+                         {"__qualname__", get_qualname, nullptr, nullptr, nullptr},
+                         {"__module__", get_module, nullptr, nullptr, nullptr},
+                         {"__doc__", get_doc, nullptr, nullptr, nullptr},
+                         {"__code__", get_code, nullptr, nullptr, nullptr},
+                         {"__defaults__", get_defaults, nullptr, nullptr, nullptr},
+                         {"__kwdefaults__", get_kwdefaults, nullptr, nullptr, nullptr},
+                         {"__signature__", get_signature, nullptr, nullptr, nullptr},
+                         {nullptr, nullptr, nullptr, nullptr, nullptr}};
 
-PyMemberDef kMembers[] = {{"__vectorcalloffset__", T_PYSSIZET,
-                           static_cast<Py_ssize_t>(offsetof(PublicFunction, vectorcall)), READONLY,
-                           nullptr},
-                          {nullptr, 0, 0, 0, nullptr}};
+PyMemberDef kMembers[] = {
+    {"__vectorcalloffset__", T_PYSSIZET,
+     static_cast<Py_ssize_t>(offsetof(PublicFunction, vectorcall)), READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr}};
 
 PyType_Slot kSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(&dealloc)},
                         {Py_tp_repr, reinterpret_cast<void*>(&repr)},
@@ -304,8 +298,8 @@ PyType_Spec kSpec = {"pavix.pavixcore.api.PublicFunction", sizeof(PublicFunction
 // Builds one public function from a row: the parameter rows are tuples
 // (name, keyword_only, default or REQUIRED, check, expected, accepted).
 nb::object make_public_function(nb::str name, nb::str qualname, nb::str module, nb::handle doc,
-                                nb::str target_module, nb::str target_name,
-                                nb::tuple parameters, nb::handle required, nb::handle code) {
+                                nb::str target_module, nb::str target_name, nb::tuple parameters,
+                                nb::handle required, nb::handle code) {
   auto owned = std::make_unique<std::vector<Parameter>>();
   Ref keyword_names(PyList_New(0));
   if (!keyword_names) throw nb::python_error();
@@ -356,9 +350,8 @@ nb::object make_public_function(nb::str name, nb::str qualname, nb::str module, 
   self->doc = Py_NewRef(doc.ptr());
   self->target_module = Py_NewRef(target_module.ptr());
   self->target_name = Py_NewRef(target_name.ptr());
-  self->keyword_names = PyList_GET_SIZE(keyword_names.get()) == 0
-                            ? nullptr
-                            : PyList_AsTuple(keyword_names.get());
+  self->keyword_names =
+      PyList_GET_SIZE(keyword_names.get()) == 0 ? nullptr : PyList_AsTuple(keyword_names.get());
   self->code = code.is_none() ? nullptr : Py_NewRef(code.ptr());
   self->signature = nullptr;
   self->parameters = owned.release();
@@ -377,6 +370,5 @@ PAVIX_BINDINGS(api_public_function) {
   api.def("public_function", &make_public_function, nb::arg("name"), nb::arg("qualname"),
           nb::arg("module"), nb::arg("doc").none(), nb::arg("target_module"),
           nb::arg("target_name"), nb::arg("parameters"), nb::arg("required").none(),
-          nb::arg("code").none(),
-          "A native forwarder for one row of a public module's table.");
+          nb::arg("code").none(), "A native forwarder for one row of a public module's table.");
 }

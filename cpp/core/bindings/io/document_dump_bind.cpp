@@ -66,8 +66,8 @@ bool has_tags(PyObject* unit) {
 }
 
 void write_text(PyObject* write, std::string& text) {
-  Ref chunk(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()),
-                                 "surrogatepass"));
+  Ref chunk(
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass"));
   if (!chunk) fail();
   Ref written(PyObject_CallOneArg(write, chunk.get()));
   if (!written) fail();

@@ -132,8 +132,7 @@ void append_json_value(std::string& out, PyObject* value, JsonStage stage, int l
   if (PyFloat_Check(value)) return append_float(out, PyFloat_AS_DOUBLE(value));
   if (PyList_Check(value) || PyTuple_Check(value)) {
     // Tuples are not converted at the top level of a member, only inside records.
-    JsonStage inner =
-        stage == JsonStage::member && PyTuple_Check(value) ? JsonStage::plain : stage;
+    JsonStage inner = stage == JsonStage::member && PyTuple_Check(value) ? JsonStage::plain : stage;
     Ref items(PySequence_Fast(value, ""));
     if (!items) fail();
     Py_ssize_t count = PySequence_Fast_GET_SIZE(items.get());
