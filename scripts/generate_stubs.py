@@ -669,6 +669,9 @@ class Stub:
     def declare(self, name, value, annotations):
         namespace = vars(self.module)
         if isinstance(value, types.ModuleType):
+            if value.__name__ == f"{self.name}.{name}":
+                # A submodule the package exports by name.
+                self.emit(f"from {self.name} import {name} as {name}")
             return
         if is_alias(value) or is_type_variable(value):
             home = self.definitions.get(id(value))
@@ -696,6 +699,8 @@ class Stub:
         elif isinstance(value, type):
             self.plain_class(value, name)
         elif inspect.isfunction(value) or declares_signature(value):
+            if declares_signature(value):  # stubtest takes only true functions for functions
+                self.compiled.append(f"{self.name}.{name}")
             self.emit(self.signature(value, name, namespace))
         elif is_alias(value):  # an alias no module defines by assignment: spelt out
             self.emit(f"{name}: {self.need('typing', 'TypeAlias')} = {self.spelt(value)}")

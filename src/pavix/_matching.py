@@ -5,6 +5,8 @@ index caches the operations keep, whenever the facade finds the document's unit 
 changed.
 """
 
+__all__ = ["_MatchingMixin"]
+
 
 class _MatchingMixin:
     def _reset_match_indexes(self):

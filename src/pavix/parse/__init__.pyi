@@ -31,6 +31,7 @@ __all__ = [
     "xlsx",
     "xlsx_targets",
 ]
+from pavix.parse import async_ as async_
 
 def csv(
     filepath,
@@ -257,6 +258,9 @@ def to_dict(
     inline_placeholders=True,
     placeholder_syntaxes=None,
 ): ...
+
+from pavix.parse import write as write
+
 def xliff(
     filepath,
     *,

@@ -13,6 +13,7 @@ __all__ = [
     "xliff_from_json",
     "xlsx_to_xliff",
 ]
+from pavix.quick_parse import async_ as async_
 
 def csv_to_xliff(source, target, *, source_locale="", target_locale=None, progress=True): ...
 def tmx_from_json(source_json, target_tmx): ...

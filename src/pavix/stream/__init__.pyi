@@ -26,6 +26,7 @@ __all__ = [
     "xliff",
     "xlsx",
 ]
+from pavix.stream import async_ as async_
 
 def csv(
     filepath,
