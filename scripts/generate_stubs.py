@@ -670,8 +670,8 @@ class Stub:
         namespace = vars(self.module)
         if isinstance(value, types.ModuleType):
             if value.__name__ == f"{self.name}.{name}":
-                # A submodule the package exports by name.
-                self.emit(f"from {self.name} import {name} as {name}")
+                # A submodule the package exports by name, imported at the top of the stub.
+                self.submodules = [*getattr(self, "submodules", []), name]
             return
         if is_alias(value) or is_type_variable(value):
             home = self.definitions.get(id(value))
@@ -730,6 +730,9 @@ class Stub:
                     f"{original} as {alias}" if alias != original or reexport else original
                 )
             head.append(f"from {module} import {', '.join(parts)}")
+        head.extend(
+            f"from {self.name} import {name} as {name}" for name in getattr(self, "submodules", [])
+        )
         return "\n".join(head + [""] + declared + self.lines) + "\n"
 
 

@@ -4,6 +4,7 @@ from pavix.data.interchange_types import StringMode
 from pavix.io.stream_json import PavixJsonContext as PavixJsonContext
 from pavix.parsers.po.extraction import PoImportMode
 from pavix.parsers.tmx.models import TmxParseMode
+from pavix.stream import async_ as async_
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
@@ -26,7 +27,6 @@ __all__ = [
     "xliff",
     "xlsx",
 ]
-from pavix.stream import async_ as async_
 
 def csv(
     filepath,
