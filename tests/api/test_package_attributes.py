@@ -58,7 +58,8 @@ def test_names_resolve_to_the_objects_of_their_modules(name, module, attribute):
 
 @pytest.mark.parametrize("name", ["parse", "stream", "io", "quick_parse", "convert", "types"])
 def test_module_names_give_the_modules(name):
-    assert getattr(pavix, name) is importlib.import_module("pavix." + name)
+    # Asked of the lookup itself: a submodule already imported is an attribute of the package.
+    assert _api.get_attribute(name) is importlib.import_module("pavix." + name)
 
 
 @pytest.mark.parametrize("name", ["logic", "importers", "nothing_here"])

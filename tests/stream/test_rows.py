@@ -127,3 +127,18 @@ def test_types_are_refused_at_the_call(projection):
         stream_async.to_dict("a.po", strings=1)
     with pytest.raises(TypeError):
         stream_async.to_dict("a.po", fields=3)
+
+
+def test_rows_cross_to_the_event_loop_in_batches_of_256(projection, monkeypatch):
+    import pavix.parsers.async_bridge as bridge_module
+
+    made = []
+    original = bridge_module.AsyncExtractionBridge
+
+    def recording_bridge(factory, **sizes):
+        made.append(sizes)
+        return original(factory, **sizes)
+
+    monkeypatch.setattr(bridge_module, "AsyncExtractionBridge", recording_bridge)
+    assert asyncio.run(_collect(stream_async.to_dict("a.po"))) == ROWS
+    assert made == [{"batch_size": 256}]
