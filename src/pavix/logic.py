@@ -12,8 +12,9 @@ import tempfile
 from pathlib import Path
 
 from pavix._matching import _MatchingMixin
-from pavix.data.structure import BaseStructure, Data
+from pavix.data.structure import BaseStructure
 from pavix.pavixcore import io as _native_io
+from pavix.pavixcore import logic as _native
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 from pavix.types.match import MatchResult
@@ -317,7 +318,7 @@ class Pavix(_MatchingMixin):
 
     def all(self):
         """The (unit id, unit) pairs of the document in order, read live."""
-        return _checked_items(self.document.data)
+        return _native.unit_items(self.document.data, False)
 
     def ids(self):
         """A new list of the unit ids in document order."""
@@ -345,29 +346,16 @@ class Pavix(_MatchingMixin):
 
     def plurals(self):
         """The (unit id, unit) pairs of the units with plural information, in order."""
-        return (item for item in _checked_items(self.document.data) if item[1].plural is not None)
+        return _native.unit_items(self.document.data, True)
 
     def filter(self, predicate):
         """The ids, in order, of the units for which ``predicate(unit_id, unit)`` is True."""
-        kept = []
-        for unit_id, data in _checked_items(self.document.data):
-            result = predicate(unit_id, data)
-            if result is True:
-                kept.append(unit_id)
-            elif result is not False:
-                _records.expect(result, bool, "bool")
-        return kept
+        return _native.filter_ids(self.document.data, predicate)
 
     def where(self, key_path, value):
         """The ids, in order, of the units in which the dotted ``key_path`` reaches a value
         whose text form is that of ``value``."""
-        _records.expect(key_path, str, "str")
-        wanted = str(value)
-        return [
-            unit_id
-            for unit_id, data in _checked_items(self.document.data)
-            if wanted in _values_at_path(data, key_path.split("."))
-        ]
+        return _native.where_ids(self.document.data, key_path, value)
 
     def _ordered_ids(self):
         if not self._ordered_ids_are_current():
@@ -386,9 +374,7 @@ class Pavix(_MatchingMixin):
         return self._positions
 
     def _ordered_ids_are_current(self):
-        ids = self._ids
-        data = self.document.data
-        return ids is not None and len(ids) == len(data) and ids == list(data)
+        return _native.ids_are_current(self._ids, self.document.data)
 
     def _invalidate_match_indexes(self):
         self._source_index = None
@@ -398,34 +384,7 @@ class Pavix(_MatchingMixin):
         self._reset_match_indexes()
 
 
-def _checked_items(data):
-    for unit_id, unit in data.items():
-        _records.expect(unit_id, str, "str")
-        _records.expect(unit, Data, "pavix.data.structure.Data")
-        yield unit_id, unit
-
-
-def _is_record(value):
-    return hasattr(type(value), "__match_args__") and hasattr(type(value), "__dataclass_fields__")
-
-
 def _values_at_path(value, path):
     """The text forms of every value that ``path`` (a list of steps) reaches in ``value``;
-    lists are walked element by element with the whole path."""
-    if not path:
-        return [] if value is None else [str(value)]
-    if isinstance(value, list):
-        found = []
-        for element in value:
-            found.extend(_values_at_path(element, path))
-        return found
-    step, rest = path[0], path[1:]
-    if isinstance(value, dict):
-        if step not in value:
-            return []
-        return _values_at_path(value[step], rest)
-    if _is_record(value):
-        if step not in type(value).__match_args__:
-            return []
-        return _values_at_path(getattr(value, step), rest)
-    return []
+    lists are walked element by element with the whole path, maps by key, records by field."""
+    return _native.values_at_path(value, path)

@@ -58,3 +58,20 @@ def test_filter_keeps_units_in_document_order(document):
 def test_filter_needs_a_real_boolean(document, result):
     with pytest.raises(TypeError):
         Pavix(document).filter(lambda unit_id, unit: result)
+
+
+def test_a_predicate_that_adds_units_ends_the_call(document):
+    def grow(unit_id, unit):
+        document.data[unit_id + "+"] = unit
+        return True
+
+    with pytest.raises(RuntimeError, match="dictionary changed size during iteration"):
+        Pavix(document).filter(grow)
+
+
+def test_a_predicate_error_ends_the_call(document):
+    def broken(unit_id, unit):
+        raise LookupError(unit_id)
+
+    with pytest.raises(LookupError, match="open"):
+        Pavix(document).filter(broken)
