@@ -56,7 +56,8 @@ class Recorder:
 
 def detection_double(fake_module, detected_bytes=None):
     """Installs a format detection that names the format of a path by its suffix and
-    records the byte buffers it is asked about (answering ``detected_bytes``)."""
+    answers ``detected_bytes`` for a byte buffer; returns the list of what it was asked about
+    (paths as texts, buffers as bytes)."""
     from pavix.compat import StrEnum
 
     class PavixInputFormat(StrEnum):
@@ -84,6 +85,7 @@ def detection_double(fake_module, detected_bytes=None):
     buffers = []
 
     def detect_format(path):
+        buffers.append(str(path))
         return PavixInputFormat(by_suffix[str(path).rsplit(".", 1)[-1]])
 
     def detect_format_from_bytes(data):

@@ -153,6 +153,7 @@ def test_parse_bytes_reads_the_detected_format_from_a_removed_payload(
 
     monkeypatch.setattr(parse, reader, read)
     facade = Pavix.parse_bytes(b"payload bytes", runtime_placeholders=False)
+    # The buffer is detected once and its payload read by the detected format's reader.
     assert facade.document is document and buffers == [b"payload bytes"]
     [(path, content, options)] = seen
     assert os.path.basename(path) == "payload" + suffix
@@ -166,6 +167,26 @@ def test_parse_bytes_of_a_real_catalogue_equals_parse(corpus, fake_module):
     detection_double(fake_module, detected_bytes="po")
     source = corpus / "po" / "glib20.cs.po"
     assert Pavix.parse_bytes(source.read_bytes()).document == Pavix.parse(source).document
+
+
+@pytest.mark.parametrize(
+    ("path", "detected", "reader"),
+    [
+        ("po/glib20.ar.po", "po", "import_po"),
+        ("tmx/glib20.pl.tmx", "tmx", "import_tmx"),
+        ("xliff/glib20.pl.xlf", "xliff", "import_xliff"),
+    ],
+)
+def test_parse_and_parse_bytes_read_real_files(corpus, fake_module, path, detected, reader):
+    import pavix.importers
+
+    asked = detection_double(fake_module, detected_bytes=detected)
+    source = corpus / path
+    expected = getattr(pavix.importers, reader)(str(source))
+    assert Pavix.parse(source).document == expected
+    assert asked == [str(source)]
+    assert Pavix.parse_bytes(source.read_bytes()).document == expected
+    assert asked[1:] == [source.read_bytes()]
 
 
 def test_parse_bytes_removes_the_payload_when_reading_fails(monkeypatch, fake_module):

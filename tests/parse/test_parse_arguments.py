@@ -100,3 +100,11 @@ def test_file_reads_the_detected_format(corpus, fake_module):
     detection_double(fake_module)
     source = str(corpus / "po" / "glib20.ja.po")
     assert parse.file(source) == pavix.importers.import_po(source)
+
+
+def test_a_json_i18n_file_gives_the_units_of_its_import_function(tmp_path):
+    source = tmp_path / "de.json"
+    source.write_text('{"menu": {"open": "Öffnen", "close": "Schließen"}}', encoding="utf-8")
+    document = parse.json_i18n(str(source), "en", "de", progress=False)
+    assert document == pavix.importers.import_json_i18n(str(source), "en", "de", progress=False)
+    assert len(document.data) == 2
