@@ -106,3 +106,45 @@ def test_the_manifest_is_sorted_and_every_module_this_package_holds_imports():
         "pavix.io",
         "pavix.write",
     } <= set(provided)
+
+
+@pytest.mark.parametrize(
+    ("module", "names"),
+    [
+        (
+            "pavix.parse",
+            "TmxParallelOptions TmxParseMode async_ csv csv_targets docx file files html idml "
+            "json_i18n pavix pavix_json po po_targets pptx tmx tmx_parallel to_dict write xliff "
+            "xlsx xlsx_targets",
+        ),
+        (
+            "pavix.parse.async_",
+            "csv docx file html idml json_i18n pavix pavix_json po pptx tmx to_dict xliff xlsx",
+        ),
+        (
+            "pavix.stream",
+            "PavixJsonContext async_ csv docx file html idml json_i18n pavix pavix_json po pptx "
+            "tmx tmx_parallel to_dict write_jsonl xliff xlsx",
+        ),
+        (
+            "pavix.stream.async_",
+            "csv docx file html idml json_i18n pavix pavix_json po pptx tmx tmx_batches to_dict "
+            "write_jsonl xliff xlsx",
+        ),
+    ],
+)
+def test_public_modules_list_their_names(module, names):
+    loaded = importlib.import_module(module)
+    assert loaded.__all__ == names.split()
+    missing = [name for name in loaded.__all__ if name != "write" and not hasattr(loaded, name)]
+    assert missing == []
+    for name in (
+        "PoImportMode",
+        "DEFAULT_DICT_FIELDS",
+        "DictField",
+        "StringMode",
+        "TagSyntax",
+        "TranslationRow",
+        "UnsupportedTagPolicy",
+    ):
+        assert hasattr(loaded, name) and name not in loaded.__all__
