@@ -1,6 +1,11 @@
-"""Converts a gettext catalogue to XLIFF and back to PO with pavix's native converter, then
-has the gettext tools judge the result: ``msgfmt -c`` must accept it and ``msgcmp`` must find
-it equivalent to the original.
+"""A user's job with pavix: read a gettext catalogue, save the document, write it back as PO,
+then have the gettext tools judge the result: ``msgfmt -c`` must accept it and ``msgcmp``
+must find it equivalent to the original.
+
+The catalogue is read with ``pavix.parse.po`` and written through ``Pavix.output``: the JSON
+document dump (read back with ``pavix.parse.pavix_json`` and compared with the document) and
+the PO catalogue. Where this installation has no PO writer yet, the PO catalogue comes
+from the native converter (PO to XLIFF and back) instead.
 
 Usage: python demo/demo.py [CATALOGUE.po] [OUTPUT_DIR]
 Without a catalogue the German sample beside this script is used.
@@ -13,7 +18,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from pavix._nativeformat import convert_interchange
+import pavix
 
 SAMPLE = Path(__file__).resolve().parent / "sample.de.po"
 
@@ -24,24 +29,42 @@ def gettext_tool(*args: str) -> subprocess.CompletedProcess:
     return subprocess.run(args, capture_output=True, text=True, check=False)
 
 
-def convert(source: Path, target: Path, input_format: str, output_format: str) -> tuple[int, float]:
+def timed(step):
     started = time.perf_counter()
-    mode = "gettext" if input_format == "po" else "full"
-    count = convert_interchange(str(source), str(target), input_format, output_format, mode=mode)
-    if count is None:
-        sys.exit(f"demo: the native converter declined {source}")
-    return count, time.perf_counter() - started
+    result = step()
+    return result, (time.perf_counter() - started) * 1000
+
+
+def write_po(facade: pavix.Pavix, catalogue: Path, target: Path) -> str:
+    try:
+        facade.output(target)
+        return "Pavix.output"
+    except NotImplementedError:
+        from pavix._nativeformat import convert_interchange
+
+        xliff = target.with_suffix(".xlf")
+        for source, output, formats, mode in (
+            (catalogue, xliff, ("po", "xliff"), "gettext"),
+            (xliff, target, ("xliff", "po"), "full"),
+        ):
+            if convert_interchange(str(source), str(output), *formats, mode=mode) is None:
+                sys.exit(f"demo: the native converter declined {source}")
+        return "the native converter (no PO writer in this installation)"
 
 
 def main() -> None:
     catalogue = Path(sys.argv[1]) if len(sys.argv) > 1 else SAMPLE
     out_dir = Path(sys.argv[2]) if len(sys.argv) > 2 else Path(tempfile.mkdtemp(prefix="pavix-"))
     out_dir.mkdir(parents=True, exist_ok=True)
-    xliff = out_dir / (catalogue.stem + ".xlf")
+    dump = out_dir / (catalogue.stem + ".json")
     back = out_dir / (catalogue.stem + ".roundtrip.po")
 
-    units, to_xliff = convert(catalogue, xliff, "po", "xliff")
-    entries, to_po = convert(xliff, back, "xliff", "po")
+    document, read_ms = timed(lambda: pavix.parse.po(str(catalogue), progress=False))
+    facade = pavix.Pavix(document)
+    _, dump_ms = timed(lambda: facade.output(dump))
+    if pavix.parse.pavix_json(str(dump), progress=False) != document:
+        sys.exit(f"demo: {dump} does not read back as the document")
+    writer, po_ms = timed(lambda: write_po(facade, catalogue, back))
 
     checked = gettext_tool("msgfmt", "-c", "-o", "/dev/null", str(back))
     if checked.returncode != 0:
@@ -52,10 +75,11 @@ def main() -> None:
     if compared.returncode != 0:
         sys.exit(f"demo: msgcmp finds {back} differs from {catalogue}:\n{compared.stderr}")
 
-    print(f"catalogue  {catalogue}")
-    print(f"PO -> XLIFF  {units} translation units in {to_xliff * 1000:.1f} ms -> {xliff}")
-    print(f"XLIFF -> PO  {entries} entries in {to_po * 1000:.1f} ms -> {back}")
-    print("checked    msgfmt -c accepts the result; msgcmp finds it equivalent to the original")
+    print(f"catalogue   {catalogue}")
+    print(f"read        {len(facade.ids())} units with pavix.parse.po in {read_ms:.1f} ms")
+    print(f"saved       JSON document dump in {dump_ms:.1f} ms -> {dump} (reads back equal)")
+    print(f"written     PO by {writer} in {po_ms:.1f} ms -> {back}")
+    print("checked     msgfmt -c accepts the result; msgcmp finds it equivalent to the original")
 
 
 if __name__ == "__main__":

@@ -1,1 +1,15 @@
-"""pavix: localisation toolkit."""
+"""pavix: localisation toolkit.
+
+Public names are resolved on first access (``pavix._api``), so importing the package loads
+no extension and no reader.
+"""
+
+from pavix import _api
+
+
+def __getattr__(name):
+    return _api.get_attribute(name)
+
+
+def __dir__():
+    return _api.public_dir()

@@ -96,14 +96,14 @@ def test_selected_data_member(tmp_path, text, expected):
             "Extra data after the top-level JSON object at character offset 23",
         ),
         (
-            '{"source_locale":"en","data":{"a":{"source":NaN}}}',
+            '{"source_locale":"en","data":{"a":{"source":Nan}}}',
             json.JSONDecodeError,
-            "Unexpected JSON character 'N' at character offset 44",
+            "Invalid JSON literal; expected 'NaN' at character offset 47",
         ),
         (
-            '{"source_locale":"en","data":{"a":{"source":-Infinity}}}',
+            '{"source_locale":"en","data":{"a":{"source":-Infinite}}}',
             json.JSONDecodeError,
-            "Invalid JSON number at character offset 45",
+            "Invalid JSON literal; expected 'Infinity' at character offset 53",
         ),
         (
             '{"source_locale":"en","other":[1,]}',

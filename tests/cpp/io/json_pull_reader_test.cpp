@@ -88,6 +88,17 @@ TEST_P(ChunkSizes, FailureOffsetsAreAbsolute) {
             "Invalid JSON escape at character offset 5");
 }
 
+// The words of the non-finite numbers, as the interpreter's JSON encoder writes them into a
+// document dump; anything else that starts like them is still refused.
+TEST_P(ChunkSizes, SkipsTheNonFiniteNumberWords) {
+  EXPECT_EQ(skip_error(U"[NaN, Infinity, -Infinity, {\"x\": -Infinity}]", GetParam()), "");
+  EXPECT_EQ(skip_error(U"[Nan]", GetParam()),
+            "Invalid JSON literal; expected 'NaN' at character offset 4");
+  EXPECT_EQ(skip_error(U"-Inf", GetParam()), "Unexpected end of JSON input at character offset 4");
+  EXPECT_EQ(skip_error(U"[Infinityx]", GetParam()),
+            "Invalid character after JSON value at character offset 9");
+}
+
 INSTANTIATE_TEST_SUITE_P(JsonPullReader, ChunkSizes, ::testing::Values(1, 2, 3, 5, 65536));
 
 TEST(JsonPullReader, CaptureLimitCountsUtf8Bytes) {

@@ -199,7 +199,11 @@ void JsonPullReader::skip_digits() {
 }
 
 void JsonPullReader::skip_number() {
-  if (peek() == U'-') take();
+  if (peek() == U'-') {
+    take();
+    // -Infinity, which the interpreter's JSON encoder writes for a negative infinity.
+    if (peek() == U'I') return skip_literal(U"Infinity");
+  }
   std::optional<char32_t> first = peek();
   if (!first) fail("Invalid JSON number");
   if (*first == '0') {
@@ -268,6 +272,10 @@ void JsonPullReader::skip_value(size_t depth, size_t max_depth) {
           skip_literal(U"false");
         } else if (*c == 'n') {
           skip_literal(U"null");
+        } else if (*c == 'N') {
+          skip_literal(U"NaN");
+        } else if (*c == 'I') {
+          skip_literal(U"Infinity");
         } else {
           fail("Unexpected JSON character " + quoted(*c));
         }

@@ -55,7 +55,9 @@ class JsonPullReader {
   char32_t take();
   // Skips whitespace and takes one character, which must be the one `expected` text.
   void expect(std::u32string_view expected);
-  // Skips whitespace and one complete value, checking its grammar. `depth` is the nesting
+  // Skips whitespace and one complete value, checking its grammar: JSON with the words NaN,
+  // Infinity and -Infinity, which the interpreter's encoder and decoder use for the
+  // non-finite numbers. `depth` is the nesting
   // depth of that value; a value deeper than `max_depth` fails.
   void skip_value(size_t depth, size_t max_depth);
   // Skips whitespace and returns the exact source text of the next value, as UTF-8 (lone

@@ -1,0 +1,374 @@
+// The public function: one native callable per row of a forwarding table. A call binds its
+// arguments to the row's parameters, checks each one against the parameter's declared type
+// before anything else happens, imports the target module (already loaded after the first
+// call) and calls the target with the positional parameters by position and the
+// keyword-only ones by keyword, every value exactly as received or defaulted.
+//
+// The target is looked up in its module on every call, so a module attribute replaced at run
+// time (a test's recording double) is the one called. A row whose target is a coroutine
+// function gives a public function that `inspect.iscoroutinefunction` recognises: it carries
+// the code object of that target, which is what the interpreter's test reads.
+#include <nanobind/nanobind.h>
+#include <structmember.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/type_check.hpp"
+
+namespace nb = nanobind;
+using pavix::py::Ref;
+
+namespace {
+
+// How a parameter checks its value; the numbers are those of the tables in pavix._api.
+enum class Check : int {
+  any = 0,               // passed on unchecked
+  instance = 1,          // isinstance(value, accepted)
+  instance_or_none = 2,  // None or isinstance(value, accepted)
+  integer = 3,           // an int that is not a bool
+  not_text = 4,          // anything but a str; the message is the whole TypeError text
+};
+
+struct Parameter {
+  Ref name;
+  bool keyword_only = false;
+  Ref default_value;  // null: required
+  Check check = Check::any;
+  std::string expected;  // the "<expected>" of the type error, or the not_text message
+  // A class or tuple of classes, or the text "module:Name" of a class read at each check
+  // (for classes of modules that the public module must not load when it is imported).
+  Ref accepted;
+};
+
+struct PublicFunction {
+  PyObject_HEAD vectorcallfunc vectorcall;
+  PyObject* name;
+  PyObject* qualname;
+  PyObject* module;
+  PyObject* doc;
+  PyObject* target_module;
+  PyObject* target_name;
+  PyObject* keyword_names;  // tuple of the keyword-only names, or null when there are none
+  PyObject* code;           // the coroutine code object, or null
+  PyObject* signature;      // made on first request
+  std::vector<Parameter>* parameters;
+  Py_ssize_t positional;
+};
+
+PyTypeObject* public_function_type = nullptr;
+
+Ref resolve_class(const Parameter& parameter) {
+  if (!PyUnicode_Check(parameter.accepted.get())) return parameter.accepted;
+  Ref parts(PyUnicode_Split(parameter.accepted.get(), Ref(PyUnicode_FromString(":")).get(), 1));
+  if (!parts) return {};
+  if (PyList_GET_SIZE(parts.get()) != 2) {
+    PyErr_SetString(PyExc_ValueError, "class reference must be 'module:Name'");
+    return {};
+  }
+  Ref module(PyImport_Import(PyList_GET_ITEM(parts.get(), 0)));
+  if (!module) return {};
+  return Ref(PyObject_GetAttr(module.get(), PyList_GET_ITEM(parts.get(), 1)));
+}
+
+bool check_value(const Parameter& parameter, PyObject* value) {
+  switch (parameter.check) {
+    case Check::any:
+      return true;
+    case Check::integer:
+      if (PyLong_Check(value) && !PyBool_Check(value)) return true;
+      break;
+    case Check::not_text:
+      if (!PyUnicode_Check(value)) return true;
+      PyErr_SetString(PyExc_TypeError, parameter.expected.c_str());
+      return false;
+    case Check::instance_or_none:
+      if (value == Py_None) return true;
+      [[fallthrough]];
+    case Check::instance: {
+      Ref cls = resolve_class(parameter);
+      if (!cls) return false;
+      int ok = PyObject_IsInstance(value, cls.get());
+      if (ok < 0) return false;
+      if (ok) return true;
+      break;
+    }
+  }
+  pavix::py::raise_expected(parameter.expected.c_str(), value);
+  return false;
+}
+
+Ref target_of(PublicFunction* self) {
+  Ref module(PyImport_GetModule(self->target_module));
+  if (!module) {
+    if (PyErr_Occurred()) return {};
+    module = Ref(PyImport_Import(self->target_module));
+    if (!module) return {};
+  }
+  return Ref(PyObject_GetAttr(module.get(), self->target_name));
+}
+
+PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+  auto* self = reinterpret_cast<PublicFunction*>(callable);
+  const std::vector<Parameter>& parameters = *self->parameters;
+  const Py_ssize_t count = static_cast<Py_ssize_t>(parameters.size());
+  const Py_ssize_t given = PyVectorcall_NARGS(nargsf);
+  if (given > self->positional) {
+    PyErr_Format(PyExc_TypeError, "%U() takes at most %zd positional arguments (%zd given)",
+                 self->name, self->positional, given);
+    return nullptr;
+  }
+  // One slot in front of the values, so the target call may use it (ARGUMENTS_OFFSET).
+  std::vector<PyObject*> slots(static_cast<size_t>(count) + 1, nullptr);
+  PyObject** values = slots.data() + 1;
+  for (Py_ssize_t i = 0; i < given; ++i) values[i] = args[i];
+  const Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+  for (Py_ssize_t k = 0; k < keywords; ++k) {
+    PyObject* key = PyTuple_GET_ITEM(kwnames, k);
+    Py_ssize_t index = 0;
+    for (; index < count; ++index) {
+      PyObject* name = parameters[static_cast<size_t>(index)].name.get();
+      if (name == key) break;
+      int equal = PyUnicode_Compare(name, key);
+      if (equal == -1 && PyErr_Occurred()) return nullptr;
+      if (equal == 0) break;
+    }
+    if (index == count) {
+      PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%U'", self->name,
+                   key);
+      return nullptr;
+    }
+    if (values[index]) {
+      PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%U'", self->name, key);
+      return nullptr;
+    }
+    values[index] = args[given + k];
+  }
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    const Parameter& parameter = parameters[static_cast<size_t>(i)];
+    if (values[i]) continue;
+    if (!parameter.default_value) {
+      PyErr_Format(PyExc_TypeError, "%U() missing required argument '%U'", self->name,
+                   parameter.name.get());
+      return nullptr;
+    }
+    values[i] = parameter.default_value.get();
+  }
+  for (Py_ssize_t i = 0; i < count; ++i)
+    if (!check_value(parameters[static_cast<size_t>(i)], values[i])) return nullptr;
+  Ref target = target_of(self);
+  if (!target) return nullptr;
+  return PyObject_Vectorcall(target.get(), values,
+                             static_cast<size_t>(self->positional) | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                             self->keyword_names);
+}
+
+void dealloc(PyObject* object) {
+  auto* self = reinterpret_cast<PublicFunction*>(object);
+  Py_XDECREF(self->name);
+  Py_XDECREF(self->qualname);
+  Py_XDECREF(self->module);
+  Py_XDECREF(self->doc);
+  Py_XDECREF(self->target_module);
+  Py_XDECREF(self->target_name);
+  Py_XDECREF(self->keyword_names);
+  Py_XDECREF(self->code);
+  Py_XDECREF(self->signature);
+  delete self->parameters;
+  PyTypeObject* type = Py_TYPE(object);
+  type->tp_free(object);
+  Py_DECREF(type);
+}
+
+PyObject* repr(PyObject* object) {
+  auto* self = reinterpret_cast<PublicFunction*>(object);
+  return PyUnicode_FromFormat("<function %U.%U>", self->module, self->qualname);
+}
+
+PyObject* get_name(PyObject* object, void*) {
+  return Py_NewRef(reinterpret_cast<PublicFunction*>(object)->name);
+}
+PyObject* get_qualname(PyObject* object, void*) {
+  return Py_NewRef(reinterpret_cast<PublicFunction*>(object)->qualname);
+}
+PyObject* get_module(PyObject* object, void*) {
+  return Py_NewRef(reinterpret_cast<PublicFunction*>(object)->module);
+}
+PyObject* get_doc(PyObject* object, void*) {
+  return Py_NewRef(reinterpret_cast<PublicFunction*>(object)->doc);
+}
+
+PyObject* get_code(PyObject* object, void*) {
+  auto* self = reinterpret_cast<PublicFunction*>(object);
+  if (!self->code) {
+    PyErr_SetString(PyExc_AttributeError, "__code__");
+    return nullptr;
+  }
+  return Py_NewRef(self->code);
+}
+
+// The defaults of the positional parameters that have one, as a function keeps them.
+PyObject* get_defaults(PyObject* object, void*) {
+  auto* self = reinterpret_cast<PublicFunction*>(object);
+  Ref defaults(PyList_New(0));
+  if (!defaults) return nullptr;
+  for (Py_ssize_t i = 0; i < self->positional; ++i) {
+    const Parameter& parameter = (*self->parameters)[static_cast<size_t>(i)];
+    if (parameter.default_value && PyList_Append(defaults.get(), parameter.default_value.get()) < 0)
+      return nullptr;
+  }
+  if (PyList_GET_SIZE(defaults.get()) == 0) Py_RETURN_NONE;
+  return PyList_AsTuple(defaults.get());
+}
+
+PyObject* get_kwdefaults(PyObject* object, void*) {
+  auto* self = reinterpret_cast<PublicFunction*>(object);
+  Ref defaults(PyDict_New());
+  if (!defaults) return nullptr;
+  for (const Parameter& parameter : *self->parameters) {
+    if (parameter.keyword_only && parameter.default_value &&
+        PyDict_SetItem(defaults.get(), parameter.name.get(), parameter.default_value.get()) < 0)
+      return nullptr;
+  }
+  if (PyDict_GET_SIZE(defaults.get()) == 0) Py_RETURN_NONE;
+  return defaults.release();
+}
+
+PyObject* get_signature(PyObject* object, void*) {
+  auto* self = reinterpret_cast<PublicFunction*>(object);
+  if (self->signature) return Py_NewRef(self->signature);
+  Ref inspect(PyImport_ImportModule("inspect"));
+  if (!inspect) return nullptr;
+  Ref parameter_class(PyObject_GetAttrString(inspect.get(), "Parameter"));
+  Ref signature_class(parameter_class ? PyObject_GetAttrString(inspect.get(), "Signature")
+                                      : nullptr);
+  Ref positional(parameter_class
+                     ? PyObject_GetAttrString(parameter_class.get(), "POSITIONAL_OR_KEYWORD")
+                     : nullptr);
+  Ref keyword(positional ? PyObject_GetAttrString(parameter_class.get(), "KEYWORD_ONLY") : nullptr);
+  Ref empty(keyword ? PyObject_GetAttrString(parameter_class.get(), "empty") : nullptr);
+  if (!signature_class || !empty) return nullptr;
+  Ref list(PyList_New(0));
+  if (!list) return nullptr;
+  Ref no_arguments(PyTuple_New(0));
+  if (!no_arguments) return nullptr;
+  for (const Parameter& parameter : *self->parameters) {
+    Ref keywords(
+        Py_BuildValue("{s:O,s:O,s:O}", "name", parameter.name.get(), "kind",
+                      parameter.keyword_only ? keyword.get() : positional.get(), "default",
+                      parameter.default_value ? parameter.default_value.get() : empty.get()));
+    if (!keywords) return nullptr;
+    Ref item(PyObject_Call(parameter_class.get(), no_arguments.get(), keywords.get()));
+    if (!item || PyList_Append(list.get(), item.get()) < 0) return nullptr;
+  }
+  PyObject* signature = PyObject_CallOneArg(signature_class.get(), list.get());
+  if (!signature) return nullptr;
+  self->signature = signature;
+  return Py_NewRef(signature);
+}
+
+PyGetSetDef kGetSet[] = {{"__name__", get_name, nullptr, nullptr, nullptr},
+                         {"__qualname__", get_qualname, nullptr, nullptr, nullptr},
+                         {"__module__", get_module, nullptr, nullptr, nullptr},
+                         {"__doc__", get_doc, nullptr, nullptr, nullptr},
+                         {"__code__", get_code, nullptr, nullptr, nullptr},
+                         {"__defaults__", get_defaults, nullptr, nullptr, nullptr},
+                         {"__kwdefaults__", get_kwdefaults, nullptr, nullptr, nullptr},
+                         {"__signature__", get_signature, nullptr, nullptr, nullptr},
+                         {nullptr, nullptr, nullptr, nullptr, nullptr}};
+
+PyMemberDef kMembers[] = {
+    {"__vectorcalloffset__", T_PYSSIZET,
+     static_cast<Py_ssize_t>(offsetof(PublicFunction, vectorcall)), READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr}};
+
+PyType_Slot kSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(&dealloc)},
+                        {Py_tp_repr, reinterpret_cast<void*>(&repr)},
+                        {Py_tp_call, reinterpret_cast<void*>(&PyVectorcall_Call)},
+                        {Py_tp_getset, kGetSet},
+                        {Py_tp_members, kMembers},
+                        {0, nullptr}};
+
+PyType_Spec kSpec = {"pavix.pavixcore.api.PublicFunction", sizeof(PublicFunction), 0,
+                     Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_VECTORCALL, kSlots};
+
+// Builds one public function from a row: the parameter rows are tuples
+// (name, keyword_only, default or REQUIRED, check, expected, accepted).
+nb::object make_public_function(nb::str name, nb::str qualname, nb::str module, nb::handle doc,
+                                nb::str target_module, nb::str target_name, nb::tuple parameters,
+                                nb::handle required, nb::handle code) {
+  auto owned = std::make_unique<std::vector<Parameter>>();
+  Ref keyword_names(PyList_New(0));
+  if (!keyword_names) throw nb::python_error();
+  Py_ssize_t positional = 0;
+  for (nb::handle row : parameters) {
+    if (!PyTuple_Check(row.ptr()) || PyTuple_GET_SIZE(row.ptr()) != 6) {
+      pavix::py::raise_expected("tuple of 6 items", row.ptr());
+      throw nb::python_error();
+    }
+    Parameter parameter;
+    parameter.name = Ref::borrow(PyTuple_GET_ITEM(row.ptr(), 0));
+    if (!PyUnicode_Check(parameter.name.get())) {
+      pavix::py::raise_expected("str", parameter.name.get());
+      throw nb::python_error();
+    }
+    PyUnicode_InternInPlace(reinterpret_cast<PyObject**>(&parameter.name));
+    parameter.keyword_only = PyObject_IsTrue(PyTuple_GET_ITEM(row.ptr(), 1)) == 1;
+    PyObject* default_value = PyTuple_GET_ITEM(row.ptr(), 2);
+    if (default_value != required.ptr()) parameter.default_value = Ref::borrow(default_value);
+    long check = PyLong_AsLong(PyTuple_GET_ITEM(row.ptr(), 3));
+    if (check == -1 && PyErr_Occurred()) throw nb::python_error();
+    if (check < 0 || check > static_cast<long>(Check::not_text))
+      throw nb::value_error("unknown parameter check");
+    parameter.check = static_cast<Check>(check);
+    const char* expected = PyUnicode_AsUTF8(PyTuple_GET_ITEM(row.ptr(), 4));
+    if (!expected) throw nb::python_error();
+    parameter.expected = expected;
+    parameter.accepted = Ref::borrow(PyTuple_GET_ITEM(row.ptr(), 5));
+    if (parameter.keyword_only) {
+      if (PyList_Append(keyword_names.get(), parameter.name.get()) < 0) throw nb::python_error();
+    } else {
+      if (PyList_GET_SIZE(keyword_names.get()) != 0)
+        throw nb::value_error("positional parameters must come before keyword-only ones");
+      ++positional;
+    }
+    owned->push_back(std::move(parameter));
+  }
+  if (!code.is_none() && !PyCode_Check(code.ptr())) {
+    pavix::py::raise_expected("code", code.ptr());
+    throw nb::python_error();
+  }
+  auto* self = PyObject_New(PublicFunction, public_function_type);
+  if (!self) throw nb::python_error();
+  self->vectorcall = &call;
+  self->name = Py_NewRef(name.ptr());
+  self->qualname = Py_NewRef(qualname.ptr());
+  self->module = Py_NewRef(module.ptr());
+  self->doc = Py_NewRef(doc.ptr());
+  self->target_module = Py_NewRef(target_module.ptr());
+  self->target_name = Py_NewRef(target_name.ptr());
+  self->keyword_names =
+      PyList_GET_SIZE(keyword_names.get()) == 0 ? nullptr : PyList_AsTuple(keyword_names.get());
+  self->code = code.is_none() ? nullptr : Py_NewRef(code.ptr());
+  self->signature = nullptr;
+  self->parameters = owned.release();
+  self->positional = positional;
+  return nb::steal(reinterpret_cast<PyObject*>(self));
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(api_public_function) {
+  nb::module_ api = m.def_submodule("api", "The public module tree: table-driven forwarders");
+  public_function_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kSpec));
+  if (!public_function_type) throw nb::python_error();
+  api.attr("PublicFunction") = nb::steal(reinterpret_cast<PyObject*>(public_function_type));
+  Py_INCREF(public_function_type);  // kept for the life of the process by the calls above
+  api.def("public_function", &make_public_function, nb::arg("name"), nb::arg("qualname"),
+          nb::arg("module"), nb::arg("doc").none(), nb::arg("target_module"),
+          nb::arg("target_name"), nb::arg("parameters"), nb::arg("required").none(),
+          nb::arg("code").none(), "A native forwarder for one row of a public module's table.");
+}

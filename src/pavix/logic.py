@@ -1,0 +1,390 @@
+"""The document facade ``Pavix``: one in-memory document with keyed access, navigation,
+filtering, parsing from any input format and output chosen by the path's suffix.
+
+The facade holds the caller's ``BaseStructure`` by reference and never copies it, so its
+caches (the unit order, the positions and the match indexes) are compared with the document
+before every use and rebuilt when the order of the units has changed.
+"""
+
+import asyncio
+import importlib
+import tempfile
+from pathlib import Path
+
+from pavix._matching import _MatchingMixin
+from pavix.data.structure import BaseStructure
+from pavix.pavixcore import io as _native_io
+from pavix.pavixcore import logic as _native
+from pavix.pavixcore import records as _records
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.match import MatchResult
+
+__all__ = ["MatchResult", "Pavix"]
+
+# Suffix of the temporary payload of parse_bytes per detected format (by its text value).
+_PAYLOAD_SUFFIXES = {
+    "pavix": ".pavix",
+    "pavix_json": ".json",
+    "tmx": ".tmx",
+    "xliff": ".xliff",
+    "csv": ".csv",
+    "xlsx": ".xlsx",
+    "docx": ".docx",
+    "pptx": ".pptx",
+    "html": ".html",
+    "po": ".po",
+    "json_i18n": ".json",
+    "idml": ".idml",
+}
+_MISSING_IDML_SOURCE = (
+    "Original IDML file path not found in document extensions. "
+    "Cannot export IDML without source IDML."
+)
+
+
+def _projection_options(
+    include_tags,
+    tag_syntax,
+    unsupported_tags,
+    runtime_placeholders,
+    inline_placeholders,
+    placeholder_syntaxes,
+):
+    """The six projection options as keywords, after the type checks of the five typed ones."""
+    for flag in (include_tags, runtime_placeholders, inline_placeholders):
+        _records.expect(flag, bool, "bool")
+    _records.expect(tag_syntax, TagSyntax, "pavix.types.content.TagSyntax")
+    _records.expect(
+        unsupported_tags, UnsupportedTagPolicy, "pavix.types.content.UnsupportedTagPolicy"
+    )
+    return {
+        "include_tags": include_tags,
+        "tag_syntax": tag_syntax,
+        "unsupported_tags": unsupported_tags,
+        "runtime_placeholders": runtime_placeholders,
+        "inline_placeholders": inline_placeholders,
+        "placeholder_syntaxes": placeholder_syntaxes,
+    }
+
+
+def _facade(result):
+    if not isinstance(result, Pavix):
+        _records.expect(result, Pavix, "pavix.logic.Pavix")
+    return result
+
+
+def _writer(name):
+    """The write function ``name`` of ``pavix.parse.write``; a clear error when the writer of
+    that format is not part of this installation."""
+    try:
+        write = importlib.import_module("pavix.parse.write")
+    except ModuleNotFoundError as error:
+        if error.name != "pavix.parse.write":
+            raise
+        write = None
+    function = getattr(write, name, None)
+    if function is None:
+        raise NotImplementedError(
+            f"no writer for {name!r} output: pavix.parse.write.{name} is missing"
+        )
+    return function
+
+
+class Pavix(_MatchingMixin):
+    """A facade over one ``BaseStructure``, held by reference."""
+
+    def __init__(self, document):
+        self.document = document
+        self._ids = None
+        self._positions = None
+        self._source_index = None
+        self._normalized_sources = None
+        self._token_index = None
+        self._match_source_snapshot = None
+
+    @property
+    def document(self):
+        return self._document
+
+    @document.setter
+    def document(self, document):
+        _records.expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
+        self._document = document
+
+    @classmethod
+    def parse(
+        cls,
+        filepath,
+        *,
+        include_tags=False,
+        tag_syntax=TagSyntax.NATIVE,
+        unsupported_tags=UnsupportedTagPolicy.ERROR,
+        runtime_placeholders=True,
+        inline_placeholders=True,
+        placeholder_syntaxes=None,
+    ):
+        """Reads ``filepath`` in its detected format into a new facade."""
+        options = _projection_options(
+            include_tags,
+            tag_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
+        from pavix import parse
+
+        return _facade(cls(parse.file(str(filepath), **options)))
+
+    @classmethod
+    def parse_bytes(
+        cls,
+        data,
+        *,
+        include_tags=False,
+        tag_syntax=TagSyntax.NATIVE,
+        unsupported_tags=UnsupportedTagPolicy.ERROR,
+        runtime_placeholders=True,
+        inline_placeholders=True,
+        placeholder_syntaxes=None,
+    ):
+        """Reads a byte buffer in its detected format into a new facade.
+
+        The buffer is stored in a temporary directory (removed when the call ends) and read by
+        the reader of the detected format, so a buffer is never re-detected by its file name.
+        """
+        options = _projection_options(
+            include_tags,
+            tag_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
+        _records.expect(data, bytes, "bytes")
+        from pavix import parse
+        from pavix.format_detection import detect_format_from_bytes
+
+        detected = detect_format_from_bytes(data)
+        name = str(detected)
+        if name not in _PAYLOAD_SUFFIXES:
+            raise ValueError(f"Unsupported input format: {detected}")
+        suffix = _PAYLOAD_SUFFIXES[name]
+        read = getattr(parse, name)
+        with tempfile.TemporaryDirectory(prefix="pavix-parse-bytes-") as directory:
+            payload = Path(directory) / ("payload" + suffix)
+            payload.write_bytes(data)
+            return _facade(cls(read(str(payload), **options)))
+
+    @classmethod
+    def from_document(cls, document):
+        """A facade built through ``cls`` over ``document``."""
+        return _facade(cls(document))
+
+    @classmethod
+    def to_json(cls, filepath, output, context=None, **options):
+        """The same as ``to_jsonl``: writes a JSONL unit stream, not the JSON document dump."""
+        return Pavix.to_jsonl(filepath, output, context, **options)
+
+    @classmethod
+    def to_jsonl(cls, filepath, output, context=None, **options):
+        """Writes the units of ``filepath`` as JSONL (see ``to_jsonl_async``) on an event loop
+        of its own; returns the path written."""
+        operation = Pavix.to_jsonl_async(filepath, output, context, **options)
+        try:
+            return asyncio.run(operation)
+        except RuntimeError:
+            operation.close()
+            raise
+
+    @classmethod
+    async def to_json_async(cls, filepath, output, context=None, **options):
+        return await Pavix.to_jsonl_async(filepath, output, context, **options)
+
+    @classmethod
+    async def to_jsonl_async(
+        cls,
+        filepath,
+        output,
+        context=None,
+        *,
+        include_tags=False,
+        tag_syntax=TagSyntax.NATIVE,
+        unsupported_tags=UnsupportedTagPolicy.ERROR,
+        runtime_placeholders=True,
+        inline_placeholders=True,
+        placeholder_syntaxes=None,
+    ):
+        """Writes one JSON object per unit of ``filepath`` to ``output`` (a file with a suffix,
+        or a directory that gets "<input stem>.jsonl"); resolves to the path written."""
+        from pavix.io.stream_json import write_pavix_json_stream
+
+        return await write_pavix_json_stream(
+            filepath,
+            output,
+            context,
+            include_tags=include_tags,
+            tag_syntax=tag_syntax,
+            unsupported_tags=unsupported_tags,
+            runtime_placeholders=runtime_placeholders,
+            inline_placeholders=inline_placeholders,
+            placeholder_syntaxes=placeholder_syntaxes,
+        )
+
+    def output(self, filepath, *, resolve_placeholders=True):
+        """Writes the document to ``filepath`` in the format its lower-cased suffix names;
+        the JSON document dump for ".json" (unless the document came from JSON i18n) and for
+        every suffix without a writer of its own."""
+        _records.expect(resolve_placeholders, bool, "bool")
+        path = Path(filepath)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        suffix = path.suffix.lower()
+        document = self.document
+        flags = {"resolve_placeholders": resolve_placeholders}
+        if suffix == ".pavix":
+            _writer("pavix")(document, path, **flags)
+        elif suffix == ".tmx":
+            _writer("tmx")(document, path, **flags)
+        elif suffix in (".xlf", ".xliff"):
+            _writer("xliff")(document, path, **flags)
+        elif suffix == ".csv":
+            _writer("csv")(document, path, **flags)
+        elif suffix == ".xlsx":
+            _writer("xlsx")(document, path, **flags)
+        elif suffix in (".html", ".htm"):
+            source = self._source_extension("source_html")
+            _writer("html")(document, path, source_html=source, **flags)
+        elif suffix in (".po", ".pot"):
+            _writer("po")(document, path, **flags)
+        elif suffix == ".json" and self._extension("input_format") == "json_i18n":
+            _writer("json_i18n")(document, path, **flags)
+        elif suffix == ".idml":
+            source = self._source_extension("source_idml")
+            if not source:
+                raise ValueError(_MISSING_IDML_SOURCE)
+            _writer("idml")(document, path, source_idml=source, **flags)
+        elif suffix in (".docx", ".pptx"):
+            name = suffix[1:]
+            source = self._source_extension("source_" + name)
+            _writer(name)(
+                document,
+                path,
+                **{"source_" + name: source},
+                target_locale=None,
+                options=None,
+                **flags,
+            )
+        else:
+            self._write_document_json(path, resolve_placeholders=resolve_placeholders)
+
+    def _extension(self, key):
+        value = self.document.extensions.get(key)
+        _records.expect(value, (str, type(None)), "str or None")
+        return value
+
+    def _source_extension(self, fallback):
+        """The document extension "source_file" when it is a non-empty text, else ``fallback``."""
+        source = self._extension("source_file")
+        return source if source else self._extension(fallback)
+
+    @property
+    def regen(self):
+        return self.document.regen
+
+    def _write_document_json(self, path, *, resolve_placeholders):
+        """Writes the JSON document dump of the document to ``path`` through the atomic
+        output, one unit at a time."""
+        _records.expect(resolve_placeholders, bool, "bool")
+        from pavix import placeholders
+        from pavix.io.atomic import atomic_output_path
+
+        project = (
+            placeholders.resolve_data if resolve_placeholders else placeholders.literalize_data
+        )
+        with atomic_output_path(path, "w", encoding="utf-8", newline="\n") as stream:
+            _native_io.write_document_dump(self.document, stream, project)
+
+    def unit(self, unit_id):
+        """The unit stored under ``unit_id``; KeyError when there is none."""
+        return self.document.data[unit_id]
+
+    def target(self, unit_id, locale):
+        """The unit's target for ``locale``, or None (the legacy ``target`` is not read)."""
+        return self.document.data[unit_id].targets.get(locale)
+
+    def targets(self, unit_id):
+        """A new map of the unit's targets by locale (the targets themselves are shared)."""
+        return dict(self.document.data[unit_id].targets)
+
+    def all(self):
+        """The (unit id, unit) pairs of the document in order, read live."""
+        return _native.unit_items(self.document.data, False)
+
+    def ids(self):
+        """A new list of the unit ids in document order."""
+        return list(self._ordered_ids())
+
+    def previous(self, unit_id):
+        """The (id, unit) pair before ``unit_id``, or None."""
+        positions = self._unit_positions()
+        ids = self._ordered_ids()
+        position = positions.get(unit_id)
+        if position is None or position == 0:
+            return None
+        previous_id = ids[position - 1]
+        return previous_id, self.document.data[previous_id]
+
+    def next(self, unit_id):
+        """The (id, unit) pair after ``unit_id``, or None."""
+        positions = self._unit_positions()
+        ids = self._ordered_ids()
+        position = positions.get(unit_id)
+        if position is None or position + 1 >= len(ids):
+            return None
+        next_id = ids[position + 1]
+        return next_id, self.document.data[next_id]
+
+    def plurals(self):
+        """The (unit id, unit) pairs of the units with plural information, in order."""
+        return _native.unit_items(self.document.data, True)
+
+    def filter(self, predicate):
+        """The ids, in order, of the units for which ``predicate(unit_id, unit)`` is True."""
+        return _native.filter_ids(self.document.data, predicate)
+
+    def where(self, key_path, value):
+        """The ids, in order, of the units in which the dotted ``key_path`` reaches a value
+        whose text form is that of ``value``."""
+        return _native.where_ids(self.document.data, key_path, value)
+
+    def _ordered_ids(self):
+        if not self._ordered_ids_are_current():
+            self._invalidate_match_indexes()
+            ids = list(self.document.data)
+            for unit_id in ids:
+                _records.expect(unit_id, str, "str")
+            self._ids = ids
+            self._positions = None
+        return self._ids
+
+    def _unit_positions(self):
+        ids = self._ordered_ids()
+        if self._positions is None:
+            self._positions = {unit_id: index for index, unit_id in enumerate(ids)}
+        return self._positions
+
+    def _ordered_ids_are_current(self):
+        return _native.ids_are_current(self._ids, self.document.data)
+
+    def _invalidate_match_indexes(self):
+        self._source_index = None
+        self._normalized_sources = None
+        self._token_index = None
+        self._match_source_snapshot = None
+        self._reset_match_indexes()
+
+
+def _values_at_path(value, path):
+    """The text forms of every value that ``path`` (a list of steps) reaches in ``value``;
+    lists are walked element by element with the whole path, maps by key, records by field."""
+    return _native.values_at_path(value, path)

@@ -1,0 +1,215 @@
+"""Reading a file into one whole in-memory document.
+
+One function per input format forwards, unchanged, to the import function of the same
+format in ``pavix.importers``, which is loaded on the first call; ``file`` detects the
+format, ``files`` reads several paths in turn and ``to_dict`` reads a file straight into
+flat rows. Every function checks its arguments' types before anything is read.
+"""
+
+# ruff: noqa: F822 -- the public functions are made from the table at the end of the module
+
+import importlib
+
+from pavix import _api
+from pavix._api import (
+    ANY,
+    BOOL,
+    OFFICE_OPTIONS_OR_NONE,
+    TEXT,
+    TEXT_OR_NONE,
+    instance_or_none,
+    keyword,
+    member_of,
+    member_or_text,
+    positional,
+)
+from pavix.parse import async_
+from pavix.parsers.po.extraction import PoImportMode
+from pavix.parsers.tmx.models import TmxParseMode
+from pavix.parsers.tmx.parallel import TmxParallelOptions
+from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
+from pavix.types import DictField as DictField
+from pavix.types import StringMode as StringMode
+from pavix.types import TagSyntax as TagSyntax
+from pavix.types import TranslationRow as TranslationRow
+from pavix.types import UnsupportedTagPolicy as UnsupportedTagPolicy
+
+try:
+    write = importlib.import_module("pavix.parse.write")
+except ModuleNotFoundError as _error:  # the write functions come with the writers
+    if _error.name != "pavix.parse.write":
+        raise
+
+__all__ = [
+    "TmxParallelOptions",
+    "TmxParseMode",
+    "async_",
+    "csv",
+    "csv_targets",
+    "docx",
+    "file",
+    "files",
+    "html",
+    "idml",
+    "json_i18n",
+    "pavix",
+    "pavix_json",
+    "po",
+    "po_targets",
+    "pptx",
+    "tmx",
+    "tmx_parallel",
+    "to_dict",
+    "write",
+    "xliff",
+    "xlsx",
+    "xlsx_targets",
+]
+
+_FILES_MESSAGE = "filepaths must be a sequence of paths, not a single path"
+_TAIL = _api.projection_tail()
+_PROGRESS = (keyword("progress", BOOL, True),)
+_PATH = (positional("filepath", TEXT),)
+_LOCALES = (
+    positional("source_locale", TEXT, ""),
+    positional("target_locale", TEXT_OR_NONE, None),
+)
+_TMX = (
+    *_PATH,
+    positional("source_language", TEXT_OR_NONE, None),
+    positional("target_language", TEXT_OR_NONE, None),
+    positional("domain", TEXT_OR_NONE, None),
+    positional("mode", member_of(TmxParseMode), TmxParseMode.FULL),
+)
+_OFFICE = (
+    positional("filepath", ANY),
+    *_LOCALES,
+    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
+    *_PROGRESS,
+    *_TAIL,
+)
+_IMPORTERS = "pavix.importers"
+
+
+def _read_files(filepaths, **options):
+    from pavix.parse import file as read_file
+
+    documents = []
+    for path in filepaths:
+        documents.append(read_file(str(path), **options))
+    return documents
+
+
+def _read_rows(filepath, source_language, target_language, domain, **options):
+    from pavix.stream import to_dict as rows
+
+    return list(rows(filepath, source_language, target_language, domain, **options))
+
+
+globals().update(
+    _api.public_functions(
+        __name__,
+        [
+            ("file", _IMPORTERS, "import_file", (*_PATH, *_TAIL)),
+            (
+                "files",
+                __name__,
+                "_read_files",
+                (positional("filepaths", (4, _FILES_MESSAGE, None)), *_TAIL),
+            ),
+            ("pavix", _IMPORTERS, "import_pavix", (*_PATH, *_PROGRESS, *_TAIL)),
+            ("pavix_json", _IMPORTERS, "import_pavix_json", (*_PATH, *_PROGRESS, *_TAIL)),
+            ("tmx", _IMPORTERS, "import_tmx", (*_TMX, *_PROGRESS, *_TAIL)),
+            (
+                "tmx_parallel",
+                _IMPORTERS,
+                "import_tmx_parallel",
+                (
+                    *_TMX,
+                    positional("options", instance_or_none(TmxParallelOptions), None),
+                    *_PROGRESS,
+                    *_TAIL,
+                ),
+            ),
+            ("xliff", _IMPORTERS, "import_xliff", (*_PATH, *_PROGRESS, *_TAIL)),
+            (
+                "csv",
+                _IMPORTERS,
+                "import_csv",
+                (*_PATH, *_LOCALES, *_PROGRESS, *_api.tabular_keywords(), *_TAIL),
+            ),
+            (
+                "csv_targets",
+                _IMPORTERS,
+                "import_csv_targets",
+                (
+                    *_PATH,
+                    _LOCALES[0],
+                    *_PROGRESS,
+                    *_api.tabular_keywords(target_column=False),
+                    *_TAIL,
+                ),
+            ),
+            (
+                "xlsx",
+                _IMPORTERS,
+                "import_xlsx",
+                (*_PATH, *_LOCALES, *_PROGRESS, *_api.tabular_keywords(sheet=True), *_TAIL),
+            ),
+            (
+                "xlsx_targets",
+                _IMPORTERS,
+                "import_xlsx_targets",
+                (
+                    *_PATH,
+                    _LOCALES[0],
+                    *_PROGRESS,
+                    *_api.tabular_keywords(sheet=True, target_column=False),
+                    *_TAIL,
+                ),
+            ),
+            ("html", _IMPORTERS, "import_html", (*_PATH, *_LOCALES, *_PROGRESS, *_TAIL)),
+            (
+                "po",
+                _IMPORTERS,
+                "import_po",
+                (
+                    *_PATH,
+                    *_LOCALES,
+                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
+                    *_PROGRESS,
+                    *_TAIL,
+                ),
+            ),
+            (
+                "po_targets",
+                _IMPORTERS,
+                "import_po_targets",
+                (
+                    positional("source_filepath", TEXT),
+                    positional("target_filepaths", _api.MAPPING),
+                    positional("source_locale", TEXT, ""),
+                    *_PROGRESS,
+                    *_TAIL,
+                ),
+            ),
+            (
+                "json_i18n",
+                _IMPORTERS,
+                "import_json_i18n",
+                (
+                    *_PATH,
+                    *_LOCALES,
+                    positional("target_filepath", TEXT_OR_NONE, None),
+                    positional("target_filepaths", ANY, None),
+                    *_PROGRESS,
+                    *_TAIL,
+                ),
+            ),
+            ("idml", _IMPORTERS, "import_idml", (*_PATH, *_LOCALES, *_PROGRESS, *_TAIL)),
+            ("docx", _IMPORTERS, "import_docx", _OFFICE),
+            ("pptx", _IMPORTERS, "import_pptx", _OFFICE),
+            ("to_dict", __name__, "_read_rows", _api.row_keywords()),
+        ],
+    )
+)

@@ -1,0 +1,139 @@
+"""The asynchronous twin of ``pavix.parse`` for callers that run an event loop.
+
+Each format function returns at once the import pipeline's asynchronous iterator over the
+file's (unit id, ``Data``) pairs, read on a worker thread while the caller iterates; it is an
+ordinary function, not awaitable. ``to_dict`` is awaitable and resolves to a list of rows.
+"""
+
+# ruff: noqa: F822 -- the public functions are made from the table at the end of the module
+
+from pavix import _api
+from pavix._api import (
+    ANY,
+    OFFICE_OPTIONS_OR_NONE,
+    TEXT,
+    TEXT_OR_NONE,
+    keyword,
+    member_of,
+    member_or_text,
+    positional,
+)
+from pavix.data.structure import Data
+from pavix.parsers.po.extraction import PoImportMode
+from pavix.parsers.tmx.models import TmxParseMode
+from pavix.pavixcore import records as _records
+from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
+from pavix.types import DictField as DictField
+from pavix.types import StringMode as StringMode
+from pavix.types import TagSyntax as TagSyntax
+from pavix.types import TranslationRow as TranslationRow
+from pavix.types import UnsupportedTagPolicy as UnsupportedTagPolicy
+
+__all__ = [
+    "csv",
+    "docx",
+    "file",
+    "html",
+    "idml",
+    "json_i18n",
+    "pavix",
+    "pavix_json",
+    "po",
+    "pptx",
+    "tmx",
+    "to_dict",
+    "xliff",
+    "xlsx",
+]
+
+ExtractItem = tuple[str, Data]
+
+_TAIL = _api.projection_tail()
+_PATH = (positional("filepath", TEXT),)
+_LOCALES = (
+    positional("source_locale", TEXT, ""),
+    positional("target_locale", TEXT_OR_NONE, None),
+)
+_OFFICE = (
+    positional("filepath", ANY),
+    *_LOCALES,
+    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
+    *_TAIL,
+)
+_IMPORTERS = "pavix.importers"
+
+
+async def _collect_rows(filepath, source_language, target_language, domain, **options):
+    from pavix.stream.async_ import to_dict as rows
+
+    collected = []
+    async for row in rows(filepath, source_language, target_language, domain, **options):
+        _records.expect(row, dict, "dict")
+        collected.append(row)
+    return collected
+
+
+globals().update(
+    _api.public_functions(
+        __name__,
+        [
+            ("file", _IMPORTERS, "import_file_async", (*_PATH, *_TAIL)),
+            ("pavix", _IMPORTERS, "import_pavix_async", (*_PATH, *_TAIL)),
+            ("pavix_json", _IMPORTERS, "import_pavix_json_async", (*_PATH, *_TAIL)),
+            (
+                "tmx",
+                _IMPORTERS,
+                "import_tmx_async",
+                (
+                    *_PATH,
+                    positional("source_language", TEXT_OR_NONE, None),
+                    positional("target_language", TEXT_OR_NONE, None),
+                    positional("domain", TEXT_OR_NONE, None),
+                    positional("mode", member_of(TmxParseMode), TmxParseMode.FULL),
+                    *_TAIL,
+                ),
+            ),
+            ("xliff", _IMPORTERS, "import_xliff_async", (*_PATH, *_TAIL)),
+            (
+                "csv",
+                _IMPORTERS,
+                "import_csv_async",
+                (*_PATH, *_LOCALES, *_api.tabular_keywords(), *_TAIL),
+            ),
+            (
+                "xlsx",
+                _IMPORTERS,
+                "import_xlsx_async",
+                (*_PATH, *_LOCALES, *_api.tabular_keywords(sheet=True), *_TAIL),
+            ),
+            ("html", _IMPORTERS, "import_html_async", (*_PATH, *_LOCALES, *_TAIL)),
+            (
+                "po",
+                _IMPORTERS,
+                "import_po_async",
+                (
+                    *_PATH,
+                    *_LOCALES,
+                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
+                    *_TAIL,
+                ),
+            ),
+            (
+                "json_i18n",
+                _IMPORTERS,
+                "import_json_i18n_async",
+                (
+                    *_PATH,
+                    *_LOCALES,
+                    positional("target_filepath", TEXT_OR_NONE, None),
+                    positional("target_filepaths", ANY, None),
+                    *_TAIL,
+                ),
+            ),
+            ("idml", _IMPORTERS, "import_idml_async", (*_PATH, *_LOCALES, *_TAIL)),
+            ("docx", _IMPORTERS, "import_docx_async", _OFFICE),
+            ("pptx", _IMPORTERS, "import_pptx_async", _OFFICE),
+            ("to_dict", __name__, "_collect_rows", _api.row_keywords(), _collect_rows),
+        ],
+    )
+)

@@ -1,0 +1,40 @@
+"""One-call file-to-file conversions, for callers that do not need a document.
+
+Each function checks its arguments and forwards to the conversion that does the work (the
+import pipeline's conversions, the JSONL unit-stream writer or the from-JSON exports of the
+TMX and XLIFF writers), whose module is loaded on the first call. ``async_`` holds the
+awaitable twins.
+"""
+
+# ruff: noqa: F822 -- the public functions are made from the table at the end of the module
+
+import asyncio
+
+from pavix import _api
+from pavix.quick_parse import async_
+
+__all__ = [
+    "async_",
+    "csv_to_xliff",
+    "tmx_from_json",
+    "tmx_to_csv",
+    "tmx_to_json",
+    "tmx_to_tmx",
+    "tmx_to_xliff",
+    "xliff_from_json",
+    "xlsx_to_xliff",
+]
+
+
+def _tmx_to_json(source, output, **options):
+    from pavix.io.stream_json import write_pavix_json_stream
+
+    operation = write_pavix_json_stream(source, output, **options)
+    try:
+        return asyncio.run(operation)
+    except RuntimeError:
+        operation.close()
+        raise
+
+
+globals().update(_api.public_functions(__name__, _api.conversion_rows(__name__)))

@@ -1,0 +1,62 @@
+"""Awaitable twins of the quick conversions of ``pavix.quick_parse``.
+
+Calling one checks its arguments and builds the awaitable; the work starts when it is
+awaited. The blocking conversions run on a worker thread of the caller's event loop without
+a cancellation event (a cancelled await leaves the conversion running to its end);
+``tmx_to_json`` and ``xliff_from_json`` run cancellable on the caller's loop.
+"""
+
+# ruff: noqa: F822 -- the public functions are made from the table at the end of the module
+
+import asyncio
+import importlib
+
+from pavix import _api
+
+__all__ = [
+    "csv_to_xliff",
+    "tmx_from_json",
+    "tmx_to_csv",
+    "tmx_to_json",
+    "tmx_to_tmx",
+    "tmx_to_xliff",
+    "xliff_from_json",
+    "xlsx_to_xliff",
+]
+
+
+def _on_worker_thread(module_name, name):
+    async def run(*args, **kwargs):
+        function = getattr(importlib.import_module(module_name), name)
+        return await asyncio.to_thread(function, *args, **kwargs)
+
+    return run
+
+
+async def _tmx_to_json(source, output, **options):
+    from pavix.io.stream_json import write_pavix_json_stream
+
+    return await write_pavix_json_stream(source, output, **options)
+
+
+async def _xliff_from_json(source_json, target_xliff):
+    from pavix.exporters import export_xliff_from_json_async
+
+    return await export_xliff_from_json_async(source_json, target_xliff)
+
+
+_tmx_to_csv = _on_worker_thread("pavix.importers", "convert_tmx_to_csv")
+_tmx_to_tmx = _on_worker_thread("pavix.importers", "convert_tmx_to_tmx")
+_tmx_to_xliff = _on_worker_thread("pavix.importers", "convert_tmx_to_xliff")
+_csv_to_xliff = _on_worker_thread("pavix.importers", "convert_csv_to_xliff")
+_xlsx_to_xliff = _on_worker_thread("pavix.importers", "convert_xlsx_to_xliff")
+_tmx_from_json = _on_worker_thread("pavix.exporters", "export_tmx_from_json")
+
+globals().update(
+    _api.public_functions(
+        __name__,
+        _api.conversion_rows(
+            __name__, {name: value for name, value in globals().items() if name.startswith("_")}
+        ),
+    )
+)

@@ -1,0 +1,170 @@
+"""Opening a file as a streaming document: metadata at once, units as they are iterated.
+
+One function per input format forwards, unchanged, to the stream function of the same
+format in ``pavix.importers`` (loaded on the first call). ``to_dict`` reads a file into a
+lazy iterator of flat rows and ``write_jsonl`` writes its units as a JSONL unit stream.
+"""
+
+# ruff: noqa: F822 -- the public functions are made from the table at the end of the module
+
+import asyncio
+
+from pavix import _api
+from pavix._api import (
+    ANY,
+    BOOL,
+    OFFICE_OPTIONS_OR_NONE,
+    TEXT,
+    TEXT_OR_NONE,
+    keyword,
+    member_of,
+    member_or_text,
+    positional,
+)
+from pavix.io.stream_json import PavixJsonContext
+from pavix.parsers.po.extraction import PoImportMode
+from pavix.parsers.tmx.models import TmxParseMode
+from pavix.stream import async_
+from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
+from pavix.types import DictField as DictField
+from pavix.types import StringMode as StringMode
+from pavix.types import TagSyntax as TagSyntax
+from pavix.types import TranslationRow as TranslationRow
+from pavix.types import UnsupportedTagPolicy as UnsupportedTagPolicy
+
+__all__ = [
+    "PavixJsonContext",
+    "async_",
+    "csv",
+    "docx",
+    "file",
+    "html",
+    "idml",
+    "json_i18n",
+    "pavix",
+    "pavix_json",
+    "po",
+    "pptx",
+    "tmx",
+    "tmx_parallel",
+    "to_dict",
+    "write_jsonl",
+    "xliff",
+    "xlsx",
+]
+
+_TAIL = _api.projection_tail()
+_PATH = (positional("filepath", TEXT),)
+_LOCALES = (
+    positional("source_locale", TEXT, ""),
+    positional("target_locale", TEXT_OR_NONE, None),
+)
+_TMX = (
+    *_PATH,
+    positional("source_language", TEXT_OR_NONE, None),
+    positional("target_language", TEXT_OR_NONE, None),
+    positional("domain", TEXT_OR_NONE, None),
+    positional("mode", member_of(TmxParseMode), TmxParseMode.FULL),
+)
+_OFFICE = (
+    positional("filepath", ANY),
+    *_LOCALES,
+    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
+    keyword("progress", BOOL, False),
+    *_TAIL,
+)
+_IMPORTERS = "pavix.importers"
+# Read when checked: the module of the class loads the TMX reader.
+_TMX_PARALLEL_OPTIONS_OR_NONE = (
+    2,
+    "pavix.parsers.tmx.parallel.TmxParallelOptions or None",
+    "pavix.parsers.tmx.parallel:TmxParallelOptions",
+)
+
+
+def _write_jsonl(filepath, output, context, **options):
+    operation = async_.write_jsonl(filepath, output, context, **options)
+    try:
+        return asyncio.run(operation)
+    except RuntimeError:
+        operation.close()
+        raise
+
+
+def _rows(filepath, source_language, target_language, domain, *, fields, strings, **options):
+    from pavix.data.dict_projection import iter_file_rows, normalize_fields, normalize_string_mode
+
+    selected = normalize_fields(fields)
+    mode = normalize_string_mode(strings)
+    return iter_file_rows(
+        filepath, source_language, target_language, domain, selected, mode, **options
+    )
+
+
+def _tabular(sheet=False):
+    return (*_PATH, *_LOCALES, *_api.tabular_keywords(sheet=sheet), *_TAIL)
+
+
+globals().update(
+    _api.public_functions(
+        __name__,
+        [
+            ("pavix", _IMPORTERS, "stream_pavix", (*_PATH, *_TAIL)),
+            ("pavix_json", _IMPORTERS, "stream_pavix_json", (*_PATH, *_TAIL)),
+            ("file", _IMPORTERS, "stream_file", (*_PATH, *_TAIL)),
+            ("tmx", _IMPORTERS, "stream_tmx", (*_TMX, *_TAIL)),
+            (
+                "tmx_parallel",
+                _IMPORTERS,
+                "stream_tmx_parallel",
+                (
+                    *_TMX,
+                    positional("options", _TMX_PARALLEL_OPTIONS_OR_NONE, None),
+                    *_TAIL,
+                ),
+            ),
+            ("xliff", _IMPORTERS, "stream_xliff", (*_PATH, *_TAIL)),
+            ("csv", _IMPORTERS, "stream_csv", _tabular()),
+            ("xlsx", _IMPORTERS, "stream_xlsx", _tabular(sheet=True)),
+            ("html", _IMPORTERS, "stream_html", (*_PATH, *_LOCALES, *_TAIL)),
+            (
+                "json_i18n",
+                _IMPORTERS,
+                "stream_json_i18n",
+                (
+                    *_PATH,
+                    *_LOCALES,
+                    positional("target_filepath", TEXT_OR_NONE, None),
+                    positional("target_filepaths", ANY, None),
+                    *_TAIL,
+                ),
+            ),
+            ("idml", _IMPORTERS, "stream_idml", (*_PATH, *_LOCALES, *_TAIL)),
+            (
+                "po",
+                _IMPORTERS,
+                "stream_po",
+                (
+                    *_PATH,
+                    *_LOCALES,
+                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
+                    *_TAIL,
+                ),
+            ),
+            ("docx", _IMPORTERS, "stream_docx", _OFFICE),
+            ("pptx", _IMPORTERS, "stream_pptx", _OFFICE),
+            (
+                "write_jsonl",
+                __name__,
+                "_write_jsonl",
+                (
+                    positional("filepath"),
+                    positional("output"),
+                    positional("context", ANY, None),
+                    *_TAIL,
+                ),
+            ),
+            ("to_dict", __name__, "_rows", _api.row_keywords()),
+        ],
+    )
+)

@@ -1,0 +1,181 @@
+"""The asynchronous twin of ``pavix.stream`` for callers that run an event loop.
+
+Each format function returns at once the import pipeline's asynchronous iterator over the
+file's (unit id, ``Data``) pairs, read on a worker thread while the caller iterates.
+``tmx_batches`` hands out the units of a TMX file in lists, ``to_dict`` flat rows and the
+awaitable ``write_jsonl`` writes a JSONL unit stream. The module uses nothing of
+``pavix.stream`` when it is loaded, since that module loads this one.
+"""
+
+# ruff: noqa: F822 -- the public functions are made from the table at the end of the module
+
+from pavix import _api
+from pavix._api import (
+    ANY,
+    INTEGER,
+    OFFICE_OPTIONS_OR_NONE,
+    TEXT,
+    TEXT_OR_NONE,
+    keyword,
+    member_of,
+    member_or_text,
+    positional,
+)
+from pavix.data.structure import Data
+from pavix.parsers.po.extraction import PoImportMode
+from pavix.parsers.tmx.models import TmxParseMode
+from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
+from pavix.types import DictField as DictField
+from pavix.types import StringMode as StringMode
+from pavix.types import TagSyntax as TagSyntax
+from pavix.types import TranslationRow as TranslationRow
+from pavix.types import UnsupportedTagPolicy as UnsupportedTagPolicy
+
+__all__ = [
+    "csv",
+    "docx",
+    "file",
+    "html",
+    "idml",
+    "json_i18n",
+    "pavix",
+    "pavix_json",
+    "po",
+    "pptx",
+    "tmx",
+    "tmx_batches",
+    "to_dict",
+    "write_jsonl",
+    "xliff",
+    "xlsx",
+]
+
+ExtractItem = tuple[str, Data]
+TmxBatch = list[ExtractItem]
+
+_TAIL = _api.projection_tail()
+_PATH = (positional("filepath", TEXT),)
+_LOCALES = (
+    positional("source_locale", TEXT, ""),
+    positional("target_locale", TEXT_OR_NONE, None),
+)
+_LANGUAGES = (
+    positional("source_language", TEXT_OR_NONE, None),
+    positional("target_language", TEXT_OR_NONE, None),
+    positional("domain", TEXT_OR_NONE, None),
+)
+_OFFICE = (
+    positional("filepath", ANY),
+    *_LOCALES,
+    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
+    *_TAIL,
+)
+_IMPORTERS = "pavix.importers"
+_ROW_BATCH_SIZE = 256
+
+
+async def _write_jsonl(filepath, output, context, **options):
+    from pavix.logic import Pavix
+
+    return await Pavix.to_jsonl_async(filepath, output, context, **options)
+
+
+def _rows(filepath, source_language, target_language, domain, *, fields, **options):
+    from pavix.parsers.async_bridge import AsyncExtractionBridge
+
+    fields = tuple(fields)
+
+    def rows():
+        from pavix.stream import to_dict
+
+        return to_dict(filepath, source_language, target_language, domain, fields=fields, **options)
+
+    return AsyncExtractionBridge(rows, batch_size=_ROW_BATCH_SIZE)
+
+
+globals().update(
+    _api.public_functions(
+        __name__,
+        [
+            ("pavix", _IMPORTERS, "import_pavix_async", (*_PATH, *_TAIL)),
+            ("pavix_json", _IMPORTERS, "import_pavix_json_async", (*_PATH, *_TAIL)),
+            ("file", _IMPORTERS, "import_file_async", (*_PATH, *_TAIL)),
+            (
+                "tmx",
+                _IMPORTERS,
+                "import_tmx_async",
+                (
+                    *_PATH,
+                    *_LANGUAGES,
+                    positional("mode", member_of(TmxParseMode), TmxParseMode.FULL),
+                    *_TAIL,
+                ),
+            ),
+            (
+                "tmx_batches",
+                _IMPORTERS,
+                "import_tmx_batches_async",
+                (
+                    *_PATH,
+                    *_LANGUAGES,
+                    keyword("batch_size", INTEGER, 1000),
+                    keyword("mode", member_of(TmxParseMode), TmxParseMode.FULL),
+                    *_TAIL,
+                ),
+            ),
+            ("xliff", _IMPORTERS, "import_xliff_async", (*_PATH, *_TAIL)),
+            (
+                "csv",
+                _IMPORTERS,
+                "import_csv_async",
+                (*_PATH, *_LOCALES, *_api.tabular_keywords(), *_TAIL),
+            ),
+            (
+                "xlsx",
+                _IMPORTERS,
+                "import_xlsx_async",
+                (*_PATH, *_LOCALES, *_api.tabular_keywords(sheet=True), *_TAIL),
+            ),
+            ("html", _IMPORTERS, "import_html_async", (*_PATH, *_LOCALES, *_TAIL)),
+            (
+                "json_i18n",
+                _IMPORTERS,
+                "import_json_i18n_async",
+                (
+                    *_PATH,
+                    *_LOCALES,
+                    positional("target_filepath", TEXT_OR_NONE, None),
+                    positional("target_filepaths", ANY, None),
+                    *_TAIL,
+                ),
+            ),
+            ("idml", _IMPORTERS, "import_idml_async", (*_PATH, *_LOCALES, *_TAIL)),
+            (
+                "po",
+                _IMPORTERS,
+                "import_po_async",
+                (
+                    *_PATH,
+                    *_LOCALES,
+                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
+                    *_TAIL,
+                ),
+            ),
+            ("docx", _IMPORTERS, "import_docx_async", _OFFICE),
+            ("pptx", _IMPORTERS, "import_pptx_async", _OFFICE),
+            (
+                "write_jsonl",
+                __name__,
+                "_write_jsonl",
+                (
+                    positional("filepath"),
+                    positional("output"),
+                    positional("context", ANY, None),
+                    *_TAIL,
+                ),
+                _write_jsonl,
+            ),
+            ("to_dict", __name__, "_rows", _api.row_keywords()),
+        ],
+    )
+)

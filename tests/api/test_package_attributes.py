@@ -1,0 +1,150 @@
+import importlib
+import json
+import subprocess
+import sys
+
+import pytest
+
+import pavix
+from pavix import _api
+from pavix._compiled_manifest import EXPECTED_COMPILED_MODULES
+
+LISTED = [
+    "Pavix",
+    "async_",
+    "convert",
+    "database",
+    "export",
+    "parse",
+    "placeholders",
+    "stream",
+    "types",
+    "write",
+]
+
+
+def _child(code):
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    return json.loads(done.stdout)
+
+
+def test_importing_the_package_loads_no_extension_and_no_reader():
+    loaded = _child(
+        "import json, sys, pavix; print(json.dumps(sorted(m for m in sys.modules "
+        "if m.startswith('pavix'))))"
+    )
+    assert loaded == ["pavix", "pavix._api"]
+
+
+def test_the_package_lists_its_public_names_only():
+    assert dir(pavix) == LISTED
+    listed = _api.public_dir()
+    listed.append("io")
+    assert _api.public_dir() == LISTED
+
+
+@pytest.mark.parametrize(
+    ("name", "module", "attribute"),
+    [
+        ("Pavix", "pavix.logic", "Pavix"),
+        ("MatchResult", "pavix.logic", "MatchResult"),
+        ("TieType", "pavix.data.tag_types", "TieType"),
+        ("Data", "pavix.data.structure", "Data"),
+    ],
+)
+def test_names_resolve_to_the_objects_of_their_modules(name, module, attribute):
+    assert getattr(pavix, name) is getattr(importlib.import_module(module), attribute)
+
+
+@pytest.mark.parametrize("name", ["parse", "stream", "io", "quick_parse", "convert", "types"])
+def test_module_names_give_the_modules(name):
+    # Asked of the lookup itself: a submodule already imported is an attribute of the package.
+    assert _api.get_attribute(name) is importlib.import_module("pavix." + name)
+
+
+@pytest.mark.parametrize("name", ["logic", "importers", "nothing_here"])
+def test_other_names_are_an_attribute_error_carrying_just_the_name(name):
+    with pytest.raises(AttributeError) as caught:
+        _api.get_attribute(name)
+    assert caught.value.args == (name,)
+
+
+def test_io_offers_the_two_dump_readers():
+    io = importlib.import_module("pavix.io")
+    assert io.__all__ == ["load_pavix_json", "load_pavix_json_bytes"]
+
+
+def _provided(name):
+    try:
+        return importlib.util.find_spec(name) is not None
+    except ModuleNotFoundError:
+        return False
+
+
+def test_the_manifest_is_sorted_and_every_module_this_package_holds_imports():
+    names = list(EXPECTED_COMPILED_MODULES)
+    assert len(names) == 118 and names == sorted(names)
+    provided = [name for name in names if _provided(name)]
+    for name in provided:
+        try:
+            importlib.import_module(name)
+        except ModuleNotFoundError as error:
+            # Only a listed module that another part of the package has not delivered yet
+            # may be missing underneath.
+            assert error.name in names and not _provided(error.name), error
+    assert {
+        "pavix._api",
+        "pavix._compiled_manifest",
+        "pavix.logic",
+        "pavix.parse",
+        "pavix.parse.async_",
+        "pavix.stream",
+        "pavix.stream.async_",
+        "pavix.quick_parse",
+        "pavix.quick_parse.async_",
+        "pavix.convert",
+        "pavix.io",
+        "pavix.write",
+    } <= set(provided)
+
+
+@pytest.mark.parametrize(
+    ("module", "names"),
+    [
+        (
+            "pavix.parse",
+            "TmxParallelOptions TmxParseMode async_ csv csv_targets docx file files html idml "
+            "json_i18n pavix pavix_json po po_targets pptx tmx tmx_parallel to_dict write xliff "
+            "xlsx xlsx_targets",
+        ),
+        (
+            "pavix.parse.async_",
+            "csv docx file html idml json_i18n pavix pavix_json po pptx tmx to_dict xliff xlsx",
+        ),
+        (
+            "pavix.stream",
+            "PavixJsonContext async_ csv docx file html idml json_i18n pavix pavix_json po pptx "
+            "tmx tmx_parallel to_dict write_jsonl xliff xlsx",
+        ),
+        (
+            "pavix.stream.async_",
+            "csv docx file html idml json_i18n pavix pavix_json po pptx tmx tmx_batches to_dict "
+            "write_jsonl xliff xlsx",
+        ),
+    ],
+)
+def test_public_modules_list_their_names(module, names):
+    loaded = importlib.import_module(module)
+    assert loaded.__all__ == names.split()
+    missing = [name for name in loaded.__all__ if name != "write" and not hasattr(loaded, name)]
+    assert missing == []
+    for name in (
+        "PoImportMode",
+        "DEFAULT_DICT_FIELDS",
+        "DictField",
+        "StringMode",
+        "TagSyntax",
+        "TranslationRow",
+        "UnsupportedTagPolicy",
+    ):
+        assert hasattr(loaded, name) and name not in loaded.__all__

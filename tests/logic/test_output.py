@@ -1,0 +1,220 @@
+"""``Pavix.output`` picks the writer from the lower-cased suffix; ``parse`` and
+``parse_bytes`` build facades from files and byte buffers."""
+
+import json
+import os
+import tempfile
+
+import pytest
+from _public_tables import Recorder, detection_double
+
+from pavix import parse
+from pavix.logic import Pavix
+
+WRITERS = (
+    "csv",
+    "docx",
+    "html",
+    "idml",
+    "json_i18n",
+    "pavix",
+    "po",
+    "pptx",
+    "tmx",
+    "xliff",
+    "xlsx",
+)
+
+
+@pytest.fixture
+def writers(fake_module):
+    recorders = {name: Recorder(result=f"{name} result") for name in WRITERS}
+    fake_module("pavix.parse.write", **recorders)
+    return recorders
+
+
+@pytest.mark.parametrize(
+    ("name", "writer", "extra"),
+    [
+        ("a.pavix", "pavix", {}),
+        ("a.TMX", "tmx", {}),
+        ("a.xlf", "xliff", {}),
+        ("a.xliff", "xliff", {}),
+        ("a.csv", "csv", {}),
+        ("a.xlsx", "xlsx", {}),
+        ("a.html", "html", {"source_html": None}),
+        ("a.htm", "html", {"source_html": None}),
+        ("a.po", "po", {}),
+        ("a.pot", "po", {}),
+        ("a.docx", "docx", {"source_docx": None, "target_locale": None, "options": None}),
+        ("a.pptx", "pptx", {"source_pptx": None, "target_locale": None, "options": None}),
+    ],
+)
+def test_each_suffix_has_its_writer(document, writers, tmp_path, name, writer, extra):
+    assert Pavix(document).output(tmp_path / "new" / name, resolve_placeholders=False) is None
+    [(args, kwargs)] = writers[writer].calls
+    assert args == (document, tmp_path / "new" / name)
+    assert kwargs == {**extra, "resolve_placeholders": False}
+    assert sum(len(recorder.calls) for recorder in writers.values()) == 1
+
+
+@pytest.mark.parametrize("name", ["a.json", "a.JSON", "a.tar.gz", "noext", ".json", "a."])
+def test_other_suffixes_get_the_document_dump(document, writers, tmp_path, name):
+    Pavix(document).output(tmp_path / name)
+    assert json.loads((tmp_path / name).read_text(encoding="utf-8"))["source_locale"] == "en"
+    assert all(not recorder.calls for recorder in writers.values())
+
+
+def test_json_of_a_json_i18n_document_writes_json_i18n(document, writers, tmp_path):
+    document.extensions["input_format"] = "json_i18n"
+    Pavix(document).output(tmp_path / "a.json")
+    assert writers["json_i18n"].calls == [
+        ((document, tmp_path / "a.json"), {"resolve_placeholders": True})
+    ]
+
+
+@pytest.mark.parametrize(
+    ("extensions", "suffix", "keyword", "expected"),
+    [
+        (
+            {"source_file": "page.html", "source_html": "other.html"},
+            "html",
+            "source_html",
+            "page.html",
+        ),
+        ({"source_file": "", "source_html": "other.html"}, "html", "source_html", "other.html"),
+        ({"source_idml": "book.idml"}, "idml", "source_idml", "book.idml"),
+        ({"source_file": "deck.pptx"}, "pptx", "source_pptx", "deck.pptx"),
+        ({"source_docx": "letter.docx"}, "docx", "source_docx", "letter.docx"),
+    ],
+)
+def test_source_files_come_from_the_document_extensions(
+    document, writers, tmp_path, extensions, suffix, keyword, expected
+):
+    document.extensions.update(extensions)
+    Pavix(document).output(tmp_path / f"out.{suffix}")
+    [(_args, kwargs)] = writers[suffix].calls
+    assert kwargs[keyword] == expected
+
+
+def test_idml_without_a_source_fails_before_any_writer(document, writers, tmp_path):
+    document.extensions["source_file"] = ""
+    with pytest.raises(ValueError, match="Original IDML file path not found in document"):
+        Pavix(document).output(tmp_path / "missing" / "out.idml")
+    assert writers["idml"].calls == []
+    assert (tmp_path / "missing").is_dir()
+
+
+def test_an_extension_that_is_no_text_is_refused(document, writers, tmp_path):
+    document.extensions["source_html"] = 3
+    with pytest.raises(TypeError):
+        Pavix(document).output(tmp_path / "out.html")
+
+
+def test_resolve_placeholders_must_be_a_boolean(document, tmp_path):
+    with pytest.raises(TypeError):
+        Pavix(document).output(tmp_path / "a.json", resolve_placeholders=1)
+
+
+def test_parse_goes_through_the_public_parse_function(monkeypatch, document, tmp_path):
+    received = []
+
+    def file(path, **options):
+        received.append((path, options))
+        return document
+
+    monkeypatch.setattr(parse, "file", file)
+
+    class Custom(Pavix):
+        pass
+
+    facade = Custom.parse(tmp_path / "a.po", include_tags=True)
+    assert type(facade) is Custom and facade.document is document
+    [(path, options)] = received
+    assert path == str(tmp_path / "a.po") and options["include_tags"] is True
+    with pytest.raises(TypeError):
+        Pavix.parse("a.po", include_tags=1)
+    assert len(received) == 1
+
+
+@pytest.mark.parametrize(
+    ("detected", "suffix", "reader"),
+    [("po", ".po", "po"), ("xliff", ".xliff", "xliff"), ("json_i18n", ".json", "json_i18n")],
+)
+def test_parse_bytes_reads_the_detected_format_from_a_removed_payload(
+    monkeypatch, fake_module, document, detected, suffix, reader
+):
+    buffers = detection_double(fake_module, detected_bytes=detected)
+    seen = []
+
+    def read(path, **options):
+        seen.append((path, open(path, "rb").read(), options))
+        return document
+
+    monkeypatch.setattr(parse, reader, read)
+    facade = Pavix.parse_bytes(b"payload bytes", runtime_placeholders=False)
+    # The buffer is detected once and its payload read by the detected format's reader.
+    assert facade.document is document and buffers == [b"payload bytes"]
+    [(path, content, options)] = seen
+    assert os.path.basename(path) == "payload" + suffix
+    assert os.path.basename(os.path.dirname(path)).startswith("pavix-parse-bytes-")
+    assert os.path.dirname(os.path.dirname(path)) == tempfile.gettempdir()
+    assert content == b"payload bytes" and options["runtime_placeholders"] is False
+    assert not os.path.exists(os.path.dirname(path))
+
+
+def test_parse_bytes_of_a_real_catalogue_equals_parse(corpus, fake_module):
+    detection_double(fake_module, detected_bytes="po")
+    source = corpus / "po" / "glib20.cs.po"
+    assert Pavix.parse_bytes(source.read_bytes()).document == Pavix.parse(source).document
+
+
+@pytest.mark.parametrize(
+    ("path", "detected", "reader"),
+    [
+        ("po/glib20.ar.po", "po", "import_po"),
+        ("tmx/glib20.pl.tmx", "tmx", "import_tmx"),
+        ("xliff/glib20.pl.xlf", "xliff", "import_xliff"),
+    ],
+)
+def test_parse_and_parse_bytes_read_real_files(corpus, fake_module, path, detected, reader):
+    import pavix.importers
+
+    asked = detection_double(fake_module, detected_bytes=detected)
+    source = corpus / path
+    expected = getattr(pavix.importers, reader)(str(source))
+    assert Pavix.parse(source).document == expected
+    assert asked == [str(source)]
+    assert Pavix.parse_bytes(source.read_bytes()).document == expected
+    assert asked[1:] == [source.read_bytes()]
+
+
+def test_parse_bytes_removes_the_payload_when_reading_fails(monkeypatch, fake_module):
+    detection_double(fake_module, detected_bytes="po")
+    paths = []
+
+    def fail(path, **options):
+        paths.append(path)
+        raise ValueError("broken")
+
+    monkeypatch.setattr(parse, "po", fail)
+    with pytest.raises(ValueError, match="broken"):
+        Pavix.parse_bytes(b"msgid")
+    assert not os.path.exists(os.path.dirname(paths[0]))
+
+
+def test_parse_bytes_refuses_other_values(fake_module):
+    buffers = detection_double(fake_module, detected_bytes="po")
+    with pytest.raises(TypeError):
+        Pavix.parse_bytes("text")
+    assert buffers == []
+
+
+def test_to_json_and_to_jsonl_write_the_same_file(fake_module, tmp_path, corpus):
+    detection_double(fake_module)
+    source = str(corpus / "po" / "glib20.zh_CN.po")
+    first = Pavix.to_jsonl(source, tmp_path / "a.jsonl")
+    content = first.read_bytes()
+    assert Pavix.to_json(source, tmp_path / "a.jsonl") == first
+    assert first.read_bytes() == content
+    assert len(content.splitlines()) == len(parse.po(source, progress=False).data)

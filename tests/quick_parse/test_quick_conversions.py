@@ -1,0 +1,143 @@
+"""The quick conversions forward to the pipeline's conversions and the from-JSON exports;
+their twins run them on worker threads or on the caller's loop."""
+
+import asyncio
+import inspect
+import json
+import threading
+
+import pytest
+from _public_tables import TAIL, Recorder, detection_double
+
+import pavix.importers
+from pavix import convert, quick_parse
+from pavix.quick_parse import async_ as quick_async
+
+LANGUAGES = {"source_language": None, "target_language": None}
+LOCALES = {"source_locale": "", "target_locale": None, "progress": True}
+IMPORTER_ROWS = [
+    ("tmx_to_csv", "convert_tmx_to_csv", LANGUAGES),
+    ("tmx_to_tmx", "convert_tmx_to_tmx", LANGUAGES),
+    ("tmx_to_xliff", "convert_tmx_to_xliff", LANGUAGES),
+    ("csv_to_xliff", "convert_csv_to_xliff", LOCALES),
+    ("xlsx_to_xliff", "convert_xlsx_to_xliff", LOCALES),
+]
+
+
+@pytest.mark.parametrize(("function", "target", "keywords"), IMPORTER_ROWS)
+def test_blocking_conversions_forward_to_the_pipeline(record, function, target, keywords):
+    recorder = record(pavix.importers, target)
+    assert getattr(quick_parse, function)("in", "out") == "result"
+    assert recorder.calls == [(("in", "out"), keywords)]
+    assert list(recorder.calls[0][1]) == list(keywords)
+
+
+@pytest.mark.parametrize(("function", "target", "keywords"), IMPORTER_ROWS)
+def test_twins_run_the_conversion_on_a_worker_thread(monkeypatch, function, target, keywords):
+    threads = []
+
+    def conversion(*args, **kwargs):
+        threads.append(threading.current_thread())
+        return args, kwargs
+
+    monkeypatch.setattr(pavix.importers, target, conversion)
+    operation = getattr(quick_async, function)("in", "out")
+    assert threads == []
+    assert asyncio.run(operation) == (("in", "out"), keywords)
+    assert threads[0] is not threading.main_thread()
+
+
+@pytest.fixture
+def exporters(fake_module):
+    tmx, xliff = Recorder(), Recorder()
+
+    async def xliff_async(*args, **kwargs):
+        xliff.calls.append(("async", args, kwargs))
+
+    fake_module(
+        "pavix.exporters",
+        export_tmx_from_json=tmx,
+        export_xliff_from_json=xliff,
+        export_xliff_from_json_async=xliff_async,
+    )
+    return tmx, xliff
+
+
+def test_json_exports_forward_their_paths_unchanged(exporters, tmp_path):
+    tmx, xliff = exporters
+    quick_parse.tmx_from_json(tmp_path / "a.json", "b.tmx")
+    quick_parse.xliff_from_json("a.json", tmp_path / "b.xlf")
+    asyncio.run(quick_async.tmx_from_json("a.json", "c.tmx"))
+    asyncio.run(quick_async.xliff_from_json("a.json", "c.xlf"))
+    assert tmx.calls == [((tmp_path / "a.json", "b.tmx"), {}), (("a.json", "c.tmx"), {})]
+    assert xliff.calls == [(("a.json", tmp_path / "b.xlf"), {}), ("async", ("a.json", "c.xlf"), {})]
+
+
+def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(fake_module, tmp_path):
+    release = threading.Event()
+    written = tmp_path / "b.tmx"
+
+    def export(source, target):
+        release.wait(timeout=30)
+        written.write_text("done")
+
+    fake_module("pavix.exporters", export_tmx_from_json=export)
+
+    async def cancel():
+        task = asyncio.create_task(quick_async.tmx_from_json("a.json", written))
+        await asyncio.sleep(0)
+        task.cancel()
+        with pytest.raises(asyncio.CancelledError):
+            await task
+        release.set()
+
+    asyncio.run(cancel())
+    assert written.read_text() == "done"
+
+
+@pytest.mark.parametrize(
+    ("call", "message"),
+    [
+        (lambda: quick_parse.tmx_to_csv(b"in", "out"), "str object expected; got bytes"),
+        (lambda: quick_parse.tmx_to_tmx("in", "out", source_language=1), "str or None object"),
+        (lambda: quick_parse.csv_to_xliff("in", "out", source_locale=None), "str object"),
+        (lambda: quick_parse.xlsx_to_xliff("in", "out", progress=1), "bool object"),
+        (lambda: quick_parse.tmx_to_csv("in", "out", "de"), "takes at most 2 positional"),
+        (lambda: quick_parse.tmx_to_json("in", "out", tag_syntax="html"), "TagSyntax object"),
+        (lambda: quick_async.tmx_to_xliff("in", 3), "str object expected; got int"),
+        (lambda: quick_async.tmx_to_json("in", "out", unsupported_tags="drop"), "Policy object"),
+    ],
+)
+def test_wrong_types_are_refused_at_the_call(call, message):
+    with pytest.raises(TypeError, match=message):
+        call()
+
+
+def test_the_modules_list_their_names():
+    names = [
+        "csv_to_xliff",
+        "tmx_from_json",
+        "tmx_to_csv",
+        "tmx_to_json",
+        "tmx_to_tmx",
+        "tmx_to_xliff",
+        "xliff_from_json",
+        "xlsx_to_xliff",
+    ]
+    assert quick_parse.__all__ == ["async_", *names]
+    assert quick_async.__all__ == names == convert.__all__
+    assert all(getattr(convert, name) is getattr(quick_parse, name) for name in names)
+    assert all(inspect.iscoroutinefunction(getattr(quick_async, name)) for name in names)
+    assert quick_parse.async_ is quick_async
+
+
+def test_tmx_to_json_writes_the_units_of_a_real_file(corpus, fake_module, tmp_path):
+    detection_double(fake_module)
+    source = corpus / "tmx" / "glib20.pl.tmx"
+    written = quick_parse.tmx_to_json(source, tmp_path)
+    assert written == tmp_path / "glib20.pl.jsonl"
+    twin = asyncio.run(quick_async.tmx_to_json(source, tmp_path / "twin.jsonl", **TAIL))
+    lines = written.read_text(encoding="utf-8").splitlines()
+    assert lines == twin.read_text(encoding="utf-8").splitlines()
+    assert len(lines) == len(pavix.importers.import_tmx(str(source), progress=False).data)
+    assert set(json.loads(lines[0])) == {"id", "source", "target"}
