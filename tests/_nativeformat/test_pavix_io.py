@@ -169,9 +169,18 @@ PROJECTIONS = [
         id="entry-becomes-the-target",
     ),
     pytest.param(unit("legacy"), "de", "de", True, unit("legacy"), id="legacy-locale-keeps-it"),
-    pytest.param(unit("legacy"), "de", None, True, unit(), id="legacy-dropped-but-kept"),
+    pytest.param(
+        unit("legacy", status=TranslationStatus.TRANSLATED),
+        "de",
+        None,
+        True,
+        unit(status=TranslationStatus.NEW),
+        id="legacy-dropped-but-kept-as-new",
+    ),
     pytest.param(unit("legacy"), "de", None, False, None, id="legacy-dropped-and-skipped"),
-    pytest.param(unit("legacy"), "de", "DE", True, unit(), id="locales-compare-exactly"),
+    pytest.param(
+        unit("legacy"), "de", "DE", True, unit(status=TranslationStatus.NEW), id="locales-compare-exactly"
+    ),
     pytest.param(
         unit(
             meta=Meta(usage_count=3, extensions={"a": "1", "b": "2"}),
