@@ -16,7 +16,7 @@ from contextlib import contextmanager
 from pathlib import Path
 from typing import Any, Protocol
 
-from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_pavix", "export_pavix_async"]
@@ -183,8 +183,11 @@ def _export_pavix(document: Structure, filepath: Any, cancellation: Any) -> None
                 for item in iterator:
                     if type(item) is not tuple or len(item) != 2:
                         _expect(item, (), "tuple[str, pavix.data.structure.Data]")
+                    unit_id, unit = item
+                    _expect(unit_id, str, "str")
+                    _expect(unit, Data, "pavix.data.structure.Data")
                     _raise_if_cancelled(cancellation)
-                    writer.write(*item)
+                    writer.write(unit_id, unit)
                 _raise_if_cancelled(cancellation)
                 writer.close()
                 _raise_if_cancelled(cancellation)
