@@ -582,7 +582,7 @@ def test_methods_forward_keywords(tmp_path):
     writer.close()
     reader = native.PavixReader(path=str(tmp_path / "k.pavix"))
     assert reader.read_target_batch(locale="de", legacy_locale=None, batch_size=1) == [
-        ("u", unit())
+        ("u", unit(status=TranslationStatus.NEW))
     ]
 
 
