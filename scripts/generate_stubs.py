@@ -663,6 +663,10 @@ class Stub:
     def declare(self, name, value, annotations):
         namespace = vars(self.module)
         if isinstance(value, types.ModuleType):
+            # A submodule that the module exports by name is re-exported as one.
+            parent, _, child = value.__name__.rpartition(".")
+            if name in getattr(self.module, "__all__", ()) and parent.startswith("pavix"):
+                self.emit(f"from {parent} import {child} as {name}")
             return
         if is_alias(value) or is_type_variable(value):
             home = self.definitions.get(id(value))

@@ -5,7 +5,6 @@ Every exporter runs its body through ``run_cancellable_body``, which turns a sto
 ``AsyncExportCancelled`` once the body has cleaned up.
 """
 
-from collections.abc import Callable
 from typing import Any
 
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
@@ -13,7 +12,7 @@ from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 __all__ = ["AsyncExportCancelled", "run_cancellable_body"]
 
 
-def run_cancellable_body(body: Callable[..., Any], *arguments: Any, cancellation: object) -> Any:
+def run_cancellable_body(body: Any, *arguments: Any, cancellation: object) -> Any:
     """``body(*arguments, cancellation)``; raises AsyncExportCancelled when the token was set
     by the time the body returned, so a cancelled run never reads as a success."""
     result = body(*arguments, cancellation)
