@@ -207,6 +207,7 @@ class Stub:
         self.name = module.__name__
         self.stubbed = stubbed
         self.imports = {}  # module -> {name: alias}
+        self.submodules = []  # import lines of the submodules the module exports
         self.lines = []
         # Compiled functions, which stubtest cannot inspect, and compiled classes, whose
         # metaclass no stub can name.
@@ -666,7 +667,7 @@ class Stub:
             # A submodule that the module exports by name is re-exported as one.
             parent, _, child = value.__name__.rpartition(".")
             if name in getattr(self.module, "__all__", ()) and parent.startswith("pavix"):
-                self.emit(f"from {parent} import {child} as {name}")
+                self.submodules.append(f"from {parent} import {child} as {name}")
             return
         if is_alias(value) or is_type_variable(value):
             home = self.definitions.get(id(value))
@@ -723,6 +724,7 @@ class Stub:
                     f"{original} as {alias}" if alias != original or reexport else original
                 )
             head.append(f"from {module} import {', '.join(parts)}")
+        head.extend(self.submodules)
         return "\n".join(head + [""] + declared + self.lines) + "\n"
 
 

@@ -179,7 +179,12 @@ PROJECTIONS = [
     ),
     pytest.param(unit("legacy"), "de", None, False, None, id="legacy-dropped-and-skipped"),
     pytest.param(
-        unit("legacy"), "de", "DE", True, unit(status=TranslationStatus.NEW), id="locales-compare-exactly"
+        unit("legacy"),
+        "de",
+        "DE",
+        True,
+        unit(status=TranslationStatus.NEW),
+        id="locales-compare-exactly",
     ),
     pytest.param(
         unit(

@@ -4,6 +4,8 @@ from os import PathLike
 from typing import Any, TypeAlias
 
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.parse.write import async_ as async_
+from pavix.parse.write import regen as regen
 
 __all__ = [
     "async_",
@@ -24,7 +26,6 @@ __all__ = [
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
 _Path: TypeAlias = str | PathLike[str]
-from pavix.parse.write import async_ as async_
 
 def csv(
     document: Structure,
@@ -77,9 +78,6 @@ def pptx(
     options: Any = None,
     resolve_placeholders: bool = True,
 ) -> Any: ...
-
-from pavix.parse.write import regen as regen
-
 def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None: ...
 def xliff(
     document: Structure,
