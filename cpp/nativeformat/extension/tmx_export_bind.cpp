@@ -78,8 +78,8 @@ nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str tar
     head.target_locale = std::string(pavix::py::utf8_view(target_locale.get(), "str or None"));
   }
   head.export_timestamp = text_attribute(document.ptr(), "export_timestamp");
-  head.extensions = nf::extract_extensions(attribute(document.ptr(), "extensions").get(),
-                                           "extensions");
+  head.extensions =
+      nf::extract_extensions(attribute(document.ptr(), "extensions").get(), "extensions");
   const std::string path = pavix::py::utf8_copy(target_path);
   std::optional<pavix::file_output::BufferedFile> file;
   std::optional<xo::TmxDocumentWriter> writer;

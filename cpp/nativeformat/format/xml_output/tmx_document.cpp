@@ -53,7 +53,9 @@ bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-bool is_open(const TagMapEntry& code) { return ends_with(unit::tag_kind_name(code.kind), ".open"); }
+bool is_open(const TagMapEntry& code) {
+  return ends_with(unit::tag_kind_name(code.kind), ".open");
+}
 bool is_close(const TagMapEntry& code) {
   return ends_with(unit::tag_kind_name(code.kind), ".close");
 }
@@ -74,7 +76,8 @@ bool parts_reproduce(std::string_view text, const SegmentParts& parts, const Tag
       continue;
     }
     if (const TagMapEntry* code = lookup(tag_map, part.value)) {
-      if (const std::string* token = find(code->attributes, kPlaceholderToken)) joined.append(*token);
+      if (const std::string* token = find(code->attributes, kPlaceholderToken))
+        joined.append(*token);
     }
   }
   return joined == text;
@@ -298,8 +301,7 @@ std::string tmx_segment(std::string_view text, const SegmentParts& parts, const 
     }
   }
   if (!open.empty()) {
-    throw ValueError("TMX inline pair " + text::quoted_form(open.back().first) +
-                     " is not closed");
+    throw ValueError("TMX inline pair " + text::quoted_form(open.back().first) + " is not closed");
   }
   out.append("</seg>");
   return out;
