@@ -7,6 +7,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
+#include "xml_output/inline_parts.hpp"
 #include "xml_output/xml_text.hpp"
 
 namespace pavix::xml_output {
@@ -20,68 +21,6 @@ using unit::TagMapEntry;
 constexpr std::string_view kPropertyPrefix = "property.";
 constexpr std::string_view kXmlNamespace = "{http://www.w3.org/XML/1998/namespace}";
 constexpr std::string_view kNamespaceMark = "pavix:xml-namespaces\n";
-constexpr std::string_view kPlaceholderToken = "pavix.placeholder.token";
-
-void indent(std::string& out, int level) {
-  out.push_back('\n');
-  out.append(static_cast<std::size_t>(level) * 2, ' ');
-}
-
-// Appends `text` escaped, after checking it for XML 1.0 on behalf of `label`.
-void text_of(std::string& out, std::string_view text, std::string_view label) {
-  check_xml10_chars(text, label);
-  append_escaped_text(out, text);
-}
-
-void attribute(std::string& out, std::string_view name, std::string_view value,
-               std::string_view label) {
-  check_xml10_chars(value, label);
-  out.push_back(' ');
-  out.append(name).append("=\"");
-  append_escaped_attribute(out, value);
-  out.push_back('"');
-}
-
-const std::string* find(const StringPairs& pairs, std::string_view key) {
-  for (const auto& [name, value] : pairs) {
-    if (name == key) return &value;
-  }
-  return nullptr;
-}
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-bool is_open(const TagMapEntry& code) {
-  return ends_with(unit::tag_kind_name(code.kind), ".open");
-}
-bool is_close(const TagMapEntry& code) {
-  return ends_with(unit::tag_kind_name(code.kind), ".close");
-}
-
-const TagMapEntry* lookup(const TagMap& tag_map, std::string_view key) {
-  for (const auto& [name, entry] : tag_map) {
-    if (name == key) return &entry;
-  }
-  return nullptr;
-}
-
-// The parts read as text (the placeholder token of a code in its place) equal `text`.
-bool parts_reproduce(std::string_view text, const SegmentParts& parts, const TagMap& tag_map) {
-  std::string joined;
-  for (const auto& part : parts) {
-    if (!part.code) {
-      joined.append(part.value);
-      continue;
-    }
-    if (const TagMapEntry* code = lookup(tag_map, part.value)) {
-      if (const std::string* token = find(code->attributes, kPlaceholderToken))
-        joined.append(*token);
-    }
-  }
-  return joined == text;
-}
 
 std::string pair_key(const TagMapEntry& code) {
   return code.pair_id && !code.pair_id->empty() ? *code.pair_id : code.id;
@@ -150,14 +89,15 @@ void stored_start(std::string& out, std::string_view name, const TagMapEntry& co
       for (const auto& [prefix, bound_uri] : bound) {
         if (bound_uri != uri) continue;
         written = prefix + ":" + written;
-        if (!find(declared, prefix)) declared.emplace_back(prefix, uri);
+        if (!find_pair(declared, prefix)) declared.emplace_back(prefix, uri);
         break;
       }
     }
     const bool is_i = key == "i" && renumbered_i;
-    attribute(out, written, is_i ? *renumbered_i : value, label);
+    append_checked_attribute(out, written, is_i ? *renumbered_i : value, label);
   }
-  for (const auto& [prefix, uri] : declared) attribute(out, "xmlns:" + prefix, uri, label);
+  for (const auto& [prefix, uri] : declared)
+    append_checked_attribute(out, "xmlns:" + prefix, uri, label);
 }
 
 bool is_nesting(const std::optional<std::string>& name) {
@@ -180,28 +120,28 @@ void code_element(std::string& out, const TagMapEntry& code, const PairNumbers& 
       return;
     }
     out.push_back('>');
-    text_of(out, *code.original_text, label);
+    append_checked_text(out, *code.original_text, label);
     out.append("</").append(*code.original_name).push_back('>');
     return;
   }
   const std::string_view kind = unit::tag_kind_name(code.kind);
-  if (is_open(code)) {
+  if (is_open_code(code)) {
     out.append("<bpt");
-    attribute(out, "i", pair_number(code, numbers), label);
-    attribute(out, "type", kind, label);
+    append_checked_attribute(out, "i", pair_number(code, numbers), label);
+    append_checked_attribute(out, "type", kind, label);
     out.push_back('>');
-    text_of(out, "<pavix id=\"" + pair_key(code) + "\">", label);
+    append_checked_text(out, "<pavix id=\"" + pair_key(code) + "\">", label);
     out.append("</bpt>");
-  } else if (is_close(code)) {
+  } else if (is_close_code(code)) {
     out.append("<ept");
-    attribute(out, "i", pair_number(code, numbers), label);
+    append_checked_attribute(out, "i", pair_number(code, numbers), label);
     out.append(">&lt;/pavix&gt;</ept>");
   } else {
     out.append("<ph");
-    attribute(out, "x", std::to_string(code.order), label);
-    attribute(out, "type", kind, label);
+    append_checked_attribute(out, "x", std::to_string(code.order), label);
+    append_checked_attribute(out, "type", kind, label);
     out.push_back('>');
-    text_of(out, "<pavix id=\"" + code.id + "\"/>", label);
+    append_checked_text(out, "<pavix id=\"" + code.id + "\"/>", label);
     out.append("</ph>");
   }
 }
@@ -229,11 +169,11 @@ CommentSummary comment_summary(const unit::CommentRecords& comments) {
 
 void prop(std::string& out, int level, std::string_view type, std::string_view value,
           std::string_view label) {
-  indent(out, level);
+  append_indent(out, level);
   out.append("<prop");
-  attribute(out, "type", type, label);
+  append_checked_attribute(out, "type", type, label);
   out.push_back('>');
-  text_of(out, value, label);
+  append_checked_text(out, value, label);
   out.append("</prop>");
 }
 
@@ -253,13 +193,13 @@ void context_props(std::string& out, const unit::OptionalBox<unit::AdjacentConte
 
 void tuv(std::string& out, std::string_view locale, std::string_view text,
          const SegmentParts& parts, const TagMap& tag_map, std::string_view label) {
-  indent(out, 3);
+  append_indent(out, 3);
   out.append("<tuv");
-  attribute(out, "xml:lang", locale, label);
+  append_checked_attribute(out, "xml:lang", locale, label);
   out.push_back('>');
-  indent(out, 4);
+  append_indent(out, 4);
   out.append(tmx_segment(text, parts, tag_map, label));
-  indent(out, 3);
+  append_indent(out, 3);
   out.append("</tuv>");
 }
 
@@ -271,8 +211,8 @@ const TagMap kNoCodes;
 std::string tmx_segment(std::string_view text, const SegmentParts& parts, const TagMap& tag_map,
                         std::string_view label) {
   std::string out = "<seg>";
-  if (parts.empty() || !parts_reproduce(text, parts, tag_map)) {
-    text_of(out, text, label);
+  if (parts.empty() || !parts_reproduce_text(text, parts, tag_map)) {
+    append_checked_text(out, text, label);
     out.append("</seg>");
     return out;
   }
@@ -280,16 +220,16 @@ std::string tmx_segment(std::string_view text, const SegmentParts& parts, const 
   std::vector<std::pair<std::string, std::string>> open;  // pair key, element name
   for (const auto& part : parts) {
     if (!part.code) {
-      text_of(out, part.value, label);
+      append_checked_text(out, part.value, label);
       continue;
     }
-    const TagMapEntry* code = lookup(tag_map, part.value);
+    const TagMapEntry* code = find_code(tag_map, part.value);
     if (!code) continue;
-    if (is_nesting(code->original_name) && is_open(*code)) {
+    if (is_nesting(code->original_name) && is_open_code(*code)) {
       stored_start(out, *code->original_name, *code, std::nullopt, label);
       out.push_back('>');
       open.emplace_back(pair_key(*code), *code->original_name);
-    } else if (is_nesting(code->original_name) && is_close(*code)) {
+    } else if (is_nesting(code->original_name) && is_close_code(*code)) {
       const std::string key = pair_key(*code);
       if (open.empty() || open.back().first != key) {
         throw ValueError("TMX inline pair " + text::quoted_form(key) + " is not properly nested");
@@ -311,21 +251,21 @@ TmxDocumentWriter::TmxDocumentWriter(file_output::BufferedFile& file, TmxHead he
     : file_(file), head_(std::move(head)) {
   constexpr std::string_view label = "TMX header";
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\">";
-  indent(out, 1);
+  append_indent(out, 1);
   out.append("<header");
   auto setting = [&](std::string_view name, std::string_view key, std::string_view fallback) {
-    const std::string* value = find(head_.extensions, key);
-    attribute(out, name, value ? std::string_view(*value) : fallback, label);
+    const std::string* value = find_pair(head_.extensions, key);
+    append_checked_attribute(out, name, value ? std::string_view(*value) : fallback, label);
   };
   setting("creationtool", "tool_name", "pavix");
   setting("creationtoolversion", "tool_version", "0.1");
   setting("segtype", "segmentation", "sentence");
   setting("o-tmf", "translation_memory_format", "pavix");
   setting("adminlang", "admin_locale", head_.source_locale);
-  attribute(out, "srclang", head_.source_locale, label);
+  append_checked_attribute(out, "srclang", head_.source_locale, label);
   setting("datatype", "data_type", "text");
   if (!head_.export_timestamp.empty()) {
-    attribute(out, "creationdate", head_.export_timestamp, label);
+    append_checked_attribute(out, "creationdate", head_.export_timestamp, label);
   }
   bool children = false;
   for (const auto& [key, value] : head_.extensions) {
@@ -335,12 +275,12 @@ TmxDocumentWriter::TmxDocumentWriter(file_output::BufferedFile& file, TmxHead he
     prop(out, 2, std::string_view(key).substr(kPropertyPrefix.size()), value, label);
   }
   if (children) {
-    indent(out, 1);
+    append_indent(out, 1);
     out.append("</header>");
   } else {
     out.append("/>");
   }
-  indent(out, 1);
+  append_indent(out, 1);
   out.append("<body>");
   file_.write(out);
 }
@@ -348,22 +288,26 @@ TmxDocumentWriter::TmxDocumentWriter(file_output::BufferedFile& file, TmxHead he
 void TmxDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitRecord& unit) {
   const std::string label = "TMX unit " + text::quoted_form(unit_id);
   std::string out;
-  indent(out, 2);
+  append_indent(out, 2);
   out.append("<tu");
-  if (const std::string* id = find(unit.extensions, "unit_id")) {
-    if (!id->empty()) attribute(out, "tuid", *id, label);
+  if (const std::string* id = find_pair(unit.extensions, "unit_id")) {
+    if (!id->empty()) append_checked_attribute(out, "tuid", *id, label);
   } else {
-    attribute(out, "tuid", unit_id, label);
+    append_checked_attribute(out, "tuid", unit_id, label);
   }
   const unit::MetaRecord& meta = unit.meta;
-  if (meta.created && !meta.created->empty()) attribute(out, "creationdate", *meta.created, label);
-  if (meta.updated && !meta.updated->empty()) attribute(out, "changedate", *meta.updated, label);
+  if (meta.created && !meta.created->empty())
+    append_checked_attribute(out, "creationdate", *meta.created, label);
+  if (meta.updated && !meta.updated->empty())
+    append_checked_attribute(out, "changedate", *meta.updated, label);
   const CommentSummary summary = comment_summary(unit.comments);
-  if (summary.creator_id) attribute(out, "creationid", *summary.creator_id, label);
-  if (const std::string* change = find(meta.extensions, "change_id"); change && !change->empty()) {
-    attribute(out, "changeid", *change, label);
+  if (summary.creator_id) append_checked_attribute(out, "creationid", *summary.creator_id, label);
+  if (const std::string* change = find_pair(meta.extensions, "change_id");
+      change && !change->empty()) {
+    append_checked_attribute(out, "changeid", *change, label);
   }
-  if (meta.usage_count) attribute(out, "usagecount", std::to_string(*meta.usage_count), label);
+  if (meta.usage_count)
+    append_checked_attribute(out, "usagecount", std::to_string(*meta.usage_count), label);
   out.push_back('>');
   if (unit.status) prop(out, 3, "x-status", unit::status_name(*unit.status), label);
   context_props(out, unit.previous_context, "previous", label);
@@ -377,9 +321,9 @@ void TmxDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitRec
   }
   for (const auto& comment : unit.comments) {
     if (comment.context.empty()) continue;
-    indent(out, 3);
+    append_indent(out, 3);
     out.append("<note>");
-    text_of(out, comment.context, label);
+    append_checked_text(out, comment.context, label);
     out.append("</note>");
   }
   const bool tagged = static_cast<bool>(unit.tags);
@@ -395,14 +339,14 @@ void TmxDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitRec
     tuv(out, target.locale, *target.text, target_tagged ? target.tags->parts : kNoParts,
         target_tagged ? target.tags->tag_map : kNoCodes, label);
   }
-  indent(out, 2);
+  append_indent(out, 2);
   out.append("</tu>");
   file_.write(out);
 }
 
 void TmxDocumentWriter::finish() {
   std::string out;
-  indent(out, 1);
+  append_indent(out, 1);
   out.append("</body>\n</tmx>\n");
   file_.write(out);
 }
