@@ -339,3 +339,14 @@ def test_from_json_dump(tmp_path):
     exporter.export_tmx_from_json(source, tmp_path / "out.tmx")
     store = tmxfile((tmp_path / "out.tmx").read_bytes())
     assert [(u.source, u.target) for u in store.units] == [("Hello", "Hallo")]
+
+
+@pytest.mark.parametrize(("flag", "expected"), [(True, "Hello %s"), (False, "Hello {PAVIX_P1}")])
+def test_resolve_placeholders_switch(tmp_path, flag, expected):
+    from pavix import placeholders
+
+    projected = placeholders.project_data(Data("Hello %s", "Hallo %s"))
+    doc = BaseStructure(source_locale="en", target_locale="de", data={"u": projected})
+    exporter.export_tmx(doc, tmp_path / "x.tmx", resolve_placeholders=flag)
+    seg = etree.parse(str(tmp_path / "x.tmx")).find("body/tu/tuv/seg")
+    assert "".join(seg.itertext()) == expected

@@ -393,3 +393,15 @@ def test_from_json_dump(tmp_path):
     assert (tmp_path / "a.xlf").read_bytes() == (tmp_path / "b.xlf").read_bytes()
     store = xlifffile((tmp_path / "a.xlf").read_bytes())
     assert [(u.source, u.target) for u in store.units] == [("Hi", "Hallo")]
+
+
+@pytest.mark.parametrize("target_locale", ["de", None])
+@pytest.mark.parametrize(("flag", "expected"), [(True, "Hello %s"), (False, "Hello {PAVIX_P1}")])
+def test_resolve_placeholders_switch(tmp_path, flag, expected, target_locale):
+    from pavix import placeholders
+
+    projected = placeholders.project_data(Data("Hello %s", "Hallo %s"))
+    doc = BaseStructure(source_locale="en", target_locale=target_locale, data={"u": projected})
+    exporter.export_xliff(doc, tmp_path / "x.xlf", resolve_placeholders=flag)
+    source = files(tmp_path / "x.xlf")[0].find(".//x:source", NS)
+    assert "".join(source.itertext()) == expected

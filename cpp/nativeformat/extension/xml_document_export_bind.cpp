@@ -4,6 +4,7 @@
 // stops the run between units, after the last one or before the commit, and the call
 // returns None with the target untouched; otherwise it returns the number of units written.
 #include <nanobind/nanobind.h>
+#include <nanobind/stl/optional.h>
 
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/quoted_form.hpp"
+#include "placeholder/unit_operations.hpp"
 #include "record_extraction.hpp"
 #include "xml_output/tmx_document.hpp"
 #include "xml_output/xliff_document.hpp"
@@ -48,12 +50,25 @@ bool cancelled(nb::handle cancellation) {
   return flag.ptr() == Py_True;
 }
 
+bool has_inline_codes(const pavix::unit::UnitRecord& record) {
+  if (record.tags) return true;
+  for (const auto& target : record.targets) {
+    if (target.tags) return true;
+  }
+  return false;
+}
+
 // A text holding a lone surrogate cannot be encoded; it is refused as XML-illegal, naming
 // the unit, like any other character XML 1.0 does not allow.
+// `projection`: none writes the unit as it is; true resolves and false literalises the
+// placeholders of a unit that has inline codes, as the export projection does.
 pavix::unit::UnitRecord unit_record(PyObject* data, const std::string& unit_id,
-                                    std::string_view format) {
+                                    std::string_view format, std::optional<bool> projection) {
   try {
-    return nf::extract_data_record(data);
+    pavix::unit::UnitRecord record = nf::extract_data_record(data);
+    if (!projection || !has_inline_codes(record)) return record;
+    return *projection ? pavix::placeholder::resolve_data_record(std::move(record))
+                       : pavix::placeholder::literalize_data_record(std::move(record));
   } catch (nb::python_error& error) {
     if (!error.matches(PyExc_UnicodeEncodeError)) throw;
     throw pavix::ValueError(std::string(format) + " unit " + pavix::text::quoted_form(unit_id) +
@@ -93,7 +108,7 @@ void write_step(Call&& call) {
 }
 
 nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str target_path,
-                              nb::handle cancellation) {
+                              nb::handle cancellation, std::optional<bool> projection) {
   xo::TmxHead head;
   head.source_locale = text_attribute(document.ptr(), "source_locale");
   head.target_locale = optional_text_attribute(document.ptr(), "target_locale");
@@ -111,7 +126,8 @@ nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str tar
   Ref item;
   std::string unit_id;
   while (next_pair(items.ptr(), item, unit_id)) {
-    pavix::unit::UnitRecord unit = unit_record(PyTuple_GET_ITEM(item.get(), 1), unit_id, "TMX");
+    pavix::unit::UnitRecord unit =
+        unit_record(PyTuple_GET_ITEM(item.get(), 1), unit_id, "TMX", projection);
     if (cancelled(cancellation)) return nb::none();
     write_step([&] { writer->write_unit(unit_id, unit); });
     ++count;
@@ -141,7 +157,7 @@ std::string data_type_of(const pavix::unit::UnitRecord& unit) {
 // `documents`: a list of (document, iterator of its units) pairs, written in order, each as
 // one `file` element, or one per run of units of equal resource when grouping.
 nb::object write_xliff_documents(nb::list documents, nb::str target_path, bool group_by_resource,
-                                 nb::handle cancellation) {
+                                 nb::handle cancellation, std::optional<bool> projection) {
   if (cancelled(cancellation)) return nb::none();
   const std::string path = pavix::py::utf8_copy(target_path);
   std::optional<pavix::file_output::BufferedFile> file;
@@ -164,7 +180,8 @@ nb::object write_xliff_documents(nb::list documents, nb::str target_path, bool g
     bool open = false;
     std::string resource;
     while (next_pair(items, item, unit_id)) {
-      pavix::unit::UnitRecord unit = unit_record(PyTuple_GET_ITEM(item.get(), 1), unit_id, "XLIFF");
+      pavix::unit::UnitRecord unit =
+          unit_record(PyTuple_GET_ITEM(item.get(), 1), unit_id, "XLIFF", projection);
       if (cancelled(cancellation)) return nb::none();
       const std::string key = group_by_resource ? resource_of(unit) : std::string("pavix");
       if (open && key != resource) {
@@ -198,7 +215,9 @@ nb::object write_xliff_documents(nb::list documents, nb::str target_path, bool g
 
 PAVIX_BINDINGS(xml_document_export) {
   m.def("write_tmx_document", &write_tmx_document, nb::arg("document"), nb::arg("items"),
-        nb::arg("target_path"), nb::arg("cancellation").none());
+        nb::arg("target_path"), nb::arg("cancellation").none(),
+        nb::arg("resolve_placeholders").none() = nb::none());
   m.def("write_xliff_documents", &write_xliff_documents, nb::arg("documents"),
-        nb::arg("target_path"), nb::arg("group_by_resource"), nb::arg("cancellation").none());
+        nb::arg("target_path"), nb::arg("group_by_resource"), nb::arg("cancellation").none(),
+        nb::arg("resolve_placeholders").none() = nb::none());
 }

@@ -35,9 +35,13 @@ def _close_iterator(items: object) -> None:
         close()
 
 
-def _export_tmx(document: Structure, filepath: Any, cancellation: Any) -> None:
-    """Writes the document's units as they are; a cancelled run returns with the target
-    untouched (callers report the cancellation through the shared helper)."""
+def _export_tmx(
+    document: Structure, filepath: Any, cancellation: Any, _projection: bool | None = None
+) -> None:
+    """Writes the document's units as they are, or, with ``_projection`` true or false,
+    resolved or literalized one by one on the way as the export projection does; a
+    cancelled run returns with the target untouched (callers report the cancellation
+    through the shared helper)."""
     from pavix._nativeformat import write_tmx_document
 
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
@@ -45,7 +49,8 @@ def _export_tmx(document: Structure, filepath: Any, cancellation: Any) -> None:
     items = iter(_iter_items(document))
     try:
         path.parent.mkdir(parents=True, exist_ok=True)
-        if write_tmx_document(document, items, os.fspath(path), cancellation) is None:
+        written = write_tmx_document(document, items, os.fspath(path), cancellation, _projection)
+        if written is None:
             raise AsyncExportCancelled
     except AsyncExportCancelled:
         pass
@@ -56,10 +61,8 @@ def _export_tmx(document: Structure, filepath: Any, cancellation: Any) -> None:
 def _prepared_export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix.export_projection import prepare_export_document
-
-    prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
-    _export_tmx(prepared, filepath, cancellation)
+    # The native writer applies the export projection to each unit as it takes it.
+    _export_tmx(document, filepath, cancellation, resolve_placeholders)
 
 
 def _check(document: object, resolve_placeholders: object) -> None:

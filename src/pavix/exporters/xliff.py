@@ -49,7 +49,13 @@ def _close_iterator(items: object) -> None:
         close()
 
 
-def _write(documents: list[Structure], filepath: Any, group_by_resource: bool, cancellation: Any):
+def _write(
+    documents: list[Structure],
+    filepath: Any,
+    group_by_resource: bool,
+    cancellation: Any,
+    projection: bool | None = None,
+):
     """Writes the documents into one file; a cancelled run ends quietly, target untouched."""
     from pavix._nativeformat import write_xliff_documents
 
@@ -59,7 +65,9 @@ def _write(documents: list[Structure], filepath: Any, group_by_resource: bool, c
         for document in documents:
             entries.append((document, iter(_iter_items(document))))
         path.parent.mkdir(parents=True, exist_ok=True)
-        written = write_xliff_documents(entries, os.fspath(path), group_by_resource, cancellation)
+        written = write_xliff_documents(
+            entries, os.fspath(path), group_by_resource, cancellation, projection
+        )
         if written is None:
             raise AsyncExportCancelled
     except AsyncExportCancelled:
@@ -128,6 +136,10 @@ def _prepared(document: Structure, resolve_placeholders: bool) -> StreamingStruc
 
 
 def _body(document, filepath, group_by_resource, resolve_placeholders, cancellation) -> None:
+    if document.target_locale is not None:
+        # One file: the native writer applies the export projection to each unit it takes.
+        _write([document], filepath, group_by_resource, cancellation, resolve_placeholders)
+        return
     _export_xliff(
         _prepared(document, resolve_placeholders), filepath, group_by_resource, cancellation
     )
