@@ -9,8 +9,9 @@ Rows:
 
 pavix is timed from the document to the finished file (export projection, writing, the
 atomic output's fsync and rename included): `pavix.exporters.export_tmx` and `export_xliff`
-called the way a user calls them. translate-toolkit's stores and the lxml trees are built
-before the clock starts, so their columns time serialisation and the file write only. The
+called the way a user calls them. translate-toolkit is timed the same way, from the units
+to its file: building its store from the units and serialising it. The lxml trees are built
+before the clock starts, so that column is the C serialiser alone (the floor). The
 row "sync" gives what the fsync of a file of the pavix output's size costs on this disk, so
 the ratio can be read with and without it. Best of three rounds, the collector paused.
 """
@@ -97,9 +98,9 @@ def ttk_xliff_store(document):
     store = ttk_xliff.xlifffile(
         sourcelanguage=document.source_locale, targetlanguage=document.target_locale
     )
-    for unit_id, unit in document.data.items():
+    for number, unit in enumerate(document.data.values()):
         added = store.addsourceunit(unit.source)
-        added.setid(unit_id)
+        added.setid(f"u{number}")
         added.target = unit.target or ""
         for comment in unit.comments:
             added.addnote(comment.context)
@@ -160,10 +161,14 @@ def row(label, documents, folder):
             for document in documents:
                 export(document, target)
 
-        stores = [store_of(d) for d in documents]
         trees = [tree_of(d) for d in documents]
         pavix = best_of(pavix_side)
-        ttk = best_of(lambda stores=stores: [bytes(s) for s in stores] and None)
+        ttk = best_of(
+            lambda store_of=store_of: (
+                [write_bytes(out / "ttk.out", bytes(store_of(d)), False) for d in documents]
+                and None
+            )
+        )
         lx = best_of(
             lambda trees=trees: (
                 [

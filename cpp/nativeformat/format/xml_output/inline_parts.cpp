@@ -1,5 +1,6 @@
 #include "xml_output/inline_parts.hpp"
 
+#include "pavix/text/quoted_form.hpp"
 #include "unit/tag_kind.hpp"
 #include "xml_output/xml_text.hpp"
 
@@ -12,19 +13,25 @@ bool ends_with(std::string_view text, std::string_view tail) {
 
 }  // namespace
 
+std::string Label::text() const {
+  std::string shown(what);
+  if (unit_id) shown.append(" unit ").append(text::quoted_form(*unit_id));
+  return shown;
+}
+
 void append_indent(std::string& out, int level) {
   out.push_back('\n');
   out.append(static_cast<std::size_t>(level) * 2, ' ');
 }
 
-void append_checked_text(std::string& out, std::string_view text, std::string_view label) {
-  check_xml10_chars(text, label);
+void append_checked_text(std::string& out, std::string_view text, const Label& label) {
+  if (!is_xml10_text(text)) check_xml10_chars(text, label.text());
   append_escaped_text(out, text);
 }
 
 void append_checked_attribute(std::string& out, std::string_view name, std::string_view value,
-                              std::string_view label) {
-  check_xml10_chars(value, label);
+                              const Label& label) {
+  if (!is_xml10_text(value)) check_xml10_chars(value, label.text());
   out.push_back(' ');
   out.append(name).append("=\"");
   append_escaped_attribute(out, value);

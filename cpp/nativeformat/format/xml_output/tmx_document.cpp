@@ -72,8 +72,8 @@ StringPairs namespace_block(std::string_view data) {
 // The start of an element with the code's stored attributes; names qualified with a
 // namespace get the prefix the reader recorded, declared on the element.
 void stored_start(std::string& out, std::string_view name, const TagMapEntry& code,
-                  const std::optional<std::string>& renumbered_i, std::string_view label) {
-  check_xml10_chars(name, label);
+                  const std::optional<std::string>& renumbered_i, const Label& label) {
+  if (!is_xml10_text(name)) check_xml10_chars(name, label.text());
   out.push_back('<');
   out.append(name);
   const StringPairs bound = namespace_block(code.attribute_data);
@@ -110,7 +110,7 @@ bool is_stored(const std::optional<std::string>& name) {
 }
 
 void code_element(std::string& out, const TagMapEntry& code, const PairNumbers& numbers,
-                  std::string_view label) {
+                  const Label& label) {
   if (is_stored(code.original_name)) {
     std::optional<std::string> renumbered;
     if (code.pair_id) renumbered = pair_number(code, numbers);
@@ -168,7 +168,7 @@ CommentSummary comment_summary(const unit::CommentRecords& comments) {
 }
 
 void prop(std::string& out, int level, std::string_view type, std::string_view value,
-          std::string_view label) {
+          const Label& label) {
   append_indent(out, level);
   out.append("<prop");
   append_checked_attribute(out, "type", type, label);
@@ -178,12 +178,12 @@ void prop(std::string& out, int level, std::string_view type, std::string_view v
 }
 
 void prop_if_present(std::string& out, std::string_view type,
-                     const std::optional<std::string>& value, std::string_view label) {
+                     const std::optional<std::string>& value, const Label& label) {
   if (value && !value->empty()) prop(out, 3, type, *value, label);
 }
 
 void context_props(std::string& out, const unit::OptionalBox<unit::AdjacentContextRecord>& context,
-                   std::string_view side, std::string_view label) {
+                   std::string_view side, const Label& label) {
   if (!context) return;
   const std::string head = "x-" + std::string(side) + "-";
   prop_if_present(out, head + "id", context->unit_id, label);
@@ -192,7 +192,7 @@ void context_props(std::string& out, const unit::OptionalBox<unit::AdjacentConte
 }
 
 void tuv(std::string& out, std::string_view locale, std::string_view text,
-         const SegmentParts& parts, const TagMap& tag_map, std::string_view label) {
+         const SegmentParts& parts, const TagMap& tag_map, const Label& label) {
   append_indent(out, 3);
   out.append("<tuv");
   append_checked_attribute(out, "xml:lang", locale, label);
@@ -209,7 +209,7 @@ const TagMap kNoCodes;
 }  // namespace
 
 std::string tmx_segment(std::string_view text, const SegmentParts& parts, const TagMap& tag_map,
-                        std::string_view label) {
+                        const Label& label) {
   std::string out = "<seg>";
   if (parts.empty() || !parts_reproduce_text(text, parts, tag_map)) {
     append_checked_text(out, text, label);
@@ -249,7 +249,7 @@ std::string tmx_segment(std::string_view text, const SegmentParts& parts, const 
 
 TmxDocumentWriter::TmxDocumentWriter(file_output::BufferedFile& file, TmxHead head)
     : file_(file), head_(std::move(head)) {
-  constexpr std::string_view label = "TMX header";
+  const Label label{"TMX header", std::nullopt};
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\">";
   append_indent(out, 1);
   out.append("<header");
@@ -286,7 +286,7 @@ TmxDocumentWriter::TmxDocumentWriter(file_output::BufferedFile& file, TmxHead he
 }
 
 void TmxDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitRecord& unit) {
-  const std::string label = "TMX unit " + text::quoted_form(unit_id);
+  const Label label{"TMX", unit_id};
   std::string out;
   append_indent(out, 2);
   out.append("<tu");

@@ -14,6 +14,7 @@
 
 #include "file_output/buffered_file.hpp"
 #include "unit/unit_record.hpp"
+#include "xml_output/inline_parts.hpp"
 
 namespace pavix::xml_output {
 
@@ -44,6 +45,6 @@ class TmxDocumentWriter {
 // The `seg` element of one text: its inline codes when the parts reproduce the text, else
 // the plain text. `label` names the unit in errors.
 std::string tmx_segment(std::string_view text, const unit::SegmentParts& parts,
-                        const unit::TagMap& tag_map, std::string_view label);
+                        const unit::TagMap& tag_map, const Label& label);
 
 }  // namespace pavix::xml_output

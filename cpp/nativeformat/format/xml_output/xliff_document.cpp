@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "pavix/text/quoted_form.hpp"
 #include "xml_output/inline_parts.hpp"
 #include "xml_output/xml_text.hpp"
 
@@ -33,7 +32,7 @@ std::optional<std::string_view> state_of(const std::optional<unit::NativeStatus>
   return std::nullopt;
 }
 
-void code_element(std::string& out, const unit::TagMapEntry& code, std::string_view label) {
+void code_element(std::string& out, const unit::TagMapEntry& code, const Label& label) {
   const std::string_view name = is_open_code(code) ? "bx" : is_close_code(code) ? "ex" : "x";
   out.push_back('<');
   out.append(name);
@@ -44,7 +43,7 @@ void code_element(std::string& out, const unit::TagMapEntry& code, std::string_v
 
 void segment(std::string& out, std::string_view name, std::string_view text,
              const SegmentParts& parts, const TagMap& tag_map,
-             std::optional<std::string_view> state, std::string_view label) {
+             std::optional<std::string_view> state, const Label& label) {
   append_indent(out, 4);
   out.push_back('<');
   out.append(name);
@@ -75,7 +74,7 @@ XliffDocumentWriter::XliffDocumentWriter(file_output::BufferedFile& file) : file
 void XliffDocumentWriter::start_file(std::string_view original, std::string_view data_type,
                                      std::string_view source_locale,
                                      const std::optional<std::string>& target_locale) {
-  constexpr std::string_view label = "XLIFF file";
+  const Label label{"XLIFF file", std::nullopt};
   std::string out;
   append_indent(out, 1);
   out.append("<file");
@@ -93,7 +92,7 @@ void XliffDocumentWriter::start_file(std::string_view original, std::string_view
 
 void XliffDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitRecord& unit,
                                      const std::optional<std::string>& target_locale) {
-  const std::string label = "XLIFF unit " + text::quoted_form(unit_id);
+  const Label label{"XLIFF", unit_id};
   std::string out;
   append_indent(out, 3);
   out.append("<trans-unit");
