@@ -70,12 +70,6 @@ CLASS_MACHINERY = {
 }
 
 
-def declares_signature(value):
-    """A compiled callable that describes its parameters itself (``__signature__``), as the
-    forwarders of the public modules do."""
-    return callable(value) and hasattr(type(value), "__signature__")
-
-
 def module_names():
     names = []
     for path in sorted(PACKAGE.rglob("*.py")):
@@ -213,6 +207,7 @@ class Stub:
         self.name = module.__name__
         self.stubbed = stubbed
         self.imports = {}  # module -> {name: alias}
+        self.submodules = []  # import lines of the submodules the module exports
         self.lines = []
         # Compiled functions, which stubtest cannot inspect, and compiled classes, whose
         # metaclass no stub can name.
@@ -669,9 +664,10 @@ class Stub:
     def declare(self, name, value, annotations):
         namespace = vars(self.module)
         if isinstance(value, types.ModuleType):
-            if value.__name__ == f"{self.name}.{name}":
-                # A submodule the package exports by name, imported at the top of the stub.
-                self.submodules = [*getattr(self, "submodules", []), name]
+            # A submodule that the module exports by name is re-exported as one.
+            parent, _, child = value.__name__.rpartition(".")
+            if name in getattr(self.module, "__all__", ()) and parent.startswith("pavix"):
+                self.submodules.append(f"from {parent} import {child} as {name}")
             return
         if is_alias(value) or is_type_variable(value):
             home = self.definitions.get(id(value))
@@ -698,9 +694,7 @@ class Stub:
             self.record_class(value, name)
         elif isinstance(value, type):
             self.plain_class(value, name)
-        elif inspect.isfunction(value) or declares_signature(value):
-            if declares_signature(value):  # stubtest takes only true functions for functions
-                self.compiled.append(f"{self.name}.{name}")
+        elif inspect.isfunction(value):
             self.emit(self.signature(value, name, namespace))
         elif is_alias(value):  # an alias no module defines by assignment: spelt out
             self.emit(f"{name}: {self.need('typing', 'TypeAlias')} = {self.spelt(value)}")
@@ -730,9 +724,7 @@ class Stub:
                     f"{original} as {alias}" if alias != original or reexport else original
                 )
             head.append(f"from {module} import {', '.join(parts)}")
-        head.extend(
-            f"from {self.name} import {name} as {name}" for name in getattr(self, "submodules", [])
-        )
+        head.extend(self.submodules)
         return "\n".join(head + [""] + declared + self.lines) + "\n"
 
 

@@ -23,6 +23,12 @@ PUBLIC = {
     ),
     "export_base_interchange": "(document, target_path, output_format)",
     "export_stream_interchange": "(document, target_path, output_format)",
+    "write_tmx_document": (
+        "(document, items, target_path, cancellation, resolve_placeholders=None)"
+    ),
+    "write_xliff_documents": (
+        "(documents, target_path, group_by_resource, cancellation, resolve_placeholders=None)"
+    ),
     "PavixReader": "(path)",
     "PavixWriter": (
         "(path, source_locale, target_locale, target_locales, format_version, export_origin, "

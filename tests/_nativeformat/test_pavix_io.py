@@ -169,9 +169,23 @@ PROJECTIONS = [
         id="entry-becomes-the-target",
     ),
     pytest.param(unit("legacy"), "de", "de", True, unit("legacy"), id="legacy-locale-keeps-it"),
-    pytest.param(unit("legacy"), "de", None, True, unit(), id="legacy-dropped-but-kept"),
+    pytest.param(
+        unit("legacy", status=TranslationStatus.TRANSLATED),
+        "de",
+        None,
+        True,
+        unit(status=TranslationStatus.NEW),
+        id="legacy-dropped-but-kept-as-new",
+    ),
     pytest.param(unit("legacy"), "de", None, False, None, id="legacy-dropped-and-skipped"),
-    pytest.param(unit("legacy"), "de", "DE", True, unit(), id="locales-compare-exactly"),
+    pytest.param(
+        unit("legacy"),
+        "de",
+        "DE",
+        True,
+        unit(status=TranslationStatus.NEW),
+        id="locales-compare-exactly",
+    ),
     pytest.param(
         unit(
             meta=Meta(usage_count=3, extensions={"a": "1", "b": "2"}),
@@ -573,7 +587,7 @@ def test_methods_forward_keywords(tmp_path):
     writer.close()
     reader = native.PavixReader(path=str(tmp_path / "k.pavix"))
     assert reader.read_target_batch(locale="de", legacy_locale=None, batch_size=1) == [
-        ("u", unit())
+        ("u", unit(status=TranslationStatus.NEW))
     ]
 
 

@@ -39,6 +39,12 @@ constexpr std::array kPublicNames = {
         "target_language=None, mode=\"full\", copy_if_same=False"),
     PublicName PAVIX_SIGNATURE(export_base_interchange, "document, target_path, output_format"),
     PublicName PAVIX_SIGNATURE(export_stream_interchange, "document, target_path, output_format"),
+    PublicName PAVIX_SIGNATURE(
+        write_tmx_document,
+        "document, items, target_path, cancellation, resolve_placeholders=None"),
+    PublicName PAVIX_SIGNATURE(
+        write_xliff_documents,
+        "documents, target_path, group_by_resource, cancellation, resolve_placeholders=None"),
     PublicName PAVIX_SIGNATURE(PavixReader, "path"),
     PublicName PAVIX_SIGNATURE(
         PavixWriter,

@@ -67,6 +67,11 @@ _CHECKS = {
 }
 _PASSED_BY_POSITION = frozenset(
     {
+        "document",
+        "documents",
+        "source_json",
+        "target_tmx",
+        "target_xliff",
         "filepath",
         "source_docx",
         "source_pptx",
@@ -77,6 +82,23 @@ _PASSED_BY_POSITION = frozenset(
         "output_path",
     }
 )
+
+
+def _document(value):
+    base, streaming = _document_classes()
+    if type(value) is not base and type(value) is not streaming:
+        _expect(value, (), _DOCUMENT_TYPES)
+
+
+_CHECKS["document"] = _document
+_CHECKS["documents"] = _rule(dict, "dict")
+
+
+def checked_call(arguments):
+    """The positional and keyword arguments to pass on, from a facade's ``locals()``:
+    the document, paths, sources and ``nested`` by position, the rest by keyword, each
+    checked by its name first."""
+    return _checked_call(arguments)
 
 
 def _checked_call(arguments):

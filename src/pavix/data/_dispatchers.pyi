@@ -7,3 +7,5 @@ from pavix.data.structure import ExportProxy as ExportProxy
 from pavix.data.structure import RegenProxy as RegenProxy
 
 _Path: TypeAlias = str | PathLike[str]
+
+def checked_call(arguments): ...

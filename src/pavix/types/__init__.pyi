@@ -24,6 +24,7 @@ from pavix.data.structure import TextPart as TextPart
 from pavix.data.structure import TranslationStatus as TranslationStatus
 from pavix.data.tag_types import TieData as TieData
 from pavix.data.tag_types import TieType as TieType
+from pavix.data.targets import StreamingTargetSplit as StreamingTargetSplit
 from pavix.placeholders import CanonicalPlaceholderText as CanonicalPlaceholderText
 from pavix.placeholders import PlaceholderOccurrence as PlaceholderOccurrence
 from pavix.placeholders import PlaceholderProjection as PlaceholderProjection
@@ -98,7 +99,5 @@ __all__ = [
     "render_segment",
     "segment_from_legacy",
 ]
-
-StreamingTargetSplit: Any
 
 def __getattr__(name: str) -> Any: ...

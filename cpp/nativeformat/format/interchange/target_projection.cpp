@@ -41,7 +41,9 @@ bool project_onto_locale(UnitRecord& unit, const ProjectionOptions& options) {
     if (unit.target && options.legacy_locale && *options.legacy_locale == options.locale) {
       return true;
     }
+    // A copy left with no target is new: the unit's status described the target it lost.
     unit.target.reset();
+    unit.status = NativeStatus::New;
     empty_target_half(unit);
     return options.include_missing;
   }

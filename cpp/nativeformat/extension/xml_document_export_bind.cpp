@@ -1,0 +1,223 @@
+// write_tmx_document and write_xliff_documents: the bodies of the package's TMX and XLIFF
+// exports. Units come from iterators of (unit id, Data) pairs and are written one at a time;
+// the file replaces its target only when every unit was written. A set cancellation event
+// stops the run between units, after the last one or before the commit, and the call
+// returns None with the target untouched; otherwise it returns the number of units written.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/optional.h>
+
+#include <optional>
+#include <string>
+
+#include "export_failure.hpp"
+#include "file_output/buffered_file.hpp"
+#include "file_output/output_failure.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
+#include "pavix/text/quoted_form.hpp"
+#include "placeholder/unit_operations.hpp"
+#include "record_extraction.hpp"
+#include "xml_output/tmx_document.hpp"
+#include "xml_output/xliff_document.hpp"
+
+namespace nb = nanobind;
+
+namespace {
+
+namespace nf = pavix::nativeformat;
+namespace xo = pavix::xml_output;
+using pavix::py::Ref;
+
+Ref attribute(PyObject* object, const char* name) {
+  Ref value(PyObject_GetAttrString(object, name));
+  if (!value) throw nb::python_error();
+  return value;
+}
+
+std::string text_attribute(PyObject* object, const char* name) {
+  return std::string(pavix::py::utf8_view(attribute(object, name).get(), "str"));
+}
+
+bool cancelled(nb::handle cancellation) {
+  if (cancellation.is_none()) return false;
+  nb::object flag = cancellation.attr("is_set")();
+  if (!PyBool_Check(flag.ptr())) {
+    throw pavix::TypeError("bool object expected; got " +
+                           std::string(Py_TYPE(flag.ptr())->tp_name));
+  }
+  return flag.ptr() == Py_True;
+}
+
+bool has_inline_codes(const pavix::unit::UnitRecord& record) {
+  if (record.tags) return true;
+  for (const auto& target : record.targets) {
+    if (target.tags) return true;
+  }
+  return false;
+}
+
+// A text holding a lone surrogate cannot be encoded; it is refused as XML-illegal, naming
+// the unit, like any other character XML 1.0 does not allow.
+// `projection`: none writes the unit as it is; true resolves and false literalises the
+// placeholders of a unit that has inline codes, as the export projection does.
+pavix::unit::UnitRecord unit_record(PyObject* data, const std::string& unit_id,
+                                    std::string_view format, std::optional<bool> projection) {
+  try {
+    pavix::unit::UnitRecord record = nf::extract_data_record(data);
+    if (!projection || !has_inline_codes(record)) return record;
+    return *projection ? pavix::placeholder::resolve_data_record(std::move(record))
+                       : pavix::placeholder::literalize_data_record(std::move(record));
+  } catch (nb::python_error& error) {
+    if (!error.matches(PyExc_UnicodeEncodeError)) throw;
+    throw pavix::ValueError(std::string(format) + " unit " + pavix::text::quoted_form(unit_id) +
+                            " contains a lone surrogate, which is not permitted in XML 1.0");
+  }
+}
+
+// The next (unit id, Data) pair of `items`, or false at the end.
+bool next_pair(PyObject* items, Ref& item, std::string& unit_id) {
+  item = Ref(PyIter_Next(items));
+  if (!item) {
+    if (PyErr_Occurred()) throw nb::python_error();
+    return false;
+  }
+  if (!PyTuple_Check(item.get()) || PyTuple_GET_SIZE(item.get()) != 2) {
+    throw pavix::TypeError("tuple[str, pavix.data.structure.Data] object expected; got " +
+                           std::string(Py_TYPE(item.get())->tp_name));
+  }
+  unit_id = std::string(pavix::py::utf8_view(PyTuple_GET_ITEM(item.get(), 0), "str"));
+  return true;
+}
+
+std::optional<std::string> optional_text_attribute(PyObject* object, const char* name) {
+  Ref value = attribute(object, name);
+  if (value.get() == Py_None) return std::nullopt;
+  return std::string(pavix::py::utf8_view(value.get(), "str or None"));
+}
+
+template <class Call>
+void write_step(Call&& call) {
+  try {
+    call();
+  } catch (const pavix::file_output::OutputFailure& failure) {
+    PyErr_SetString(PyExc_OSError, failure.text.c_str());
+    throw nb::python_error();
+  }
+}
+
+nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str target_path,
+                              nb::handle cancellation, std::optional<bool> projection) {
+  xo::TmxHead head;
+  head.source_locale = text_attribute(document.ptr(), "source_locale");
+  head.target_locale = optional_text_attribute(document.ptr(), "target_locale");
+  head.export_timestamp = text_attribute(document.ptr(), "export_timestamp");
+  head.extensions =
+      nf::extract_extensions(attribute(document.ptr(), "extensions").get(), "extensions");
+  const std::string path = pavix::py::utf8_copy(target_path);
+  std::optional<pavix::file_output::BufferedFile> file;
+  std::optional<xo::TmxDocumentWriter> writer;
+  write_step([&] {
+    file.emplace(path);
+    writer.emplace(*file, std::move(head));
+  });
+  std::uint64_t count = 0;
+  Ref item;
+  std::string unit_id;
+  while (next_pair(items.ptr(), item, unit_id)) {
+    pavix::unit::UnitRecord unit =
+        unit_record(PyTuple_GET_ITEM(item.get(), 1), unit_id, "TMX", projection);
+    if (cancelled(cancellation)) return nb::none();
+    write_step([&] { writer->write_unit(unit_id, unit); });
+    ++count;
+  }
+  if (cancelled(cancellation)) return nb::none();
+  write_step([&] { writer->finish(); });
+  if (cancelled(cancellation)) return nb::none();
+  nf::run_export_released([&] { file->commit(); });
+  return nb::int_(count);
+}
+
+// The resource of a unit for grouping: its "resource" extension, else "pavix".
+std::string resource_of(const pavix::unit::UnitRecord& unit) {
+  for (const auto& [key, value] : unit.extensions) {
+    if (key == "resource") return value;
+  }
+  return "pavix";
+}
+
+std::string data_type_of(const pavix::unit::UnitRecord& unit) {
+  for (const auto& [key, value] : unit.extensions) {
+    if (key == "data_type") return value;
+  }
+  return "plaintext";
+}
+
+// `documents`: a list of (document, iterator of its units) pairs, written in order, each as
+// one `file` element, or one per run of units of equal resource when grouping.
+nb::object write_xliff_documents(nb::list documents, nb::str target_path, bool group_by_resource,
+                                 nb::handle cancellation, std::optional<bool> projection) {
+  if (cancelled(cancellation)) return nb::none();
+  const std::string path = pavix::py::utf8_copy(target_path);
+  std::optional<pavix::file_output::BufferedFile> file;
+  std::optional<xo::XliffDocumentWriter> writer;
+  write_step([&] {
+    file.emplace(path);
+    writer.emplace(*file);
+  });
+  std::uint64_t count = 0;
+  for (nb::handle entry : documents) {
+    if (cancelled(cancellation)) return nb::none();
+    PyObject* document = PyTuple_GetItem(entry.ptr(), 0);
+    PyObject* items = PyTuple_GetItem(entry.ptr(), 1);
+    if (!document || !items) throw nb::python_error();
+    const std::string source_locale = text_attribute(document, "source_locale");
+    const std::optional<std::string> target_locale =
+        optional_text_attribute(document, "target_locale");
+    Ref item;
+    std::string unit_id;
+    bool open = false;
+    std::string resource;
+    while (next_pair(items, item, unit_id)) {
+      pavix::unit::UnitRecord unit =
+          unit_record(PyTuple_GET_ITEM(item.get(), 1), unit_id, "XLIFF", projection);
+      if (cancelled(cancellation)) return nb::none();
+      const std::string key = group_by_resource ? resource_of(unit) : std::string("pavix");
+      if (open && key != resource) {
+        write_step([&] { writer->end_file(); });
+        open = false;
+      }
+      if (!open) {
+        resource = key;
+        write_step([&] {
+          writer->start_file(resource, data_type_of(unit), source_locale, target_locale);
+        });
+        open = true;
+      }
+      write_step([&] { writer->write_unit(unit_id, unit, target_locale); });
+      ++count;
+    }
+    if (cancelled(cancellation)) return nb::none();
+    write_step([&] {
+      if (!open) writer->start_file("pavix", "plaintext", source_locale, target_locale);
+      writer->end_file();
+    });
+  }
+  if (cancelled(cancellation)) return nb::none();
+  write_step([&] { writer->finish(); });
+  if (cancelled(cancellation)) return nb::none();
+  nf::run_export_released([&] { file->commit(); });
+  return nb::int_(count);
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(xml_document_export) {
+  m.def("write_tmx_document", &write_tmx_document, nb::arg("document"), nb::arg("items"),
+        nb::arg("target_path"), nb::arg("cancellation").none(),
+        nb::arg("resolve_placeholders").none() = nb::none());
+  m.def("write_xliff_documents", &write_xliff_documents, nb::arg("documents"),
+        nb::arg("target_path"), nb::arg("group_by_resource"), nb::arg("cancellation").none(),
+        nb::arg("resolve_placeholders").none() = nb::none());
+}

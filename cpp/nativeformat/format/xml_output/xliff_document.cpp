@@ -1,0 +1,158 @@
+#include "xml_output/xliff_document.hpp"
+
+#include <string>
+
+#include "xml_output/inline_parts.hpp"
+#include "xml_output/xml_text.hpp"
+
+namespace pavix::xml_output {
+namespace {
+
+using unit::SegmentParts;
+using unit::TagMap;
+
+const SegmentParts kNoParts;
+const TagMap kNoCodes;
+
+std::optional<std::string_view> state_of(const std::optional<unit::NativeStatus>& status) {
+  if (!status) return std::nullopt;
+  switch (*status) {
+    case unit::NativeStatus::Approved:
+      return "final";
+    case unit::NativeStatus::Reviewed:
+      return "needs-review-l10n";
+    case unit::NativeStatus::Translated:
+      return "translated";
+    case unit::NativeStatus::New:
+      return "new";
+    case unit::NativeStatus::Draft:
+    case unit::NativeStatus::Rejected:
+      return "needs-translation";
+  }
+  return std::nullopt;
+}
+
+void code_element(std::string& out, const unit::TagMapEntry& code, const Label& label) {
+  const std::string_view name = is_open_code(code) ? "bx" : is_close_code(code) ? "ex" : "x";
+  out.push_back('<');
+  out.append(name);
+  append_checked_attribute(out, "id", code.id, label);
+  if (code.pair_id) append_checked_attribute(out, "rid", *code.pair_id, label);
+  out.append("/>");
+}
+
+void segment(std::string& out, std::string_view name, std::string_view text,
+             const SegmentParts& parts, const TagMap& tag_map,
+             std::optional<std::string_view> state, const Label& label) {
+  append_indent(out, 4);
+  out.push_back('<');
+  out.append(name);
+  if (state) append_checked_attribute(out, "state", *state, label);
+  out.push_back('>');
+  if (parts.empty() || !parts_reproduce_text(text, parts, tag_map)) {
+    append_checked_text(out, text, label);
+  } else {
+    for (const auto& part : parts) {
+      if (!part.code) {
+        append_checked_text(out, part.value, label);
+      } else if (const unit::TagMapEntry* code = find_code(tag_map, part.value)) {
+        code_element(out, *code, label);
+      }
+    }
+  }
+  out.append("</").append(name).push_back('>');
+}
+
+}  // namespace
+
+XliffDocumentWriter::XliffDocumentWriter(file_output::BufferedFile& file) : file_(file) {
+  file_.write(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<xliff xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\">");
+}
+
+void XliffDocumentWriter::start_file(std::string_view original, std::string_view data_type,
+                                     std::string_view source_locale,
+                                     const std::optional<std::string>& target_locale) {
+  const Label label{"XLIFF file", std::nullopt};
+  std::string out;
+  append_indent(out, 1);
+  out.append("<file");
+  append_checked_attribute(out, "original", original.empty() ? "pavix" : original, label);
+  append_checked_attribute(out, "datatype", data_type, label);
+  append_checked_attribute(out, "source-language", source_locale, label);
+  if (target_locale) append_checked_attribute(out, "target-language", *target_locale, label);
+  out.push_back('>');
+  append_indent(out, 2);
+  out.append("<header/>");
+  append_indent(out, 2);
+  out.append("<body>");
+  file_.write(out);
+}
+
+void XliffDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitRecord& unit,
+                                     const std::optional<std::string>& target_locale) {
+  const Label label{"XLIFF", unit_id};
+  std::string out;
+  append_indent(out, 3);
+  out.append("<trans-unit");
+  const std::string* id = find_pair(unit.extensions, "unit_id");
+  append_checked_attribute(out, "id", id ? std::string_view(*id) : unit_id, label);
+  if (const std::string* space = find_pair(unit.extensions, "space"); space && !space->empty()) {
+    append_checked_attribute(out, "xml:space", *space, label);
+  }
+  out.push_back('>');
+  const bool tagged = static_cast<bool>(unit.tags);
+  segment(out, "source", unit.source, tagged ? unit.tags->source_parts : kNoParts,
+          tagged ? unit.tags->source_tag_map : kNoCodes, std::nullopt, label);
+
+  const std::optional<std::string>* text = &unit.target;
+  std::optional<unit::NativeStatus> status = unit.status;
+  const SegmentParts* parts = tagged ? &unit.tags->target_parts : &kNoParts;
+  const TagMap* tag_map = tagged ? &unit.tags->target_tag_map : &kNoCodes;
+  const unit::TargetRecord* chosen = nullptr;
+  if (target_locale) {
+    for (const auto& target : unit.targets) {
+      if (target.locale == *target_locale) {
+        chosen = &target;
+        break;
+      }
+    }
+  } else if (!unit.target && unit.targets.size() == 1) {
+    // Only without a target locale: a lone entry of another locale must not be written
+    // under the document's target language.
+    chosen = &unit.targets.front();
+  }
+  if (chosen) {
+    text = &chosen->text;
+    if (chosen->status) status = chosen->status;
+    parts = chosen->tags ? &chosen->tags->parts : &kNoParts;
+    tag_map = chosen->tags ? &chosen->tags->tag_map : &kNoCodes;
+  }
+  if (*text) segment(out, "target", **text, *parts, *tag_map, state_of(status), label);
+  for (const auto& comment : unit.comments) {
+    if (comment.context.empty()) continue;
+    append_indent(out, 4);
+    out.append("<note>");
+    append_checked_text(out, comment.context, label);
+    out.append("</note>");
+  }
+  append_indent(out, 3);
+  out.append("</trans-unit>");
+  file_.write(out);
+}
+
+void XliffDocumentWriter::end_file() {
+  std::string out;
+  append_indent(out, 2);
+  out.append("</body>");
+  append_indent(out, 1);
+  out.append("</file>");
+  file_.write(out);
+}
+
+void XliffDocumentWriter::finish() {
+  file_.write("\n</xliff>\n");
+}
+
+}  // namespace pavix::xml_output

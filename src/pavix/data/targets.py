@@ -1,0 +1,717 @@
+"""Targets per locale: which target of a unit belongs to a locale, copies of units carrying
+one chosen target, and the split of a multi-target document into one document per locale
+(in memory, or streamed through interchange spool files)."""
+
+from __future__ import annotations
+
+import os
+import shutil
+import tempfile
+from collections.abc import Iterable, Iterator
+from pathlib import Path
+from typing import Protocol
+
+from pavix.data.structure import (
+    AdjacentContext,
+    BaseStructure,
+    CodePart,
+    Comment,
+    Data,
+    Meta,
+    Origin,
+    Plural,
+    StreamingStructure,
+    Tags,
+    TargetData,
+    TargetTags,
+    TextPart,
+    TranslationStatus,
+)
+from pavix.data.tag_types import TieData
+from pavix.io.atomic import raise_if_cancelled
+from pavix.pavixcore import records as _records
+
+__all__ = [
+    "ExtractItem",
+    "StreamingTargetSplit",
+    "get_target",
+    "has_targets",
+    "select_target",
+    "selected_target",
+    "split_targets",
+    "target_status",
+    "target_text",
+]
+
+ExtractItem = tuple[str, Data]
+
+_MAX_SPLIT_TARGET_LOCALES = 256
+_MAX_DIRECT_SPLIT_TARGET_LOCALES = 32
+_SPOOL_PREFIX = "pavix-target-split-"
+_READ_BATCH = 256
+
+_expect = _records.expect
+_OPTIONAL_LOCALE = "str or None"
+_DATA = "pavix.data.structure.Data"
+
+# What a locale is trimmed of before the blank test.
+_WHITE_SPACE = (
+    "\t\n\x0b\x0c\r\x1c\x1d\x1e\x1f \x85\xa0\u1680"
+    "\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a"
+    "\u2028\u2029\u202f\u205f\u3000"
+)
+
+
+# ---------------------------------------------------------------------------------------
+# Target selection
+
+
+def _expect_data(data: object) -> None:
+    _expect(data, Data, _DATA)
+
+
+def has_targets(data: Data) -> bool:
+    """True when the unit has a per-locale target or a legacy target (even an empty one)."""
+    _expect_data(data)
+    return bool(data.targets) or data.target is not None
+
+
+def get_target(data: Data, locale: str) -> TargetData | None:
+    """The entry of ``targets`` under exactly ``locale``; the legacy target is never read."""
+    _expect_data(data)
+    _expect(locale, str, "str")
+    return data.targets.get(locale)
+
+
+def selected_target(data: Data, locale: str | None) -> TargetData | None:
+    """The target of ``locale``; with no locale, the only entry, else the legacy target."""
+    _expect_data(data)
+    _expect(locale, (str, type(None)), _OPTIONAL_LOCALE)
+    if locale is not None:
+        return data.targets.get(locale)
+    if len(data.targets) == 1:
+        return next(iter(data.targets.values()))
+    if data.target is None:
+        return None
+    return TargetData(text=data.target, status=data.status)
+
+
+def target_text(data: Data, locale: str | None) -> str | None:
+    """The selected target's text; the legacy target when nothing is selected."""
+    selected = selected_target(data, locale)
+    return data.target if selected is None else selected.text
+
+
+def target_status(data: Data, locale: str | None) -> TranslationStatus:
+    """The selected target's status; the unit's own when nothing is selected."""
+    selected = selected_target(data, locale)
+    return data.status if selected is None else selected.status
+
+
+# ---------------------------------------------------------------------------------------
+# Locale lists
+
+
+def _extend_unique(target: list[str], values: Iterable[str]) -> None:
+    """Appends each non-empty value not yet in ``target``, in order."""
+    for value in values:
+        if value and value not in target:
+            target.append(value)
+
+
+def _unique_locales(values: Iterable[str]) -> tuple[str, ...]:
+    locales: list[str] = []
+    _extend_unique(locales, values)
+    return tuple(locales)
+
+
+def _legacy_target_locale(target_locale: str | None, target_locales: tuple[str, ...]) -> str | None:
+    """The locale the legacy targets of a document belong to, or None."""
+    if target_locale is not None:
+        return target_locale
+    unique = _unique_locales(target_locales)
+    return unique[0] if len(unique) == 1 else None
+
+
+# ---------------------------------------------------------------------------------------
+# Copies
+
+
+def _clone_plural(value: Plural | None) -> Plural | None:
+    if value is None:
+        return None
+    return Plural(
+        variant=value.variant,
+        count=value.count,
+        category=value.category,
+        extensions=dict(value.extensions),
+    )
+
+
+def _clone_meta(value: Meta) -> Meta:
+    return Meta(
+        usage_count=value.usage_count,
+        last_used=value.last_used,
+        first_used=value.first_used,
+        created=value.created,
+        updated=value.updated,
+        max_length=value.max_length,
+        min_length=value.min_length,
+        extensions=dict(value.extensions),
+    )
+
+
+def _clone_origin(value: Origin | None) -> Origin | None:
+    if value is None:
+        return None
+    return Origin(
+        system=value.system,
+        project=value.project,
+        creator_id=value.creator_id,
+        extensions=dict(value.extensions),
+    )
+
+
+def _clone_comments(values: list[Comment]) -> list[Comment]:
+    return [
+        Comment(
+            context=comment.context,
+            timestamp=comment.timestamp,
+            origin=_clone_origin(comment.origin),
+            context_key=comment.context_key,
+            extensions=dict(comment.extensions),
+        )
+        for comment in values
+    ]
+
+
+def _clone_context(value: AdjacentContext | None) -> AdjacentContext | None:
+    if value is None:
+        return None
+    return AdjacentContext(
+        unit_id=value.unit_id,
+        source=value.source,
+        target=value.target,
+        extensions=dict(value.extensions),
+    )
+
+
+def _clone_tag_map(values: dict[str, TieData]) -> dict[str, TieData]:
+    return {
+        key: TieData(
+            id=code.id,
+            type=code.type,
+            attributes=dict(code.attributes),
+            attribute_data=code.attribute_data,
+            position=code.position,
+            order=code.order,
+            pair_id=code.pair_id,
+            original_name=code.original_name,
+            original_text=code.original_text,
+        )
+        for key, code in values.items()
+    }
+
+
+def _clone_parts(values: list[TextPart | CodePart]) -> list[TextPart | CodePart]:
+    parts: list[TextPart | CodePart] = []
+    for part in values:
+        if type(part) is TextPart:
+            parts.append(TextPart(part.value))
+        else:
+            _expect(part, CodePart, "union[pavix.data.tag_types.TextPart, CodePart]")
+            parts.append(CodePart(part.ref))
+    return parts
+
+
+def _clone_tags(value: Tags | None) -> Tags | None:
+    if value is None:
+        return None
+    return Tags(
+        source_tag_map=_clone_tag_map(value.source_tag_map),
+        target_tag_map=_clone_tag_map(value.target_tag_map),
+        source_parts=_clone_parts(value.source_parts),
+        target_parts=_clone_parts(value.target_parts),
+    )
+
+
+def _clone_target_tags(value: TargetTags | None) -> TargetTags | None:
+    if value is None:
+        return None
+    return TargetTags(tag_map=_clone_tag_map(value.tag_map), parts=_clone_parts(value.parts))
+
+
+def _merge_meta(base: Meta, target: Meta) -> Meta:
+    """The target's values where set (zero and empty included), else the base's."""
+
+    def pick(name: str) -> object:
+        value = getattr(target, name)
+        return getattr(base, name) if value is None else value
+
+    extensions = dict(base.extensions)
+    extensions.update(target.extensions)
+    return Meta(
+        usage_count=pick("usage_count"),
+        last_used=pick("last_used"),
+        first_used=pick("first_used"),
+        created=pick("created"),
+        updated=pick("updated"),
+        max_length=pick("max_length"),
+        min_length=pick("min_length"),
+        extensions=extensions,
+    )
+
+
+def _set_target_tags(data: Data, value: TargetTags | None) -> None:
+    """Replaces the target side of the unit's tags with a copy of ``value``."""
+    copy = _clone_target_tags(value)
+    if data.tags is None:
+        if copy is not None:
+            data.tags = Tags(target_tag_map=copy.tag_map, target_parts=copy.parts)
+        return
+    if copy is None:
+        data.tags.target_tag_map = {}
+        data.tags.target_parts = []
+    else:
+        data.tags.target_tag_map = copy.tag_map
+        data.tags.target_parts = copy.parts
+
+
+def _clear_target_tags(data: Data) -> None:
+    if data.tags is not None:
+        data.tags.target_tag_map = {}
+        data.tags.target_parts = []
+
+
+def _clone_for_target(unit: Data, selected: TargetData | None, *, keep_legacy: bool) -> Data:
+    """A copy of ``unit`` with ``selected`` (or the kept legacy target) as its one target.
+
+    A copy left with no target at all is NEW: the unit's own status describes the legacy
+    target it no longer carries.
+    """
+    _expect_data(unit)
+    _expect(selected, (TargetData, type(None)), "pavix.data.structure.TargetData or None")
+    _expect(keep_legacy, bool, "bool")
+    copy = Data(
+        source=unit.source,
+        target=unit.target if keep_legacy else None,
+        targets={},
+        plural=_clone_plural(unit.plural),
+        tags=_clone_tags(unit.tags),
+        meta=_clone_meta(unit.meta),
+        status=unit.status,
+        comments=_clone_comments(unit.comments),
+        previous_context=_clone_context(unit.previous_context),
+        next_context=_clone_context(unit.next_context),
+        extensions=dict(unit.extensions),
+    )
+    if selected is None:
+        if not keep_legacy:
+            _clear_target_tags(copy)
+            copy.status = TranslationStatus.NEW
+        return copy
+    copy.target = selected.text
+    if selected.status is not TranslationStatus.UNKNOWN:
+        copy.status = selected.status
+    if selected.plural is not None:
+        copy.plural = _clone_plural(selected.plural)
+    copy.meta = _merge_meta(copy.meta, selected.meta)
+    if selected.comments:
+        copy.comments = _clone_comments(selected.comments)
+    copy.extensions.update(selected.extensions)
+    _set_target_tags(copy, selected.tags)
+    return copy
+
+
+def _project_unit(
+    unit: Data, locale: str, legacy_locale: str | None, include_missing: bool
+) -> Data | None:
+    """The unit's copy for ``locale``, or None when it is left out of that locale."""
+    _expect_data(unit)
+    selected = unit.targets.get(locale)
+    keep_legacy = unit.target is not None and legacy_locale is not None and legacy_locale == locale
+    if selected is None and not keep_legacy and not include_missing:
+        return None
+    return _clone_for_target(unit, selected, keep_legacy=keep_legacy)
+
+
+# ---------------------------------------------------------------------------------------
+# In-memory split
+
+
+def _base_language(locale: str) -> str:
+    return locale.replace("_", "-").split("-", 1)[0].lower()
+
+
+def _validate_requested_locales(locales: tuple[str, ...]) -> None:
+    _expect(locales, tuple, "tuple")
+    for locale in locales:
+        _expect(locale, str, "str")
+        if not locale.strip(_WHITE_SPACE):
+            raise ValueError("target locales cannot contain an empty value")
+
+
+def _validate_locale_count(locales: tuple[str, ...] | list[str]) -> None:
+    if len(locales) > _MAX_SPLIT_TARGET_LOCALES:
+        raise ValueError(f"target split supports at most {_MAX_SPLIT_TARGET_LOCALES} locales")
+
+
+def _document_target_locales(document: BaseStructure) -> tuple[str, ...]:
+    locales: list[str] = []
+    _extend_unique(locales, document.target_locales)
+    if document.target_locale is not None:
+        _extend_unique(locales, (document.target_locale,))
+    for unit in document.data.values():
+        _extend_unique(locales, unit.targets)
+    return tuple(locales)
+
+
+def _select_target(document: BaseStructure, locale: str, *, include_missing: bool) -> BaseStructure:
+    _expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
+    _expect(locale, str, "str")
+    legacy = _legacy_target_locale(document.target_locale, document.target_locales)
+    data = {}
+    for unit_id, unit in document.data.items():
+        projected = _project_unit(unit, locale, legacy, include_missing)
+        if projected is not None:
+            data[unit_id] = projected
+    language = _base_language(locale)
+    return BaseStructure(
+        source_locale=document.source_locale,
+        target_locale=locale,
+        data=data,
+        target_locales=(locale,),
+        format_version=document.format_version,
+        export_origin=document.export_origin,
+        export_timestamp=document.export_timestamp,
+        source_language=document.source_language,
+        target_language=language,
+        target_languages=(language,),
+        extensions=dict(document.extensions),
+    )
+
+
+def select_target(document: BaseStructure, locale: str) -> BaseStructure:
+    """The document of one locale, units without a target for it included."""
+    return _select_target(document, locale, include_missing=True)
+
+
+def split_targets(
+    document: BaseStructure, target_locales: tuple[str, ...] = (), *, include_missing: bool = True
+) -> dict[str, BaseStructure]:
+    """One single-target document per locale: the requested ones, else the document's."""
+    _expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
+    _expect(include_missing, bool, "bool")
+    _validate_requested_locales(target_locales)
+    locales = _unique_locales(target_locales or _document_target_locales(document))
+    _validate_locale_count(locales)
+    return {
+        locale: _select_target(document, locale, include_missing=include_missing)
+        for locale in locales
+    }
+
+
+# ---------------------------------------------------------------------------------------
+# Item sequences of the streaming split
+
+
+class _ClosableIterator(Protocol):
+    def __iter__(self) -> Iterator[ExtractItem]: ...
+    def __next__(self) -> ExtractItem: ...
+    def close(self) -> None: ...
+
+
+def _close_iterator(items: object) -> None:
+    close = getattr(items, "close", None)
+    if close is not None:
+        close()
+
+
+class _SplitLifetime:
+    """True exactly while the split that owns the spool files is open."""
+
+    __slots__ = ("active",)
+
+    def __init__(self) -> None:
+        self.active = False
+
+
+class _LazyPavixItems:
+    """The units of one spool file, read afresh by every iteration while the split is open.
+
+    A read that the split's closing cuts short raises instead of ending quietly, so that no
+    writer takes a partial document for a whole one.
+    """
+
+    def __init__(self, path: Path, active: set, lifetime: _SplitLifetime) -> None:
+        self._path = path
+        self._active = active
+        self._lifetime = lifetime
+
+    def __iter__(self) -> Iterator[ExtractItem]:
+        return self._iter_items()
+
+    def _iter_items(self) -> Iterator[ExtractItem]:
+        if not self._lifetime.active:
+            raise FileNotFoundError(str(self._path))
+        from pavix.parsers.pavix import PavixExtractor
+
+        extraction = PavixExtractor(str(self._path), eager=False).extract()
+        self._active.add(extraction)
+        try:
+            while True:
+                if not self._lifetime.active:
+                    raise RuntimeError(
+                        "streaming target split was closed while its documents were being read"
+                    )
+                try:
+                    item = next(extraction)
+                except StopIteration:
+                    return
+                yield item
+        finally:
+            extraction.close()
+            self._active.discard(extraction)
+
+
+class _NativeTargetItems:
+    """The spooled source read back by the native reader, projected onto one locale."""
+
+    def __init__(
+        self,
+        path: Path,
+        locale: str,
+        legacy_locale: str | None,
+        include_missing: bool,
+        cancellation: object,
+    ) -> None:
+        self._path = path
+        self._locale = locale
+        self._legacy_locale = legacy_locale
+        self._include_missing = include_missing
+        self._cancellation = cancellation
+
+    def __iter__(self) -> Iterator[ExtractItem]:
+        return self._iter_items()
+
+    def _iter_items(self) -> Iterator[ExtractItem]:
+        from pavix._nativeformat import PavixReader
+
+        reader = PavixReader(str(self._path))
+        try:
+            while True:
+                raise_if_cancelled(self._cancellation)
+                batch = reader.read_target_batch(
+                    self._locale, self._legacy_locale, self._include_missing, _READ_BATCH
+                )
+                if not batch:
+                    return
+                yield from batch
+        finally:
+            reader.close()
+
+
+def _discovering_items(
+    items: Iterable[ExtractItem], locales: list[str], cancellation: object
+) -> Iterator[ExtractItem]:
+    """Hands the items on unchanged, collecting the target locales they carry."""
+    iterator = iter(items)
+    try:
+        for item in iterator:
+            raise_if_cancelled(cancellation)
+            _extend_unique(locales, item[1].targets)
+            _validate_locale_count(locales)
+            yield item
+    finally:
+        _close_iterator(iterator)
+
+
+# ---------------------------------------------------------------------------------------
+# Streaming split
+
+
+def _streaming_metadata(
+    document: StreamingStructure,
+    target_locale: str | None,
+    items: Iterable[ExtractItem],
+    target_locales: tuple[str, ...],
+) -> StreamingStructure:
+    language = None if target_locale is None else _base_language(target_locale)
+    return StreamingStructure(
+        source_locale=document.source_locale,
+        target_locale=target_locale,
+        items=items,
+        target_locales=target_locales,
+        format_version=document.format_version,
+        export_origin=document.export_origin,
+        export_timestamp=document.export_timestamp,
+        source_language=document.source_language,
+        target_language=language,
+        target_languages=() if language is None else (language,),
+        extensions=dict(document.extensions),
+    )
+
+
+def _spool_file(directory: Path, index: int) -> Path:
+    return directory / f"target-{index}.pavix"
+
+
+class StreamingTargetSplit:
+    """Splits a streamed document into one streamed document per target locale.
+
+    Entering spools the units into interchange files in a private temporary directory and
+    returns the map of per-locale documents; leaving removes the directory. The documents are
+    readable, as often as wanted, only while the split is open.
+    """
+
+    def __init__(
+        self,
+        document: StreamingStructure,
+        target_locales: tuple[str, ...] = (),
+        *,
+        include_missing: bool = True,
+        _cancellation: object = None,
+    ) -> None:
+        _expect(document, StreamingStructure, "pavix.data.structure.StreamingStructure")
+        _expect(include_missing, bool, "bool")
+        _validate_requested_locales(target_locales)
+        self._document = document
+        self._requested_locales = _unique_locales(target_locales)
+        self._include_missing = include_missing
+        self._cancellation = _cancellation
+        self._temporary_directory: Path | None = None
+        self._documents: dict[str, StreamingStructure] = {}
+        self._source_document: StreamingStructure | None = None
+        self._active_iterators: set = set()
+        self._lifetime = _SplitLifetime()
+        self._consumed = False
+        _validate_locale_count(self._requested_locales)
+
+    def __enter__(self) -> dict[str, StreamingStructure]:
+        if self._temporary_directory is not None:
+            raise RuntimeError("streaming target split is already open")
+        if self._consumed:
+            raise RuntimeError("streaming target split cannot be reused")
+        self._consumed = True
+        self._temporary_directory = Path(tempfile.mkdtemp(prefix=_SPOOL_PREFIX))
+        self._lifetime.active = True
+        try:
+            documents = self._spool(self._temporary_directory)
+        except BaseException:
+            self.close()
+            raise
+        self._documents = documents
+        return documents
+
+    def __exit__(self, exc_type, exc_value, traceback) -> None:
+        self.close()
+
+    def close(self) -> None:
+        """Ends every read still open and removes the spool directory."""
+        self._lifetime.active = False
+        try:
+            for iterator in list(self._active_iterators):
+                iterator.close()
+        finally:
+            self._active_iterators.clear()
+            self._documents = {}
+            self._source_document = None
+            directory, self._temporary_directory = self._temporary_directory, None
+            if directory is not None:
+                shutil.rmtree(directory, ignore_errors=True)
+
+    def _lazy(self, path: Path) -> _LazyPavixItems:
+        return _LazyPavixItems(path, self._active_iterators, self._lifetime)
+
+    def _spool(self, directory: Path) -> dict[str, StreamingStructure]:
+        if 0 < len(self._requested_locales) <= _MAX_DIRECT_SPLIT_TARGET_LOCALES:
+            return self._spool_requested(directory)
+        from pavix.exporters._cancellation import run_cancellable_body
+        from pavix.exporters.pavix import _export_pavix
+
+        document = self._document
+        locales = list(self._requested_locales)
+        _extend_unique(locales, document.target_locales)
+        if document.target_locale is not None:
+            _extend_unique(locales, (document.target_locale,))
+        discovering = _discovering_items(document.items, locales, self._cancellation)
+        source = _streaming_metadata(
+            document, document.target_locale, discovering, document.target_locales
+        )
+        source_path = directory / "source.pavix"
+        raise_if_cancelled(self._cancellation)
+        run_cancellable_body(_export_pavix, source, source_path, cancellation=self._cancellation)
+        self._source_document = _streaming_metadata(
+            document, document.target_locale, self._lazy(source_path), document.target_locales
+        )
+        selected = self._requested_locales or tuple(locales)
+        _validate_locale_count(selected)
+        legacy = _legacy_target_locale(document.target_locale, document.target_locales)
+        documents = {}
+        for index, locale in enumerate(selected):
+            path = _spool_file(directory, index)
+            items = _NativeTargetItems(
+                source_path, locale, legacy, self._include_missing, self._cancellation
+            )
+            projected = _streaming_metadata(document, locale, items, (locale,))
+            raise_if_cancelled(self._cancellation)
+            run_cancellable_body(_export_pavix, projected, path, cancellation=self._cancellation)
+            documents[locale] = _streaming_metadata(document, locale, self._lazy(path), (locale,))
+        return documents
+
+    def _source_stream(self) -> StreamingStructure:
+        if self._source_document is None:
+            raise RuntimeError("streaming target split has no spooled source")
+        return self._source_document
+
+    def _spool_requested(self, directory: Path) -> dict[str, StreamingStructure]:
+        """One pass over the source writing every requested locale's file at once."""
+        from pavix._nativeformat import PavixWriter
+
+        document = self._document
+        cancellation = self._cancellation
+        legacy = _legacy_target_locale(document.target_locale, document.target_locales)
+        iterator = iter(document.items)
+        writers: list[tuple[str, Path, object]] = []
+        try:
+            try:
+                for index, locale in enumerate(self._requested_locales):
+                    header = _streaming_metadata(document, locale, (), (locale,))
+                    path = _spool_file(directory, index)
+                    writer = PavixWriter(
+                        os.fspath(path),
+                        header.source_locale,
+                        header.target_locale,
+                        header.target_locales,
+                        header.format_version,
+                        header.export_origin,
+                        header.export_timestamp,
+                        header.source_language,
+                        header.target_language,
+                        header.target_languages,
+                        header.extensions,
+                    )
+                    writers.append((locale, path, writer))
+                for unit_id, unit in iterator:
+                    raise_if_cancelled(cancellation)
+                    for locale, _path, writer in writers:
+                        projected = _project_unit(unit, locale, legacy, self._include_missing)
+                        if projected is not None:
+                            writer.write(unit_id, projected)
+                for _locale, _path, writer in writers:
+                    raise_if_cancelled(cancellation)
+                    writer.close()
+                raise_if_cancelled(cancellation)
+            except BaseException:
+                for _locale, _path, writer in writers:
+                    try:
+                        writer.abort()
+                    except BaseException:  # noqa: S110 - the first failure is the one reported
+                        pass
+                raise
+        finally:
+            _close_iterator(iterator)
+        return {
+            locale: _streaming_metadata(document, locale, self._lazy(path), (locale,))
+            for locale, path, _writer in writers
+        }

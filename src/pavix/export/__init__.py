@@ -1,0 +1,35 @@
+"""Public names of the write functions (the same objects as in ``pavix.parse.write``)."""
+
+from pavix.export import async_
+from pavix.parse.write import (
+    csv,
+    docx,
+    html,
+    idml,
+    json,
+    json_i18n,
+    pavix,
+    po,
+    pptx,
+    tmx,
+    xliff,
+    xlsx,
+)
+from pavix.parse.write import regen as regen
+
+__all__ = [
+    "async_",
+    "csv",
+    "docx",
+    "html",
+    "idml",
+    "json",
+    "json_i18n",
+    "pavix",
+    "po",
+    "pptx",
+    "regen",
+    "tmx",
+    "xliff",
+    "xlsx",
+]

@@ -1,0 +1,102 @@
+"""The step every writer takes before it writes: placeholders that the import turned into
+inline codes or tokens are turned back into text (resolved) or written out literally.
+
+Units are projected one at a time while the writer draws them, so a streamed document of
+any size passes through without being held.
+"""
+
+from __future__ import annotations
+
+from collections.abc import Iterable, Iterator
+from typing import Protocol
+
+from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
+from pavix.pavixcore import records as _records
+
+__all__ = ["prepare_export_data", "prepare_export_document"]
+
+Structure = BaseStructure | StreamingStructure
+
+_expect = _records.expect
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+_DATA = "pavix.data.structure.Data"
+
+
+class _Closable(Protocol):
+    def close(self) -> None: ...
+
+
+def _has_tag_records(data: Data) -> bool:
+    if data.tags is not None:
+        return True
+    for target in data.targets.values():
+        _expect(target, TargetData, "pavix.data.structure.TargetData")
+        if target.tags is not None:
+            return True
+    return False
+
+
+def prepare_export_data(data: Data, *, resolve_placeholders: bool) -> Data:
+    """``data`` itself when it has no tag records, else its resolved or literalized copy."""
+    _expect(data, Data, _DATA)
+    _expect(resolve_placeholders, bool, "bool")
+    if not _has_tag_records(data):
+        return data
+    from pavix import placeholders
+
+    operation = placeholders.resolve_data if resolve_placeholders else placeholders.literalize_data
+    projected = operation(data)
+    _expect(projected, Data, _DATA)
+    return projected
+
+
+def _prepare_items(
+    source_items: Iterable[tuple[str, Data]], *, resolve_placeholders: bool
+) -> Iterator[tuple[str, Data]]:
+    """The source's pairs with their units projected, lazily; the source iterator is closed
+    when the sequence ends, fails or is closed."""
+    _expect(resolve_placeholders, bool, "bool")
+    return _projected_pairs(source_items, resolve_placeholders)
+
+
+def _projected_pairs(
+    source_items: Iterable[tuple[str, Data]], resolve_placeholders: bool
+) -> Iterator[tuple[str, Data]]:
+    iterator = iter(source_items)
+    try:
+        for item in iterator:
+            if type(item) is not tuple or len(item) != 2:
+                _expect(item, (), "tuple[str, pavix.data.structure.Data]")
+            unit_id, unit = item
+            _expect(unit_id, str, "str")
+            _expect(unit, Data, _DATA)
+            yield unit_id, prepare_export_data(unit, resolve_placeholders=resolve_placeholders)
+    finally:
+        close = getattr(iterator, "close", None)
+        if close is not None:
+            close()
+
+
+def prepare_export_document(
+    document: Structure, *, resolve_placeholders: bool
+) -> StreamingStructure:
+    """A new streamed document over the projected units; nothing is read until drawn."""
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _expect(resolve_placeholders, bool, "bool")
+    source = document.data.items() if type(document) is BaseStructure else document.items
+    source_locale = document.source_locale
+    target_locale = document.target_locale
+    items = _prepare_items(source, resolve_placeholders=resolve_placeholders)
+    return StreamingStructure(
+        source_locale=source_locale,
+        target_locale=target_locale,
+        items=items,
+        target_locales=document.target_locales,
+        format_version=document.format_version,
+        export_origin=document.export_origin,
+        export_timestamp=document.export_timestamp,
+        source_language=document.source_language,
+        target_language=document.target_language,
+        target_languages=document.target_languages,
+        extensions=dict(document.extensions),
+    )

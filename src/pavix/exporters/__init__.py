@@ -1,0 +1,516 @@
+"""Every exporter and regenerator under one roof, and the namespaces ``write``, ``async_``
+and ``from_json`` that reach them by format name.
+
+Loading the package loads every exporter module. An exporter module that is not part of
+this build is bound to a stand-in that raises ``NotImplementedError`` naming the format, so
+the formats that exist keep working.
+"""
+
+import importlib
+import os
+from typing import Any
+
+from pavix.data._dispatchers import checked_call as _checked_call
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.parse.write._awaitables import awaiting as _awaiting
+from pavix.parse.write._awaitables import coroutine_function as _mark_coroutine
+
+__all__ = [
+    "async_",
+    "export_csv",
+    "export_csv_async",
+    "export_docx",
+    "export_docx_async",
+    "export_html",
+    "export_html_async",
+    "export_idml",
+    "export_idml_async",
+    "export_json_i18n",
+    "export_json_i18n_async",
+    "export_pavix",
+    "export_pavix_async",
+    "export_po",
+    "export_po_async",
+    "export_pptx",
+    "export_pptx_async",
+    "export_tmx",
+    "export_tmx_async",
+    "export_tmx_from_json",
+    "export_xliff",
+    "export_xliff_async",
+    "export_xliff_from_json",
+    "export_xliff_from_json_async",
+    "export_xliff_targets",
+    "export_xliff_targets_async",
+    "export_xlsx",
+    "export_xlsx_async",
+    "from_json",
+    "regen_csv",
+    "regen_csv_async",
+    "regen_docx",
+    "regen_docx_async",
+    "regen_html",
+    "regen_html_async",
+    "regen_idml",
+    "regen_idml_async",
+    "regen_json_i18n",
+    "regen_json_i18n_async",
+    "regen_po",
+    "regen_po_async",
+    "regen_pptx",
+    "regen_pptx_async",
+    "regen_tmx",
+    "regen_tmx_async",
+    "regen_xliff",
+    "regen_xliff_async",
+    "regen_xlsx",
+    "regen_xlsx_async",
+    "write",
+]
+
+_REGEN_FORMATS = ("csv", "docx", "html", "idml", "json_i18n", "po", "pptx", "tmx", "xliff", "xlsx")
+
+# Exporter modules and the names each binds, in load order.
+_EXPORTER_MODULES = (
+    ("csv", ("export_csv", "export_csv_async")),
+    ("docx", ("export_docx", "export_docx_async")),
+    ("html", ("export_html", "export_html_async")),
+    ("idml", ("export_idml", "export_idml_async")),
+    ("json_i18n", ("export_json_i18n", "export_json_i18n_async")),
+    ("pavix", ("export_pavix", "export_pavix_async")),
+    ("po", ("export_po", "export_po_async")),
+    ("pptx", ("export_pptx", "export_pptx_async")),
+    (
+        "regen",
+        tuple(f"regen_{name}{tail}" for name in _REGEN_FORMATS for tail in ("", "_async")),
+    ),
+    ("tmx", ("export_tmx", "export_tmx_async", "export_tmx_from_json")),
+    (
+        "xliff",
+        (
+            "export_xliff",
+            "export_xliff_async",
+            "export_xliff_from_json",
+            "export_xliff_from_json_async",
+            "export_xliff_targets",
+            "export_xliff_targets_async",
+        ),
+    ),
+    ("xlsx", ("export_xlsx", "export_xlsx_async")),
+)
+
+
+def _unavailable(module: str, name: str) -> Any:
+    """A stand-in for an exporter whose module is not part of this build."""
+    shown = name.removeprefix("export_").removeprefix("regen_").removesuffix("_async")
+    message = f"the {shown} exporter is not available: module pavix.exporters.{module} is missing"
+
+    if name.endswith("_async"):
+
+        async def missing_async(*args: Any, **kwargs: Any) -> Any:
+            raise NotImplementedError(message)
+
+        missing = missing_async
+    else:
+
+        def missing(*args: Any, **kwargs: Any) -> Any:
+            raise NotImplementedError(message)
+
+    missing.__name__ = missing.__qualname__ = name
+    return missing
+
+
+def _load_exporters() -> dict[str, Any]:
+    bound: dict[str, Any] = {}
+    for module, names in _EXPORTER_MODULES:
+        qualified = f"{__name__}.{module}"
+        try:
+            loaded = importlib.import_module(qualified)
+        except ModuleNotFoundError as error:
+            if error.name != qualified:
+                raise
+            bound.update((name, _unavailable(module, name)) for name in names)
+            continue
+        bound.update((name, getattr(loaded, name)) for name in names)
+    return bound
+
+
+_bound = _load_exporters()
+export_csv = _bound["export_csv"]
+export_csv_async = _bound["export_csv_async"]
+export_docx = _bound["export_docx"]
+export_docx_async = _bound["export_docx_async"]
+export_html = _bound["export_html"]
+export_html_async = _bound["export_html_async"]
+export_idml = _bound["export_idml"]
+export_idml_async = _bound["export_idml_async"]
+export_json_i18n = _bound["export_json_i18n"]
+export_json_i18n_async = _bound["export_json_i18n_async"]
+export_pavix = _bound["export_pavix"]
+export_pavix_async = _bound["export_pavix_async"]
+export_po = _bound["export_po"]
+export_po_async = _bound["export_po_async"]
+export_pptx = _bound["export_pptx"]
+export_pptx_async = _bound["export_pptx_async"]
+export_tmx = _bound["export_tmx"]
+export_tmx_async = _bound["export_tmx_async"]
+export_tmx_from_json = _bound["export_tmx_from_json"]
+export_xliff = _bound["export_xliff"]
+export_xliff_async = _bound["export_xliff_async"]
+export_xliff_from_json = _bound["export_xliff_from_json"]
+export_xliff_from_json_async = _bound["export_xliff_from_json_async"]
+export_xliff_targets = _bound["export_xliff_targets"]
+export_xliff_targets_async = _bound["export_xliff_targets_async"]
+export_xlsx = _bound["export_xlsx"]
+export_xlsx_async = _bound["export_xlsx_async"]
+regen_csv = _bound["regen_csv"]
+regen_csv_async = _bound["regen_csv_async"]
+regen_docx = _bound["regen_docx"]
+regen_docx_async = _bound["regen_docx_async"]
+regen_html = _bound["regen_html"]
+regen_html_async = _bound["regen_html_async"]
+regen_idml = _bound["regen_idml"]
+regen_idml_async = _bound["regen_idml_async"]
+regen_json_i18n = _bound["regen_json_i18n"]
+regen_json_i18n_async = _bound["regen_json_i18n_async"]
+regen_po = _bound["regen_po"]
+regen_po_async = _bound["regen_po_async"]
+regen_pptx = _bound["regen_pptx"]
+regen_pptx_async = _bound["regen_pptx_async"]
+regen_tmx = _bound["regen_tmx"]
+regen_tmx_async = _bound["regen_tmx_async"]
+regen_xliff = _bound["regen_xliff"]
+regen_xliff_async = _bound["regen_xliff_async"]
+regen_xlsx = _bound["regen_xlsx"]
+regen_xlsx_async = _bound["regen_xlsx_async"]
+
+
+def _office_names() -> dict[str, Any]:
+    names: dict[str, Any] = {}
+    for module, attributes in (
+        ("pavix.office.models", ("DocumentSource", "OfficeExportResult")),
+        ("pavix.office.options", ("OfficeExportOptions",)),
+    ):
+        try:
+            loaded = importlib.import_module(module)
+        except ModuleNotFoundError as error:
+            if error.name not in (module, "pavix.office"):
+                raise
+            names.update(dict.fromkeys(attributes))
+            continue
+        names.update((name, getattr(loaded, name)) for name in attributes)
+    return names
+
+
+_office = _office_names()
+DocumentSource = _office["DocumentSource"]
+OfficeExportResult = _office["OfficeExportResult"]
+OfficeExportOptions = _office["OfficeExportOptions"]
+
+Structure = BaseStructure | StreamingStructure
+_Path = str | os.PathLike[str]
+
+
+def _call(exporter: Any, arguments: dict[str, Any]) -> Any:
+    positional, keywords = _checked_call(arguments)
+    return exporter(*positional, **keywords)
+
+
+def _awaitable(exporter: Any, arguments: dict[str, Any], office: bool = False) -> Any:
+    return _awaiting(exporter, arguments, office=office)
+
+
+def _coroutine_function(function: Any) -> Any:
+    return staticmethod(_mark_coroutine(function))
+
+
+class write:
+    """The blocking exporters by format name."""
+
+    @staticmethod
+    def csv(
+        document: Structure,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple = (),
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_csv, locals())
+
+    @staticmethod
+    def html(
+        document: Structure,
+        filepath: _Path,
+        source_html: _Path | None = None,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_html, locals())
+
+    @staticmethod
+    def idml(
+        document: Structure,
+        filepath: _Path,
+        source_idml: _Path,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_idml, locals())
+
+    @staticmethod
+    def docx(
+        document: Structure,
+        filepath: _Path,
+        source_docx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _call(export_docx, locals())
+
+    @staticmethod
+    def json(
+        document: Structure,
+        filepath: _Path,
+        nested: bool = True,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_json_i18n, locals())
+
+    @staticmethod
+    def json_i18n(
+        document: Structure,
+        filepath: _Path,
+        nested: bool = True,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_json_i18n, locals())
+
+    @staticmethod
+    def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        _call(export_pavix, locals())
+
+    @staticmethod
+    def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        _call(export_po, locals())
+
+    @staticmethod
+    def pptx(
+        document: Structure,
+        filepath: _Path,
+        source_pptx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _call(export_pptx, locals())
+
+    @staticmethod
+    def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        _call(export_tmx, locals())
+
+    @staticmethod
+    def xliff(
+        document: Structure,
+        filepath: _Path,
+        *,
+        group_by_resource: bool = False,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_xliff, locals())
+
+    @staticmethod
+    def xliff_targets(
+        documents: dict[str, Structure],
+        filepath: _Path,
+        *,
+        group_by_resource: bool = False,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_xliff_targets, locals())
+
+    @staticmethod
+    def xlsx(
+        document: Structure,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple = (),
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_xlsx, locals())
+
+
+class async_:
+    """The awaitable exporters by format name; arguments are checked at the call."""
+
+    @_coroutine_function
+    def csv(
+        document: Structure,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple = (),
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_csv_async, locals())
+
+    @_coroutine_function
+    def html(
+        document: Structure,
+        filepath: _Path,
+        source_html: _Path | None = None,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_html_async, locals())
+
+    @_coroutine_function
+    def idml(
+        document: Structure,
+        filepath: _Path,
+        source_idml: _Path,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_idml_async, locals())
+
+    @_coroutine_function
+    def docx(
+        document: Structure,
+        filepath: _Path,
+        source_docx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_docx_async, locals(), office=True)
+
+    @_coroutine_function
+    def json(
+        document: Structure,
+        filepath: _Path,
+        nested: bool = True,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_json_i18n_async, locals())
+
+    @_coroutine_function
+    def json_i18n(
+        document: Structure,
+        filepath: _Path,
+        nested: bool = True,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_json_i18n_async, locals())
+
+    @_coroutine_function
+    def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
+        return _awaitable(export_pavix_async, locals())
+
+    @_coroutine_function
+    def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
+        return _awaitable(export_po_async, locals())
+
+    @_coroutine_function
+    def pptx(
+        document: Structure,
+        filepath: _Path,
+        source_pptx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_pptx_async, locals(), office=True)
+
+    @_coroutine_function
+    def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
+        return _awaitable(export_tmx_async, locals())
+
+    @_coroutine_function
+    def xliff(
+        document: Structure,
+        filepath: _Path,
+        *,
+        group_by_resource: bool = False,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_xliff_async, locals())
+
+    @_coroutine_function
+    def xliff_targets(
+        documents: dict[str, Structure],
+        filepath: _Path,
+        *,
+        group_by_resource: bool = False,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_xliff_targets_async, locals())
+
+    @_coroutine_function
+    def xlsx(
+        document: Structure,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple = (),
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_xlsx_async, locals())
+
+
+class from_json:
+    """Exports that read a JSON document dump instead of taking a document."""
+
+    @staticmethod
+    def tmx(source_json: _Path, target_tmx: _Path, *, resolve_placeholders: bool = True) -> None:
+        _call(export_tmx_from_json, locals())
+
+    @staticmethod
+    def xliff(
+        source_json: _Path, target_xliff: _Path, *, resolve_placeholders: bool = True
+    ) -> None:
+        _call(export_xliff_from_json, locals())
+
+    @_coroutine_function
+    def xliff_async(
+        source_json: _Path, target_xliff: _Path, *, resolve_placeholders: bool = True
+    ) -> Any:
+        return _awaitable(export_xliff_from_json_async, locals())

@@ -1,0 +1,329 @@
+"""The exporter namespaces and the write facades forward every argument unchanged.
+
+Exporters are replaced by recording doubles, so forwarding is checked for every format,
+whether or not its exporter module is part of this build.
+"""
+
+import asyncio
+import inspect
+import subprocess
+import sys
+
+import pytest
+
+import pavix.export
+import pavix.export.async_
+import pavix.exporters
+import pavix.parse.write
+import pavix.parse.write.async_
+import pavix.parse.write.regen
+from pavix.data.structure import BaseStructure, StreamingStructure
+
+DOC = BaseStructure(source_locale="en", target_locale="de", data={})
+TABULAR = {
+    "header_style": "generic",
+    "write_header": True,
+    "source_column_name": "",
+    "target_column_name": "",
+    "include_id": True,
+    "include_status": True,
+    "include_comment": True,
+    "include_target": True,
+    "column_order": (),
+    "resolve_placeholders": True,
+}
+RESOLVE = {"resolve_placeholders": True}
+OFFICE = {"target_locale": None, "options": None, "resolve_placeholders": True}
+
+# (member, positional arguments given, exporter, positional passed on, keywords passed on)
+WRITES = [
+    ("csv", (DOC, "p"), "export_csv", (DOC, "p"), TABULAR),
+    ("xlsx", (DOC, "p"), "export_xlsx", (DOC, "p"), TABULAR),
+    ("tmx", (DOC, "p"), "export_tmx", (DOC, "p"), RESOLVE),
+    ("xliff", (DOC, "p"), "export_xliff", (DOC, "p"), {"group_by_resource": False, **RESOLVE}),
+    ("html", (DOC, "p"), "export_html", (DOC, "p", None), RESOLVE),
+    ("po", (DOC, "p"), "export_po", (DOC, "p"), RESOLVE),
+    ("json", (DOC, "p"), "export_json_i18n", (DOC, "p", True), RESOLVE),
+    ("json_i18n", (DOC, "p"), "export_json_i18n", (DOC, "p", True), RESOLVE),
+    ("pavix", (DOC, "p"), "export_pavix", (DOC, "p"), RESOLVE),
+    ("idml", (DOC, "p", "s.idml"), "export_idml", (DOC, "p", "s.idml"), RESOLVE),
+    ("docx", (DOC, "p"), "export_docx", (DOC, "p", None), OFFICE),
+    ("pptx", (DOC, "p"), "export_pptx", (DOC, "p", None), OFFICE),
+]
+NAMESPACE_ONLY = [
+    (
+        "xliff_targets",
+        ({"de": DOC}, "p"),
+        "export_xliff_targets",
+        ({"de": DOC}, "p"),
+        {"group_by_resource": False, **RESOLVE},
+    )
+]
+OFFICE_FORMATS = {"docx", "pptx"}
+
+
+@pytest.fixture
+def recorder(monkeypatch):
+    calls = []
+
+    def install(name):
+        if name.endswith("_async"):
+
+            async def double(*args, **kwargs):
+                calls.append((name, args, kwargs))
+                await asyncio.sleep(0)
+                return "result"
+
+        else:
+
+            def double(*args, **kwargs):
+                calls.append((name, args, kwargs))
+                return "result"
+
+        monkeypatch.setattr(pavix.exporters, name, double)
+
+    for name in pavix.exporters.__all__:
+        if name.startswith(("export_", "regen_")):
+            install(name)
+    return calls
+
+
+def expected_result(member):
+    return "result" if member in OFFICE_FORMATS else None
+
+
+@pytest.mark.parametrize(
+    ("face", "members"),
+    [(pavix.parse.write, WRITES), (pavix.exporters.write, WRITES + NAMESPACE_ONLY)],
+    ids=["parse.write", "exporters.write"],
+)
+def test_blocking_members_forward_with_defaults(recorder, face, members):
+    for member, given, exporter, positional, keywords in members:
+        recorder.clear()
+        assert getattr(face, member)(*given) == expected_result(member)
+        assert recorder == [(exporter, positional, keywords)], member
+
+
+@pytest.mark.parametrize(
+    ("face", "members"),
+    [(pavix.parse.write.async_, WRITES), (pavix.exporters.async_, WRITES + NAMESPACE_ONLY)],
+    ids=["parse.write.async_", "exporters.async_"],
+)
+def test_awaitable_members_forward_with_defaults(recorder, fake_module, face, members):
+    fake_module("pavix.office.models", OfficeExportResult=str)
+    for member, given, exporter, positional, keywords in members:
+        recorder.clear()
+        awaitable = getattr(face, member)(*given)
+        assert recorder == []  # nothing runs before the await
+        assert asyncio.run(awaitable) == expected_result(member)
+        assert recorder == [(exporter + "_async", positional, keywords)], member
+
+
+@pytest.mark.parametrize(
+    "call", [pavix.parse.write.async_.docx, pavix.exporters.async_.pptx], ids=["docx", "pptx"]
+)
+def test_office_awaitables_insist_on_an_export_result(recorder, fake_module, call):
+    fake_module("pavix.office.models", OfficeExportResult=bytes)
+    with pytest.raises(TypeError, match="OfficeExportResult"):
+        asyncio.run(call(DOC, "p"))
+
+
+def test_explicit_arguments_travel_under_their_names(recorder):
+    pavix.parse.write.xliff(DOC, "p", group_by_resource=True, resolve_placeholders=False)
+    pavix.exporters.write.json(DOC, "p", False, resolve_placeholders=False)
+    pavix.parse.write.csv(DOC, "p", column_order=("id",), include_status=False)
+    assert recorder[0][2] == {"group_by_resource": True, "resolve_placeholders": False}
+    assert recorder[1][1:] == ((DOC, "p", False), {"resolve_placeholders": False})
+    assert recorder[2][2] == {**TABULAR, "column_order": ("id",), "include_status": False}
+
+
+def test_from_json_members(recorder):
+    pavix.exporters.from_json.tmx("in.json", "out.tmx")
+    pavix.exporters.from_json.xliff("in.json", "out.xlf", resolve_placeholders=False)
+    asyncio.run(pavix.exporters.from_json.xliff_async("in.json", "out.xlf"))
+    assert recorder == [
+        ("export_tmx_from_json", ("in.json", "out.tmx"), RESOLVE),
+        ("export_xliff_from_json", ("in.json", "out.xlf"), {"resolve_placeholders": False}),
+        ("export_xliff_from_json_async", ("in.json", "out.xlf"), RESOLVE),
+    ]
+    assert not hasattr(pavix.exporters.from_json, "tmx_async")
+
+
+@pytest.mark.parametrize(
+    ("call", "arguments", "keywords"),
+    [
+        (pavix.parse.write.po, ({"a": 1}, "p"), {}),
+        (pavix.parse.write.po, (DOC, "p"), {"resolve_placeholders": 1}),
+        (pavix.parse.write.csv, (DOC, "p"), {"header_style": 3}),
+        (pavix.parse.write.csv, (DOC, "p"), {"column_order": ["a"]}),
+        (pavix.parse.write.json, (DOC, "p", 1), {}),
+        (pavix.parse.write.docx, (DOC, "p"), {"target_locale": 5}),
+        (pavix.exporters.write.xliff_targets, ([("de", DOC)], "p"), {}),
+        (pavix.exporters.write.xliff, (DOC, "p"), {"group_by_resource": "yes"}),
+        (pavix.parse.write.async_.pavix, (DOC, "p"), {"resolve_placeholders": "no"}),
+        (pavix.exporters.async_.csv, (DOC, "p"), {"write_header": 0}),
+        (pavix.parse.write.regen.tmx_async, (DOC, "a", "b"), {"target_locale": 1}),
+    ],
+)
+def test_wrong_kinds_raise_at_the_call(recorder, call, arguments, keywords):
+    with pytest.raises(TypeError):
+        call(*arguments, **keywords)
+    assert recorder == []
+
+
+@pytest.mark.parametrize(
+    ("call", "arguments"),
+    [
+        (pavix.parse.write.csv, (DOC, "p", "generic")),  # keyword-only
+        (pavix.parse.write.idml, (DOC, "p")),  # source_idml is required
+        (pavix.parse.write.regen.docx, (DOC, "a", "b")),
+    ],
+)
+def test_signatures_are_enforced(recorder, call, arguments):
+    keywords = {"options": None} if call is pavix.parse.write.regen.docx else {}
+    with pytest.raises(TypeError):
+        call(*arguments, **keywords)
+
+
+REGEN_DEFAULTS = {
+    "csv": {
+        "target_locale": None,
+        "source_locale": "",
+        "header_mode": "auto",
+        "include_header_as_data": False,
+        "source_column": "auto",
+        "target_column": "auto",
+        "target_columns": None,
+        "id_column": "auto",
+        "status_column": "auto",
+        "comment_column": "auto",
+        "preserve_extra_columns": True,
+        "strict_language_headers": True,
+        "resolve_placeholders": True,
+    },
+    "xliff": {"target_locale": None, **RESOLVE},
+    "tmx": {"target_locale": None, **RESOLVE},
+    "po": {"target_locale": None, **RESOLVE},
+    "json_i18n": {"target_locale": None, "indent": 2, **RESOLVE},
+    "html": RESOLVE,
+    "idml": RESOLVE,
+    "docx": {"target_locale": None, **RESOLVE},
+    "pptx": {"target_locale": None, "options": None, **RESOLVE},
+}
+REGEN_DEFAULTS["xlsx"] = {
+    **{k: v for k, v in REGEN_DEFAULTS["csv"].items() if k != "preserve_extra_columns"},
+    "sheet_name": "",
+    "sheet_index": 0,
+    "preserve_extra_columns": True,
+}
+
+
+@pytest.fixture
+def regen_recorder(fake_module):
+    calls = []
+
+    def double(name):
+        if name.endswith("_async"):
+
+            async def recorded(*args, **kwargs):
+                calls.append((name, args, kwargs))
+                return "result"
+
+        else:
+
+            def recorded(*args, **kwargs):
+                calls.append((name, args, kwargs))
+                return "result"
+
+        return recorded
+
+    names = {
+        f"regen_{fmt}{tail}": double(f"regen_{fmt}{tail}")
+        for fmt in REGEN_DEFAULTS
+        for tail in ("", "_async")
+    }
+    fake_module("pavix.exporters.regen", **names)
+    return calls
+
+
+@pytest.mark.parametrize("fmt", [*REGEN_DEFAULTS, "json"])
+def test_regeneration_facades_forward_with_defaults(regen_recorder, fake_module, fmt):
+    fake_module("pavix.office.models", OfficeExportResult=str)
+    target = "json_i18n" if fmt == "json" else fmt
+    result = getattr(pavix.parse.write.regen, fmt)(DOC, "orig", "out")
+    assert result == ("result" if fmt in OFFICE_FORMATS else None)
+    expected = (f"regen_{target}", (DOC, "orig", "out"), REGEN_DEFAULTS[target])
+    assert regen_recorder == [expected]
+    regen_recorder.clear()
+    awaitable = getattr(pavix.parse.write.regen, f"{fmt}_async")(DOC, "orig", "out")
+    assert asyncio.run(awaitable) == result
+    assert regen_recorder == [(f"regen_{target}_async", *expected[1:])]
+
+
+def test_public_names():
+    assert pavix.export.po is pavix.parse.write.po
+    assert pavix.export.regen is pavix.parse.write.regen
+    assert pavix.export.async_.pavix is pavix.parse.write.async_.pavix
+    assert pavix.parse.write.__all__[0] == "async_" and "regen" in pavix.parse.write.__all__
+    assert len(pavix.parse.write.async_.__all__) == 12
+    assert len(pavix.exporters.__all__) == 50
+    assert pavix.exporters.__all__ == sorted(pavix.exporters.__all__)
+    for name in pavix.exporters.__all__:
+        assert hasattr(pavix.exporters, name), name
+    assert hasattr(pavix.exporters, "Structure") and "Structure" not in pavix.exporters.__all__
+    assert len(pavix.parse.write.regen.__all__) == 22
+    assert asyncio.iscoroutinefunction(pavix.exporters.async_.po)
+    assert list(inspect.signature(pavix.exporters.write.xliff).parameters) == [
+        "document",
+        "filepath",
+        "group_by_resource",
+        "resolve_placeholders",
+    ]
+
+
+def test_write_facades_load_no_exporter():
+    script = (
+        "import sys, pavix.parse.write, pavix.export, pavix.parse.write.regen\n"
+        "from pavix.data.structure import BaseStructure\n"
+        "doc = BaseStructure(source_locale='en', target_locale=None, data={})\n"
+        "pavix.parse.write.async_.po(doc, 'x').close()\n"
+        "try:\n    pavix.parse.write.regen.po({}, 'a', 'b')\nexcept TypeError:\n    pass\n"
+        "print([m for m in sys.modules if m.startswith('pavix.exporters')])\n"
+    )
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert out.stdout.strip() == "[]", out.stderr
+
+
+def test_a_missing_exporter_module_names_its_format(monkeypatch):
+    monkeypatch.setattr(
+        pavix.exporters,
+        "_EXPORTER_MODULES",
+        (("nosuchformat", ("export_nosuchformat", "export_nosuchformat_async")),),
+    )
+    bound = pavix.exporters._load_exporters()
+    with pytest.raises(NotImplementedError, match="nosuchformat exporter is not available"):
+        bound["export_nosuchformat"](DOC, "p")
+    with pytest.raises(NotImplementedError, match="pavix.exporters.nosuchformat"):
+        asyncio.run(bound["export_nosuchformat_async"](DOC, "p"))
+
+
+def test_a_broken_exporter_module_fails_the_package_load(monkeypatch, fake_module):
+    module = fake_module("pavix.exporters.brokenformat")
+    del module  # present, but without the names it must bind
+    monkeypatch.setattr(
+        pavix.exporters, "_EXPORTER_MODULES", (("brokenformat", ("export_brokenformat",)),)
+    )
+    with pytest.raises(AttributeError):
+        pavix.exporters._load_exporters()
+
+
+def test_interchange_export_through_every_face(tmp_path):
+    doc = StreamingStructure(source_locale="en", target_locale=None, items=iter([]))
+    pavix.export.pavix(doc, tmp_path / "a.pavix")
+    doc = StreamingStructure(source_locale="en", target_locale=None, items=iter([]))
+    asyncio.run(pavix.export.async_.pavix(doc, tmp_path / "b.pavix"))
+    doc = BaseStructure(source_locale="en", target_locale=None, data={})
+    pavix.exporters.write.pavix(doc, tmp_path / "c.pavix")
+    doc.export.pavix(tmp_path / "d.pavix")
+    contents = {p.read_bytes() for p in tmp_path.iterdir()}
+    assert len(contents) == 1 and next(iter(contents)).startswith(b"@pavix 1\n")
