@@ -28,11 +28,12 @@ from pavix.pavixcore import records as _records
 from pavix.pavixcore import tabular as _native
 from pavix.pavixcore import tabular_rows as _rows
 
+# Enumerations first: the records' defaults name their members.
 __all__ = [
-    "ColumnSelector",
     "ColumnSelectorMode",
     "ExportHeaderStyle",
     "HeaderMode",
+    "ColumnSelector",
     "ResolvedTabularLayout",
     "Structure",
     "TabularExportOptions",

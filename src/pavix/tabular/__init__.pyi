@@ -7,10 +7,10 @@ from pavix.compat import StrEnum
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TranslationStatus
 
 __all__ = [
-    "ColumnSelector",
     "ColumnSelectorMode",
     "ExportHeaderStyle",
     "HeaderMode",
+    "ColumnSelector",
     "ResolvedTabularLayout",
     "Structure",
     "TabularExportOptions",
@@ -33,6 +33,21 @@ __all__ = [
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
 
+class ColumnSelectorMode(StrEnum):
+    AUTO = "auto"
+    NAME = "name"
+    INDEX = "index"
+    ABSENT = "absent"
+
+class ExportHeaderStyle(StrEnum):
+    GENERIC = "generic"
+    LOCALE = "locale"
+
+class HeaderMode(StrEnum):
+    AUTO = "auto"
+    PRESENT = "present"
+    ABSENT = "absent"
+
 @final
 class ColumnSelector:
     mode: ColumnSelectorMode
@@ -51,21 +66,6 @@ class ColumnSelector:
     def index_selector(cls, index: int): ...
     @classmethod
     def absent(cls): ...
-
-class ColumnSelectorMode(StrEnum):
-    AUTO = "auto"
-    NAME = "name"
-    INDEX = "index"
-    ABSENT = "absent"
-
-class ExportHeaderStyle(StrEnum):
-    GENERIC = "generic"
-    LOCALE = "locale"
-
-class HeaderMode(StrEnum):
-    AUTO = "auto"
-    PRESENT = "present"
-    ABSENT = "absent"
 
 @final
 class ResolvedTabularLayout:
