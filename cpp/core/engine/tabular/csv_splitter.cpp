@@ -80,8 +80,8 @@ int CsvSplitter::peek() {
 }
 
 void CsvSplitter::cell_too_long() const {
-  throw ValueError("CSV cell on line " + std::to_string(line_) + " is longer than the " +
-                   std::to_string(kMaxCsvCellChars) + "-character limit");
+  throw ValueError("CSV cell starting on line " + std::to_string(cell_line_) +
+                   " is longer than the " + std::to_string(kMaxCsvCellChars) + "-character limit");
 }
 
 bool CsvSplitter::next(Row& row) {
@@ -107,6 +107,7 @@ bool CsvSplitter::next(Row& row) {
   }
   for (;;) {
     std::string& cell = take_cell();
+    cell_line_ = line_;
     if (peek() == '"') {
       ++cursor_;
       for (;;) {

@@ -38,6 +38,7 @@ class CsvSplitter final : public RowSource {
   std::size_t validated_ = 0;      // bytes of buffer_ known to be valid UTF-8
   std::uint64_t buffer_base_ = 0;  // byte position of buffer_[0] in the input
   std::uint64_t line_ = 1;         // line of the next byte, counted from 1
+  std::uint64_t cell_line_ = 1;    // line on which the cell being read began
   bool done_ = false;
   bool started_ = false;
 };
