@@ -1,5 +1,6 @@
 #include "pavix/zip/archive.hpp"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -72,7 +73,16 @@ Archive Archive::open_file(const std::string& path) {
   ErrorGuard guard;
   zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &guard.error);
   if (source == nullptr) throw_zip_error(&guard.error, ErrorKind::kNotZip);
-  return open_from_source(source, &guard.error);
+  try {
+    return open_from_source(source, &guard.error);
+  } catch (const OSError& error) {
+    // libzip also says "no such file" for some damaged directories (a ZIP64 size marker
+    // without its extra field): a file that is there is a damaged archive.
+    struct stat info;
+    if (error.errno_value == ENOENT && ::stat(path.c_str(), &info) == 0)
+      throw ZipError(ErrorKind::kNotZip, "File is not a zip file: damaged central directory");
+    throw;
+  }
 }
 
 Archive Archive::open_memory(std::string_view bytes) {
