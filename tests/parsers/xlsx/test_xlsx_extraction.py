@@ -386,3 +386,12 @@ def test_construction_and_async_read_nothing(tmp_path):
     items = extractor.extract()
     with pytest.raises(ValueError, match="duplicate"):
         next(items)
+
+
+def test_member_name_check_quotes_control_characters():
+    from pavix.parsers.xlsx.extraction import _validate_member_name
+
+    _validate_member_name("xl/worksheets/sheet1.xml")
+    with pytest.raises(ValueError) as caught:
+        _validate_member_name("a\x00b")
+    assert str(caught.value) == "unsafe XLSX ZIP entry: 'a\\x00b'"

@@ -16,6 +16,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "tabular/csv_splitter.hpp"
+#include "tabular/xlsx_preflight.hpp"
 #include "tabular/xlsx_workbook.hpp"
 
 namespace nb = nanobind;
@@ -172,6 +173,13 @@ PAVIX_BINDINGS(tabular_rows) {
     return RowReader([file, name, index](std::unique_ptr<pavix::tabular::XlsxWorkbook>& book) {
       return open_sheet(book, file, name, index);
     });
+  });
+  sub.def("validate_member_name", [](nb::handle name) {
+    pavix::tabular::validate_member_name(pavix::py::utf8_view(name));
+  });
+  sub.def("preflight_workbook", [](nb::handle path) {
+    const std::string file = pavix::py::utf8_copy(path);
+    pavix::py::run_released([&] { pavix::tabular::preflight_workbook(file); });
   });
   nb::class_<UnitStream>(sub, "UnitStream")
       .def(nb::init<nb::object, nb::handle, nb::handle, nb::handle, nb::handle, bool>(),

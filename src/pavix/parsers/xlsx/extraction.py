@@ -7,6 +7,8 @@ limits are mirrored here from the native reader.
 
 from __future__ import annotations
 
+from os import PathLike
+
 from pavix.parsers._sheet import SheetExtractor, TargetExtractRow
 from pavix.parsers.projection import ExtractItem
 from pavix.pavixcore import tabular_rows as _rows
@@ -21,6 +23,23 @@ _MAX_WORKSHEET_BYTES = 536870912
 _MAX_SHARED_STRINGS_BYTES = 536870912
 _MAX_COMPRESSION_RATIO = 1000.0
 _MAX_MEMBER_NAME_BYTES = 4096
+
+
+CellValue = str | int | float | bool | None
+
+
+def _validate_member_name(name: str) -> None:
+    """Refuses an entry name that could reach outside the package or is malformed."""
+    _rows.validate_member_name(name)
+
+
+def _preflight_workbook(path: PathLike[str] | str) -> None:
+    """Refuses a package whose ZIP directory breaks a limit; decompresses nothing."""
+    _rows.preflight_workbook(str(path))
+
+
+def _cell_str(value: CellValue) -> str:
+    return "" if value is None else str(value)
 
 
 class XlsxExtractor(SheetExtractor):
