@@ -2,6 +2,7 @@
 
 from dataclasses import dataclass
 
+from pavix.parsers.csv.extraction import CsvExtractor as CsvExtractor
 from pavix.parsers.json_i18n.extraction import JsonI18nExtractor as JsonI18nExtractor
 from pavix.parsers.pavix.extraction import PavixExtractor as PavixExtractor
 from pavix.parsers.po.extraction import PoExtractor as PoExtractor
@@ -9,8 +10,10 @@ from pavix.parsers.tmx.extraction import TmxExtractor as TmxExtractor
 from pavix.parsers.tmx.models import TmxParseMode as TmxParseMode
 from pavix.parsers.tmx.parallel import TmxParallelOptions as TmxParallelOptions
 from pavix.parsers.xliff.extraction import XliffExtractor as XliffExtractor
+from pavix.parsers.xlsx.extraction import XlsxExtractor as XlsxExtractor
 
 __all__ = [
+    "CsvExtractor",
     "ExtractorNamespace",
     "JsonI18nExtractor",
     "PavixExtractor",
@@ -19,16 +22,19 @@ __all__ = [
     "TmxParallelOptions",
     "TmxParseMode",
     "XliffExtractor",
+    "XlsxExtractor",
     "extractors",
 ]
 
 @dataclass(frozen=True)
 class ExtractorNamespace:
+    csv: type = ...
     json: type = ...
     json_i18n: type = ...
     pavix: type = ...
     po: type = ...
     tmx: type = ...
     xliff: type = ...
+    xlsx: type = ...
 
 extractors: ExtractorNamespace

@@ -1,0 +1,197 @@
+"""Reading sheets: import_csv and import_xlsx beside the readers a user would pick.
+
+In one run, each way in a fresh interpreter so that peak RSS belongs to that measurement:
+
+- a generated CSV sheet of about 50 MB (id, en, de, fr, status, comment columns):
+  csv.reader alone; csv.reader building the same Data records in Python into a map by unit
+  id, as a document holds them; import_csv with the
+  placeholder projection off (target: at least 2x csv.reader building the Data) and with
+  the default projection, for reference;
+- a generated XLSX workbook of 200,000 rows of the same columns: openpyxl (read-only) and
+  python-calamine reading every cell; import_xlsx with the projection off (target: at least
+  5x openpyxl read-only) and with the default projection; stream_xlsx on the workbook and on
+  one of a quarter of the rows, to show its peak RSS does not follow the sheet.
+
+Generated files go to the system temporary directory and are reused by later runs.
+"""
+
+import csv
+import os
+import random
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from _measured_run import ensure_generated, print_measurement, run_measured, throughput_line
+
+CSV_MB = int(os.environ.get("PAVIX_BENCH_CSV_MB", "50"))
+XLSX_ROWS = int(os.environ.get("PAVIX_BENCH_XLSX_ROWS", "200000"))
+HEADER = ["id", "en", "de", "fr", "status", "comment"]
+WORDS = (
+    "open save file edit the a new copy settings account user profile password reset "
+    "download upload share folder message inbox search results cannot be empty invalid "
+    "please try again later welcome back your changes have been saved"
+).split()
+STATUSES = ["translated", "reviewed", "new", "", "approved"]
+
+
+def sentence(rng):
+    return " ".join(rng.choice(WORDS) for _ in range(rng.randint(3, 12))).capitalize()
+
+
+def row(rng, index):
+    return [
+        f"key.{index}",
+        sentence(rng),
+        sentence(rng),
+        sentence(rng) if rng.random() < 0.8 else "",
+        rng.choice(STATUSES),
+        sentence(rng) if rng.random() < 0.1 else "",
+    ]
+
+
+def generate_csv(path, megabytes):
+    rng = random.Random(33)
+    partial = path.with_suffix(".partial")
+    with open(partial, "w", encoding="utf-8", newline="") as out:
+        writer = csv.writer(out)
+        writer.writerow(HEADER)
+        index = 0
+        while out.tell() < megabytes * 1_000_000:
+            writer.writerow(row(rng, index))
+            index += 1
+    partial.rename(path)
+
+
+def generate_xlsx(path, rows):
+    import xlsxwriter
+
+    rng = random.Random(33)
+    partial = path.with_name(path.stem + ".partial.xlsx")
+    book = xlsxwriter.Workbook(str(partial), {"constant_memory": True})
+    sheet = book.add_worksheet("Strings")
+    sheet.write_row(0, 0, HEADER)
+    for index in range(rows):
+        sheet.write_row(index + 1, 0, row(rng, index))
+    book.close()
+    partial.rename(path)
+
+
+def csv_path():
+    path = Path(tempfile.gettempdir()) / f"pavix-bench-sheet-{CSV_MB}mb.csv"
+    return ensure_generated(path, generate_csv, CSV_MB)
+
+
+def xlsx_path(rows):
+    path = Path(tempfile.gettempdir()) / f"pavix-bench-sheet-{rows}rows.xlsx"
+    return ensure_generated(path, generate_xlsx, rows)
+
+
+def csv_units(path):
+    """What a user writes without pavix: the reader's units from csv.reader rows."""
+    from pavix.data.structure import Comment, Data, TargetData, TranslationStatus
+
+    statuses = {member.value: member for member in TranslationStatus}
+    with open(path, encoding="utf-8-sig", newline="") as handle:
+        rows = csv.reader(handle)
+        next(rows)
+        for index, (unit_id, source, de, fr, status_cell, comment) in enumerate(rows):
+            status = statuses.get(status_cell.strip().lower(), TranslationStatus.UNKNOWN)
+            targets = {
+                "de": TargetData(text=de or None, status=status),
+                "fr": TargetData(text=fr or None, status=status),
+            }
+            comments = [Comment(context=comment.strip())] if comment.strip() else []
+            yield (
+                unit_id or f"csv:{index}",
+                Data(source=source, targets=targets, status=status, comments=comments),
+            )
+
+
+NO_PROJECTION = {"runtime_placeholders": False, "inline_placeholders": False}
+
+
+def measure(way, path):
+    start = time.perf_counter()
+    if way == "csv-reader":
+        with open(path, encoding="utf-8-sig", newline="") as handle:
+            units = sum(1 for _ in csv.reader(handle)) - 1
+    elif way == "csv-reader-units":
+        # Kept in a map by id, as a document holds them.
+        units = len(dict(csv_units(path)))
+    elif way.startswith("csv-pavix"):
+        from pavix.importers import import_csv
+
+        keywords = NO_PROJECTION if way == "csv-pavix-raw" else {}
+        units = len(import_csv(str(path), progress=False, **keywords).data)
+    elif way == "xlsx-openpyxl":
+        import openpyxl
+
+        book = openpyxl.load_workbook(path, read_only=True, data_only=True)
+        units = sum(1 for _ in book.worksheets[0].iter_rows(values_only=True)) - 1
+        book.close()
+    elif way == "xlsx-calamine":
+        from python_calamine import CalamineWorkbook
+
+        sheet = CalamineWorkbook.from_path(str(path)).get_sheet_by_index(0)
+        units = sum(1 for _ in sheet.iter_rows()) - 1
+    elif way.startswith("xlsx-pavix"):
+        from pavix.importers import import_xlsx
+
+        keywords = NO_PROJECTION if way == "xlsx-pavix-raw" else {}
+        units = len(import_xlsx(str(path), progress=False, **keywords).data)
+    elif way == "xlsx-stream":
+        from pavix.importers import stream_xlsx
+
+        units = sum(1 for _ in stream_xlsx(str(path), **NO_PROJECTION).items)
+    else:
+        raise SystemExit(f"unknown way {way}")
+    print_measurement(units, start)
+
+
+def report(label, path, result, peers=()):
+    line = throughput_line(label, path, result)
+    for name, peer in peers:
+        line += f", {peer['seconds'] / result['seconds']:.1f}x {name}"
+    print(line, flush=True)
+
+
+def main():
+    sheet = csv_path()
+    size = f"{sheet.stat().st_size / 1e6:.0f} MB CSV"
+    reader = run_measured(__file__, "csv-reader", sheet)
+    report(f"csv.reader, {size}", sheet, reader)
+    reader_units = run_measured(__file__, "csv-reader-units", sheet)
+    report(f"csv.reader building Data, {size}", sheet, reader_units)
+    peers = [("csv.reader", reader), ("csv.reader building Data", reader_units)]
+    raw = run_measured(__file__, "csv-pavix-raw", sheet)
+    report(f"import_csv, no projection, {size} (target 2x building Data)", sheet, raw, peers)
+    projected = run_measured(__file__, "csv-pavix", sheet)
+    report(f"import_csv, default projection, {size}", sheet, projected, peers)
+
+    book = xlsx_path(XLSX_ROWS)
+    rows = f"{XLSX_ROWS} rows XLSX"
+    openpyxl_result = run_measured(__file__, "xlsx-openpyxl", book)
+    report(f"openpyxl read-only, {rows}", book, openpyxl_result)
+    calamine = run_measured(__file__, "xlsx-calamine", book)
+    report(f"python-calamine, {rows}", book, calamine)
+    peers = [("openpyxl read-only", openpyxl_result), ("python-calamine", calamine)]
+    raw = run_measured(__file__, "xlsx-pavix-raw", book)
+    report(f"import_xlsx, no projection, {rows} (target 5x openpyxl)", book, raw, peers)
+    projected = run_measured(__file__, "xlsx-pavix", book)
+    report(f"import_xlsx, default projection, {rows}", book, projected, peers)
+    report(f"stream_xlsx, {rows}", book, run_measured(__file__, "xlsx-stream", book))
+    quarter = xlsx_path(XLSX_ROWS // 4)
+    report(
+        f"stream_xlsx, {XLSX_ROWS // 4} rows XLSX",
+        quarter,
+        run_measured(__file__, "xlsx-stream", quarter),
+    )
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3:
+        measure(sys.argv[1], sys.argv[2])
+    else:
+        main()

@@ -1,0 +1,54 @@
+// Writing ZIP packages through libzip into a file the caller has opened (normally the
+// descriptor of an io::AtomicOutputFile, so the package is staged once and committed by the
+// caller). Members are added from bytes or copied raw from another archive: a copied member
+// keeps its compressed bytes, CRC-32, compression method, modification time and external
+// attributes, so what a writer does not rewrite leaves the package as it came.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pavix/zip/archive.hpp"
+
+struct zip;
+struct zip_source;
+
+namespace pavix::zip {
+
+enum class Compression { kStored, kDeflate };
+
+class Writer {
+ public:
+  // Starts an empty archive written into `descriptor`, which must be open for writing and
+  // seekable (libzip goes back to fill in local headers); the writer neither closes nor
+  // truncates it and writes from its current position 0. Throws ZipError(kWrite).
+  explicit Writer(int descriptor);
+  // Discards an unfinished archive: the descriptor may then hold a partial file, which the
+  // caller's atomic output throws away.
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Adds a member `name` (UTF-8; the UTF-8 flag is set when it is not ASCII) holding `data`.
+  // The bytes are copied. Throws ZipError(kWrite) for a name already added.
+  void add(std::string_view name, std::string_view data, Compression compression);
+  // Copies entry `index` of `source` raw under `name` (its own name when none is given).
+  // `source` must stay open until finish() returns. Throws ZipError(kWrite).
+  void copy_raw(const Archive& source, std::uint64_t index,
+                std::optional<std::string_view> name = std::nullopt);
+  // Writes every member and the central directory (ZIP64 records where sizes need them).
+  // Throws pavix::OSError for a failed write, ZipError for any other failure; the writer is
+  // finished either way.
+  void finish();
+
+ private:
+  std::uint64_t add_source(std::string_view name, zip_source* source);
+
+  struct Sink;
+  Sink* sink_ = nullptr;
+  ::zip* archive_ = nullptr;
+};
+
+}  // namespace pavix::zip

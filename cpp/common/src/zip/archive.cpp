@@ -1,0 +1,212 @@
+#include "pavix/zip/archive.hpp"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace pavix::zip {
+namespace {
+
+// Maps a libzip error to the layer's exceptions: system failures of opening or reading the
+// file become OSError with their errno, everything else a ZipError of the matching kind.
+[[noreturn]] void throw_zip_error(zip_error_t* error, ErrorKind fallback) {
+  const int code = zip_error_code_zip(error);
+  const int system = zip_error_code_system(error);
+  const std::string text = zip_error_strerror(error);
+  switch (code) {
+    case ZIP_ER_NOENT:
+      throw OSError(ENOENT, io::os_error_text(ENOENT));
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL:
+      if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
+        throw OSError(system, io::os_error_text(system));
+      throw ZipError(ErrorKind::kNotZip, "File is not a zip file: " + text);
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+      throw ZipError(ErrorKind::kNotZip, "File is not a zip file: " + text);
+    case ZIP_ER_CRC:
+      throw ZipError(ErrorKind::kChecksum, "Bad CRC-32 of a ZIP member: " + text);
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+    case ZIP_ER_ENCRNOTSUPP:
+      throw ZipError(ErrorKind::kEncrypted, "Encrypted ZIP members are not supported");
+    case ZIP_ER_COMPNOTSUPP:
+      throw ZipError(ErrorKind::kUnsupportedMethod, "Unsupported ZIP compression method");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+      throw ZipError(ErrorKind::kDamagedData, "Damaged compressed data in a ZIP member: " + text);
+    case ZIP_ER_MEMORY:
+      throw std::bad_alloc();
+    default:
+      throw ZipError(fallback, "ZIP error: " + text);
+  }
+}
+
+Archive open_from_source(zip_source_t* source, zip_error_t* error) {
+  ::zip* archive = zip_open_from_source(source, ZIP_RDONLY, error);
+  if (archive == nullptr) {
+    zip_source_free(source);
+    throw_zip_error(error, ErrorKind::kNotZip);
+  }
+  return Archive::adopt(archive);
+}
+
+struct ErrorGuard {
+  zip_error_t error;
+  ErrorGuard() { zip_error_init(&error); }
+  ~ErrorGuard() { zip_error_fini(&error); }
+};
+
+}  // namespace
+
+Archive Archive::adopt(::zip* archive) {
+  return Archive(archive);
+}
+
+Archive Archive::open_file(const std::string& path) {
+  if (path.find('\0') != std::string::npos)
+    throw OSError(EINVAL, "file name contained an unexpected NUL byte");
+  ErrorGuard guard;
+  zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &guard.error);
+  if (source == nullptr) throw_zip_error(&guard.error, ErrorKind::kNotZip);
+  try {
+    return open_from_source(source, &guard.error);
+  } catch (const OSError& error) {
+    // libzip also says "no such file" for some damaged directories (a ZIP64 size marker
+    // without its extra field): a file that is there is a damaged archive.
+    struct stat info;
+    if (error.errno_value == ENOENT && ::stat(path.c_str(), &info) == 0)
+      throw ZipError(ErrorKind::kNotZip, "File is not a zip file: damaged central directory");
+    throw;
+  }
+}
+
+Archive Archive::open_memory(std::string_view bytes) {
+  ErrorGuard guard;
+  // libzip refuses a null buffer even for zero bytes.
+  static const char kEmpty = 0;
+  const char* data = bytes.empty() ? &kEmpty : bytes.data();
+  zip_source_t* source = zip_source_buffer_create(data, bytes.size(), 0, &guard.error);
+  if (source == nullptr) throw_zip_error(&guard.error, ErrorKind::kNotZip);
+  return open_from_source(source, &guard.error);
+}
+
+Archive::Archive(Archive&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)) {}
+
+Archive& Archive::operator=(Archive&& other) noexcept {
+  if (this != &other) {
+    if (archive_ != nullptr) zip_discard(archive_);
+    archive_ = std::exchange(other.archive_, nullptr);
+  }
+  return *this;
+}
+
+Archive::~Archive() {
+  if (archive_ != nullptr) zip_discard(archive_);
+}
+
+std::uint64_t Archive::size() const {
+  const zip_int64_t count = zip_get_num_entries(archive_, 0);
+  return count < 0 ? 0 : static_cast<std::uint64_t>(count);
+}
+
+Entry Archive::entry(std::uint64_t index) const {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_, index, ZIP_FL_ENC_STRICT, &stat) != 0)
+    throw_zip_error(zip_get_error(archive_), ErrorKind::kNotZip);
+  Entry entry;
+  entry.index = index;
+  if ((stat.valid & ZIP_STAT_NAME) != 0 && stat.name != nullptr) entry.name = stat.name;
+  if ((stat.valid & ZIP_STAT_SIZE) != 0) entry.size = stat.size;
+  if ((stat.valid & ZIP_STAT_COMP_SIZE) != 0) entry.compressed_size = stat.comp_size;
+  if ((stat.valid & ZIP_STAT_CRC) != 0) entry.crc = stat.crc;
+  if ((stat.valid & ZIP_STAT_COMP_METHOD) != 0) entry.method = stat.comp_method;
+  entry.encrypted =
+      (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE;
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive_, index, 0, &opsys, &attributes) == 0) {
+    entry.opsys = opsys;
+    entry.external_attributes = attributes;
+  }
+  return entry;
+}
+
+std::optional<std::uint64_t> Archive::find(std::string_view name) const {
+  const std::uint64_t count = size();
+  for (std::uint64_t index = 0; index < count; ++index) {
+    const char* stored = zip_get_name(archive_, index, ZIP_FL_ENC_STRICT);
+    if (stored != nullptr && name == stored) return index;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<MemberReader> Archive::open(std::uint64_t index) const {
+  Entry described = entry(index);
+  if (described.encrypted)
+    throw ZipError(ErrorKind::kEncrypted, "Encrypted ZIP members are not supported");
+  if (zip_compression_method_supported(described.method, 0) == 0)
+    throw ZipError(ErrorKind::kUnsupportedMethod,
+                   "Unsupported ZIP compression method " + std::to_string(described.method));
+  zip_file_t* file = zip_fopen_index(archive_, index, 0);
+  if (file == nullptr) throw_zip_error(zip_get_error(archive_), ErrorKind::kNotZip);
+  return std::make_unique<MemberReader>(file, std::move(described));
+}
+
+std::string Archive::read_prefix(std::uint64_t index, std::uint64_t limit) const {
+  auto reader = open(index);
+  std::string bytes;
+  const std::uint64_t wanted = limit + 1;
+  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, 1 << 16)));
+  std::size_t filled = 0;
+  while (filled < wanted) {
+    if (filled == bytes.size())
+      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, bytes.size() * 2)));
+    const std::size_t got = reader->read(bytes.data() + filled, bytes.size() - filled);
+    if (got == 0) break;
+    filled += got;
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+MemberReader::MemberReader(::zip_file* file, Entry entry) : file_(file), entry_(std::move(entry)) {}
+
+MemberReader::~MemberReader() {
+  if (file_ != nullptr) zip_fclose(file_);
+}
+
+std::size_t MemberReader::read(char* destination, std::size_t capacity) {
+  if (finished_ || capacity == 0) return 0;
+  const std::uint64_t remaining = entry_.size - produced_;
+  // One byte beyond the declared size is asked for, so that an overlong member shows itself.
+  const std::size_t asked =
+      static_cast<std::size_t>(std::min<std::uint64_t>(capacity, remaining + 1));
+  const zip_int64_t got = zip_fread(file_, destination, asked);
+  if (got < 0) {
+    zip_error_t* error = zip_file_get_error(file_);
+    if (zip_error_code_zip(error) == ZIP_ER_INCONS && produced_ < entry_.size)
+      throw ZipError(ErrorKind::kSizeMismatch,
+                     "ZIP member " + entry_.name + " ends before its declared size");
+    throw_zip_error(error, ErrorKind::kDamagedData);
+  }
+  if (static_cast<std::uint64_t>(got) > remaining)
+    throw ZipError(ErrorKind::kSizeMismatch,
+                   "ZIP member " + entry_.name + " is longer than its declared size");
+  if (got == 0) {
+    if (produced_ != entry_.size)
+      throw ZipError(ErrorKind::kSizeMismatch,
+                     "ZIP member " + entry_.name + " ends before its declared size");
+    finished_ = true;
+    return 0;
+  }
+  produced_ += static_cast<std::uint64_t>(got);
+  return static_cast<std::size_t>(got);
+}
+
+}  // namespace pavix::zip

@@ -1,0 +1,182 @@
+#include "pavix/zip/writer.hpp"
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace pavix::zip {
+
+// The write side of a libzip source over the caller's descriptor. libzip asks a new archive's
+// source for its state first (it has none: "no such file", so the archive starts empty),
+// then writes members, seeks back to complete their local headers and commits.
+struct Writer::Sink {
+  int descriptor;
+  zip_error_t error;
+  int failed_errno = 0;
+
+  explicit Sink(int fd) : descriptor(fd) { zip_error_init(&error); }
+  ~Sink() { zip_error_fini(&error); }
+
+  zip_int64_t fail(int code) {
+    failed_errno = errno;
+    zip_error_set(&error, code, failed_errno);
+    return -1;
+  }
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* sink = static_cast<Sink*>(state);
+    switch (cmd) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      case ZIP_SOURCE_STAT:
+        zip_error_set(&sink->error, ZIP_ER_READ, ENOENT);
+        return -1;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&sink->error, data, length);
+      case ZIP_SOURCE_OPEN:
+      case ZIP_SOURCE_READ:
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_SEEK:
+      case ZIP_SOURCE_TELL:
+      case ZIP_SOURCE_FREE:
+      case ZIP_SOURCE_COMMIT_WRITE:
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+      case ZIP_SOURCE_REMOVE:
+        return 0;
+      case ZIP_SOURCE_BEGIN_WRITE:
+        if (::lseek(sink->descriptor, 0, SEEK_SET) < 0) return sink->fail(ZIP_ER_SEEK);
+        return 0;
+      case ZIP_SOURCE_WRITE: {
+        const char* bytes = static_cast<const char*>(data);
+        zip_uint64_t left = length;
+        while (left > 0) {
+          const ssize_t wrote = ::write(sink->descriptor, bytes, left);
+          if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return sink->fail(ZIP_ER_WRITE);
+          }
+          bytes += wrote;
+          left -= static_cast<zip_uint64_t>(wrote);
+        }
+        return static_cast<zip_int64_t>(length);
+      }
+      case ZIP_SOURCE_SEEK_WRITE: {
+        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &sink->error);
+        if (args == nullptr) return -1;
+        if (::lseek(sink->descriptor, args->offset, args->whence) < 0)
+          return sink->fail(ZIP_ER_SEEK);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE: {
+        const off_t position = ::lseek(sink->descriptor, 0, SEEK_CUR);
+        if (position < 0) return sink->fail(ZIP_ER_TELL);
+        return position;
+      }
+      default:
+        zip_error_set(&sink->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
+namespace {
+
+[[noreturn]] void throw_write_error(zip_error_t* error) {
+  const int system = zip_error_code_system(error);
+  if (zip_error_system_type(error) == ZIP_ET_SYS && system != 0)
+    throw OSError(system, io::os_error_text(system));
+  throw ZipError(ErrorKind::kWrite,
+                 std::string("Cannot write ZIP archive: ") + zip_error_strerror(error));
+}
+
+}  // namespace
+
+Writer::Writer(int descriptor) : sink_(new Sink(descriptor)) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_function_create(&Sink::callback, sink_, &error);
+  if (source != nullptr) {
+    archive_ = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (archive_ == nullptr) zip_source_free(source);
+  }
+  if (archive_ == nullptr) {
+    delete sink_;
+    sink_ = nullptr;
+    try {
+      throw_write_error(&error);
+    } catch (...) {
+      zip_error_fini(&error);
+      throw;
+    }
+  }
+  zip_error_fini(&error);
+}
+
+Writer::~Writer() {
+  if (archive_ != nullptr) zip_discard(archive_);
+  delete sink_;
+}
+
+std::uint64_t Writer::add_source(std::string_view name, zip_source* source) {
+  const std::string terminated(name);
+  const zip_int64_t index = zip_file_add(archive_, terminated.c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    throw ZipError(ErrorKind::kWrite, "Cannot add ZIP member " + terminated + ": " +
+                                          zip_error_strerror(zip_get_error(archive_)));
+  }
+  return static_cast<std::uint64_t>(index);
+}
+
+void Writer::add(std::string_view name, std::string_view data, Compression compression) {
+  void* copy = std::malloc(data.empty() ? 1 : data.size());
+  if (copy == nullptr) throw std::bad_alloc();
+  if (!data.empty()) std::memcpy(copy, data.data(), data.size());
+  zip_source_t* source = zip_source_buffer(archive_, copy, data.size(), 1);
+  if (source == nullptr) {
+    std::free(copy);
+    throw std::bad_alloc();
+  }
+  const std::uint64_t index = add_source(name, source);
+  zip_set_file_compression(archive_, index,
+                           compression == Compression::kStored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+}
+
+void Writer::copy_raw(const Archive& source, std::uint64_t index,
+                      std::optional<std::string_view> name) {
+  const Entry original = source.entry(index);
+  if (original.encrypted)
+    throw ZipError(ErrorKind::kEncrypted, "Encrypted ZIP members are not supported");
+  zip_source_t* data = zip_source_zip(archive_, source.native(), index, ZIP_FL_COMPRESSED, 0, -1);
+  if (data == nullptr) throw_write_error(zip_get_error(archive_));
+  const std::uint64_t added = add_source(name.value_or(original.name), data);
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  zip_set_file_compression(archive_, added, original.method, 0);
+  if (zip_stat_index(source.native(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME) != 0)
+    zip_file_set_mtime(archive_, added, stat.mtime, 0);
+  zip_file_set_external_attributes(archive_, added, 0, original.opsys,
+                                   original.external_attributes);
+}
+
+void Writer::finish() {
+  ::zip* archive = std::exchange(archive_, nullptr);
+  if (zip_close(archive) == 0) return;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)),
+                sink_->failed_errno != 0 ? sink_->failed_errno
+                                         : zip_error_code_system(zip_get_error(archive)));
+  zip_discard(archive);
+  try {
+    throw_write_error(&error);
+  } catch (...) {
+    zip_error_fini(&error);
+    throw;
+  }
+}
+
+}  // namespace pavix::zip

@@ -1,0 +1,207 @@
+// pavixcore.tabular rows and units: the CSV splitter and the XLSX worksheet reader behind one
+// lazy row reader, and the unit stream that turns a reader's rows into (unit id, Data) pairs
+// in batches read with the interpreter lock released.
+#include <nanobind/nanobind.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bindings/tabular/unit_builder.hpp"
+#include "pavix/io/byte_source.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/integers.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+#include "tabular/csv_splitter.hpp"
+#include "tabular/xlsx_preflight.hpp"
+#include "tabular/xlsx_workbook.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::tabular::binding {
+namespace {
+
+// Rows of one sheet, opened at the first read. The opener runs without the interpreter lock.
+class RowReader {
+ public:
+  using Opener = std::function<std::unique_ptr<RowSource>(std::unique_ptr<XlsxWorkbook>&)>;
+  explicit RowReader(Opener opener) : opener_(std::move(opener)) {}
+
+  // Next row into `row`; false at the end. Call without the interpreter lock.
+  bool next(Row& row) {
+    if (closed_) return false;
+    try {
+      if (!source_) {
+        if (opened_) return false;
+        opened_ = true;
+        source_ = opener_(workbook_);
+        if (!source_) return false;
+      }
+      if (source_->next(row)) return true;
+    } catch (...) {
+      close();
+      throw;
+    }
+    close();
+    return false;
+  }
+
+  void close() {
+    closed_ = true;
+    source_.reset();
+    workbook_.reset();
+  }
+
+ private:
+  Opener opener_;
+  std::unique_ptr<XlsxWorkbook> workbook_;
+  std::unique_ptr<RowSource> source_;
+  bool opened_ = false;
+  bool closed_ = false;
+};
+
+nb::list row_list(const Row& row) {
+  nb::list out;
+  for (const std::string& cell : row) out.append(py::to_str(cell));
+  return out;
+}
+
+pavix::tabular::Row row_of(nb::handle cells) {
+  Row row;
+  for (nb::handle cell : cells) row.emplace_back(py::utf8_view(cell));
+  return row;
+}
+
+// The units of a reader's rows: the first row given back (or none), then every further row.
+class UnitStream {
+ public:
+  static constexpr std::size_t kBatchRows = 512;
+
+  UnitStream(nb::object reader, nb::handle layout, nb::handle format_label,
+             nb::handle target_locale, nb::handle first_row, bool per_locale)
+      : reader_object_(std::move(reader)),
+        reader_(nb::cast<RowReader&>(reader_object_)),
+        builder_(layout, format_label, target_locale),
+        per_locale_(per_locale) {
+    if (!first_row.is_none()) {
+      batch_.push_back(row_of(first_row));
+      filled_ = 1;
+    }
+  }
+
+  nb::object next() {
+    if (position_ == filled_) {
+      if (ended_) return {};
+      position_ = 0;
+      filled_ = 0;
+      if (batch_.size() < kBatchRows) batch_.resize(kBatchRows);
+      py::run_released([&] {
+        while (filled_ < kBatchRows && !ended_) {
+          if (reader_.next(batch_[filled_])) {
+            ++filled_;
+          } else {
+            ended_ = true;
+          }
+        }
+      });
+      if (filled_ == 0) return {};
+    }
+    const Row& row = batch_[position_++];
+    const std::uint64_t index = index_++;
+    if (per_locale_) return builder_.build_per_locale(row, index);
+    return builder_.build(row, index);
+  }
+
+  void close() {
+    ended_ = true;
+    position_ = filled_ = 0;
+    reader_.close();
+  }
+
+ private:
+  nb::object reader_object_;
+  RowReader& reader_;
+  UnitBuilder builder_;
+  bool per_locale_;
+  std::vector<Row> batch_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  std::uint64_t index_ = 0;
+  bool ended_ = false;
+};
+
+std::unique_ptr<RowSource> open_sheet(std::unique_ptr<XlsxWorkbook>& workbook,
+                                      const std::string& path, const std::string& sheet_name,
+                                      long long sheet_index) {
+  workbook = std::make_unique<XlsxWorkbook>(path);
+  const auto& names = workbook->sheet_names();
+  if (names.empty()) return nullptr;
+  if (!sheet_name.empty()) return workbook->rows(sheet_name);
+  if (sheet_index < 0 || static_cast<std::size_t>(sheet_index) >= names.size())
+    throw ValueError("XLSX sheet index " + std::to_string(sheet_index) + " does not resolve");
+  return workbook->rows(names[static_cast<std::size_t>(sheet_index)]);
+}
+
+}  // namespace
+}  // namespace pavix::tabular::binding
+
+PAVIX_BINDINGS(tabular_rows) {
+  using namespace pavix::tabular::binding;
+  nb::module_ sub = m.def_submodule("tabular_rows", "CSV and XLSX rows and their units");
+  nb::class_<RowReader>(sub, "RowReader")
+      .def("next_row",
+           [](RowReader& self) -> nb::object {
+             pavix::tabular::Row row;
+             const bool got = pavix::py::run_released([&] { return self.next(row); });
+             if (!got) return nb::none();
+             return row_list(row);
+           })
+      .def("close", &RowReader::close);
+  sub.def("csv_rows", [](nb::handle path) {
+    std::string file = pavix::py::utf8_copy(path);
+    return RowReader([file](std::unique_ptr<pavix::tabular::XlsxWorkbook>&) {
+      return std::make_unique<pavix::tabular::CsvSplitter>(pavix::io::open_file_source(file));
+    });
+  });
+  sub.def("xlsx_rows", [](nb::handle path, nb::handle sheet_name, nb::handle sheet_index) {
+    std::string file = pavix::py::utf8_copy(path);
+    std::string name = pavix::py::utf8_copy(sheet_name);
+    const long long index = nb::cast<long long>(sheet_index);
+    return RowReader([file, name, index](std::unique_ptr<pavix::tabular::XlsxWorkbook>& book) {
+      return open_sheet(book, file, name, index);
+    });
+  });
+  sub.def("validate_member_name", [](nb::handle name) {
+    pavix::tabular::validate_member_name(pavix::py::utf8_view(name));
+  });
+  sub.def("preflight_workbook", [](nb::handle path) {
+    const std::string file = pavix::py::utf8_copy(path);
+    pavix::py::run_released([&] { pavix::tabular::preflight_workbook(file); });
+  });
+  nb::class_<UnitStream>(sub, "UnitStream")
+      .def(nb::init<nb::object, nb::handle, nb::handle, nb::handle, nb::handle, bool>(),
+           nb::arg("reader"), nb::arg("layout"), nb::arg("format_label"),
+           nb::arg("target_locale").none(), nb::arg("first_row").none(), nb::arg("per_locale"))
+      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
+      .def("__next__",
+           [](UnitStream& self) {
+             nb::object item = self.next();
+             if (!item.is_valid()) throw nb::stop_iteration();
+             return item;
+           })
+      .def("close", &UnitStream::close);
+  sub.def(
+      "make_tabular_data",
+      [](nb::handle row, nb::handle row_index, nb::handle layout, nb::handle format_label,
+         nb::handle target_locale) {
+        UnitBuilder builder(layout, format_label, target_locale);
+        const pavix::tabular::Row cells = row_of(row);
+        return builder.build(cells, nb::cast<std::uint64_t>(row_index));
+      },
+      nb::arg("row"), nb::arg("row_index"), nb::arg("layout"), nb::arg("format_label"),
+      nb::arg("target_locale").none(),
+      "The (unit id, Data) of one sheet row by a resolved layout.");
+}

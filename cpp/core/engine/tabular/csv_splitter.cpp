@@ -1,0 +1,166 @@
+#include "tabular/csv_splitter.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/text/utf8_validation.hpp"
+#include "tabular/limits.hpp"
+
+namespace pavix::tabular {
+namespace {
+
+constexpr std::size_t kReadBytes = 1 << 20;
+
+// Characters in a UTF-8 text: bytes that do not continue a sequence.
+std::size_t characters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// Length of the last, incomplete UTF-8 sequence at the end of `bytes` (0 when it ends whole).
+std::size_t incomplete_tail(std::string_view bytes) {
+  const std::size_t look = std::min<std::size_t>(3, bytes.size());
+  for (std::size_t back = 1; back <= look; ++back) {
+    const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte: keep looking for the lead
+    std::size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+CsvSplitter::CsvSplitter(std::unique_ptr<io::ByteSource> source) : source_(std::move(source)) {}
+
+void CsvSplitter::validate_utf8(std::size_t begin, std::size_t end) {
+  const std::string_view part(buffer_.data() + begin, end - begin);
+  if (auto fault = text::find_utf8_fault(part)) {
+    const std::uint64_t position = buffer_base_ + begin + fault->valid_up_to;
+    throw ValueError("CSV input is not valid UTF-8 at byte " + std::to_string(position) + ": " +
+                     text::describe_utf8_fault(*fault));
+  }
+}
+
+bool CsvSplitter::fill() {
+  if (done_) return false;
+  // Keep the unread bytes, then read more behind them.
+  buffer_base_ += cursor_;
+  buffer_.erase(0, cursor_);
+  validated_ -= cursor_;
+  cursor_ = 0;
+  const std::size_t old_size = buffer_.size();
+  buffer_.resize(old_size + kReadBytes);
+  const std::size_t got = source_->read(buffer_.data() + old_size, kReadBytes);
+  buffer_.resize(old_size + got);
+  if (got == 0) {
+    done_ = true;
+    validate_utf8(validated_, buffer_.size());  // an incomplete sequence at the end fails here
+    validated_ = buffer_.size();
+  } else {
+    const std::size_t end = buffer_.size() - incomplete_tail(buffer_);
+    if (end > validated_) validate_utf8(validated_, end);
+    validated_ = std::max(validated_, end);
+  }
+  if (!started_) {
+    started_ = true;
+    if (buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) cursor_ = 3;
+  }
+  return got != 0 || cursor_ < buffer_.size();
+}
+
+int CsvSplitter::peek() {
+  while (cursor_ >= validated_) {
+    if (done_ && cursor_ >= buffer_.size()) return -1;
+    if (!fill() && cursor_ >= validated_) return -1;
+  }
+  return static_cast<unsigned char>(buffer_[cursor_]);
+}
+
+void CsvSplitter::cell_too_long() const {
+  throw ValueError("CSV cell starting on line " + std::to_string(cell_line_) +
+                   " is longer than the " + std::to_string(kMaxCsvCellChars) + "-character limit");
+}
+
+bool CsvSplitter::next(Row& row) {
+  if (peek() < 0) return false;
+  std::size_t cells = 0;
+  const auto take_cell = [&]() -> std::string& {
+    if (cells == row.size()) row.emplace_back();
+    std::string& cell = row[cells++];
+    cell.clear();
+    return cell;
+  };
+  const auto check = [&](const std::string& cell) {
+    if (cell.size() > kMaxCsvCellChars && characters(cell) > kMaxCsvCellChars) cell_too_long();
+  };
+  int c = peek();
+  if (c == '\r' || c == '\n') {
+    // A line holding nothing: a record without cells.
+    ++cursor_;
+    if (c == '\r' && peek() == '\n') ++cursor_;
+    ++line_;
+    row.clear();
+    return true;
+  }
+  for (;;) {
+    std::string& cell = take_cell();
+    cell_line_ = line_;
+    if (peek() == '"') {
+      ++cursor_;
+      for (;;) {
+        if (peek() < 0) break;  // a quoted cell open at the end ends there
+        const char* begin = buffer_.data() + cursor_;
+        const std::size_t available = validated_ - cursor_;
+        const void* quote = std::memchr(begin, '"', available);
+        const std::size_t run =
+            quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - begin) : available;
+        cell.append(begin, run);
+        line_ += static_cast<std::uint64_t>(std::count(begin, begin + run, '\n'));
+        cursor_ += run;
+        check(cell);
+        if (!quote) continue;
+        ++cursor_;  // the quote
+        if (peek() == '"') {
+          cell.push_back('"');
+          ++cursor_;
+          continue;
+        }
+        break;
+      }
+    }
+    // Unquoted text, or text after a closing quote: up to a comma or a line end.
+    for (;;) {
+      if (peek() < 0) break;
+      const char* begin = buffer_.data() + cursor_;
+      const char* end = buffer_.data() + validated_;
+      const char* stop = begin;
+      while (stop != end && *stop != ',' && *stop != '\r' && *stop != '\n') ++stop;
+      cell.append(begin, static_cast<std::size_t>(stop - begin));
+      cursor_ += static_cast<std::size_t>(stop - begin);
+      check(cell);
+      if (stop != end) break;
+    }
+    c = peek();
+    if (c == ',') {
+      ++cursor_;
+      if (peek() < 0) {
+        take_cell();  // "a," at the very end: one empty cell more
+        break;
+      }
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      ++cursor_;
+      if (c == '\r' && peek() == '\n') ++cursor_;
+      ++line_;
+    }
+    break;
+  }
+  row.resize(cells);
+  return true;
+}
+
+}  // namespace pavix::tabular

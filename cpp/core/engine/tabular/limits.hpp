@@ -1,0 +1,35 @@
+// Bounds on the sheets the tabular readers take from untrusted files (CSV text, XLSX
+// packages). Each stops one row, cell or package from taking memory without end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pavix::tabular {
+
+// Longest CSV cell, in characters: the field limit of Python's csv module, so a sheet the
+// standard library reads is read here too. Without it an unterminated quote would pull the
+// rest of the file into one cell.
+inline constexpr std::size_t kMaxCsvCellChars = 131072;
+
+// Columns of an XLSX row (A to XFD) and characters of an XLSX cell: the limits of the format
+// itself, which the workbook writers and regeneration keep too.
+inline constexpr std::size_t kMaxXlsxColumns = 16384;
+inline constexpr std::size_t kMaxXlsxCellChars = 32767;
+// Rows of an XLSX worksheet: a row number beyond it cannot come from a real workbook, and
+// the empty rows before it would be yielded one by one.
+inline constexpr std::uint64_t kMaxXlsxRows = 1048576;
+
+// XLSX package limits, checked on the central directory before anything is decompressed.
+inline constexpr std::uint64_t kMaxXlsxZipEntries = 100000;
+inline constexpr std::uint64_t kMaxXlsxCompressedBytes = 2147483648ULL;
+inline constexpr std::uint64_t kMaxXlsxUncompressedBytes = 8589934592ULL;
+inline constexpr std::uint64_t kMaxXlsxMemberBytes = 2147483648ULL;
+inline constexpr std::uint64_t kMaxXlsxWorksheetBytes = 536870912ULL;
+inline constexpr std::uint64_t kMaxXlsxSharedStringsBytes = 536870912ULL;
+inline constexpr double kMaxXlsxCompressionRatio = 1000.0;
+inline constexpr std::size_t kMaxXlsxMemberNameBytes = 4096;
+// Most bytes of the small package parts the reader loads whole (workbook, relationships).
+inline constexpr std::uint64_t kMaxXlsxPartBytes = 64ULL << 20;
+
+}  // namespace pavix::tabular

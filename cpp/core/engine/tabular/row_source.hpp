@@ -1,0 +1,21 @@
+// Where the tabular readers get their rows from: a CSV file split into records, or one
+// worksheet of an XLSX workbook. Rows are lists of UTF-8 cell texts in column order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pavix::tabular {
+
+using Row = std::vector<std::string>;
+
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  // Replaces `row` with the next row (its strings' capacity is reused) and returns true, or
+  // returns false at the end. Throws ValueError for malformed or oversized input, OSError
+  // for a failed read; after a throw the source must not be used again.
+  virtual bool next(Row& row) = 0;
+};
+
+}  // namespace pavix::tabular

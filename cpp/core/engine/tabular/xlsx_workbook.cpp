@@ -1,0 +1,441 @@
+#include "tabular/xlsx_workbook.hpp"
+
+#include <libxml/parser.h>
+#include <libxml/xmlreader.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <unordered_map>
+
+#include "pavix/common/errors.hpp"
+#include "tabular/limits.hpp"
+#include "tabular/xlsx_preflight.hpp"
+
+namespace pavix::tabular {
+namespace {
+
+// libxml2's pull reader over one ZIP member. Read failures of the member (size, CRC, OS)
+// are kept and rethrown after libxml2 has unwound; markup errors become ValueError naming
+// the part. Entities are never expanded and a document type declaration is refused.
+class PartReader {
+ public:
+  PartReader(const zip::Archive& archive, std::uint64_t index, std::string part)
+      : member_(archive.open(index)), part_(std::move(part)) {
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
+    reader_ = xmlReaderForIO(&PartReader::read_callback, nullptr, this, nullptr, nullptr,
+                             XML_PARSE_NONET | XML_PARSE_COMPACT);
+    if (reader_ == nullptr) throw std::bad_alloc();
+    xmlTextReaderSetStructuredErrorHandler(reader_, &PartReader::error_callback, this);
+  }
+  ~PartReader() { xmlFreeTextReader(reader_); }
+  PartReader(const PartReader&) = delete;
+  PartReader& operator=(const PartReader&) = delete;
+
+  // Advances to the next node; false at the end of the part.
+  bool read() {
+    const int result = xmlTextReaderRead(reader_);
+    if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
+    if (result < 0 || !message_.empty())
+      throw ValueError("XLSX part " + part_ + " is not well-formed XML" +
+                       (message_.empty() ? std::string() : ": " + message_));
+    if (result == 0) return false;
+    if (type() == XML_READER_TYPE_DOCUMENT_TYPE)
+      throw ValueError("XLSX part " + part_ + " has a document type declaration");
+    return true;
+  }
+
+  int type() const { return xmlTextReaderNodeType(reader_); }
+  bool empty_element() const { return xmlTextReaderIsEmptyElement(reader_) == 1; }
+  std::string_view local_name() const {
+    const xmlChar* name = xmlTextReaderConstLocalName(reader_);
+    return name ? reinterpret_cast<const char*>(name) : "";
+  }
+  std::string_view value() const {
+    const xmlChar* text = xmlTextReaderConstValue(reader_);
+    return text ? reinterpret_cast<const char*>(text) : "";
+  }
+  // The attribute of this local name in no namespace (`ns_any` false) or in any namespace.
+  std::optional<std::string> attribute(const char* name, bool ns_any = false) {
+    std::optional<std::string> found;
+    if (xmlTextReaderMoveToFirstAttribute(reader_) != 1) return found;
+    do {
+      const xmlChar* ns = xmlTextReaderConstNamespaceUri(reader_);
+      if (local_name() == name && ((ns == nullptr) != ns_any)) {
+        found = std::string(value());
+        break;
+      }
+    } while (xmlTextReaderMoveToNextAttribute(reader_) == 1);
+    xmlTextReaderMoveToElement(reader_);
+    return found;
+  }
+  bool is_text() const {
+    const int t = type();
+    return t == XML_READER_TYPE_TEXT || t == XML_READER_TYPE_CDATA ||
+           t == XML_READER_TYPE_WHITESPACE || t == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+  }
+  const std::string& part() const { return part_; }
+
+ private:
+  static int read_callback(void* context, char* buffer, int length) {
+    auto* self = static_cast<PartReader*>(context);
+    try {
+      return static_cast<int>(self->member_->read(buffer, static_cast<std::size_t>(length)));
+    } catch (...) {
+      self->pending_ = std::current_exception();
+      return -1;
+    }
+  }
+  static void error_callback(void* context, xmlErrorPtr error) {
+    auto* self = static_cast<PartReader*>(context);
+    if (error != nullptr && error->level >= XML_ERR_ERROR && self->message_.empty()) {
+      self->message_ = error->message ? error->message : "error";
+      while (!self->message_.empty() && self->message_.back() == '\n') self->message_.pop_back();
+    }
+  }
+
+  std::unique_ptr<zip::MemberReader> member_;
+  std::string part_;
+  xmlTextReaderPtr reader_ = nullptr;
+  std::exception_ptr pending_;
+  std::string message_;
+};
+
+std::size_t characters(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// "xl/" + a relationship target, or the target without its leading "/" when absolute.
+std::string resolve_target(std::string_view target) {
+  if (!target.empty() && target.front() == '/') return std::string(target.substr(1));
+  std::string base = "xl/";
+  while (target.substr(0, 3) == "../") {
+    target.remove_prefix(3);
+    base.clear();
+  }
+  return base + std::string(target);
+}
+
+std::uint64_t member_index(const zip::Archive& archive, const std::string& name) {
+  if (auto index = archive.find(name)) return *index;
+  throw ValueError("XLSX package has no part " + name);
+}
+
+// 0-based column of the letters at the start of a cell reference ("AB12" gives 27); -1 for
+// a reference without letters.
+long long column_of_reference(std::string_view reference) {
+  long long column = 0;
+  std::size_t i = 0;
+  for (; i < reference.size() && i < 4; ++i) {
+    char c = reference[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') break;
+    column = column * 26 + (c - 'A' + 1);
+  }
+  return i == 0 ? -1 : column - 1;
+}
+
+class SheetRows final : public RowSource {
+ public:
+  SheetRows(const zip::Archive& archive, const std::string& part, const SharedStrings* strings)
+      : reader_(archive, member_index(archive, part), part), strings_(strings) {}
+
+  bool next(Row& row) override {
+    if (pending_empty_rows_ > 0) {
+      --pending_empty_rows_;
+      ++emitted_;
+      row.clear();
+      return true;
+    }
+    if (have_row_) {
+      have_row_ = false;
+      ++emitted_;
+      row.swap(row_);
+      return true;
+    }
+    while (!finished_) {
+      if (!reader_.read()) {
+        finished_ = true;
+        break;
+      }
+      if (reader_.type() != XML_READER_TYPE_ELEMENT || reader_.local_name() != "row") continue;
+      std::uint64_t number = emitted_ + 1;
+      if (auto r = reader_.attribute("r")) {
+        std::uint64_t parsed = 0;
+        const auto [end, error] = std::from_chars(r->data(), r->data() + r->size(), parsed);
+        if (error != std::errc() || end != r->data() + r->size() || parsed == 0)
+          throw ValueError("XLSX row number " + *r + " in " + reader_.part() + " is not valid");
+        number = parsed;
+      }
+      if (number > kMaxXlsxRows)
+        throw ValueError("XLSX row number " + std::to_string(number) + " is beyond the " +
+                         std::to_string(kMaxXlsxRows) + "-row limit");
+      if (number <= emitted_) number = emitted_ + 1;  // rows out of order are read in order
+      read_row(row_);
+      pending_empty_rows_ = number - emitted_ - 1;
+      have_row_ = true;
+      return next(row);
+    }
+    return false;
+  }
+
+ private:
+  // The cells of the row element the reader stands on, placed by their references.
+  void read_row(Row& row) {
+    std::size_t cells = 0;
+    const auto cell_at = [&](std::size_t column) -> std::string& {
+      if (column >= kMaxXlsxColumns)
+        throw ValueError("XLSX row has a cell beyond column XFD (the " +
+                         std::to_string(kMaxXlsxColumns) + "-column limit)");
+      if (row.size() <= column) row.resize(column + 1);
+      for (std::size_t i = cells; i <= column; ++i) row[i].clear();
+      cells = column + 1;
+      return row[column];
+    };
+    if (reader_.empty_element()) {
+      row.resize(0);
+      return;
+    }
+    std::size_t next_column = 0;
+    for (;;) {
+      if (!reader_.read()) throw ValueError("XLSX part " + reader_.part() + " ends inside a row");
+      const int type = reader_.type();
+      if (type == XML_READER_TYPE_END_ELEMENT && reader_.local_name() == "row") break;
+      if (type != XML_READER_TYPE_ELEMENT || reader_.local_name() != "c") continue;
+      std::size_t column = next_column;
+      if (auto reference = reader_.attribute("r")) {
+        const long long parsed = column_of_reference(*reference);
+        if (parsed >= 0) column = static_cast<std::size_t>(parsed);
+      }
+      const std::string kind = reader_.attribute("t").value_or("n");
+      std::string& cell = cell_at(column);
+      next_column = column + 1;
+      if (!reader_.empty_element()) read_cell(kind, cell);
+      if (cell.size() > kMaxXlsxCellChars && characters(cell) > kMaxXlsxCellChars)
+        throw ValueError("XLSX cell in column " + std::to_string(column + 1) +
+                         " is longer than the " + std::to_string(kMaxXlsxCellChars) +
+                         "-character limit");
+    }
+    row.resize(cells);
+  }
+
+  void read_cell(const std::string& kind, std::string& cell) {
+    std::string value;
+    bool in_value = false;
+    int in_text = 0;  // depth inside <t> of an inline string
+    bool in_phonetic = false;
+    for (;;) {
+      if (!reader_.read()) throw ValueError("XLSX part " + reader_.part() + " ends inside a cell");
+      const int type = reader_.type();
+      const std::string_view name = reader_.local_name();
+      if (type == XML_READER_TYPE_END_ELEMENT) {
+        if (name == "c") break;
+        if (name == "v") in_value = false;
+        if (name == "t") in_text = 0;
+        if (name == "rPh") in_phonetic = false;
+        continue;
+      }
+      if (type == XML_READER_TYPE_ELEMENT) {
+        if (reader_.empty_element()) continue;
+        if (name == "v") in_value = true;
+        if (name == "t" && !in_phonetic) in_text = 1;
+        if (name == "rPh") in_phonetic = true;
+        continue;
+      }
+      if (!reader_.is_text()) continue;
+      if (in_value) value.append(reader_.value());
+      if (in_text != 0 && kind == "inlineStr") cell.append(reader_.value());
+      if (cell.size() > 4 * kMaxXlsxCellChars || value.size() > 4 * kMaxXlsxCellChars)
+        throw ValueError("XLSX cell is longer than the " + std::to_string(kMaxXlsxCellChars) +
+                         "-character limit");
+    }
+    if (kind == "inlineStr") return;
+    if (value.empty()) return;
+    if (kind == "s") {
+      std::size_t index = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
+      if (error != std::errc() || end != value.data() + value.size() || strings_ == nullptr ||
+          index >= strings_->size())
+        throw ValueError("XLSX shared string index " + value + " does not resolve");
+      cell.assign(strings_->at(index));
+    } else if (kind == "b") {
+      cell.assign(value == "0" ? "False" : "True");
+    } else if (kind == "n") {
+      cell = number_text(value);
+    } else {
+      cell = std::move(value);  // "str" (a formula's text), "e" (an error), "d" (a date)
+    }
+  }
+
+  PartReader reader_;
+  const SharedStrings* strings_;
+  Row row_;
+  bool have_row_ = false;
+  bool finished_ = false;
+  std::uint64_t emitted_ = 0;
+  std::uint64_t pending_empty_rows_ = 0;
+};
+
+std::string bounded_part_name(const zip::Archive& archive, const std::string& name) {
+  return archive.find(name) ? name : std::string();
+}
+
+}  // namespace
+
+void SharedStrings::add(std::string_view text) {
+  arena_.append(text);
+  ends_.push_back(arena_.size());
+}
+
+std::string_view SharedStrings::at(std::size_t index) const {
+  const std::uint64_t begin = index == 0 ? 0 : ends_[index - 1];
+  return std::string_view(arena_).substr(begin, ends_[index] - begin);
+}
+
+XlsxWorkbook::XlsxWorkbook(const std::string& path) : archive_(preflight_workbook(path)) {
+  // Relationship ids of the workbook part to their targets.
+  std::unordered_map<std::string, std::string> targets;
+  const std::string rels = "xl/_rels/workbook.xml.rels";
+  if (archive_.find(rels)) {
+    PartReader reader(archive_, member_index(archive_, rels), rels);
+    while (reader.read()) {
+      if (reader.type() != XML_READER_TYPE_ELEMENT || reader.local_name() != "Relationship")
+        continue;
+      auto id = reader.attribute("Id");
+      auto target = reader.attribute("Target");
+      const std::string type = reader.attribute("Type").value_or("");
+      if (!id || !target) continue;
+      const std::string resolved = resolve_target(*target);
+      if (type.size() >= 14 && type.compare(type.size() - 14, 14, "/sharedStrings") == 0)
+        shared_strings_part_ = resolved;
+      targets.emplace(*id, resolved);
+    }
+  }
+  if (shared_strings_part_.empty())
+    shared_strings_part_ = bounded_part_name(archive_, "xl/sharedStrings.xml");
+  const std::string workbook = "xl/workbook.xml";
+  PartReader reader(archive_, member_index(archive_, workbook), workbook);
+  std::size_t position = 0;
+  while (reader.read()) {
+    if (reader.type() != XML_READER_TYPE_ELEMENT || reader.local_name() != "sheet") continue;
+    ++position;
+    names_.push_back(reader.attribute("name").value_or(""));
+    std::string part;
+    if (auto id = reader.attribute("id", true)) {
+      auto found = targets.find(*id);
+      if (found != targets.end()) part = found->second;
+    }
+    if (part.empty()) part = "xl/worksheets/sheet" + std::to_string(position) + ".xml";
+    parts_.push_back(std::move(part));
+  }
+}
+
+std::unique_ptr<RowSource> XlsxWorkbook::rows(const std::string& name) {
+  std::size_t position = 0;
+  while (position < names_.size() && names_[position] != name) ++position;
+  if (position == names_.size()) throw ValueError("Worksheet " + name + " does not exist.");
+  if (!shared_strings_ && !shared_strings_part_.empty() && archive_.find(shared_strings_part_)) {
+    SharedStrings strings;
+    PartReader reader(archive_, member_index(archive_, shared_strings_part_), shared_strings_part_);
+    std::string text;
+    bool in_item = false;
+    bool in_text = false;
+    bool in_phonetic = false;
+    while (reader.read()) {
+      const int type = reader.type();
+      const std::string_view local = reader.local_name();
+      if (type == XML_READER_TYPE_ELEMENT) {
+        if (local == "si") {
+          text.clear();
+          in_item = true;
+          if (reader.empty_element()) {
+            strings.add("");
+            in_item = false;
+          }
+        } else if (local == "t" && in_item && !in_phonetic && !reader.empty_element()) {
+          in_text = true;
+        } else if (local == "rPh" && !reader.empty_element()) {
+          in_phonetic = true;
+        }
+      } else if (type == XML_READER_TYPE_END_ELEMENT) {
+        if (local == "si" && in_item) {
+          strings.add(text);
+          in_item = false;
+        } else if (local == "t") {
+          in_text = false;
+        } else if (local == "rPh") {
+          in_phonetic = false;
+        }
+      } else if (in_text && reader.is_text()) {
+        text.append(reader.value());
+      }
+    }
+    shared_strings_ = std::move(strings);
+  }
+  return std::make_unique<SheetRows>(archive_, parts_[position],
+                                     shared_strings_ ? &*shared_strings_ : nullptr);
+}
+
+std::string number_text(std::string_view stored) {
+  if (stored.find_first_of(".eE") == std::string_view::npos) {
+    // An integer: its decimal form without sign noise or leading zeros, as int() gives it.
+    std::string_view digits = stored;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+      negative = digits.front() == '-';
+      digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return std::string(stored);
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string_view::npos) return "0";
+    return (negative ? "-" : "") + std::string(digits.substr(first));
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), value);
+  if (error != std::errc() || end != stored.data() + stored.size()) return std::string(stored);
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (std::isnan(value)) return "nan";
+  // The shortest digits that read back as the value, then Python's layout: positional for
+  // decimal exponents from -4 to 15, scientific with a signed two-digit exponent otherwise.
+  char buffer[64];
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
+  const bool negative = scientific.front() == '-';
+  if (negative) scientific.remove_prefix(1);
+  const std::size_t e = scientific.find('e');
+  std::string digits;
+  for (char c : scientific.substr(0, e))
+    if (c != '.') digits.push_back(c);
+  int exponent = 0;
+  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'),
+                  scientific.data() + scientific.size(), exponent);
+  std::string out = negative ? "-" : "";
+  if (exponent >= -4 && exponent < 16) {
+    if (exponent < 0) {
+      out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else if (static_cast<std::size_t>(exponent) + 1 >= digits.size()) {
+      out +=
+          digits + std::string(static_cast<std::size_t>(exponent) + 1 - digits.size(), '0') + ".0";
+    } else {
+      out += digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+             digits.substr(static_cast<std::size_t>(exponent) + 1);
+    }
+    return out;
+  }
+  out += digits.substr(0, 1);
+  if (digits.size() > 1) out += "." + digits.substr(1);
+  char exponent_text[8];
+  std::snprintf(exponent_text, sizeof exponent_text, "e%c%02d", exponent < 0 ? '-' : '+',
+                exponent < 0 ? -exponent : exponent);
+  return out + exponent_text;
+}
+
+}  // namespace pavix::tabular

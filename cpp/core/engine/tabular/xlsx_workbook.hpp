@@ -1,0 +1,59 @@
+// Reading the rows of one worksheet of an XLSX workbook, streamed: the package is checked on
+// its directory first (xlsx_preflight.hpp), the workbook part names the sheets, the shared
+// strings are loaded once into one arena, and the worksheet part is parsed by libxml2's
+// pull reader straight from the bounded ZIP member reader, one row at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pavix/zip/archive.hpp"
+#include "tabular/row_source.hpp"
+
+namespace pavix::tabular {
+
+// The texts of "xl/sharedStrings.xml", back to back in one buffer.
+class SharedStrings {
+ public:
+  void add(std::string_view text);
+  std::size_t size() const { return ends_.size(); }
+  std::string_view at(std::size_t index) const;
+
+ private:
+  std::string arena_;
+  std::vector<std::uint64_t> ends_;
+};
+
+class XlsxSheetRows;
+
+// An XLSX workbook opened for reading its worksheets.
+class XlsxWorkbook {
+ public:
+  // Checks the package (preflight_workbook) and reads the workbook part and its
+  // relationships. Throws the preflight's errors, OSError, zip::ZipError, and ValueError for
+  // a package without a readable workbook part.
+  explicit XlsxWorkbook(const std::string& path);
+
+  // Sheet names in workbook order.
+  const std::vector<std::string>& sheet_names() const { return names_; }
+
+  // The rows of the sheet named `name` (ValueError "Worksheet <name> does not exist." when
+  // there is none). The workbook must outlive the returned source.
+  std::unique_ptr<RowSource> rows(const std::string& name);
+
+ private:
+  zip::Archive archive_;
+  std::vector<std::string> names_;
+  std::vector<std::string> parts_;  // worksheet member of each sheet
+  std::string shared_strings_part_;
+  std::optional<SharedStrings> shared_strings_;
+};
+
+// Python's repr() of the double a worksheet number cell holds ("1.5", "1e+20", "100.0"), or
+// its integer text when it is written without ".", "e" and "E" ("007" gives "7").
+std::string number_text(std::string_view stored);
+
+}  // namespace pavix::tabular

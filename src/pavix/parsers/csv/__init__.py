@@ -1,0 +1,1 @@
+"""The CSV reader (``pavix.parsers.csv.extraction``)."""

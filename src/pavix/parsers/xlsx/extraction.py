@@ -1,0 +1,61 @@
+"""``XlsxExtractor``: one worksheet of an XLSX workbook read into translation units.
+
+Before anything is decompressed the package is checked on its ZIP directory against fixed
+limits (entries, names, sizes, ratios); the worksheet is then streamed row by row. The
+limits are mirrored here from the native reader.
+"""
+
+from __future__ import annotations
+
+from os import PathLike
+
+from pavix.parsers._sheet import SheetExtractor, TargetExtractRow
+from pavix.parsers.projection import ExtractItem
+from pavix.pavixcore import tabular_rows as _rows
+
+__all__ = ["ExtractItem", "TargetExtractRow", "XlsxExtractor"]
+
+_MAX_ZIP_ENTRIES = 100000
+_MAX_COMPRESSED_BYTES = 2147483648
+_MAX_UNCOMPRESSED_BYTES = 8589934592
+_MAX_MEMBER_BYTES = 2147483648
+_MAX_WORKSHEET_BYTES = 536870912
+_MAX_SHARED_STRINGS_BYTES = 536870912
+_MAX_COMPRESSION_RATIO = 1000.0
+_MAX_MEMBER_NAME_BYTES = 4096
+
+
+CellValue = str | int | float | bool | None
+
+
+def _validate_member_name(name: str) -> None:
+    """Refuses an entry name that could reach outside the package or is malformed."""
+    _rows.validate_member_name(name)
+
+
+def _preflight_workbook(path: PathLike[str] | str) -> None:
+    """Refuses a package whose ZIP directory breaks a limit; decompresses nothing."""
+    _rows.preflight_workbook(str(path))
+
+
+def _cell_str(value: CellValue) -> str:
+    return "" if value is None else str(value)
+
+
+class XlsxExtractor(SheetExtractor):
+    """Reads the worksheet the options choose into (unit id, ``Data``) pairs; ids default
+    to xlsx:<row index>."""
+
+    format_label = "xlsx"
+
+    def _row_reader(self):
+        return _rows.xlsx_rows(self.filepath, self.options.sheet_name, self.options.sheet_index)
+
+    def _rows(self):
+        """The worksheet's rows as lists of cell texts, read lazily."""
+        reader = self._row_reader()
+        try:
+            while (row := reader.next_row()) is not None:
+                yield row
+        finally:
+            reader.close()

@@ -1,0 +1,172 @@
+// The shared ZIP layer: what a writer puts in comes back out of the reader, raw copies keep a
+// member's stored form, and members whose bytes disagree with their declared size or CRC-32
+// fail instead of being handed out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pavix/zip/archive.hpp"
+#include "pavix/zip/writer.hpp"
+
+namespace {
+
+using pavix::zip::Archive;
+using pavix::zip::Compression;
+using pavix::zip::ErrorKind;
+using pavix::zip::Writer;
+using pavix::zip::ZipError;
+
+class ScratchFile {
+ public:
+  ScratchFile() {
+    char name[] = "/tmp/pavix-zip-XXXXXX";
+    descriptor_ = ::mkstemp(name);
+    path_ = name;
+  }
+  ~ScratchFile() {
+    ::close(descriptor_);
+    ::unlink(path_.c_str());
+  }
+  int descriptor() const { return descriptor_; }
+  const std::string& path() const { return path_; }
+  std::string bytes() const {
+    std::ifstream in(path_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void overwrite(const std::string& bytes) const {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+
+ private:
+  int descriptor_ = -1;
+  std::string path_;
+};
+
+std::string read_all(const Archive& archive, std::uint64_t index) {
+  auto reader = archive.open(index);
+  std::string out;
+  char buffer[7];  // small on purpose: the size bound must hold across many reads
+  for (std::size_t got; (got = reader->read(buffer, sizeof buffer)) != 0;) out.append(buffer, got);
+  return out;
+}
+
+ErrorKind failure_of(const Archive& archive, std::uint64_t index) {
+  try {
+    read_all(archive, index);
+  } catch (const ZipError& error) {
+    return error.kind;
+  }
+  ADD_FAILURE() << "member read without error";
+  return ErrorKind::kWrite;
+}
+
+TEST(ZipLayer, WrittenMembersReadBackWithTheirDirectory) {
+  ScratchFile file;
+  const std::string long_text(100000, 'x');
+  {
+    Writer writer(file.descriptor());
+    writer.add("[Content_Types].xml", "<Types/>", Compression::kDeflate);
+    writer.add("dir/größe.txt", long_text, Compression::kStored);
+    writer.finish();
+  }
+  const Archive archive = Archive::open_file(file.path());
+  ASSERT_EQ(archive.size(), 2u);
+  const auto second = archive.entry(1);
+  EXPECT_EQ(second.name, "dir/größe.txt");  // the UTF-8 flag is set and honoured
+  EXPECT_EQ(second.size, long_text.size());
+  EXPECT_EQ(second.method, 0);
+  EXPECT_FALSE(second.encrypted);
+  EXPECT_EQ(archive.entry(0).method, 8);
+  EXPECT_EQ(read_all(archive, 0), "<Types/>");
+  EXPECT_EQ(read_all(archive, 1), long_text);
+  EXPECT_EQ(archive.find("dir/größe.txt"), std::optional<std::uint64_t>(1));
+  EXPECT_EQ(archive.find("DIR/größe.txt"), std::nullopt);
+  EXPECT_EQ(archive.read_prefix(1, 10), std::string(11, 'x'));
+}
+
+TEST(ZipLayer, RawCopyKeepsCompressedFormCrcAndAttributes) {
+  ScratchFile original;
+  ScratchFile copy;
+  {
+    Writer writer(original.descriptor());
+    writer.add("a.xml", std::string(5000, 'a'), Compression::kDeflate);
+    writer.add("b.bin", "stored bytes", Compression::kStored);
+    writer.finish();
+  }
+  const Archive source = Archive::open_file(original.path());
+  {
+    Writer writer(copy.descriptor());
+    writer.copy_raw(source, 0);
+    writer.copy_raw(source, 1, std::string_view("renamed.bin"));
+    writer.finish();
+  }
+  const Archive copied = Archive::open_file(copy.path());
+  for (std::uint64_t index : {0u, 1u}) {
+    const auto before = source.entry(index);
+    const auto after = copied.entry(index);
+    EXPECT_EQ(after.crc, before.crc);
+    EXPECT_EQ(after.method, before.method);
+    EXPECT_EQ(after.compressed_size, before.compressed_size);
+    EXPECT_EQ(after.external_attributes, before.external_attributes);
+  }
+  EXPECT_EQ(copied.entry(1).name, "renamed.bin");
+  EXPECT_EQ(read_all(copied, 0), std::string(5000, 'a'));
+  EXPECT_EQ(read_all(copied, 1), "stored bytes");
+}
+
+TEST(ZipLayer, CorruptedStoredBytesFailTheChecksum) {
+  ScratchFile file;
+  {
+    Writer writer(file.descriptor());
+    writer.add("m.txt", "payload-payload", Compression::kStored);
+    writer.finish();
+  }
+  std::string bytes = file.bytes();
+  bytes[bytes.find("payload-payload")] = 'P';
+  file.overwrite(bytes);
+  const Archive archive = Archive::open_file(file.path());
+  EXPECT_EQ(failure_of(archive, 0), ErrorKind::kChecksum);
+}
+
+TEST(ZipLayer, DeclaredSizeSmallerThanTheDataStopsTheRead) {
+  ScratchFile file;
+  {
+    Writer writer(file.descriptor());
+    writer.add("m.txt", std::string(4000, 'z'), Compression::kDeflate);
+    writer.finish();
+  }
+  // Lower the uncompressed size in the local header (offset 22) and in the central
+  // directory entry (offset 24 from its signature) to 100 bytes.
+  std::string bytes = file.bytes();
+  const auto patch = [&bytes](std::size_t at) {
+    bytes[at] = 100;
+    bytes[at + 1] = bytes[at + 2] = bytes[at + 3] = 0;
+  };
+  patch(22);
+  patch(bytes.find("PK\x01\x02") + 24);
+  file.overwrite(bytes);
+  const Archive archive = Archive::open_file(file.path());
+  EXPECT_EQ(archive.entry(0).size, 100u);
+  EXPECT_EQ(failure_of(archive, 0), ErrorKind::kSizeMismatch);
+}
+
+TEST(ZipLayer, OpeningFailuresAreClassified) {
+  ScratchFile file;
+  file.overwrite("plain text, no archive");
+  try {
+    Archive::open_file(file.path());
+    FAIL();
+  } catch (const ZipError& error) {
+    EXPECT_EQ(error.kind, ErrorKind::kNotZip);
+  }
+  EXPECT_THROW(Archive::open_file("/nonexistent/pavix.zip"), pavix::OSError);
+  EXPECT_THROW(Archive::open_memory("PK\x03\x04 not really"), ZipError);
+}
+
+}  // namespace
