@@ -34,8 +34,8 @@ MatchIndexObject::MatchIndexObject(nb::handle data) {
   while (PyDict_Next(data.ptr(), &at, &key, &unit)) {
     py::expect_str(key, "unit id: str");
     nb::object source = unit_source(unit);
-    positions_[key] = nb::int_(sources.size());
-    ids_.append(key);
+    positions_[nb::handle(key)] = nb::int_(sources.size());
+    ids_.append(nb::handle(key));
     snapshot_.append(source);
     sources.push_back(py::utf8_view(source));
   }
