@@ -1,8 +1,10 @@
 #include "matching/match_index.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <queue>
+#include <thread>
 
 #include "matching/match_text.hpp"
 #include "pavix/text/utf8.hpp"
@@ -12,11 +14,43 @@ namespace {
 
 constexpr Symbol kNoSymbol = std::numeric_limits<Symbol>::max();
 
+// Placeholder detection dominates a build; a large document is split among a few threads.
+// Below this many units per thread, starting threads costs more than it saves.
+constexpr std::size_t kUnitsPerBuildThread = 8192;
+// The machine is shared with the caller's other work: a build takes a few cores, not all.
+constexpr std::size_t kMaxBuildThreads = 4;
+
+// The match text of every source, in order. A failure ends the build with the error of the
+// first failing source, as a walk from the first source would.
+std::vector<std::string> match_texts(std::span<const std::string_view> sources) {
+  std::vector<std::string> texts(sources.size());
+  const std::size_t hardware = std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t workers = std::min({kMaxBuildThreads, hardware,
+                                        std::max<std::size_t>(1, sources.size() / kUnitsPerBuildThread)});
+  std::vector<std::exception_ptr> errors(workers);
+  const auto run = [&](std::size_t worker) {
+    const std::size_t first = sources.size() * worker / workers;
+    const std::size_t last = sources.size() * (worker + 1) / workers;
+    try {
+      for (std::size_t i = first; i < last; ++i) texts[i] = canonical_match_text(sources[i]).text;
+    } catch (...) {
+      errors[worker] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t worker = 1; worker < workers; ++worker) threads.emplace_back(run, worker);
+  run(0);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+  return texts;
+}
+
 }  // namespace
 
 MatchIndex::MatchIndex(std::span<const std::string_view> sources) : plane0_(0x10000, kNoSymbol) {
-  texts_.reserve(sources.size());
-  for (std::string_view source : sources) texts_.push_back(canonical_match_text(source).text);
+  texts_ = match_texts(sources);
   // Keys are views of texts_, which no longer grows.
   symbol_start_.reserve(texts_.size() + 1);
   symbol_start_.push_back(0);
