@@ -115,9 +115,7 @@ def main() -> None:
     asked = queries(pairs)
     print(f"document: {len(data)} units from {len(pairs)} corpus texts; {len(asked)} queries")
 
-    document = document_class()(
-        BaseStructure(source_locale="en", target_locale="pl", data=data)
-    )
+    document = document_class()(BaseStructure(source_locale="en", target_locale="pl", data=data))
     start = time.perf_counter()
     document._match_indexes()
     build = time.perf_counter() - start

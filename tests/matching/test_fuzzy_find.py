@@ -1,5 +1,6 @@
 import pytest
-
+from hypothesis import given, settings
+from hypothesis import strategies as st
 from matching.conftest import catalogue_units, document_of, reference_fuzzy_find
 
 # Queries that meet a catalogue in every way: a source as it stands, one in other letter case
@@ -22,7 +23,7 @@ def test_fuzzy_find_equals_a_difflib_scan_of_every_unit(corpus_catalogues, limit
     units = catalogue_units(corpus_catalogues[0], 400) + catalogue_units(corpus_catalogues[1], 400)
     document = document_of(units)
     data = document.document.data
-    for unit_id, source, _ in units[::53]:
+    for _, source, _ in units[::53]:
         for edit in QUERY_EDITS:
             query = edit(source)
             assert _summary(document.fuzzy_find(query, limit, threshold)) == reference_fuzzy_find(
@@ -78,7 +79,13 @@ def test_threshold_bounds_are_accepted_and_one_keeps_only_exact_matches(small_do
     ]
     # Every unit sharing a token with the query qualifies at 0.0; "Quit" shares none.
     found = small_document.fuzzy_find("open the file", 10, 0.0)
-    assert sorted(r.unit_id for r in found) == ["close", "open", "open-again", "save", "untranslated"]
+    assert sorted(r.unit_id for r in found) == [
+        "close",
+        "open",
+        "open-again",
+        "save",
+        "untranslated",
+    ]
 
 
 def test_a_threshold_equal_to_the_score_qualifies(small_document):
@@ -89,13 +96,19 @@ def test_a_threshold_equal_to_the_score_qualifies(small_document):
 
 
 def test_enough_exact_matches_end_the_search():
-    document = document_of([(f"u{n}", "Same text", f"T{n}") for n in range(6)] + [("near", "Same texts", "X")])
+    document = document_of(
+        [(f"u{n}", "Same text", f"T{n}") for n in range(6)] + [("near", "Same texts", "X")]
+    )
     found = document.fuzzy_find("same  TEXT", 4)
-    assert [(r.unit_id, r.kind, r.score) for r in found] == [(f"u{n}", "exact", 1.0) for n in range(4)]
+    assert [(r.unit_id, r.kind, r.score) for r in found] == [
+        (f"u{n}", "exact", 1.0) for n in range(4)
+    ]
 
 
 def test_an_exact_match_without_translation_ranks_after_applicable_fuzzy_matches():
-    document = document_of([("bare", "Open the file"), ("near", "Open the files", "Dateien öffnen")])
+    document = document_of(
+        [("bare", "Open the file"), ("near", "Open the files", "Dateien öffnen")]
+    )
     found = document.fuzzy_find("Open the file")
     assert [(r.unit_id, r.kind, r.can_apply) for r in found] == [
         ("near", "fuzzy", True),
@@ -115,7 +128,14 @@ def test_an_empty_document_finds_nothing():
 
 def test_a_query_sharing_no_token_is_scored_against_the_first_units(small_document):
     found = small_document.fuzzy_find("zzz", 10)
-    assert {r.unit_id for r in found} == {"open", "open-again", "close", "save", "untranslated", "other"}
+    assert {r.unit_id for r in found} == {
+        "open",
+        "open-again",
+        "close",
+        "save",
+        "untranslated",
+        "other",
+    }
     assert all(r.kind == "fuzzy" for r in found)
 
 
@@ -128,7 +148,9 @@ def test_a_query_sharing_no_token_is_scored_against_the_first_units(small_docume
     ],
 )
 def test_placeholders_in_other_written_forms(query, unit, kind):
-    document = document_of([("unit", unit, unit.replace("Delete", "Löschen").replace("Open", "Öffnen"))])
+    document = document_of(
+        [("unit", unit, unit.replace("Delete", "Löschen").replace("Open", "Öffnen"))]
+    )
     [found] = document.fuzzy_find(query)
     assert found.kind == kind
 
@@ -159,3 +181,50 @@ def test_a_unit_changed_after_the_build_is_never_found_by_its_old_text(small_doc
     found = {r.unit_id: r for r in small_document.fuzzy_find("Open the file", 10, 1.0)}
     assert sorted(found) == ["late", "open-again"]
     assert small_document.match("Open the file", "open").kind == "fuzzy"
+
+
+@settings(max_examples=150, deadline=None)
+@given(
+    st.lists(
+        st.tuples(
+            st.lists(
+                st.sampled_from(["open", "Open", "file", "the", "%s", "{0}", "a"]), max_size=5
+            ),
+            st.sampled_from([None, "Datei", "Datei %s", "{0} Datei"]),
+        ),
+        max_size=30,
+    ),
+    st.lists(st.sampled_from(["open", "file", "the", "%s", "{0}", "x"]), max_size=4),
+    st.integers(min_value=1, max_value=4),
+    st.sampled_from([0.0, 0.3, 0.5, 1.0]),
+)
+def test_fuzzy_find_equals_a_difflib_scan_on_small_vocabularies(units, query, limit, threshold):
+    document = document_of(
+        [(f"u{n}", " ".join(words), target) for n, (words, target) in enumerate(units)]
+    )
+    source = " ".join(query)
+    assert _summary(document.fuzzy_find(source, limit, threshold)) == reference_fuzzy_find(
+        document.document.data, source, limit, threshold
+    )
+
+
+@pytest.mark.parametrize(("limit", "found"), [(1, False), (6, True)])
+def test_at_most_the_candidate_bound_is_scored(limit, found):
+    # Every unit shares one token with the query, so candidates come in document order; the
+    # best unit stands beyond the first 1000 of them, within max(200 * limit, 1000) for 6.
+    units = [(f"u{n}", f"alpha {n:04d} filler text", "T") for n in range(1100)]
+    units[1050] = ("best", "alpha betagamma", "T")
+    found_ids = [r.unit_id for r in document_of(units).fuzzy_find("alpha beta gamma", limit)]
+    assert ("best" in found_ids) is found
+
+
+def test_translations_that_do_not_fit_give_way_to_lower_scores_that_do():
+    # The best-scoring units have translations whose placeholders the query lacks.
+    units = [(f"near{n}", f"Delete the file now %s {n}", "Löschen %s") for n in range(40)]
+    units.append(("far", "Erase the file", "Datei löschen"))
+    document = document_of(units)
+    found = document.fuzzy_find("Delete the file now", 3)
+    assert [r.unit_id for r in found][0] == "far"
+    assert _summary(found) == reference_fuzzy_find(
+        document.document.data, "Delete the file now", 3, 0.0
+    )

@@ -1,5 +1,4 @@
 import pytest
-
 from matching.conftest import (
     catalogue_units,
     document_of,
@@ -8,6 +7,7 @@ from matching.conftest import (
     reference_ratio,
     reference_translation,
 )
+
 from pavix.data.structure import AdjacentContext, Data, Tags
 from pavix.data.tag_types import TieData, TieType
 
@@ -85,7 +85,9 @@ BOLD = (("b.open", "b"), ("b.close", "b"))
 )
 def test_context_and_tags(document, arguments, expected):
     previous, next_, signature, require_context, require_tags = arguments
-    found = document.match("save  the FILE", "save", previous, next_, signature, require_context, require_tags)
+    found = document.match(
+        "save  the FILE", "save", previous, next_, signature, require_context, require_tags
+    )
     assert (
         found.kind,
         found.score,
@@ -140,3 +142,13 @@ def test_context_texts_are_normalized_not_canonicalized():
     assert document.match("Next", "next", "PAGE  %s", "", require_context=True).previous_equal
     assert not document.match("Next", "next", "Page %1$s", "", require_context=True).previous_equal
     assert reference_normalize("PAGE  %s") == "page %s"
+
+
+def test_match_after_the_document_changed_reads_the_current_sources(document):
+    document.fuzzy_find("Save the file")
+    data = document.document.data
+    data["save"].source = "Print the page"
+    data["added"] = Data(source="Save  the FILE", target="Datei speichern")
+    assert document.match("Save the file", "save").kind == "fuzzy"
+    assert document.match("Print the page", "save").kind == "exact"
+    assert document.match("Save the file", "added").kind == "exact"

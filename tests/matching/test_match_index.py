@@ -1,6 +1,6 @@
 import pytest
-
 from matching.conftest import document_of, reference_candidates, reference_match_text
+
 from pavix.data.structure import Data
 
 
@@ -22,7 +22,7 @@ def test_indexes_are_built_on_first_use_and_then_reused(document):
     document.fuzzy_find("Open the file")
     built = document._match_indexes()
     document.fuzzy_find("Close")
-    assert all(now is then for now, then in zip(document._match_indexes(), built))
+    assert all(now is then for now, then in zip(document._match_indexes(), built, strict=True))
     assert document._ids == ["a", "b", "c", "d", "e"]
     assert document._match_source_snapshot == [u.source for u in document.document.data.values()]
 
@@ -68,7 +68,8 @@ def test_dropped_indexes_are_rebuilt(document):
 def test_index_contents(document):
     source_index, normalized, tokens = document._match_indexes()
     assert dict(normalized) == {
-        unit_id: reference_match_text(unit.source) for unit_id, unit in document.document.data.items()
+        unit_id: reference_match_text(unit.source)
+        for unit_id, unit in document.document.data.items()
     }
     assert source_index["open the file"] == ["a", "b"]
     assert source_index["absent"] == []
@@ -106,14 +107,20 @@ def test_candidate_ids_follow_the_shared_token_counts(corpus_catalogues):
     texts = dict(normalized)
     for _, source, _ in units[::41]:
         query = reference_match_text(source)
-        assert document._candidate_ids(query, set(), 50, query) == reference_candidates(texts, query, 50)
+        assert document._candidate_ids(query, set(), 50, query) == reference_candidates(
+            texts, query, 50
+        )
 
 
 def test_a_failed_build_stores_nothing():
     document = document_of([("ok", "Fine"), ("bad", "%s" * 5000)])
     with pytest.raises(ValueError, match="occurrence"):
         document.fuzzy_find("Fine")
-    assert (document._source_index, document._ids, document._match_source_snapshot) == (None, None, None)
+    assert (document._source_index, document._ids, document._match_source_snapshot) == (
+        None,
+        None,
+        None,
+    )
 
 
 @pytest.mark.parametrize(

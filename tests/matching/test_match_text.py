@@ -3,12 +3,12 @@ import sys
 import pytest
 from hypothesis import given
 from hypothesis import strategies as st
-
 from matching.conftest import (
     reference_match_text,
     reference_normalize,
     reference_normalize_canonical,
 )
+
 from pavix._matching import (
     _canonical_match_text,
     _context_text,
@@ -21,9 +21,11 @@ from pavix.data.structure import AdjacentContext, Data, Tags
 from pavix.data.tag_types import TieData, TieType
 from pavix.placeholders import CanonicalPlaceholderText, canonicalize
 
-WHITE_SPACE = "\t\n\x0b\x0c\r\x1c\x1d\x1e\x1f \x85\xa0\u1680" + "".join(
-    map(chr, range(0x2000, 0x200B))
-) + "\u2028\u2029\u202f\u205f\u3000"
+WHITE_SPACE = (
+    "\t\n\x0b\x0c\r\x1c\x1d\x1e\x1f \x85\xa0\u1680"
+    + "".join(map(chr, range(0x2000, 0x200B)))
+    + "\u2028\u2029\u202f\u205f\u3000"
+)
 
 # Texts drawn from white space, letters whose folding changes their length, separators and
 # the sentinel's own letters, so that every rule meets its neighbours.
@@ -59,7 +61,9 @@ def test_the_white_space_set_is_the_interpreters():
 
 def test_case_folding_equals_the_interpreters_for_every_code_point():
     letters = "".join(
-        chr(c) for c in range(sys.maxunicode + 1) if not 0xD800 <= c <= 0xDFFF and not chr(c).isspace()
+        chr(c)
+        for c in range(sys.maxunicode + 1)
+        if not 0xD800 <= c <= 0xDFFF and not chr(c).isspace()
     )
     spaced = " ".join(letters)
     assert _normalize_text(spaced) == reference_normalize(spaced)

@@ -4,8 +4,8 @@ import polib
 import pytest
 from hypothesis import given
 from hypothesis import strategies as st
-
 from matching.conftest import reference_ratio
+
 from pavix._matching import _canonical_match_text, _ratio
 
 
@@ -26,7 +26,7 @@ def _corpus_texts(paths):
 def test_ratio_equals_difflib_on_corpus_pairs(corpus_catalogues):
     texts = _corpus_texts(corpus_catalogues)
     assert any(len(text) >= 200 for text in texts)
-    pairs = list(zip(texts, texts[1:])) + list(itertools.combinations(texts[:80], 2))
+    pairs = list(zip(texts, texts[1:], strict=False)) + list(itertools.combinations(texts[:80], 2))
     mismatched = [
         (a, b)
         for a, b in pairs
@@ -48,6 +48,12 @@ def test_ratio_equals_difflib_on_corpus_pairs(corpus_catalogues):
         ("a b" * 10, ("a" * 50 + " " + "b" * 150 + " x") * 2),
         (("a" * 50 + " " + "b" * 150 + " x") * 2, "a b" * 10),
         ("x" + "ab" * 150, "ab" * 150 + "x"),
+        # At exactly 200 code points "a", "b" and "c" are frequent: nothing can start a block.
+        ("xabcab", ("ab" * 3 + "c") * 28 + "abcd"),
+        ("xabcab", ("ab" * 3 + "c") * 28 + "abc"),
+        # 200 code points: three occurrences are allowed, four are frequent.
+        ("xabc", "abc" * 3 + "q" * 191),
+        ("xabc", "abc" * 4 + "q" * 188),
         ("\U0001f600 smile \U0001f600", "smile \U0001f600"),
     ],
 )

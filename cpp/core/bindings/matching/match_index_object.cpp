@@ -46,8 +46,7 @@ bool MatchIndexObject::is_current(nb::handle data, nb::handle ids, nb::handle sn
   py::expect_dict(data, "dict");
   if (!PyList_Check(ids.ptr()) || !PyList_Check(snapshot.ptr())) return false;
   const Py_ssize_t count = PyDict_Size(data.ptr());
-  if (PyList_GET_SIZE(ids.ptr()) != count || PyList_GET_SIZE(snapshot.ptr()) != count)
-    return false;
+  if (PyList_GET_SIZE(ids.ptr()) != count || PyList_GET_SIZE(snapshot.ptr()) != count) return false;
   Py_ssize_t at = 0;
   Py_ssize_t position = 0;
   PyObject* key = nullptr;

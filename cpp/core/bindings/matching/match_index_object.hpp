@@ -39,8 +39,8 @@ class MatchIndexObject {
   // it is the match text of that source); None otherwise.
   nanobind::object current_match_text(nanobind::handle unit_id, nanobind::handle source) const;
 
-  nanobind::list candidate_ids(nanobind::handle query, nanobind::handle exclude,
-                               std::size_t most, nanobind::handle exclude_source) const;
+  nanobind::list candidate_ids(nanobind::handle query, nanobind::handle exclude, std::size_t most,
+                               nanobind::handle exclude_source) const;
 
   // Candidates of `query` (units with another match text), scored and ranked; see
   // rank_candidates. Returns (with_target, with_target_complete, without_target), each list

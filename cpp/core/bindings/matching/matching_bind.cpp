@@ -35,8 +35,8 @@ nb::str normalize_canonical_text(nb::handle value) {
 nb::object canonical_match_text(nb::handle value) {
   // As the placeholder functions read a text: a lone surrogate is an encoding error.
   const std::string_view text = py::utf8_view(value, "value: str");
-  const matching::MatchText match = py::run_released_when_long(
-      text.size(), [&] { return matching::canonical_match_text(text); });
+  const matching::MatchText match =
+      py::run_released_when_long(text.size(), [&] { return matching::canonical_match_text(text); });
   return py::current_value(kCanonicalPlaceholderText)(py::to_str(match.text),
                                                       py::to_str(match.signature));
 }
@@ -79,8 +79,8 @@ PAVIX_BINDINGS(matching) {
       .def("distinct_texts", &MatchIndexObject::distinct_texts)
       .def("distinct_tokens", &MatchIndexObject::distinct_tokens)
       .def("match_text", &MatchIndexObject::match_text, nb::arg("unit_id").none())
-      .def("current_match_text", &MatchIndexObject::current_match_text,
-           nb::arg("unit_id").none(), nb::arg("source").none())
+      .def("current_match_text", &MatchIndexObject::current_match_text, nb::arg("unit_id").none(),
+           nb::arg("source").none())
       .def("candidate_ids", &MatchIndexObject::candidate_ids, nb::arg("normalized_source").none(),
            nb::arg("exclude").none(), nb::arg("max_candidates"), nb::arg("exclude_source").none())
       .def("rank", &MatchIndexObject::rank, nb::arg("query").none(), nb::arg("data").none(),

@@ -39,6 +39,8 @@ nb::object unit_source(PyObject* unit) {
   return source;
 }
 
-bool unit_has_target(PyObject* unit) { return !unit_field(unit, 1).is_none(); }
+bool unit_has_target(PyObject* unit) {
+  return !unit_field(unit, 1).is_none();
+}
 
 }  // namespace pavix::matching::binding

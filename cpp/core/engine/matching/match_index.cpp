@@ -25,8 +25,9 @@ constexpr std::size_t kMaxBuildThreads = 4;
 std::vector<std::string> match_texts(std::span<const std::string_view> sources) {
   std::vector<std::string> texts(sources.size());
   const std::size_t hardware = std::max(1U, std::thread::hardware_concurrency());
-  const std::size_t workers = std::min({kMaxBuildThreads, hardware,
-                                        std::max<std::size_t>(1, sources.size() / kUnitsPerBuildThread)});
+  const std::size_t workers =
+      std::min({kMaxBuildThreads, hardware,
+                std::max<std::size_t>(1, sources.size() / kUnitsPerBuildThread)});
   std::vector<std::exception_ptr> errors(workers);
   const auto run = [&](std::size_t worker) {
     const std::size_t first = sources.size() * worker / workers;
@@ -120,8 +121,7 @@ std::span<const Position> MatchIndex::token_positions(std::string_view token) co
 }
 
 std::vector<Position> MatchIndex::candidates(std::string_view query,
-                                             std::span<const Position> excluded,
-                                             std::size_t most,
+                                             std::span<const Position> excluded, std::size_t most,
                                              std::optional<std::string_view> exclude_source) const {
   std::vector<std::uint8_t> left_out(texts_.size(), 0);
   for (Position p : excluded) left_out[p] = 1;
@@ -174,7 +174,9 @@ class BestList {
   explicit BestList(std::size_t keep) : keep_(keep) {}
 
   // True when an entry of `bound` could enter (an equal score ranks later, so it cannot).
-  bool could_enter(double bound) const { return keep_ && (heap_.size() < keep_ || bound > worst()); }
+  bool could_enter(double bound) const {
+    return keep_ && (heap_.size() < keep_ || bound > worst());
+  }
   bool full() const { return heap_.size() >= keep_; }
 
   void offer(const ScoredCandidate& entry) {

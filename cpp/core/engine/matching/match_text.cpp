@@ -43,9 +43,13 @@ std::string normalized(std::string_view value, bool keep_unit_separator) {
 
 }  // namespace
 
-std::string normalize_text(std::string_view value) { return normalized(value, false); }
+std::string normalize_text(std::string_view value) {
+  return normalized(value, false);
+}
 
-std::string normalize_canonical_text(std::string_view value) { return normalized(value, true); }
+std::string normalize_canonical_text(std::string_view value) {
+  return normalized(value, true);
+}
 
 MatchText canonical_match_text(std::string_view value) {
   static const placeholder::PlaceholderOptions defaults{};

@@ -7,7 +7,9 @@
 
 namespace pavix::matching {
 
-SequenceScorer::SequenceScorer(std::size_t alphabet_size) { reserve_alphabet(alphabet_size); }
+SequenceScorer::SequenceScorer(std::size_t alphabet_size) {
+  reserve_alphabet(alphabet_size);
+}
 
 void SequenceScorer::reserve_alphabet(std::size_t alphabet_size) {
   if (seen_.size() >= alphabet_size) return;
@@ -109,10 +111,10 @@ std::size_t SequenceScorer::matching_size(std::span<const Symbol> a, std::span<c
     const Block block = longest_match(a, b, alo, ahi, blo, bhi);
     if (!block.size) continue;
     total += block.size;
-    if (alo < block.i && blo < block.j) pending_.insert(pending_.end(), {alo, block.i, blo, block.j});
+    if (alo < block.i && blo < block.j)
+      pending_.insert(pending_.end(), {alo, block.i, blo, block.j});
     if (block.i + block.size < ahi && block.j + block.size < bhi)
-      pending_.insert(pending_.end(),
-                      {block.i + block.size, ahi, block.j + block.size, bhi});
+      pending_.insert(pending_.end(), {block.i + block.size, ahi, block.j + block.size, bhi});
   }
   return total;
 }
@@ -160,9 +162,8 @@ std::vector<Symbol> symbols_of(std::string_view text,
   symbols.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const text::DecodedCodePoint decoded = text::decode_utf8(text, at);
-    symbols.push_back(
-        alphabet.try_emplace(decoded.code_point, static_cast<Symbol>(alphabet.size()))
-            .first->second);
+    symbols.push_back(alphabet.try_emplace(decoded.code_point, static_cast<Symbol>(alphabet.size()))
+                          .first->second);
     at += decoded.length;
   }
   return symbols;
