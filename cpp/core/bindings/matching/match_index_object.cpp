@@ -1,6 +1,7 @@
 #include "bindings/matching/match_index_object.hpp"
 
 #include "bindings/matching/unit_fields.hpp"
+#include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -20,6 +21,13 @@ bool same_text(PyObject* x, PyObject* y) {
   return equal == 0;
 }
 
+// Reading a unit may run interpreter code (a property of a Data subclass) that edits the
+// document; a walk that meets a changed size stops as the interpreter's own iteration does.
+void expect_size(nb::handle data, Py_ssize_t size) {
+  if (PyDict_Size(data.ptr()) != size)
+    throw RuntimeError("dictionary changed size during iteration");
+}
+
 }  // namespace
 
 MatchIndexObject::MatchIndexObject(nb::handle data) {
@@ -27,13 +35,16 @@ MatchIndexObject::MatchIndexObject(nb::handle data) {
   // The lists hold every key and source, so the UTF-8 views below stay valid without the
   // interpreter lock.
   std::vector<std::string_view> sources;
-  sources.reserve(static_cast<std::size_t>(PyDict_Size(data.ptr())));
+  const Py_ssize_t size = PyDict_Size(data.ptr());
+  sources.reserve(static_cast<std::size_t>(size));
   Py_ssize_t at = 0;
   PyObject* key = nullptr;
   PyObject* unit = nullptr;
   while (PyDict_Next(data.ptr(), &at, &key, &unit)) {
+    const nb::object held_key = nb::borrow(key), held_unit = nb::borrow(unit);
     py::expect_str(key, "unit id: str");
     nb::object source = unit_source(unit);
+    expect_size(data, size);
     positions_[nb::handle(key)] = nb::int_(sources.size());
     ids_.append(nb::handle(key));
     snapshot_.append(source);
@@ -52,11 +63,14 @@ bool MatchIndexObject::is_current(nb::handle data, nb::handle ids, nb::handle sn
   PyObject* key = nullptr;
   PyObject* unit = nullptr;
   while (PyDict_Next(data.ptr(), &at, &key, &unit)) {
-    // Comparing may run no interpreter code (both sides are strs), so the lists keep their
-    // length while they are walked.
+    const nb::object held_key = nb::borrow(key), held_unit = nb::borrow(unit);
+    // Reading a unit may run interpreter code that changes the lists too: their lengths are
+    // checked before every read.
     if (position >= PyList_GET_SIZE(ids.ptr())) return false;
     if (!same_text(key, PyList_GET_ITEM(ids.ptr(), position))) return false;
     nb::object source = unit_source(unit);
+    expect_size(data, count);
+    if (position >= PyList_GET_SIZE(snapshot.ptr())) return false;
     if (!same_text(source.ptr(), PyList_GET_ITEM(snapshot.ptr(), position))) return false;
     ++position;
   }

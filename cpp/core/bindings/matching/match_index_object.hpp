@@ -20,13 +20,15 @@ class MatchIndexObject {
   // placeholder engine propagates as ValueError, and nothing is built.
   explicit MatchIndexObject(nanobind::handle data);
 
-  // The ids and the raw sources of the build, in document order (the lists themselves).
-  nanobind::list ids() const { return ids_; }
-  nanobind::list snapshot() const { return snapshot_; }
+  // New lists of the ids and the raw sources of the build, in document order (the index
+  // keeps its own, which no caller can change).
+  nanobind::list ids() const { return nanobind::list(ids_); }
+  nanobind::list snapshot() const { return nanobind::list(snapshot_); }
   std::size_t size() const { return engine_->size(); }
 
   // True when `data` holds, position by position, the ids of `ids` and units whose sources
-  // equal those of `snapshot` (the lengths included).
+  // equal those of `snapshot` (the lengths included). A unit read that adds or removes units
+  // raises RuntimeError "dictionary changed size during iteration".
   static bool is_current(nanobind::handle data, nanobind::handle ids, nanobind::handle snapshot);
 
   nanobind::list exact_ids(nanobind::handle text) const;

@@ -83,8 +83,10 @@ struct ScoredCandidate {
 // The best scored candidates of one query, split by whether their unit has a translation
 // (`has_target[rank]` for each candidate). Each list is best first: higher score, then
 // earlier rank; candidates scoring below `threshold` are left out. `with_target` holds at
-// most `keep_with_target` entries, `without_target` at most `keep_without_target`;
-// `with_target_complete` says that no qualifying candidate with a target was left out.
+// most `keep_with_target` entries, `without_target` at most `keep_without_target`.
+// `with_target_complete` true means that no qualifying candidate with a target was left out;
+// false means one may have been (a candidate turned away by its bound might have scored
+// below the threshold).
 struct Ranking {
   std::vector<ScoredCandidate> with_target;
   std::vector<ScoredCandidate> without_target;
