@@ -1,7 +1,7 @@
 import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
-from matching.conftest import catalogue_units, document_of, reference_fuzzy_find
+from matching.match_reference import catalogue_units, document_of, reference_fuzzy_find
 
 # Queries that meet a catalogue in every way: a source as it stands, one in other letter case
 # and spacing, one with a word changed, one sharing a single word, one sharing none.

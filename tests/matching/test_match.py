@@ -1,5 +1,5 @@
 import pytest
-from matching.conftest import (
+from matching.match_reference import (
     catalogue_units,
     document_of,
     reference_match_text,

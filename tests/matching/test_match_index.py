@@ -1,5 +1,5 @@
 import pytest
-from matching.conftest import document_of, reference_candidates, reference_match_text
+from matching.match_reference import document_of, reference_candidates, reference_match_text
 
 from pavix.data.structure import Data
 
@@ -99,7 +99,7 @@ def test_candidate_ids(document, query, exclude, most, exclude_source, expected)
 
 
 def test_candidate_ids_follow_the_shared_token_counts(corpus_catalogues):
-    from matching.conftest import catalogue_units
+    from matching.match_reference import catalogue_units
 
     units = catalogue_units(corpus_catalogues[3], 500)
     document = document_of(units)

@@ -3,7 +3,7 @@ import sys
 import pytest
 from hypothesis import given
 from hypothesis import strategies as st
-from matching.conftest import (
+from matching.match_reference import (
     reference_match_text,
     reference_normalize,
     reference_normalize_canonical,

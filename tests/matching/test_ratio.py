@@ -4,7 +4,7 @@ import polib
 import pytest
 from hypothesis import given
 from hypothesis import strategies as st
-from matching.conftest import reference_ratio
+from matching.match_reference import reference_ratio
 
 from pavix._matching import _canonical_match_text, _ratio
 
