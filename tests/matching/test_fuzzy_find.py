@@ -228,3 +228,18 @@ def test_translations_that_do_not_fit_give_way_to_lower_scores_that_do():
     assert _summary(found) == reference_fuzzy_find(
         document.document.data, "Delete the file now", 3, 0.0
     )
+
+
+def test_documents_searched_from_several_threads_give_the_results_of_one(corpus_catalogues):
+    from concurrent.futures import ThreadPoolExecutor
+
+    units = catalogue_units(corpus_catalogues[4], 300)
+    queries = [source.replace(" ", " new ", 1) for _, source, _ in units[::29]]
+
+    def search(_):
+        document = document_of(units)
+        return [_summary(document.fuzzy_find(query)) for query in queries]
+
+    alone = search(None)
+    with ThreadPoolExecutor(4) as pool:
+        assert list(pool.map(search, range(8))) == [alone] * 8
