@@ -72,8 +72,12 @@ TEST(CandidateRanking, PruningLeavesTheListsOfFullScoring) {
                                                       threshold, candidates.size());
     // Complete means nothing that qualifies was left out; a list that had to leave some out
     // is never complete.
-    if (all_with_target.size() > keep) EXPECT_FALSE(ranking.with_target_complete) << query;
-    if (ranking.with_target_complete) EXPECT_LE(all_with_target.size(), keep) << query;
+    if (all_with_target.size() > keep) {
+      EXPECT_FALSE(ranking.with_target_complete) << query;
+    }
+    if (ranking.with_target_complete) {
+      EXPECT_LE(all_with_target.size(), keep) << query;
+    }
   }
 }
 
