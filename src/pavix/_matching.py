@@ -1,13 +1,351 @@
-"""Matching operations of the document facade (exact and fuzzy matching with their indexes).
+"""Exact and fuzzy matching of a query text against the units of one document.
 
-The facade ``pavix.logic.Pavix`` inherits them; ``_reset_match_indexes`` drops whatever
-index caches the operations keep, whenever the facade finds the document's unit order
-changed.
+Texts are compared through their match texts (placeholders in canonical form, case folded,
+white space collapsed); the indexes over the units' match texts, the candidate search and the
+similarity ratio (difflib's SequenceMatcher ratio, computed natively) live in
+`pavix.pavixcore.matching`.
+
+`_MatchingMixin` gives the document facade its matching operations. The class it is mixed
+into provides:
+
+- `document`: the wrapped `BaseStructure`; only `document.data` is read.
+- `_ids` and `_positions`: the unit-order cache (a list of unit ids or None, a position map or
+  None). Building the match indexes replaces `_ids` with the order it observed and sets
+  `_positions` to None.
+- `_source_index`, `_normalized_sources`, `_token_index` and `_match_source_snapshot`, None
+  until the indexes are built; whenever the unit order is rebuilt the class drops them by
+  calling `_reset_match_indexes()`.
 """
 
-__all__ = ["_MatchingMixin"]
+from collections.abc import Mapping
+
+from pavix.pavixcore import matching as _native
+from pavix.pavixcore import records as _records
+from pavix.types.match import MatchResult
+
+__all__: list[str] = []
+
+# Match text of one text, as the translation memory computes it too.
+_normalize_text = _native.normalize_text
+_normalize_canonical_text = _native.normalize_canonical_text
+_canonical_match_text = _native.canonical_match_text
+_tokens = _native.tokens
+# difflib.SequenceMatcher(None, a, b).ratio(), code point by code point.
+_ratio = _native.ratio
+
+
+def _tags_signature(unit):
+    """The (tag type, pair id) pairs of the unit's source inline codes, in code order."""
+    tags = unit.tags
+    if tags is None:
+        return ()
+    codes = sorted(tags.source_tag_map.values(), key=lambda code: code.order)
+    return tuple((str(code.type.value), code.pair_id) for code in codes)
+
+
+def _context_text(context):
+    """The source text of an adjacent-context record, or None."""
+    if context is None:
+        return None
+    text = getattr(context, "source", None)
+    _records.expect(text, (str, type(None)), "str or None")
+    return text
+
+
+def _reformed_translation(candidate_source, candidate_target, query_source):
+    """The candidate's target with its placeholders rewritten for the query, and whether the
+    rewrite changed it; (None, False) when there is no target or the placeholders do not fit."""
+    if candidate_target is None:
+        return None, False
+    from pavix.placeholders import reform
+
+    try:
+        reformed = reform(candidate_source, candidate_target, query_source)
+    except ValueError:
+        return None, False
+    return reformed.text, reformed.changed
+
+
+class _SourceIndex(Mapping):
+    """Match text to the ids of the units with that match text, in document order; an absent
+    text gives an empty list."""
+
+    __slots__ = ("_index",)
+
+    def __init__(self, index):
+        self._index = index
+
+    def __getitem__(self, text):
+        return self._index.exact_ids(text)
+
+    def __contains__(self, text):
+        return isinstance(text, str) and bool(self._index.exact_ids(text))
+
+    def __iter__(self):
+        return iter(self._index.distinct_texts())
+
+    def __len__(self):
+        return len(self._index.distinct_texts())
+
+
+class _NormalizedSources(Mapping):
+    """Unit id to the match text of the unit's source when the indexes were built."""
+
+    __slots__ = ("_index",)
+
+    def __init__(self, index):
+        self._index = index
+
+    def __getitem__(self, unit_id):
+        text = self._index.match_text(unit_id) if isinstance(unit_id, str) else None
+        if text is None:
+            raise KeyError(unit_id)
+        return text
+
+    def __iter__(self):
+        return iter(self._index.ids)
+
+    def __len__(self):
+        return len(self._index)
+
+
+class _TokenIndex(Mapping):
+    """Token to the set of ids of the units whose match text holds it; an absent token gives
+    an empty set."""
+
+    __slots__ = ("_index",)
+
+    def __init__(self, index):
+        self._index = index
+
+    def __getitem__(self, token):
+        return self._index.token_ids(token)
+
+    def __contains__(self, token):
+        return isinstance(token, str) and bool(self._index.token_ids(token))
+
+    def __iter__(self):
+        return iter(self._index.distinct_tokens())
+
+    def __len__(self):
+        return len(self._index.distinct_tokens())
 
 
 class _MatchingMixin:
+    """Exact and fuzzy matching over the facade's document (see the module's docstring)."""
+
+    __slots__ = ()
+
+    def fuzzy_find(self, source, limit=10, threshold=0.0):
+        """Units whose sources equal or resemble `source`, best first, at most `limit`."""
+        _records.expect(source, str, "source: str")
+        _records.expect(limit, int, "limit: int")
+        _records.expect(threshold, (int, float), "threshold: float")
+        if limit < 1:
+            raise ValueError("limit must be at least 1")
+        if threshold < 0.0 or threshold > 1.0:
+            raise ValueError("threshold must be between 0.0 and 1.0")
+        index = self._current_match_index()
+        query = _canonical_match_text(source)
+        results = []
+        applicable = 0
+        keep = max(4 * limit, limit + 16)
+        for unit_id in index.exact_ids(query.text):
+            result = self._match_against_unit(source, unit_id, query_match=query)
+            if result.can_apply:
+                results.append(result)
+                applicable += 1
+                if applicable == limit:
+                    return [found for found in results if found.can_apply]
+            elif len(results) < keep:
+                results.append(result)
+        results.extend(
+            self._fuzzy_results(index, source, query, limit - applicable, limit, threshold)
+        )
+        results.sort(key=lambda found: (found.can_apply, found.score), reverse=True)
+        return results[:limit]
+
+    def _fuzzy_results(self, index, source, query, wanted, limit, threshold):
+        """The fuzzy results that can reach the first `limit` places, best first: the best
+        `wanted` that can apply, and, when fewer can, the best of those that cannot.
+
+        The native ranking returns the best candidates of units with a translation and of units
+        without one; whether a translation fits the query is only known after its reform, so
+        the list of translated units grows until `wanted` of them apply or none is left."""
+        data = self.document.data
+        most = min(max(200 * limit, 1000), len(index))
+        keep = min(wanted, len(index))
+        while True:
+            with_target, complete, without_target = index.rank(
+                query.text, data, most, float(threshold), keep, min(limit, len(index))
+            )
+            applying = []
+            failing = []
+            for entry in with_target:
+                unit = data[entry[0]]
+                translation, _ = _reformed_translation(unit.source, unit.target, source)
+                if translation is not None:
+                    applying.append(entry)
+                    if len(applying) == wanted:
+                        break
+                else:
+                    failing.append(entry)
+            if len(applying) == wanted or complete or keep >= len(index):
+                break
+            keep = min(keep * 4, len(index))
+        chosen = applying
+        if len(applying) < wanted:
+            fillers = sorted(failing + without_target, key=lambda entry: (-entry[1], entry[2]))
+            chosen = applying + fillers[:limit]
+        chosen.sort(key=lambda entry: (-entry[1], entry[2]))
+        return [
+            self._match_against_unit(source, unit_id, query_match=query, score=score)
+            for unit_id, score, _ in chosen
+        ]
+
+    def _candidate_ids(self, normalized_source, exclude, max_candidates, exclude_source=None):
+        """Unit ids worth scoring for a match text, best first, at most `max_candidates`."""
+        _records.expect(normalized_source, str, "normalized_source: str")
+        _records.expect(max_candidates, int, "max_candidates: int")
+        _records.expect(exclude_source, (str, type(None)), "exclude_source: str or None")
+        index = self._current_match_index()
+        most = max(0, min(max_candidates, len(index)))
+        return index.candidate_ids(normalized_source, exclude, most, exclude_source)
+
+    def match(
+        self,
+        source,
+        target_unit_id,
+        previous_source=None,
+        next_source=None,
+        tag_signature=None,
+        require_context=False,
+        require_tags=False,
+    ):
+        """How well `source` matches the unit `target_unit_id`, with context and tags."""
+        return self._match_against_unit(
+            source,
+            target_unit_id,
+            previous_source,
+            next_source,
+            tag_signature,
+            require_context,
+            require_tags,
+        )
+
+    def _match_against_unit(
+        self,
+        source,
+        unit_id,
+        previous_source=None,
+        next_source=None,
+        tag_signature=None,
+        require_context=False,
+        require_tags=False,
+        query_match=None,
+        score=None,
+    ):
+        _records.expect(source, str, "source: str")
+        _records.expect(unit_id, str, "unit_id: str")
+        _records.expect(previous_source, (str, type(None)), "previous_source: str or None")
+        _records.expect(next_source, (str, type(None)), "next_source: str or None")
+        _records.expect(tag_signature, (tuple, type(None)), "tag_signature: tuple or None")
+        _records.expect(require_context, bool, "require_context: bool")
+        _records.expect(require_tags, bool, "require_tags: bool")
+        unit = self.document.data[unit_id]
+        if query_match is None:
+            query_match = _canonical_match_text(source)
+        query_text = query_match.text
+        unit_text = self._unit_match_text(unit_id, unit.source)
+        source_equal = query_text == unit_text
+        if score is None:
+            score = _ratio(query_text, unit_text)
+        tags_equal = True
+        if require_tags:
+            tags_equal = tag_signature is not None and tag_signature == _tags_signature(unit)
+        previous_equal = next_equal = True
+        if require_context:
+            previous_equal = _same_context(previous_source, unit.previous_context)
+            next_equal = _same_context(next_source, unit.next_context)
+        in_context = (
+            (require_context or require_tags)
+            and source_equal
+            and tags_equal
+            and previous_equal
+            and next_equal
+        )
+        translation, reformed = _reformed_translation(unit.source, unit.target, source)
+        if in_context:
+            kind = "ice"
+            score = 1.0
+        else:
+            kind = "exact" if source_equal else "fuzzy"
+        return MatchResult(
+            unit_id=unit_id,
+            score=float(score),
+            kind=kind,
+            source_equal=source_equal,
+            tags_equal=tags_equal,
+            previous_equal=previous_equal,
+            next_equal=next_equal,
+            translation=translation,
+            placeholders_reformed=reformed,
+            can_apply=translation is not None and tags_equal,
+        )
+
+    def _unit_match_text(self, unit_id, unit_source):
+        """The match text of the unit's current source: the indexed one while the unit's
+        source is still the one indexed, else computed afresh (an index built before the unit
+        was added or edited never answers for its new text)."""
+        _records.expect(unit_source, str, "source: str")
+        if self._source_index is not None:
+            text = self._source_index._index.current_match_text(unit_id, unit_source)
+            if text is not None:
+                return text
+        return _canonical_match_text(unit_source).text
+
+    def _match_indexes(self):
+        """The triple (source index, normalized sources, token index), made current first."""
+        self._current_match_index()
+        return self._source_index, self._normalized_sources, self._token_index
+
+    def _current_match_index(self):
+        """The native index behind the match-index fields, rebuilt when the document's ids,
+        their order or any unit's source changed since it was built."""
+        if (
+            self._source_index is not None
+            and self._normalized_sources is not None
+            and self._token_index is not None
+            and self._match_source_snapshot is not None
+            and self._ids is not None
+            and self._match_indexes_are_current()
+        ):
+            return self._source_index._index
+        index = _native.MatchIndex(self.document.data)
+        self._ids = index.ids
+        self._positions = None
+        self._source_index = _SourceIndex(index)
+        self._normalized_sources = _NormalizedSources(index)
+        self._token_index = _TokenIndex(index)
+        self._match_source_snapshot = index.snapshot
+        return index
+
+    def _match_indexes_are_current(self):
+        if self._ids is None or self._match_source_snapshot is None:
+            return False
+        return _native.MatchIndex.is_current(
+            self.document.data, self._ids, self._match_source_snapshot
+        )
+
     def _reset_match_indexes(self):
-        """Drops the index caches of the matching operations (none are kept yet)."""
+        """Drops the match indexes; the next matching operation builds them again."""
+        self._source_index = None
+        self._normalized_sources = None
+        self._token_index = None
+        self._match_source_snapshot = None
+
+
+def _same_context(given, context):
+    if given is None:
+        return False
+    return _normalize_text(given) == _normalize_text(_context_text(context) or "")

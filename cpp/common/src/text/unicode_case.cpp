@@ -92,6 +92,59 @@ std::string title_first_lower_rest(std::string_view text) {
   return head + lower_text(text.substr(first));
 }
 
+void append_casefolded(std::u32string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return;
+  }
+  if (c >= 0xD800 && c <= 0xDFFF) {
+    out.push_back(c);
+    return;
+  }
+  // ICU keeps the full folding out of its public per-character API: fold a one-character
+  // string instead.
+  UChar in[2];
+  int32_t in_length = 0;
+  U16_APPEND_UNSAFE(in, in_length, static_cast<UChar32>(c));
+  UChar folded[8];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = u_strFoldCase(folded, 8, in, in_length, U_FOLD_CASE_DEFAULT, &status);
+  if (U_FAILURE(status)) {
+    out.push_back(c);
+    return;
+  }
+  for (int32_t i = 0; i < length;) {
+    UChar32 mapped = 0;
+    U16_NEXT(folded, i, length, mapped);
+    out.push_back(static_cast<char32_t>(mapped));
+  }
+}
+
+std::string casefold_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::u32string folded;
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      out.push_back(lead >= 'A' && lead <= 'Z' ? static_cast<char>(lead + 32)
+                                               : static_cast<char>(lead));
+      ++at;
+      continue;
+    }
+    const DecodedCodePoint decoded = decode_utf8(text, at);
+    if (!decoded.valid) {
+      out.append(text.substr(at, decoded.length));
+    } else {
+      folded.clear();
+      append_casefolded(folded, decoded.code_point);
+      for (char32_t c : folded) append_utf8(out, c);
+    }
+    at += decoded.length;
+  }
+  return out;
+}
+
 bool is_all_letters(std::string_view text) {
   if (text.empty()) return false;
   const std::u16string wide = to_utf16(text);

@@ -1,0 +1,89 @@
+// pavixcore.matching: the match text of sources and queries, the similarity ratio and the
+// match indexes of a document. The Python module pavix._matching forwards to these names.
+#include <nanobind/nanobind.h>
+
+#include "bindings/matching/match_index_object.hpp"
+#include "matching/match_text.hpp"
+#include "matching/sequence_ratio.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/release_when_long.hpp"
+#include "pavix/py/text.hpp"
+
+namespace nb = nanobind;
+namespace py = pavix::py;
+namespace matching = pavix::matching;
+using pavix::matching::binding::MatchIndexObject;
+
+namespace {
+
+const py::ModuleAttribute kCanonicalPlaceholderText{"pavix.placeholders",
+                                                    "CanonicalPlaceholderText"};
+
+nb::str normalize_text(nb::handle value) {
+  py::TextReader texts;
+  return py::to_str_keeping_surrogates(matching::normalize_text(texts.text(value, "value: str")));
+}
+
+nb::str normalize_canonical_text(nb::handle value) {
+  py::TextReader texts;
+  return py::to_str_keeping_surrogates(
+      matching::normalize_canonical_text(texts.text(value, "value: str")));
+}
+
+nb::object canonical_match_text(nb::handle value) {
+  // As the placeholder functions read a text: a lone surrogate is an encoding error.
+  const std::string_view text = py::utf8_view(value, "value: str");
+  const matching::MatchText match =
+      py::run_released_when_long(text.size(), [&] { return matching::canonical_match_text(text); });
+  return py::current_value(kCanonicalPlaceholderText)(py::to_str(match.text),
+                                                      py::to_str(match.signature));
+}
+
+nb::set tokens(nb::handle value) {
+  py::TextReader texts;
+  nb::set out;
+  for (std::string_view token : matching::split_tokens(texts.text(value, "value: str")))
+    out.add(py::to_str_keeping_surrogates(token));
+  return out;
+}
+
+double ratio(nb::handle a, nb::handle b) {
+  py::TextReader texts;
+  const std::string_view first = texts.text(a, "a: str");
+  const std::string_view second = texts.text(b, "b: str");
+  return py::run_released_when_long(first.size() + second.size(),
+                                    [&] { return matching::text_ratio(first, second); });
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(matching) {
+  nb::module_ sub = m.def_submodule("matching", "Match text, similarity ratio, match indexes");
+  sub.def("normalize_text", &normalize_text, nb::arg("value").none());
+  sub.def("normalize_canonical_text", &normalize_canonical_text, nb::arg("value").none());
+  sub.def("canonical_match_text", &canonical_match_text, nb::arg("value").none());
+  sub.def("tokens", &tokens, nb::arg("value").none());
+  sub.def("ratio", &ratio, nb::arg("a").none(), nb::arg("b").none());
+
+  nb::class_<MatchIndexObject>(sub, "MatchIndex")
+      .def(nb::init<nb::handle>(), nb::arg("data").none())
+      .def_prop_ro("ids", &MatchIndexObject::ids)
+      .def_prop_ro("snapshot", &MatchIndexObject::snapshot)
+      .def("__len__", &MatchIndexObject::size)
+      .def_static("is_current", &MatchIndexObject::is_current, nb::arg("data").none(),
+                  nb::arg("ids").none(), nb::arg("snapshot").none())
+      .def("exact_ids", &MatchIndexObject::exact_ids, nb::arg("text").none())
+      .def("token_ids", &MatchIndexObject::token_ids, nb::arg("token").none())
+      .def("distinct_texts", &MatchIndexObject::distinct_texts)
+      .def("distinct_tokens", &MatchIndexObject::distinct_tokens)
+      .def("match_text", &MatchIndexObject::match_text, nb::arg("unit_id").none())
+      .def("current_match_text", &MatchIndexObject::current_match_text, nb::arg("unit_id").none(),
+           nb::arg("source").none())
+      .def("candidate_ids", &MatchIndexObject::candidate_ids, nb::arg("normalized_source").none(),
+           nb::arg("exclude").none(), nb::arg("max_candidates"), nb::arg("exclude_source").none())
+      .def("rank", &MatchIndexObject::rank, nb::arg("query").none(), nb::arg("data").none(),
+           nb::arg("max_candidates"), nb::arg("threshold"), nb::arg("keep_with_target"),
+           nb::arg("keep_without_target"));
+}

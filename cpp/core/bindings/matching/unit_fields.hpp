@@ -1,0 +1,17 @@
+// The two fields of a unit that matching reads from the document: `source` (a str) and
+// whether `target` is set. Units of the package's Data class are read from their storage;
+// any other value is refused with the package's TypeError.
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+namespace pavix::matching::binding {
+
+// The unit's source as a new reference; TypeError for a value that is not a Data, or whose
+// source is not a str.
+nanobind::object unit_source(PyObject* unit);
+
+// True when the unit's legacy single `target` is not None.
+bool unit_has_target(PyObject* unit);
+
+}  // namespace pavix::matching::binding
