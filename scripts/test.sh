@@ -26,6 +26,10 @@ fi
 .venv/bin/cmake --build "$cpp_build" --parallel "$(nproc)"
 .venv/bin/ctest --test-dir "$cpp_build" --output-on-failure --parallel "$(nproc)"
 
+# The translation-memory tests run against a throwaway PostgreSQL cluster, removed on exit.
+source scripts/test_postgres.sh
+trap pavix_pg_stop EXIT
+pavix_pg_start
 if [[ "$sanitize" == ON ]]; then
   export LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)"
   export ASAN_OPTIONS=detect_leaks=0
@@ -34,4 +38,4 @@ if [[ "$sanitize" == ON ]]; then
 fi
 # Run from the tests folder so the installed package, not the source tree, is imported.
 cd tests
-exec ../.venv/bin/python -m pytest -q -p no:cacheprovider "$@"
+../.venv/bin/python -m pytest -q -p no:cacheprovider "$@"

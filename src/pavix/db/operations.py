@@ -1,0 +1,327 @@
+"""The translation memory handle and its operations: setup, placeholder reindex, load."""
+
+from __future__ import annotations
+
+import asyncio
+import json
+import threading
+import weakref
+from collections.abc import Awaitable, Coroutine
+from typing import TYPE_CHECKING, Any, TypeAlias, TypeVar
+
+from psycopg import sql
+
+from pavix.core.logger import logger
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.db import schema
+from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
+from pavix.pavixcore import db as _db
+from pavix.pavixcore import records as _records
+
+if TYPE_CHECKING:
+    import psycopg
+
+    from pavix.db.connection import WriterReaderPool
+
+__all__ = ["Connection", "Structure", "TranslationMemory"]
+
+Structure: TypeAlias = BaseStructure | StreamingStructure
+Connection: TypeAlias = "psycopg.AsyncConnection[tuple[Any, ...]]"
+
+_T = TypeVar("_T")
+
+_COPY_UNITS = """
+COPY tmp_pavix_units (
+    load_id, id, unit_key, source_text, source_match_text, placeholder_signature,
+    placeholder_index_version, target_text, source_locale, target_locale, status,
+    previous_source, next_source, project, domain, usage_count, plural_variant, plural_count,
+    plural_category, extensions
+) FROM STDIN
+"""
+
+_FETCH_PLACEHOLDER_REINDEX_BATCH = """
+SELECT id::text, source_locale, octet_length(source_text)
+FROM translation_units
+WHERE placeholder_index_version < 1
+ORDER BY source_locale, id
+LIMIT %s
+FOR UPDATE
+"""
+
+_FETCH_PLACEHOLDER_REINDEX_SOURCES = """
+SELECT target.id::text, target.source_locale, target.source_text
+FROM unnest(%s::uuid[], %s::text[]) WITH ORDINALITY AS requested(id, source_locale, position)
+JOIN translation_units AS target
+    ON target.id = requested.id AND target.source_locale = requested.source_locale
+ORDER BY requested.position
+"""
+
+_UPDATE_PLACEHOLDER_REINDEX_BATCH = """
+UPDATE translation_units AS target SET
+    source_match_text = incoming.source_match_text,
+    placeholder_signature = incoming.placeholder_signature,
+    placeholder_index_version = %s
+FROM unnest(%s::uuid[], %s::text[], %s::text[], %s::text[])
+    AS incoming(id, source_locale, source_match_text, placeholder_signature)
+WHERE target.id = incoming.id AND target.source_locale = incoming.source_locale
+"""
+
+_DEFAULT_REINDEX_BATCH_BYTES = 16 * 1024 * 1024
+# The placeholder engine's own default input limit: a longer source has no match key.
+_MAX_REINDEX_SOURCE_BYTES = 64 * 1024 * 1024
+_DEFAULT_LOAD_BATCH_BYTES = 16 * 1024 * 1024
+
+_COMPACT_JSON_ENCODER = json.JSONEncoder(ensure_ascii=False, separators=(",", ":"))
+
+_COPY_TAGS = """
+COPY tmp_pavix_tags (
+    load_id, source_locale, tag_id, tag_type, position, tag_order, attribute_data, pair_id,
+    original_name, original_text, attributes, is_source
+) FROM STDIN
+"""
+
+_COPY_PARTS = """
+COPY tmp_pavix_parts (load_id, source_locale, is_source, position, part_type, value) FROM STDIN
+"""
+
+_COPY_COMMENTS = """
+COPY tmp_pavix_comments (
+    load_id, source_locale, context, timestamp, context_key, system, project, creator_id,
+    extensions
+) FROM STDIN
+"""
+
+
+class _LoopThread:
+    """An event loop on a thread of its own, on which a handle made by connect_sync runs all
+    its blocking operations: its pools were opened there and stay bound to that loop."""
+
+    def __init__(self) -> None:
+        self._loop = asyncio.new_event_loop()
+        self._thread = threading.Thread(
+            target=self._loop.run_forever, name="pavix-translation-memory", daemon=True
+        )
+        self._thread.start()
+
+    def run(self, awaitable: Awaitable[_T]) -> _T:
+        return asyncio.run_coroutine_threadsafe(_awaited(awaitable), self._loop).result()
+
+    def stop(self) -> None:
+        self._loop.call_soon_threadsafe(self._loop.stop)
+        self._thread.join()
+        self._loop.close()
+
+
+# The loop of each handle made by connect_sync, keyed by the handle's pool pair.
+_SYNC_LOOPS: weakref.WeakKeyDictionary[Any, _LoopThread] = weakref.WeakKeyDictionary()
+
+
+async def _awaited(awaitable: Awaitable[_T]) -> _T:
+    return await awaitable
+
+
+def _run_blocking(memory: TranslationMemory, awaitable: Awaitable[_T]) -> _T:
+    loop_thread = _SYNC_LOOPS.get(memory._pools)
+    if loop_thread is not None:
+        return loop_thread.run(awaitable)
+    return asyncio.run(_awaited(awaitable))
+
+
+def _bounded_reindex_keys(
+    rows: list[tuple[Any, ...]], max_batch_bytes: int
+) -> tuple[list[str], list[str]]:
+    """The prefix of the stale key rows whose sources fit the byte budget (at least one)."""
+    ids: list[str] = []
+    locales: list[str] = []
+    total = 0
+    for row in rows:
+        row_id, locale = str(row[0]), str(row[1])
+        length = row[2] if type(row[2]) is int else int(str(row[2]))
+        if length > _MAX_REINDEX_SOURCE_BYTES:
+            raise ValueError(
+                f"translation-memory source '{row_id}' is {length} bytes;"
+                f" the placeholder index limit is {_MAX_REINDEX_SOURCE_BYTES}"
+            )
+        if ids and total + length > max_batch_bytes:
+            break
+        ids.append(row_id)
+        locales.append(locale)
+        total += length
+    return ids, locales
+
+
+def _canonicalize_reindex_batch(
+    rows: list[tuple[str, str, str]],
+) -> tuple[list[str], list[str], list[str], list[str]]:
+    """Match texts and signatures of one reindex batch, in row order (one native call)."""
+    return _db.canonicalize_reindex_batch(rows)
+
+
+class TranslationMemory:
+    """A connected translation memory: owns its pools from connect until close."""
+
+    __slots__ = ("_pools", "_pipeline", "_partitioned")
+
+    def __init__(self, pools: WriterReaderPool, pipeline: bool) -> None:
+        self._pools = pools
+        self._pipeline = pipeline
+        self._partitioned = True
+
+    async def __aenter__(self) -> TranslationMemory:
+        return self
+
+    async def __aexit__(self, exc_type: Any, exc: Any, traceback: Any) -> None:
+        await self.close()
+
+    def setup(self, partitioned: bool = True) -> Coroutine[Any, Any, None]:
+        _records.expect(partitioned, bool, "partitioned: bool")
+        return self._setup(partitioned)
+
+    def setup_sync(self, partitioned: bool = True) -> None:
+        return _run_blocking(self, self.setup(partitioned))
+
+    def reindex_placeholders(
+        self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
+    ) -> Coroutine[Any, Any, int]:
+        _records.expect(batch_size, int, "batch_size: int")
+        _records.expect(max_batch_bytes, int, "max_batch_bytes: int")
+        return self._reindex_placeholders(batch_size, max_batch_bytes)
+
+    def reindex_placeholders_sync(
+        self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
+    ) -> int:
+        return _run_blocking(
+            self,
+            self.reindex_placeholders(batch_size=batch_size, max_batch_bytes=max_batch_bytes),
+        )
+
+    async def close(self) -> None:
+        logger.info("Closing database connection pools")
+        await self._pools.close()
+
+    def close_sync(self) -> None:
+        loop_thread = _SYNC_LOOPS.pop(self._pools, None)
+        if loop_thread is None:
+            asyncio.run(self.close())
+            return
+        try:
+            loop_thread.run(self.close())
+        finally:
+            loop_thread.stop()
+
+    async def _setup(self, partitioned: bool) -> None:
+        logger.info("Setting up database schema (partitioned=%s)", partitioned)
+        async with self._pools.writer.connection() as conn, conn.cursor() as cur:
+            logger.debug("Creating database extensions")
+            await cur.execute(schema.CREATE_EXTENSIONS)
+            logger.debug("Checking pavix schema metadata")
+            await cur.execute(schema.CREATE_META_TABLE)
+            await cur.execute("SELECT value FROM _pavix_meta WHERE key = 'schema_version'")
+            row = await cur.fetchone()
+            if row is None:
+                logger.info("Creating pavix database schema version %d", schema.CURRENT_VERSION)
+                await cur.execute(schema.schema_for_partitioning(partitioned))
+                await cur.execute(
+                    "INSERT INTO _pavix_meta (key, value) VALUES"
+                    " ('schema_version', %s), ('created_at', now()::text), ('partitioned', %s)"
+                    " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
+                    (str(schema.CURRENT_VERSION), "true" if partitioned else "false"),
+                )
+                self._partitioned = partitioned
+            else:
+                version = int(str(row[0]))
+                if version > schema.CURRENT_VERSION:
+                    raise RuntimeError(
+                        "Database schema is newer than this pavix version."
+                        " Upgrade pavix before using this translation memory."
+                    )
+                await cur.execute("SELECT value FROM _pavix_meta WHERE key = 'partitioned'")
+                layout = await cur.fetchone()
+                stored_partitioned = layout is None or str(layout[0]) == "true"
+                if stored_partitioned != partitioned:
+                    raise RuntimeError(
+                        "translation_units already exists with different partitioning."
+                        " Use the existing setup or create a fresh database."
+                    )
+                self._partitioned = stored_partitioned
+                for target in range(version + 1, schema.CURRENT_VERSION + 1):
+                    migration = schema.MIGRATIONS.get(target)
+                    if migration is None:
+                        raise RuntimeError(
+                            f"No database migration is available for version {target}"
+                        )
+                    logger.info("Migrating pavix database schema to version %d", target)
+                    await cur.execute(migration)
+                    await cur.execute(
+                        "INSERT INTO _pavix_meta (key, value) VALUES ('schema_version', %s)"
+                        " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
+                        (str(target),),
+                    )
+        await self.reindex_placeholders()
+        async with self._pools.writer.connection() as conn, conn.cursor() as cur:
+            await cur.execute(schema.CREATE_PLACEHOLDER_INDEXES)
+        logger.info("Database schema ready (version %d)", schema.CURRENT_VERSION)
+
+    async def _reindex_placeholders(self, batch_size: int, max_batch_bytes: int) -> int:
+        if batch_size < 1:
+            raise ValueError("batch_size must be at least 1")
+        if max_batch_bytes < 1:
+            raise ValueError("max_batch_bytes must be at least 1")
+        updated = 0
+        exhausted = False
+        while not exhausted:
+            async with (
+                self._pools.writer.connection() as conn,
+                conn.transaction(),
+                conn.cursor() as cur,
+            ):
+                await cur.execute(_FETCH_PLACEHOLDER_REINDEX_BATCH, (batch_size,))
+                raw_keys = await cur.fetchall()
+                if not raw_keys:
+                    exhausted = True
+                    continue
+                ids, locales = _bounded_reindex_keys(raw_keys, max_batch_bytes)
+                await cur.execute(_FETCH_PLACEHOLDER_REINDEX_SOURCES, (ids, locales))
+                sources = [(str(a), str(b), str(c)) for a, b, c in await cur.fetchall()]
+                if len(sources) != len(ids):
+                    raise RuntimeError("placeholder reindex source rows changed while locked")
+                ids, locales, match_texts, signatures = await asyncio.to_thread(
+                    _canonicalize_reindex_batch, sources
+                )
+                await cur.execute(
+                    _UPDATE_PLACEHOLDER_REINDEX_BATCH,
+                    (PLACEHOLDER_INDEX_VERSION, ids, locales, match_texts, signatures),
+                )
+                updated += len(sources)
+        if updated > 0:
+            logger.info("Reindexed %d translation-memory placeholder sources", updated)
+        return updated
+
+    async def _ensure_partition(self, conn: Connection, source_locale: str) -> None:
+        if not self._partitioned:
+            return
+        name = schema.partition_name_for_locale(source_locale)
+        logger.debug("Ensuring partition %s for source_locale=%s", name, source_locale)
+        async with conn.cursor() as cur:
+            # Two first loads of one locale would both try to create its partition; the
+            # second waits here for the first to commit and then finds the table there.
+            await cur.execute("SELECT pg_advisory_xact_lock(hashtextextended(%s, 0))", (name,))
+            await cur.execute(
+                sql.SQL(
+                    "CREATE TABLE IF NOT EXISTS {} PARTITION OF translation_units"
+                    " FOR VALUES IN ({})"
+                ).format(sql.Identifier(name), sql.Literal(source_locale))
+            )
+            await cur.execute(
+                "INSERT INTO _pavix_meta (key, value) VALUES (%s, %s)"
+                " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
+                ("partition:" + source_locale, name),
+            )
+
+    async def _create_temp_tables(self, conn: Connection) -> None:
+        async with conn.cursor() as cur:
+            await cur.execute(schema.CREATE_TEMP_UNITS)
+            await cur.execute(schema.CREATE_TEMP_TAGS)
+            await cur.execute(schema.CREATE_TEMP_PARTS)
+            await cur.execute(schema.CREATE_TEMP_COMMENTS)
+            await cur.execute(schema.CREATE_TEMP_UNIT_MAP)
