@@ -49,14 +49,37 @@ def template_database(server_dsn):
 
 
 @pytest.fixture
-def fresh_dsn(server_dsn, template_database):
+def new_database(server_dsn, template_database):
+    """Makes new, empty databases (extensions only) for this test; returns their DSNs."""
+    names = []
+
+    def make():
+        name = f"pavix_t_{uuid.uuid4().hex[:12]}"
+        with _admin(server_dsn) as admin:
+            admin.execute(f'CREATE DATABASE "{name}" TEMPLATE "{template_database}"')
+        names.append(name)
+        return make_conninfo(server_dsn, dbname=name)
+
+    yield make
+    with _admin(server_dsn) as admin:
+        for name in names:
+            admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
+
+
+@pytest.fixture
+def fresh_dsn(new_database):
     """The connection string of a new, empty database (extensions only) for this test."""
-    name = f"pavix_t_{uuid.uuid4().hex[:12]}"
-    with _admin(server_dsn) as admin:
-        admin.execute(f'CREATE DATABASE "{name}" TEMPLATE "{template_database}"')
-    yield make_conninfo(server_dsn, dbname=name)
-    with _admin(server_dsn) as admin:
-        admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
+    return new_database()
+
+
+@pytest.fixture
+def memory(fresh_dsn):
+    """A handle on the test database, made by connect_sync, closed after the test."""
+    from pavix.db.connection import connect_sync
+
+    handle = connect_sync(fresh_dsn, min_size=1)
+    yield handle
+    handle.close_sync()
 
 
 @pytest.fixture

@@ -120,8 +120,15 @@ async def _awaited(awaitable: Awaitable[_T]) -> _T:
     return await awaitable
 
 
+def _sync_loop(pools: Any) -> _LoopThread | None:
+    try:
+        return _SYNC_LOOPS.get(pools)
+    except TypeError:  # pools the caller made itself, which connect_sync never registers
+        return None
+
+
 def _run_blocking(memory: TranslationMemory, awaitable: Awaitable[_T]) -> _T:
-    loop_thread = _SYNC_LOOPS.get(memory._pools)
+    loop_thread = _sync_loop(memory._pools)
     if loop_thread is not None:
         return loop_thread.run(awaitable)
     return asyncio.run(_awaited(awaitable))
@@ -200,10 +207,11 @@ class TranslationMemory:
         await self._pools.close()
 
     def close_sync(self) -> None:
-        loop_thread = _SYNC_LOOPS.pop(self._pools, None)
+        loop_thread = _sync_loop(self._pools)
         if loop_thread is None:
             asyncio.run(self.close())
             return
+        del _SYNC_LOOPS[self._pools]
         try:
             loop_thread.run(self.close())
         finally:
