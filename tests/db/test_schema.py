@@ -187,9 +187,10 @@ def test_version_1_is_migrated_and_its_rows_reindexed(memory, sql, log_lines):
     )
     from pavix.placeholders import canonicalize
 
-    for key, source, (_, match, signature, version) in zip(
+    for key, source, (stored_key, match, signature, version) in zip(
         ["k1", "k2"], ["Delete %d FILES", "Hello {name}"], rows, strict=True
     ):
+        assert stored_key == key
         expected = canonicalize(source)
         assert (match, signature, version) == (
             oracle_match_text(expected.text),
@@ -201,7 +202,8 @@ def test_version_1_is_migrated_and_its_rows_reindexed(memory, sql, log_lines):
     assert {"idx_tu_match_exact", "idx_tu_match_ice", "idx_tu_match_source_trgm"} <= indexes
     # Rows a client inserts without the match columns are visibly stale in a migrated schema.
     sql(
-        "INSERT INTO translation_units (unit_key, source_text, source_locale) VALUES ('k3','x','en')"
+        "INSERT INTO translation_units (unit_key, source_text, source_locale)"
+        " VALUES ('k3', 'x', 'en')"
     )
     assert sql("SELECT placeholder_index_version FROM translation_units WHERE unit_key='k3'") == [
         (0,)
