@@ -5,16 +5,20 @@ from __future__ import annotations
 import asyncio
 import json
 import threading
+import time
 import weakref
-from collections.abc import Awaitable, Coroutine
+from collections.abc import Awaitable, Coroutine, Iterator
 from typing import TYPE_CHECKING, Any, TypeAlias, TypeVar
 
 from psycopg import sql
+from tqdm import tqdm
 
 from pavix.core.logger import logger
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.db import schema
+from pavix.db import queries, schema
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
+from pavix.db.models import LoadStats, SerializedUnit
+from pavix.db.serialization import iter_serialized_units
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
 
@@ -164,6 +168,60 @@ def _canonicalize_reindex_batch(
     return _db.canonicalize_reindex_batch(rows)
 
 
+def _serialized_unit_bytes(item: SerializedUnit) -> int:
+    """The bytes the unit's rows take in the bulk copy: per row its column count plus each
+    value's UTF-8 length (integers by their decimal text, flags 1, absent values 2, JSON by
+    its compact text)."""
+    return _db.serialized_unit_bytes(item)
+
+
+def _iter_load_batches(
+    units: Any, *, batch_size: int, max_batch_bytes: int
+) -> Iterator[list[SerializedUnit]]:
+    """Consecutive batches of at most batch_size rows and max_batch_bytes bytes."""
+    batch: list[SerializedUnit] = []
+    batch_bytes = 0
+    for item in units:
+        # Also refuses what the server cannot store (U+0000, numbers that are not finite),
+        # naming the unit, before any of it is sent.
+        item_bytes = _db.storable_unit_bytes(item)
+        if item_bytes > max_batch_bytes:
+            raise ValueError(
+                f"translation-memory unit {item.unit.unit_key!r} requires {item_bytes}"
+                f" serialized bytes; max_batch_bytes is {max_batch_bytes}"
+            )
+        if batch and (len(batch) >= batch_size or batch_bytes + item_bytes > max_batch_bytes):
+            yield batch
+            batch = []
+            batch_bytes = 0
+        batch.append(item)
+        batch_bytes += item_bytes
+    if batch:
+        yield batch
+
+
+def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
+    """The first row of each stored identity in the batch, in batch order (one native call)."""
+    return _db.deduplicate_batch(batch)
+
+
+# Merge statements of a flush, in order (after the server's own de-duplication).
+_MERGE_STATEMENTS = (
+    queries.DELETE_DUPLICATE_STAGED_UNITS_QUERY,
+    queries.UPDATE_EXISTING_UNTRANSLATED_QUERY,
+    queries.MAP_EXISTING_UNTRANSLATED_QUERY,
+    queries.DELETE_MAPPED_STAGED_UNITS_QUERY,
+    queries.UPSERT_UNITS_QUERY,
+    queries.MAP_LOADED_UNITS_QUERY,
+    queries.DELETE_MAPPED_TAGS_QUERY,
+    queries.DELETE_MAPPED_PARTS_QUERY,
+    queries.DELETE_MAPPED_COMMENTS_QUERY,
+    queries.INSERT_TAGS_QUERY,
+    queries.INSERT_PARTS_QUERY,
+    queries.INSERT_COMMENTS_QUERY,
+)
+
+
 class TranslationMemory:
     """A connected translation memory: owns its pools from connect until close."""
 
@@ -200,6 +258,46 @@ class TranslationMemory:
         return _run_blocking(
             self,
             self.reindex_placeholders(batch_size=batch_size, max_batch_bytes=max_batch_bytes),
+        )
+
+    def load(
+        self,
+        document: Structure,
+        *,
+        batch_size: int = 5000,
+        max_batch_bytes: int = _DEFAULT_LOAD_BATCH_BYTES,
+        project: str = "",
+        domain: str = "",
+        progress: bool = True,
+    ) -> Coroutine[Any, Any, LoadStats]:
+        _records.expect(document, (BaseStructure, StreamingStructure), "document: Structure")
+        _records.expect(batch_size, int, "batch_size: int")
+        _records.expect(max_batch_bytes, int, "max_batch_bytes: int")
+        _records.expect(project, str, "project: str")
+        _records.expect(domain, str, "domain: str")
+        _records.expect(progress, bool, "progress: bool")
+        return self._load(document, batch_size, max_batch_bytes, project, domain, progress)
+
+    def load_sync(
+        self,
+        document: Structure,
+        *,
+        batch_size: int = 5000,
+        max_batch_bytes: int = _DEFAULT_LOAD_BATCH_BYTES,
+        project: str = "",
+        domain: str = "",
+        progress: bool = True,
+    ) -> LoadStats:
+        return _run_blocking(
+            self,
+            self.load(
+                document,
+                batch_size=batch_size,
+                max_batch_bytes=max_batch_bytes,
+                project=project,
+                domain=domain,
+                progress=progress,
+            ),
         )
 
     async def close(self) -> None:
@@ -325,6 +423,87 @@ class TranslationMemory:
                 " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
                 ("partition:" + source_locale, name),
             )
+
+    async def _load(
+        self,
+        document: Structure,
+        batch_size: int,
+        max_batch_bytes: int,
+        project: str,
+        domain: str,
+        progress: bool,
+    ) -> LoadStats:
+        if batch_size < 1:
+            raise ValueError("batch_size must be at least 1")
+        if max_batch_bytes < 1:
+            raise ValueError("max_batch_bytes must be at least 1")
+        start = time.perf_counter()
+        source_locale = document.source_locale
+        units_read = 0
+        units_written = 0
+        total = len(document.data) if isinstance(document, BaseStructure) else None
+        target_locale = document.target_locale
+        if not (isinstance(target_locale, str) and target_locale):
+            target_locale = ",".join(document.target_locales)
+        logger.info(
+            "Loading data (source_locale=%s, target_locale=%s)", source_locale, target_locale
+        )
+        serialized_units = iter_serialized_units(document, project=project, domain=domain)
+        try:
+            # The bar counts rows and advances once per batch.
+            bar = tqdm(total=total, desc="Loading TM", unit="units", disable=not progress)
+            try:
+                async with self._pools.writer.connection() as conn, conn.transaction():
+                    await self._ensure_partition(conn, source_locale)
+                    await self._create_temp_tables(conn)
+                    for batch in _iter_load_batches(
+                        serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
+                    ):
+                        units_read += len(batch)
+                        bar.update(len(batch))
+                        deduped = _deduplicate_batch(batch)
+                        logger.debug("Flushing batch of %d units", len(deduped))
+                        units_written += await self._flush_batch(conn, deduped)
+            finally:
+                bar.close()
+        finally:
+            serialized_units.close()
+        stats = LoadStats(
+            units_read=units_read,
+            units_written=units_written,
+            seconds=time.perf_counter() - start,
+        )
+        logger.info(
+            "Loaded %d units (%d written) in %.2fs",
+            stats.units_read,
+            stats.units_written,
+            stats.seconds,
+        )
+        return stats
+
+    async def _flush_batch(self, conn: Connection, batch: list[SerializedUnit]) -> int:
+        # The whole batch becomes COPY text in one native pass before anything is sent.
+        units, tags, parts, comments = _db.encode_copy_batch(batch)
+        async with conn.cursor() as cur:
+            await cur.execute(
+                "TRUNCATE tmp_pavix_units, tmp_pavix_tags, tmp_pavix_parts,"
+                " tmp_pavix_comments, tmp_pavix_unit_map"
+            )
+            async with cur.copy(_COPY_UNITS) as copy:
+                await copy.write(units)
+            for rows, statement in (
+                (tags, _COPY_TAGS),
+                (parts, _COPY_PARTS),
+                (comments, _COPY_COMMENTS),
+            ):
+                if rows:
+                    async with cur.copy(statement) as copy:
+                        await copy.write(rows)
+            for statement in _MERGE_STATEMENTS:
+                await cur.execute(statement)
+            await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
+            row = await cur.fetchone()
+        return 0 if row is None else int(str(row[0]))
 
     async def _create_temp_tables(self, conn: Connection) -> None:
         async with conn.cursor() as cur:
