@@ -3,22 +3,39 @@
 from __future__ import annotations
 
 import asyncio
+import collections
 import json
 import threading
 import time
 import weakref
 from collections.abc import Awaitable, Coroutine, Iterator
-from typing import TYPE_CHECKING, Any, TypeAlias, TypeVar
+from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 
-from psycopg import sql
+from psycopg import pq, sql
+from psycopg.rows import class_row
 from tqdm import tqdm
 
 from pavix.core.logger import logger
-from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.data.structure import (
+    BaseStructure,
+    Data,
+    StreamingStructure,
+    Tags,
+    TargetData,
+    TargetTags,
+)
 from pavix.db import queries, schema
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
-from pavix.db.models import LoadStats, SerializedUnit
-from pavix.db.serialization import iter_serialized_units
+from pavix.db.models import (
+    CommentFetchRow,
+    LoadStats,
+    PartFetchRow,
+    SerializedUnit,
+    TagFetchRow,
+    UnitFetchRow,
+    UnitWithChildren,
+)
+from pavix.db.serialization import deserialize_unit, iter_serialized_units
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
 
@@ -27,7 +44,7 @@ if TYPE_CHECKING:
 
     from pavix.db.connection import WriterReaderPool
 
-__all__ = ["Connection", "Structure", "TranslationMemory"]
+__all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
 Connection: TypeAlias = "psycopg.AsyncConnection[tuple[Any, ...]]"
@@ -205,6 +222,72 @@ def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
     return _db.deduplicate_batch(batch)
 
 
+def _source_tags(tags: Tags | None) -> Tags | None:
+    if tags is None:
+        return None
+    return Tags(source_tag_map=dict(tags.source_tag_map), source_parts=list(tags.source_parts))
+
+
+def _target_tags(tags: Tags | None) -> TargetTags | None:
+    if tags is None or (not tags.target_tag_map and not tags.target_parts):
+        return None
+    return TargetTags(tag_map=dict(tags.target_tag_map), parts=list(tags.target_parts))
+
+
+def _allocate_multilingual_key(
+    unit_key: str, reserved_keys: set[str], used_keys: set[str], next_suffix: dict[str, int]
+) -> str:
+    """The unit key while it is free, else the next "key#n" that no stored row carries."""
+    if unit_key not in used_keys:
+        used_keys.add(unit_key)
+        return unit_key
+    number = next_suffix.get(unit_key, 2)
+    while True:
+        candidate = f"{unit_key}#{number}"
+        number += 1
+        if candidate not in reserved_keys and candidate not in used_keys:
+            next_suffix[unit_key] = number
+            used_keys.add(candidate)
+            return candidate
+
+
+def _multilingual_data(children: list[UnitWithChildren], locales: list[str]) -> Data:
+    """One unit from the rows of one chunk: a target per row with a target locale."""
+    _, first = deserialize_unit(children[0])
+    unit = Data(
+        source=first.source,
+        tags=_source_tags(first.tags),
+        previous_context=first.previous_context,
+        next_context=first.next_context,
+    )
+    for child in children:
+        _, data = deserialize_unit(child)
+        locale = child.unit.target_locale
+        if locale:
+            unit.targets[locale] = TargetData(
+                text=data.target,
+                status=data.status,
+                tags=_target_tags(data.tags),
+                plural=data.plural,
+                meta=data.meta,
+                comments=data.comments,
+                extensions=data.extensions,
+            )
+            if locale not in locales:
+                locales.append(locale)
+        else:
+            unit.plural = data.plural
+            unit.meta = data.meta
+            unit.status = data.status
+            unit.comments = data.comments
+            unit.extensions = data.extensions
+    return unit
+
+
+def _target_language(locale: str) -> str:
+    return locale.replace("_", "-").split("-", 1)[0].lower()
+
+
 # Merge statements of a flush, in order (after the server's own de-duplication).
 _MERGE_STATEMENTS = (
     queries.DELETE_DUPLICATE_STAGED_UNITS_QUERY,
@@ -298,6 +381,95 @@ class TranslationMemory:
                 domain=domain,
                 progress=progress,
             ),
+        )
+
+    def unit(
+        self,
+        unit_key: str,
+        *,
+        source_locale: str = "",
+        target_locale: str = "",
+        include_tags: bool = True,
+    ) -> Coroutine[Any, Any, Data]:
+        _records.expect(unit_key, str, "unit_key: str")
+        _records.expect(source_locale, str, "source_locale: str")
+        _records.expect(target_locale, str, "target_locale: str")
+        _records.expect(include_tags, bool, "include_tags: bool")
+        return self._unit(unit_key, source_locale, target_locale, include_tags)
+
+    def unit_sync(
+        self,
+        unit_key: str,
+        *,
+        source_locale: str = "",
+        target_locale: str = "",
+        include_tags: bool = True,
+    ) -> Data:
+        return _run_blocking(
+            self,
+            self.unit(
+                unit_key,
+                source_locale=source_locale,
+                target_locale=target_locale,
+                include_tags=include_tags,
+            ),
+        )
+
+    def to_document(
+        self, *, source_locale: str, target_locale: str, include_tags: bool = True
+    ) -> Coroutine[Any, Any, BaseStructure]:
+        _records.expect(source_locale, str, "source_locale: str")
+        _records.expect(target_locale, str, "target_locale: str")
+        _records.expect(include_tags, bool, "include_tags: bool")
+        return self._to_document(source_locale, target_locale, include_tags)
+
+    def to_document_sync(
+        self, *, source_locale: str, target_locale: str, include_tags: bool = True
+    ) -> BaseStructure:
+        return _run_blocking(
+            self,
+            self.to_document(
+                source_locale=source_locale, target_locale=target_locale, include_tags=include_tags
+            ),
+        )
+
+    def to_multilingual_document(
+        self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
+    ) -> Coroutine[Any, Any, BaseStructure]:
+        _records.expect(source_locale, str, "source_locale: str")
+        _records.expect(include_tags, bool, "include_tags: bool")
+        requested = tuple(target_locales)
+        return self._to_multilingual_document(source_locale, requested, include_tags)
+
+    def to_multilingual_document_sync(
+        self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
+    ) -> BaseStructure:
+        return _run_blocking(
+            self,
+            self.to_multilingual_document(
+                source_locale=source_locale,
+                target_locales=target_locales,
+                include_tags=include_tags,
+            ),
+        )
+
+    def stream(
+        self,
+        *,
+        source_locale: str,
+        target_locale: str,
+        include_tags: bool = True,
+        batch_size: int = 1000,
+    ) -> TranslationMemoryStream:
+        _records.expect(batch_size, int, "batch_size: int")
+        if batch_size < 1:
+            raise ValueError("batch_size must be at least 1")
+        return TranslationMemoryStream(
+            self,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            include_tags=include_tags,
+            batch_size=batch_size,
         )
 
     async def close(self) -> None:
@@ -424,6 +596,116 @@ class TranslationMemory:
                 ("partition:" + source_locale, name),
             )
 
+    async def _children_for_units(
+        self, units: list[Any], include_tags: bool, connection: Connection | None = None
+    ) -> list[UnitWithChildren]:
+        if not units:
+            return []
+        if connection is not None:
+            return await self._children_for_units_on_connection(units, include_tags, connection)
+        async with self._pools.reader.connection() as acquired:
+            return await self._children_for_units_on_connection(units, include_tags, acquired)
+
+    async def _children_for_units_on_connection(
+        self, units: list[Any], include_tags: bool, connection: Connection
+    ) -> list[UnitWithChildren]:
+        ids = [unit.id for unit in units]
+        tags_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
+        parts_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
+        comments_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
+        fetches = [(CommentFetchRow, queries.FETCH_COMMENTS_FOR_UNITS_QUERY, comments_by_unit)]
+        if include_tags:
+            fetches[:0] = [
+                (TagFetchRow, queries.FETCH_TAGS_FOR_UNITS_QUERY, tags_by_unit),
+                (PartFetchRow, queries.FETCH_PARTS_FOR_UNITS_QUERY, parts_by_unit),
+            ]
+        for record, statement, by_unit in fetches:
+            async with connection.cursor(row_factory=class_row(record)) as cur:
+                await cur.execute(statement, (ids,))
+                for row in await cur.fetchall():
+                    by_unit[row.unit_id].append(row)
+        return [
+            UnitWithChildren(
+                unit=unit,
+                tags=tags_by_unit[unit.id],
+                parts=parts_by_unit[unit.id],
+                comments=comments_by_unit[unit.id],
+            )
+            for unit in units
+        ]
+
+    async def _fetch_unit_rows(self, statement: str, params: tuple[Any, ...]) -> list[Any]:
+        async with (
+            self._pools.reader.connection() as conn,
+            conn.cursor(row_factory=class_row(UnitFetchRow)) as cur,
+        ):
+            await cur.execute(statement, params)
+            return await cur.fetchall()
+
+    async def _unit(
+        self, unit_key: str, source_locale: str, target_locale: str, include_tags: bool
+    ) -> Data:
+        rows = await self._fetch_unit_rows(
+            queries.FETCH_UNIT_BY_KEY_QUERY,
+            (unit_key, source_locale, source_locale, target_locale, target_locale),
+        )
+        if not rows:
+            raise KeyError(unit_key)
+        children = await self._children_for_units(rows[:1], include_tags)
+        return deserialize_unit(children[0])[1]
+
+    async def _to_document(
+        self, source_locale: str, target_locale: str, include_tags: bool
+    ) -> BaseStructure:
+        rows = await self._fetch_unit_rows(
+            queries.FETCH_UNITS_QUERY, (source_locale, target_locale)
+        )
+        data: dict[str, Data] = {}
+        # Rows of one key come oldest first: the newest translation is the one kept.
+        for children in await self._children_for_units(rows, include_tags):
+            unit_key, unit = deserialize_unit(children)
+            data[unit_key] = unit
+        return BaseStructure(
+            source_locale=source_locale, target_locale=target_locale or None, data=data
+        )
+
+    async def _to_multilingual_document(
+        self, source_locale: str, requested: tuple[Any, ...], include_tags: bool
+    ) -> BaseStructure:
+        if requested:
+            statement = queries.FETCH_UNITS_BY_SOURCE_TARGETS_QUERY
+            params: tuple[Any, ...] = (source_locale, list(requested))
+        else:
+            statement, params = queries.FETCH_UNITS_BY_SOURCE_QUERY, (source_locale,)
+        rows = await self._fetch_unit_rows(statement, params)
+        grouped: dict[tuple[str, str, str, str], list[UnitWithChildren]] = {}
+        for children in await self._children_for_units(rows, include_tags):
+            row = children.unit
+            identity = (row.unit_key, row.source_text, row.previous_source, row.next_source)
+            grouped.setdefault(identity, []).append(children)
+        data: dict[str, Data] = {}
+        locales: list[str] = []
+        reserved_keys = {row.unit_key for row in rows}
+        used_keys: set[str] = set()
+        next_suffix: dict[str, int] = {}
+        for (unit_key, *_), group in grouped.items():
+            per_locale: dict[str, int] = {}
+            for children in group:
+                locale = children.unit.target_locale
+                per_locale[locale] = per_locale.get(locale, 0) + 1
+            split = any(count > 1 for count in per_locale.values())
+            chunks = [[children] for children in group] if split else [group]
+            for chunk in chunks:
+                key = _allocate_multilingual_key(unit_key, reserved_keys, used_keys, next_suffix)
+                data[key] = _multilingual_data(chunk, locales)
+        return BaseStructure(
+            source_locale=source_locale,
+            target_locale=None,
+            data=data,
+            target_locales=tuple(locales),
+            target_languages=tuple(_target_language(locale) for locale in locales),
+        )
+
     async def _load(
         self,
         document: Structure,
@@ -512,3 +794,154 @@ class TranslationMemory:
             await cur.execute(schema.CREATE_TEMP_PARTS)
             await cur.execute(schema.CREATE_TEMP_COMMENTS)
             await cur.execute(schema.CREATE_TEMP_UNIT_MAP)
+
+
+class _AsyncContext(Protocol):
+    async def __aenter__(self) -> Any: ...
+
+    async def __aexit__(self, exc_type: Any, exc_value: Any, traceback: Any) -> Any: ...
+
+
+class _UnitCursor(Protocol):
+    async def execute(self, query: Any, params: Any = None) -> Any: ...
+
+    def __aiter__(self) -> Any: ...
+
+    async def __anext__(self) -> Any: ...
+
+
+class _UnitConnection(Protocol):
+    def cursor(self, *, name: str, row_factory: Any) -> _AsyncContext: ...
+
+
+class _Failed:
+    """A unit of a batch that could not be rebuilt: its error, raised in its turn."""
+
+    __slots__ = ("error",)
+
+    def __init__(self, error: BaseException) -> None:
+        self.error = error
+
+
+class TranslationMemoryStream:
+    """The units of one locale pair, handed out in batches read through a server-side cursor
+    on one connection of the reader pool, kept from the first step until aclose."""
+
+    __slots__ = (
+        "_memory",
+        "_source_locale",
+        "_target_locale",
+        "_include_tags",
+        "_batch_size",
+        "_connection_context",
+        "_connection",
+        "_cursor_context",
+        "_cursor",
+        "_pending",
+        "_closed",
+    )
+
+    def __init__(
+        self,
+        memory: TranslationMemory,
+        *,
+        source_locale: str,
+        target_locale: str,
+        include_tags: bool,
+        batch_size: int,
+    ) -> None:
+        _records.expect(memory, TranslationMemory, "memory: TranslationMemory")
+        _records.expect(source_locale, str, "source_locale: str")
+        _records.expect(target_locale, str, "target_locale: str")
+        _records.expect(include_tags, bool, "include_tags: bool")
+        _records.expect(batch_size, int, "batch_size: int")
+        self._memory = memory
+        self._source_locale = source_locale
+        self._target_locale = target_locale
+        self._include_tags = include_tags
+        self._batch_size = batch_size
+        self._connection_context: _AsyncContext | None = None
+        self._connection: Any = None
+        self._cursor_context: _AsyncContext | None = None
+        self._cursor: Any = None
+        self._pending: collections.deque[Any] = collections.deque()
+        self._closed = False
+
+    def __aiter__(self) -> TranslationMemoryStream:
+        return self
+
+    async def __aenter__(self) -> TranslationMemoryStream:
+        return self
+
+    async def __aexit__(self, exc_type: Any, exc_value: Any, traceback: Any) -> None:
+        await self.aclose()
+
+    async def _initialize(self) -> None:
+        if self._cursor is not None:
+            return
+        if self._connection_context is None:
+            context = self._memory._pools.reader.connection()
+            self._connection = await context.__aenter__()
+            self._connection_context = context
+        cursor_context = self._connection.cursor(
+            name="pavix_stream", row_factory=class_row(UnitFetchRow)
+        )
+        cursor = await cursor_context.__aenter__()
+        self._cursor_context = cursor_context
+        self._cursor = cursor
+        await cursor.execute(queries.FETCH_UNITS_QUERY, (self._source_locale, self._target_locale))
+
+    async def __anext__(self) -> tuple[str, Data]:
+        while True:
+            if self._closed:
+                raise StopAsyncIteration
+            if self._pending:
+                item = self._pending.popleft()
+                if isinstance(item, _Failed):
+                    raise item.error
+                return item
+            await self._initialize()
+            if self._cursor is None or self._connection is None:
+                raise StopAsyncIteration
+            batch = []
+            while len(batch) < self._batch_size:
+                try:
+                    batch.append(await self._cursor.__anext__())
+                except StopAsyncIteration:
+                    break
+            if not batch:
+                await self.aclose()
+                raise StopAsyncIteration
+            children = await self._memory._children_for_units(
+                batch, self._include_tags, self._connection
+            )
+            self._pending.clear()
+            # A unit that cannot be rebuilt raises in its turn; the units after it still come.
+            for unit in children:
+                try:
+                    self._pending.append(deserialize_unit(unit))
+                except Exception as error:
+                    self._pending.append(_Failed(error))
+
+    async def aclose(self) -> None:
+        if self._closed:
+            return
+        self._closed = True
+        try:
+            if self._cursor_context is not None:
+                context, self._cursor_context = self._cursor_context, None
+                # In a failed transaction the server refuses CLOSE; the rollback that ends
+                # the transaction drops the cursor anyway.
+                if not _transaction_failed(self._connection):
+                    await context.__aexit__(None, None, None)
+        finally:
+            if self._connection_context is not None:
+                context, self._connection_context = self._connection_context, None
+                await context.__aexit__(None, None, None)
+            self._connection = None
+            self._cursor = None
+
+
+def _transaction_failed(connection: Any) -> bool:
+    info = getattr(connection, "info", None)
+    return info is not None and info.transaction_status == pq.TransactionStatus.INERROR

@@ -342,11 +342,13 @@ ORDER BY updated_at DESC
 LIMIT 1;
 """
 
+# Rows of one key come oldest first, so a reader that keeps the last row per key keeps the
+# most recently written translation.
 FETCH_UNITS_QUERY = f"""
 SELECT {_UNIT_FETCH_COLUMNS}
 FROM translation_units
 WHERE source_locale = %s AND target_locale = %s
-ORDER BY unit_key;
+ORDER BY unit_key, updated_at, id;
 """
 
 _BY_SOURCE_ORDER = """
