@@ -26,6 +26,10 @@ fi
 .venv/bin/cmake --build "$cpp_build" --parallel "$(nproc)"
 .venv/bin/ctest --test-dir "$cpp_build" --output-on-failure --parallel "$(nproc)"
 
+# The translation-memory tests run against a throwaway PostgreSQL cluster, removed on exit.
+source scripts/test_postgres.sh
+trap pavix_pg_stop EXIT
+pavix_pg_start
 if [[ "$sanitize" == ON ]]; then
   export LD_PRELOAD="$(g++ -print-file-name=libasan.so) $(g++ -print-file-name=libubsan.so)"
   export ASAN_OPTIONS=detect_leaks=0
@@ -37,5 +41,5 @@ fi
 # (0 runs them in this process). Tests of one group (the parts of the installed catalogues)
 # share a worker, so each part is prepared once.
 cd tests
-exec ../.venv/bin/python -m pytest -q -p no:cacheprovider \
+../.venv/bin/python -m pytest -q -p no:cacheprovider \
   -n "${PAVIX_TEST_WORKERS:-auto}" --dist loadgroup "$@"

@@ -1,0 +1,393 @@
+// The loader's per-row work on staged rows, one native call per row or per batch: the size a
+// unit's rows take in the bulk copy (the batch byte budget), the refusal of values the server
+// cannot store, the de-duplication of a batch and the COPY text of a whole batch, which the
+// client library then sends as it is.
+#include <nanobind/nanobind.h>
+
+#include <array>
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "db/copy_text.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/record.hpp"
+#include "pavix/text/json_string.hpp"
+#include "pavix/text/unicode_case.hpp"
+
+namespace nb = nanobind;
+using pavix::py::Ref;
+
+namespace {
+
+void fail() {
+  throw nb::python_error();
+}
+
+enum class Kind { text, optional_text, integer, optional_integer, flag, json };
+
+struct Column {
+  std::size_t field;  // index of the record field
+  Kind kind;
+  const char* name;
+};
+
+// Columns in the order of the bulk copies (and of the staging tables).
+constexpr std::array<Column, 20> kUnitColumns{{
+    {0, Kind::text, "load_id"},
+    {1, Kind::text, "id"},
+    {2, Kind::text, "unit_key"},
+    {3, Kind::text, "source_text"},
+    {17, Kind::text, "source_match_text"},
+    {18, Kind::text, "placeholder_signature"},
+    {19, Kind::integer, "placeholder_index_version"},
+    {4, Kind::optional_text, "target_text"},
+    {5, Kind::text, "source_locale"},
+    {6, Kind::text, "target_locale"},
+    {7, Kind::text, "status"},
+    {8, Kind::text, "previous_source"},
+    {9, Kind::text, "next_source"},
+    {10, Kind::text, "project"},
+    {11, Kind::text, "domain"},
+    {12, Kind::integer, "usage_count"},
+    {13, Kind::text, "plural_variant"},
+    {14, Kind::optional_integer, "plural_count"},
+    {15, Kind::text, "plural_category"},
+    {16, Kind::json, "extensions"},
+}};
+constexpr std::array<Column, 12> kTagColumns{{
+    {0, Kind::text, "load_id"},
+    {1, Kind::text, "source_locale"},
+    {2, Kind::text, "tag_id"},
+    {3, Kind::text, "tag_type"},
+    {4, Kind::integer, "position"},
+    {5, Kind::integer, "tag_order"},
+    {6, Kind::text, "attribute_data"},
+    {7, Kind::text, "pair_id"},
+    {8, Kind::text, "original_name"},
+    {9, Kind::text, "original_text"},
+    {10, Kind::json, "attributes"},
+    {11, Kind::flag, "is_source"},
+}};
+constexpr std::array<Column, 6> kPartColumns{{
+    {0, Kind::text, "load_id"},
+    {1, Kind::text, "source_locale"},
+    {2, Kind::flag, "is_source"},
+    {3, Kind::integer, "position"},
+    {4, Kind::text, "part_type"},
+    {5, Kind::text, "value"},
+}};
+constexpr std::array<Column, 9> kCommentColumns{{
+    {0, Kind::text, "load_id"},
+    {1, Kind::text, "source_locale"},
+    {2, Kind::text, "context"},
+    {3, Kind::text, "timestamp"},
+    {4, Kind::text, "context_key"},
+    {5, Kind::text, "system"},
+    {6, Kind::text, "project"},
+    {7, Kind::text, "creator_id"},
+    {8, Kind::json, "extensions"},
+}};
+
+// Fields of SerializedUnit and UnitInsertRow read here by position.
+constexpr std::size_t kUnitField = 0, kTagsField = 1, kPartsField = 2, kCommentsField = 3;
+constexpr std::size_t kUnitKey = 2, kSourceText = 3, kTargetText = 4, kSourceLocale = 5,
+                      kTargetLocale = 6, kPreviousSource = 8, kNextSource = 9;
+
+const pavix::py::ModuleAttribute kSerializedUnit{"pavix.db.models", "SerializedUnit"};
+const pavix::py::ModuleAttribute kTagRow{"pavix.db.models", "TagInsertRow"};
+const pavix::py::ModuleAttribute kPartRow{"pavix.db.models", "PartInsertRow"};
+const pavix::py::ModuleAttribute kCommentRow{"pavix.db.models", "CommentInsertRow"};
+
+void expect_type(PyObject* value, const pavix::py::ModuleAttribute& cls, const char* expected) {
+  Ref type = cls.get();
+  if (!type) fail();
+  pavix::py::expect_exact(value, type.get(), expected);
+}
+
+Ref field(PyObject* record, std::size_t index) {
+  Ref value(pavix::record::checked_field(record, index));
+  if (!value) fail();
+  return value;
+}
+
+std::string_view utf8_of(PyObject* text) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(text, &size);  // strict: lone surrogates raise
+  if (!data) fail();
+  return {data, static_cast<std::size_t>(size)};
+}
+
+std::string_view text_of(PyObject* value, const char* name) {
+  if (!PyUnicode_Check(value)) {
+    std::string expected = std::string(name) + ": str";
+    pavix::py::throw_expected(expected.c_str(), value);
+  }
+  return utf8_of(value);
+}
+
+// What a row walk does with each value besides measuring it.
+struct Walk {
+  bool check = false;    // refuse U+0000 and non-finite numbers
+  std::string* copy{};   // COPY text being written, or null
+  PyObject* unit_key{};  // names the unit in a refusal
+};
+
+[[noreturn]] void refuse(const Walk& walk, const char* what, const char* column) {
+  std::string key(walk.unit_key ? utf8_of(walk.unit_key) : std::string_view{});
+  throw pavix::ValueError(pavix::QuotedMessage{
+      "translation-memory unit ", key,
+      std::string(" holds ") + what + " in " + column + "; PostgreSQL cannot store it"});
+}
+
+struct RecursionGuard {
+  RecursionGuard() {
+    if (Py_EnterRecursiveCall(" while measuring a JSON value")) fail();
+  }
+  ~RecursionGuard() { Py_LeaveRecursiveCall(); }
+};
+
+void append_decimal(std::string& out, PyObject* number) {
+  int overflow = 0;
+  const long long small = PyLong_AsLongLongAndOverflow(number, &overflow);
+  if (small == -1 && PyErr_Occurred()) fail();
+  if (!overflow && PyLong_CheckExact(number)) {
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, small);
+    out.append(buffer, end);
+    return;
+  }
+  Ref text(PyLong_Type.tp_repr(number));
+  if (!text) fail();
+  out.append(utf8_of(text.get()));
+}
+
+// Compact JSON as json.dumps(value, ensure_ascii=False, separators=(",", ":")) writes it.
+void append_json(std::string& out, PyObject* value, const Walk& walk, const char* column) {
+  RecursionGuard guard;
+  if (PyUnicode_Check(value)) {
+    std::string_view text = utf8_of(value);
+    if (walk.check && text.find('\0') != std::string_view::npos) refuse(walk, "U+0000", column);
+    pavix::text::append_json_string(out, text);
+  } else if (value == Py_None) {
+    out.append("null");
+  } else if (value == Py_True) {
+    out.append("true");
+  } else if (value == Py_False) {
+    out.append("false");
+  } else if (PyLong_Check(value)) {
+    append_decimal(out, value);
+  } else if (PyFloat_Check(value)) {
+    const double number = PyFloat_AS_DOUBLE(value);
+    if (number != number || number == Py_HUGE_VAL || number == -Py_HUGE_VAL) {
+      if (walk.check) refuse(walk, "a number that is not finite", column);
+      out.append(number != number ? "NaN" : number > 0 ? "Infinity" : "-Infinity");
+    } else {
+      char* text = PyOS_double_to_string(number, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
+      if (!text) fail();
+      out.append(text);
+      PyMem_Free(text);
+    }
+  } else if (PyList_Check(value) || PyTuple_Check(value)) {
+    nb::object items = pavix::py::fast_sequence(value);
+    out.push_back('[');
+    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
+      if (i) out.push_back(',');
+      Ref item = Ref::borrow(PySequence_Fast_GET_ITEM(items.ptr(), i));
+      append_json(out, item.get(), walk, column);
+    }
+    out.push_back(']');
+  } else if (PyDict_Check(value)) {
+    nb::tuple members = pavix::py::dict_items_snapshot(value);
+    out.push_back('{');
+    bool first = true;
+    for (nb::handle member : members) {
+      if (!first) out.push_back(',');
+      first = false;
+      PyObject* key = PyTuple_GET_ITEM(member.ptr(), 0);
+      if (!PyUnicode_Check(key)) pavix::py::throw_expected("JSON object key: str", key);
+      append_json(out, key, walk, column);
+      out.push_back(':');
+      append_json(out, PyTuple_GET_ITEM(member.ptr(), 1), walk, column);
+    }
+    out.push_back('}');
+  } else {
+    PyErr_Format(PyExc_TypeError, "Object of type %.100s is not JSON serializable",
+                 Py_TYPE(value)->tp_name);
+    fail();
+  }
+}
+
+// Measures one row (its column count plus each value's measure) and, when walk.copy is set,
+// writes the row's COPY text line.
+template <std::size_t N>
+std::size_t walk_row(PyObject* row, const std::array<Column, N>& columns, const Walk& walk) {
+  std::size_t bytes = N;
+  std::string scratch;
+  bool first = true;
+  for (const Column& column : columns) {
+    if (walk.copy && !first) walk.copy->push_back('\t');
+    first = false;
+    Ref value = field(row, column.field);
+    PyObject* v = value.get();
+    const bool absent = v == Py_None;
+    if (absent && (column.kind == Kind::optional_text || column.kind == Kind::optional_integer)) {
+      bytes += 2;
+      if (walk.copy) pavix::db::append_copy_null(*walk.copy);
+      continue;
+    }
+    scratch.clear();
+    switch (column.kind) {
+      case Kind::text:
+      case Kind::optional_text:
+        scratch.append(text_of(v, column.name));
+        if (walk.check && scratch.find('\0') != std::string::npos)
+          refuse(walk, "U+0000", column.name);
+        break;
+      case Kind::integer:
+      case Kind::optional_integer:
+        if (!PyLong_Check(v)) {
+          std::string expected = std::string(column.name) + ": int";
+          pavix::py::throw_expected(expected.c_str(), v);
+        }
+        append_decimal(scratch, v);
+        break;
+      case Kind::flag:
+        bytes += 1;
+        if (walk.copy) walk.copy->push_back(PyObject_IsTrue(v) ? 't' : 'f');
+        continue;
+      case Kind::json:
+        append_json(scratch, v, walk, column.name);
+        break;
+    }
+    bytes += scratch.size();
+    if (walk.copy && !pavix::db::append_copy_value(*walk.copy, scratch))
+      refuse(walk, "U+0000", column.name);
+  }
+  if (walk.copy) walk.copy->push_back('\n');
+  return bytes;
+}
+
+struct Children {
+  nb::object tags, parts, comments;
+};
+
+Children children_of(PyObject* item) {
+  expect_type(item, kSerializedUnit, "item: SerializedUnit");
+  return {pavix::py::fast_sequence(field(item, kTagsField).get(), "tags: list"),
+          pavix::py::fast_sequence(field(item, kPartsField).get(), "parts: list"),
+          pavix::py::fast_sequence(field(item, kCommentsField).get(), "comments: list")};
+}
+
+template <std::size_t N>
+std::size_t walk_children(nb::handle rows, const std::array<Column, N>& columns,
+                          const pavix::py::ModuleAttribute& cls, const char* expected,
+                          const Walk& walk) {
+  std::size_t bytes = 0;
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(rows.ptr()); ++i) {
+    Ref row = Ref::borrow(PySequence_Fast_GET_ITEM(rows.ptr(), i));
+    expect_type(row.get(), cls, expected);
+    bytes += walk_row(row.get(), columns, walk);
+  }
+  return bytes;
+}
+
+std::size_t unit_bytes(PyObject* item, bool check) {
+  Children children = children_of(item);
+  Ref unit = field(item, kUnitField);
+  Ref key = field(unit.get(), kUnitKey);
+  Walk walk{check, nullptr, key.get()};
+  std::size_t bytes = walk_row(unit.get(), kUnitColumns, walk);
+  bytes += walk_children(children.tags, kTagColumns, kTagRow, "tag: TagInsertRow", walk);
+  bytes += walk_children(children.parts, kPartColumns, kPartRow, "part: PartInsertRow", walk);
+  bytes += walk_children(children.comments, kCommentColumns, kCommentRow,
+                         "comment: CommentInsertRow", walk);
+  return bytes;
+}
+
+std::size_t serialized_unit_bytes(nb::handle item) {
+  return unit_bytes(item.ptr(), false);
+}
+
+std::size_t storable_unit_bytes(nb::handle item) {
+  return unit_bytes(item.ptr(), true);
+}
+
+// The COPY text of a batch: one buffer per staging table, in batch order.
+nb::tuple encode_copy_batch(nb::handle batch) {
+  nb::object items = pavix::py::fast_sequence(batch, "batch: list");
+  std::array<std::string, 4> out;
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
+    PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
+    Children children = children_of(item);
+    Ref unit = field(item, kUnitField);
+    Ref key = field(unit.get(), kUnitKey);
+    walk_row(unit.get(), kUnitColumns, Walk{true, &out[0], key.get()});
+    walk_children(children.tags, kTagColumns, kTagRow, "tag: TagInsertRow",
+                  Walk{true, &out[1], key.get()});
+    walk_children(children.parts, kPartColumns, kPartRow, "part: PartInsertRow",
+                  Walk{true, &out[2], key.get()});
+    walk_children(children.comments, kCommentColumns, kCommentRow, "comment: CommentInsertRow",
+                  Walk{true, &out[3], key.get()});
+  }
+  auto bytes = [](const std::string& text) {
+    return nb::steal(PyBytes_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+  };
+  return nb::make_tuple(bytes(out[0]), bytes(out[1]), bytes(out[2]), bytes(out[3]));
+}
+
+// Appends a text to a key with its length first, so no two different field lists give the
+// same key whatever the texts hold.
+void append_key_part(std::string& key, std::string_view text) {
+  key.append(std::to_string(text.size()));
+  key.push_back(':');
+  key.append(text);
+}
+
+// The rows of a batch without the repeats of an earlier row's key: the lower-cased source,
+// the target (absent apart from every text), both locales and the lower-cased neighbours; an
+// untranslated unit also keys on its unit key, as the merge matches such units by it.
+nb::list deduplicate_batch(nb::handle batch) {
+  nb::object items = pavix::py::fast_sequence(batch, "batch: list");
+  std::unordered_set<std::string> seen;
+  nb::list kept;
+  std::string key;
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
+    PyObject* item = PySequence_Fast_GET_ITEM(items.ptr(), i);
+    expect_type(item, kSerializedUnit, "item: SerializedUnit");
+    Ref unit = field(item, kUnitField);
+    key.clear();
+    append_key_part(
+        key, pavix::text::lower_text(text_of(field(unit.get(), kSourceText).get(), "source_text")));
+    Ref target = field(unit.get(), kTargetText);
+    if (target.get() == Py_None) {
+      key.append("-|");
+      append_key_part(key, text_of(field(unit.get(), kUnitKey).get(), "unit_key"));
+    } else {
+      key.append("+");
+      append_key_part(key, text_of(target.get(), "target_text"));
+    }
+    append_key_part(key, text_of(field(unit.get(), kSourceLocale).get(), "source_locale"));
+    append_key_part(key, text_of(field(unit.get(), kTargetLocale).get(), "target_locale"));
+    for (std::size_t index : {kPreviousSource, kNextSource})
+      append_key_part(
+          key, pavix::text::lower_text(text_of(field(unit.get(), index).get(), "context source")));
+    if (seen.insert(key).second) kept.append(nb::handle(item));
+  }
+  return kept;
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(db_staged_rows) {
+  nb::module_ db = m.def_submodule("db", "Translation memory");
+  db.def("serialized_unit_bytes", &serialized_unit_bytes, nb::arg("item"));
+  db.def("storable_unit_bytes", &storable_unit_bytes, nb::arg("item"));
+  db.def("encode_copy_batch", &encode_copy_batch, nb::arg("batch"));
+  db.def("deduplicate_batch", &deduplicate_batch, nb::arg("batch"));
+}

@@ -1,0 +1,1 @@
+"""The translation memory on PostgreSQL: connection, schema, loader and row codec."""

@@ -1,0 +1,247 @@
+"""Connecting to the translation memory: the writer and reader pools and their checks."""
+
+from collections.abc import Awaitable, Callable
+from dataclasses import dataclass
+from typing import Any, TypeAlias
+
+import psycopg
+from psycopg.conninfo import conninfo_to_dict, make_conninfo
+from psycopg_pool import AsyncConnectionPool
+
+from pavix.core.logger import logger
+from pavix.db.operations import _SYNC_LOOPS, TranslationMemory, _LoopThread
+from pavix.pavixcore import records as _records
+
+__all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]
+
+PasswordFactory: TypeAlias = Callable[[], str]
+Connection: TypeAlias = psycopg.AsyncConnection[tuple[Any, ...]]
+
+_PIPELINE_MIN_VERSION = 14
+
+
+@dataclass(slots=True, weakref_slot=True, eq=False)
+class WriterReaderPool:
+    """The writer pool and the reader pool; the reader is the writer when no reader server
+    was named."""
+
+    writer: AsyncConnectionPool
+    reader: AsyncConnectionPool
+
+    async def close(self) -> None:
+        logger.debug("Closing database connection pools")
+        await self.writer.close()
+        if self.reader is not self.writer:
+            await self.reader.close()
+
+
+def _sanitize_uri(uri: str) -> str:
+    """The connection string as a log line may show it: keyword/value form, password masked."""
+    try:
+        params = conninfo_to_dict(uri)
+        if "password" in params:
+            params["password"] = "***"
+        return make_conninfo("", **params)
+    except Exception:
+        return "<invalid connection info>"
+
+
+def _resolve_password_factory(
+    password: str | None, password_factory: PasswordFactory | None
+) -> PasswordFactory | None:
+    if password is not None and password_factory is not None:
+        raise ValueError("Pass either password or password_factory, not both")
+    if password is None:
+        return password_factory
+    return lambda: password
+
+
+def _connection_info(uri: str, password_factory: PasswordFactory | None, ssl: bool) -> str:
+    conninfo = uri
+    if password_factory is not None:
+        password = password_factory()
+        if not isinstance(password, str):
+            raise TypeError(f"password_factory must return str, not {type(password).__name__}")
+        conninfo = make_conninfo(conninfo, password=password)
+    if not ssl:
+        return conninfo
+    # The parsed keyword decides: "sslmode=" inside a password or an application name is no
+    # mode of the caller's and must not cancel the required encryption.
+    if "sslmode" in conninfo_to_dict(conninfo):
+        return conninfo
+    return make_conninfo(conninfo, sslmode="require")
+
+
+async def _create_pool(
+    uri: str,
+    *,
+    pool_size: int,
+    min_size: int,
+    password_factory: PasswordFactory | None,
+    ssl: bool,
+    name: str,
+    timeout: float,
+) -> AsyncConnectionPool:
+    conninfo = _connection_info(uri, password_factory, ssl)
+    pool = AsyncConnectionPool(
+        conninfo, min_size=min_size, max_size=pool_size, open=False, name=name, timeout=timeout
+    )
+    try:
+        await pool.open()
+    except Exception as error:
+        text = str(error)
+        await pool.close()
+        raise ConnectionError(
+            f"Failed to open connection pool '{name}'. Check that the database is reachable"
+            f" and credentials are valid. Original error: {text}"
+        ) from None
+    return pool
+
+
+async def _health_check(pool: AsyncConnectionPool, name: str) -> None:
+    try:
+        async with pool.connection() as conn, conn.cursor() as cur:
+            await cur.execute("SELECT 1")
+    except Exception as error:
+        raise ConnectionError(
+            f"Database health check failed for '{name}'. Verify the connection URI,"
+            " credentials, network access, and that the database server is running."
+            f" Original error: {error}"
+        ) from None
+
+
+async def _pg_major_version(pool: AsyncConnectionPool) -> int:
+    async with pool.connection() as conn, conn.cursor() as cur:
+        await cur.execute("SHOW server_version_num")
+        row = await cur.fetchone()
+    if row is None:
+        raise RuntimeError("Could not determine PostgreSQL server version")
+    return int(str(row[0])) // 10000
+
+
+def _check_connect_types(
+    uri, reader_uri, pool_size, min_size, password, password_factory, ssl, pipeline, timeout
+) -> None:
+    _records.expect(uri, str, "uri: str")
+    _records.expect(reader_uri, (str, type(None)), "reader_uri: str | None")
+    _records.expect(pool_size, int, "pool_size: int")
+    _records.expect(min_size, int, "min_size: int")
+    _records.expect(password, (str, type(None)), "password: str | None")
+    if password_factory is not None and not callable(password_factory):
+        _records.expect(password_factory, type(None), "password_factory: callable | None")
+    _records.expect(ssl, bool, "ssl: bool")
+    _records.expect(pipeline, bool, "pipeline: bool")
+    _records.expect(timeout, (float, int), "timeout: float")
+
+
+def connect(
+    uri: str,
+    *,
+    reader_uri: str | None = None,
+    pool_size: int = 4,
+    min_size: int = 2,
+    password: str | None = None,
+    password_factory: PasswordFactory | None = None,
+    ssl: bool = False,
+    pipeline: bool = True,
+    timeout: float = 30.0,
+) -> Awaitable[TranslationMemory]:
+    """Opens and checks the pools and returns the handle that owns them (awaitable)."""
+    _check_connect_types(
+        uri, reader_uri, pool_size, min_size, password, password_factory, ssl, pipeline, timeout
+    )
+    return _connect(
+        uri, reader_uri, pool_size, min_size, password, password_factory, ssl, pipeline, timeout
+    )
+
+
+async def _connect(
+    uri, reader_uri, pool_size, min_size, password, password_factory, ssl, pipeline, timeout
+) -> TranslationMemory:
+    if pool_size < 1:
+        raise ValueError("pool_size must be at least 1")
+    if min_size < 0:
+        raise ValueError("min_size cannot be negative")
+    if timeout <= 0:
+        raise ValueError("timeout must be greater than 0")
+    factory = _resolve_password_factory(password, password_factory)
+    effective_min = min(min_size, pool_size)
+    logger.info(
+        "Connecting to database at %s (pool_size=%d, min_size=%d, ssl=%s)",
+        _sanitize_uri(uri),
+        pool_size,
+        effective_min,
+        ssl,
+    )
+    settings = dict(
+        pool_size=pool_size,
+        min_size=effective_min,
+        password_factory=factory,
+        ssl=ssl,
+        timeout=float(timeout),
+    )
+    writer = await _create_pool(uri, name="pavix-writer", **settings)
+    reader = writer
+    try:
+        if reader_uri is not None:
+            logger.info("Connecting reader pool at %s", _sanitize_uri(reader_uri))
+            reader = await _create_pool(reader_uri, name="pavix-reader", **settings)
+        await _health_check(writer, "writer")
+        if reader is not writer:
+            await _health_check(reader, "reader")
+        if pipeline:
+            writer_version = await _pg_major_version(writer)
+            reader_version = writer_version if reader is writer else await _pg_major_version(reader)
+            version = min(writer_version, reader_version)
+            if version < _PIPELINE_MIN_VERSION:
+                raise RuntimeError(
+                    f"PostgreSQL {version} detected. Pipeline mode requires PostgreSQL 14+."
+                    " Pass pipeline=False to connect without pipeline support."
+                )
+            logger.info("PostgreSQL %d detected; pipeline mode enabled.", version)
+        else:
+            logger.info("Database pipeline mode disabled.")
+        logger.info("Database connection established successfully.")
+        return TranslationMemory(WriterReaderPool(writer=writer, reader=reader), pipeline)
+    except BaseException:
+        logger.exception("Database connection failed for %s", _sanitize_uri(uri))
+        await writer.close()
+        if reader is not writer:
+            await reader.close()
+        raise
+
+
+def connect_sync(
+    uri: str,
+    *,
+    reader_uri: str | None = None,
+    pool_size: int = 4,
+    min_size: int = 2,
+    password: str | None = None,
+    password_factory: PasswordFactory | None = None,
+    ssl: bool = False,
+    pipeline: bool = True,
+    timeout: float = 30.0,
+) -> TranslationMemory:
+    """The blocking twin of connect. The pools live on an event loop of the handle's own, on
+    which every blocking operation of the handle then runs, so they stay usable from call to
+    call (an asynchronous pool belongs to the loop that opened it)."""
+    awaitable = connect(
+        uri,
+        reader_uri=reader_uri,
+        pool_size=pool_size,
+        min_size=min_size,
+        password=password,
+        password_factory=password_factory,
+        ssl=ssl,
+        pipeline=pipeline,
+        timeout=timeout,
+    )
+    loop_thread = _LoopThread()
+    try:
+        memory = loop_thread.run(awaitable)
+    except BaseException:
+        loop_thread.stop()
+        raise
+    _SYNC_LOOPS[memory._pools] = loop_thread
+    return memory

@@ -1,0 +1,947 @@
+"""The translation memory handle and its operations: setup, placeholder reindex, load."""
+
+from __future__ import annotations
+
+import asyncio
+import collections
+import json
+import threading
+import time
+import weakref
+from collections.abc import Awaitable, Coroutine, Iterator
+from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
+
+from psycopg import pq, sql
+from psycopg.rows import class_row
+from tqdm import tqdm
+
+from pavix.core.logger import logger
+from pavix.data.structure import (
+    BaseStructure,
+    Data,
+    StreamingStructure,
+    Tags,
+    TargetData,
+    TargetTags,
+)
+from pavix.db import queries, schema
+from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
+from pavix.db.models import (
+    CommentFetchRow,
+    LoadStats,
+    PartFetchRow,
+    SerializedUnit,
+    TagFetchRow,
+    UnitFetchRow,
+    UnitWithChildren,
+)
+from pavix.db.serialization import deserialize_unit, iter_serialized_units
+from pavix.pavixcore import db as _db
+from pavix.pavixcore import records as _records
+
+if TYPE_CHECKING:
+    import psycopg
+
+    from pavix.db.connection import WriterReaderPool
+
+__all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
+
+Structure: TypeAlias = BaseStructure | StreamingStructure
+Connection: TypeAlias = "psycopg.AsyncConnection[tuple[Any, ...]]"
+
+_T = TypeVar("_T")
+
+_COPY_UNITS = """
+COPY tmp_pavix_units (
+    load_id, id, unit_key, source_text, source_match_text, placeholder_signature,
+    placeholder_index_version, target_text, source_locale, target_locale, status,
+    previous_source, next_source, project, domain, usage_count, plural_variant, plural_count,
+    plural_category, extensions
+) FROM STDIN
+"""
+
+_FETCH_PLACEHOLDER_REINDEX_BATCH = """
+SELECT id::text, source_locale, octet_length(source_text)
+FROM translation_units
+WHERE placeholder_index_version < 1
+ORDER BY source_locale, id
+LIMIT %s
+FOR UPDATE
+"""
+
+_FETCH_PLACEHOLDER_REINDEX_SOURCES = """
+SELECT target.id::text, target.source_locale, target.source_text
+FROM unnest(%s::uuid[], %s::text[]) WITH ORDINALITY AS requested(id, source_locale, position)
+JOIN translation_units AS target
+    ON target.id = requested.id AND target.source_locale = requested.source_locale
+ORDER BY requested.position
+"""
+
+_UPDATE_PLACEHOLDER_REINDEX_BATCH = """
+UPDATE translation_units AS target SET
+    source_match_text = incoming.source_match_text,
+    placeholder_signature = incoming.placeholder_signature,
+    placeholder_index_version = %s
+FROM unnest(%s::uuid[], %s::text[], %s::text[], %s::text[])
+    AS incoming(id, source_locale, source_match_text, placeholder_signature)
+WHERE target.id = incoming.id AND target.source_locale = incoming.source_locale
+"""
+
+_DEFAULT_REINDEX_BATCH_BYTES = 16 * 1024 * 1024
+# The placeholder engine's own default input limit: a longer source has no match key.
+_MAX_REINDEX_SOURCE_BYTES = 64 * 1024 * 1024
+_DEFAULT_LOAD_BATCH_BYTES = 16 * 1024 * 1024
+
+_COMPACT_JSON_ENCODER = json.JSONEncoder(ensure_ascii=False, separators=(",", ":"))
+
+_COPY_TAGS = """
+COPY tmp_pavix_tags (
+    load_id, source_locale, tag_id, tag_type, position, tag_order, attribute_data, pair_id,
+    original_name, original_text, attributes, is_source
+) FROM STDIN
+"""
+
+_COPY_PARTS = """
+COPY tmp_pavix_parts (load_id, source_locale, is_source, position, part_type, value) FROM STDIN
+"""
+
+_COPY_COMMENTS = """
+COPY tmp_pavix_comments (
+    load_id, source_locale, context, timestamp, context_key, system, project, creator_id,
+    extensions
+) FROM STDIN
+"""
+
+
+class _LoopThread:
+    """An event loop on a thread of its own, on which a handle made by connect_sync runs all
+    its blocking operations: its pools were opened there and stay bound to that loop."""
+
+    def __init__(self) -> None:
+        self._loop = asyncio.new_event_loop()
+        self._thread = threading.Thread(
+            target=self._loop.run_forever, name="pavix-translation-memory", daemon=True
+        )
+        self._thread.start()
+
+    def run(self, awaitable: Awaitable[_T]) -> _T:
+        return asyncio.run_coroutine_threadsafe(_awaited(awaitable), self._loop).result()
+
+    def stop(self) -> None:
+        self._loop.call_soon_threadsafe(self._loop.stop)
+        self._thread.join()
+        self._loop.close()
+
+
+# The loop of each handle made by connect_sync, keyed by the handle's pool pair.
+_SYNC_LOOPS: weakref.WeakKeyDictionary[Any, _LoopThread] = weakref.WeakKeyDictionary()
+
+
+async def _awaited(awaitable: Awaitable[_T]) -> _T:
+    return await awaitable
+
+
+def _sync_loop(pools: Any) -> _LoopThread | None:
+    try:
+        return _SYNC_LOOPS.get(pools)
+    except TypeError:  # pools the caller made itself, which connect_sync never registers
+        return None
+
+
+def _run_blocking(memory: TranslationMemory, awaitable: Awaitable[_T]) -> _T:
+    loop_thread = _sync_loop(memory._pools)
+    if loop_thread is not None:
+        return loop_thread.run(awaitable)
+    return asyncio.run(_awaited(awaitable))
+
+
+def _bounded_reindex_keys(
+    rows: list[tuple[Any, ...]], max_batch_bytes: int
+) -> tuple[list[str], list[str]]:
+    """The prefix of the stale key rows whose sources fit the byte budget (at least one)."""
+    ids: list[str] = []
+    locales: list[str] = []
+    total = 0
+    for row in rows:
+        row_id, locale = str(row[0]), str(row[1])
+        length = row[2] if type(row[2]) is int else int(str(row[2]))
+        if length > _MAX_REINDEX_SOURCE_BYTES:
+            raise ValueError(
+                f"translation-memory source '{row_id}' is {length} bytes;"
+                f" the placeholder index limit is {_MAX_REINDEX_SOURCE_BYTES}"
+            )
+        if ids and total + length > max_batch_bytes:
+            break
+        ids.append(row_id)
+        locales.append(locale)
+        total += length
+    return ids, locales
+
+
+def _canonicalize_reindex_batch(
+    rows: list[tuple[str, str, str]],
+) -> tuple[list[str], list[str], list[str], list[str]]:
+    """Match texts and signatures of one reindex batch, in row order (one native call)."""
+    return _db.canonicalize_reindex_batch(rows)
+
+
+def _serialized_unit_bytes(item: SerializedUnit) -> int:
+    """The bytes the unit's rows take in the bulk copy: per row its column count plus each
+    value's UTF-8 length (integers by their decimal text, flags 1, absent values 2, JSON by
+    its compact text)."""
+    return _db.serialized_unit_bytes(item)
+
+
+def _iter_load_batches(
+    units: Any, *, batch_size: int, max_batch_bytes: int
+) -> Iterator[list[SerializedUnit]]:
+    """Consecutive batches of at most batch_size rows and max_batch_bytes bytes."""
+    batch: list[SerializedUnit] = []
+    batch_bytes = 0
+    for item in units:
+        # Also refuses what the server cannot store (U+0000, numbers that are not finite),
+        # naming the unit, before any of it is sent.
+        item_bytes = _db.storable_unit_bytes(item)
+        if item_bytes > max_batch_bytes:
+            raise ValueError(
+                f"translation-memory unit {item.unit.unit_key!r} requires {item_bytes}"
+                f" serialized bytes; max_batch_bytes is {max_batch_bytes}"
+            )
+        if batch and (len(batch) >= batch_size or batch_bytes + item_bytes > max_batch_bytes):
+            yield batch
+            batch = []
+            batch_bytes = 0
+        batch.append(item)
+        batch_bytes += item_bytes
+    if batch:
+        yield batch
+
+
+def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
+    """The first row of each stored identity in the batch, in batch order (one native call)."""
+    return _db.deduplicate_batch(batch)
+
+
+def _source_tags(tags: Tags | None) -> Tags | None:
+    if tags is None:
+        return None
+    return Tags(source_tag_map=dict(tags.source_tag_map), source_parts=list(tags.source_parts))
+
+
+def _target_tags(tags: Tags | None) -> TargetTags | None:
+    if tags is None or (not tags.target_tag_map and not tags.target_parts):
+        return None
+    return TargetTags(tag_map=dict(tags.target_tag_map), parts=list(tags.target_parts))
+
+
+def _allocate_multilingual_key(
+    unit_key: str, reserved_keys: set[str], used_keys: set[str], next_suffix: dict[str, int]
+) -> str:
+    """The unit key while it is free, else the next "key#n" that no stored row carries."""
+    if unit_key not in used_keys:
+        used_keys.add(unit_key)
+        return unit_key
+    number = next_suffix.get(unit_key, 2)
+    while True:
+        candidate = f"{unit_key}#{number}"
+        number += 1
+        if candidate not in reserved_keys and candidate not in used_keys:
+            next_suffix[unit_key] = number
+            used_keys.add(candidate)
+            return candidate
+
+
+def _multilingual_data(children: list[UnitWithChildren], locales: list[str]) -> Data:
+    """One unit from the rows of one chunk: a target per row with a target locale."""
+    _, first = deserialize_unit(children[0])
+    unit = Data(
+        source=first.source,
+        tags=_source_tags(first.tags),
+        previous_context=first.previous_context,
+        next_context=first.next_context,
+    )
+    for child in children:
+        _, data = deserialize_unit(child)
+        locale = child.unit.target_locale
+        if locale:
+            unit.targets[locale] = TargetData(
+                text=data.target,
+                status=data.status,
+                tags=_target_tags(data.tags),
+                plural=data.plural,
+                meta=data.meta,
+                comments=data.comments,
+                extensions=data.extensions,
+            )
+            if locale not in locales:
+                locales.append(locale)
+        else:
+            unit.plural = data.plural
+            unit.meta = data.meta
+            unit.status = data.status
+            unit.comments = data.comments
+            unit.extensions = data.extensions
+    return unit
+
+
+def _target_language(locale: str) -> str:
+    return locale.replace("_", "-").split("-", 1)[0].lower()
+
+
+# Merge statements of a flush, in order (after the server's own de-duplication).
+_MERGE_STATEMENTS = (
+    queries.DELETE_DUPLICATE_STAGED_UNITS_QUERY,
+    queries.UPDATE_EXISTING_UNTRANSLATED_QUERY,
+    queries.MAP_EXISTING_UNTRANSLATED_QUERY,
+    queries.DELETE_MAPPED_STAGED_UNITS_QUERY,
+    queries.UPSERT_UNITS_QUERY,
+    queries.MAP_LOADED_UNITS_QUERY,
+    queries.DELETE_MAPPED_TAGS_QUERY,
+    queries.DELETE_MAPPED_PARTS_QUERY,
+    queries.DELETE_MAPPED_COMMENTS_QUERY,
+    queries.INSERT_TAGS_QUERY,
+    queries.INSERT_PARTS_QUERY,
+    queries.INSERT_COMMENTS_QUERY,
+)
+
+
+class TranslationMemory:
+    """A connected translation memory: owns its pools from connect until close."""
+
+    __slots__ = ("_pools", "_pipeline", "_partitioned")
+
+    def __init__(self, pools: WriterReaderPool, pipeline: bool) -> None:
+        self._pools = pools
+        self._pipeline = pipeline
+        self._partitioned = True
+
+    async def __aenter__(self) -> TranslationMemory:
+        return self
+
+    async def __aexit__(self, exc_type: Any, exc: Any, traceback: Any) -> None:
+        await self.close()
+
+    def setup(self, partitioned: bool = True) -> Coroutine[Any, Any, None]:
+        _records.expect(partitioned, bool, "partitioned: bool")
+        return self._setup(partitioned)
+
+    def setup_sync(self, partitioned: bool = True) -> None:
+        return _run_blocking(self, self.setup(partitioned))
+
+    def reindex_placeholders(
+        self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
+    ) -> Coroutine[Any, Any, int]:
+        _records.expect(batch_size, int, "batch_size: int")
+        _records.expect(max_batch_bytes, int, "max_batch_bytes: int")
+        return self._reindex_placeholders(batch_size, max_batch_bytes)
+
+    def reindex_placeholders_sync(
+        self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
+    ) -> int:
+        return _run_blocking(
+            self,
+            self.reindex_placeholders(batch_size=batch_size, max_batch_bytes=max_batch_bytes),
+        )
+
+    def load(
+        self,
+        document: Structure,
+        *,
+        batch_size: int = 5000,
+        max_batch_bytes: int = _DEFAULT_LOAD_BATCH_BYTES,
+        project: str = "",
+        domain: str = "",
+        progress: bool = True,
+    ) -> Coroutine[Any, Any, LoadStats]:
+        _records.expect(document, (BaseStructure, StreamingStructure), "document: Structure")
+        _records.expect(batch_size, int, "batch_size: int")
+        _records.expect(max_batch_bytes, int, "max_batch_bytes: int")
+        _records.expect(project, str, "project: str")
+        _records.expect(domain, str, "domain: str")
+        _records.expect(progress, bool, "progress: bool")
+        return self._load(document, batch_size, max_batch_bytes, project, domain, progress)
+
+    def load_sync(
+        self,
+        document: Structure,
+        *,
+        batch_size: int = 5000,
+        max_batch_bytes: int = _DEFAULT_LOAD_BATCH_BYTES,
+        project: str = "",
+        domain: str = "",
+        progress: bool = True,
+    ) -> LoadStats:
+        return _run_blocking(
+            self,
+            self.load(
+                document,
+                batch_size=batch_size,
+                max_batch_bytes=max_batch_bytes,
+                project=project,
+                domain=domain,
+                progress=progress,
+            ),
+        )
+
+    def unit(
+        self,
+        unit_key: str,
+        *,
+        source_locale: str = "",
+        target_locale: str = "",
+        include_tags: bool = True,
+    ) -> Coroutine[Any, Any, Data]:
+        _records.expect(unit_key, str, "unit_key: str")
+        _records.expect(source_locale, str, "source_locale: str")
+        _records.expect(target_locale, str, "target_locale: str")
+        _records.expect(include_tags, bool, "include_tags: bool")
+        return self._unit(unit_key, source_locale, target_locale, include_tags)
+
+    def unit_sync(
+        self,
+        unit_key: str,
+        *,
+        source_locale: str = "",
+        target_locale: str = "",
+        include_tags: bool = True,
+    ) -> Data:
+        return _run_blocking(
+            self,
+            self.unit(
+                unit_key,
+                source_locale=source_locale,
+                target_locale=target_locale,
+                include_tags=include_tags,
+            ),
+        )
+
+    def to_document(
+        self, *, source_locale: str, target_locale: str, include_tags: bool = True
+    ) -> Coroutine[Any, Any, BaseStructure]:
+        _records.expect(source_locale, str, "source_locale: str")
+        _records.expect(target_locale, str, "target_locale: str")
+        _records.expect(include_tags, bool, "include_tags: bool")
+        return self._to_document(source_locale, target_locale, include_tags)
+
+    def to_document_sync(
+        self, *, source_locale: str, target_locale: str, include_tags: bool = True
+    ) -> BaseStructure:
+        return _run_blocking(
+            self,
+            self.to_document(
+                source_locale=source_locale, target_locale=target_locale, include_tags=include_tags
+            ),
+        )
+
+    def to_multilingual_document(
+        self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
+    ) -> Coroutine[Any, Any, BaseStructure]:
+        _records.expect(source_locale, str, "source_locale: str")
+        _records.expect(include_tags, bool, "include_tags: bool")
+        requested = tuple(target_locales)
+        return self._to_multilingual_document(source_locale, requested, include_tags)
+
+    def to_multilingual_document_sync(
+        self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
+    ) -> BaseStructure:
+        return _run_blocking(
+            self,
+            self.to_multilingual_document(
+                source_locale=source_locale,
+                target_locales=target_locales,
+                include_tags=include_tags,
+            ),
+        )
+
+    def stream(
+        self,
+        *,
+        source_locale: str,
+        target_locale: str,
+        include_tags: bool = True,
+        batch_size: int = 1000,
+    ) -> TranslationMemoryStream:
+        _records.expect(batch_size, int, "batch_size: int")
+        if batch_size < 1:
+            raise ValueError("batch_size must be at least 1")
+        return TranslationMemoryStream(
+            self,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            include_tags=include_tags,
+            batch_size=batch_size,
+        )
+
+    async def close(self) -> None:
+        logger.info("Closing database connection pools")
+        await self._pools.close()
+
+    def close_sync(self) -> None:
+        loop_thread = _sync_loop(self._pools)
+        if loop_thread is None:
+            asyncio.run(self.close())
+            return
+        del _SYNC_LOOPS[self._pools]
+        try:
+            loop_thread.run(self.close())
+        finally:
+            loop_thread.stop()
+
+    async def _setup(self, partitioned: bool) -> None:
+        logger.info("Setting up database schema (partitioned=%s)", partitioned)
+        async with self._pools.writer.connection() as conn, conn.cursor() as cur:
+            logger.debug("Creating database extensions")
+            await cur.execute(schema.CREATE_EXTENSIONS)
+            logger.debug("Checking pavix schema metadata")
+            await cur.execute(schema.CREATE_META_TABLE)
+            await cur.execute("SELECT value FROM _pavix_meta WHERE key = 'schema_version'")
+            row = await cur.fetchone()
+            if row is None:
+                logger.info("Creating pavix database schema version %d", schema.CURRENT_VERSION)
+                await cur.execute(schema.schema_for_partitioning(partitioned))
+                await cur.execute(
+                    "INSERT INTO _pavix_meta (key, value) VALUES"
+                    " ('schema_version', %s), ('created_at', now()::text), ('partitioned', %s)"
+                    " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
+                    (str(schema.CURRENT_VERSION), "true" if partitioned else "false"),
+                )
+                self._partitioned = partitioned
+            else:
+                version = int(str(row[0]))
+                if version > schema.CURRENT_VERSION:
+                    raise RuntimeError(
+                        "Database schema is newer than this pavix version."
+                        " Upgrade pavix before using this translation memory."
+                    )
+                await cur.execute("SELECT value FROM _pavix_meta WHERE key = 'partitioned'")
+                layout = await cur.fetchone()
+                stored_partitioned = layout is None or str(layout[0]) == "true"
+                if stored_partitioned != partitioned:
+                    raise RuntimeError(
+                        "translation_units already exists with different partitioning."
+                        " Use the existing setup or create a fresh database."
+                    )
+                self._partitioned = stored_partitioned
+                for target in range(version + 1, schema.CURRENT_VERSION + 1):
+                    migration = schema.MIGRATIONS.get(target)
+                    if migration is None:
+                        raise RuntimeError(
+                            f"No database migration is available for version {target}"
+                        )
+                    logger.info("Migrating pavix database schema to version %d", target)
+                    await cur.execute(migration)
+                    await cur.execute(
+                        "INSERT INTO _pavix_meta (key, value) VALUES ('schema_version', %s)"
+                        " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
+                        (str(target),),
+                    )
+        await self.reindex_placeholders()
+        async with self._pools.writer.connection() as conn, conn.cursor() as cur:
+            await cur.execute(schema.CREATE_PLACEHOLDER_INDEXES)
+        logger.info("Database schema ready (version %d)", schema.CURRENT_VERSION)
+
+    async def _reindex_placeholders(self, batch_size: int, max_batch_bytes: int) -> int:
+        if batch_size < 1:
+            raise ValueError("batch_size must be at least 1")
+        if max_batch_bytes < 1:
+            raise ValueError("max_batch_bytes must be at least 1")
+        updated = 0
+        exhausted = False
+        while not exhausted:
+            async with (
+                self._pools.writer.connection() as conn,
+                conn.transaction(),
+                conn.cursor() as cur,
+            ):
+                await cur.execute(_FETCH_PLACEHOLDER_REINDEX_BATCH, (batch_size,))
+                raw_keys = await cur.fetchall()
+                if not raw_keys:
+                    exhausted = True
+                    continue
+                ids, locales = _bounded_reindex_keys(raw_keys, max_batch_bytes)
+                await cur.execute(_FETCH_PLACEHOLDER_REINDEX_SOURCES, (ids, locales))
+                sources = [(str(a), str(b), str(c)) for a, b, c in await cur.fetchall()]
+                if len(sources) != len(ids):
+                    raise RuntimeError("placeholder reindex source rows changed while locked")
+                ids, locales, match_texts, signatures = await asyncio.to_thread(
+                    _canonicalize_reindex_batch, sources
+                )
+                await cur.execute(
+                    _UPDATE_PLACEHOLDER_REINDEX_BATCH,
+                    (PLACEHOLDER_INDEX_VERSION, ids, locales, match_texts, signatures),
+                )
+                updated += len(sources)
+        if updated > 0:
+            logger.info("Reindexed %d translation-memory placeholder sources", updated)
+        return updated
+
+    async def _ensure_partition(self, conn: Connection, source_locale: str) -> None:
+        if not self._partitioned:
+            return
+        name = schema.partition_name_for_locale(source_locale)
+        logger.debug("Ensuring partition %s for source_locale=%s", name, source_locale)
+        async with conn.cursor() as cur:
+            # Two first loads of one locale would both try to create its partition; the
+            # second waits here for the first to commit and then finds the table there.
+            await cur.execute("SELECT pg_advisory_xact_lock(hashtextextended(%s, 0))", (name,))
+            await cur.execute(
+                sql.SQL(
+                    "CREATE TABLE IF NOT EXISTS {} PARTITION OF translation_units"
+                    " FOR VALUES IN ({})"
+                ).format(sql.Identifier(name), sql.Literal(source_locale))
+            )
+            await cur.execute(
+                "INSERT INTO _pavix_meta (key, value) VALUES (%s, %s)"
+                " ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value",
+                ("partition:" + source_locale, name),
+            )
+
+    async def _children_for_units(
+        self, units: list[Any], include_tags: bool, connection: Connection | None = None
+    ) -> list[UnitWithChildren]:
+        if not units:
+            return []
+        if connection is not None:
+            return await self._children_for_units_on_connection(units, include_tags, connection)
+        async with self._pools.reader.connection() as acquired:
+            return await self._children_for_units_on_connection(units, include_tags, acquired)
+
+    async def _children_for_units_on_connection(
+        self, units: list[Any], include_tags: bool, connection: Connection
+    ) -> list[UnitWithChildren]:
+        ids = [unit.id for unit in units]
+        tags_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
+        parts_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
+        comments_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
+        fetches = [(CommentFetchRow, queries.FETCH_COMMENTS_FOR_UNITS_QUERY, comments_by_unit)]
+        if include_tags:
+            fetches[:0] = [
+                (TagFetchRow, queries.FETCH_TAGS_FOR_UNITS_QUERY, tags_by_unit),
+                (PartFetchRow, queries.FETCH_PARTS_FOR_UNITS_QUERY, parts_by_unit),
+            ]
+        for record, statement, by_unit in fetches:
+            async with connection.cursor(row_factory=class_row(record)) as cur:
+                await cur.execute(statement, (ids,))
+                for row in await cur.fetchall():
+                    by_unit[row.unit_id].append(row)
+        return [
+            UnitWithChildren(
+                unit=unit,
+                tags=tags_by_unit[unit.id],
+                parts=parts_by_unit[unit.id],
+                comments=comments_by_unit[unit.id],
+            )
+            for unit in units
+        ]
+
+    async def _fetch_unit_rows(self, statement: str, params: tuple[Any, ...]) -> list[Any]:
+        async with (
+            self._pools.reader.connection() as conn,
+            conn.cursor(row_factory=class_row(UnitFetchRow)) as cur,
+        ):
+            await cur.execute(statement, params)
+            return await cur.fetchall()
+
+    async def _unit(
+        self, unit_key: str, source_locale: str, target_locale: str, include_tags: bool
+    ) -> Data:
+        rows = await self._fetch_unit_rows(
+            queries.FETCH_UNIT_BY_KEY_QUERY,
+            (unit_key, source_locale, source_locale, target_locale, target_locale),
+        )
+        if not rows:
+            raise KeyError(unit_key)
+        children = await self._children_for_units(rows[:1], include_tags)
+        return deserialize_unit(children[0])[1]
+
+    async def _to_document(
+        self, source_locale: str, target_locale: str, include_tags: bool
+    ) -> BaseStructure:
+        rows = await self._fetch_unit_rows(
+            queries.FETCH_UNITS_QUERY, (source_locale, target_locale)
+        )
+        data: dict[str, Data] = {}
+        # Rows of one key come oldest first: the newest translation is the one kept.
+        for children in await self._children_for_units(rows, include_tags):
+            unit_key, unit = deserialize_unit(children)
+            data[unit_key] = unit
+        return BaseStructure(
+            source_locale=source_locale, target_locale=target_locale or None, data=data
+        )
+
+    async def _to_multilingual_document(
+        self, source_locale: str, requested: tuple[Any, ...], include_tags: bool
+    ) -> BaseStructure:
+        if requested:
+            statement = queries.FETCH_UNITS_BY_SOURCE_TARGETS_QUERY
+            params: tuple[Any, ...] = (source_locale, list(requested))
+        else:
+            statement, params = queries.FETCH_UNITS_BY_SOURCE_QUERY, (source_locale,)
+        rows = await self._fetch_unit_rows(statement, params)
+        grouped: dict[tuple[str, str, str, str], list[UnitWithChildren]] = {}
+        for children in await self._children_for_units(rows, include_tags):
+            row = children.unit
+            identity = (row.unit_key, row.source_text, row.previous_source, row.next_source)
+            grouped.setdefault(identity, []).append(children)
+        data: dict[str, Data] = {}
+        locales: list[str] = []
+        reserved_keys = {row.unit_key for row in rows}
+        used_keys: set[str] = set()
+        next_suffix: dict[str, int] = {}
+        for (unit_key, *_), group in grouped.items():
+            per_locale: dict[str, int] = {}
+            for children in group:
+                locale = children.unit.target_locale
+                per_locale[locale] = per_locale.get(locale, 0) + 1
+            split = any(count > 1 for count in per_locale.values())
+            chunks = [[children] for children in group] if split else [group]
+            for chunk in chunks:
+                key = _allocate_multilingual_key(unit_key, reserved_keys, used_keys, next_suffix)
+                data[key] = _multilingual_data(chunk, locales)
+        return BaseStructure(
+            source_locale=source_locale,
+            target_locale=None,
+            data=data,
+            target_locales=tuple(locales),
+            target_languages=tuple(_target_language(locale) for locale in locales),
+        )
+
+    async def _load(
+        self,
+        document: Structure,
+        batch_size: int,
+        max_batch_bytes: int,
+        project: str,
+        domain: str,
+        progress: bool,
+    ) -> LoadStats:
+        if batch_size < 1:
+            raise ValueError("batch_size must be at least 1")
+        if max_batch_bytes < 1:
+            raise ValueError("max_batch_bytes must be at least 1")
+        start = time.perf_counter()
+        source_locale = document.source_locale
+        units_read = 0
+        units_written = 0
+        total = len(document.data) if isinstance(document, BaseStructure) else None
+        target_locale = document.target_locale
+        if not (isinstance(target_locale, str) and target_locale):
+            target_locale = ",".join(document.target_locales)
+        logger.info(
+            "Loading data (source_locale=%s, target_locale=%s)", source_locale, target_locale
+        )
+        serialized_units = iter_serialized_units(document, project=project, domain=domain)
+        try:
+            # The bar counts rows and advances once per batch.
+            bar = tqdm(total=total, desc="Loading TM", unit="units", disable=not progress)
+            try:
+                async with self._pools.writer.connection() as conn, conn.transaction():
+                    await self._ensure_partition(conn, source_locale)
+                    await self._create_temp_tables(conn)
+                    for batch in _iter_load_batches(
+                        serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
+                    ):
+                        units_read += len(batch)
+                        bar.update(len(batch))
+                        deduped = _deduplicate_batch(batch)
+                        logger.debug("Flushing batch of %d units", len(deduped))
+                        units_written += await self._flush_batch(conn, deduped)
+            finally:
+                bar.close()
+        finally:
+            serialized_units.close()
+        stats = LoadStats(
+            units_read=units_read,
+            units_written=units_written,
+            seconds=time.perf_counter() - start,
+        )
+        logger.info(
+            "Loaded %d units (%d written) in %.2fs",
+            stats.units_read,
+            stats.units_written,
+            stats.seconds,
+        )
+        return stats
+
+    async def _flush_batch(self, conn: Connection, batch: list[SerializedUnit]) -> int:
+        # The whole batch becomes COPY text in one native pass before anything is sent.
+        units, tags, parts, comments = _db.encode_copy_batch(batch)
+        async with conn.cursor() as cur:
+            await cur.execute(
+                "TRUNCATE tmp_pavix_units, tmp_pavix_tags, tmp_pavix_parts,"
+                " tmp_pavix_comments, tmp_pavix_unit_map"
+            )
+            async with cur.copy(_COPY_UNITS) as copy:
+                await copy.write(units)
+            for rows, statement in (
+                (tags, _COPY_TAGS),
+                (parts, _COPY_PARTS),
+                (comments, _COPY_COMMENTS),
+            ):
+                if rows:
+                    async with cur.copy(statement) as copy:
+                        await copy.write(rows)
+            for statement in _MERGE_STATEMENTS:
+                await cur.execute(statement)
+            await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)
+            row = await cur.fetchone()
+        return 0 if row is None else int(str(row[0]))
+
+    async def _create_temp_tables(self, conn: Connection) -> None:
+        async with conn.cursor() as cur:
+            await cur.execute(schema.CREATE_TEMP_UNITS)
+            await cur.execute(schema.CREATE_TEMP_TAGS)
+            await cur.execute(schema.CREATE_TEMP_PARTS)
+            await cur.execute(schema.CREATE_TEMP_COMMENTS)
+            await cur.execute(schema.CREATE_TEMP_UNIT_MAP)
+
+
+class _AsyncContext(Protocol):
+    async def __aenter__(self) -> Any: ...
+
+    async def __aexit__(self, exc_type: Any, exc_value: Any, traceback: Any) -> Any: ...
+
+
+class _UnitCursor(Protocol):
+    async def execute(self, query: Any, params: Any = None) -> Any: ...
+
+    def __aiter__(self) -> Any: ...
+
+    async def __anext__(self) -> Any: ...
+
+
+class _UnitConnection(Protocol):
+    def cursor(self, *, name: str, row_factory: Any) -> _AsyncContext: ...
+
+
+class _Failed:
+    """A unit of a batch that could not be rebuilt: its error, raised in its turn."""
+
+    __slots__ = ("error",)
+
+    def __init__(self, error: BaseException) -> None:
+        self.error = error
+
+
+class TranslationMemoryStream:
+    """The units of one locale pair, handed out in batches read through a server-side cursor
+    on one connection of the reader pool, kept from the first step until aclose."""
+
+    __slots__ = (
+        "_memory",
+        "_source_locale",
+        "_target_locale",
+        "_include_tags",
+        "_batch_size",
+        "_connection_context",
+        "_connection",
+        "_cursor_context",
+        "_cursor",
+        "_pending",
+        "_closed",
+    )
+
+    def __init__(
+        self,
+        memory: TranslationMemory,
+        *,
+        source_locale: str,
+        target_locale: str,
+        include_tags: bool,
+        batch_size: int,
+    ) -> None:
+        _records.expect(memory, TranslationMemory, "memory: TranslationMemory")
+        _records.expect(source_locale, str, "source_locale: str")
+        _records.expect(target_locale, str, "target_locale: str")
+        _records.expect(include_tags, bool, "include_tags: bool")
+        _records.expect(batch_size, int, "batch_size: int")
+        self._memory = memory
+        self._source_locale = source_locale
+        self._target_locale = target_locale
+        self._include_tags = include_tags
+        self._batch_size = batch_size
+        self._connection_context: _AsyncContext | None = None
+        self._connection: Any = None
+        self._cursor_context: _AsyncContext | None = None
+        self._cursor: Any = None
+        self._pending: collections.deque[Any] = collections.deque()
+        self._closed = False
+
+    def __aiter__(self) -> TranslationMemoryStream:
+        return self
+
+    async def __aenter__(self) -> TranslationMemoryStream:
+        return self
+
+    async def __aexit__(self, exc_type: Any, exc_value: Any, traceback: Any) -> None:
+        await self.aclose()
+
+    async def _initialize(self) -> None:
+        if self._cursor is not None:
+            return
+        if self._connection_context is None:
+            context = self._memory._pools.reader.connection()
+            self._connection = await context.__aenter__()
+            self._connection_context = context
+        cursor_context = self._connection.cursor(
+            name="pavix_stream", row_factory=class_row(UnitFetchRow)
+        )
+        cursor = await cursor_context.__aenter__()
+        self._cursor_context = cursor_context
+        self._cursor = cursor
+        await cursor.execute(queries.FETCH_UNITS_QUERY, (self._source_locale, self._target_locale))
+
+    async def __anext__(self) -> tuple[str, Data]:
+        while True:
+            if self._closed:
+                raise StopAsyncIteration
+            if self._pending:
+                item = self._pending.popleft()
+                if isinstance(item, _Failed):
+                    raise item.error
+                return item
+            await self._initialize()
+            if self._cursor is None or self._connection is None:
+                raise StopAsyncIteration
+            batch = []
+            while len(batch) < self._batch_size:
+                try:
+                    batch.append(await self._cursor.__anext__())
+                except StopAsyncIteration:
+                    break
+            if not batch:
+                await self.aclose()
+                raise StopAsyncIteration
+            children = await self._memory._children_for_units(
+                batch, self._include_tags, self._connection
+            )
+            self._pending.clear()
+            # A unit that cannot be rebuilt raises in its turn; the units after it still come.
+            for unit in children:
+                try:
+                    self._pending.append(deserialize_unit(unit))
+                except Exception as error:
+                    self._pending.append(_Failed(error))
+
+    async def aclose(self) -> None:
+        if self._closed:
+            return
+        self._closed = True
+        try:
+            if self._cursor_context is not None:
+                context, self._cursor_context = self._cursor_context, None
+                # In a failed transaction the server refuses CLOSE; the rollback that ends
+                # the transaction drops the cursor anyway.
+                if not _transaction_failed(self._connection):
+                    await context.__aexit__(None, None, None)
+        finally:
+            if self._connection_context is not None:
+                context, self._connection_context = self._connection_context, None
+                await context.__aexit__(None, None, None)
+            self._connection = None
+            self._cursor = None
+
+
+def _transaction_failed(connection: Any) -> bool:
+    info = getattr(connection, "info", None)
+    return info is not None and info.transaction_status == pq.TransactionStatus.INERROR

@@ -1,0 +1,400 @@
+"""The translation memory's named statements: match, merge and fetch.
+
+Parameters are positional "%s" bound by the client library, in the order the statement lists
+them; a statement that uses a parameter twice reads it from a one-row "query" subquery, which
+the server folds into constants. Result columns carry the field names of the records they fill.
+"""
+
+__all__ = [
+    "COUNT_MAPPED_UNITS_QUERY",
+    "DELETE_DUPLICATE_STAGED_UNITS_QUERY",
+    "DELETE_MAPPED_COMMENTS_QUERY",
+    "DELETE_MAPPED_PARTS_QUERY",
+    "DELETE_MAPPED_STAGED_UNITS_QUERY",
+    "DELETE_MAPPED_TAGS_QUERY",
+    "FETCH_COMMENTS_FOR_UNITS_QUERY",
+    "FETCH_PARTS_FOR_UNITS_QUERY",
+    "FETCH_TAGS_FOR_UNITS_QUERY",
+    "FETCH_TAG_SIGNATURES_QUERY",
+    "FETCH_UNITS_BY_SOURCE_QUERY",
+    "FETCH_UNITS_BY_SOURCE_TARGETS_QUERY",
+    "FETCH_UNITS_QUERY",
+    "FETCH_UNIT_BY_KEY_QUERY",
+    "FUZZY_MATCH_QUERY",
+    "ICE_MATCH_QUERY",
+    "INSERT_COMMENTS_QUERY",
+    "INSERT_PARTS_QUERY",
+    "INSERT_TAGS_QUERY",
+    "MAP_EXISTING_UNTRANSLATED_QUERY",
+    "MAP_LOADED_UNITS_QUERY",
+    "MATCH_QUERY",
+    "UPDATE_EXISTING_UNTRANSLATED_QUERY",
+    "UPSERT_UNITS_QUERY",
+]
+
+_MATCH_COLUMNS = """
+    unit.id::text AS id,
+    unit.unit_key,
+    unit.source_text,
+    unit.target_text,
+    unit.status,
+    unit.previous_source,
+    unit.next_source,
+    unit.source_match_text,
+    unit.placeholder_signature"""
+
+_PAGE_COLUMNS = """
+    unit.usage_count AS page_usage_count,
+    unit.updated_at AS page_updated_at"""
+
+# Candidates share the query's signature and locale pair and have a translation.
+_COMMON_MATCH_CONDITIONS = """
+    unit.placeholder_signature = query.signature
+    AND unit.source_locale = query.source_locale
+    AND unit.target_locale = query.target_locale
+    AND unit.target_text IS NOT NULL"""
+
+_SAME_MATCH_TEXT = """
+    md5(unit.source_match_text) = md5(query.hashed_match_text)
+    AND unit.source_match_text = query.match_text"""
+
+_IN_CONTEXT = """
+    md5(unit.source_match_text || '|' || lower(unit.previous_source) || '|'
+        || lower(unit.next_source))
+    = md5(query.match_text || '|' || lower(query.previous_source) || '|'
+        || lower(query.next_source))
+    AND lower(unit.previous_source) = lower(query.previous_source)
+    AND lower(unit.next_source) = lower(query.next_source)"""
+
+_EXACT_KEYSET = """
+    (query.after_id IS NULL
+     OR (unit.usage_count, unit.updated_at, unit.id)
+        < (query.after_usage_count, query.after_updated_at, query.after_id))
+ORDER BY unit.usage_count DESC, unit.updated_at DESC, unit.id DESC
+LIMIT (SELECT page_size FROM query_page)"""
+
+_EXACT_PARAMETERS = """
+    %s::text AS match_text,
+    %s::text AS hashed_match_text,
+    %s::text AS signature,
+    %s::text AS source_locale,
+    %s::text AS target_locale,
+    %s::text AS previous_source,
+    %s::text AS next_source,"""
+
+_KEYSET_PARAMETERS = """
+    %s::integer AS after_usage_count,
+    %s::timestamptz AS after_updated_at,
+    %s::uuid AS after_id,
+    %s::integer AS page_size"""
+
+ICE_MATCH_QUERY = f"""
+WITH query AS (SELECT {_EXACT_PARAMETERS}{_KEYSET_PARAMETERS}),
+query_page AS (SELECT page_size FROM query)
+SELECT {_MATCH_COLUMNS},
+    1.0::float8 AS score,
+    'ice'::text AS kind,{_PAGE_COLUMNS}
+FROM translation_units AS unit, query
+WHERE {_SAME_MATCH_TEXT}
+    AND {_IN_CONTEXT}
+    AND {_COMMON_MATCH_CONDITIONS}
+    AND {_EXACT_KEYSET};
+"""
+
+MATCH_QUERY = f"""
+WITH query AS (SELECT {_EXACT_PARAMETERS}
+    %s::boolean AS exclude_context,{_KEYSET_PARAMETERS}),
+query_page AS (SELECT page_size FROM query)
+SELECT {_MATCH_COLUMNS},
+    1.0::float8 AS score,
+    'exact'::text AS kind,{_PAGE_COLUMNS}
+FROM translation_units AS unit, query
+WHERE {_SAME_MATCH_TEXT}
+    AND (NOT query.exclude_context
+         OR lower(unit.previous_source) <> lower(query.previous_source)
+         OR lower(unit.next_source) <> lower(query.next_source))
+    AND {_COMMON_MATCH_CONDITIONS}
+    AND {_EXACT_KEYSET};
+"""
+
+FUZZY_MATCH_QUERY = f"""
+WITH query AS (SELECT
+    %s::text AS match_text,
+    %s::text AS hashed_match_text,
+    %s::text AS signature,
+    %s::text AS source_locale,
+    %s::text AS target_locale,
+    %s::float8 AS threshold,
+    %s::float8 AS after_score,{_KEYSET_PARAMETERS}),
+query_page AS (SELECT page_size FROM query),
+scored AS (
+    SELECT unit.*, similarity(unit.source_match_text, query.match_text)::float8 AS score
+    FROM translation_units AS unit, query
+    WHERE unit.source_match_text %% query.match_text
+        AND NOT ({_SAME_MATCH_TEXT})
+        AND {_COMMON_MATCH_CONDITIONS}
+)
+SELECT {_MATCH_COLUMNS},
+    unit.score,
+    'fuzzy'::text AS kind,{_PAGE_COLUMNS}
+FROM scored AS unit, query
+WHERE unit.score >= query.threshold
+    AND (query.after_id IS NULL
+         OR (unit.score, unit.usage_count, unit.updated_at, unit.id)
+            < (query.after_score, query.after_usage_count, query.after_updated_at, query.after_id))
+ORDER BY unit.score DESC, unit.usage_count DESC, unit.updated_at DESC, unit.id DESC
+LIMIT (SELECT page_size FROM query_page);
+"""
+
+# Text identity of a stored row ("stored") and a staged row ("staged"): the same locales and
+# the server's own hashes of the lower-cased source and context, as the generated columns.
+_TEXT_IDENTITY = """
+    stored.source_locale = staged.source_locale
+    AND stored.target_locale = staged.target_locale
+    AND stored.source_hash = md5(lower(staged.source_text))
+    AND stored.context_hash = md5(
+        lower(staged.source_text) || '|' || lower(staged.previous_source) || '|'
+        || lower(staged.next_source)
+    )"""
+
+_UNTRANSLATED_MATCH = f"""
+    staged.target_text IS NULL
+    AND stored.target_text IS NULL
+    AND stored.unit_key = staged.unit_key
+    AND {_TEXT_IDENTITY}"""
+
+UPSERT_UNITS_QUERY = """
+INSERT INTO translation_units (
+    id, unit_key, source_text, source_match_text, placeholder_signature,
+    placeholder_index_version, target_text, source_locale, target_locale, status,
+    previous_source, next_source, project, domain, usage_count, plural_variant, plural_count,
+    plural_category, extensions
+)
+SELECT
+    id, unit_key, source_text, source_match_text, placeholder_signature,
+    placeholder_index_version, target_text, source_locale, target_locale, status,
+    previous_source, next_source, project, domain, usage_count, plural_variant, plural_count,
+    plural_category, extensions
+FROM tmp_pavix_units
+ON CONFLICT ON CONSTRAINT uq_translation_units_dedup DO UPDATE SET
+    unit_key = EXCLUDED.unit_key,
+    source_text = EXCLUDED.source_text,
+    source_match_text = EXCLUDED.source_match_text,
+    placeholder_signature = EXCLUDED.placeholder_signature,
+    placeholder_index_version = EXCLUDED.placeholder_index_version,
+    target_text = EXCLUDED.target_text,
+    status = EXCLUDED.status,
+    previous_source = EXCLUDED.previous_source,
+    next_source = EXCLUDED.next_source,
+    project = EXCLUDED.project,
+    domain = EXCLUDED.domain,
+    plural_variant = EXCLUDED.plural_variant,
+    plural_count = EXCLUDED.plural_count,
+    plural_category = EXCLUDED.plural_category,
+    usage_count = GREATEST(translation_units.usage_count, EXCLUDED.usage_count) + 1,
+    updated_at = now(),
+    extensions = translation_units.extensions || EXCLUDED.extensions;
+"""
+
+UPDATE_EXISTING_UNTRANSLATED_QUERY = f"""
+UPDATE translation_units AS stored SET
+    status = staged.status,
+    source_match_text = staged.source_match_text,
+    placeholder_signature = staged.placeholder_signature,
+    placeholder_index_version = staged.placeholder_index_version,
+    previous_source = staged.previous_source,
+    next_source = staged.next_source,
+    project = staged.project,
+    domain = staged.domain,
+    plural_variant = staged.plural_variant,
+    plural_count = staged.plural_count,
+    plural_category = staged.plural_category,
+    usage_count = GREATEST(stored.usage_count, staged.usage_count) + 1,
+    updated_at = now(),
+    extensions = stored.extensions || staged.extensions
+FROM tmp_pavix_units AS staged
+WHERE {_UNTRANSLATED_MATCH};
+"""
+
+MAP_EXISTING_UNTRANSLATED_QUERY = f"""
+INSERT INTO tmp_pavix_unit_map (load_id, unit_id, source_locale)
+SELECT DISTINCT ON (staged.load_id) staged.load_id, stored.id, stored.source_locale
+FROM tmp_pavix_units AS staged
+JOIN translation_units AS stored ON {_UNTRANSLATED_MATCH}
+ORDER BY staged.load_id, stored.updated_at DESC
+ON CONFLICT (load_id) DO UPDATE SET
+    unit_id = EXCLUDED.unit_id,
+    source_locale = EXCLUDED.source_locale;
+"""
+
+DELETE_MAPPED_STAGED_UNITS_QUERY = """
+DELETE FROM tmp_pavix_units AS staged
+USING tmp_pavix_unit_map AS mapped
+WHERE mapped.load_id = staged.load_id;
+"""
+
+# Two staged translated units with one stored identity would make the upsert touch a row twice.
+# The client removes repeats by its own key first; this removes what only the server's lower()
+# and md5 tell apart, keeping the unit copied first.
+DELETE_DUPLICATE_STAGED_UNITS_QUERY = """
+DELETE FROM tmp_pavix_units AS later
+USING tmp_pavix_units AS earlier
+WHERE later.target_text IS NOT NULL
+    AND earlier.target_text = later.target_text
+    AND earlier.source_locale = later.source_locale
+    AND earlier.target_locale = later.target_locale
+    AND md5(lower(earlier.source_text)) = md5(lower(later.source_text))
+    AND md5(
+        lower(earlier.source_text) || '|' || lower(earlier.previous_source) || '|'
+        || lower(earlier.next_source)
+    ) = md5(
+        lower(later.source_text) || '|' || lower(later.previous_source) || '|'
+        || lower(later.next_source)
+    )
+    AND earlier.ctid < later.ctid;
+"""
+
+MAP_LOADED_UNITS_QUERY = f"""
+INSERT INTO tmp_pavix_unit_map (load_id, unit_id, source_locale)
+SELECT DISTINCT ON (staged.load_id) staged.load_id, stored.id, stored.source_locale
+FROM tmp_pavix_units AS staged
+JOIN translation_units AS stored ON {_TEXT_IDENTITY}
+    AND stored.target_text IS NOT DISTINCT FROM staged.target_text
+ORDER BY staged.load_id, (stored.id = staged.id) DESC, stored.updated_at DESC
+ON CONFLICT (load_id) DO UPDATE SET
+    unit_id = EXCLUDED.unit_id,
+    source_locale = EXCLUDED.source_locale;
+"""
+
+
+def _delete_mapped(table: str) -> str:
+    return f"""
+DELETE FROM {table} AS child
+USING tmp_pavix_unit_map AS mapped
+WHERE child.unit_id = mapped.unit_id AND child.source_locale = mapped.source_locale;
+"""
+
+
+DELETE_MAPPED_TAGS_QUERY = _delete_mapped("unit_tags")
+DELETE_MAPPED_PARTS_QUERY = _delete_mapped("segment_parts")
+DELETE_MAPPED_COMMENTS_QUERY = _delete_mapped("unit_comments")
+
+INSERT_TAGS_QUERY = """
+INSERT INTO unit_tags (
+    unit_id, source_locale, tag_id, tag_type, position, tag_order, attribute_data, pair_id,
+    original_name, original_text, attributes, is_source
+)
+SELECT
+    mapped.unit_id, staged.source_locale, staged.tag_id, staged.tag_type, staged.position,
+    staged.tag_order, staged.attribute_data, staged.pair_id, staged.original_name,
+    staged.original_text, staged.attributes, staged.is_source
+FROM tmp_pavix_tags AS staged
+JOIN tmp_pavix_unit_map AS mapped ON mapped.load_id = staged.load_id
+ON CONFLICT (unit_id, source_locale, tag_id, is_source) DO UPDATE SET
+    tag_type = EXCLUDED.tag_type,
+    position = EXCLUDED.position,
+    tag_order = EXCLUDED.tag_order,
+    attribute_data = EXCLUDED.attribute_data,
+    pair_id = EXCLUDED.pair_id,
+    original_name = EXCLUDED.original_name,
+    original_text = EXCLUDED.original_text,
+    attributes = EXCLUDED.attributes;
+"""
+
+INSERT_PARTS_QUERY = """
+INSERT INTO segment_parts (unit_id, source_locale, is_source, position, part_type, value)
+SELECT
+    mapped.unit_id, staged.source_locale, staged.is_source, staged.position, staged.part_type,
+    staged.value
+FROM tmp_pavix_parts AS staged
+JOIN tmp_pavix_unit_map AS mapped ON mapped.load_id = staged.load_id
+ON CONFLICT (unit_id, source_locale, is_source, position) DO UPDATE SET
+    part_type = EXCLUDED.part_type,
+    value = EXCLUDED.value;
+"""
+
+INSERT_COMMENTS_QUERY = """
+INSERT INTO unit_comments (
+    unit_id, source_locale, context, timestamp, context_key, system, project, creator_id,
+    extensions
+)
+SELECT
+    mapped.unit_id, staged.source_locale, staged.context, staged.timestamp, staged.context_key,
+    staged.system, staged.project, staged.creator_id, staged.extensions
+FROM tmp_pavix_comments AS staged
+JOIN tmp_pavix_unit_map AS mapped ON mapped.load_id = staged.load_id;
+"""
+
+COUNT_MAPPED_UNITS_QUERY = "SELECT count(*)::int FROM tmp_pavix_unit_map;"
+
+_UNIT_FETCH_COLUMNS = """
+    id::text AS id, unit_key, source_text, target_text, source_locale, target_locale, status,
+    previous_source, next_source, usage_count, plural_variant, plural_count, plural_category,
+    extensions, project, domain"""
+
+FETCH_UNIT_BY_KEY_QUERY = f"""
+SELECT {_UNIT_FETCH_COLUMNS}
+FROM translation_units
+WHERE unit_key = %s
+    AND (%s::text = '' OR source_locale = %s::text)
+    AND (%s::text = '' OR target_locale = %s::text)
+ORDER BY updated_at DESC
+LIMIT 1;
+"""
+
+# Rows of one key come oldest first, so a reader that keeps the last row per key keeps the
+# most recently written translation.
+FETCH_UNITS_QUERY = f"""
+SELECT {_UNIT_FETCH_COLUMNS}
+FROM translation_units
+WHERE source_locale = %s AND target_locale = %s
+ORDER BY unit_key, updated_at, id;
+"""
+
+_BY_SOURCE_ORDER = """
+ORDER BY unit_key, source_text, previous_source, next_source, target_locale,
+    target_text NULLS FIRST, id"""
+
+FETCH_UNITS_BY_SOURCE_QUERY = f"""
+SELECT {_UNIT_FETCH_COLUMNS}
+FROM translation_units
+WHERE source_locale = %s{_BY_SOURCE_ORDER};
+"""
+
+FETCH_UNITS_BY_SOURCE_TARGETS_QUERY = f"""
+SELECT {_UNIT_FETCH_COLUMNS}
+FROM translation_units
+WHERE source_locale = %s AND target_locale = ANY(%s::text[]){_BY_SOURCE_ORDER};
+"""
+
+FETCH_TAGS_FOR_UNITS_QUERY = """
+SELECT
+    unit_id::text AS unit_id, source_locale, tag_id, tag_type, position, tag_order,
+    attribute_data, pair_id, original_name, original_text, attributes, is_source
+FROM unit_tags
+WHERE unit_id = ANY(%s::uuid[])
+ORDER BY unit_id, is_source DESC, tag_order, tag_id;
+"""
+
+FETCH_PARTS_FOR_UNITS_QUERY = """
+SELECT unit_id::text AS unit_id, source_locale, is_source, position, part_type, value
+FROM segment_parts
+WHERE unit_id = ANY(%s::uuid[])
+ORDER BY unit_id, is_source DESC, position;
+"""
+
+FETCH_COMMENTS_FOR_UNITS_QUERY = """
+SELECT
+    unit_id::text AS unit_id, source_locale, context, timestamp, context_key, system, project,
+    creator_id, extensions
+FROM unit_comments
+WHERE unit_id = ANY(%s::uuid[])
+ORDER BY unit_id, id;
+"""
+
+FETCH_TAG_SIGNATURES_QUERY = """
+SELECT unit_id::text AS unit_id, tag_type, pair_id
+FROM unit_tags
+WHERE unit_id = ANY(%s::uuid[]) AND source_locale = %s AND is_source
+ORDER BY unit_id, tag_order, tag_id;
+"""

@@ -1,0 +1,290 @@
+"""The translation memory's PostgreSQL schema, version 2, as statement texts.
+
+Every text holds complete statements, each ended by a semicolon, and no statement holds a
+semicolon of its own, so cutting a text at its semicolons yields its statements.
+"""
+
+import hashlib
+import re
+
+__all__ = [
+    "CREATE_EXTENSIONS",
+    "CREATE_META_TABLE",
+    "CREATE_PLACEHOLDER_INDEXES",
+    "CREATE_TEMP_COMMENTS",
+    "CREATE_TEMP_PARTS",
+    "CREATE_TEMP_TAGS",
+    "CREATE_TEMP_UNITS",
+    "CREATE_TEMP_UNIT_MAP",
+    "CURRENT_VERSION",
+    "MIGRATIONS",
+    "MIGRATION_V2",
+    "SCHEMA_V2_FLAT",
+    "SCHEMA_V2_PARTITIONED",
+    "SCHEMA_V2_SHARED",
+    "partition_name_for_locale",
+    "schema_for_partitioning",
+]
+
+CURRENT_VERSION = 2
+
+CREATE_EXTENSIONS = """
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+CREATE EXTENSION IF NOT EXISTS pgcrypto;
+"""
+
+CREATE_META_TABLE = """
+CREATE TABLE IF NOT EXISTS _pavix_meta (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+"""
+
+# The columns both layouts share after the key column; the two generated hashes are the text
+# identity of a unit (lower-cased source, and lower-cased source with its neighbours).
+_UNIT_COLUMNS = """
+    unit_key TEXT NOT NULL,
+    source_text TEXT NOT NULL,
+    source_match_text TEXT NOT NULL,
+    placeholder_signature TEXT NOT NULL,
+    placeholder_index_version SMALLINT NOT NULL DEFAULT 1,
+    target_text TEXT,
+    source_locale TEXT NOT NULL,
+    target_locale TEXT NOT NULL DEFAULT '',
+    status TEXT NOT NULL DEFAULT 'unknown',
+    previous_source TEXT NOT NULL DEFAULT '',
+    next_source TEXT NOT NULL DEFAULT '',
+    source_hash TEXT NOT NULL GENERATED ALWAYS AS (md5(lower(source_text))) STORED,
+    context_hash TEXT NOT NULL GENERATED ALWAYS AS (
+        md5(
+            lower(source_text) || '|' || lower(COALESCE(previous_source, ''))
+            || '|' || lower(COALESCE(next_source, ''))
+        )
+    ) STORED,
+    project TEXT NOT NULL DEFAULT '',
+    domain TEXT NOT NULL DEFAULT '',
+    usage_count INTEGER NOT NULL DEFAULT 0,
+    created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
+    updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
+    plural_variant TEXT NOT NULL DEFAULT '',
+    plural_count INTEGER,
+    plural_category TEXT NOT NULL DEFAULT '',
+    extensions JSONB NOT NULL DEFAULT '{}',"""
+
+_DEDUP_CONSTRAINT = """
+    CONSTRAINT uq_translation_units_dedup UNIQUE (
+        source_hash, target_text, source_locale, target_locale, context_hash
+    )"""
+
+SCHEMA_V2_PARTITIONED = f"""
+CREATE TABLE IF NOT EXISTS translation_units (
+    id UUID DEFAULT gen_random_uuid(),{_UNIT_COLUMNS}
+    CONSTRAINT pk_translation_units PRIMARY KEY (id, source_locale),{_DEDUP_CONSTRAINT}
+) PARTITION BY LIST (source_locale);
+CREATE TABLE IF NOT EXISTS tu_default PARTITION OF translation_units DEFAULT;
+"""
+
+SCHEMA_V2_FLAT = f"""
+CREATE TABLE IF NOT EXISTS translation_units (
+    id UUID PRIMARY KEY DEFAULT gen_random_uuid(),{_UNIT_COLUMNS}
+    CONSTRAINT uq_translation_units_identity UNIQUE (id, source_locale),{_DEDUP_CONSTRAINT}
+);
+"""
+
+_MATCH_EXACT_INDEX = """
+CREATE INDEX IF NOT EXISTS idx_tu_match_exact ON translation_units (
+    md5(source_match_text), placeholder_signature, source_locale, target_locale
+);"""
+
+_MATCH_ICE_INDEX = """
+CREATE INDEX IF NOT EXISTS idx_tu_match_ice ON translation_units (
+    md5(source_match_text),
+    md5(source_match_text || '|' || lower(previous_source) || '|' || lower(next_source)),
+    placeholder_signature,
+    source_locale,
+    target_locale
+);"""
+
+_MATCH_TRGM_INDEX = """
+CREATE INDEX IF NOT EXISTS idx_tu_match_source_trgm
+    ON translation_units USING gin (source_match_text gin_trgm_ops);"""
+
+_REINDEX_INDEX = """
+CREATE INDEX IF NOT EXISTS idx_tu_placeholder_reindex
+    ON translation_units (placeholder_index_version, source_locale, id)
+    WHERE placeholder_index_version < 1;"""
+
+
+_UNIT_REFERENCE = """
+    FOREIGN KEY (unit_id, source_locale)
+        REFERENCES translation_units (id, source_locale) ON DELETE CASCADE"""
+
+
+SCHEMA_V2_SHARED = f"""
+CREATE INDEX IF NOT EXISTS idx_tu_source_trgm
+    ON translation_units USING gin (source_text gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS idx_tu_source_hash ON translation_units (source_hash);
+CREATE INDEX IF NOT EXISTS idx_tu_ice ON translation_units (source_hash, context_hash);
+{_MATCH_TRGM_INDEX}
+{_MATCH_EXACT_INDEX}
+{_MATCH_ICE_INDEX}
+{_REINDEX_INDEX}
+CREATE INDEX IF NOT EXISTS idx_tu_locale ON translation_units (source_locale, target_locale);
+CREATE INDEX IF NOT EXISTS idx_tu_project ON translation_units (project) WHERE project != '';
+CREATE INDEX IF NOT EXISTS idx_tu_domain ON translation_units (domain) WHERE domain != '';
+CREATE TABLE IF NOT EXISTS unit_tags (
+    unit_id UUID NOT NULL,
+    source_locale TEXT NOT NULL,
+    tag_id TEXT NOT NULL,
+    tag_type TEXT NOT NULL,
+    position INTEGER NOT NULL DEFAULT 0,
+    tag_order INTEGER NOT NULL DEFAULT 0,
+    attribute_data TEXT NOT NULL DEFAULT '',
+    pair_id TEXT NOT NULL DEFAULT '',
+    original_name TEXT NOT NULL DEFAULT '',
+    original_text TEXT NOT NULL DEFAULT '',
+    attributes JSONB NOT NULL DEFAULT '{{}}',
+    is_source BOOLEAN NOT NULL,
+    PRIMARY KEY (unit_id, source_locale, tag_id, is_source),{_UNIT_REFERENCE}
+);
+CREATE TABLE IF NOT EXISTS segment_parts (
+    unit_id UUID NOT NULL,
+    source_locale TEXT NOT NULL,
+    is_source BOOLEAN NOT NULL,
+    position INTEGER NOT NULL,
+    part_type TEXT NOT NULL,
+    value TEXT NOT NULL,
+    PRIMARY KEY (unit_id, source_locale, is_source, position),{_UNIT_REFERENCE}
+);
+CREATE TABLE IF NOT EXISTS unit_comments (
+    id UUID PRIMARY KEY DEFAULT gen_random_uuid(),
+    unit_id UUID NOT NULL,
+    source_locale TEXT NOT NULL,
+    context TEXT NOT NULL,
+    timestamp TEXT NOT NULL DEFAULT '',
+    context_key TEXT NOT NULL DEFAULT '',
+    system TEXT NOT NULL DEFAULT '',
+    project TEXT NOT NULL DEFAULT '',
+    creator_id TEXT NOT NULL DEFAULT '',
+    extensions JSONB NOT NULL DEFAULT '{{}}',{_UNIT_REFERENCE}
+);
+CREATE INDEX IF NOT EXISTS idx_unit_tags_unit ON unit_tags (unit_id, source_locale);
+CREATE INDEX IF NOT EXISTS idx_segment_parts_unit ON segment_parts (unit_id, source_locale);
+CREATE INDEX IF NOT EXISTS idx_unit_comments_unit ON unit_comments (unit_id, source_locale);
+"""
+
+CREATE_TEMP_UNITS = """
+CREATE TEMP TABLE tmp_pavix_units (
+    load_id UUID PRIMARY KEY,
+    id UUID NOT NULL,
+    unit_key TEXT NOT NULL,
+    source_text TEXT NOT NULL,
+    source_match_text TEXT NOT NULL,
+    placeholder_signature TEXT NOT NULL,
+    placeholder_index_version SMALLINT NOT NULL,
+    target_text TEXT,
+    source_locale TEXT NOT NULL,
+    target_locale TEXT NOT NULL,
+    status TEXT NOT NULL,
+    previous_source TEXT NOT NULL,
+    next_source TEXT NOT NULL,
+    project TEXT NOT NULL,
+    domain TEXT NOT NULL,
+    usage_count INTEGER NOT NULL,
+    plural_variant TEXT NOT NULL,
+    plural_count INTEGER,
+    plural_category TEXT NOT NULL,
+    extensions JSONB NOT NULL
+) ON COMMIT DROP;
+"""
+
+CREATE_TEMP_TAGS = """
+CREATE TEMP TABLE tmp_pavix_tags (
+    load_id UUID NOT NULL,
+    source_locale TEXT NOT NULL,
+    tag_id TEXT NOT NULL,
+    tag_type TEXT NOT NULL,
+    position INTEGER NOT NULL,
+    tag_order INTEGER NOT NULL,
+    attribute_data TEXT NOT NULL,
+    pair_id TEXT NOT NULL,
+    original_name TEXT NOT NULL,
+    original_text TEXT NOT NULL,
+    attributes JSONB NOT NULL,
+    is_source BOOLEAN NOT NULL
+) ON COMMIT DROP;
+"""
+
+CREATE_TEMP_PARTS = """
+CREATE TEMP TABLE tmp_pavix_parts (
+    load_id UUID NOT NULL,
+    source_locale TEXT NOT NULL,
+    is_source BOOLEAN NOT NULL,
+    position INTEGER NOT NULL,
+    part_type TEXT NOT NULL,
+    value TEXT NOT NULL
+) ON COMMIT DROP;
+"""
+
+CREATE_TEMP_COMMENTS = """
+CREATE TEMP TABLE tmp_pavix_comments (
+    load_id UUID NOT NULL,
+    source_locale TEXT NOT NULL,
+    context TEXT NOT NULL,
+    timestamp TEXT NOT NULL,
+    context_key TEXT NOT NULL,
+    system TEXT NOT NULL,
+    project TEXT NOT NULL,
+    creator_id TEXT NOT NULL,
+    extensions JSONB NOT NULL
+) ON COMMIT DROP;
+"""
+
+CREATE_TEMP_UNIT_MAP = """
+CREATE TEMP TABLE tmp_pavix_unit_map (
+    load_id UUID PRIMARY KEY,
+    unit_id UUID NOT NULL,
+    source_locale TEXT NOT NULL
+) ON COMMIT DROP;
+"""
+
+MIGRATION_V2 = f"""
+-- Rows that exist before this migration, and rows inserted later without the match columns,
+-- get placeholder_index_version 0: they are stale until the placeholder reindex rewrites them.
+ALTER TABLE translation_units
+    ADD COLUMN IF NOT EXISTS source_match_text TEXT NOT NULL DEFAULT '',
+    ADD COLUMN IF NOT EXISTS placeholder_signature TEXT NOT NULL DEFAULT '',
+    ADD COLUMN IF NOT EXISTS placeholder_index_version SMALLINT NOT NULL DEFAULT 0;
+{_REINDEX_INDEX}
+"""
+
+CREATE_PLACEHOLDER_INDEXES = f"""{_MATCH_TRGM_INDEX}
+{_MATCH_EXACT_INDEX}
+{_MATCH_ICE_INDEX}
+"""
+
+MIGRATIONS = {2: MIGRATION_V2}
+
+_PARTITION_SAFE_RE = re.compile(r"[^a-z0-9_]+")
+
+# A partition name is "tu_" + 36 readable characters + "_" + 8 digest digits at most: 48,
+# below the 63 bytes at which the server would silently truncate an identifier.
+_PARTITION_READABLE_CHARS = 36
+
+
+def schema_for_partitioning(partitioned: bool) -> str:
+    """The DDL of the unit table in the chosen layout, its indexes and the child tables."""
+    if type(partitioned) is not bool:
+        raise TypeError(f"partitioned must be bool, not {type(partitioned).__name__}")
+    return (SCHEMA_V2_PARTITIONED if partitioned else SCHEMA_V2_FLAT) + SCHEMA_V2_SHARED
+
+
+def partition_name_for_locale(source_locale: str) -> str:
+    """The table name of a source locale's partition: readable part plus a digest of the
+    locale as given, so locales whose readable parts coincide stay apart."""
+    if not isinstance(source_locale, str):
+        raise TypeError(f"source_locale must be str, not {type(source_locale).__name__}")
+    readable = _PARTITION_SAFE_RE.sub("_", source_locale.lower()).strip("_")
+    readable = readable[:_PARTITION_READABLE_CHARS] if readable else "empty"
+    digest = hashlib.md5(source_locale.encode("utf-8")).hexdigest()[:8]
+    return f"tu_{readable}_{digest}"
