@@ -332,21 +332,22 @@ def test_declared_size_smaller_than_the_worksheet(tmp_path):
 
 
 @pytest.mark.parametrize(
-    ("cells", "message"),
+    ("rows", "message"),
     [
-        ('<c r="XFE1" t="inlineStr"><is><t>x</t></is></c>', "16384-column limit"),
+        ('<row r="1"><c r="XFE1" t="inlineStr"><is><t>x</t></is></c></row>', "16384-column limit"),
         (
-            '<c r="A1" t="inlineStr"><is><t>' + "x" * 32768 + "</t></is></c>",
+            '<row r="1"><c r="A1" t="inlineStr"><is><t>' + "x" * 32768 + "</t></is></c></row>",
             "32767-character limit",
         ),
+        ('<row r="1048577"><c t="inlineStr"><is><t>x</t></is></c></row>', "1048576-row limit"),
     ],
 )
-def test_row_and_cell_bounds(tmp_path, cells, message):
+def test_row_and_cell_bounds(tmp_path, rows, message):
     path = tmp_path / "book.xlsx"
     openpyxl_book(path)
     sheet = (
         '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
-        f'<dimension ref="A1:XFD1048576"/><sheetData><row r="1">{cells}</row></sheetData>'
+        f'<dimension ref="A1:XFD1048576"/><sheetData>{rows}</sheetData>'
         "</worksheet>"
     )
     bounded = tmp_path / "bounded.xlsx"
