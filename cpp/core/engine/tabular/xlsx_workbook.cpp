@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -440,7 +441,13 @@ std::string number_text(std::string_view stored) {
   }
   double value = 0;
   const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), value);
-  if (error != std::errc() || end != stored.data() + stored.size()) return std::string(stored);
+  if (end != stored.data() + stored.size()) return std::string(stored);
+  if (error == std::errc::result_out_of_range) {
+    // Beyond the doubles: float() gives an infinity or zero, which strtod gives too.
+    value = std::strtod(std::string(stored).c_str(), nullptr);
+  } else if (error != std::errc()) {
+    return std::string(stored);
+  }
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
   if (std::isnan(value)) return "nan";
   // The shortest digits that read back as the value, then Python's layout: positional for
