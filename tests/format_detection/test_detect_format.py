@@ -320,3 +320,10 @@ def test_enumeration_vocabulary():
     assert F("idml") is F.IDML
     for name in ("_MacroEnabledOfficeError", "_ZipProbeLimitError", "_JsonProbeError"):
         assert getattr(fd, name).__bases__ == (ValueError,)
+
+
+def test_missing_file_without_a_deciding_suffix(tmp_path):
+    path = tmp_path / "x.tmx"
+    with pytest.raises(ValueError) as caught:
+        detect_format(path)
+    assert str(caught.value) == f"Could not detect input format for file: {path}"

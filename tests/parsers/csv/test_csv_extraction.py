@@ -230,3 +230,15 @@ def test_corpus_catalogues_through_po2csv(tmp_path, corpus):
         assert pairs == [(row[1], row[2]) for row in rows[1:]]
         singular = {entry.msgid for entry in polib.pofile(str(po_path)) if entry.msgid}
         assert singular & {source for source, _ in pairs}
+
+
+def test_asynchronous_import(tmp_path):
+    from pavix.importers import import_csv_async
+
+    path = tmp_path / "sheet.csv"
+    path.write_text("id,source\n" + "".join(f"k{i},text {i}\n" for i in range(1000)))
+
+    async def collect():
+        return [unit_id async for unit_id, _ in import_csv_async(str(path), "en")]
+
+    assert asyncio.run(collect()) == [f"k{i}" for i in range(1000)]

@@ -332,21 +332,22 @@ def test_declared_size_smaller_than_the_worksheet(tmp_path):
 
 
 @pytest.mark.parametrize(
-    ("cells", "message"),
+    ("rows", "message"),
     [
-        ('<c r="XFE1" t="inlineStr"><is><t>x</t></is></c>', "16384-column limit"),
+        ('<row r="1"><c r="XFE1" t="inlineStr"><is><t>x</t></is></c></row>', "16384-column limit"),
         (
-            '<c r="A1" t="inlineStr"><is><t>' + "x" * 32768 + "</t></is></c>",
+            '<row r="1"><c r="A1" t="inlineStr"><is><t>' + "x" * 32768 + "</t></is></c></row>",
             "32767-character limit",
         ),
+        ('<row r="1048577"><c t="inlineStr"><is><t>x</t></is></c></row>', "1048576-row limit"),
     ],
 )
-def test_row_and_cell_bounds(tmp_path, cells, message):
+def test_row_and_cell_bounds(tmp_path, rows, message):
     path = tmp_path / "book.xlsx"
     openpyxl_book(path)
     sheet = (
         '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
-        f'<dimension ref="A1:XFD1048576"/><sheetData><row r="1">{cells}</row></sheetData>'
+        f'<dimension ref="A1:XFD1048576"/><sheetData>{rows}</sheetData>'
         "</worksheet>"
     )
     bounded = tmp_path / "bounded.xlsx"
@@ -395,3 +396,31 @@ def test_member_name_check_quotes_control_characters():
     with pytest.raises(ValueError) as caught:
         _validate_member_name("a\x00b")
     assert str(caught.value) == "unsafe XLSX ZIP entry: 'a\\x00b'"
+
+
+def test_numbers_print_as_python_prints_them(tmp_path):
+    import random
+
+    generator = random.Random(5)
+    values = [
+        0.1,
+        1e-05,
+        0.0001,
+        1e16,
+        1234567890123456.0,
+        12345678901234567.0,
+        1e20,
+        -2.5e-300,
+        100.0,
+        3,
+        -12,
+        10**15,
+        2.0**0.5,
+        5e-324,
+        1.7976931348623157e308,
+    ]
+    values += [generator.uniform(-1, 1) * 10 ** generator.randint(-30, 30) for _ in range(300)]
+    path = tmp_path / "numbers.xlsx"
+    openpyxl_book(path, rows=[[value] for value in values])
+    assert native_rows(path) == openpyxl_rows(path)
+    assert native_rows(path)[0] == ["0.1"]

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -80,6 +81,30 @@ class PartReader {
   }
   const std::string& part() const { return part_; }
 
+  // Names of the reader's dictionary: the parser keeps every element and attribute name
+  // there once, so a name compares by its pointer.
+  const xmlChar* intern(const char* name) {
+    return xmlTextReaderConstString(reader_, BAD_CAST name);
+  }
+  bool named(const xmlChar* interned) const {
+    return xmlTextReaderConstLocalName(reader_) == interned;
+  }
+  // The attribute of this interned local name in no namespace.
+  bool attribute(const xmlChar* interned, std::string& out) {
+    bool found = false;
+    if (xmlTextReaderMoveToFirstAttribute(reader_) != 1) return false;
+    do {
+      if (xmlTextReaderConstLocalName(reader_) == interned &&
+          xmlTextReaderConstNamespaceUri(reader_) == nullptr) {
+        out.assign(value());
+        found = true;
+        break;
+      }
+    } while (xmlTextReaderMoveToNextAttribute(reader_) == 1);
+    xmlTextReaderMoveToElement(reader_);
+    return found;
+  }
+
  private:
   static int read_callback(void* context, char* buffer, int length) {
     auto* self = static_cast<PartReader*>(context);
@@ -144,7 +169,14 @@ long long column_of_reference(std::string_view reference) {
 class SheetRows final : public RowSource {
  public:
   SheetRows(const zip::Archive& archive, const std::string& part, const SharedStrings* strings)
-      : reader_(archive, member_index(archive, part), part), strings_(strings) {}
+      : reader_(archive, member_index(archive, part), part), strings_(strings) {
+    row_name_ = reader_.intern("row");
+    cell_name_ = reader_.intern("c");
+    value_name_ = reader_.intern("v");
+    text_name_ = reader_.intern("t");
+    phonetic_name_ = reader_.intern("rPh");
+    reference_name_ = reader_.intern("r");
+  }
 
   bool next(Row& row) override {
     if (pending_empty_rows_ > 0) {
@@ -164,13 +196,15 @@ class SheetRows final : public RowSource {
         finished_ = true;
         break;
       }
-      if (reader_.type() != XML_READER_TYPE_ELEMENT || reader_.local_name() != "row") continue;
+      if (reader_.type() != XML_READER_TYPE_ELEMENT || !reader_.named(row_name_)) continue;
       std::uint64_t number = emitted_ + 1;
-      if (auto r = reader_.attribute("r")) {
+      if (reader_.attribute(reference_name_, attribute_)) {
         std::uint64_t parsed = 0;
-        const auto [end, error] = std::from_chars(r->data(), r->data() + r->size(), parsed);
-        if (error != std::errc() || end != r->data() + r->size() || parsed == 0)
-          throw ValueError("XLSX row number " + *r + " in " + reader_.part() + " is not valid");
+        const char* text = attribute_.data();
+        const auto [end, error] = std::from_chars(text, text + attribute_.size(), parsed);
+        if (error != std::errc() || end != text + attribute_.size() || parsed == 0)
+          throw ValueError("XLSX row number " + attribute_ + " in " + reader_.part() +
+                           " is not valid");
         number = parsed;
       }
       if (number > kMaxXlsxRows)
@@ -206,14 +240,15 @@ class SheetRows final : public RowSource {
     for (;;) {
       if (!reader_.read()) throw ValueError("XLSX part " + reader_.part() + " ends inside a row");
       const int type = reader_.type();
-      if (type == XML_READER_TYPE_END_ELEMENT && reader_.local_name() == "row") break;
-      if (type != XML_READER_TYPE_ELEMENT || reader_.local_name() != "c") continue;
+      if (type == XML_READER_TYPE_END_ELEMENT && reader_.named(row_name_)) break;
+      if (type != XML_READER_TYPE_ELEMENT || !reader_.named(cell_name_)) continue;
       std::size_t column = next_column;
-      if (auto reference = reader_.attribute("r")) {
-        const long long parsed = column_of_reference(*reference);
+      if (reader_.attribute(reference_name_, attribute_)) {
+        const long long parsed = column_of_reference(attribute_);
         if (parsed >= 0) column = static_cast<std::size_t>(parsed);
       }
-      const std::string kind = reader_.attribute("t").value_or("n");
+      if (!reader_.attribute(text_name_, kind_)) kind_.assign("n");
+      const std::string& kind = kind_;
       std::string& cell = cell_at(column);
       next_column = column + 1;
       if (!reader_.empty_element()) read_cell(kind, cell);
@@ -233,19 +268,18 @@ class SheetRows final : public RowSource {
     for (;;) {
       if (!reader_.read()) throw ValueError("XLSX part " + reader_.part() + " ends inside a cell");
       const int type = reader_.type();
-      const std::string_view name = reader_.local_name();
       if (type == XML_READER_TYPE_END_ELEMENT) {
-        if (name == "c") break;
-        if (name == "v") in_value = false;
-        if (name == "t") in_text = 0;
-        if (name == "rPh") in_phonetic = false;
+        if (reader_.named(cell_name_)) break;
+        if (reader_.named(value_name_)) in_value = false;
+        if (reader_.named(text_name_)) in_text = 0;
+        if (reader_.named(phonetic_name_)) in_phonetic = false;
         continue;
       }
       if (type == XML_READER_TYPE_ELEMENT) {
         if (reader_.empty_element()) continue;
-        if (name == "v") in_value = true;
-        if (name == "t" && !in_phonetic) in_text = 1;
-        if (name == "rPh") in_phonetic = true;
+        if (reader_.named(value_name_)) in_value = true;
+        if (reader_.named(text_name_) && !in_phonetic) in_text = 1;
+        if (reader_.named(phonetic_name_)) in_phonetic = true;
         continue;
       }
       if (!reader_.is_text()) continue;
@@ -275,6 +309,14 @@ class SheetRows final : public RowSource {
 
   PartReader reader_;
   const SharedStrings* strings_;
+  const xmlChar* row_name_;
+  const xmlChar* cell_name_;
+  const xmlChar* value_name_;
+  const xmlChar* text_name_;
+  const xmlChar* phonetic_name_;
+  const xmlChar* reference_name_;
+  std::string attribute_;  // reused for every attribute value read
+  std::string kind_;       // the current cell's type
   Row row_;
   bool have_row_ = false;
   bool finished_ = false;
@@ -399,7 +441,13 @@ std::string number_text(std::string_view stored) {
   }
   double value = 0;
   const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), value);
-  if (error != std::errc() || end != stored.data() + stored.size()) return std::string(stored);
+  if (end != stored.data() + stored.size()) return std::string(stored);
+  if (error == std::errc::result_out_of_range) {
+    // Beyond the doubles: float() gives an infinity or zero, which strtod gives too.
+    value = std::strtod(std::string(stored).c_str(), nullptr);
+  } else if (error != std::errc()) {
+    return std::string(stored);
+  }
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
   if (std::isnan(value)) return "nan";
   // The shortest digits that read back as the value, then Python's layout: positional for
