@@ -157,6 +157,8 @@ def test_write_re_exports_the_write_functions(fake_module, monkeypatch):
     functions = {name: (lambda *args, name=name: name) for name in WRITE_NAMES}
     write_functions = fake_module("pavix.parse.write", **functions)
     monkeypatch.delitem(sys.modules, "pavix.write", raising=False)
+    # Importing binds the submodule on the package; the test leaves the package as it was.
+    monkeypatch.setattr(pavix, "write", None, raising=False)
     write = importlib.import_module("pavix.write")
     assert write.__all__ == WRITE_NAMES
     for name in WRITE_NAMES:
