@@ -552,10 +552,10 @@ def test_direct_split_aborts_every_writer(monkeypatch, no_leftover_spools):
             self._writer = native_writer(path, *header)
             self.path = path
 
-        def write(self, unit_id, data):
+        def _write_projected(self, unit_id, data, *projection):
             if unit_id == "b":
                 raise KeyError("boom")
-            self._writer.write(unit_id, data)
+            return self._writer._write_projected(unit_id, data, *projection)
 
         def close(self):
             self._writer.close()
