@@ -405,3 +405,15 @@ def test_resolve_placeholders_switch(tmp_path, flag, expected, target_locale):
     exporter.export_xliff(doc, tmp_path / "x.xlf", resolve_placeholders=flag)
     source = files(tmp_path / "x.xlf")[0].find(".//x:source", NS)
     assert "".join(source.itertext()) == expected
+
+
+def test_corpus_xliff_reads_back_equal(corpus, tmp_path):
+    """Grouped by resource, every unit comes back as it was read, except the `restype`
+    attribute, which the writer does not carry."""
+    (path,) = sorted((corpus / "xliff").iterdir())
+    document = import_xliff(str(path))
+    exporter.export_xliff(document, tmp_path / "again.xlf", group_by_resource=True)
+    back = import_xliff(str(tmp_path / "again.xlf"))
+    for unit in document.data.values():
+        unit.extensions.pop("xliff_restype", None)
+    assert back.data == document.data
