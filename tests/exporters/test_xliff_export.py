@@ -339,6 +339,13 @@ def test_cancelled_body_reports_through_the_helper(tmp_path):
                 exporter._export_xliff, document, target, False, cancellation=event
             )
     assert target.read_text() == "old" and [p.name for p in tmp_path.iterdir()] == ["x.xlf"]
+    exporter._export_xliff(
+        BaseStructure(source_locale="en", target_locale="de", data={}),
+        tmp_path / "new" / "x.xlf",
+        False,
+        event,
+    )
+    assert not (tmp_path / "new").exists()
 
 
 def test_async_twins(tmp_path):
