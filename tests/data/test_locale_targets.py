@@ -472,10 +472,12 @@ def test_streaming_split_equals_in_memory_split(
 
 def test_spool_files_follow_the_strategy(no_leftover_spools):
     pairs = [("u", unit(None, {"de": ENTRY}))]
-    split = targets.StreamingTargetSplit(streaming(pairs), ("de",))
+    direct = tuple(f"l{i}" for i in range(32))
+    split = targets.StreamingTargetSplit(streaming(pairs), direct)
     with split as documents:
-        directory = documents["de"].items._path.parent
-        assert sorted(p.name for p in directory.iterdir()) == ["target-0.pavix"]
+        directory = documents["l0"].items._path.parent
+        names = {p.name for p in directory.iterdir()}
+        assert names == {f"target-{i}.pavix" for i in range(32)}
         with pytest.raises(RuntimeError, match="streaming target split has no spooled source"):
             split._source_stream()
     many = tuple(f"l{i}" for i in range(33))
