@@ -133,3 +133,26 @@ def test_validate_names_what_it_expected_and_found(tmp_path, content, expected, 
 def test_a_missing_file_raises_the_system_error(tmp_path):
     with pytest.raises(FileNotFoundError):
         importers._validate_xml_root(str(tmp_path / "missing.tmx"), "tmx")
+
+
+UTF16_DOCUMENTS = {
+    "tmx": '<?xml version="1.0" encoding="UTF-16"?><tmx version="1.4">'
+    '<header srclang="en" datatype="plaintext" segtype="sentence" adminlang="en" o-tmf="x"'
+    ' creationtool="x" creationtoolversion="1"/><body><tu tuid="1">'
+    '<tuv xml:lang="en"><seg>Grüße</seg></tuv><tuv xml:lang="de"><seg>Grüße!</seg></tuv>'
+    "</tu></body></tmx>",
+    "xliff": '<?xml version="1.0" encoding="UTF-16"?>'
+    '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
+    '<file original="a" source-language="en" target-language="de" datatype="plaintext"><body>'
+    '<trans-unit id="1"><source>Grüße</source><target>Grüße!</target></trans-unit>'
+    "</body></file></xliff>",
+}
+
+
+@pytest.mark.parametrize("codec", ["utf-16", "utf-16-le", "utf-16-be"])
+@pytest.mark.parametrize("kind", UTF16_DOCUMENTS)
+def test_the_importers_read_utf16_files(tmp_path, kind, codec):
+    path = tmp_path / f"wide.{kind}"
+    path.write_bytes(UTF16_DOCUMENTS[kind].encode(codec))
+    document = getattr(importers, f"import_{kind}")(str(path), progress=False)
+    assert [unit.source for unit in document.data.values()] == ["Grüße"]

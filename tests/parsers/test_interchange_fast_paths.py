@@ -107,17 +107,14 @@ def test_the_target_folder_is_created(tmx_file, tmp_path):
 
 
 class Recorder:
-    """A native function double that records its arguments and writes or declines."""
+    """A native function double that records its arguments and returns or raises."""
 
-    def __init__(self, result=3, content=b"native output", error=None):
+    def __init__(self, result=3, error=None):
         self.calls = []
-        self.result, self.content, self.error = result, content, error
+        self.result, self.error = result, error
 
     def __call__(self, *arguments):
         self.calls.append(arguments)
-        temporary = next(a for a in arguments if isinstance(a, str) and "/." in a)
-        with open(temporary, "wb") as stream:
-            stream.write(self.content)
         if self.error is not None:
             raise self.error
         return self.result
@@ -136,19 +133,12 @@ def test_convert_native_path_forwards_every_argument_in_order(monkeypatch, targe
         mode="text_status",
         copy_if_same=True,
     )
-    assert written == 3 and target.read_bytes() == b"native output"
-    (arguments,) = converter.calls
-    temporary = arguments[1]
-    assert Path(temporary).parent == target.parent and Path(temporary).name.startswith(".")
-    assert arguments[:1] + arguments[2:] == (
-        "/src/file.tmx",
-        "tmx",
-        "xliff",
-        "en",
-        "de",
-        "text_status",
-        True,
-    )
+    assert written == 3
+    # The native function gets the target itself and stages its output beside it: the
+    # output is written once, not into a temporary file that is copied or renamed again.
+    assert converter.calls == [
+        ("/src/file.tmx", str(target), "tmx", "xliff", "en", "de", "text_status", True)
+    ]
 
 
 @pytest.mark.parametrize(
@@ -159,18 +149,30 @@ def test_convert_native_path_forwards_every_argument_in_order(monkeypatch, targe
         (Recorder(result=3.0), TypeError),
     ],
 )
-def test_a_failing_or_odd_native_result_leaves_the_previous_target(
-    monkeypatch, target, recorder, raised
-):
+def test_a_failing_or_odd_native_result_is_raised(monkeypatch, target, recorder, raised):
     monkeypatch.setattr(native, "convert_interchange", recorder)
     with pytest.raises(raised):
         interchange.convert_native_path("s", target, "tmx", "xliff")
     assert target.read_bytes() == OLD_CONTENT and leftovers(target.parent) == []
 
 
-def test_a_declining_native_function_discards_what_it_wrote(monkeypatch, target):
-    monkeypatch.setattr(native, "convert_interchange", Recorder(result=None))
-    assert interchange.convert_native_path("s", target, "tmx", "xliff") is None
+def test_a_failing_native_conversion_leaves_the_previous_target(tmp_path, target):
+    # The last of 600 units is broken: the output was under way when the error came.
+    text = tmx_text(600)
+    last = text.rindex("<seg>")
+    source = write(tmp_path / "broken.tmx", text[:last] + "<seg>&undefined;" + text[last + 5 :])
+    with pytest.raises(ValueError):
+        interchange.convert_native_path(source, target, "tmx", "xliff", target_language="de")
+    assert target.read_bytes() == OLD_CONTENT and leftovers(target.parent) == []
+
+
+def test_a_declining_native_conversion_discards_what_it_wrote(target):
+    # Complex units are left to the ordinary writers, after the head was written natively.
+    catalogue = Path(__file__).parents[1] / "data" / "native_writers" / "catalogue.tmx"
+    written = interchange.convert_native_path(
+        catalogue, target, "tmx", "xliff", source_language="en", target_language="de"
+    )
+    assert written is None
     assert target.read_bytes() == OLD_CONTENT and leftovers(target.parent) == []
 
 

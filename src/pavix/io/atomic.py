@@ -161,7 +161,7 @@ def _make_parent_directory(parent):
 
 def _show_name(stream, name):
     # A stream opened over a descriptor is named by the number; writers and their error
-    # messages expect the temporary file's path, as a named temporary file has it.
+    # messages expect a path: the staged file's while it has a name, else the target's.
     raw = getattr(stream, "buffer", stream)
     raw = getattr(raw, "raw", raw)
     raw.name = name

@@ -59,19 +59,20 @@ class TmxParser:
         """Reads the header and the first units until both languages are known."""
         if self._header_initialized:
             return
-        for _event, element in iterparse_safe(
-            str(self.filepath), ("end",), tag=("{*}header", "{*}tu")
-        ):
-            name = local_name(element.tag)
-            if name == "header":
-                self.initialize_from_header_element(element)
-            elif name == "tu":
-                self.initialize_from_tu_element(element)
-            else:
-                continue
-            clear_element(element)
-            if self.native_source and self.native_target:
-                break
+        # The file is this method's own: the parse may stop after the first units, and the
+        # file is closed then, not when the parser is collected.
+        with open(self.filepath, "rb") as source:
+            for _event, element in iterparse_safe(source, ("end",), tag=("{*}header", "{*}tu")):
+                name = local_name(element.tag)
+                if name == "header":
+                    self.initialize_from_header_element(element)
+                elif name == "tu":
+                    self.initialize_from_tu_element(element)
+                else:
+                    continue
+                clear_element(element)
+                if self.native_source and self.native_target:
+                    break
 
     def initialize_from_header_element(self, element: etree._Element) -> None:
         if self._header_initialized:

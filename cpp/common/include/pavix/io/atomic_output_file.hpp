@@ -1,7 +1,7 @@
-// The scoped output file of native writers: bytes go to a hidden temporary file beside the
-// target ("." + target name + "." + random + ".tmp"); `commit` moves it onto the target,
-// and an output that is never committed is removed, so a failed writer leaves the previous
-// target untouched and no temporary file behind.
+// The scoped output file of every writer: bytes go to a file staged beside the target (see
+// temporary_file.hpp); `commit` moves it onto the target, and an output that is never
+// committed is dropped, so a failed writer leaves the previous target untouched and no
+// temporary file behind. A pipe or device at the target is written into instead.
 #pragma once
 
 #include <sys/types.h>
@@ -12,9 +12,9 @@
 
 namespace pavix::io {
 
-// Permission bits of a new target, before the umask takes its bits away. Outputs default to
-// the owner only; files users share as documents (interchange files) take those of any file a
-// program creates, so the umask decides who else may read them.
+// Permission bits of a new target, before the umask takes its bits away. The Python writers'
+// outputs are the owner's only; native outputs (interchange files, native TMX, XLIFF and PO)
+// take those of any file a program creates, so the umask decides who else may read them.
 inline constexpr mode_t kOwnerOnlyFile = 0600;
 inline constexpr mode_t kUmaskDecidesFile = 0666;
 
