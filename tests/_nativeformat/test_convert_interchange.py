@@ -204,6 +204,34 @@ def test_a_catalogue_naming_no_plural_forms_keeps_every_plural_entry(tmp_path, r
     assert live_entries(back) == live_entries(source)
 
 
+PLURAL_GROUP = (
+    '<group restype="{restype}" id="m">'
+    '<trans-unit id="m[0]"><source>%d file</source><target>%d Datei</target></trans-unit>'
+    '<trans-unit id="m[1]"><source>%d files</source><target>%d Dateien</target></trans-unit>'
+    "</group>"
+)
+
+
+@pytest.mark.parametrize(
+    ("restype", "expected"),
+    [
+        ("x-gettext-plurals", [(None, "%d file", "%d files", "", {0: "%d Datei", 1: "%d Dateien"})]),
+        # Any other group leaves ids that end in "[N]" as they are.
+        (
+            "x-other",
+            [(None, "%d file", "", "%d Datei", {}), (None, "%d files", "", "%d Dateien", {})],
+        ),
+    ],
+)
+def test_a_gettext_plural_group_without_po_properties_is_one_entry(tmp_path, restype, expected):
+    source = write(tmp_path / "g.xlf", xliff(PLURAL_GROUP.format(restype=restype)))
+    back = tmp_path / "g.po"
+    assert native.convert_interchange(str(source), str(back), "xliff", "po") == len(expected)
+    entries = [e for e in polib.pofile(str(back)) if e.msgid]
+    found = [(e.msgctxt, e.msgid, e.msgid_plural, e.msgstr, dict(e.msgstr_plural)) for e in entries]
+    assert found == expected
+
+
 def test_po_to_xliff_writes_units_polib_can_match(tmp_path):
     out = tmp_path / "sample.xlf"
     native.convert_interchange(str(SAMPLE), str(out), "po", "xliff", mode="gettext")

@@ -431,6 +431,7 @@ void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
   record.status = std::move(unit.status);
   record.extensions = std::move(unit.extensions);
   record.is_complex = unit.complex;
+  record.in_plural_group = unit.in_plural_group;
   if (options_.format == Format::kXliff) {
     if (unit.has_target) {
       if (file_ && file_->target_language) {

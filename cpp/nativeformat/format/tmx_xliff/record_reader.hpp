@@ -94,6 +94,7 @@ class XmlRecordReader {
     bool capturing_status_property = false;
     bool has_source = false;
     bool has_target = false;
+    bool in_plural_group = false;
     Capture capture = Capture::kNone;
   };
 

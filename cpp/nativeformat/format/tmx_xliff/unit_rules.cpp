@@ -252,6 +252,8 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
     std::string base;
     if (!xliff2_) {
       base = id.empty() ? index_text : id;
+      unit.in_plural_group = !xliff_groups_.empty() && xliff_groups_.back().depth + 1 == depth_ &&
+                             xliff_groups_.back().plural_id;
       std::optional<std::string> group = enclosing_plural_group(id);
       unit.extensions["unit_id"] = std::move(id);
       if (group) unit.extensions[std::string(kPluralGroupKey)] = std::move(*group);
