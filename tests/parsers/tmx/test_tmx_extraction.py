@@ -252,6 +252,14 @@ def test_second_run_reads_again_and_keeps_counting(tmp_path):
     assert first == second == ["a", "a"] and extractor._generated_id == 2 * generated
 
 
+def test_a_count_too_long_for_an_integer_is_no_count(tmp_path):
+    digits = "7" * 5000  # past the interpreter's integer conversion limit
+    body = f'<tu tuid="a" usagecount="{digits}"><tuv xml:lang="en"><seg>a</seg></tuv></tu>'
+    ((_, data),) = TmxExtractor(write_tmx(tmp_path, body))._extract()
+    assert data.meta.usage_count is None
+    assert data.meta.extensions["usage_count_raw"] == digits
+
+
 def test_cat_tool_file_in_every_mode(tmp_path):
     path = write_tmx(tmp_path, "".join(cat_tool_unit(n) for n in range(40)), CAT_HEADER)
     runs = {mode: list(TmxExtractor(path, mode=mode)._extract()) for mode in TmxParseMode}
