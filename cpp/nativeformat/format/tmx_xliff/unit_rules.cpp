@@ -291,8 +291,11 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
       if (unlisted || (xliff2_ && !xliff2_unit_notes_.empty())) unit.complex = true;
     }
     if (xliff2_ && options_.mode != Mode::kText) {
-      unit.status =
-          std::string(xliff2_state_status(decode_attribute(attributes, "state").value_or("")));
+      const std::string state = decode_attribute(attributes, "state").value_or("");
+      unit.status = std::string(xliff2_state_status(state));
+      // A state outside the four values is left to the full unit parser, so that "unknown"
+      // on a simple record always means a segment without a state.
+      if (full() && !state.empty() && unit.status == "unknown") unit.complex = true;
     }
   }
 }
