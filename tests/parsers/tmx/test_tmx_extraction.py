@@ -252,6 +252,23 @@ def test_second_run_reads_again_and_keeps_counting(tmp_path):
     assert first == second == ["a", "a"] and extractor._generated_id == 2 * generated
 
 
+@pytest.mark.parametrize("languages", [("de",), ("de", "fr")])
+def test_every_run_delivers_the_same_units(tmp_path, languages):
+    variants = "".join(f'<tuv xml:lang="{lang}"><seg>{lang}</seg></tuv>' for lang in languages)
+    body = f'<tu tuid="a"><tuv xml:lang="en"><seg>a</seg></tuv>{variants}</tu>'
+    extractor = TmxExtractor(write_tmx(tmp_path, body))
+
+    def run():
+        return [
+            (i, d.target, {k: t.text for k, t in d.targets.items()})
+            for i, d in extractor._extract()
+        ]
+
+    first = run()
+    assert first[0][2] == {lang: lang for lang in languages}
+    assert run() == first
+
+
 def test_a_count_too_long_for_an_integer_is_no_count(tmp_path):
     digits = "7" * 5000  # past the interpreter's integer conversion limit
     body = f'<tu tuid="a" usagecount="{digits}"><tuv xml:lang="en"><seg>a</seg></tuv></tu>'
