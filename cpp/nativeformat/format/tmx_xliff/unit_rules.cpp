@@ -344,9 +344,11 @@ void XmlRecordReader::start_element_in_unit(std::string_view local,
       return;
     }
     if (local == "prop") {
-      if (full()) unit.complex = true;
-      unit.capturing_status_property =
-          is_status_property_type(ascii_lower(decode_attribute(attributes, "type").value_or("")));
+      const std::string type = ascii_lower(decode_attribute(attributes, "type").value_or(""));
+      // The gettext fields of a unit made from a PO catalogue are read in every mode, and
+      // only the full unit parser reads them.
+      if (full() || type.starts_with("x-po-")) unit.complex = true;
+      unit.capturing_status_property = is_status_property_type(type);
       unit.status_property_text.clear();
       return;
     }
