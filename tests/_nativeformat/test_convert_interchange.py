@@ -215,7 +215,10 @@ PLURAL_GROUP = (
 @pytest.mark.parametrize(
     ("restype", "expected"),
     [
-        ("x-gettext-plurals", [(None, "%d file", "%d files", "", {0: "%d Datei", 1: "%d Dateien"})]),
+        (
+            "x-gettext-plurals",
+            [(None, "%d file", "%d files", "", {0: "%d Datei", 1: "%d Dateien"})],
+        ),
         # Any other group leaves ids that end in "[N]" as they are.
         (
             "x-other",

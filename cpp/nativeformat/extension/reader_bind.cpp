@@ -20,6 +20,7 @@
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/valid_utf8_str.hpp"
+#include "text_signature.hpp"
 #include "tmx_xliff/record_reader.hpp"
 
 namespace nb = nanobind;
@@ -216,63 +217,68 @@ class Reader {
 }  // namespace
 
 PAVIX_BINDINGS(tmx_xliff_reader) {
-  nb::class_<Reader>(m, "Reader")
-      .def(nb::init<const std::string&, const std::string&, std::optional<std::string>,
-                    std::optional<std::string>, const std::string&>(),
-           nb::arg("path"), nb::arg("format_name"), nb::arg("source_language") = nb::none(),
-           nb::arg("target_language") = nb::none(), nb::arg("mode") = "full")
-      .def("read_batch", &Reader::read_batch, nb::arg("batch_size") = 256)
-      .def("close", &Reader::close)
-      .def_prop_ro("closed", &Reader::closed)
-      .def_prop_ro("version",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return checked(new_str(h.version)); });
-                   })
-      .def_prop_ro("source_locale",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return optional_str(h.source_locale); });
-                   })
-      .def_prop_ro("target_locale",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return optional_str(h.target_locale); });
-                   })
-      .def_prop_ro("source_language",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return optional_str(h.source_language); });
-                   })
-      .def_prop_ro("target_language",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return optional_str(h.target_language); });
-                   })
-      .def_prop_ro(
-          "target_locales",
-          [](Reader& r) {
-            return r.header_field([](const ReaderHeader& h) { return str_list(h.target_locales); });
-          })
-      .def_prop_ro("target_languages",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return str_list(h.target_languages); });
-                   })
-      .def_prop_ro("export_origin",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return checked(new_str(h.export_origin)); });
-                   })
-      .def_prop_ro("export_timestamp",
-                   [](Reader& r) {
-                     return r.header_field([](const ReaderHeader& h) {
-                       return checked(new_str(h.export_timestamp));
-                     });
-                   })
-      .def_prop_ro("extensions", [](Reader& r) {
-        return r.header_field([](const ReaderHeader& h) {
-          return str_dict(pavix::nativeformat::load_data_classes(), h.extensions);
-        });
-      });
+  auto cls =
+      nb::class_<Reader>(m, "Reader")
+          .def(nb::init<const std::string&, const std::string&, std::optional<std::string>,
+                        std::optional<std::string>, const std::string&>(),
+               nb::arg("path"), nb::arg("format_name"), nb::arg("source_language") = nb::none(),
+               nb::arg("target_language") = nb::none(), nb::arg("mode") = "full")
+          .def("read_batch", &Reader::read_batch, nb::arg("batch_size") = 256)
+          .def("close", &Reader::close)
+          .def_prop_ro("closed", &Reader::closed)
+          .def_prop_ro("version",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return checked(new_str(h.version)); });
+                       })
+          .def_prop_ro("source_locale",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return optional_str(h.source_locale); });
+                       })
+          .def_prop_ro("target_locale",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return optional_str(h.target_locale); });
+                       })
+          .def_prop_ro("source_language",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return optional_str(h.source_language); });
+                       })
+          .def_prop_ro("target_language",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return optional_str(h.target_language); });
+                       })
+          .def_prop_ro("target_locales",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return str_list(h.target_locales); });
+                       })
+          .def_prop_ro("target_languages",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return str_list(h.target_languages); });
+                       })
+          .def_prop_ro("export_origin",
+                       [](Reader& r) {
+                         return r.header_field([](const ReaderHeader& h) {
+                           return checked(new_str(h.export_origin));
+                         });
+                       })
+          .def_prop_ro("export_timestamp",
+                       [](Reader& r) {
+                         return r.header_field([](const ReaderHeader& h) {
+                           return checked(new_str(h.export_timestamp));
+                         });
+                       })
+          .def_prop_ro("extensions", [](Reader& r) {
+            return r.header_field([](const ReaderHeader& h) {
+              return str_dict(pavix::nativeformat::load_data_classes(), h.extensions);
+            });
+          });
+  pavix::nativeformat::set_method_signature(cls, "read_batch",
+                                            "read_batch($self, batch_size=...)\n--\n\n");
+  pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
 }

@@ -117,8 +117,8 @@ void XmlDocumentWriter::write_xliff_unit(const XmlUnit& unit) {
       target = text;
     }
   }
-  if (!space_value && (needs_space_preserved(unit.source) ||
-                       (target && needs_space_preserved(*target)))) {
+  if (!space_value &&
+      (needs_space_preserved(unit.source) || (target && needs_space_preserved(*target)))) {
     space_value = "preserve";
   }
   // An empty recorded id (a TMX unit without tuid) would give every such unit the same XLIFF
