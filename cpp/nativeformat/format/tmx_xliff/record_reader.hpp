@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "tmx_xliff/records.hpp"
@@ -200,6 +201,9 @@ class XmlRecordReader {
     bool used = false;
   };
   std::array<LanguageMemo, 4> tuv_languages_;
+  // The header's target locales as a set: a file may name very many languages, and each
+  // unit names its own again.
+  std::unordered_set<std::string> known_target_locales_;
   std::size_t next_tuv_language_ = 0;
 
   // The extensions every TMX unit starts from: {"unit_id": ""}.

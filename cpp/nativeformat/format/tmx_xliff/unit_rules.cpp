@@ -83,9 +83,7 @@ void XmlRecordReader::add_target_locale(std::string_view locale) {
 void XmlRecordReader::add_normalized_target_locale(const std::string& normalized) {
   if (normalized.empty()) return;
   std::vector<std::string>& locales = header_.target_locales;
-  bool known = false;
-  for (const std::string& existing : locales) known = known || existing == normalized;
-  if (known) {
+  if (!known_target_locales_.insert(normalized).second) {
     // Every unit names its languages again; the header changes only when a locale is new.
     if (locales.size() == 1 && header_.target_locale == normalized) return;
     if (locales.size() == 1) {
