@@ -112,7 +112,8 @@ class Reader {
  public:
   Reader(const std::string& path, const std::string& format_name,
          std::optional<std::string> source_language, std::optional<std::string> target_language,
-         const std::string& mode) {
+         const std::string& mode)
+      : path_(path) {
     pavix::tmx_xliff::ReaderOptions options;
     if (format_name == "xliff") {
       options.format = Format::kXliff;
@@ -156,7 +157,7 @@ class Reader {
     if (deferred_) {
       std::exception_ptr error = std::move(deferred_);
       deferred_ = nullptr;
-      pavix::nativeformat::raise_interchange_error(error);
+      pavix::nativeformat::raise_interchange_error(error, path_, deferred_location_);
     }
     if (finished_) return checked(PyList_New(0));
     if (!state_) throw pavix::RuntimeError("native interchange reader is closed");
@@ -164,8 +165,10 @@ class Reader {
         [&] { return state_->read_batch(static_cast<std::size_t>(batch_size)); });
     if (batch.error) {
       release_state();
-      if (batch.records.empty()) pavix::nativeformat::raise_interchange_error(batch.error);
+      if (batch.records.empty())
+        pavix::nativeformat::raise_interchange_error(batch.error, path_, batch.error_location);
       deferred_ = batch.error;
+      deferred_location_ = std::move(batch.error_location);
     } else if (batch.end_of_input) {
       release_state();
       finished_ = true;
@@ -211,6 +214,8 @@ class Reader {
   std::unique_ptr<XmlRecordReader> state_;
   ReaderHeader saved_header_;
   std::exception_ptr deferred_;
+  std::string deferred_location_;
+  std::string path_;
   bool finished_ = false;
 };
 

@@ -47,6 +47,9 @@ struct ReaderOptions {
 struct RecordBatch {
   std::vector<NativeXmlRecord> records;
   std::exception_ptr error;
+  // Where the error arose ("at byte N, in translation unit 'id'"), for the caller to report
+  // beside the message.
+  std::string error_location;
   bool end_of_input = false;
 };
 
@@ -120,6 +123,9 @@ class XmlRecordReader {
   // place at the end of the batch, so a unit's strings are never moved from record to record.
   // Throws on any failure, with `out` as it was.
   bool process_event(std::vector<NativeXmlRecord>& out);
+  bool dispatch_event(const xml::Event& event, std::vector<NativeXmlRecord>& out);
+  // The byte of the event being read and the unit around it.
+  std::string failure_location() const;
   bool on_tag(const xml::Event& event, bool empty, std::vector<NativeXmlRecord>& out);
   bool on_end_tag(const xml::Event& event, std::vector<NativeXmlRecord>& out);
   void on_text(const xml::Event& event);
@@ -168,6 +174,7 @@ class XmlRecordReader {
   bool inside_root_ = false;
   bool root_closed_ = false;
   std::size_t depth_ = 0;
+  std::uint64_t event_begin_ = 0;
   bool first_token_ = true;
   bool declaration_seen_ = false;
   bool doctype_seen_ = false;
