@@ -68,13 +68,29 @@ def test_switch(monkeypatch, value, enabled):
     assert (_accelerators._compile_status_classifier() is not None) is enabled
 
 
+class _ImportRecorder:
+    """A finder first in the import path that notes every top-level module looked for."""
+
+    def __init__(self):
+        self.names = []
+
+    def find_spec(self, name, path=None, target=None):
+        self.names.append(name.partition(".")[0])
+        return None
+
+
 @pytest.mark.parametrize("value", ["yes", "0"])
 def test_codes_do_not_change_with_the_switch(monkeypatch, value):
     monkeypatch.setenv("PAVIX_ENABLE_NUMBA", value)
+    # numba is not installed here, so its absence from sys.modules would prove nothing: every
+    # attempt to import it, even one that catches the failure, is recorded instead.
+    recorder = _ImportRecorder()
+    monkeypatch.setattr(sys, "meta_path", [recorder, *sys.meta_path])
+    monkeypatch.delitem(sys.modules, "numba", raising=False)
     module = importlib.reload(_accelerators)
     try:
         assert [module.STATUS_CODE(w) for w in ("final", "review", "complete", "x")] == [1, 2, 3, 0]
-        assert "numba" not in sys.modules  # nothing is compiled at run time
+        assert "numba" not in recorder.names  # nothing is compiled at run time
     finally:
         monkeypatch.undo()
         importlib.reload(_accelerators)

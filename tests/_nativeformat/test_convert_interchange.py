@@ -179,6 +179,62 @@ def test_sample_catalogue_survives_the_round_trip(tmp_path, output_format):
     assert restored.header == catalogue.header
 
 
+NO_FORM_COUNT = (
+    'msgid ""\nmsgstr ""\n"Language: de\\n"\n"Content-Type: text/plain; charset=UTF-8\\n"\n'
+    '"Plural-Forms: nplurals=0; plural=0;\\n"\n\n'
+    'msgid "file"\nmsgstr "Datei"\n\n'
+    'msgid "%d byte"\nmsgid_plural "%d bytes"\nmsgstr[0] "%d Byte"\nmsgstr[1] "%d Bytes"\n\n'
+    'msgctxt "disk"\nmsgid "%d file"\nmsgid_plural "%d files"\n'
+    'msgstr[0] "%d Datei"\nmsgstr[1] "%d Dateien"\nmsgstr[2] "%d Dateien!"\n'
+)
+
+
+@pytest.mark.parametrize("route", ["export_base_po", "xliff", "tmx"])
+def test_a_catalogue_naming_no_plural_forms_keeps_every_plural_entry(tmp_path, route):
+    # nplurals=0 names no count at all: like a missing Plural-Forms, it bounds no form.
+    source = write(tmp_path / "zero.po", NO_FORM_COUNT)
+    back = tmp_path / "back.po"
+    if route == "export_base_po":
+        written = native.export_base_po(native.materialize_po(str(source)), str(back), "auto")
+    else:
+        middle = tmp_path / f"zero.{route}"
+        native.export_base_po_interchange(native.materialize_po(str(source)), str(middle), route)
+        written = native.convert_interchange(str(middle), str(back), route, "po")
+    assert written == 3
+    assert live_entries(back) == live_entries(source)
+
+
+PLURAL_GROUP = (
+    '<group restype="{restype}" id="m">'
+    '<trans-unit id="m[0]"><source>%d file</source><target>%d Datei</target></trans-unit>'
+    '<trans-unit id="m[1]"><source>%d files</source><target>%d Dateien</target></trans-unit>'
+    "</group>"
+)
+
+
+@pytest.mark.parametrize(
+    ("restype", "expected"),
+    [
+        (
+            "x-gettext-plurals",
+            [(None, "%d file", "%d files", "", {0: "%d Datei", 1: "%d Dateien"})],
+        ),
+        # Any other group leaves ids that end in "[N]" as they are.
+        (
+            "x-other",
+            [(None, "%d file", "", "%d Datei", {}), (None, "%d files", "", "%d Dateien", {})],
+        ),
+    ],
+)
+def test_a_gettext_plural_group_without_po_properties_is_one_entry(tmp_path, restype, expected):
+    source = write(tmp_path / "g.xlf", xliff(PLURAL_GROUP.format(restype=restype)))
+    back = tmp_path / "g.po"
+    assert native.convert_interchange(str(source), str(back), "xliff", "po") == len(expected)
+    entries = [e for e in polib.pofile(str(back)) if e.msgid]
+    found = [(e.msgctxt, e.msgid, e.msgid_plural, e.msgstr, dict(e.msgstr_plural)) for e in entries]
+    assert found == expected
+
+
 def test_po_to_xliff_writes_units_polib_can_match(tmp_path):
     out = tmp_path / "sample.xlf"
     native.convert_interchange(str(SAMPLE), str(out), "po", "xliff", mode="gettext")

@@ -135,3 +135,30 @@ def test_installed_catalogues_round_trip(tmp_path, installed_catalogues, output_
     with ThreadPoolExecutor(max_workers=4) as pool:
         problems = [p for found in pool.map(one, installed_catalogues) for p in found]
     assert problems == [], f"{len(problems)} problems:\n" + "\n".join(problems[:10])
+
+
+def plural_entries(path):
+    return {
+        (e.msgctxt, e.msgid): (e.msgid_plural, dict(e.msgstr_plural))
+        for e in polib.pofile(str(path))
+        if e.msgid_plural and not e.obsolete
+    }
+
+
+def test_plural_groups_of_other_tools_become_plural_entries(corpus, tmp_path):
+    # XLIFF written by other tools from gettext catalogues: translate-toolkit's own reading
+    # of the same file says which plural entries it holds.
+    from translate.convert import xliff2po
+
+    files = sorted((corpus / "xliff").glob("*.xlf"))
+    assert files
+    for path in files:
+        ours, theirs = tmp_path / f"{path.stem}.po", tmp_path / f"{path.stem}.ttk.po"
+        native.convert_interchange(str(path), str(ours), "xliff", "po")
+        with path.open("rb") as source, theirs.open("wb") as target:
+            xliff2po.convertxliff(source, target, None)
+        checked = run(shutil.which("msgfmt"), "-c", "-o", "/dev/null", str(ours))
+        assert checked.returncode == 0, checked.stderr
+        expected = plural_entries(theirs)
+        assert expected, path.name
+        assert plural_entries(ours) == expected

@@ -163,6 +163,61 @@ def test_xliff_reads_back_through_translate_toolkit(written, name):
 
 # --- fixed faults -----------------------------------------------------------------------
 
+XML_NS = "{http://www.w3.org/XML/1998/namespace}"
+
+# (source, target, whether a reader that normalises white space would change one of them)
+SPACING = [
+    ("\nDeveloper options:\n", "\nEntwickleroptionen:\n", True),
+    ("Leading", " Vorne", True),
+    ("Trailing ", "Hinten", True),
+    ("tab\there", "Tab\thier", True),
+    ("line\nbreak", "Zeilen umbruch", True),
+    ("two  spaces", "zwei Leerzeichen", True),
+    ("plain words", "schlichte Wörter", False),
+    ("", "", False),
+]
+
+
+def spacing_catalogue(path):
+    catalogue = polib.POFile()
+    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "de"}
+    for source, target, _ in SPACING:
+        if source:
+            catalogue.append(polib.POEntry(msgid=source, msgstr=target))
+    catalogue.save(str(path))
+
+
+def xliff_from_catalogue(tmp_path):
+    spacing_catalogue(tmp_path / "s.po")
+    out = tmp_path / "s.xlf"
+    native.convert_interchange(str(tmp_path / "s.po"), str(out), "po", "xliff", mode="gettext")
+    return out
+
+
+def xliff_from_document(tmp_path):
+    data = {f"u{n}": Data(source, target=target) for n, (source, target, _) in enumerate(SPACING)}
+    out = tmp_path / "s.xlf"
+    native.export_base_interchange(document(data), str(out), "xliff")
+    return out
+
+
+@pytest.mark.parametrize("write", [xliff_from_catalogue, xliff_from_document])
+def test_xliff_preserves_white_space_exactly_where_a_reader_would_change_it(tmp_path, write):
+    out = write(tmp_path)
+    expected = [(s, t, keep) for s, t, keep in SPACING if s or write is xliff_from_document]
+    units = ttk_xliff.xlifffile(out.read_bytes()).units
+    assert [(u.source, u.target) for u in units] == [(s, t) for s, t, _ in expected]
+    spaces = [u.xmlelement.get(f"{XML_NS}space") for u in units]
+    assert spaces == ["preserve" if keep else None for _, _, keep in expected]
+
+
+def test_a_recorded_xml_space_is_written_as_it_was(tmp_path):
+    data = {"k": Data("two  spaces", target="x", extensions={"space": "default"})}
+    out = tmp_path / "k.xlf"
+    native.export_base_interchange(document(data), str(out), "xliff")
+    unit = etree.parse(str(out)).find(".//{*}trans-unit")
+    assert unit.get(f"{XML_NS}space") == "default"
+
 
 def test_xliff_original_names_the_path_the_caller_gave(tmp_path):
     target = tmp_path / "out.xlf"

@@ -573,6 +573,10 @@ def test_close_replaces_abort_and_drop_discard(tmp_path):
         (native.PavixWriter, "write", "(self, /, unit_id, data)"),
         (native.PavixWriter, "close", "(self, /)"),
         (native.PavixWriter, "abort", "(self, /)"),
+        (native.Reader, "read_batch", "(self, /, batch_size=Ellipsis)"),
+        (native.Reader, "close", "(self, /)"),
+        (native.PoReader, "read_batch", "(self, /, batch_size=Ellipsis)"),
+        (native.PoReader, "close", "(self, /)"),
     ],
 )
 def test_methods_report_their_text_signature(cls, method, signature):

@@ -268,3 +268,35 @@ def test_office_operations_forward_everything_unchanged(office, fmt, kind, progr
     if progress is not None:
         expected["progress"] = progress
     assert office == [(name, (source, "en", "de"), expected)]
+
+
+@pytest.mark.parametrize(
+    ("function", "missing", "format_name"),
+    [
+        (importers.import_csv, "pavix.parsers.csv.extraction", "CSV"),
+        (importers.stream_xlsx, "pavix.parsers.xlsx.extraction", "XLSX"),
+        (importers.import_html, "pavix.parsers.html.extraction", "HTML"),
+        (importers.import_idml, "pavix.parsers.idml.extraction", "IDML"),
+    ],
+)
+def test_a_reader_this_build_lacks_fails_naming_its_format(
+    sheet, monkeypatch, function, missing, format_name
+):
+    monkeypatch.setitem(sys.modules, missing, None)  # importing it fails as for a module not there
+    with pytest.raises(NotImplementedError, match=f"^{format_name} import is not available"):
+        function("f")
+
+
+def test_the_tabular_layer_missing_names_both_sheet_formats(monkeypatch):
+    monkeypatch.delattr("pavix.tabular.build_import_options", raising=False)
+    with pytest.raises(NotImplementedError, match="^CSV and XLSX import is not available"):
+        importers.import_xlsx("f")
+
+
+def test_a_missing_dependency_of_an_existing_reader_is_its_own_error(sheet, monkeypatch):
+    def failing_import(name):
+        raise ModuleNotFoundError("No module named 'lxml'", name="lxml")
+
+    monkeypatch.setattr("pavix.importers._readers.importlib.import_module", failing_import)
+    with pytest.raises(ModuleNotFoundError, match="lxml"):
+        importers.import_csv("f")

@@ -3,6 +3,7 @@
 import asyncio
 
 import pytest
+from lxml import etree
 from tmx_documents import numbered, write_tmx
 
 from pavix import importers
@@ -69,14 +70,21 @@ def test_every_form_gives_the_same_units(bridge, corpus_tmx, tail):
 
 
 def test_the_document_metadata(bridge, corpus_tmx):
+    # The header names no target language: every import reads it from the first unit.
+    header = etree.parse(corpus_tmx).find("header")
     eager = importers.import_tmx(corpus_tmx)
     stream = importers.stream_tmx(corpus_tmx)
-    for document in (eager, stream):
+    parallel = importers.import_tmx_parallel(corpus_tmx)
+    parallel_stream = importers.stream_tmx_parallel(corpus_tmx)
+    for document in (eager, stream, parallel, parallel_stream):
         assert (document.source_locale, document.target_locale) == ("en", "pl")
         assert document.target_locales == ("pl",)
-    assert eager.export_origin != "" or eager.export_timestamp != "" or True
-    assert (stream.export_origin, stream.export_timestamp) == ("", "")
-    list(stream.items)
+    origin = f"{header.get('creationtool')} {header.get('creationtoolversion')}"
+    for document in (eager, parallel):
+        assert (document.export_origin, document.export_timestamp) == (origin, "")
+    for document in (stream, parallel_stream):
+        assert (document.export_origin, document.export_timestamp) == ("", "")
+        list(document.items)
 
 
 def test_only_the_eager_imports_show_a_bar(bridge, corpus_tmx, bars):

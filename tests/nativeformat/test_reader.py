@@ -150,11 +150,16 @@ def test_after_the_last_unit(write):
 
 
 def test_error_after_records_is_raised_by_the_next_call(write):
-    reader = Reader(write(tmx_units(12, bad_at=9)), "tmx")
+    path = write(tmx_units(12, bad_at=9))
+    reader = Reader(path, "tmx")
     assert [r[1] for r in reader.read_batch(256)] == [f"u{i}" for i in range(9)]
     assert reader.closed is True
-    with pytest.raises(ValueError, match="^unresolved XML entity reference: &bad;$"):
+    with pytest.raises(ValueError) as raised:
         reader.read_batch(256)
+    assert str(raised.value) == "unresolved XML entity reference: &bad;"
+    # The deferred error still says where it arose.
+    (note,) = raised.value.__notes__
+    assert note.startswith(f"{path}: at byte ") and note.endswith('in translation unit "u9"')
     with pytest.raises(RuntimeError, match="^native interchange reader is closed$"):
         reader.read_batch(256)
 

@@ -123,7 +123,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   while (true) {
     pavix::tmx_xliff::RecordBatch batch =
         pavix::py::run_released([&] { return reader->read_batch(kBatchRecords); });
-    if (batch.error) nf::raise_interchange_error(batch.error);
+    if (batch.error) nf::raise_interchange_error(batch.error, file, batch.error_location);
     if (batch.records.empty()) break;
     for (const auto& record : batch.records) {
       if (record.is_complex) return nb::none();

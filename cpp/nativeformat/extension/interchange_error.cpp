@@ -3,8 +3,11 @@
 #include <nanobind/nanobind.h>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/py/error_translation.hpp"
 
 namespace pavix::nativeformat {
+
+namespace nb = nanobind;
 
 void raise_interchange_error(std::exception_ptr error) {
   try {
@@ -13,6 +16,35 @@ void raise_interchange_error(std::exception_ptr error) {
     PyErr_SetObject(PyExc_OSError, nanobind::str(e.what()).ptr());
     throw nanobind::python_error();
   }
+}
+
+void raise_interchange_error(std::exception_ptr error, const std::string& path,
+                             const std::string& where) {
+  bool value_error = false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const ValueError&) {
+    value_error = true;
+  } catch (...) {
+  }
+  if (!value_error || where.empty()) {
+    raise_interchange_error(error);
+    std::rethrow_exception(error);
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    py::translate_current_exception();
+  }
+  nb::python_error raised;
+  const std::string text = path + ": " + where;
+  nb::object note =
+      nb::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+  if (!note.is_valid()) throw nb::python_error();
+  nb::object added =
+      nb::steal(PyObject_CallMethod(raised.value().ptr(), "add_note", "O", note.ptr()));
+  if (!added.is_valid()) throw nb::python_error();
+  throw raised;
 }
 
 }  // namespace pavix::nativeformat

@@ -5,10 +5,16 @@
 #pragma once
 
 #include <exception>
+#include <string>
 
 namespace pavix::nativeformat {
 
 // Raises the exception of `error` (an engine exception) as a Python exception; never returns.
 [[noreturn]] void raise_interchange_error(std::exception_ptr error);
+
+// The same; a ValueError about the file's content gets a note "<path>: <where>" (`where` as
+// the record reader gives it: "at byte N, in translation unit 'id'"), its message unchanged.
+[[noreturn]] void raise_interchange_error(std::exception_ptr error, const std::string& path,
+                                          const std::string& where);
 
 }  // namespace pavix::nativeformat

@@ -20,6 +20,7 @@
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/valid_utf8_str.hpp"
+#include "text_signature.hpp"
 #include "tmx_xliff/record_reader.hpp"
 
 namespace nb = nanobind;
@@ -111,7 +112,8 @@ class Reader {
  public:
   Reader(const std::string& path, const std::string& format_name,
          std::optional<std::string> source_language, std::optional<std::string> target_language,
-         const std::string& mode) {
+         const std::string& mode)
+      : path_(path) {
     pavix::tmx_xliff::ReaderOptions options;
     if (format_name == "xliff") {
       options.format = Format::kXliff;
@@ -155,7 +157,7 @@ class Reader {
     if (deferred_) {
       std::exception_ptr error = std::move(deferred_);
       deferred_ = nullptr;
-      pavix::nativeformat::raise_interchange_error(error);
+      pavix::nativeformat::raise_interchange_error(error, path_, deferred_location_);
     }
     if (finished_) return checked(PyList_New(0));
     if (!state_) throw pavix::RuntimeError("native interchange reader is closed");
@@ -163,8 +165,10 @@ class Reader {
         [&] { return state_->read_batch(static_cast<std::size_t>(batch_size)); });
     if (batch.error) {
       release_state();
-      if (batch.records.empty()) pavix::nativeformat::raise_interchange_error(batch.error);
+      if (batch.records.empty())
+        pavix::nativeformat::raise_interchange_error(batch.error, path_, batch.error_location);
       deferred_ = batch.error;
+      deferred_location_ = std::move(batch.error_location);
     } else if (batch.end_of_input) {
       release_state();
       finished_ = true;
@@ -210,69 +214,76 @@ class Reader {
   std::unique_ptr<XmlRecordReader> state_;
   ReaderHeader saved_header_;
   std::exception_ptr deferred_;
+  std::string deferred_location_;
+  std::string path_;
   bool finished_ = false;
 };
 
 }  // namespace
 
 PAVIX_BINDINGS(tmx_xliff_reader) {
-  nb::class_<Reader>(m, "Reader")
-      .def(nb::init<const std::string&, const std::string&, std::optional<std::string>,
-                    std::optional<std::string>, const std::string&>(),
-           nb::arg("path"), nb::arg("format_name"), nb::arg("source_language") = nb::none(),
-           nb::arg("target_language") = nb::none(), nb::arg("mode") = "full")
-      .def("read_batch", &Reader::read_batch, nb::arg("batch_size") = 256)
-      .def("close", &Reader::close)
-      .def_prop_ro("closed", &Reader::closed)
-      .def_prop_ro("version",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return checked(new_str(h.version)); });
-                   })
-      .def_prop_ro("source_locale",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return optional_str(h.source_locale); });
-                   })
-      .def_prop_ro("target_locale",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return optional_str(h.target_locale); });
-                   })
-      .def_prop_ro("source_language",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return optional_str(h.source_language); });
-                   })
-      .def_prop_ro("target_language",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return optional_str(h.target_language); });
-                   })
-      .def_prop_ro(
-          "target_locales",
-          [](Reader& r) {
-            return r.header_field([](const ReaderHeader& h) { return str_list(h.target_locales); });
-          })
-      .def_prop_ro("target_languages",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return str_list(h.target_languages); });
-                   })
-      .def_prop_ro("export_origin",
-                   [](Reader& r) {
-                     return r.header_field(
-                         [](const ReaderHeader& h) { return checked(new_str(h.export_origin)); });
-                   })
-      .def_prop_ro("export_timestamp",
-                   [](Reader& r) {
-                     return r.header_field([](const ReaderHeader& h) {
-                       return checked(new_str(h.export_timestamp));
-                     });
-                   })
-      .def_prop_ro("extensions", [](Reader& r) {
-        return r.header_field([](const ReaderHeader& h) {
-          return str_dict(pavix::nativeformat::load_data_classes(), h.extensions);
-        });
-      });
+  auto cls =
+      nb::class_<Reader>(m, "Reader")
+          .def(nb::init<const std::string&, const std::string&, std::optional<std::string>,
+                        std::optional<std::string>, const std::string&>(),
+               nb::arg("path"), nb::arg("format_name"), nb::arg("source_language") = nb::none(),
+               nb::arg("target_language") = nb::none(), nb::arg("mode") = "full")
+          .def("read_batch", &Reader::read_batch, nb::arg("batch_size") = 256)
+          .def("close", &Reader::close)
+          .def_prop_ro("closed", &Reader::closed)
+          .def_prop_ro("version",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return checked(new_str(h.version)); });
+                       })
+          .def_prop_ro("source_locale",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return optional_str(h.source_locale); });
+                       })
+          .def_prop_ro("target_locale",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return optional_str(h.target_locale); });
+                       })
+          .def_prop_ro("source_language",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return optional_str(h.source_language); });
+                       })
+          .def_prop_ro("target_language",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return optional_str(h.target_language); });
+                       })
+          .def_prop_ro("target_locales",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return str_list(h.target_locales); });
+                       })
+          .def_prop_ro("target_languages",
+                       [](Reader& r) {
+                         return r.header_field(
+                             [](const ReaderHeader& h) { return str_list(h.target_languages); });
+                       })
+          .def_prop_ro("export_origin",
+                       [](Reader& r) {
+                         return r.header_field([](const ReaderHeader& h) {
+                           return checked(new_str(h.export_origin));
+                         });
+                       })
+          .def_prop_ro("export_timestamp",
+                       [](Reader& r) {
+                         return r.header_field([](const ReaderHeader& h) {
+                           return checked(new_str(h.export_timestamp));
+                         });
+                       })
+          .def_prop_ro("extensions", [](Reader& r) {
+            return r.header_field([](const ReaderHeader& h) {
+              return str_dict(pavix::nativeformat::load_data_classes(), h.extensions);
+            });
+          });
+  pavix::nativeformat::set_method_signature(cls, "read_batch",
+                                            "read_batch($self, batch_size=...)\n--\n\n");
+  pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
 }

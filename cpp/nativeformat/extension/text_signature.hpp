@@ -25,7 +25,7 @@ namespace detail {
 
 // One slot per method that gets a text signature; kept for the life of the process like the
 // classes themselves.
-inline constexpr std::size_t kSignedMethodSlots = 8;
+inline constexpr std::size_t kSignedMethodSlots = 12;
 inline std::array<PyObject*, kSignedMethodSlots> g_signed_methods{};
 inline std::array<PyMethodDef, kSignedMethodSlots> g_signed_method_defs{};
 inline std::size_t g_signed_method_count = 0;

@@ -56,12 +56,24 @@ __all__ = [
 Builder = Callable[[Any, dict[str, Data]], BaseStructure]
 
 
-def _reader_class(module: str, name: str) -> Any:
-    return getattr(importlib.import_module(module), name)
+def _reader_class(module: str, name: str, format_name: str) -> Any:
+    """``name`` of ``module``; a reader this build does not hold yet fails naming its format."""
+    try:
+        loaded = importlib.import_module(module)
+    except ModuleNotFoundError as error:
+        # Only the reader's own module (or a package above it) may be missing; a missing
+        # dependency of a reader that exists is that reader's error.
+        missing = error.name or ""
+        if not (module == missing or module.startswith(missing + ".")):
+            raise
+        loaded = None
+    if not hasattr(loaded, name):
+        raise NotImplementedError(f"{format_name} import is not available: its reader is not built")
+    return getattr(loaded, name)
 
 
 def _tabular_options(**choices: Any) -> Any:
-    return _reader_class("pavix.tabular", "build_import_options")(**choices)
+    return _reader_class("pavix.tabular", "build_import_options", "CSV and XLSX")(**choices)
 
 
 def _eager(reader: Any, desc: str, progress: bool, build: Builder, tail: dict) -> BaseStructure:
@@ -82,12 +94,12 @@ def _office(name: str) -> Callable[..., Any]:
 
 
 def _csv_reader(filepath, source_locale, target_locale, options):
-    cls = _reader_class("pavix.parsers.csv.extraction", "CsvExtractor")
+    cls = _reader_class("pavix.parsers.csv.extraction", "CsvExtractor", "CSV")
     return cls(filepath, source_locale, target_locale, options)
 
 
 def _xlsx_reader(filepath, source_locale, target_locale, options):
-    cls = _reader_class("pavix.parsers.xlsx.extraction", "XlsxExtractor")
+    cls = _reader_class("pavix.parsers.xlsx.extraction", "XlsxExtractor", "XLSX")
     return cls(filepath, source_locale, target_locale, options)
 
 
@@ -392,7 +404,7 @@ def import_xlsx_async(
 
 def _page_reader(kind: str, filepath: str, source_locale: str, target_locale: str | None):
     module, name = _PAGE_READERS[kind]
-    return _reader_class(module, name)(filepath, source_locale, target_locale)
+    return _reader_class(module, name, kind.upper())(filepath, source_locale, target_locale)
 
 
 _PAGE_READERS = {
@@ -554,7 +566,7 @@ def import_idml_async(
 
 
 def _json_i18n_reader(filepath, source_locale, target_locale, target_filepath, target_filepaths):
-    cls = _reader_class("pavix.parsers.json_i18n.extraction", "JsonI18nExtractor")
+    cls = _reader_class("pavix.parsers.json_i18n.extraction", "JsonI18nExtractor", "JSON i18n")
     return cls(filepath, source_locale, target_locale, target_filepath, target_filepaths)
 
 

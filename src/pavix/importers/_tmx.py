@@ -13,6 +13,7 @@ from typing import Any
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers._assembly import (
+    _close_iterator,
     _collect_items,
     _iter_batches,
     _prime_items,
@@ -94,6 +95,17 @@ def _learn_read_locales(extractor: Any) -> None:
     native = getattr(extractor, "_native_reader", None)
     if native is not None:
         extractor._sync_native_metadata(native)
+
+
+def _read_ahead_locales(extractor: Any, tail: dict[str, Any]) -> None:
+    """Reads the first unit, as ``stream_tmx`` does, so that the reader knows the target
+    locale of a file whose header names none."""
+    items = extractor.extract(**tail)
+    try:
+        next(items, None)
+        _learn_read_locales(extractor)
+    finally:
+        _close_iterator(items)
 
 
 def _build_tmx_structure(extractor: Any, parsed_data: dict[str, Data]) -> BaseStructure:
@@ -348,7 +360,9 @@ def import_tmx_parallel(
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
+        # The pool reads with the languages of the header; nothing runs before the first item.
         units = _parallel_units(reader, filepath, target_language, domain, mode, options, tail)
+        _read_ahead_locales(reader, tail)
         data = _collect_items(units, "Parsing TMX", progress)
         return _build_tmx_structure(reader, data)
     finally:
@@ -382,8 +396,9 @@ def stream_tmx_parallel(
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
-        metadata = _stream_metadata(reader)
         units = _parallel_units(reader, filepath, target_language, domain, mode, options, tail)
+        _read_ahead_locales(reader, tail)
+        metadata = _stream_metadata(reader)
     finally:
         reader.close()
     return StreamingStructure(items=units, **metadata)

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"id=a flags=fuzzy,c-format,no-wrap ref=src/a.c:12 ref=src/b.c: ref=lib:x:7 "
                   "ref=tail: tc=translator  , xc=extracted @1/6"}},
         ReadCase{"plural_forms",
-                 "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[+2] \"z\"\n\"z2\"\n"
+                 "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[2] \"z\"\n\"z2\"\n"
                  "msgstr[4294967295]\t\"m\"\n",
                  {"id=a plural=as [0]=x [2]=zz2 [4294967295]=m @1/1"}},
         ReadCase{"plural_form_repeated_replaces",
@@ -128,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "t.po:2: unsupported PO syntax: \"msgstr[] \\\"x\\\"\""},
         ErrorCase{"plural_index_past_32_bits", "msgid \"a\"\nmsgstr[4294967296] \"x\"\n",
                   "t.po:2: unsupported PO syntax: \"msgstr[4294967296] \\\"x\\\"\""},
+        // The gettext tools refuse a sign before a plural index.
+        ErrorCase{"signed_plural_index", "msgid \"a\"\nmsgstr[+2] \"x\"\n",
+                  "t.po:2: unsupported PO syntax: \"msgstr[+2] \\\"x\\\"\""},
         ErrorCase{"control_character_quoted", "bad\x01\tline\n",
                   "t.po:1: unsupported PO syntax: \"bad\\u{1}\\tline\""},
         ErrorCase{"continuation_first", "\"a\"\n", "PO continuation appears before a field"},

@@ -65,14 +65,19 @@ TEST(PoEntryTokenizer, EntryLimitsCountNonBlankLinesOnly) {
   EXPECT_EQ(read_all("msgid \"a\"\nmsgstr \"\"\n", limits).size(), 1u);
 }
 
-TEST(PoEntryTokenizer, PluralIndexesAreNumbersWithoutBound) {
-  const auto entries =
-      read_all("msgid \"a\"\nmsgstr[007] \"x\"\nmsgstr[18446744073709551616] \"y\"\n");
+// Plural indexes are unsigned 32-bit numbers, as the native PO reader reads them.
+TEST(PoEntryTokenizer, PluralIndexesAreNumbersOfThirtyTwoBits) {
+  const auto entries = read_all("msgid \"a\"\nmsgstr[007] \"x\"\nmsgstr[4294967295] \"y\"\n");
   ASSERT_EQ(entries.size(), 1u);
   ASSERT_EQ(entries[0].msgstr_plural.size(), 2u);
   EXPECT_EQ(entries[0].msgstr_plural[0].index, "7");
-  EXPECT_EQ(entries[0].msgstr_plural[1].index, "18446744073709551616");
-  EXPECT_TRUE(index_less("7", "18446744073709551616"));
+  EXPECT_EQ(entries[0].msgstr_plural[1].index, "4294967295");
+  for (const char* index : {"4294967296", "18446744073709551616"}) {
+    const std::string line = std::string("msgstr[") + index + "] \"y\"";
+    EXPECT_EQ(failure("msgid \"a\"\n" + line + "\n"),
+              "mem.po:2: Unsupported PO syntax: '" + line + "'");
+  }
+  EXPECT_TRUE(index_less("7", "4294967295"));
   EXPECT_TRUE(index_less("9", "10"));
   EXPECT_FALSE(index_less("10", "9"));
 }

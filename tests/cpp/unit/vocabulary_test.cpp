@@ -2,7 +2,10 @@
 // package's enumerations declare (their order is the numbering the records store).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "unit/status.hpp"
@@ -12,74 +15,45 @@
 namespace pavix::unit {
 namespace {
 
-const std::vector<std::string> kTieTypeValues = {"a.open",
-                                                 "a.close",
-                                                 "abbr.open",
-                                                 "abbr.close",
-                                                 "b.open",
-                                                 "b.close",
-                                                 "bdi.open",
-                                                 "bdi.close",
-                                                 "bdo.open",
-                                                 "bdo.close",
-                                                 "br.standalone",
-                                                 "cite.open",
-                                                 "cite.close",
-                                                 "code.open",
-                                                 "code.close",
-                                                 "data.open",
-                                                 "data.close",
-                                                 "dfn.open",
-                                                 "dfn.close",
-                                                 "em.open",
-                                                 "em.close",
-                                                 "i.open",
-                                                 "i.close",
-                                                 "img.standalone",
-                                                 "kbd.open",
-                                                 "kbd.close",
-                                                 "mark.open",
-                                                 "mark.close",
-                                                 "q.open",
-                                                 "q.close",
-                                                 "rp.open",
-                                                 "rp.close",
-                                                 "rt.open",
-                                                 "rt.close",
-                                                 "ruby.open",
-                                                 "ruby.close",
-                                                 "s.open",
-                                                 "s.close",
-                                                 "samp.open",
-                                                 "samp.close",
-                                                 "small.open",
-                                                 "small.close",
-                                                 "span.open",
-                                                 "span.close",
-                                                 "strong.open",
-                                                 "strong.close",
-                                                 "sub.open",
-                                                 "sub.close",
-                                                 "sup.open",
-                                                 "sup.close",
-                                                 "time.open",
-                                                 "time.close",
-                                                 "u.open",
-                                                 "u.close",
-                                                 "var.open",
-                                                 "var.close",
-                                                 "wbr.standalone",
-                                                 "custom.open",
-                                                 "custom.close",
-                                                 "custom.standalone",
-                                                 "placeholder.standalone"};
-
-TEST(Vocabulary, TagKindsAreNumberedInTheDeclaredOrder) {
-  ASSERT_EQ(kTieTypeValues.size(), kTagKindCount);
+// The tag kinds by their properties rather than a copy of the table (the package's own
+// enumeration is checked against the native names by the Python record round trips): every
+// name is "<element>.<role>", names and numbers map one to one, an opening kind is followed by
+// its closing kind, the HTML elements come in alphabetical order, then the custom kinds, and
+// the placeholder kind closes the list.
+TEST(Vocabulary, TagKindsAreNumberedByTheirProperties) {
+  std::set<std::string> names;
+  std::vector<std::pair<std::string, std::string>> parts;  // (element, role) by number
   for (TagKind kind = 0; kind < kTagKindCount; ++kind) {
-    EXPECT_EQ(tag_kind_name(kind), kTieTypeValues[kind]);
-    EXPECT_EQ(parse_tag_kind(kTieTypeValues[kind]), kind);
+    const std::string name(tag_kind_name(kind));
+    EXPECT_TRUE(names.insert(name).second) << name;
+    EXPECT_EQ(parse_tag_kind(name), kind) << name;
+    const std::size_t dot = name.find('.');
+    ASSERT_NE(dot, std::string::npos) << name;
+    const std::string element = name.substr(0, dot), role = name.substr(dot + 1);
+    EXPECT_TRUE(role == "open" || role == "close" || role == "standalone") << name;
+    EXPECT_FALSE(element.empty());
+    for (char c : element) EXPECT_TRUE(c >= 'a' && c <= 'z') << name;
+    parts.emplace_back(element, role);
   }
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].second == "open") {
+      ASSERT_LT(i + 1, parts.size());
+      EXPECT_EQ(parts[i + 1], std::make_pair(parts[i].first, std::string("close")));
+    }
+    if (parts[i].second == "close") {
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(parts[i - 1], std::make_pair(parts[i].first, std::string("open")));
+    }
+  }
+  const auto custom = std::find_if(parts.begin(), parts.end(),
+                                   [](const auto& part) { return part.first == "custom"; });
+  ASSERT_NE(custom, parts.end());
+  for (auto it = parts.begin(); it + 1 < custom; ++it) EXPECT_LE(it->first, (it + 1)->first);
+  EXPECT_EQ(std::vector(custom, parts.end()),
+            (std::vector<std::pair<std::string, std::string>>{{"custom", "open"},
+                                                              {"custom", "close"},
+                                                              {"custom", "standalone"},
+                                                              {"placeholder", "standalone"}}));
   EXPECT_EQ(tag_kind_name(kPlaceholderStandalone), "placeholder.standalone");
 }
 

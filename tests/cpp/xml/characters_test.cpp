@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttributeCase{"&nbsp;", "",
                       "cannot unescape XML attribute value: unresolved entity &nbsp;"},
         AttributeCase{"&#0;", "",
-                      "XML character reference contains character U+0000, which is not "
+                      "XML attribute value contains character U+0000, which is not "
                       "permitted in XML 1.0"},
         AttributeCase{"a\x02", "",
                       "XML attribute value contains character U+0002, which is not permitted "

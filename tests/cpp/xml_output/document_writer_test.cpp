@@ -47,13 +47,15 @@ class DocumentWriter : public testing::Test {
   unit::ReaderHeader header_;
 };
 
+// The chosen target ends in a carriage return, so its unit keeps white space as written.
 TEST_F(DocumentWriter, XliffPicksTheNormalisedTargetLocaleOfAUnitAsRead) {
   XmlUnit unit{"u1", "a<b", {{"fr", "x"}, {"pt_br", "Olá\r"}}, "reviewed", std::nullopt, false, {}};
   EXPECT_EQ(write(XmlKind::xliff, unit),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xliff "
             "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\" version=\"1.2\"><file "
             "original=\"pavix\" datatype=\"plaintext\" source-language=\"en\" "
-            "target-language=\"pt-BR\"><header/><body><trans-unit id=\"u1\"><source>a&lt;b</source>"
+            "target-language=\"pt-BR\"><header/><body><trans-unit id=\"u1\" "
+            "xml:space=\"preserve\"><source>a&lt;b</source>"
             "<target state=\"needs-review-l10n\">Olá&#13;</target></trans-unit></body></file>"
             "</xliff>\n");
 }

@@ -253,6 +253,49 @@ def test_empty_msgids_after_the_header_agree(tmp_path, entries):
     assert len(units) == entries.count("msgid ")
 
 
+def _reads(read) -> str | None:
+    """None when ``read`` succeeds, else the first line of its error."""
+    try:
+        read()
+    except ValueError as error:
+        return str(error)
+    return None
+
+
+def _native_units(path: Path) -> list:
+    reader = PoReader(str(path), mode="gettext")
+    units = []
+    while batch := reader.read_batch(4096):
+        units.extend(batch)
+    return units
+
+
+@pytest.mark.parametrize(
+    ("plural_line", "readable"),
+    [
+        ('msgstr[1] "y"', True),
+        ('msgstr[4294967295] "y"', True),
+        # Past 32 bits: neither reader holds such an index.
+        ('msgstr[4294967296] "y"', False),
+        # A signed index is a syntax error for the gettext tools.
+        ('msgstr[+1] "y"', False),
+    ],
+)
+def test_both_readers_take_the_same_plural_indexes(tmp_path, plural_line, readable):
+    path = tmp_path / "index.po"
+    path.write_text(
+        EMPTY_MSGID_HEADER + f'msgid "a"\nmsgid_plural "as"\nmsgstr[0] "x"\n{plural_line}\n',
+        encoding="utf-8",
+    )
+    ours = _reads(lambda: list(PoExtractor(str(path), mode=PoImportMode.GETTEXT).extract(**RAW)))
+    theirs = _reads(lambda: _native_units(path))
+    assert (ours is None, theirs is None) == (readable, readable), (ours, theirs)
+    if readable:
+        assert compare_readers(path) == []
+    else:
+        assert "nsupported PO syntax" in ours and "nsupported PO syntax" in theirs
+
+
 def test_corpus_catalogues_agree(corpus):
     catalogues = sorted((corpus / "po").glob("*.po"))
     assert catalogues

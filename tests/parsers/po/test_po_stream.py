@@ -36,9 +36,9 @@ RECORD_CASES = {
         'msgid "a"\nmsgid_plural "as"\nmsgstr[1] "y"\nmsgstr[0] "x"\nmsgstr[1] "z"\n"!"\n',
         {"msgid_plural": "as", "msgstr_plural": {1: "z!", 0: "x"}},
     ),
-    "plural index of any script and size": (
-        'msgid "a"\nmsgstr[\u0663] "x"\nmsgstr[0099999999999999999999] "y"\n',
-        {"msgstr_plural": {3: "x", 99999999999999999999: "y"}},
+    "plural index of any script, leading zeros and 32 bits": (
+        'msgid "a"\nmsgstr[\u0663] "x"\nmsgstr[0004294967295] "y"\n',
+        {"msgstr_plural": {3: "x", 4294967295: "y"}},
     ),
     "plural with tab after bracket": ('msgid "a"\nmsgstr[2]\t"x"\n', {"msgstr_plural": {2: "x"}}),
     "comments and flags": (

@@ -252,6 +252,48 @@ def test_second_run_reads_again_and_keeps_counting(tmp_path):
     assert first == second == ["a", "a"] and extractor._generated_id == 2 * generated
 
 
+@pytest.mark.parametrize("languages", [("de",), ("de", "fr")])
+def test_every_run_delivers_the_same_units(tmp_path, languages):
+    variants = "".join(f'<tuv xml:lang="{lang}"><seg>{lang}</seg></tuv>' for lang in languages)
+    body = f'<tu tuid="a"><tuv xml:lang="en"><seg>a</seg></tuv>{variants}</tu>'
+    extractor = TmxExtractor(write_tmx(tmp_path, body))
+
+    def run():
+        return [
+            (i, d.target, {k: t.text for k, t in d.targets.items()})
+            for i, d in extractor._extract()
+        ]
+
+    first = run()
+    assert first[0][2] == {lang: lang for lang in languages}
+    assert run() == first
+
+
+@pytest.mark.parametrize("mode", list(TmxParseMode))
+def test_gettext_data_is_read_from_a_file_in_every_mode(tmp_path, mode):
+    body = po_unit("m[0]", ("x-po-msgid", "%d file"), ("x-po-msgid-plural", "%d files")) + po_unit(
+        "m[1]", ("x-po-plural-index", "1"), ("x-po-flags", "fuzzy")
+    )
+    path = write_tmx(tmp_path, body)
+    from_file = list(TmxExtractor(path, mode=mode)._extract())
+    elements = etree.fromstring(path.read_bytes()).iter("tu")
+    reader = TmxExtractor(path, mode=mode)
+    from_elements = [reader.extract_element(element) for element in elements]
+    assert [(i, d.plural, d.extensions, d.status) for i, d in from_file] == [
+        (i, d.plural, d.extensions, d.status) for i, d in from_elements
+    ]
+    assert [d.plural.variant for _, d in from_file] == ["%d files", ""]
+    assert from_file[1][1].status is S.DRAFT
+
+
+def test_a_count_too_long_for_an_integer_is_no_count(tmp_path):
+    digits = "7" * 5000  # past the interpreter's integer conversion limit
+    body = f'<tu tuid="a" usagecount="{digits}"><tuv xml:lang="en"><seg>a</seg></tuv></tu>'
+    ((_, data),) = TmxExtractor(write_tmx(tmp_path, body))._extract()
+    assert data.meta.usage_count is None
+    assert data.meta.extensions["usage_count_raw"] == digits
+
+
 def test_cat_tool_file_in_every_mode(tmp_path):
     path = write_tmx(tmp_path, "".join(cat_tool_unit(n) for n in range(40)), CAT_HEADER)
     runs = {mode: list(TmxExtractor(path, mode=mode)._extract()) for mode in TmxParseMode}

@@ -43,7 +43,9 @@ def test_status_from_properties(props, status):
 @pytest.mark.parametrize(
     ("count", "usage_count", "raw"),
     [("12", 12, "12"), ("1e3", None, "1e3"), ("-3", None, "-3"), ("¹²", None, "¹²"),
-     ("١٢", 12, "١٢"), ("", None, None), ("9" * 30, int("9" * 30), "9" * 30)],
+     ("١٢", 12, "١٢"), ("", None, None), ("9" * 30, int("9" * 30), "9" * 30),
+     # more digits than the interpreter converts to an integer
+     ("9" * 5000, None, "9" * 5000)],
 )  # fmt: skip
 def test_usage_count(count, usage_count, raw):
     meta = TmxProps().parse_meta(tu(usagecount=count))

@@ -302,3 +302,15 @@ def test_props_outside_the_header_are_ignored(tmp_path):
     reader = XliffExtractor(str(path))
     reader._read_po_header_extensions()
     assert reader.extensions == {"input_format": "xliff", "po_metadata_json": "{}"}
+
+
+@pytest.mark.parametrize(
+    ("keyword", "value"),
+    [("include_tags", "yes"), ("tag_syntax", "html"), ("runtime_placeholders", 0)],
+)
+def test_wrong_keywords_fail_before_the_file_is_opened(tmp_path, keyword, value):
+    # The file does not exist: opening it first would raise FileNotFoundError instead.
+    extractor = XliffExtractor(str(tmp_path / "missing.xlf"))
+    with pytest.raises(TypeError, match="object expected"):
+        extractor.extract(**{keyword: value})
+    assert extractor._native_reader is None

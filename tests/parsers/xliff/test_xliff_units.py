@@ -18,6 +18,11 @@ def unit12(tmp_path, body, **kwargs):
     return next(iter(units.items()))
 
 
+# A note makes the unit complex, so its state is read from the markup; without one the
+# record reader's status is taken. Both must agree.
+PATHS = pytest.mark.parametrize("note", [True, False], ids=["complex", "simple"])
+
+
 @pytest.mark.parametrize(
     ("target", "status"),
     [
@@ -34,9 +39,10 @@ def unit12(tmp_path, body, **kwargs):
         ("", S.NEW),
     ],
 )
-def test_xliff12_state_table(tmp_path, target, status):
-    # The `note` makes the unit complex, so the state is read from the markup.
-    body = f'<trans-unit id="u"><source>s</source>{target}<note>n</note></trans-unit>'
+@PATHS
+def test_xliff12_state_table(tmp_path, target, status, note):
+    note_markup = "<note>n</note>" if note else ""
+    body = f'<trans-unit id="u"><source>s</source>{target}{note_markup}</trans-unit>'
     _, data = unit12(tmp_path, body)
     assert data.status is status
     if target:
@@ -47,6 +53,7 @@ def test_xliff12_state_table(tmp_path, target, status):
     ("state", "status"),
     [
         (None, S.NEW),
+        ("", S.NEW),
         ("initial", S.NEW),
         ("translated", S.TRANSLATED),
         ("reviewed", S.REVIEWED),
@@ -54,10 +61,12 @@ def test_xliff12_state_table(tmp_path, target, status):
         ("signed-off", S.UNKNOWN),
     ],
 )
-def test_xliff2_state_table(tmp_path, state, status):
-    state_attribute = f' state="{state}"' if state else ""
+@PATHS
+def test_xliff2_state_table(tmp_path, state, status, note):
+    state_attribute = f' state="{state}"' if state is not None else ""
+    notes = "<notes><note>n</note></notes>" if note else ""
     body = (
-        f'<unit id="u"><notes><note>n</note></notes><segment id="s"{state_attribute}>'
+        f'<unit id="u">{notes}<segment id="s"{state_attribute}>'
         "<source>a</source><target>b</target></segment></unit>"
     )
     data = read_units(write(tmp_path, xliff2(body)))["u:s"]

@@ -165,8 +165,17 @@ struct Classes {
     static const KeywordNames kMetaNames{"usage_count", "last_used", "created", "updated",
                                          "extensions"};
     nb::object count = nb::none();
-    if (values.usage_count)
-      count = checked(PyLong_FromString(values.usage_count->c_str(), nullptr, 10));
+    if (values.usage_count) {
+      // A count longer than the interpreter converts (its digit limit) cannot be read, like
+      // any malformed count: none, with the text kept as usage_count_raw.
+      if (PyObject* number = PyLong_FromString(values.usage_count->c_str(), nullptr, 10)) {
+        count = nb::steal(number);
+      } else if (PyErr_ExceptionMatches(PyExc_ValueError)) {
+        PyErr_Clear();
+      } else {
+        throw nb::python_error();
+      }
+    }
     nb::object last_used = str_or_none(values.last_used);
     nb::object created = str_or_none(values.created);
     nb::object updated = str_or_none(values.updated);

@@ -143,7 +143,15 @@ RecordMapper::Prepared RecordMapper::prepare(nb::handle record) const {
 nb::object RecordMapper::finish(Prepared& prepared) const {
   nb::dict extensions = nb::borrow<nb::dict>(prepared.extensions);
   if (!prepared.complex) {
-    const Status status = status_from_word(py::utf8_view(prepared.status));
+    Status status = status_from_word(py::utf8_view(prepared.status));
+    // The reader leaves "unknown" for an XLIFF 1.x unit without a target and for an XLIFF 2
+    // segment without a state (an unrecognised state makes the record complex): both are new
+    // units, as the full unit parser says too.
+    if (status == Status::kUnknown &&
+        (!is_version_1(version_) ||
+         (PyList_GET_SIZE(prepared.targets.ptr()) == 0 && prepared.target.is_none()))) {
+      status = Status::kNew;
+    }
     nb::dict targets;
     for (nb::handle pair : prepared.targets) {
       targets[nb::handle(PyTuple_GET_ITEM(pair.ptr(), 0))] =

@@ -119,6 +119,10 @@ bool PoEntryTokenizer::apply_keyword(std::string_view line) {
   std::string_view rest = line.substr(kPlural.size());
   const auto digits = decimal_digit_run(rest);
   if (!digits || digits->length >= rest.size() || rest[digits->length] != ']') return false;
+  // Plural indexes are unsigned 32-bit numbers, as the native PO reader and the catalogue
+  // writers hold them; a larger one makes no plural line.
+  if (digits->value.size() > 10 || (digits->value.size() == 10 && digits->value > "4294967295"))
+    return false;
   rest.remove_prefix(digits->length + 1);
   if (space_length_at(rest, 0) == 0) return false;
   std::string text;

@@ -1,6 +1,7 @@
 #include "tmx/properties.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "accelerators/status_classifier.hpp"
 #include "pavix/text/decimal_digit.hpp"
@@ -125,6 +126,17 @@ ParsedProperties parse_properties(const FragmentTree& tree, Node element, bool s
   std::vector<std::string> status_words;
   ContextValues previous, next;
   bool read_any = false;
+  // Where each extension key sits: a unit may carry very many properties, and a repeated
+  // type replaces the earlier value in place.
+  std::unordered_map<std::string, std::size_t> extension_at;
+  auto set_extension = [&](std::string key, std::string_view value) {
+    const auto [place, added] = extension_at.try_emplace(key, parsed.extensions.size());
+    if (added) {
+      parsed.extensions.emplace_back(std::move(key), std::string(value));
+    } else {
+      parsed.extensions[place->second].second = std::string(value);
+    }
+  };
 
   for (Node child = tree.first_child(element); child != FragmentTree::kNoNode;
        child = tree.next_sibling(child)) {
@@ -146,7 +158,7 @@ ParsedProperties parse_properties(const FragmentTree& tree, Node element, bool s
     } else if (type == "x-system") {
       system = value;
     } else if (type == "x-domain") {
-      set_text(parsed.extensions, "domain", std::string(value));
+      set_extension("domain", value);
     } else if (type == "x-context" || type == "x-key") {
       context_key = value;
     } else if (is_note_type(type)) {
@@ -177,8 +189,7 @@ ParsedProperties parse_properties(const FragmentTree& tree, Node element, bool s
       }
       *slot = std::string(value);
     } else {
-      set_text(parsed.extensions, "property." + normalize_key(type.empty() ? "unknown" : type),
-               std::string(value));
+      set_extension("property." + normalize_key(type.empty() ? "unknown" : type), value);
     }
   }
 

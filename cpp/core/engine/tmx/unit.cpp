@@ -67,9 +67,11 @@ const std::string& UnitState::base(const std::string& code) {
 }
 
 void UnitState::register_target(const std::string& locale) {
-  for (const std::string& known : target_locales) {
-    if (known == locale) return;
+  if (known_targets.size() != target_locales.size()) {
+    known_targets.clear();
+    known_targets.insert(target_locales.begin(), target_locales.end());
   }
+  if (!known_targets.insert(locale).second) return;
   target_locales.push_back(locale);
   target_languages.push_back(base_language(locale));
   target_locales_changed = true;
@@ -94,17 +96,21 @@ Node unit_element(const FragmentTree& tree) {
 
 Gettext read_gettext(const FragmentTree& tree, Node tu, std::string_view unit_id,
                      OrderedTexts& extensions, std::vector<CommentValues>& po_comments) {
+  // The few PO keys are gathered first and stored once: a unit may carry very many
+  // properties, and a search of its extensions per property would take quadratic time.
+  OrderedTexts fields;
   for (Node child = tree.first_child(tu); child != FragmentTree::kNoNode;
        child = tree.next_sibling(child)) {
     if (tree.local_name(child) != "prop") continue;
     const std::string type = text::lower_text(tree.attribute(child, "type").value_or(""));
     const std::string value(tree.text(child));
     if (const char* key = po_extension_key(type)) {
-      const std::string* previous = find_text(extensions, key);
+      const std::string* previous = find_text(fields, key);
+      if (!previous) previous = find_text(extensions, key);
       if (previous && std::string_view(key) == "po_previous") {
-        set_text(extensions, key, *previous + "\n" + value);
+        set_text(fields, key, *previous + "\n" + value);
       } else {
-        set_text(extensions, key, value);
+        set_text(fields, key, value);
       }
     } else if (type == "x-po-translator-comment" || type == "x-po-extracted-comment") {
       CommentValues comment;
@@ -114,6 +120,7 @@ Gettext read_gettext(const FragmentTree& tree, Node tu, std::string_view unit_id
       po_comments.push_back(std::move(comment));
     }
   }
+  for (auto& [key, value] : fields) set_text(extensions, key, std::move(value));
   Gettext gettext;
   const std::string* index = find_text(extensions, "gettext_index");
   const std::string* plural = find_text(extensions, "po_msgid_plural");
@@ -140,12 +147,10 @@ Gettext read_gettext(const FragmentTree& tree, Node tu, std::string_view unit_id
 void merge_po_comments(std::vector<CommentValues>& comments,
                        std::vector<CommentValues> structured) {
   if (structured.empty()) return;
-  std::erase_if(comments, [&](const CommentValues& comment) {
-    for (const CommentValues& po : structured) {
-      if (po.context == comment.context) return true;
-    }
-    return false;
-  });
+  std::unordered_set<std::string_view> po_texts;
+  for (const CommentValues& po : structured) po_texts.insert(po.context);
+  std::erase_if(comments,
+                [&](const CommentValues& comment) { return po_texts.contains(comment.context); });
   for (CommentValues& comment : structured) comments.push_back(std::move(comment));
 }
 
@@ -171,6 +176,8 @@ UnitValues read_unit(const FragmentTree& tree, Node tu, const UnitSettings& sett
   const bool with_status = settings.mode == ParseMode::kTextWithStatus;
   bool read_properties = full && has_metadata_attributes(tree, tu);
   std::vector<std::string> status_words;
+  // Where each target locale sits in `unit.targets`: a unit may hold very many variants.
+  std::unordered_map<std::string, std::size_t> target_at;
 
   for (Node child = tree.first_child(tu); child != FragmentTree::kNoNode;
        child = tree.next_sibling(child)) {
@@ -216,15 +223,12 @@ UnitValues read_unit(const FragmentTree& tree, Node tu, const UnitSettings& sett
         target.locale = language;
         if (!content.text.empty()) target.text = std::move(content.text);
         if (tags && (!tags->codes.empty() || !tags->parts.empty())) target.tags = std::move(tags);
-        bool replaced = false;
-        for (TargetValues& existing : unit.targets) {
-          if (existing.locale == target.locale) {
-            existing = std::move(target);
-            replaced = true;
-            break;
-          }
+        const auto [place, added] = target_at.try_emplace(target.locale, unit.targets.size());
+        if (added) {
+          unit.targets.push_back(std::move(target));
+        } else {
+          unit.targets[place->second] = std::move(target);
         }
-        if (!replaced) unit.targets.push_back(std::move(target));
       }
     }
   }

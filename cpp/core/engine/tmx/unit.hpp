@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "inline_codes/segment_codes.hpp"
@@ -39,6 +40,9 @@ struct UnitState {
   std::uint64_t generated_id = 0;
   std::unordered_map<std::string, std::string> locale_memo;
   std::unordered_map<std::string, std::string> base_memo;
+  // `target_locales` as a set, rebuilt whenever the list was changed from outside: a file may
+  // name very many languages.
+  std::unordered_set<std::string> known_targets;
 
   const std::string& canonical_locale(const std::string& code);
   const std::string& base(const std::string& code);

@@ -23,7 +23,9 @@ EntryPlace place_of(const tmx_xliff::NativeXmlRecord& record, const UnitPoProper
     return {properties.entry_index ? "po-entry-" + *properties.entry_index : record.unit_id,
             properties.plural_index};
   }
-  if (properties.carries_po_fields()) {
+  // Only units that name a PO message or sit in a gettext plural group are forms by an
+  // "[N]" id suffix: a plain id that merely ends in "[N]" stays an entry of its own.
+  if (properties.carries_po_fields() || record.in_plural_group) {
     auto written = record.extensions.find("unit_id");
     const std::string& id = written != record.extensions.end() && !written->second.empty()
                                 ? written->second

@@ -31,8 +31,8 @@ struct UnitPoProperties {
   bool gettext_domain_header = false;
 
   // True when the unit names a PO message of its own (msgid, context, plural text, entry
-  // index, unit id or previous lines): only such units are grouped into plural entries by an
-  // "[N]" id suffix, so plain ids that merely end in "[N]" stay entries of their own.
+  // index, unit id or previous lines): such units, and those of a gettext plural group, are
+  // grouped into plural entries by an "[N]" id suffix.
   bool carries_po_fields() const {
     return msgid || msgctxt || msgid_plural || entry_index || unit_id || plural_index ||
            !previous.empty();

@@ -26,7 +26,10 @@ std::optional<std::pair<std::uint32_t, std::string_view>> match_plural_form(std:
   if (!starts_with(line, kOpen)) return std::nullopt;
   const std::size_t close = line.find(']', kOpen.size());
   if (close == std::string_view::npos) return std::nullopt;
-  auto index = parse_unsigned32(line.substr(kOpen.size(), close - kOpen.size()));
+  const std::string_view digits = line.substr(kOpen.size(), close - kOpen.size());
+  // The gettext tools write and read plural indexes without a sign.
+  if (digits.starts_with('+')) return std::nullopt;
+  auto index = parse_unsigned32(digits);
   if (!index) return std::nullopt;
   const std::string_view literal = trim_start(line.substr(close + 1));
   if (literal.empty() || literal.front() != '"') return std::nullopt;

@@ -6,8 +6,6 @@
 #include <string_view>
 
 #include "pavix/common/errors.hpp"
-#include "pavix/text/unicode_white_space.hpp"
-#include "po/header.hpp"
 #include "po_output/entry_index.hpp"
 #include "po_output/unique_messages.hpp"
 #include "unit/unit_id_text.hpp"
@@ -205,29 +203,6 @@ PoHeaderEntry build_po_header_entry(const TextMap& extensions,
   header.flags = lines("po_header_flags");
   header.previous = lines("po_header_previous");
   return header;
-}
-
-std::optional<std::uint32_t> parse_plural_forms_header(const std::vector<TextPair>& fields) {
-  for (const auto& [key, value] : fields) {
-    if (key != "Plural-Forms") continue;
-    std::string_view rest(value);
-    while (true) {
-      const std::size_t semicolon = rest.find(';');
-      std::string_view setting = text::trim_unicode_white_space(rest.substr(0, semicolon));
-      if (setting.starts_with("nplurals")) {
-        setting = text::trim_unicode_white_space(setting.substr(8));
-        if (setting.starts_with('=')) {
-          if (auto count = parse_u32(text::trim_unicode_white_space(setting.substr(1)))) {
-            return count;
-          }
-        }
-      }
-      if (semicolon == std::string_view::npos) break;
-      rest.remove_prefix(semicolon + 1);
-    }
-    return std::nullopt;
-  }
-  return std::nullopt;
 }
 
 std::vector<PoEntry> build_po_entries(UnitList& units,

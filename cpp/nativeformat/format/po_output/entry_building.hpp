@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "po/header.hpp"
 #include "po_output/entry.hpp"
 #include "po_output/po_text.hpp"
 #include "unit/unit_record.hpp"
@@ -26,9 +27,8 @@ using UnitList = std::vector<std::pair<std::string, unit::UnitRecord>>;
 PoHeaderEntry build_po_header_entry(const TextMap& extensions,
                                     const std::optional<std::string>& language);
 
-// nplurals of the first field named exactly "Plural-Forms" (settings split at ";" and
-// trimmed; "nplurals", optional blanks, "=", an unsigned decimal); none without one.
-std::optional<std::uint32_t> parse_plural_forms_header(const std::vector<TextPair>& fields);
+// The header's nplurals, read as the PO reader reads it (nplurals=0 counts as unknown).
+using po::parse_plural_forms_header;
 
 // The entries in the order their keys first appear. A unit joins the entry of its
 // "po_entry_index", else, when it carries plural information or PO fields, of its id less a

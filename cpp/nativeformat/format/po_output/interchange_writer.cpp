@@ -197,8 +197,13 @@ std::size_t write_xliff_unit(xml_output::XmlMarkup& xml, const PoEntry& entry,
     xml.start("group", {{"id", form_id(entry_number, false, 0)}, {"restype", "x-gettext-plurals"}});
   }
   for (const std::uint32_t index : indexes) {
-    xml.start("trans-unit", {{"id", form_id(entry_number, plural, index)}});
     const PoFormTexts texts = select_po_plural_texts(entry, index, mode);
+    std::optional<std::string_view> space;
+    if (xml_output::needs_space_preserved(texts.source) ||
+        (texts.target && xml_output::needs_space_preserved(*texts.target))) {
+      space = "preserve";
+    }
+    xml.start("trans-unit", {{"id", form_id(entry_number, plural, index)}, {"xml:space", space}});
     xml.element("source", texts.source);
     if (texts.target) {
       xml.element("target", *texts.target, {{"state", fuzzy ? "needs-translation" : "translated"}});

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/display_quoted.hpp"
 #include "tmx_xliff/limits.hpp"
 #include "tmx_xliff/vocabulary.hpp"
 #include "xml/byte_source.hpp"
@@ -162,6 +163,7 @@ RecordBatch XmlRecordReader::read_batch(std::size_t batch_size) {
     }
   } catch (...) {
     batch.error = std::current_exception();
+    batch.error_location = failure_location();
     failed_ = true;
     unit_.reset();
     held_back_.reset();
@@ -173,6 +175,19 @@ RecordBatch XmlRecordReader::read_batch(std::size_t batch_size) {
 
 bool XmlRecordReader::process_event(std::vector<NativeXmlRecord>& out) {
   const xml::Event& event = tokenizer_->next();
+  event_begin_ = event.begin;
+  return dispatch_event(event, out);
+}
+
+std::string XmlRecordReader::failure_location() const {
+  std::string where = "at byte " + std::to_string(event_begin_);
+  if (unit_ && !unit_->unit_id.empty()) {
+    where += ", in translation unit " + text::display_quoted(unit_->unit_id);
+  }
+  return where;
+}
+
+bool XmlRecordReader::dispatch_event(const xml::Event& event, std::vector<NativeXmlRecord>& out) {
   switch (event.kind) {
     case xml::EventKind::kStartTag:
       return on_tag(event, false, out);
@@ -431,6 +446,7 @@ void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
   record.status = std::move(unit.status);
   record.extensions = std::move(unit.extensions);
   record.is_complex = unit.complex;
+  record.in_plural_group = unit.in_plural_group;
   if (options_.format == Format::kXliff) {
     if (unit.has_target) {
       if (file_ && file_->target_language) {

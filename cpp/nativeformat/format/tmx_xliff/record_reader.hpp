@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "tmx_xliff/records.hpp"
@@ -46,6 +47,9 @@ struct ReaderOptions {
 struct RecordBatch {
   std::vector<NativeXmlRecord> records;
   std::exception_ptr error;
+  // Where the error arose ("at byte N, in translation unit 'id'"), for the caller to report
+  // beside the message.
+  std::string error_location;
   bool end_of_input = false;
 };
 
@@ -94,6 +98,7 @@ class XmlRecordReader {
     bool capturing_status_property = false;
     bool has_source = false;
     bool has_target = false;
+    bool in_plural_group = false;
     Capture capture = Capture::kNone;
   };
 
@@ -118,6 +123,9 @@ class XmlRecordReader {
   // place at the end of the batch, so a unit's strings are never moved from record to record.
   // Throws on any failure, with `out` as it was.
   bool process_event(std::vector<NativeXmlRecord>& out);
+  bool dispatch_event(const xml::Event& event, std::vector<NativeXmlRecord>& out);
+  // The byte of the event being read and the unit around it.
+  std::string failure_location() const;
   bool on_tag(const xml::Event& event, bool empty, std::vector<NativeXmlRecord>& out);
   bool on_end_tag(const xml::Event& event, std::vector<NativeXmlRecord>& out);
   void on_text(const xml::Event& event);
@@ -166,6 +174,7 @@ class XmlRecordReader {
   bool inside_root_ = false;
   bool root_closed_ = false;
   std::size_t depth_ = 0;
+  std::uint64_t event_begin_ = 0;
   bool first_token_ = true;
   bool declaration_seen_ = false;
   bool doctype_seen_ = false;
@@ -199,6 +208,9 @@ class XmlRecordReader {
     bool used = false;
   };
   std::array<LanguageMemo, 4> tuv_languages_;
+  // The header's target locales as a set: a file may name very many languages, and each
+  // unit names its own again.
+  std::unordered_set<std::string> known_target_locales_;
   std::size_t next_tuv_language_ = 0;
 
   // The extensions every TMX unit starts from: {"unit_id": ""}.

@@ -26,6 +26,9 @@ struct NativeXmlRecord {
   std::optional<std::string> fragment;  // the wrapped XML (UTF-8) of a complex unit
   StringMap extensions;
   bool is_complex = false;  // exactly then `fragment` is present
+  // An XLIFF 1.x unit directly inside a group of restype "x-gettext-plurals": one form of a
+  // gettext plural message, also when no PO property says so.
+  bool in_plural_group = false;
 };
 
 // The document header of a reader (shared with the other readers).

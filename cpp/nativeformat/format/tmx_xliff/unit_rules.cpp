@@ -83,9 +83,7 @@ void XmlRecordReader::add_target_locale(std::string_view locale) {
 void XmlRecordReader::add_normalized_target_locale(const std::string& normalized) {
   if (normalized.empty()) return;
   std::vector<std::string>& locales = header_.target_locales;
-  bool known = false;
-  for (const std::string& existing : locales) known = known || existing == normalized;
-  if (known) {
+  if (!known_target_locales_.insert(normalized).second) {
     // Every unit names its languages again; the header changes only when a locale is new.
     if (locales.size() == 1 && header_.target_locale == normalized) return;
     if (locales.size() == 1) {
@@ -252,6 +250,8 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
     std::string base;
     if (!xliff2_) {
       base = id.empty() ? index_text : id;
+      unit.in_plural_group = !xliff_groups_.empty() && xliff_groups_.back().depth + 1 == depth_ &&
+                             xliff_groups_.back().plural_id;
       std::optional<std::string> group = enclosing_plural_group(id);
       unit.extensions["unit_id"] = std::move(id);
       if (group) unit.extensions[std::string(kPluralGroupKey)] = std::move(*group);
@@ -289,8 +289,11 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
       if (unlisted || (xliff2_ && !xliff2_unit_notes_.empty())) unit.complex = true;
     }
     if (xliff2_ && options_.mode != Mode::kText) {
-      unit.status =
-          std::string(xliff2_state_status(decode_attribute(attributes, "state").value_or("")));
+      const std::string state = decode_attribute(attributes, "state").value_or("");
+      unit.status = std::string(xliff2_state_status(state));
+      // A state outside the four values is left to the full unit parser, so that "unknown"
+      // on a simple record always means a segment without a state.
+      if (full() && !state.empty() && unit.status == "unknown") unit.complex = true;
     }
   }
 }
@@ -339,9 +342,11 @@ void XmlRecordReader::start_element_in_unit(std::string_view local,
       return;
     }
     if (local == "prop") {
-      if (full()) unit.complex = true;
-      unit.capturing_status_property =
-          is_status_property_type(ascii_lower(decode_attribute(attributes, "type").value_or("")));
+      const std::string type = ascii_lower(decode_attribute(attributes, "type").value_or(""));
+      // The gettext fields of a unit made from a PO catalogue are read in every mode, and
+      // only the full unit parser reads them.
+      if (full() || type.starts_with("x-po-")) unit.complex = true;
+      unit.capturing_status_property = is_status_property_type(type);
       unit.status_property_text.clear();
       return;
     }

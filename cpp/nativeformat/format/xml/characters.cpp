@@ -282,7 +282,7 @@ std::string unescape_attribute_value(std::string_view raw, std::string_view labe
       std::string reason;
       const std::optional<char32_t> c = parse_character_reference(body, reason);
       if (!c) throw ValueError("cannot unescape " + std::string(label) + ": " + reason);
-      if (!is_xml10_char(*c)) throw ValueError(xml10_message("XML character reference", *c));
+      if (!is_xml10_char(*c)) throw ValueError(xml10_message(label, *c));
       append_utf8(out, *c);
     } else if (const char c = predefined_entity(body)) {
       out.push_back(c);

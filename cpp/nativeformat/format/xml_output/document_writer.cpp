@@ -106,12 +106,6 @@ void XmlDocumentWriter::write_xliff_unit(const XmlUnit& unit) {
   const std::string* space = find(unit.properties, kSpaceKey);
   std::optional<std::string_view> space_value;
   if (space && !space->empty()) space_value = *space;
-  // An empty recorded id (a TMX unit without tuid) would give every such unit the same XLIFF
-  // id, and readers that key units by id would merge them: the unit's own id is unique.
-  const std::string_view xliff_id = id && !id->empty() ? std::string_view(*id) : unit.unit_id;
-  markup_.start("trans-unit", {{"id", xliff_id}, {"xml:space", space_value}});
-  markup_.element("source", unit.source);
-
   std::optional<std::string_view> target = as_view(unit.target);
   if (!unit.target_chosen && !target && header_.target_locale) {
     for (const auto& [locale, text] : unit.targets) {
@@ -123,6 +117,15 @@ void XmlDocumentWriter::write_xliff_unit(const XmlUnit& unit) {
       target = text;
     }
   }
+  if (!space_value &&
+      (needs_space_preserved(unit.source) || (target && needs_space_preserved(*target)))) {
+    space_value = "preserve";
+  }
+  // An empty recorded id (a TMX unit without tuid) would give every such unit the same XLIFF
+  // id, and readers that key units by id would merge them: the unit's own id is unique.
+  const std::string_view xliff_id = id && !id->empty() ? std::string_view(*id) : unit.unit_id;
+  markup_.start("trans-unit", {{"id", xliff_id}, {"xml:space", space_value}});
+  markup_.element("source", unit.source);
   if (target) markup_.element("target", *target, {{"state", xliff_state(unit.status)}});
   markup_.end("trans-unit");
 }

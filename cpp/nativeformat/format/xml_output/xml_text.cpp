@@ -205,4 +205,13 @@ std::string replace_invalid_utf8(std::string_view text) {
   return out;
 }
 
+bool needs_space_preserved(std::string_view text) {
+  if (text.empty()) return false;
+  constexpr std::string_view kEdge = " \t\n\r";
+  if (kEdge.find(text.front()) != std::string_view::npos) return true;
+  if (kEdge.find(text.back()) != std::string_view::npos) return true;
+  return text.find_first_of("\t\n\r") != std::string_view::npos ||
+         text.find("  ") != std::string_view::npos;
+}
+
 }  // namespace pavix::xml_output

@@ -37,6 +37,11 @@ void append_escaped_text(std::string& out, std::string_view text);
 // &#10; &#13;.
 void append_escaped_attribute(std::string& out, std::string_view text);
 
+// True when a reader that normalises white space would change `text`: it begins or ends with
+// a space, tab, line feed or carriage return, or holds a line break, a tab or two spaces in a
+// row. Such texts need xml:space="preserve" on their unit.
+bool needs_space_preserved(std::string_view text);
+
 // "_" becomes "-"; the first subtag is lower-cased, later two-letter subtags upper-cased,
 // later four-letter subtags title-cased (ASCII letters only); others and empty subtags stay.
 std::string normalize_locale_code(std::string_view code);

@@ -111,10 +111,13 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
         reader = self._native_reader
         if reader is not None and not reader.closed:
             return reader
+        # Only a target the caller asked for selects the reader's target: a locale learned
+        # from an earlier run would make this run read the units differently.
+        requested_target = self.native_target if self._requested_target_language else ""
         self._native_reader = _open_native_reader(
             self.filepath,
             self.native_source or None,
-            self.native_target or None,
+            requested_target or None,
             self.mode.value,
         )
         return self._native_reader

@@ -83,27 +83,6 @@ class XliffExtractor(ProjectingExtractor):
 
     # The extractor contract.
 
-    def extract(
-        self,
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: PlaceholderSyntaxes = None,
-    ) -> Iterator[ExtractItem]:
-        """The file's units, lazily and projected; opens the file and reads its metadata now."""
-        self._initialize_from_file()
-        return super().extract(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        )
-
     def extract_async(
         self,
         *,
@@ -131,6 +110,9 @@ class XliffExtractor(ProjectingExtractor):
             reader.close()
 
     def _raw_items(self) -> Iterator[ExtractItem]:
+        # Called by ``extract`` once its keywords are checked: the file is opened and its
+        # metadata read then, before the first unit is asked for.
+        self._initialize_from_file()
         return self._extract()
 
     def _native_syntax(self) -> TagSyntax:

@@ -1,0 +1,48 @@
+"""Errors about a file's characters and references name the file, the byte and the unit."""
+
+import re
+
+import pytest
+
+from pavix import importers
+
+TMX = (
+    '<?xml version="1.0"?><tmx version="1.4"><header srclang="en" creationtool="t" '
+    'creationtoolversion="1" segtype="sentence" o-tmf="x" adminlang="en" datatype="plaintext"/>'
+    '<body>\n<tu tuid="a"><tuv xml:lang="en"><seg>fine</seg></tuv></tu>\n'
+    '<tu tuid="b"><tuv xml:lang="en"><seg>{seg}</seg></tuv></tu>\n</body></tmx>'
+)
+XLIFF = (
+    '<?xml version="1.0"?><xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
+    '<file original="f" source-language="en" datatype="plaintext"><body>\n'
+    '<trans-unit id="a"><source>fine</source></trans-unit>\n'
+    '<trans-unit id="b"><source>{seg}</source></trans-unit>\n</body></file></xliff>'
+)
+
+
+@pytest.mark.parametrize(
+    ("template", "seg", "message"),
+    [
+        (TMX, "x&#1;", "XML character reference contains character U+0001"),
+        (TMX, "x\x01", "XML text contains character U+0001"),
+        (TMX, "x&nbsp;", "unresolved XML entity reference: &nbsp;"),
+        (XLIFF, "x\x02", "XML text contains character U+0002"),
+        (XLIFF, "x&bogus;", "unresolved XML entity reference: &bogus;"),
+    ],
+)
+@pytest.mark.parametrize("progress", [True, False])
+def test_the_error_names_file_byte_and_unit(tmp_path, template, seg, message, progress):
+    text = template.format(seg=seg)
+    path = tmp_path / ("doc.tmx" if template is TMX else "doc.xlf")
+    path.write_bytes(text.encode("utf-8"))
+    importer = importers.import_tmx if template is TMX else importers.import_xliff
+    with pytest.raises(ValueError, match="^" + re.escape(message)) as raised:
+        importer(str(path), progress=progress)
+    (note,) = raised.value.__notes__
+    prefix, _, rest = note.partition(": at byte ")
+    assert prefix == str(path)
+    byte, _, unit = rest.partition(", in translation unit ")
+    assert unit.strip("'\"") == "b"
+    # The byte lies inside the failing unit's markup.
+    start = text.encode().index(b'tuid="b"' if template is TMX else b'id="b"')
+    assert start < int(byte) < len(text.encode())
