@@ -13,7 +13,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
-#include "record_extraction.hpp"
+#include "unit_bridge/record_extraction.hpp"
 #include "text_signature.hpp"
 
 namespace nb = nanobind;

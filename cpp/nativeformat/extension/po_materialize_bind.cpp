@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "data_model.hpp"
+#include "unit_bridge/data_model.hpp"
 #include "interchange_error.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/pyref.hpp"
@@ -18,7 +18,7 @@
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
-#include "record_building.hpp"
+#include "unit_bridge/record_building.hpp"
 
 namespace nb = nanobind;
 

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data_model.hpp"
+#include "unit_bridge/data_model.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -28,7 +28,7 @@
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
-#include "record_building.hpp"
+#include "unit_bridge/record_building.hpp"
 
 namespace nb = nanobind;
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "data_model.hpp"
+#include "unit_bridge/data_model.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "data_model.hpp"
+#include "unit_bridge/data_model.hpp"
 #include "unit/document_header.hpp"
 #include "unit/unit_record.hpp"
 

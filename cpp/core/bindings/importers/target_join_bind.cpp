@@ -2,6 +2,7 @@
 // catalogue becomes the TargetData of its locale in the unit with the same id.
 #include <nanobind/nanobind.h>
 
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
@@ -15,8 +16,10 @@ namespace {
 
 using pavix::py::checked;
 
-const pavix::py::ModuleAttribute kData{"pavix.data.structure", "Data"};
-const pavix::py::ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
+const ::pavix::py::ModuleAttribute& kData =
+    ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kTargetData =
+    ::pavix::py::model_class(::pavix::py::ModelClass::target_data);
 
 nb::object get(nb::handle object, const char* name) {
   return checked(PyObject_GetAttrString(object.ptr(), name));
