@@ -5,6 +5,7 @@ from importer_doubles import ClosableUnits, unit, xliff_copy
 
 from pavix import importers
 from pavix.data.structure import Data, TargetData
+from pavix.parsers.projection import _projection_options
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 
@@ -297,16 +298,15 @@ def test_projecting_a_materialized_document_replaces_its_units_and_nothing_else(
 
     units = {"a": Data(source="Hello %s"), "b": Data(source="plain")}
     document = BaseStructure(source_locale="en", target_locale=None, data=units, export_origin="x")
-    keywords = dict(
+    options = _projection_options(
         include_tags=True,
         tag_syntax=TagSyntax.HTML,
-        native_syntax=TagSyntax.HTML,
         unsupported_tags=UnsupportedTagPolicy.ERROR,
         runtime_placeholders=True,
         inline_placeholders=True,
         placeholder_syntaxes=None,
     )
-    assert importers._project_materialized(document, **keywords) is document
+    assert importers._project_materialized(document, options, TagSyntax.HTML) is document
     assert list(document.data) == ["a", "b"] and document.data is not units
     assert document.export_origin == "x"
     assert document.data["a"].tags is not None  # the printf placeholder became an inline code

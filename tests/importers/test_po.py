@@ -7,6 +7,7 @@ import pytest
 from pavix import importers
 from pavix.data.structure import Data
 from pavix.parsers.po.extraction import PoImportMode
+from pavix.parsers.projection import _projection_options
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 CATALOGUE = """\
@@ -153,8 +154,7 @@ class BatchReader:
 
 def test_a_5000_unit_catalogue_is_read_2048_units_at_a_time_under_the_bar(bars):
     reader = BatchReader(5000)
-    keywords = {key: value for key, value in TAIL.items()}
-    document = importers._materialize_native_po_with_progress(reader, **keywords)
+    document = importers._materialize_native_po_with_progress(reader, _projection_options(**TAIL))
     assert reader.requests == [2048, 2048, 2048, 2048]
     assert bars[0].updates == [2048, 2048, 904]  # per batch, not per unit
     assert bars[0].n == len(document.data) == 5000
@@ -165,7 +165,7 @@ def test_a_5000_unit_catalogue_is_read_2048_units_at_a_time_under_the_bar(bars):
 def test_a_failing_batch_closes_the_reader_then_the_bar(bars):
     reader = BatchReader(5000, fail_on_request=2, events=bars.events)
     with pytest.raises(ValueError, match="malformed catalogue"):
-        importers._materialize_native_po_with_progress(reader, **TAIL)
+        importers._materialize_native_po_with_progress(reader, _projection_options(**TAIL))
     assert bars.events == [("closed", "reader"), ("closed", "Parsing PO")]
 
 

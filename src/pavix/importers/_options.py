@@ -1,4 +1,4 @@
-"""What every import function shares: module-wide defaults, the projection keywords and the
+"""What every import function shares: module-wide defaults, the projection options and the
 console progress bar of the eager imports."""
 
 from __future__ import annotations
@@ -6,13 +6,13 @@ from __future__ import annotations
 from typing import Any, Protocol
 
 from pavix.data.structure import Data
-from pavix.parsers.projection import PlaceholderSyntaxes
-from pavix.pavixcore import parsers as _parsers_engine
+from pavix.parsers.projection import ProjectionOptions, _projection_options
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
+    "ProjectionOptions",
     "TmxBatch",
+    "_projection_options",
     "_NATIVE_PO_BATCH_SIZE",
 ]
 
@@ -44,34 +44,6 @@ def _progress_bar(desc: str) -> _ProgressBar:
     from tqdm import tqdm  # loaded when the first bar is shown
 
     return tqdm(desc=desc, unit=_PROGRESS_UNIT)
-
-
-def _projection_keywords(
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
-) -> dict[str, Any]:
-    """The caller's projection keywords, checked before anything is read, as one mapping.
-
-    The two switches and ``include_tags`` must be booleans, ``tag_syntax`` and
-    ``unsupported_tags`` members of their enumerations (a text such as "html" is refused);
-    a TypeError names what was expected. ``placeholder_syntaxes`` is checked by the
-    projection itself.
-    """
-    _parsers_engine.check_extraction_options(
-        include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
-    )
-    return {
-        "include_tags": include_tags,
-        "tag_syntax": tag_syntax,
-        "unsupported_tags": unsupported_tags,
-        "runtime_placeholders": runtime_placeholders,
-        "inline_placeholders": inline_placeholders,
-        "placeholder_syntaxes": placeholder_syntaxes,
-    }
 
 
 def _expect_progress(progress: bool) -> None:

@@ -15,14 +15,15 @@ from typing import Any
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._assembly import _project_materialized
-from pavix.importers._options import _expect_path, _expect_progress, _projection_keywords
+from pavix.importers._options import _expect_path, _expect_progress, _projection_options
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.po.extraction import PoImportMode, normalize_po_import_mode
 from pavix.parsers.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
+    ProjectionOptions,
     _project_batch,
-    project_items,
+    _project_items_with,
 )
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records
@@ -89,7 +90,7 @@ def import_po(
     without, in one native call. ``mode`` says how msgid and msgstr become source and target.
     """
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -100,22 +101,15 @@ def import_po(
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
     if progress:
         reader = _open_reader(filepath, source_locale, target_locale, mode_text)
-        return _materialize_native_po_with_progress(reader, **tail)
+        return _materialize_native_po_with_progress(reader, projection)
     document = _interchange().try_native_po_materialize(
         filepath, source_locale=source_locale, target_locale=target_locale, mode=mode_text
     )
-    return _project_materialized(document, native_syntax=TagSyntax.HTML, **tail)
+    return _project_materialized(document, projection, TagSyntax.HTML)
 
 
 def _materialize_native_po_with_progress(
-    reader: Any,
-    *,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    reader: Any, projection: ProjectionOptions
 ) -> BaseStructure:
     """Reads the open ``reader`` to its end in batches under a bar "Parsing PO".
 
@@ -123,16 +117,7 @@ def _materialize_native_po_with_progress(
     unit in its place. The reader and then the bar are closed whether reading ends or fails;
     the metadata is read from the reader after it was closed.
     """
-    project = functools.partial(
-        _project_batch,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        native_syntax=TagSyntax.HTML,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
+    project = functools.partial(_project_batch, options=projection, native_syntax=TagSyntax.HTML)
     bar = _options._progress_bar("Parsing PO")
     try:
         try:
@@ -162,7 +147,7 @@ def stream_po(
     Closing or exhausting ``items`` closes the reader; an unchanged stream exported as TMX
     or XLIFF is converted natively from ``filepath``.
     """
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -173,8 +158,8 @@ def stream_po(
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
     interchange = _interchange()
     reader = _open_reader(filepath, source_locale, target_locale, mode_text)
-    items = project_items(
-        interchange.iter_native_po_records(reader), native_syntax=TagSyntax.HTML, **tail
+    items = _project_items_with(
+        interchange.iter_native_po_records(reader), projection, TagSyntax.HTML
     )
     document = StreamingStructure(items=items, **_reader_metadata(reader))
     interchange.attach_native_items(
@@ -205,7 +190,7 @@ def import_po_async(
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The catalogue's units for an event loop; the file is opened and read on the bridge's
     worker once the caller iterates (a bad mode fails now)."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -218,8 +203,8 @@ def import_po_async(
     def units() -> Iterator[ExtractItem]:
         interchange = _interchange()
         reader = _open_reader(filepath, source_locale, target_locale, mode_text)
-        return project_items(
-            interchange.iter_native_po_records(reader), native_syntax=TagSyntax.HTML, **tail
+        return _project_items_with(
+            interchange.iter_native_po_records(reader), projection, TagSyntax.HTML
         )
 
     return AsyncExtractionBridge(units)

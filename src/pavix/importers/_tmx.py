@@ -22,7 +22,7 @@ from pavix.importers._options import (
     TmxBatch,
     _expect_path,
     _expect_progress,
-    _projection_keywords,
+    _projection_options,
 )
 from pavix.importers._xml_root import _validate_xml_root
 from pavix.parsers.async_bridge import AsyncExtractionBridge
@@ -123,7 +123,7 @@ def import_tmx(
 ) -> BaseStructure:
     """The TMX file as a document; with ``progress`` under a bar "Parsing TMX"."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -144,9 +144,9 @@ def import_tmx(
             mode=TmxParseMode(mode).value,
         )
         if document is not None:
-            return _project_materialized(document, native_syntax=TagSyntax.TMX_14, **tail)
+            return _project_materialized(document, projection, TagSyntax.TMX_14)
     reader = _tmx_reader(filepath, source_language, target_language, domain, mode)
-    units = _collect_items(reader.extract(**tail), "Parsing TMX", progress)
+    units = _collect_items(reader.extract(**projection.keywords()), "Parsing TMX", progress)
     return _build_tmx_structure(reader, units)
 
 
@@ -171,7 +171,7 @@ def stream_tmx(
     from the stream's locales (CSV columns, XLIFF target languages) sees them. Closing or
     exhausting ``items`` closes the reader.
     """
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -182,7 +182,7 @@ def stream_tmx(
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
-        items = _prime_items(reader.extract(**tail))
+        items = _prime_items(reader.extract(**projection.keywords()))
         _learn_read_locales(reader)
     except BaseException:
         reader.close()
@@ -219,7 +219,7 @@ def import_tmx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The TMX file's units for an event loop, read on the bridge's worker as iterated."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -228,7 +228,7 @@ def import_tmx_async(
         placeholder_syntaxes,
     )
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
-    return reader.extract_async(**tail)
+    return reader.extract_async(**projection.keywords())
 
 
 def import_tmx_batches_async(
@@ -247,7 +247,7 @@ def import_tmx_batches_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[TmxBatch]:
     """The TMX file's units in lists of ``batch_size`` for an event loop, one list a step."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -258,7 +258,7 @@ def import_tmx_batches_async(
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
 
     def batches() -> Iterator[TmxBatch]:
-        return _iter_batches(reader.extract(**tail), batch_size)
+        return _iter_batches(reader.extract(**projection.keywords()), batch_size)
 
     return AsyncExtractionBridge(batches, batch_size=1)
 
@@ -305,7 +305,7 @@ async def process_tmx_async(
         await bridge.aclose()
 
 
-def _parallel_units(reader, filepath, target_language, domain, mode, options, tail):
+def _parallel_units(reader, filepath, target_language, domain, mode, options, projection):
     parallel = importlib.import_module("pavix.parsers.tmx.parallel")
     return parallel.extract_tmx_parallel(
         filepath,
@@ -315,7 +315,7 @@ def _parallel_units(reader, filepath, target_language, domain, mode, options, ta
         mode,
         options,
         target_language is not None,
-        **tail,
+        **projection.keywords(),
     )
 
 
@@ -337,7 +337,7 @@ def import_tmx_parallel(
 ) -> BaseStructure:
     """The TMX file as a document, its units projected on a pool of threads."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -348,7 +348,9 @@ def import_tmx_parallel(
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
-        units = _parallel_units(reader, filepath, target_language, domain, mode, options, tail)
+        units = _parallel_units(
+            reader, filepath, target_language, domain, mode, options, projection
+        )
         data = _collect_items(units, "Parsing TMX", progress)
         return _build_tmx_structure(reader, data)
     finally:
@@ -371,7 +373,7 @@ def stream_tmx_parallel(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The TMX file as a stream whose units are projected on a pool of threads."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -383,7 +385,9 @@ def stream_tmx_parallel(
     try:
         reader._initialize_from_file()
         metadata = _stream_metadata(reader)
-        units = _parallel_units(reader, filepath, target_language, domain, mode, options, tail)
+        units = _parallel_units(
+            reader, filepath, target_language, domain, mode, options, projection
+        )
     finally:
         reader.close()
     return StreamingStructure(items=units, **metadata)
