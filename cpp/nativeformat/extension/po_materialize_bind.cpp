@@ -19,6 +19,7 @@
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
 #include "unit_bridge/record_building.hpp"
+#include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace nb = nanobind;
 
@@ -60,8 +61,11 @@ auto released(Call&& call) {
   }
 }
 
+// With `projection` (a ProjectionOptions), the placeholders of every unit are projected before
+// its Data is built.
 nb::object materialize_po(nb::str path, nb::object source_locale, nb::object target_locale,
-                          nb::str mode) {
+                          nb::str mode, nb::handle projection) {
+  nf::RecordProjection placeholders(projection);
   const std::string file = pavix::py::utf8_copy(path);
   const auto source = optional_text(source_locale);
   const auto target = optional_text(target_locale);
@@ -76,6 +80,11 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
     pavix::po::PoBatch batch = released([&] { return mapper.read_po_entry(kBatchUnits); });
     if (batch.error) nf::raise_interchange_error(batch.error);
     if (batch.units.empty()) break;
+    placeholders.prepare();
+    placeholders.project(batch.units,
+                         [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& {
+                           return unit.record;
+                         });
     for (pavix::po::PoUnit& unit : batch.units) {
       Ref object(nf::build_data_object(classes, unit.record));
       Ref key(PyUnicode_FromStringAndSize(unit.id.data(), static_cast<Py_ssize_t>(unit.id.size())));
@@ -93,5 +102,6 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
 
 PAVIX_BINDINGS(po_materialize) {
   m.def("materialize_po", &materialize_po, nb::arg("path"), nb::arg("source_locale") = nb::none(),
-        nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto");
+        nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto",
+        nb::arg("projection").none() = nb::none());
 }

@@ -29,6 +29,7 @@
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
 #include "unit_bridge/record_building.hpp"
+#include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace nb = nanobind;
 
@@ -88,7 +89,9 @@ class PoReader {
   }
 
   // An unsigned size: None and negative numbers are refused by the argument conversion.
-  nb::object read_batch(std::uint64_t batch_size) {
+  // With `projection` (a ProjectionOptions), the placeholders of every unit are projected
+  // before its Data is built, so each unit is built once.
+  nb::object read_batch(std::uint64_t batch_size, nb::handle projection) {
     BorrowFlag::Exclusive borrow(borrow_);
     if (batch_size < 1 || batch_size > kMaxBatchSize) {
       throw pavix::ValueError("batch_size must be between 1 and 16384");
@@ -100,6 +103,8 @@ class PoReader {
     }
     if (finished_) return pavix::py::checked(PyList_New(0));
     if (!open_) throw pavix::RuntimeError("native PO reader is closed");
+    if (!projection_ || !projection_->same_options(projection))
+      projection_.emplace(projection);
     PoBatch batch = pavix::py::run_released(
         [&] { return open_->mapper.read_po_entry(static_cast<std::size_t>(batch_size)); });
     if (batch.error) {
@@ -110,6 +115,13 @@ class PoReader {
     } else if (batch.exhausted) {
       close_po_source();
       finished_ = true;
+    }
+    if (!batch.units.empty()) {
+      projection_->prepare();
+      projection_->project(batch.units,
+                           [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& {
+                             return unit.record;
+                           });
     }
     // The batch's objects all survive it: collections their allocation would start only walk
     // them again and again.
@@ -155,6 +167,8 @@ class PoReader {
   std::unique_ptr<OpenCatalogue> open_;
   std::exception_ptr pending_error_;
   bool finished_ = false;
+  // The placeholder step of the last projection asked for.
+  std::optional<pavix::nativeformat::RecordProjection> projection_;
 };
 
 template <class Field>
@@ -172,7 +186,8 @@ PAVIX_BINDINGS(po_reader) {
                     const std::string&>(),
            nb::arg("path"), nb::arg("source_locale") = nb::none(),
            nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto")
-      .def("read_batch", &PoReader::read_batch, nb::arg("batch_size") = 256)
+      .def("read_batch", &PoReader::read_batch, nb::arg("batch_size") = 256,
+           nb::arg("projection").none() = nb::none())
       .def("close", &PoReader::close)
       .def_prop_ro("closed", &PoReader::closed)
       .def_prop_ro("source_locale",

@@ -4,7 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/checked.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
@@ -64,6 +68,37 @@ nb::object UnitPlaceholderProjector::project(nb::handle data, nb::handle flags) 
   const DataModelClasses classes = load_data_classes();
   const py::GcPause pause;
   return nb::steal(build_unit(classes, std::move(unit)));
+}
+
+bool UnitPlaceholderProjector::project_record(UnitRecord& record) {
+  std::string line;
+  // The last entry wins, as it does in the extensions dict built from the record.
+  for (const auto& [key, value] : record.extensions)
+    if (key == "flags") line = value;
+  std::deque<Settings> overflow;
+  return ph::project_data_record_in_place(record, settings_for(std::move(line), overflow));
+}
+
+RecordProjection::RecordProjection(nb::handle options) {
+  if (options.is_none()) return;
+  static const py::ModuleAttribute record{"pavix.parsers.projection", "ProjectionOptions"};
+  static PyObject* const runtime = py::interned_name("runtime_placeholders");
+  static PyObject* const inline_kind = py::interned_name("inline_placeholders");
+  static PyObject* const syntaxes = py::interned_name("placeholder_syntaxes");
+  if (Py_TYPE(options.ptr()) != reinterpret_cast<PyTypeObject*>(py::current_value(record).ptr()))
+    py::throw_expected("pavix.parsers.projection.ProjectionOptions or None", options.ptr());
+  options_ = nb::borrow(options);
+  runtime_ = py::attribute(options, runtime).ptr() == Py_True;
+  inline_ = py::attribute(options, inline_kind).ptr() == Py_True;
+  syntaxes_ = py::attribute(options, syntaxes);
+}
+
+void RecordProjection::prepare() {
+  if (active() && !projector_) projector_.emplace(runtime_, inline_, syntaxes_);
+}
+
+void RecordProjection::project_released(const std::function<void()>& work) {
+  py::run_released(work);
 }
 
 nb::object UnitPlaceholderProjector::rebuild(nb::handle data) {

@@ -9,6 +9,8 @@
 #include <nanobind/nanobind.h>
 
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -17,6 +19,8 @@
 #include "unit_bridge/placeholder_options.hpp"
 
 namespace pavix::nativeformat {
+
+using unit::UnitRecord;
 
 class UnitPlaceholderProjector {
  public:
@@ -39,17 +43,59 @@ class UnitPlaceholderProjector {
   // caller to find out.
   nanobind::list project_many(nanobind::handle units, nanobind::handle flags);
 
-  // Projects a record in place with the settings of its flag line (empty: none); returns
-  // whether any text changed. Needs no interpreter lock once the settings of the line are
-  // known: call settings_for() with the lock held first.
+  // Projects a record in place with the settings of its "flags" extension (its gettext flag
+  // line; empty or absent: none), as project() projects the Data built from it; returns
+  // whether any text changed. Runs no interpreter code, so it may run without the lock, but
+  // never on two threads at once. The engine's errors propagate.
+  bool project_record(UnitRecord& record);
+
   using Settings = placeholder::ProjectionSettings;
-  const Settings& settings_for(std::string line, std::deque<Settings>& overflow);
 
  private:
+  // Settings of one flag line, built the first time that line is met; kept in `overflow`
+  // (which the caller holds for as long as it uses them) once the cache is full.
+  const Settings& settings_for(std::string line, std::deque<Settings>& overflow);
+
   bool runtime_;
   bool inline_;
   ConvertedOptions converted_;
   std::unordered_map<std::string, Settings> cache_;
 };
+
+// The placeholder step as the record of a projection call asks for it: a ProjectionOptions of
+// pavix.parsers.projection (TypeError naming it for anything else). The projector is made
+// when the first unit is projected, so that a bad syntaxes argument fails there, as it does
+// on every other road.
+class RecordProjection {
+ public:
+  // None: nothing to project.
+  explicit RecordProjection(nanobind::handle options);
+
+  bool active() const { return runtime_ || inline_; }
+  bool same_options(nanobind::handle options) const { return options.is(options_); }
+
+  // With the lock held, before the first record is projected.
+  void prepare();
+
+  // Projects every record in place without the interpreter lock (call prepare() first).
+  template <class Records, class RecordOf>
+  void project(Records& records, RecordOf record_of);
+
+ private:
+  nanobind::object options_;
+  bool runtime_ = false;
+  bool inline_ = false;
+  nanobind::object syntaxes_;
+  std::optional<UnitPlaceholderProjector> projector_;
+  void project_released(const std::function<void()>& work);
+};
+
+template <class Records, class RecordOf>
+void RecordProjection::project(Records& records, RecordOf record_of) {
+  if (!active() || records.empty()) return;
+  project_released([&] {
+    for (auto& item : records) projector_->project_record(record_of(item));
+  });
+}
 
 }  // namespace pavix::nativeformat

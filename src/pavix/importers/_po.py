@@ -7,14 +7,12 @@ inline codes as HTML markup, so HTML is the native syntax of every projection he
 
 from __future__ import annotations
 
-import functools
 import importlib
 from collections.abc import Iterator
 from typing import Any
 
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers import _options
-from pavix.importers._assembly import _project_materialized
 from pavix.importers._options import _expect_path, _expect_progress, _projection_options
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.po.extraction import PoImportMode, normalize_po_import_mode
@@ -22,7 +20,6 @@ from pavix.parsers.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _project_batch,
     _project_items_with,
 )
 from pavix.pavixcore import importers as _native
@@ -103,9 +100,14 @@ def import_po(
         reader = _open_reader(filepath, source_locale, target_locale, mode_text)
         return _materialize_native_po_with_progress(reader, projection)
     document = _interchange().try_native_po_materialize(
-        filepath, source_locale=source_locale, target_locale=target_locale, mode=mode_text
+        filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        mode=mode_text,
+        projection=projection,
     )
-    return _project_materialized(document, projection, TagSyntax.HTML)
+    _native.render_units(document.data, projection, TagSyntax.HTML)
+    return document
 
 
 def _materialize_native_po_with_progress(
@@ -113,15 +115,17 @@ def _materialize_native_po_with_progress(
 ) -> BaseStructure:
     """Reads the open ``reader`` to its end in batches under a bar "Parsing PO".
 
-    Each batch is projected with HTML as native markup; a repeated id replaces the earlier
-    unit in its place. The reader and then the bar are closed whether reading ends or fails;
+    The reader projects the placeholders of each unit before it builds it, and inline codes
+    are rendered with HTML as native markup; a repeated id replaces the earlier unit in its
+    place. The reader and then the bar are closed whether reading ends or fails;
     the metadata is read from the reader after it was closed.
     """
-    project = functools.partial(_project_batch, options=projection, native_syntax=TagSyntax.HTML)
     bar = _options._progress_bar("Parsing PO")
     try:
         try:
-            units = _native.read_batches(reader, _options._NATIVE_PO_BATCH_SIZE, bar, project)
+            units = _native.read_batches(
+                reader, _options._NATIVE_PO_BATCH_SIZE, bar, projection, TagSyntax.HTML
+            )
         finally:
             reader.close()
     finally:

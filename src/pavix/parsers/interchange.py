@@ -313,14 +313,18 @@ def try_native_po_materialize(
     source_locale: str = "",
     target_locale: str | None = None,
     mode: str = "auto",
+    projection: Any = None,
 ) -> BaseStructure:
-    """The whole PO catalogue as a document; never None."""
+    """The whole PO catalogue as a document; never None. With ``projection`` (projection
+    options), the placeholders of every unit are projected as it is read."""
     _expect_str(source_locale)
     _expect_optional_str(target_locale)
     _expect_str(mode)
     from pavix._nativeformat import materialize_po
 
-    document = materialize_po(os.fspath(source_path), source_locale or None, target_locale, mode)
+    document = materialize_po(
+        os.fspath(source_path), source_locale or None, target_locale, mode, projection
+    )
     _records.expect(document, BaseStructure, _BASE_STRUCTURE)
     return document
 

@@ -218,4 +218,5 @@ def try_native_po_materialize(
     source_locale: str = "",
     target_locale: str | None = None,
     mode: str = "auto",
+    projection: Any = None,
 ) -> BaseStructure: ...

@@ -33,13 +33,6 @@ nb::object checked_unit(nb::handle item) {
   return data;
 }
 
-// Renders the unit's inline codes into its texts when it has any.
-void render_if_tagged(nb::handle projected, const Rendering& rendering) {
-  static PyObject* const tags_name = PyUnicode_InternFromString("tags");
-  const bool has_tags = !checked(PyObject_GetAttr(projected.ptr(), tags_name)).is_none();
-  if (has_tags || has_target_tags(projected)) render_in_place(projected, rendering);
-}
-
 // The pair with its unit projected; the pair itself when its unit came through unreplaced.
 nb::object pair_of(nb::handle item, nb::handle data, nb::handle projected) {
   if (projected.ptr() == data.ptr()) return nb::borrow(item);

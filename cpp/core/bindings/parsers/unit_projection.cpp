@@ -117,6 +117,12 @@ bool has_target_tags(nb::handle data) {
   return false;
 }
 
+void render_if_tagged(nb::handle projected, const Rendering& rendering) {
+  static PyObject* const tags_name = interned_name("tags");
+  const bool has_tags = !attribute(projected, tags_name).is_none();
+  if (has_tags || has_target_tags(projected)) render_in_place(projected, rendering);
+}
+
 void render_in_place(nb::handle data, const Rendering& rendering) {
   static PyObject* const source_name = interned_name("source");
   static PyObject* const target_name = interned_name("target");

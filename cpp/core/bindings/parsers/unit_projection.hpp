@@ -68,4 +68,8 @@ bool has_target_tags(nb::handle data);
 // fails (TagIntegrityError, TypeError) is left as it was. Tags stay attached.
 void render_in_place(nb::handle data, const Rendering& rendering);
 
+// render_in_place for a unit that has inline codes (tags, or a target with tags); a unit
+// without any is left as it is.
+void render_if_tagged(nb::handle projected, const Rendering& rendering);
+
 }  // namespace pavix::parsers::bindings
