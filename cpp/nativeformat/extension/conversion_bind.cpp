@@ -13,7 +13,6 @@
 #include "conversion/convert.hpp"
 #include "conversion/materialize.hpp"
 #include "conversion/reader_header_mapping.hpp"
-#include "unit_bridge/data_model.hpp"
 #include "file_output/output_failure.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
@@ -23,8 +22,9 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
-#include "unit_bridge/record_building.hpp"
 #include "tmx_xliff/record_reader.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/record_building.hpp"
 
 namespace nb = nanobind;
 

@@ -9,15 +9,16 @@
 #include <optional>
 #include <string>
 
-#include "unit_bridge/data_model.hpp"
 #include "interchange_error.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
+#include "unit_bridge/data_model.hpp"
 #include "unit_bridge/record_building.hpp"
 #include "unit_bridge/unit_placeholder_projector.hpp"
 
@@ -73,6 +74,9 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   std::unique_ptr<pavix::po::PoSource> catalogue =
       released([&] { return pavix::po::open_po_source(file, source, target, parsed); });
   const nf::DataModelClasses classes = nf::load_data_classes();
+  // Every unit built is kept: collections started by their allocation would walk the whole
+  // growing document again and again.
+  const pavix::py::GcPause pause;
   Ref data(PyDict_New());
   if (!data) throw nb::python_error();
   pavix::po::PoUnitMapper mapper(*catalogue);
@@ -81,10 +85,9 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
     if (batch.error) nf::raise_interchange_error(batch.error);
     if (batch.units.empty()) break;
     placeholders.prepare();
-    placeholders.project(batch.units,
-                         [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& {
-                           return unit.record;
-                         });
+    placeholders.project(batch.units, [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& {
+      return unit.record;
+    });
     for (pavix::po::PoUnit& unit : batch.units) {
       Ref object(nf::build_data_object(classes, unit.record));
       Ref key(PyUnicode_FromStringAndSize(unit.id.data(), static_cast<Py_ssize_t>(unit.id.size())));

@@ -16,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "unit_bridge/data_model.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -28,6 +27,7 @@
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
+#include "unit_bridge/data_model.hpp"
 #include "unit_bridge/record_building.hpp"
 #include "unit_bridge/unit_placeholder_projector.hpp"
 
@@ -103,8 +103,7 @@ class PoReader {
     }
     if (finished_) return pavix::py::checked(PyList_New(0));
     if (!open_) throw pavix::RuntimeError("native PO reader is closed");
-    if (!projection_ || !projection_->same_options(projection))
-      projection_.emplace(projection);
+    if (!projection_ || !projection_->same_options(projection)) projection_.emplace(projection);
     PoBatch batch = pavix::py::run_released(
         [&] { return open_->mapper.read_po_entry(static_cast<std::size_t>(batch_size)); });
     if (batch.error) {
@@ -118,10 +117,9 @@ class PoReader {
     }
     if (!batch.units.empty()) {
       projection_->prepare();
-      projection_->project(batch.units,
-                           [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& {
-                             return unit.record;
-                           });
+      projection_->project(batch.units, [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& {
+        return unit.record;
+      });
     }
     // The batch's objects all survive it: collections their allocation would start only walk
     // them again and again.

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "unit_bridge/data_model.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -21,6 +20,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/valid_utf8_str.hpp"
 #include "tmx_xliff/record_reader.hpp"
+#include "unit_bridge/data_model.hpp"
 
 namespace nb = nanobind;
 

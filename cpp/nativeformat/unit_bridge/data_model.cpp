@@ -22,7 +22,6 @@ Ref checked(Ref object) {
 constexpr const char* kStructure = py::kStructureModule;
 constexpr const char* kTagTypes = py::kTagTypesModule;
 
-
 // The values of a native name table in its order, for the enumeration with those values.
 template <class Name, class Enum>
 std::vector<std::string_view> values_of(std::size_t count, Name name) {

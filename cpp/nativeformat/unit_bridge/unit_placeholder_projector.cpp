@@ -42,9 +42,11 @@ UnitPlaceholderProjector::UnitPlaceholderProjector(bool runtime_placeholders,
                                                    bool inline_placeholders, nb::handle syntaxes)
     : runtime_(runtime_placeholders),
       inline_(inline_placeholders),
-      converted_(convert_options(OptionArguments{
-          syntaxes, nb::none(), nb::handle(Py_True), {nb::none(), nb::none(), nb::none(),
-                                                      nb::none()}})) {}
+      converted_(
+          convert_options(OptionArguments{syntaxes,
+                                          nb::none(),
+                                          nb::handle(Py_True),
+                                          {nb::none(), nb::none(), nb::none(), nb::none()}})) {}
 
 const UnitPlaceholderProjector::Settings& UnitPlaceholderProjector::settings_for(
     std::string line, std::deque<Settings>& overflow) {

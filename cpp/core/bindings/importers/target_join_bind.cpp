@@ -2,10 +2,10 @@
 // catalogue becomes the TargetData of its locale in the unit with the same id.
 #include <nanobind/nanobind.h>
 
-#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 
@@ -16,8 +16,7 @@ namespace {
 
 using pavix::py::checked;
 
-const ::pavix::py::ModuleAttribute& kData =
-    ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kData = ::pavix::py::model_class(::pavix::py::ModelClass::data);
 const ::pavix::py::ModuleAttribute& kTargetData =
     ::pavix::py::model_class(::pavix::py::ModelClass::target_data);
 

@@ -1,7 +1,7 @@
 #include "bindings/inline_codes/segment_records.hpp"
 
-#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/short_str_cache.hpp"

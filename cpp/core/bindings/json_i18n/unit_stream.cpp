@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/record.hpp"
@@ -15,12 +15,10 @@ namespace nb = nanobind;
 namespace pavix::json_i18n::binding {
 namespace {
 
-const ::pavix::py::ModuleAttribute& kData =
-    ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kData = ::pavix::py::model_class(::pavix::py::ModelClass::data);
 const ::pavix::py::ModuleAttribute& kTargetData =
     ::pavix::py::model_class(::pavix::py::ModelClass::target_data);
-const ::pavix::py::ModuleAttribute& kMeta =
-    ::pavix::py::model_class(::pavix::py::ModelClass::meta);
+const ::pavix::py::ModuleAttribute& kMeta = ::pavix::py::model_class(::pavix::py::ModelClass::meta);
 const ::pavix::py::ModuleAttribute& kStatus =
     ::pavix::py::model_class(::pavix::py::ModelClass::translation_status);
 

@@ -30,7 +30,8 @@ Projection read_projection(nb::handle options, nb::handle native_syntax) {
   static PyObject* const runtime = pavix::py::interned_name("runtime_placeholders");
   static PyObject* const inline_kind = pavix::py::interned_name("inline_placeholders");
   static PyObject* const syntaxes = pavix::py::interned_name("placeholder_syntaxes");
-  if (Py_TYPE(options.ptr()) != reinterpret_cast<PyTypeObject*>(pavix::py::current_value(record).ptr()))
+  if (Py_TYPE(options.ptr()) !=
+      reinterpret_cast<PyTypeObject*>(pavix::py::current_value(record).ptr()))
     pavix::py::throw_expected("pavix.parsers.projection.ProjectionOptions", options.ptr());
   Projection projection;
   projection.include_tags = expect_bool(pavix::py::attribute(options, include_tags));

@@ -7,19 +7,19 @@
 namespace pavix::record {
 namespace {
 
-const RecordTable kProjection{"pavix.parsers.projection",
-                              {
-                                  frozen_record("ProjectionOptions",
-                                                {
-                                                    field("include_tags", kBool),
-                                                    field("tag_syntax", exactly("TagSyntax")),
-                                                    field("unsupported_tags",
-                                                          exactly("UnsupportedTagPolicy")),
-                                                    field("runtime_placeholders", kBool),
-                                                    field("inline_placeholders", kBool),
-                                                    field("placeholder_syntaxes", kAnything),
-                                                }),
-                              }};
+const RecordTable kProjection{
+    "pavix.parsers.projection",
+    {
+        frozen_record("ProjectionOptions",
+                      {
+                          field("include_tags", kBool),
+                          field("tag_syntax", exactly("TagSyntax")),
+                          field("unsupported_tags", exactly("UnsupportedTagPolicy")),
+                          field("runtime_placeholders", kBool),
+                          field("inline_placeholders", kBool),
+                          field("placeholder_syntaxes", kAnything),
+                      }),
+    }};
 
 const TableRegistration kRegistration(kProjection);
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "bindings/types/content_from_python.hpp"
-#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/named_attribute.hpp"
@@ -23,8 +23,7 @@ using pavix::py::interned_name;
 using pavix::py::ModuleAttribute;
 using pavix::py::set_attribute;
 
-const ::pavix::py::ModuleAttribute& kData =
-    ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kData = ::pavix::py::model_class(::pavix::py::ModelClass::data);
 const ::pavix::py::ModuleAttribute& kTargetData =
     ::pavix::py::model_class(::pavix::py::ModelClass::target_data);
 
@@ -42,7 +41,6 @@ nb::str render_text(nb::handle text, nb::handle parts, nb::handle tag_map,
   return pavix::py::to_str_keeping_surrogates(pavix::types::render_segment(
       segment, rendering.syntax, rendering.native_syntax, rendering.policy));
 }
-
 
 }  // namespace
 

@@ -15,9 +15,9 @@
 
 #include "inline_codes/segment_codes.hpp"
 #include "pavix/common/errors.hpp"
-#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
@@ -41,20 +41,17 @@ using py::checked;
 using py::KeywordNames;
 using py::ModuleAttribute;
 
-const ::pavix::py::ModuleAttribute& kData =
-    ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kData = ::pavix::py::model_class(::pavix::py::ModelClass::data);
 const ::pavix::py::ModuleAttribute& kTargetData =
     ::pavix::py::model_class(::pavix::py::ModelClass::target_data);
 const ::pavix::py::ModuleAttribute& kTargetTags =
     ::pavix::py::model_class(::pavix::py::ModelClass::target_tags);
-const ::pavix::py::ModuleAttribute& kTags =
-    ::pavix::py::model_class(::pavix::py::ModelClass::tags);
+const ::pavix::py::ModuleAttribute& kTags = ::pavix::py::model_class(::pavix::py::ModelClass::tags);
 const ::pavix::py::ModuleAttribute& kTextPart =
     ::pavix::py::model_class(::pavix::py::ModelClass::text_part);
 const ::pavix::py::ModuleAttribute& kCodePart =
     ::pavix::py::model_class(::pavix::py::ModelClass::code_part);
-const ::pavix::py::ModuleAttribute& kMeta =
-    ::pavix::py::model_class(::pavix::py::ModelClass::meta);
+const ::pavix::py::ModuleAttribute& kMeta = ::pavix::py::model_class(::pavix::py::ModelClass::meta);
 const ::pavix::py::ModuleAttribute& kComment =
     ::pavix::py::model_class(::pavix::py::ModelClass::comment);
 const ::pavix::py::ModuleAttribute& kOrigin =

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/text.hpp"
 
@@ -12,20 +12,17 @@ namespace nb = nanobind;
 namespace pavix::xliff::binding {
 namespace {
 
-const ::pavix::py::ModuleAttribute& kData =
-    ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kData = ::pavix::py::model_class(::pavix::py::ModelClass::data);
 const ::pavix::py::ModuleAttribute& kTargetData =
     ::pavix::py::model_class(::pavix::py::ModelClass::target_data);
-const ::pavix::py::ModuleAttribute& kTags =
-    ::pavix::py::model_class(::pavix::py::ModelClass::tags);
+const ::pavix::py::ModuleAttribute& kTags = ::pavix::py::model_class(::pavix::py::ModelClass::tags);
 const ::pavix::py::ModuleAttribute& kTargetTags =
     ::pavix::py::model_class(::pavix::py::ModelClass::target_tags);
 const ::pavix::py::ModuleAttribute& kComment =
     ::pavix::py::model_class(::pavix::py::ModelClass::comment);
 const ::pavix::py::ModuleAttribute& kPlural =
     ::pavix::py::model_class(::pavix::py::ModelClass::plural);
-const ::pavix::py::ModuleAttribute& kMeta =
-    ::pavix::py::model_class(::pavix::py::ModelClass::meta);
+const ::pavix::py::ModuleAttribute& kMeta = ::pavix::py::model_class(::pavix::py::ModelClass::meta);
 
 const py::EnumMembers kStatuses{"pavix.data.structure",
                                 "TranslationStatus",

@@ -85,8 +85,8 @@ bool project_unit(UnitRecord& unit, const ProjectionSettings& settings) {
   TagsRecord tags = had_tags ? std::move(*unit.tags) : TagsRecord{};
   const std::vector<std::string> targets = target_texts(unit, tags);
   const std::vector<std::string_view> avoid(targets.begin(), targets.end());
-  bool changed = project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings,
-                                  avoid);
+  bool changed =
+      project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings, avoid);
   if (settings.project_targets) {
     if (unit.target) {
       changed |= project_in_place(*unit.target, tags.target_parts, tags.target_tag_map, settings);
