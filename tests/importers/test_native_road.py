@@ -1,17 +1,30 @@
-"""The eager PO import reads, projects and builds each unit in one native pass; the streamed
-import still projects the units the reader built, pair by pair. Both must give the same
-units, in the same order, under every projection setting."""
+"""The eager imports read, project and build each unit in one native pass; the streamed PO
+import and the TMX and XLIFF imports under a bar still project the units their readers
+built, pair by pair. Both roads must give the same units, in the same order, under every
+projection setting."""
 
 from pathlib import Path
 
 import pytest
 
-from pavix.importers import import_po, stream_po
+from pavix.importers import import_po, import_tmx, import_xliff, stream_po
+from pavix.importers._assembly import _project_materialized, _xliff_native_syntax
+from pavix.parsers.interchange import try_native_materialize
+from pavix.parsers.projection import _projection_options
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[1]
+
+DEFAULTS = dict(
+    include_tags=False,
+    tag_syntax=TagSyntax.NATIVE,
+    unsupported_tags=UnsupportedTagPolicy.ERROR,
+    runtime_placeholders=True,
+    inline_placeholders=True,
+    placeholder_syntaxes=None,
+)
 
 SETTINGS = {
     "defaults": {},
@@ -53,6 +66,48 @@ def test_the_fused_import_gives_the_units_of_the_pair_by_pair_road(corpus, setti
             got = import_po(str(path), progress=progress, **settings).data
             assert list(got) == list(expected), path
             assert got == expected, path
+
+
+def interchange_files(corpus):
+    local = sorted(p for p in (REPO / "tests").rglob("*") if p.suffix in (".tmx", ".xlf"))
+    return [
+        *local,
+        *sorted((corpus / "tmx").glob("*.tmx")),
+        *sorted((corpus / "xliff").glob("*.xlf")),
+    ]
+
+
+def projected_after_loading(path, settings):
+    """The whole file loaded natively as read, then every unit projected as a second step."""
+    options = _projection_options(**{**DEFAULTS, **settings})
+    kind = "tmx" if path.suffix == ".tmx" else "xliff"
+    document = try_native_materialize(str(path), kind)
+    if document is None:
+        return None
+    native = TagSyntax.TMX_14 if kind == "tmx" else _xliff_native_syntax(document.extensions)
+    return _project_materialized(document, options, native).data
+
+
+@pytest.mark.parametrize("setting", [*SETTINGS, "unknown syntax"])
+def test_the_fused_interchange_imports_give_the_units_of_loading_then_projecting(corpus, setting):
+    settings = SETTINGS.get(setting, {"placeholder_syntaxes": ["python"]})
+    compared = 0
+    for path in interchange_files(corpus):
+        importer = import_tmx if path.suffix == ".tmx" else import_xliff
+        try:
+            expected = projected_after_loading(path, settings)
+        except ValueError as error:
+            with pytest.raises(type(error)) as fused_error:
+                importer(str(path), progress=False, **settings)
+            assert str(fused_error.value) == str(error)
+            continue
+        if expected is None:
+            continue  # a file the native loader declines takes the extractor's road
+        got = importer(str(path), progress=False, **settings).data
+        assert list(got) == list(expected), path
+        assert got == expected, path
+        compared += 1
+    assert compared or setting == "unknown syntax"
 
 
 def test_the_fixture_has_something_to_project():

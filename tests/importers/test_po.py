@@ -139,7 +139,7 @@ class BatchReader:
         self.target_languages = ["de"]
         self.extensions = {"input_format": "po"}
 
-    def read_batch(self, batch_size, projection=None):
+    def _read_projected_batch(self, batch_size, projection):
         self.requests.append(batch_size)
         self.projections.append(projection)
         if len(self.requests) == self.fail_on_request:

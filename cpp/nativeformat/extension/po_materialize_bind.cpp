@@ -104,7 +104,15 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
 }  // namespace
 
 PAVIX_BINDINGS(po_materialize) {
-  m.def("materialize_po", &materialize_po, nb::arg("path"), nb::arg("source_locale") = nb::none(),
-        nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto",
-        nb::arg("projection").none() = nb::none());
+  m.def(
+      "materialize_po",
+      [](nb::str path, nb::object source_locale, nb::object target_locale, nb::str mode) {
+        return materialize_po(path, source_locale, target_locale, mode, nb::none());
+      },
+      nb::arg("path"), nb::arg("source_locale") = nb::none(), nb::arg("target_locale") = nb::none(),
+      nb::arg("mode") = "auto");
+  // The same with the placeholders of each unit projected as a ProjectionOptions asks.
+  m.def("_materialize_po_projected", &materialize_po, nb::arg("path"),
+        nb::arg("source_locale").none(), nb::arg("target_locale").none(), nb::arg("mode"),
+        nb::arg("projection").none());
 }

@@ -184,8 +184,15 @@ PAVIX_BINDINGS(po_reader) {
                     const std::string&>(),
            nb::arg("path"), nb::arg("source_locale") = nb::none(),
            nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto")
-      .def("read_batch", &PoReader::read_batch, nb::arg("batch_size") = 256,
-           nb::arg("projection").none() = nb::none())
+      .def(
+          "read_batch",
+          [](PoReader& reader, std::uint64_t batch_size) {
+            return reader.read_batch(batch_size, nb::none());
+          },
+          nb::arg("batch_size") = 256)
+      // read_batch with the placeholders of each unit projected as a ProjectionOptions asks.
+      .def("_read_projected_batch", &PoReader::read_batch, nb::arg("batch_size"),
+           nb::arg("projection").none())
       .def("close", &PoReader::close)
       .def_prop_ro("closed", &PoReader::closed)
       .def_prop_ro("source_locale",

@@ -16,7 +16,6 @@ from pavix.importers._assembly import (
     _collect_items,
     _iter_batches,
     _prime_items,
-    _project_materialized,
 )
 from pavix.importers._options import (
     TmxBatch,
@@ -28,6 +27,7 @@ from pavix.importers._xml_root import _validate_xml_root
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes
 from pavix.parsers.tmx.models import TmxParseMode
+from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
@@ -142,9 +142,11 @@ def import_tmx(
             target_language=target_language,
             domain=domain,
             mode=TmxParseMode(mode).value,
+            projection=projection,
         )
         if document is not None:
-            return _project_materialized(document, projection, TagSyntax.TMX_14)
+            _native.render_units(document.data, projection, TagSyntax.TMX_14)
+            return document
     reader = _tmx_reader(filepath, source_language, target_language, domain, mode)
     units = _collect_items(reader.extract(**projection.keywords()), "Parsing TMX", progress)
     return _build_tmx_structure(reader, units)

@@ -11,7 +11,7 @@ import importlib
 from typing import Any
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.importers._assembly import _collect_items, _project_materialized, _xliff_native_syntax
+from pavix.importers._assembly import _collect_items, _xliff_native_syntax
 from pavix.importers._options import _expect_path, _expect_progress, _projection_options
 from pavix.importers._xml_root import _validate_xml_root
 from pavix.parsers.async_bridge import AsyncExtractionBridge
@@ -94,10 +94,11 @@ def import_xliff(
     _validate_xml_root(filepath, "xliff")
     if not progress:
         interchange = importlib.import_module("pavix.parsers.interchange")
-        document = interchange.try_native_materialize(filepath, "xliff")
+        document = interchange.try_native_materialize(filepath, "xliff", projection=projection)
         if document is not None:
             native_syntax = _xliff_native_syntax(document.extensions)
-            return _project_materialized(document, projection, native_syntax)
+            _native.render_units(document.data, projection, native_syntax)
+            return document
     extraction = importlib.import_module("pavix.parsers.xliff.extraction")
     reader = extraction.XliffExtractor(filepath)
     units = _collect_items(

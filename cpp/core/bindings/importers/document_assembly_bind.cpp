@@ -111,7 +111,8 @@ nb::object merge_identities(nb::handle units) {
   return result;
 }
 
-// Reads `reader` (read_batch(n, options) giving lists of pairs, an empty list at the end)
+// Reads `reader` (_read_projected_batch(n, options) giving lists of pairs, an empty list at
+// the end)
 // into a new unit map: the reader projects the placeholders of each unit as `options` (a
 // ProjectionOptions) asks before it builds the unit, and with include_tags the inline codes
 // of each tagged unit are rendered here as markup, `native_syntax` being the reader's. Pairs
@@ -119,7 +120,7 @@ nb::object merge_identities(nb::handle units) {
 // advanced by the length of each batch. Closes nothing.
 nb::object read_batches(nb::handle reader, Py_ssize_t batch_size, nb::handle bar,
                         nb::handle options, nb::handle native_syntax) {
-  static PyObject* const read_batch_name = PyUnicode_InternFromString("read_batch");
+  static PyObject* const read_batch_name = PyUnicode_InternFromString("_read_projected_batch");
   static PyObject* const update_name = PyUnicode_InternFromString("update");
   const parsers::bindings::Projection projection =
       parsers::bindings::read_projection(options, native_syntax);
