@@ -53,10 +53,8 @@ from pavix.importers._tmx import stream_tmx_parallel as stream_tmx_parallel
 from pavix.importers._xliff import import_xliff as import_xliff
 from pavix.importers._xliff import import_xliff_async as import_xliff_async
 from pavix.importers._xliff import stream_xliff as stream_xliff
-from pavix.parsers.projection import ProjectionOptions as ProjectionOptions
 
 __all__ = [
-    "ProjectionOptions",
     "TmxBatch",
     "convert_csv_to_xliff",
     "convert_tmx_to_csv",

@@ -17,7 +17,7 @@ from pavix.importers._assembly import (
     _collect_items,
     _native_syntax_for_extensions,
 )
-from pavix.importers._options import _expect_path, _expect_progress, _projection_options
+from pavix.importers._options import _expect_path, _expect_progress
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.projection import (
     ExtractItem,
@@ -25,6 +25,7 @@ from pavix.parsers.projection import (
     ProjectionOptions,
     _project_batch,
     _project_items_with,
+    _projection_options,
 )
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 

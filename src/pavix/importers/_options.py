@@ -6,13 +6,10 @@ from __future__ import annotations
 from typing import Any, Protocol
 
 from pavix.data.structure import Data
-from pavix.parsers.projection import ProjectionOptions, _projection_options
 from pavix.pavixcore import records as _records
 
 __all__ = [
-    "ProjectionOptions",
     "TmxBatch",
-    "_projection_options",
     "_NATIVE_PO_BATCH_SIZE",
 ]
 

@@ -3,10 +3,8 @@
 from typing import TypeAlias
 
 from pavix.data.structure import Data
-from pavix.parsers.projection import ProjectionOptions as ProjectionOptions
-from pavix.parsers.projection import _projection_options as _projection_options
 
-__all__ = ["ProjectionOptions", "TmxBatch", "_projection_options", "_NATIVE_PO_BATCH_SIZE"]
+__all__ = ["TmxBatch", "_NATIVE_PO_BATCH_SIZE"]
 
 TmxBatch: TypeAlias = list[tuple[str, Data]]
 

@@ -13,7 +13,7 @@ from typing import Any
 
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers import _options
-from pavix.importers._options import _expect_path, _expect_progress, _projection_options
+from pavix.importers._options import _expect_path, _expect_progress
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.po.extraction import PoImportMode, normalize_po_import_mode
 from pavix.parsers.projection import (
@@ -21,6 +21,7 @@ from pavix.parsers.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
     _project_items_with,
+    _projection_options,
 )
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records

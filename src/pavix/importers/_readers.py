@@ -24,9 +24,14 @@ from pavix.importers._assembly import (
     _prime_items,
     _streaming_structure,
 )
-from pavix.importers._options import _expect_progress, _projection_options
+from pavix.importers._options import _expect_progress
 from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
+from pavix.parsers.projection import (
+    ExtractItem,
+    PlaceholderSyntaxes,
+    ProjectionOptions,
+    _projection_options,
+)
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [

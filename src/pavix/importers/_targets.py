@@ -9,10 +9,10 @@ from typing import Any
 from pavix.data.structure import BaseStructure, Data, TargetData
 from pavix.importers import _options, _po
 from pavix.importers._assembly import _close_iterator, _project_data_dict
-from pavix.importers._options import _expect_progress, _projection_options
+from pavix.importers._options import _expect_progress
 from pavix.importers._readers import _csv_reader, _tabular_options, _xlsx_reader
 from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.projection import PlaceholderSyntaxes
+from pavix.parsers.projection import PlaceholderSyntaxes, _projection_options
 from pavix.pavixcore import importers as _native
 from pavix.tabular import parse_base_lang
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy

@@ -21,11 +21,10 @@ from pavix.importers._options import (
     TmxBatch,
     _expect_path,
     _expect_progress,
-    _projection_options,
 )
 from pavix.importers._xml_root import _validate_xml_root
 from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes
+from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy

@@ -12,10 +12,10 @@ from typing import Any
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers._assembly import _collect_items, _xliff_native_syntax
-from pavix.importers._options import _expect_path, _expect_progress, _projection_options
+from pavix.importers._options import _expect_path, _expect_progress
 from pavix.importers._xml_root import _validate_xml_root
 from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes
+from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 

@@ -19,7 +19,7 @@ from pavix.pavixcore import records as _records
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
-__all__ = ["ExtractItem", "project_data", "project_items"]
+__all__ = ["ExtractItem", "ProjectionOptions", "project_data", "project_items"]
 
 ExtractItem = tuple[str, Data]
 
