@@ -1,5 +1,8 @@
 """Collecting extracted units into documents, merging, streams read one unit ahead."""
 
+import subprocess
+import sys
+
 import pytest
 from importer_doubles import ClosableUnits, unit, xliff_copy
 
@@ -169,11 +172,33 @@ def test_without_progress_no_bar_is_opened(bars):
     assert bars == []
 
 
-def test_a_real_bar_is_drawn_on_standard_error(capsys):
+def test_a_real_bar_is_drawn_on_standard_error_once_the_import_runs_long_enough(
+    capsys, monkeypatch
+):
+    from pavix.importers import _options
+
+    monkeypatch.setattr(_options, "_BAR_DELAY", 0.0)
     importers._collect_items([(f"u{i}", unit(str(i))) for i in range(7)], "Parsing Z", True)
     captured = capsys.readouterr()
     assert captured.out == ""
     assert "Parsing Z" in captured.err and "7units" in captured.err.replace(" ", "")
+
+
+def test_a_short_import_draws_no_bar_and_never_loads_the_bar_library(tmp_path):
+    # In an interpreter of its own, so that no other test has loaded tqdm already.
+    catalogue = tmp_path / "c.po"
+    catalogue.write_text('msgid ""\nmsgstr ""\n\nmsgid "a"\nmsgstr "b"\n', encoding="utf-8")
+    script = (
+        "import sys\n"
+        "from pavix.importers import _options, import_po\n"
+        "_options._BAR_DELAY = 3600.0\n"
+        f"assert len(import_po({str(catalogue)!r}).data) == 1\n"
+        "print('tqdm' in sys.modules)\n"
+    )
+    done = subprocess.run(
+        [sys.executable, "-c", script], capture_output=True, text=True, check=True
+    )
+    assert done.stdout.strip() == "False" and done.stderr == ""
 
 
 def test_a_pair_that_is_not_a_pair_is_refused():
