@@ -6,7 +6,13 @@ Rows, per input, each pass in a fresh interpreter so its peak RSS is its own:
 - pavix, bar off: `progress=False`, the native whole-file path;
 - pavix stream: `stream_po` / `stream_tmx` / `stream_xliff`, every unit taken and dropped;
 - the peer a user would pick: polib for PO, translate-toolkit's TMX and XLIFF stores (whose
-  units are built lazily, so each unit's source and target are read).
+  units are built lazily, so each unit's source and target are read);
+- lxml (TMX and XLIFF): a bare `lxml.etree.iterparse` pass over the file, elements cleared;
+- floor: the time to build the same records alone from already-decoded values (the Data
+  objects of the imported units built again by the native builder from their unit records,
+  collector paused as the import pauses it); the import's time is printed as a multiple.
+Each row prints the target it is held to beside its figure: the default import at least 3x
+the peer, TMX and XLIFF no slower than lxml's pass, the default import within 1.5x the floor.
 Inputs: the corpus files, and files of PAVIX_BENCH_IMPORT_MB megabytes (default 100) made by
 repeating the corpus units under fresh ids, written to PAVIX_BENCH_TMP (default /tmp).
 With PAVIX_BENCH_IMPORT_HUGE_MB set (for example 1024), the streams also read files of that
@@ -102,6 +108,14 @@ def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
         if way == "stream":
             stream = getattr(importers, f"stream_{fmt}")(path)
             return sum(1 for _ in stream.items)
+        if way == "lxml":
+            from lxml import etree
+
+            count = 0
+            for _event, element in etree.iterparse(path):
+                element.clear()
+                count += 1
+            return count
         if way == "peer":
             if fmt == "po":
                 import polib
@@ -120,9 +134,37 @@ def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
             return sum(1 for unit in store.units if (unit.source, unit.target))
         raise ValueError(way)
 
+    if way == "floor":
+        return floor_pass(fmt, paths)
     start = time.perf_counter()
     count = sum(read(path) for path in paths)
     seconds = time.perf_counter() - start
+    rss_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+    return {"seconds": seconds, "count": count, "rss_mb": rss_mb}
+
+
+def floor_pass(fmt: str, paths: list[str]) -> dict:
+    """Builds the Data objects of each file's units again, natively, from their records
+    already decoded (the reader's own builder, in batches of 2048, collector paused)."""
+    import gc
+
+    from pavix import _nativeformat as native
+    from pavix import importers
+
+    seconds, count = 0.0, 0
+    for path in paths:
+        units = list(getattr(importers, f"import_{fmt}")(path, progress=False).data.values())
+        records = native._RecordBatch.from_units(units)
+        del units
+        gc.disable()
+        try:
+            start = time.perf_counter()
+            built = records.to_units(2048)
+            seconds += time.perf_counter() - start
+        finally:
+            gc.enable()
+        count += len(built)
+        del built
     rss_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
     return {"seconds": seconds, "count": count, "rss_mb": rss_mb}
 
@@ -141,7 +183,8 @@ def run(fmt: str, way: str, paths: list[Path]) -> dict:
 
 def report(fmt: str, name: str, paths: list[Path]) -> None:
     mb = sum(p.stat().st_size for p in paths) / 1e6
-    results = {way: run(fmt, way, paths) for way in ("bar", "nobar", "stream", "peer")}
+    ways = ("bar", "nobar", "stream", "peer", *(("lxml",) if fmt != "po" else ()), "floor")
+    results = {way: run(fmt, way, paths) for way in ways}
     print(f"{fmt.upper()} {name} ({mb:.1f} MB, {results['bar']['count']} units)")
     peer = results["peer"]["seconds"]
     labels = {
@@ -149,12 +192,21 @@ def report(fmt: str, name: str, paths: list[Path]) -> None:
         "nobar": f"import_{fmt} (bar off)",
         "stream": f"stream_{fmt}",
         "peer": PEER[fmt],
+        "lxml": "lxml iterparse",
+        "floor": "floor (records alone)",
     }
     for way, result in results.items():
         print(
             f"  {labels[way]:26} {result['seconds']:8.3f} s {mb / result['seconds']:8.1f} MB/s"
             f"  peak RSS {result['rss_mb']:6.0f} MB  {peer / result['seconds']:6.1f}x the peer"
         )
+    default = results["bar"]["seconds"]
+    print(f"  targets: import_{fmt} (bar on) {peer / default:.1f}x the peer (target >= 3.0x)")
+    if "lxml" in results:
+        ratio = results["lxml"]["seconds"] / default
+        print(f"           {ratio:.2f}x lxml's pass (target >= 1.0x)")
+    floor = results["floor"]["seconds"]
+    print(f"           {default / floor:.2f}x the floor (target <= 1.5x)")
 
 
 def main() -> None:

@@ -1,5 +1,8 @@
 """Collecting extracted units into documents, merging, streams read one unit ahead."""
 
+import subprocess
+import sys
+
 import pytest
 from importer_doubles import ClosableUnits, unit, xliff_copy
 
@@ -13,6 +16,7 @@ from pavix.data.structure import (
     TextPart,
     TranslationStatus,
 )
+from pavix.parsers.projection import _projection_options
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 
@@ -216,11 +220,33 @@ def test_without_progress_no_bar_is_opened(bars):
     assert bars == []
 
 
-def test_a_real_bar_is_drawn_on_standard_error(capsys):
+def test_a_real_bar_is_drawn_on_standard_error_once_the_import_runs_long_enough(
+    capsys, monkeypatch
+):
+    from pavix.importers import _options
+
+    monkeypatch.setattr(_options, "_BAR_DELAY", 0.0)
     importers._collect_items([(f"u{i}", unit(str(i))) for i in range(7)], "Parsing Z", True)
     captured = capsys.readouterr()
     assert captured.out == ""
     assert "Parsing Z" in captured.err and "7units" in captured.err.replace(" ", "")
+
+
+def test_a_short_import_draws_no_bar_and_never_loads_the_bar_library(tmp_path):
+    # In an interpreter of its own, so that no other test has loaded tqdm already.
+    catalogue = tmp_path / "c.po"
+    catalogue.write_text('msgid ""\nmsgstr ""\n\nmsgid "a"\nmsgstr "b"\n', encoding="utf-8")
+    script = (
+        "import sys\n"
+        "from pavix.importers import _options, import_po\n"
+        "_options._BAR_DELAY = 3600.0\n"
+        f"assert len(import_po({str(catalogue)!r}).data) == 1\n"
+        "print('tqdm' in sys.modules)\n"
+    )
+    done = subprocess.run(
+        [sys.executable, "-c", script], capture_output=True, text=True, check=True
+    )
+    assert done.stdout.strip() == "False" and done.stderr == ""
 
 
 def test_a_pair_that_is_not_a_pair_is_refused():
@@ -345,16 +371,15 @@ def test_projecting_a_materialized_document_replaces_its_units_and_nothing_else(
 
     units = {"a": Data(source="Hello %s"), "b": Data(source="plain")}
     document = BaseStructure(source_locale="en", target_locale=None, data=units, export_origin="x")
-    keywords = dict(
+    options = _projection_options(
         include_tags=True,
         tag_syntax=TagSyntax.HTML,
-        native_syntax=TagSyntax.HTML,
         unsupported_tags=UnsupportedTagPolicy.ERROR,
         runtime_placeholders=True,
         inline_placeholders=True,
         placeholder_syntaxes=None,
     )
-    assert importers._project_materialized(document, **keywords) is document
+    assert importers._project_materialized(document, options, TagSyntax.HTML) is document
     assert list(document.data) == ["a", "b"] and document.data is not units
     assert document.export_origin == "x"
     assert document.data["a"].tags is not None  # the printf placeholder became an inline code

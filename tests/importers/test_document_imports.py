@@ -10,6 +10,7 @@ from importer_doubles import write_interchange
 
 from pavix import importers
 from pavix.data.structure import Data, TargetData, TranslationStatus
+from pavix.parsers.projection import _projection_options
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TAIL = dict(
@@ -73,13 +74,13 @@ def projections(monkeypatch):
     from pavix.importers import _documents
 
     seen = []
-    original = _documents.project_items
+    original = _documents._project_items_with
 
-    def recording(items, **keywords):
-        seen.append(keywords["native_syntax"])
-        return original(items, **keywords)
+    def recording(items, options, native_syntax):
+        seen.append(native_syntax)
+        return original(items, options, native_syntax)
 
-    monkeypatch.setattr(_documents, "project_items", recording)
+    monkeypatch.setattr(_documents, "_project_items_with", recording)
     return seen
 
 
@@ -172,12 +173,14 @@ def test_the_async_interchange_import_reads_lists_of_256_and_closes_the_reader(t
     batches = list(
         importers._project_pavix_batches(
             path,
-            include_tags=False,
-            tag_syntax=TagSyntax.NATIVE,
-            unsupported_tags=UnsupportedTagPolicy.ERROR,
-            runtime_placeholders=False,
-            inline_placeholders=False,
-            placeholder_syntaxes=None,
+            _projection_options(
+                include_tags=False,
+                tag_syntax=TagSyntax.NATIVE,
+                unsupported_tags=UnsupportedTagPolicy.ERROR,
+                runtime_placeholders=False,
+                inline_placeholders=False,
+                placeholder_syntaxes=None,
+            ),
         )
     )
     assert [len(batch) for batch in batches] == [256, 256, 88]

@@ -7,6 +7,7 @@ import pytest
 from pavix import importers
 from pavix.data.structure import Data
 from pavix.parsers.po.extraction import PoImportMode
+from pavix.parsers.projection import _projection_options
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 CATALOGUE = """\
@@ -124,6 +125,7 @@ class BatchReader:
         self.total = total
         self.given = 0
         self.requests = []
+        self.projections = []
         self.fail_on_request = fail_on_request
         self.events = events if events is not None else []
         self.closed = False
@@ -137,8 +139,9 @@ class BatchReader:
         self.target_languages = ["de"]
         self.extensions = {"input_format": "po"}
 
-    def read_batch(self, batch_size):
+    def _read_projected_batch(self, batch_size, projection):
         self.requests.append(batch_size)
+        self.projections.append(projection)
         if len(self.requests) == self.fail_on_request:
             raise ValueError("malformed catalogue")
         count = min(batch_size, self.total - self.given)
@@ -153,9 +156,10 @@ class BatchReader:
 
 def test_a_5000_unit_catalogue_is_read_2048_units_at_a_time_under_the_bar(bars):
     reader = BatchReader(5000)
-    keywords = {key: value for key, value in TAIL.items()}
-    document = importers._materialize_native_po_with_progress(reader, **keywords)
+    options = _projection_options(**TAIL)
+    document = importers._materialize_native_po_with_progress(reader, options)
     assert reader.requests == [2048, 2048, 2048, 2048]
+    assert all(given is options for given in reader.projections)  # the reader projects
     assert bars[0].updates == [2048, 2048, 904]  # per batch, not per unit
     assert bars[0].n == len(document.data) == 5000
     assert reader.closed and bars[0].closed
@@ -165,7 +169,7 @@ def test_a_5000_unit_catalogue_is_read_2048_units_at_a_time_under_the_bar(bars):
 def test_a_failing_batch_closes_the_reader_then_the_bar(bars):
     reader = BatchReader(5000, fail_on_request=2, events=bars.events)
     with pytest.raises(ValueError, match="malformed catalogue"):
-        importers._materialize_native_po_with_progress(reader, **TAIL)
+        importers._materialize_native_po_with_progress(reader, _projection_options(**TAIL))
     assert bars.events == [("closed", "reader"), ("closed", "Parsing PO")]
 
 

@@ -191,6 +191,9 @@ def test_materialize_forwards_its_arguments_in_order(monkeypatch):
     assert result is None and calls == [("f.xlf", "xliff", "en", "de", "d", "text")]
     interchange.try_native_materialize("f.tmx", "tmx")
     assert calls[1] == ("f.tmx", "tmx", None, None, None, "full")
+    monkeypatch.setattr(native, "_materialize_interchange_projected", lambda *a: calls.append(a))
+    interchange.try_native_materialize("f.tmx", "tmx", projection="the options")
+    assert calls[2] == ("f.tmx", "tmx", None, None, None, "full", "the options")
 
 
 def test_materialize_declines_a_file_with_complex_units():
@@ -220,6 +223,7 @@ def test_po_materialize_loads_a_catalogue(po_file):
             {"source_locale": "en", "target_locale": "de", "mode": "source"},
             ("f.po", "en", "de", "source"),
         ),
+        ({"projection": "the options"}, ("f.po", None, None, "auto", "the options")),
     ],
 )
 def test_po_materialize_forwards_and_passes_an_empty_source_locale_as_none(
@@ -228,6 +232,7 @@ def test_po_materialize_forwards_and_passes_an_empty_source_locale_as_none(
     calls = []
     document = BaseStructure("en", None, {})
     monkeypatch.setattr(native, "materialize_po", lambda *a: calls.append(a) or document)
+    monkeypatch.setattr(native, "_materialize_po_projected", lambda *a: calls.append(a) or document)
     assert interchange.try_native_po_materialize(Path("f.po"), **keywords) is document
     assert calls == [expected]
 

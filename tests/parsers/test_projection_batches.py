@@ -9,11 +9,22 @@ from test_extraction_projection import SWITCHES, outcome, reference_projection
 from unit_samples import bold_parts, broken_parts, sample_units
 
 from pavix.data.structure import Data, Tags
-from pavix.parsers.projection import _project_batch, _project_in_batches, project_items
+from pavix.parsers.projection import (
+    _project_batch,
+    _project_in_batches,
+    _projection_options,
+    project_items,
+)
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 HTML = TagSyntax.HTML
 ERROR = UnsupportedTagPolicy.ERROR
+
+
+def record(native_syntax=HTML, **switches):
+    """The projection record of the keywords and the native syntax, as the batch calls take
+    them."""
+    return _projection_options(**switches), native_syntax
 
 
 def keywords(include_tags=False, tag_syntax=TagSyntax.NATIVE, native_syntax=HTML, **switches):
@@ -50,7 +61,11 @@ def test_a_unit_with_nothing_to_project_comes_out_as_itself(make, runtime, inlin
     data = make()
     pair = ("u", data)
     options = keywords(runtime_placeholders=runtime, inline_placeholders=inline)
-    got = _project_batch([pair], **options) if batched else list(project_items([pair], **options))
+    got = (
+        _project_batch([pair], *record(**options))
+        if batched
+        else list(project_items([pair], **options))
+    )
     assert (got[0] is pair) == same
     assert (got[0][1] is data) == same
     assert got[0][1] == reference_projection(make(), **options)
@@ -69,7 +84,9 @@ def test_a_batch_equals_the_pass_over_the_same_pairs(include_tags, runtime, inli
     options = keywords(
         include_tags, tag_syntax, runtime_placeholders=runtime, inline_placeholders=inline
     )
-    assert _project_batch(mixed_pairs(), **options) == list(project_items(mixed_pairs(), **options))
+    assert _project_batch(mixed_pairs(), *record(**options)) == list(
+        project_items(mixed_pairs(), **options)
+    )
 
 
 @pytest.mark.parametrize("include_tags", [False, True])
@@ -81,10 +98,10 @@ def test_a_long_batch_equals_the_pass_and_fails_where_it_fails(include_tags):
         return made
 
     options = keywords(include_tags)
-    assert _project_batch(pairs(), **options) == list(project_items(pairs(), **options))
+    assert _project_batch(pairs(), *record(**options)) == list(project_items(pairs(), **options))
     batched = pairs(fail_at=2500)
     with pytest.raises(TypeError, match="Data object expected"):
-        _project_batch(batched, **options)
+        _project_batch(batched, *record(**options))
     # Units before the failing pair were rendered in place when asked, as the pass hands
     # them out; the ones after it were not touched.
     passed = pairs(fail_at=2500)
@@ -100,7 +117,7 @@ def test_batches_taken_from_an_iterator_equal_the_pass(count):
         return made[:count]
 
     options = keywords(True)
-    got = _project_in_batches(iter(pairs()), **options)
+    got = _project_in_batches(iter(pairs()), *record(**options))
     assert list(got) == list(project_items(pairs(), **options))
 
 
@@ -116,7 +133,7 @@ def test_units_with_different_flags_in_one_batch_each_use_their_own():
         ]
 
     expected = [(i, reference_projection(d, **keywords())) for i, d in pairs()]
-    assert _project_batch(pairs(), **keywords()) == expected
+    assert _project_batch(pairs(), *record(**keywords())) == expected
     assert list(project_items(pairs(), **keywords())) == expected
 
 
@@ -149,12 +166,14 @@ def test_a_failing_batch_raises_the_error_of_the_pass(name, include_tags):
     options = keywords(include_tags, placeholder_syntaxes=syntaxes)
     expected = outcome(lambda: list(project_items(FAILING[name](), **options)))
     assert expected[0] != "unit"
-    assert outcome(lambda: _project_batch(FAILING[name](), **options)) == expected
+    assert outcome(lambda: _project_batch(FAILING[name](), *record(**options))) == expected
 
 
 def test_a_batch_with_all_switches_off_is_a_copy_of_the_list():
     items = [("a", Data("x")), "anything"]
-    got = _project_batch(items, **keywords(runtime_placeholders=False, inline_placeholders=False))
+    got = _project_batch(
+        items, *record(**keywords(runtime_placeholders=False, inline_placeholders=False))
+    )
     assert (
         got == items and got is not items and all(a is b for a, b in zip(got, items, strict=True))
     )
@@ -162,7 +181,7 @@ def test_a_batch_with_all_switches_off_is_a_copy_of_the_list():
 
 def test_a_batch_takes_a_list():
     with pytest.raises(TypeError, match="list"):
-        _project_batch(iter([]), **keywords())
+        _project_batch(iter([]), *record(**keywords()))
 
 
 def test_other_threads_run_while_a_batch_is_projected():
@@ -181,7 +200,7 @@ def test_other_threads_run_while_a_batch_is_projected():
     try:
         time.sleep(0.01)
         start = time.perf_counter()
-        _project_batch(pairs, **keywords())
+        _project_batch(pairs, *record(**keywords()))
         end = time.perf_counter()
     finally:
         stop.set()
@@ -196,5 +215,5 @@ def test_other_threads_run_while_a_batch_is_projected():
 def test_a_unit_object_given_twice_in_a_batch_is_projected_for_each(names):
     shared = sample_units()[names[0]]
     pairs = [("a", shared), ("b", sample_units()[names[1]]), ("c", shared)]
-    got = _project_batch(pairs, **keywords())
+    got = _project_batch(pairs, *record(**keywords()))
     assert got[0][1] == got[2][1] == reference_projection(sample_units()[names[0]], **keywords())

@@ -144,9 +144,26 @@ def test_zero_limits_are_refused(limit):
 @pytest.mark.parametrize(
     "limit", ["max_input_bytes", "max_occurrences", "max_placeholder_bytes", "max_nesting"]
 )
-@pytest.mark.parametrize("value", [2**64 - 1, 2**64, 10**30])
-def test_limits_have_no_upper_bound(limit, value):
+@pytest.mark.parametrize("value", [1 << 63, 2**64 - 1])
+def test_limits_take_the_whole_unsigned_range(limit, value):
     assert [o.original_text for o in detect("%s {{a}}", **{limit: value})] == ["%s", "{{a}}"]
+
+
+@pytest.mark.parametrize(
+    "limit", ["max_input_bytes", "max_occurrences", "max_placeholder_bytes", "max_nesting"]
+)
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda **limits: detect("%s", **limits),
+        lambda **limits: project_data(Data("%s"), **limits),
+        lambda **limits: native.detect_placeholders("%s", **limits),
+    ],
+)
+@pytest.mark.parametrize("value", [2**64, 10**30])
+def test_limits_past_the_unsigned_range_overflow(call, limit, value):
+    with pytest.raises(OverflowError, match=f"^{limit} is too large$"):
+        call(**{limit: value})
 
 
 def test_unknown_syntax_name_is_refused():

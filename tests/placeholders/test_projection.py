@@ -1,6 +1,6 @@
 import pytest
 
-from pavix.data.structure import CodePart, Data, Tags, TextPart
+from pavix.data.structure import CodePart, Data, Tags, TargetData, TextPart
 from pavix.data.tag_types import TieType
 from pavix.placeholders import project, project_data, resolve_data
 
@@ -109,6 +109,22 @@ def test_projecting_twice_gives_the_same_result():
     once = project_data(Data("Hi %s, {name}"), syntaxes=["c-printf", "python-brace"])
     twice = project_data(once, syntaxes=["c-printf", "python-brace"])
     assert twice == once
+
+
+@pytest.mark.parametrize(
+    "unit",
+    [
+        Data("Hi %s", target="Salut %s"),
+        Data("Hi %s", targets={"fr": TargetData("Salut %s"), "de": TargetData("Hallo %s")}),
+        Data("Hi %s", target="Salut %s", targets={"fr": TargetData("Salut %s")}),
+        # A target without placeholders stays plain text beside projected ones.
+        Data("Hi %s", targets={"fr": TargetData("Salut"), "de": TargetData("Hallo %s")}),
+    ],
+)
+def test_projecting_twice_keeps_the_token_prefix_of_units_with_targets(unit):
+    once = project_data(unit)
+    assert once.source == "Hi {PAVIX_P1}"
+    assert project_data(once) == once
 
 
 def test_inline_codes_become_tokens_numbered_with_runtime_placeholders(parts, code):

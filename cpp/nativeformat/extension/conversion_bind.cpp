@@ -9,23 +9,26 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/convert.hpp"
 #include "conversion/materialize.hpp"
 #include "conversion/reader_header_mapping.hpp"
-#include "data_model.hpp"
 #include "export_failure.hpp"
 #include "file_output/output_failure.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
-#include "record_building.hpp"
 #include "tmx_xliff/record_reader.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/record_building.hpp"
+#include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace nb = nanobind;
 
@@ -87,7 +90,8 @@ nb::object convert_interchange(nb::handle source_path, nb::handle target_path,
 
 nb::object materialize_interchange(nb::handle path, nb::handle format_name,
                                    nb::handle source_language, nb::handle target_language,
-                                   nb::handle domain, nb::handle mode) {
+                                   nb::handle domain, nb::handle mode, nb::handle projection) {
+  nf::RecordProjection placeholders(projection);
   pavix::tmx_xliff::ReaderOptions options;
   const std::string file = text_argument(path, "path: str");
   const std::string format = text_argument(format_name, "format_name: str");
@@ -118,8 +122,16 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
       [&] { return pavix::tmx_xliff::XmlRecordReader::open(file, std::move(options)); });
   auto several_targets = [&] { return xliff && reader->header().target_locales.size() > 1; };
   const nf::DataModelClasses classes = nf::load_data_classes();
+  // Every unit built is kept: collections started by their allocation would walk the whole
+  // growing document again and again.
+  const pavix::py::GcPause pause;
   Ref data(PyDict_New());
   if (!data) throw nb::python_error();
+  // The first failure of the placeholder step: raised once the whole file is known to be
+  // one this function handles, so that a declined file fails on the caller's own road.
+  std::exception_ptr projection_error;
+  std::vector<Ref> keys;
+  std::vector<pavix::unit::UnitRecord> units;
   while (true) {
     pavix::tmx_xliff::RecordBatch batch =
         pavix::py::run_released([&] { return reader->read_batch(kBatchRecords); });
@@ -129,17 +141,31 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
       if (record.is_complex) return nb::none();
     }
     if (several_targets()) return nb::none();
+    if (projection_error) continue;
+    keys.clear();
+    units.clear();
     for (auto& record : batch.records) {
       Ref key(PyUnicode_FromStringAndSize(record.unit_id.data(),
                                           static_cast<Py_ssize_t>(record.unit_id.size())));
       if (!key) throw nb::python_error();
-      const pavix::unit::UnitRecord unit =
-          cv::unit_record_of(std::move(record), xliff, unit_domain);
-      Ref object(nf::build_data_object(classes, unit));
-      if (PyDict_SetItem(data.get(), key.get(), object.get()) < 0) throw nb::python_error();
+      keys.push_back(std::move(key));
+      units.push_back(cv::unit_record_of(std::move(record), xliff, unit_domain));
+    }
+    try {
+      placeholders.prepare();
+      placeholders.project(
+          units, [](pavix::unit::UnitRecord& unit) -> pavix::unit::UnitRecord& { return unit; });
+    } catch (...) {
+      projection_error = std::current_exception();
+      continue;
+    }
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      Ref object(nf::build_data_object(classes, units[i]));
+      if (PyDict_SetItem(data.get(), keys[i].get(), object.get()) < 0) throw nb::python_error();
     }
   }
   if (several_targets()) return nb::none();
+  if (projection_error) std::rethrow_exception(projection_error);
   Ref document(
       nf::build_document_object(classes, cv::document_header_of(reader->header()), data.get()));
   return nb::steal(document.release());
@@ -153,8 +179,20 @@ PAVIX_BINDINGS(conversion) {
         nb::arg("output_format").none(), nb::arg("source_language").none() = nb::none(),
         nb::arg("target_language").none() = nb::none(), nb::arg("mode").none() = "full",
         nb::arg("copy_if_same").none() = false);
-  m.def("materialize_interchange", &materialize_interchange, nb::arg("path").none(),
-        nb::arg("format_name").none(), nb::arg("source_language").none() = nb::none(),
-        nb::arg("target_language").none() = nb::none(), nb::arg("domain").none() = nb::none(),
-        nb::arg("mode").none() = "full");
+  m.def(
+      "materialize_interchange",
+      [](nb::handle path, nb::handle format_name, nb::handle source_language,
+         nb::handle target_language, nb::handle domain, nb::handle mode) {
+        return materialize_interchange(path, format_name, source_language, target_language, domain,
+                                       mode, nb::none());
+      },
+      nb::arg("path").none(), nb::arg("format_name").none(),
+      nb::arg("source_language").none() = nb::none(),
+      nb::arg("target_language").none() = nb::none(), nb::arg("domain").none() = nb::none(),
+      nb::arg("mode").none() = "full");
+  // The same with the placeholders of each unit projected as a ProjectionOptions asks.
+  m.def("_materialize_interchange_projected", &materialize_interchange, nb::arg("path").none(),
+        nb::arg("format_name").none(), nb::arg("source_language").none(),
+        nb::arg("target_language").none(), nb::arg("domain").none(), nb::arg("mode").none(),
+        nb::arg("projection").none());
 }

@@ -21,7 +21,7 @@
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "placeholder/unit_operations.hpp"
-#include "record_extraction.hpp"
+#include "unit_bridge/record_extraction.hpp"
 #include "xml_output/document_writer.hpp"
 #include "xml_output/xml_text.hpp"
 

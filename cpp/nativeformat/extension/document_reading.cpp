@@ -5,7 +5,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
-#include "record_extraction.hpp"
+#include "unit_bridge/record_extraction.hpp"
 
 namespace pavix::nativeformat {
 namespace {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "data_model.hpp"
 #include "exclusive_use.hpp"
 #include "interchange/file_reader.hpp"
 #include "interchange/target_projection.hpp"
@@ -22,8 +21,9 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "reader_error_conversion.hpp"
-#include "record_building.hpp"
 #include "text_signature.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/record_building.hpp"
 
 namespace nb = nanobind;
 

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <tuple>
 
-#include "data_model.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -22,9 +21,10 @@
 #include "placeholder/projection.hpp"
 #include "placeholder/reform.hpp"
 #include "placeholder/unit_operations.hpp"
-#include "placeholder_options.hpp"
 #include "placeholder_results.hpp"
-#include "unit_conversion.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/placeholder_options.hpp"
+#include "unit_bridge/unit_conversion.hpp"
 
 namespace nb = nanobind;
 

@@ -12,7 +12,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "placeholder/detect.hpp"
-#include "placeholder_options.hpp"
+#include "unit_bridge/placeholder_options.hpp"
 
 namespace nb = nanobind;
 

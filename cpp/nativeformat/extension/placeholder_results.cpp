@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "data_model.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
@@ -14,7 +13,8 @@
 #include "pavix/py/record.hpp"
 #include "pavix/py/short_str_cache.hpp"
 #include "pavix/py/text.hpp"
-#include "unit_conversion.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/unit_conversion.hpp"
 
 namespace nb = nanobind;
 

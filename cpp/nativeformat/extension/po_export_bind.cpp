@@ -16,7 +16,7 @@
 #include "pavix/text/display_quoted.hpp"
 #include "po_output/header_unit.hpp"
 #include "po_output/po_export.hpp"
-#include "record_extraction.hpp"
+#include "unit_bridge/record_extraction.hpp"
 
 namespace nb = nanobind;
 

@@ -9,16 +9,18 @@
 #include <optional>
 #include <string>
 
-#include "data_model.hpp"
 #include "interchange_error.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
-#include "record_building.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/record_building.hpp"
+#include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace nb = nanobind;
 
@@ -60,8 +62,11 @@ auto released(Call&& call) {
   }
 }
 
+// With `projection` (a ProjectionOptions), the placeholders of every unit are projected before
+// its Data is built.
 nb::object materialize_po(nb::str path, nb::object source_locale, nb::object target_locale,
-                          nb::str mode) {
+                          nb::str mode, nb::handle projection) {
+  nf::RecordProjection placeholders(projection);
   const std::string file = pavix::py::utf8_copy(path);
   const auto source = optional_text(source_locale);
   const auto target = optional_text(target_locale);
@@ -69,6 +74,9 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   std::unique_ptr<pavix::po::PoSource> catalogue =
       released([&] { return pavix::po::open_po_source(file, source, target, parsed); });
   const nf::DataModelClasses classes = nf::load_data_classes();
+  // Every unit built is kept: collections started by their allocation would walk the whole
+  // growing document again and again.
+  const pavix::py::GcPause pause;
   Ref data(PyDict_New());
   if (!data) throw nb::python_error();
   pavix::po::PoUnitMapper mapper(*catalogue);
@@ -76,6 +84,10 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
     pavix::po::PoBatch batch = released([&] { return mapper.read_po_entry(kBatchUnits); });
     if (batch.error) nf::raise_interchange_error(batch.error);
     if (batch.units.empty()) break;
+    placeholders.prepare();
+    placeholders.project(batch.units, [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& {
+      return unit.record;
+    });
     for (pavix::po::PoUnit& unit : batch.units) {
       Ref object(nf::build_data_object(classes, unit.record));
       Ref key(PyUnicode_FromStringAndSize(unit.id.data(), static_cast<Py_ssize_t>(unit.id.size())));
@@ -92,6 +104,15 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
 }  // namespace
 
 PAVIX_BINDINGS(po_materialize) {
-  m.def("materialize_po", &materialize_po, nb::arg("path"), nb::arg("source_locale") = nb::none(),
-        nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto");
+  m.def(
+      "materialize_po",
+      [](nb::str path, nb::object source_locale, nb::object target_locale, nb::str mode) {
+        return materialize_po(path, source_locale, target_locale, mode, nb::none());
+      },
+      nb::arg("path"), nb::arg("source_locale") = nb::none(), nb::arg("target_locale") = nb::none(),
+      nb::arg("mode") = "auto");
+  // The same with the placeholders of each unit projected as a ProjectionOptions asks.
+  m.def("_materialize_po_projected", &materialize_po, nb::arg("path"),
+        nb::arg("source_locale").none(), nb::arg("target_locale").none(), nb::arg("mode"),
+        nb::arg("projection").none());
 }

@@ -16,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data_model.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -28,7 +27,9 @@
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
-#include "record_building.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/record_building.hpp"
+#include "unit_bridge/unit_placeholder_projector.hpp"
 #include "text_signature.hpp"
 
 namespace nb = nanobind;
@@ -89,7 +90,9 @@ class PoReader {
   }
 
   // An unsigned size: None and negative numbers are refused by the argument conversion.
-  nb::object read_batch(std::uint64_t batch_size) {
+  // With `projection` (a ProjectionOptions), the placeholders of every unit are projected
+  // before its Data is built, so each unit is built once.
+  nb::object read_batch(std::uint64_t batch_size, nb::handle projection) {
     BorrowFlag::Exclusive borrow(borrow_);
     if (batch_size < 1 || batch_size > kMaxBatchSize) {
       throw pavix::ValueError("batch_size must be between 1 and 16384");
@@ -101,6 +104,7 @@ class PoReader {
     }
     if (finished_) return pavix::py::checked(PyList_New(0));
     if (!open_) throw pavix::RuntimeError("native PO reader is closed");
+    if (!projection_ || !projection_->same_options(projection)) projection_.emplace(projection);
     PoBatch batch = pavix::py::run_released(
         [&] { return open_->mapper.read_po_entry(static_cast<std::size_t>(batch_size)); });
     if (batch.error) {
@@ -111,6 +115,12 @@ class PoReader {
     } else if (batch.exhausted) {
       close_po_source();
       finished_ = true;
+    }
+    if (!batch.units.empty()) {
+      projection_->prepare();
+      projection_->project(batch.units, [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& {
+        return unit.record;
+      });
     }
     // The batch's objects all survive it: collections their allocation would start only walk
     // them again and again.
@@ -156,6 +166,8 @@ class PoReader {
   std::unique_ptr<OpenCatalogue> open_;
   std::exception_ptr pending_error_;
   bool finished_ = false;
+  // The placeholder step of the last projection asked for.
+  std::optional<pavix::nativeformat::RecordProjection> projection_;
 };
 
 template <class Field>
@@ -169,27 +181,35 @@ auto header_attribute(Field field) {
 
 PAVIX_BINDINGS(po_reader) {
   auto cls = nb::class_<PoReader>(m, "PoReader")
-                 .def(nb::init<const std::string&, std::optional<std::string>,
-                               std::optional<std::string>, const std::string&>(),
-                      nb::arg("path"), nb::arg("source_locale") = nb::none(),
-                      nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto")
-                 .def("read_batch", &PoReader::read_batch, nb::arg("batch_size") = 256)
-                 .def("close", &PoReader::close)
-                 .def_prop_ro("closed", &PoReader::closed)
-                 .def_prop_ro("source_locale",
-                              [](PoReader& reader) {
-                                return reader.header_field([](const ReaderHeader& header) {
-                                  return header.source_locale.value_or(std::string());
-                                });
-                              })
-                 .def_prop_ro("target_locale", header_attribute(&ReaderHeader::target_locale))
-                 .def_prop_ro("source_language", header_attribute(&ReaderHeader::source_language))
-                 .def_prop_ro("target_language", header_attribute(&ReaderHeader::target_language))
-                 .def_prop_ro("target_locales", header_attribute(&ReaderHeader::target_locales))
-                 .def_prop_ro("target_languages", header_attribute(&ReaderHeader::target_languages))
-                 .def_prop_ro("export_origin", header_attribute(&ReaderHeader::export_origin))
-                 .def_prop_ro("export_timestamp", header_attribute(&ReaderHeader::export_timestamp))
-                 .def_prop_ro("extensions", header_attribute(&ReaderHeader::extensions));
+      .def(nb::init<const std::string&, std::optional<std::string>, std::optional<std::string>,
+                    const std::string&>(),
+           nb::arg("path"), nb::arg("source_locale") = nb::none(),
+           nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto")
+      .def(
+          "read_batch",
+          [](PoReader& reader, std::uint64_t batch_size) {
+            return reader.read_batch(batch_size, nb::none());
+          },
+          nb::arg("batch_size") = 256)
+      // read_batch with the placeholders of each unit projected as a ProjectionOptions asks.
+      .def("_read_projected_batch", &PoReader::read_batch, nb::arg("batch_size"),
+           nb::arg("projection").none())
+      .def("close", &PoReader::close)
+      .def_prop_ro("closed", &PoReader::closed)
+      .def_prop_ro("source_locale",
+                   [](PoReader& reader) {
+                     return reader.header_field([](const ReaderHeader& header) {
+                       return header.source_locale.value_or(std::string());
+                     });
+                   })
+      .def_prop_ro("target_locale", header_attribute(&ReaderHeader::target_locale))
+      .def_prop_ro("source_language", header_attribute(&ReaderHeader::source_language))
+      .def_prop_ro("target_language", header_attribute(&ReaderHeader::target_language))
+      .def_prop_ro("target_locales", header_attribute(&ReaderHeader::target_locales))
+      .def_prop_ro("target_languages", header_attribute(&ReaderHeader::target_languages))
+      .def_prop_ro("export_origin", header_attribute(&ReaderHeader::export_origin))
+      .def_prop_ro("export_timestamp", header_attribute(&ReaderHeader::export_timestamp))
+      .def_prop_ro("extensions", header_attribute(&ReaderHeader::extensions));
   pavix::nativeformat::set_method_signature(cls, "read_batch",
                                             "read_batch($self, batch_size=...)\n--\n\n");
   pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");

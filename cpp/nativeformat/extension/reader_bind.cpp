@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "data_model.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -22,6 +21,7 @@
 #include "pavix/py/valid_utf8_str.hpp"
 #include "text_signature.hpp"
 #include "tmx_xliff/record_reader.hpp"
+#include "unit_bridge/data_model.hpp"
 
 namespace nb = nanobind;
 

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "data_model.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/text.hpp"
-#include "record_building.hpp"
-#include "record_extraction.hpp"
 #include "unit/document_header.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/record_building.hpp"
+#include "unit_bridge/record_extraction.hpp"
 
 namespace nb = nanobind;
 

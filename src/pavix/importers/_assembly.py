@@ -14,9 +14,9 @@ from typing import Any
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._options import TmxBatch
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, _project_in_batches
+from pavix.parsers.projection import ExtractItem, ProjectionOptions, _project_in_batches
 from pavix.pavixcore import importers as _native
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.content import TagSyntax
 
 __all__ = [
     "_CountingItems",
@@ -274,52 +274,18 @@ def _text_entry(extensions: dict[str, str], key: str, default: str) -> str:
 
 
 def _project_data_dict(
-    data: dict[str, Data],
-    *,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    native_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    data: dict[str, Data], projection: ProjectionOptions, native_syntax: TagSyntax
 ) -> dict[str, Data]:
     """A new unit map of the units of ``data`` passed through the projection, in map order."""
     # Projected as one batch (the placeholder engine runs without the interpreter lock), then
     # collected natively (ids are unique here, so nothing merges) with the collector paused.
-    projected = _project_in_batches(
-        iter(data.items()),
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        native_syntax=native_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
+    projected = _project_in_batches(iter(data.items()), projection, native_syntax)
     return _native.collect_items(projected, None, False)
 
 
 def _project_materialized(
-    document: BaseStructure,
-    *,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    native_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    document: BaseStructure, projection: ProjectionOptions, native_syntax: TagSyntax
 ) -> BaseStructure:
     """``document`` with its units replaced by their projection; every other field stays."""
-    document.data = _project_data_dict(
-        document.data,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        native_syntax=native_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
+    document.data = _project_data_dict(document.data, projection, native_syntax)
     return document

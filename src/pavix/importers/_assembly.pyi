@@ -5,8 +5,8 @@ from typing import Any
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers._options import TmxBatch
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.parsers.projection import ExtractItem, ProjectionOptions
+from pavix.types.content import TagSyntax
 
 __all__ = [
     "_CountingItems",
@@ -54,26 +54,10 @@ def _native_syntax_for_extensions(extensions: dict[str, str]) -> TagSyntax: ...
 def _prepend_item(first: ExtractItem, items: Iterable[ExtractItem]) -> Iterator[ExtractItem]: ...
 def _prime_items(items: Iterator[ExtractItem]) -> Iterator[ExtractItem]: ...
 def _project_data_dict(
-    data: dict[str, Data],
-    *,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    native_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    data: dict[str, Data], projection: ProjectionOptions, native_syntax: TagSyntax
 ) -> dict[str, Data]: ...
 def _project_materialized(
-    document: BaseStructure,
-    *,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    native_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    document: BaseStructure, projection: ProjectionOptions, native_syntax: TagSyntax
 ) -> BaseStructure: ...
 def _streaming_structure(
     metadata: BaseStructure, items: Iterable[ExtractItem]

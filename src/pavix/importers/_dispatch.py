@@ -8,8 +8,8 @@ import sys
 from typing import Any
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.importers._options import _expect_path, _projection_keywords
-from pavix.parsers.projection import PlaceholderSyntaxes
+from pavix.importers._options import _expect_path
+from pavix.parsers.projection import PlaceholderSyntaxes, ProjectionOptions, _projection_options
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
@@ -37,7 +37,7 @@ _DISPATCH = (
 _IMPORT, _STREAM, _ASYNC = 1, 2, 3
 
 
-def _dispatch(filepath: str, column: int, tail: dict[str, Any]) -> Any:
+def _dispatch(filepath: str, column: int, projection: ProjectionOptions) -> Any:
     _expect_path(filepath)
     detection = importlib.import_module("pavix.format_detection")
     detected = detection.detect_format(filepath)
@@ -45,7 +45,9 @@ def _dispatch(filepath: str, column: int, tail: dict[str, Any]) -> Any:
     for row in _DISPATCH:
         if detected == getattr(formats, row[0]):
             # Looked up on the package, where the per-format functions are published.
-            return getattr(sys.modules["pavix.importers"], row[column])(filepath, **tail)
+            return getattr(sys.modules["pavix.importers"], row[column])(
+                filepath, **projection.keywords()
+            )
     raise ValueError(f"No import for the detected format {detected!r} of {filepath!r}")
 
 
@@ -60,7 +62,7 @@ def import_file(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> BaseStructure:
     """The file as a document, read by the import of its detected format (with its bar)."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -68,7 +70,7 @@ def import_file(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _dispatch(filepath, _IMPORT, tail)
+    return _dispatch(filepath, _IMPORT, projection)
 
 
 def stream_file(
@@ -82,7 +84,7 @@ def stream_file(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The file as a stream, read by the stream of its detected format."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -90,7 +92,7 @@ def stream_file(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _dispatch(filepath, _STREAM, tail)
+    return _dispatch(filepath, _STREAM, projection)
 
 
 def import_file_async(
@@ -105,7 +107,7 @@ def import_file_async(
 ) -> Any:
     """The asynchronous iterator of the detected format's asynchronous import; detection
     runs now, reading when the caller iterates."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -113,4 +115,4 @@ def import_file_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _dispatch(filepath, _ASYNC, tail)
+    return _dispatch(filepath, _ASYNC, projection)

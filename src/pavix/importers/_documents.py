@@ -17,13 +17,15 @@ from pavix.importers._assembly import (
     _collect_items,
     _native_syntax_for_extensions,
 )
-from pavix.importers._options import _expect_path, _expect_progress, _projection_keywords
+from pavix.importers._options import _expect_path, _expect_progress
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
+    ProjectionOptions,
     _project_batch,
-    project_items,
+    _project_items_with,
+    _projection_options,
 )
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -43,11 +45,9 @@ def _pavix_extractor(filepath: str, *, eager: bool = True) -> Any:
     return extraction.PavixExtractor(filepath, eager=eager)
 
 
-def _projected_units(extractor: Any, tail: dict[str, Any]) -> Iterator[ExtractItem]:
-    return project_items(
-        extractor.extract(),
-        native_syntax=_native_syntax_for_extensions(extractor.extensions),
-        **tail,
+def _projected_units(extractor: Any, projection: ProjectionOptions) -> Iterator[ExtractItem]:
+    return _project_items_with(
+        extractor.extract(), projection, _native_syntax_for_extensions(extractor.extensions)
     )
 
 
@@ -64,7 +64,7 @@ def import_pavix(
 ) -> BaseStructure:
     """The interchange file as a document; with ``progress`` under a bar "Parsing Pavix"."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -74,7 +74,7 @@ def import_pavix(
     )
     _expect_path(filepath)
     extractor = _pavix_extractor(filepath)
-    data = _collect_items(_projected_units(extractor, tail), "Parsing Pavix", progress)
+    data = _collect_items(_projected_units(extractor, projection), "Parsing Pavix", progress)
     return _build_pavix_structure(extractor, data)
 
 
@@ -89,7 +89,7 @@ def stream_pavix(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The interchange file as a stream; its document block is read now, units as iterated."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -103,7 +103,7 @@ def stream_pavix(
     return StreamingStructure(
         source_locale=metadata.source_locale,
         target_locale=metadata.target_locale,
-        items=_projected_units(extractor, tail),
+        items=_projected_units(extractor, projection),
         target_locales=metadata.target_locales,
         format_version=metadata.format_version,
         export_origin=metadata.export_origin,
@@ -116,14 +116,7 @@ def stream_pavix(
 
 
 def _project_pavix_batches(
-    filepath: str,
-    *,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    filepath: str, projection: ProjectionOptions
 ) -> Iterator[list[ExtractItem]]:
     """The interchange file's units as projected lists of 256, opened at the first list."""
     extractor = _pavix_extractor(filepath, eager=False)
@@ -131,14 +124,7 @@ def _project_pavix_batches(
     try:
         for batch in batches:
             yield _project_batch(
-                batch,
-                include_tags=include_tags,
-                tag_syntax=tag_syntax,
-                native_syntax=_native_syntax_for_extensions(extractor.extensions),
-                unsupported_tags=unsupported_tags,
-                runtime_placeholders=runtime_placeholders,
-                inline_placeholders=inline_placeholders,
-                placeholder_syntaxes=placeholder_syntaxes,
+                batch, projection, _native_syntax_for_extensions(extractor.extensions)
             )
     finally:
         batches.close()
@@ -155,7 +141,7 @@ def import_pavix_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The interchange file's units for an event loop; opened on the worker when iterated."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -163,7 +149,7 @@ def import_pavix_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return AsyncExtractionBridge.from_batches(lambda: _project_pavix_batches(filepath, **tail))
+    return AsyncExtractionBridge.from_batches(lambda: _project_pavix_batches(filepath, projection))
 
 
 def stream_pavix_json(
@@ -177,7 +163,7 @@ def stream_pavix_json(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The JSON document dump as a stream: metadata read now, units as iterated."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -187,10 +173,8 @@ def stream_pavix_json(
     )
     reader = importlib.import_module("pavix.io.legacy_json_stream")
     document = reader.stream_pavix_json(filepath)
-    document.items = project_items(
-        iter(document.items),
-        native_syntax=_native_syntax_for_extensions(document.extensions),
-        **tail,
+    document.items = _project_items_with(
+        iter(document.items), projection, _native_syntax_for_extensions(document.extensions)
     )
     return document
 
@@ -244,7 +228,7 @@ def import_pavix_json_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The dump's units for an event loop; parsed on the bridge's worker when iterated."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -252,4 +236,6 @@ def import_pavix_json_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return AsyncExtractionBridge(lambda: iter(stream_pavix_json(filepath, **tail).items))
+    return AsyncExtractionBridge(
+        lambda: iter(stream_pavix_json(filepath, **projection.keywords()).items)
+    )

@@ -4,7 +4,7 @@ from collections.abc import Iterator
 
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes
+from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
@@ -18,14 +18,7 @@ __all__ = [
 ]
 
 def _project_pavix_batches(
-    filepath: str,
-    *,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    filepath: str, projection: ProjectionOptions
 ) -> Iterator[list[ExtractItem]]: ...
 def import_pavix(
     filepath: str,

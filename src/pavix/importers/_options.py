@@ -1,15 +1,13 @@
-"""What every import function shares: module-wide defaults, the projection keywords and the
+"""What every import function shares: module-wide defaults, the projection options and the
 console progress bar of the eager imports."""
 
 from __future__ import annotations
 
+import time
 from typing import Any, Protocol
 
 from pavix.data.structure import Data
-from pavix.parsers.projection import PlaceholderSyntaxes
-from pavix.pavixcore import parsers as _parsers_engine
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "TmxBatch",
@@ -35,43 +33,50 @@ class _ProgressBar(Protocol):
     def close(self) -> None: ...
 
 
+# Seconds an import runs before its bar is drawn: a short import draws none and never loads
+# the bar's library.
+_BAR_DELAY = 0.5
+
+
+class _DelayedBar:
+    """A console progress bar drawn once the import has run for ``_BAR_DELAY`` seconds.
+
+    Counts taken before that are kept and shown when the bar appears; a bar that was never
+    drawn closes without output.
+    """
+
+    def __init__(self, desc: str) -> None:
+        self._desc = desc
+        self._count = 0
+        self._bar: Any = None
+        self._since = time.monotonic()
+
+    @property
+    def n(self) -> int:
+        return self._count
+
+    def update(self, n: int) -> None:
+        self._count += n
+        if self._bar is not None:
+            self._bar.update(n)
+        elif time.monotonic() - self._since >= _BAR_DELAY:
+            from tqdm import tqdm  # loaded when the first bar is drawn
+
+            self._bar = tqdm(desc=self._desc, unit=_PROGRESS_UNIT, initial=self._count)
+
+    def close(self) -> None:
+        if self._bar is not None:
+            self._bar.close()
+
+
 def _progress_bar(desc: str) -> _ProgressBar:
     """A console progress bar on standard error, counting units with no known total.
 
     Native code advances it a batch at a time and by the exact remainder at the end, so
-    showing it costs nothing per unit.
+    showing it costs nothing per unit; it is drawn only once the import runs long enough
+    to need one.
     """
-    from tqdm import tqdm  # loaded when the first bar is shown
-
-    return tqdm(desc=desc, unit=_PROGRESS_UNIT)
-
-
-def _projection_keywords(
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
-) -> dict[str, Any]:
-    """The caller's projection keywords, checked before anything is read, as one mapping.
-
-    The two switches and ``include_tags`` must be booleans, ``tag_syntax`` and
-    ``unsupported_tags`` members of their enumerations (a text such as "html" is refused);
-    a TypeError names what was expected. ``placeholder_syntaxes`` is checked by the
-    projection itself.
-    """
-    _parsers_engine.check_extraction_options(
-        include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
-    )
-    return {
-        "include_tags": include_tags,
-        "tag_syntax": tag_syntax,
-        "unsupported_tags": unsupported_tags,
-        "runtime_placeholders": runtime_placeholders,
-        "inline_placeholders": inline_placeholders,
-        "placeholder_syntaxes": placeholder_syntaxes,
-    }
+    return _DelayedBar(desc)
 
 
 def _expect_progress(progress: bool) -> None:

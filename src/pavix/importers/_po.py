@@ -7,22 +7,21 @@ inline codes as HTML markup, so HTML is the native syntax of every projection he
 
 from __future__ import annotations
 
-import functools
 import importlib
 from collections.abc import Iterator
 from typing import Any
 
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers import _options
-from pavix.importers._assembly import _project_materialized
-from pavix.importers._options import _expect_path, _expect_progress, _projection_keywords
+from pavix.importers._options import _expect_path, _expect_progress
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.po.extraction import PoImportMode, normalize_po_import_mode
 from pavix.parsers.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
-    _project_batch,
-    project_items,
+    ProjectionOptions,
+    _project_items_with,
+    _projection_options,
 )
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records
@@ -89,7 +88,7 @@ def import_po(
     without, in one native call. ``mode`` says how msgid and msgstr become source and target.
     """
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -100,43 +99,34 @@ def import_po(
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
     if progress:
         reader = _open_reader(filepath, source_locale, target_locale, mode_text)
-        return _materialize_native_po_with_progress(reader, **tail)
+        return _materialize_native_po_with_progress(reader, projection)
     document = _interchange().try_native_po_materialize(
-        filepath, source_locale=source_locale, target_locale=target_locale, mode=mode_text
+        filepath,
+        source_locale=source_locale,
+        target_locale=target_locale,
+        mode=mode_text,
+        projection=projection,
     )
-    return _project_materialized(document, native_syntax=TagSyntax.HTML, **tail)
+    _native.render_units(document.data, projection, TagSyntax.HTML)
+    return document
 
 
 def _materialize_native_po_with_progress(
-    reader: Any,
-    *,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    reader: Any, projection: ProjectionOptions
 ) -> BaseStructure:
     """Reads the open ``reader`` to its end in batches under a bar "Parsing PO".
 
-    Each batch is projected with HTML as native markup; a repeated id replaces the earlier
-    unit in its place. The reader and then the bar are closed whether reading ends or fails;
+    The reader projects the placeholders of each unit before it builds it, and inline codes
+    are rendered with HTML as native markup; a repeated id replaces the earlier unit in its
+    place. The reader and then the bar are closed whether reading ends or fails;
     the metadata is read from the reader after it was closed.
     """
-    project = functools.partial(
-        _project_batch,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        native_syntax=TagSyntax.HTML,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
     bar = _options._progress_bar("Parsing PO")
     try:
         try:
-            units = _native.read_batches(reader, _options._NATIVE_PO_BATCH_SIZE, bar, project)
+            units = _native.read_batches(
+                reader, _options._NATIVE_PO_BATCH_SIZE, bar, projection, TagSyntax.HTML
+            )
         finally:
             reader.close()
     finally:
@@ -162,7 +152,7 @@ def stream_po(
     Closing or exhausting ``items`` closes the reader; an unchanged stream exported as TMX
     or XLIFF is converted natively from ``filepath``.
     """
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -173,8 +163,8 @@ def stream_po(
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
     interchange = _interchange()
     reader = _open_reader(filepath, source_locale, target_locale, mode_text)
-    items = project_items(
-        interchange.iter_native_po_records(reader), native_syntax=TagSyntax.HTML, **tail
+    items = _project_items_with(
+        interchange.iter_native_po_records(reader), projection, TagSyntax.HTML
     )
     document = StreamingStructure(items=items, **_reader_metadata(reader))
     interchange.attach_native_items(
@@ -205,7 +195,7 @@ def import_po_async(
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The catalogue's units for an event loop; the file is opened and read on the bridge's
     worker once the caller iterates (a bad mode fails now)."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -218,8 +208,8 @@ def import_po_async(
     def units() -> Iterator[ExtractItem]:
         interchange = _interchange()
         reader = _open_reader(filepath, source_locale, target_locale, mode_text)
-        return project_items(
-            interchange.iter_native_po_records(reader), native_syntax=TagSyntax.HTML, **tail
+        return _project_items_with(
+            interchange.iter_native_po_records(reader), projection, TagSyntax.HTML
         )
 
     return AsyncExtractionBridge(units)

@@ -5,20 +5,13 @@ from typing import Any
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes
+from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["_materialize_native_po_with_progress", "import_po", "import_po_async", "stream_po"]
 
 def _materialize_native_po_with_progress(
-    reader: Any,
-    *,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    reader: Any, projection: ProjectionOptions
 ) -> BaseStructure: ...
 def import_po(
     filepath: str,

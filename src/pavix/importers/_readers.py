@@ -24,9 +24,14 @@ from pavix.importers._assembly import (
     _prime_items,
     _streaming_structure,
 )
-from pavix.importers._options import _expect_progress, _projection_keywords
+from pavix.importers._options import _expect_progress
 from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes
+from pavix.parsers.projection import (
+    ExtractItem,
+    PlaceholderSyntaxes,
+    ProjectionOptions,
+    _projection_options,
+)
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
@@ -76,12 +81,14 @@ def _tabular_options(**choices: Any) -> Any:
     return _reader_class("pavix.tabular", "build_import_options", "CSV and XLSX")(**choices)
 
 
-def _eager(reader: Any, desc: str, progress: bool, build: Builder, tail: dict) -> BaseStructure:
-    return build(reader, _collect_items(reader.extract(**tail), desc, progress))
+def _eager(
+    reader: Any, desc: str, progress: bool, build: Builder, projection: ProjectionOptions
+) -> BaseStructure:
+    return build(reader, _collect_items(reader.extract(**projection.keywords()), desc, progress))
 
 
-def _stream(reader: Any, build: Builder, tail: dict) -> StreamingStructure:
-    items = _prime_items(reader.extract(**tail))
+def _stream(reader: Any, build: Builder, projection: ProjectionOptions) -> StreamingStructure:
+    items = _prime_items(reader.extract(**projection.keywords()))
     return _streaming_structure(build(reader, {}), items)
 
 
@@ -128,7 +135,7 @@ def import_csv(
 ) -> BaseStructure:
     """The CSV sheet as a document; with ``progress`` under a bar "Parsing CSV"."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -149,7 +156,7 @@ def import_csv(
         strict_language_headers=strict_language_headers,
     )
     reader = _csv_reader(filepath, source_locale, target_locale, options)
-    return _eager(reader, "Parsing CSV", progress, _build_csv_structure, tail)
+    return _eager(reader, "Parsing CSV", progress, _build_csv_structure, projection)
 
 
 def stream_csv(
@@ -175,7 +182,7 @@ def stream_csv(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The CSV sheet as a stream; its header and first row are read now."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -196,7 +203,7 @@ def stream_csv(
         strict_language_headers=strict_language_headers,
     )
     reader = _csv_reader(filepath, source_locale, target_locale, options)
-    return _stream(reader, _build_csv_structure, tail)
+    return _stream(reader, _build_csv_structure, projection)
 
 
 def import_csv_async(
@@ -222,7 +229,7 @@ def import_csv_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The CSV sheet's units for an event loop, read on the bridge's worker as iterated."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -242,7 +249,9 @@ def import_csv_async(
         preserve_extra_columns=preserve_extra_columns,
         strict_language_headers=strict_language_headers,
     )
-    return _csv_reader(filepath, source_locale, target_locale, options).extract_async(**tail)
+    return _csv_reader(filepath, source_locale, target_locale, options).extract_async(
+        **projection.keywords()
+    )
 
 
 def import_xlsx(
@@ -272,7 +281,7 @@ def import_xlsx(
 ) -> BaseStructure:
     """The XLSX worksheet as a document; with ``progress`` under a bar "Parsing XLSX"."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -295,7 +304,7 @@ def import_xlsx(
         strict_language_headers=strict_language_headers,
     )
     reader = _xlsx_reader(filepath, source_locale, target_locale, options)
-    return _eager(reader, "Parsing XLSX", progress, _build_xlsx_structure, tail)
+    return _eager(reader, "Parsing XLSX", progress, _build_xlsx_structure, projection)
 
 
 def stream_xlsx(
@@ -323,7 +332,7 @@ def stream_xlsx(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The XLSX worksheet as a stream; its header and first row are read now."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -346,7 +355,7 @@ def stream_xlsx(
         strict_language_headers=strict_language_headers,
     )
     reader = _xlsx_reader(filepath, source_locale, target_locale, options)
-    return _stream(reader, _build_xlsx_structure, tail)
+    return _stream(reader, _build_xlsx_structure, projection)
 
 
 def import_xlsx_async(
@@ -374,7 +383,7 @@ def import_xlsx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The XLSX worksheet's units for an event loop, read on the bridge's worker."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -396,7 +405,9 @@ def import_xlsx_async(
         preserve_extra_columns=preserve_extra_columns,
         strict_language_headers=strict_language_headers,
     )
-    return _xlsx_reader(filepath, source_locale, target_locale, options).extract_async(**tail)
+    return _xlsx_reader(filepath, source_locale, target_locale, options).extract_async(
+        **projection.keywords()
+    )
 
 
 # ---- HTML, IDML and JSON i18n -------------------------------------------------------------
@@ -428,7 +439,7 @@ def import_html(
 ) -> BaseStructure:
     """The HTML page as a document; with ``progress`` under a bar "Parsing HTML"."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -437,7 +448,7 @@ def import_html(
         placeholder_syntaxes,
     )
     reader = _page_reader("html", filepath, source_locale, target_locale)
-    return _eager(reader, "Parsing HTML", progress, _build_html_structure, tail)
+    return _eager(reader, "Parsing HTML", progress, _build_html_structure, projection)
 
 
 def stream_html(
@@ -453,7 +464,7 @@ def stream_html(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The HTML page as a stream; its first block is read now."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -462,7 +473,7 @@ def stream_html(
         placeholder_syntaxes,
     )
     reader = _page_reader("html", filepath, source_locale, target_locale)
-    return _stream(reader, _build_html_structure, tail)
+    return _stream(reader, _build_html_structure, projection)
 
 
 def import_html_async(
@@ -478,7 +489,7 @@ def import_html_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The HTML page's units for an event loop, read on the bridge's worker as iterated."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -486,7 +497,9 @@ def import_html_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _page_reader("html", filepath, source_locale, target_locale).extract_async(**tail)
+    return _page_reader("html", filepath, source_locale, target_locale).extract_async(
+        **projection.keywords()
+    )
 
 
 def import_idml(
@@ -504,7 +517,7 @@ def import_idml(
 ) -> BaseStructure:
     """The IDML package as a document; with ``progress`` under a bar "Parsing IDML"."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -513,7 +526,7 @@ def import_idml(
         placeholder_syntaxes,
     )
     reader = _page_reader("idml", filepath, source_locale, target_locale)
-    return _eager(reader, "Parsing IDML", progress, _build_idml_structure, tail)
+    return _eager(reader, "Parsing IDML", progress, _build_idml_structure, projection)
 
 
 def stream_idml(
@@ -529,7 +542,7 @@ def stream_idml(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The IDML package as a stream; its first story text is read now."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -538,7 +551,7 @@ def stream_idml(
         placeholder_syntaxes,
     )
     reader = _page_reader("idml", filepath, source_locale, target_locale)
-    return _stream(reader, _build_idml_structure, tail)
+    return _stream(reader, _build_idml_structure, projection)
 
 
 def import_idml_async(
@@ -554,7 +567,7 @@ def import_idml_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The IDML package's units for an event loop, read on the bridge's worker."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -562,7 +575,9 @@ def import_idml_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _page_reader("idml", filepath, source_locale, target_locale).extract_async(**tail)
+    return _page_reader("idml", filepath, source_locale, target_locale).extract_async(
+        **projection.keywords()
+    )
 
 
 def _json_i18n_reader(filepath, source_locale, target_locale, target_filepath, target_filepaths):
@@ -587,7 +602,7 @@ def import_json_i18n(
 ) -> BaseStructure:
     """The JSON i18n file (and its target files) as a document; bar "Parsing JSON"."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -598,7 +613,7 @@ def import_json_i18n(
     reader = _json_i18n_reader(
         filepath, source_locale, target_locale, target_filepath, target_filepaths
     )
-    return _eager(reader, "Parsing JSON", progress, _build_json_i18n_structure, tail)
+    return _eager(reader, "Parsing JSON", progress, _build_json_i18n_structure, projection)
 
 
 def stream_json_i18n(
@@ -616,7 +631,7 @@ def stream_json_i18n(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The JSON i18n file as a stream; its first key is read now."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -627,7 +642,7 @@ def stream_json_i18n(
     reader = _json_i18n_reader(
         filepath, source_locale, target_locale, target_filepath, target_filepaths
     )
-    return _stream(reader, _build_json_i18n_structure, tail)
+    return _stream(reader, _build_json_i18n_structure, projection)
 
 
 def import_json_i18n_async(
@@ -645,7 +660,7 @@ def import_json_i18n_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The JSON i18n file's units for an event loop, read on the bridge's worker."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -656,7 +671,7 @@ def import_json_i18n_async(
     reader = _json_i18n_reader(
         filepath, source_locale, target_locale, target_filepath, target_filepaths
     )
-    return reader.extract_async(**tail)
+    return reader.extract_async(**projection.keywords())
 
 
 # ---- DOCX and PPTX: the office facade ----------------------------------------------------

@@ -9,10 +9,10 @@ from typing import Any
 from pavix.data.structure import BaseStructure, Data, TargetData
 from pavix.importers import _options, _po
 from pavix.importers._assembly import _close_iterator, _project_data_dict
-from pavix.importers._options import _expect_progress, _projection_keywords
+from pavix.importers._options import _expect_progress
 from pavix.importers._readers import _csv_reader, _tabular_options, _xlsx_reader
 from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.projection import PlaceholderSyntaxes
+from pavix.parsers.projection import PlaceholderSyntaxes, _projection_options
 from pavix.pavixcore import importers as _native
 from pavix.tabular import parse_base_lang
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -52,7 +52,7 @@ def import_po_targets(
     Units are matched by id; a unit only a target catalogue has is added with its source
     text. Each catalogue is read with ``import_po`` (a bar per file with ``progress``).
     """
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -61,7 +61,12 @@ def import_po_targets(
         placeholder_syntaxes,
     )
     document = _po.import_po(
-        source_filepath, source_locale, None, mode=PoImportMode.SOURCE, progress=progress, **tail
+        source_filepath,
+        source_locale,
+        None,
+        mode=PoImportMode.SOURCE,
+        progress=progress,
+        **projection.keywords(),
     )
     locales = []
     for locale, path in target_filepaths.items():
@@ -71,7 +76,7 @@ def import_po_targets(
             locale,
             mode=PoImportMode.GETTEXT,
             progress=progress,
-            **tail,
+            **projection.keywords(),
         )
         locales.append(locale)
         _native.add_targets(document.data, translated.data, locale)
@@ -129,11 +134,11 @@ def _build_xlsx_structure_for_target(
     return _structure_for_target(extractor, target_locale, parsed_data)
 
 
-def _split_sheet(reader, desc, progress, build, tail) -> dict[str, BaseStructure]:
+def _split_sheet(reader, desc, progress, build, projection) -> dict[str, BaseStructure]:
     per_locale = _collect_target_rows(reader.extract_target_rows(), desc, progress)
     documents = {}
     for locale in reader.target_locales:
-        units = _project_data_dict(per_locale.get(locale, {}), native_syntax=TagSyntax.HTML, **tail)
+        units = _project_data_dict(per_locale.get(locale, {}), projection, TagSyntax.HTML)
         documents[locale] = build(reader, locale, units)
     return documents
 
@@ -161,7 +166,7 @@ def import_csv_targets(
 ) -> dict[str, BaseStructure]:
     """One single-target document per target column of the CSV sheet, by locale."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -181,7 +186,9 @@ def import_csv_targets(
         strict_language_headers=strict_language_headers,
     )
     reader = _csv_reader(filepath, source_locale, None, options)
-    return _split_sheet(reader, "Parsing CSV", progress, _build_csv_structure_for_target, tail)
+    return _split_sheet(
+        reader, "Parsing CSV", progress, _build_csv_structure_for_target, projection
+    )
 
 
 def import_xlsx_targets(
@@ -209,7 +216,7 @@ def import_xlsx_targets(
 ) -> dict[str, BaseStructure]:
     """One single-target document per target column of the XLSX worksheet, by locale."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -231,4 +238,6 @@ def import_xlsx_targets(
         strict_language_headers=strict_language_headers,
     )
     reader = _xlsx_reader(filepath, source_locale, None, options)
-    return _split_sheet(reader, "Parsing XLSX", progress, _build_xlsx_structure_for_target, tail)
+    return _split_sheet(
+        reader, "Parsing XLSX", progress, _build_xlsx_structure_for_target, projection
+    )

@@ -17,18 +17,17 @@ from pavix.importers._assembly import (
     _collect_items,
     _iter_batches,
     _prime_items,
-    _project_materialized,
 )
 from pavix.importers._options import (
     TmxBatch,
     _expect_path,
     _expect_progress,
-    _projection_keywords,
 )
 from pavix.importers._xml_root import _validate_xml_root
 from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes
+from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
 from pavix.parsers.tmx.models import TmxParseMode
+from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
@@ -135,7 +134,7 @@ def import_tmx(
 ) -> BaseStructure:
     """The TMX file as a document; with ``progress`` under a bar "Parsing TMX"."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -154,11 +153,13 @@ def import_tmx(
             target_language=target_language,
             domain=domain,
             mode=TmxParseMode(mode).value,
+            projection=projection,
         )
         if document is not None:
-            return _project_materialized(document, native_syntax=TagSyntax.TMX_14, **tail)
+            _native.render_units(document.data, projection, TagSyntax.TMX_14)
+            return document
     reader = _tmx_reader(filepath, source_language, target_language, domain, mode)
-    units = _collect_items(reader.extract(**tail), "Parsing TMX", progress)
+    units = _collect_items(reader.extract(**projection.keywords()), "Parsing TMX", progress)
     return _build_tmx_structure(reader, units)
 
 
@@ -183,7 +184,7 @@ def stream_tmx(
     from the stream's locales (CSV columns, XLIFF target languages) sees them. Closing or
     exhausting ``items`` closes the reader.
     """
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -194,7 +195,7 @@ def stream_tmx(
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
-        items = _prime_items(reader.extract(**tail))
+        items = _prime_items(reader.extract(**projection.keywords()))
         _learn_read_locales(reader)
     except BaseException:
         reader.close()
@@ -231,7 +232,7 @@ def import_tmx_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The TMX file's units for an event loop, read on the bridge's worker as iterated."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -240,7 +241,7 @@ def import_tmx_async(
         placeholder_syntaxes,
     )
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
-    return reader.extract_async(**tail)
+    return reader.extract_async(**projection.keywords())
 
 
 def import_tmx_batches_async(
@@ -259,7 +260,7 @@ def import_tmx_batches_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[TmxBatch]:
     """The TMX file's units in lists of ``batch_size`` for an event loop, one list a step."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -270,7 +271,7 @@ def import_tmx_batches_async(
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
 
     def batches() -> Iterator[TmxBatch]:
-        return _iter_batches(reader.extract(**tail), batch_size)
+        return _iter_batches(reader.extract(**projection.keywords()), batch_size)
 
     return AsyncExtractionBridge(batches, batch_size=1)
 
@@ -317,7 +318,7 @@ async def process_tmx_async(
         await bridge.aclose()
 
 
-def _parallel_units(reader, filepath, target_language, domain, mode, options, tail):
+def _parallel_units(reader, filepath, target_language, domain, mode, options, projection):
     parallel = importlib.import_module("pavix.parsers.tmx.parallel")
     return parallel.extract_tmx_parallel(
         filepath,
@@ -327,7 +328,7 @@ def _parallel_units(reader, filepath, target_language, domain, mode, options, ta
         mode,
         options,
         target_language is not None,
-        **tail,
+        **projection.keywords(),
     )
 
 
@@ -349,7 +350,7 @@ def import_tmx_parallel(
 ) -> BaseStructure:
     """The TMX file as a document, its units projected on a pool of threads."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -361,8 +362,10 @@ def import_tmx_parallel(
     try:
         reader._initialize_from_file()
         # The pool reads with the languages of the header; nothing runs before the first item.
-        units = _parallel_units(reader, filepath, target_language, domain, mode, options, tail)
-        _read_ahead_locales(reader, tail)
+        units = _parallel_units(
+            reader, filepath, target_language, domain, mode, options, projection
+        )
+        _read_ahead_locales(reader, projection.keywords())
         data = _collect_items(units, "Parsing TMX", progress)
         return _build_tmx_structure(reader, data)
     finally:
@@ -385,7 +388,7 @@ def stream_tmx_parallel(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> StreamingStructure:
     """The TMX file as a stream whose units are projected on a pool of threads."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -396,8 +399,10 @@ def stream_tmx_parallel(
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
-        units = _parallel_units(reader, filepath, target_language, domain, mode, options, tail)
-        _read_ahead_locales(reader, tail)
+        units = _parallel_units(
+            reader, filepath, target_language, domain, mode, options, projection
+        )
+        _read_ahead_locales(reader, projection.keywords())
         metadata = _stream_metadata(reader)
     finally:
         reader.close()

@@ -11,11 +11,11 @@ import importlib
 from typing import Any
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.importers._assembly import _collect_items, _project_materialized, _xliff_native_syntax
-from pavix.importers._options import _expect_path, _expect_progress, _projection_keywords
+from pavix.importers._assembly import _collect_items, _xliff_native_syntax
+from pavix.importers._options import _expect_path, _expect_progress
 from pavix.importers._xml_root import _validate_xml_root
 from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes
+from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -82,7 +82,7 @@ def import_xliff(
 ) -> BaseStructure:
     """The XLIFF file as a document; with ``progress`` under a bar "Parsing XLIFF"."""
     _expect_progress(progress)
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -94,13 +94,16 @@ def import_xliff(
     _validate_xml_root(filepath, "xliff")
     if not progress:
         interchange = importlib.import_module("pavix.parsers.interchange")
-        document = interchange.try_native_materialize(filepath, "xliff")
+        document = interchange.try_native_materialize(filepath, "xliff", projection=projection)
         if document is not None:
             native_syntax = _xliff_native_syntax(document.extensions)
-            return _project_materialized(document, native_syntax=native_syntax, **tail)
+            _native.render_units(document.data, projection, native_syntax)
+            return document
     extraction = importlib.import_module("pavix.parsers.xliff.extraction")
     reader = extraction.XliffExtractor(filepath)
-    units = _collect_items(reader.extract(**tail), "Parsing XLIFF", progress, merge_xliff=False)
+    units = _collect_items(
+        reader.extract(**projection.keywords()), "Parsing XLIFF", progress, merge_xliff=False
+    )
     if len(reader.target_locales) > 1:
         units = _merge_xliff_identities(units)
     return _build_xliff_structure(reader, units)
@@ -118,7 +121,7 @@ def stream_xliff(
 ) -> StreamingStructure:
     """The XLIFF file as a stream; units come as the reader makes them (no merge, no
     collapse). Closing or exhausting ``items`` closes the reader."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -129,7 +132,7 @@ def stream_xliff(
     reader = _xliff_reader(filepath)
     try:
         reader._initialize_from_file()
-        items = reader.extract(**tail)
+        items = reader.extract(**projection.keywords())
     except BaseException:
         reader.close()
         raise
@@ -159,7 +162,7 @@ def import_xliff_async(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The XLIFF file's units for an event loop, read on the bridge's worker as iterated."""
-    tail = _projection_keywords(
+    projection = _projection_options(
         include_tags,
         tag_syntax,
         unsupported_tags,
@@ -167,4 +170,4 @@ def import_xliff_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _xliff_reader(filepath).extract_async(**tail)
+    return _xliff_reader(filepath).extract_async(**projection.keywords())

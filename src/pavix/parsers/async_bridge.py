@@ -50,15 +50,16 @@ it waits, so two tasks iterating one bridge never overwrite each other's batch.
 
 from __future__ import annotations
 
-import asyncio
-import concurrent.futures
 import threading
 import types
 from collections.abc import Awaitable, Callable, Iterator
-from typing import Generic, Protocol, TypeVar
+from typing import TYPE_CHECKING, Generic, Protocol, TypeVar
 
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
+
+if TYPE_CHECKING:
+    import asyncio  # imported where it is used: a blocking import never loads it
 
 __all__ = ["AsyncExtractionBatch", "AsyncExtractionBridge"]
 
@@ -103,6 +104,8 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
     def __init__(
         self, iterator_factory: Callable[[], Iterator[T]], maxsize: int = 4, batch_size: int = 128
     ) -> None:
+        import asyncio
+
         # The batch in hand, the index of its next item and the closing flag live in the
         # native base: `__anext__` hands out the items of a batch without running Python code.
         super().__init__()
@@ -154,6 +157,8 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
         return _engine.next_item(self)
 
     async def _next_awaitable(self) -> T:
+        import asyncio
+
         if self._closed:
             error, self._undelivered_error = self._undelivered_error, None
             if error is not None:
@@ -220,6 +225,8 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
     async def _close_and_raise(self, error: BaseException) -> None:
         # The source's failure is kept until it has been raised: a consumer cancelled while
         # the bridge closes leaves it to the next call instead of turning it into an end.
+        import asyncio
+
         self._undelivered_error = error
         try:
             await self.aclose()
@@ -233,6 +240,8 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
 
     async def _await_run(self, run: asyncio.Task) -> None:
         # Shielded: cancelling the consumer never cancels the run.
+        import asyncio
+
         await asyncio.shield(run)
         if self._producer is run:
             self._producer = None
@@ -257,6 +266,8 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
         self._start(self._window_batches)
 
     def _start(self, max_batches: int) -> None:
+        import asyncio
+
         loop = asyncio.get_running_loop()
 
         def produce() -> None:
@@ -322,6 +333,9 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
 
     def _put(self, loop: asyncio.AbstractEventLoop, result: AsyncExtractionBatch) -> bool:
         """Hands one batch to the loop's queue; False when the hand-over was given up."""
+        import asyncio
+        import concurrent.futures
+
         if self._stop.is_set():
             return False
         if self._window_batches < self._queue.maxsize:
@@ -353,6 +367,8 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
     def _accept(self, result: AsyncExtractionBatch) -> None:
         # Runs on the loop. The queue has room by construction; should it ever be full, the
         # batch waits for room rather than being lost.
+        import asyncio
+
         try:
             self._queue.put_nowait(result)
         except asyncio.QueueFull:
@@ -360,6 +376,8 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
 
     async def aclose(self) -> None:
         """Stops the producer, closes the source iterators and empties the bridge."""
+        import asyncio
+
         if self._close_task is None:
             self._closed = True
             self._stop.set()
@@ -367,6 +385,8 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
         await asyncio.shield(self._close_task)
 
     async def _close(self) -> None:
+        import asyncio
+
         failure = None
         run = self._producer
         if run is not None:

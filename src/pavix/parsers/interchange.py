@@ -286,18 +286,24 @@ def try_native_materialize(
     target_language: str | None = None,
     domain: str | None = None,
     mode: str = "full",
+    projection: Any = None,
 ) -> BaseStructure | None:
-    """The whole TMX or XLIFF file as a document, or None when the native loader declines."""
+    """The whole TMX or XLIFF file as a document, or None when the native loader declines.
+    With ``projection`` (projection options), the placeholders of every unit are projected
+    as it is read; a failure of that step is raised only for a file the loader handles."""
     _expect_str(input_format)
     _expect_optional_str(source_language)
     _expect_optional_str(target_language)
     _expect_optional_str(domain)
     _expect_str(mode)
-    from pavix._nativeformat import materialize_interchange
+    from pavix import _nativeformat as native
 
-    document = materialize_interchange(
-        os.fspath(source_path), input_format, source_language, target_language, domain, mode
-    )
+    path = os.fspath(source_path)
+    arguments = (path, input_format, source_language, target_language, domain, mode)
+    if projection is None:
+        document = native.materialize_interchange(*arguments)
+    else:
+        document = native._materialize_interchange_projected(*arguments, projection)
     if document is not None:
         _records.expect(document, BaseStructure, _BASE_STRUCTURE + " or None")
     return document
@@ -309,14 +315,20 @@ def try_native_po_materialize(
     source_locale: str = "",
     target_locale: str | None = None,
     mode: str = "auto",
+    projection: Any = None,
 ) -> BaseStructure:
-    """The whole PO catalogue as a document; never None."""
+    """The whole PO catalogue as a document; never None. With ``projection`` (projection
+    options), the placeholders of every unit are projected as it is read."""
     _expect_str(source_locale)
     _expect_optional_str(target_locale)
     _expect_str(mode)
-    from pavix._nativeformat import materialize_po
+    from pavix import _nativeformat as native
 
-    document = materialize_po(os.fspath(source_path), source_locale or None, target_locale, mode)
+    arguments = (os.fspath(source_path), source_locale or None, target_locale, mode)
+    if projection is None:
+        document = native.materialize_po(*arguments)
+    else:
+        document = native._materialize_po_projected(*arguments, projection)
     _records.expect(document, BaseStructure, _BASE_STRUCTURE)
     return document
 

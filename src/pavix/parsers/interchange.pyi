@@ -211,6 +211,7 @@ def try_native_materialize(
     target_language: str | None = None,
     domain: str | None = None,
     mode: str = "full",
+    projection: Any = None,
 ) -> BaseStructure | None: ...
 def try_native_po_materialize(
     source_path: FilePath,
@@ -218,4 +219,5 @@ def try_native_po_materialize(
     source_locale: str = "",
     target_locale: str | None = None,
     mode: str = "auto",
+    projection: Any = None,
 ) -> BaseStructure: ...

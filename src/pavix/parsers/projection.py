@@ -15,10 +15,11 @@ from typing import Protocol
 
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
+from pavix.pavixcore import records as _records
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
-__all__ = ["ExtractItem", "project_data", "project_items"]
+__all__ = ["ExtractItem", "ProjectionOptions", "project_data", "project_items"]
 
 ExtractItem = tuple[str, Data]
 
@@ -26,6 +27,52 @@ PlaceholderSyntaxes = Sequence[PlaceholderSyntax | str] | None
 
 # Pairs projected at once by _project_in_batches.
 _BATCH_PAIRS = 1024
+
+
+# The projection switches of one call as one frozen value, passed from the public call down
+# to the native projection (internal).
+def _keywords(self) -> dict[str, object]:
+    """The six switches as the keywords of the public import and extract calls."""
+    return {
+        "include_tags": self.include_tags,
+        "tag_syntax": self.tag_syntax,
+        "unsupported_tags": self.unsupported_tags,
+        "runtime_placeholders": self.runtime_placeholders,
+        "inline_placeholders": self.inline_placeholders,
+        "placeholder_syntaxes": self.placeholder_syntaxes,
+    }
+
+
+ProjectionOptions = _records.build(
+    __name__, globals(), "ProjectionOptions", {"keywords": _keywords}
+)
+
+
+def _projection_options(
+    include_tags: bool,
+    tag_syntax: TagSyntax,
+    unsupported_tags: UnsupportedTagPolicy,
+    runtime_placeholders: bool,
+    inline_placeholders: bool,
+    placeholder_syntaxes: PlaceholderSyntaxes,
+) -> ProjectionOptions:
+    """The caller's projection keywords, checked before anything is read, as one record.
+
+    The switches must be booleans, ``tag_syntax`` and ``unsupported_tags`` members of their
+    enumerations (a text such as "html" is refused); a TypeError names what was expected.
+    ``placeholder_syntaxes`` is judged by the placeholder engine at the first unit.
+    """
+    _engine.check_extraction_options(
+        include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
+    )
+    return ProjectionOptions(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
 
 
 class _Closable(Protocol):
@@ -54,8 +101,7 @@ def project_items(
     the pass has started, the source is closed (when it has ``close()``) at its end, on an
     error, or when this iterator is closed.
     """
-    return _engine.project_items(
-        items,
+    options = _checked_options(
         include_tags,
         tag_syntax,
         native_syntax,
@@ -64,6 +110,7 @@ def project_items(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    return _engine.project_items(items, options, native_syntax)
 
 
 def project_data(
@@ -77,8 +124,8 @@ def project_data(
     placeholder_syntaxes: PlaceholderSyntaxes = None,
 ) -> Data:
     """One unit projected and rendered as markup; the unit passed in is never altered."""
-    return _engine.project_data(
-        data,
+    options = _checked_options(
+        True,
         tag_syntax,
         native_syntax,
         unsupported_tags,
@@ -86,18 +133,28 @@ def project_data(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    return _engine.project_data(data, options, native_syntax)
+
+
+def _checked_options(
+    include_tags, tag_syntax, native_syntax, unsupported_tags, runtime, inline, syntaxes
+):
+    # The keywords in the order the projection has always checked them.
+    _engine.check_projection_keywords(
+        include_tags, tag_syntax, native_syntax, unsupported_tags, runtime, inline
+    )
+    return ProjectionOptions(include_tags, tag_syntax, unsupported_tags, runtime, inline, syntaxes)
+
+
+def _project_items_with(
+    items: Iterable[ExtractItem], options: ProjectionOptions, native_syntax: TagSyntax
+) -> Iterator[ExtractItem]:
+    """``project_items`` with the switches of ``options``."""
+    return _engine.project_items(items, options, native_syntax)
 
 
 def _project_batch(
-    items: list[ExtractItem],
-    *,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    native_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    items: list[ExtractItem], options: ProjectionOptions, native_syntax: TagSyntax
 ) -> list[ExtractItem]:
     """The pairs of ``items`` as ``project_items`` hands them out, as a new list.
 
@@ -105,45 +162,19 @@ def _project_batch(
     batches projected on several threads run side by side. An error is the one
     ``project_items`` raises for the same pairs.
     """
-    return _engine.project_batch(
-        items,
-        include_tags,
-        tag_syntax,
-        native_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    return _engine.project_batch(items, options, native_syntax)
 
 
 def _project_in_batches(
-    items: Iterator[ExtractItem],
-    *,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    native_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    items: Iterator[ExtractItem], options: ProjectionOptions, native_syntax: TagSyntax
 ) -> Iterator[ExtractItem]:
     """The pairs of ``items`` projected by ``_project_batch`` a batch at a time.
 
     For sources that may be read ahead (a map's items): a batch is taken before any of its
     pairs is handed out, and only one batch is held at a time.
     """
-    keywords = dict(
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        native_syntax=native_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
     while batch := list(itertools.islice(items, _BATCH_PAIRS)):
-        yield from _project_batch(batch, **keywords)
+        yield from _project_batch(batch, options, native_syntax)
 
 
 def _project_placeholders(

@@ -8,6 +8,8 @@
 
 #include "bindings/importers/progress_report.hpp"
 #include "bindings/importers/unit_merge.hpp"
+#include "bindings/parsers/extraction_options.hpp"
+#include "bindings/parsers/unit_projection.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
@@ -109,28 +111,33 @@ nb::object merge_identities(nb::handle units) {
   return result;
 }
 
-// Reads `reader` (read_batch(n) giving lists of pairs, an empty list at the end) into a new
-// unit map. Each batch passes through `project` (a callable taking the list and giving an
-// iterable of pairs) and its pairs are stored in order, a repeated id replacing the earlier
-// unit in its place; `bar` is advanced by the length of each batch. Closes nothing.
+// Reads `reader` (_read_projected_batch(n, options) giving lists of pairs, an empty list at
+// the end)
+// into a new unit map: the reader projects the placeholders of each unit as `options` (a
+// ProjectionOptions) asks before it builds the unit, and with include_tags the inline codes
+// of each tagged unit are rendered here as markup, `native_syntax` being the reader's. Pairs
+// are stored in order, a repeated id replacing the earlier unit in its place; `bar` is
+// advanced by the length of each batch. Closes nothing.
 nb::object read_batches(nb::handle reader, Py_ssize_t batch_size, nb::handle bar,
-                        nb::handle project) {
-  static PyObject* const read_batch_name = PyUnicode_InternFromString("read_batch");
+                        nb::handle options, nb::handle native_syntax) {
+  static PyObject* const read_batch_name = PyUnicode_InternFromString("_read_projected_batch");
   static PyObject* const update_name = PyUnicode_InternFromString("update");
+  const parsers::bindings::Projection projection =
+      parsers::bindings::read_projection(options, native_syntax);
   pavix::py::GcPause pause;  // every unit read is kept
   nb::object units = checked(PyDict_New());
   const nb::object size = checked(PyLong_FromSsize_t(batch_size));
   while (true) {
-    const nb::object batch =
-        checked(PyObject_CallMethodOneArg(reader.ptr(), read_batch_name, size.ptr()));
+    PyObject* arguments[] = {reader.ptr(), size.ptr(), options.ptr()};
+    const nb::object batch = checked(PyObject_VectorcallMethod(
+        read_batch_name, arguments, 3 | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
     if (!PyList_Check(batch.ptr())) pavix::py::throw_expected("list", batch.ptr());
     const Py_ssize_t count = PyList_GET_SIZE(batch.ptr());
     if (count == 0) break;
-    const nb::object projected = checked(PyObject_CallOneArg(project.ptr(), batch.ptr()));
-    const nb::object iterator = checked(PyObject_GetIter(projected.ptr()));
     nb::object unit_id, data;
-    while (nb::object item = next_item(iterator)) {
-      unpack_pair(item, unit_id, data);
+    for (Py_ssize_t i = 0; i < count; ++i) {
+      unpack_pair(PyList_GET_ITEM(batch.ptr(), i), unit_id, data);
+      if (projection.include_tags) parsers::bindings::render_if_tagged(data, projection.rendering);
       if (PyDict_SetItem(units.ptr(), unit_id.ptr(), data.ptr()) < 0) throw nb::python_error();
     }
     if (!bar.is_none()) {
@@ -139,6 +146,22 @@ nb::object read_batches(nb::handle reader, Py_ssize_t batch_size, nb::handle bar
     }
   }
   return units;
+}
+
+// The inline codes of the tagged units of a unit map rendered in place as markup, when
+// `options` (a ProjectionOptions) asks for them; `native_syntax` is the reader's markup.
+void render_units(nb::handle units, nb::handle options, nb::handle native_syntax) {
+  const parsers::bindings::Projection projection =
+      parsers::bindings::read_projection(options, native_syntax);
+  if (!projection.include_tags) return;
+  pavix::py::expect_dict(units);
+  Py_ssize_t position = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  while (PyDict_Next(units.ptr(), &position, &key, &value)) {
+    const nb::object data = nb::borrow(value);  // held while rendering runs interpreter code
+    parsers::bindings::render_if_tagged(data, projection.rendering);
+  }
 }
 
 // Per-locale unit maps of sheet rows: each row maps a target locale to that row's (unit id,
@@ -255,7 +278,9 @@ PAVIX_BINDINGS(importers_assembly) {
           nb::arg("merge_xliff"));
   sub.def("merge_identities", &merge_identities, nb::arg("units").none());
   sub.def("read_batches", &read_batches, nb::arg("reader").none(), nb::arg("batch_size"),
-          nb::arg("bar").none(), nb::arg("project").none());
+          nb::arg("bar").none(), nb::arg("options").none(), nb::arg("native_syntax").none());
+  sub.def("render_units", &render_units, nb::arg("units").none(), nb::arg("options").none(),
+          nb::arg("native_syntax").none());
   sub.def("collect_target_rows", &collect_target_rows, nb::arg("iterator").none(),
           nb::arg("bar").none());
   sub.def("take_batch", &take_batch, nb::arg("iterator").none(), nb::arg("batch_size"));

@@ -5,6 +5,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 
@@ -15,8 +16,9 @@ namespace {
 
 using pavix::py::checked;
 
-const pavix::py::ModuleAttribute kData{"pavix.data.structure", "Data"};
-const pavix::py::ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
+const ::pavix::py::ModuleAttribute& kData = ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kTargetData =
+    ::pavix::py::model_class(::pavix::py::ModelClass::target_data);
 
 nb::object get(nb::handle object, const char* name) {
   return checked(PyObject_GetAttrString(object.ptr(), name));

@@ -1,6 +1,7 @@
 #include "bindings/inline_codes/segment_records.hpp"
 
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/short_str_cache.hpp"
@@ -11,10 +12,14 @@ namespace nb = nanobind;
 namespace pavix::inline_codes::binding {
 namespace {
 
-const py::ModuleAttribute kTieData{"pavix.data.tag_types", "TieData"};
-const py::ModuleAttribute kTieType{"pavix.data.tag_types", "TieType"};
-const py::ModuleAttribute kTextPart{"pavix.data.structure", "TextPart"};
-const py::ModuleAttribute kCodePart{"pavix.data.structure", "CodePart"};
+const ::pavix::py::ModuleAttribute& kTieData =
+    ::pavix::py::model_class(::pavix::py::ModelClass::tie_data);
+const ::pavix::py::ModuleAttribute& kTieType =
+    ::pavix::py::model_class(::pavix::py::ModelClass::tie_type);
+const ::pavix::py::ModuleAttribute& kTextPart =
+    ::pavix::py::model_class(::pavix::py::ModelClass::text_part);
+const ::pavix::py::ModuleAttribute& kCodePart =
+    ::pavix::py::model_class(::pavix::py::ModelClass::code_part);
 
 nb::object short_text(std::string_view text) {
   return py::checked(py::short_str(text));

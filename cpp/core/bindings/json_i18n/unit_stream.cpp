@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/record.hpp"
@@ -14,10 +15,12 @@ namespace nb = nanobind;
 namespace pavix::json_i18n::binding {
 namespace {
 
-const py::ModuleAttribute kData{"pavix.data.structure", "Data"};
-const py::ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
-const py::ModuleAttribute kMeta{"pavix.data.structure", "Meta"};
-const py::ModuleAttribute kStatus{"pavix.data.structure", "TranslationStatus"};
+const ::pavix::py::ModuleAttribute& kData = ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kTargetData =
+    ::pavix::py::model_class(::pavix::py::ModelClass::target_data);
+const ::pavix::py::ModuleAttribute& kMeta = ::pavix::py::model_class(::pavix::py::ModelClass::meta);
+const ::pavix::py::ModuleAttribute& kStatus =
+    ::pavix::py::model_class(::pavix::py::ModelClass::translation_status);
 
 // Data and TargetData filled without a call when the module holds the package's classes
 // (every value below is made here, of its field's type; see record::NativeFields).

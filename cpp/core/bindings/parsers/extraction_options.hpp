@@ -19,6 +19,20 @@ struct Rendering {
   UnsupportedPolicy policy = UnsupportedPolicy::Error;
 };
 
+// A ProjectionOptions record of pavix.parsers.projection read for one pass, with the reader's
+// own markup as `native_syntax`.
+struct Projection {
+  bool include_tags = false;
+  Rendering rendering;
+  bool runtime_placeholders = true;
+  bool inline_placeholders = true;
+  nb::object placeholder_syntaxes;  // as the caller gave them
+};
+
+// TypeError naming the record for anything but a ProjectionOptions; the fields are checked
+// as the keywords they came from.
+Projection read_projection(nb::handle options, nb::handle native_syntax);
+
 // `value` is exactly True or False; anything else raises the package's TypeError naming bool.
 bool expect_bool(nb::handle value);
 

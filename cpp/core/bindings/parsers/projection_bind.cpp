@@ -33,13 +33,6 @@ nb::object checked_unit(nb::handle item) {
   return data;
 }
 
-// Renders the unit's inline codes into its texts when it has any.
-void render_if_tagged(nb::handle projected, const Rendering& rendering) {
-  static PyObject* const tags_name = PyUnicode_InternFromString("tags");
-  const bool has_tags = !checked(PyObject_GetAttr(projected.ptr(), tags_name)).is_none();
-  if (has_tags || has_target_tags(projected)) render_in_place(projected, rendering);
-}
-
 // The pair with its unit projected; the pair itself when its unit came through unreplaced.
 nb::object pair_of(nb::handle item, nb::handle data, nb::handle projected) {
   if (projected.ptr() == data.ptr()) return nb::borrow(item);
@@ -177,17 +170,12 @@ PyType_Slot kProjectedItemsSlots[] = {
     {Py_tp_clear, reinterpret_cast<void*>(&ProjectedItems::clear)},
     {0, nullptr}};
 
-ProjectedItems* project_items(nb::object items, nb::handle include_tags, nb::handle tag_syntax,
-                              nb::handle native_syntax, nb::handle unsupported_tags,
-                              nb::handle runtime_placeholders, nb::handle inline_placeholders,
-                              nb::object placeholder_syntaxes) {
-  const bool tags = expect_bool(include_tags);
-  const Rendering rendering = read_rendering(tag_syntax, native_syntax, unsupported_tags);
-  const bool runtime = expect_bool(runtime_placeholders);
-  const bool inline_kind = expect_bool(inline_placeholders);
+ProjectedItems* project_items(nb::object items, nb::handle options, nb::handle native_syntax) {
+  Projection projection = read_projection(options, native_syntax);
   return new ProjectedItems(
-      std::move(items), tags, rendering,
-      PlaceholderProjection(runtime, inline_kind, std::move(placeholder_syntaxes)));
+      std::move(items), projection.include_tags, projection.rendering,
+      PlaceholderProjection(projection.runtime_placeholders, projection.inline_placeholders,
+                            std::move(projection.placeholder_syntaxes)));
 }
 
 // Units whose records are held at once by a batch: enough to make the lock's hand-over rare,
@@ -237,20 +225,16 @@ nb::list project_pairs(nb::list items, bool include_tags, const Rendering& rende
   return pairs;
 }
 
-nb::list project_batch(nb::handle items, nb::handle include_tags, nb::handle tag_syntax,
-                       nb::handle native_syntax, nb::handle unsupported_tags,
-                       nb::handle runtime_placeholders, nb::handle inline_placeholders,
-                       nb::object placeholder_syntaxes) {
+nb::list project_batch(nb::handle items, nb::handle options, nb::handle native_syntax) {
   if (!PyList_Check(items.ptr())) pavix::py::throw_expected("list", items.ptr());
-  const bool tags = expect_bool(include_tags);
-  const Rendering rendering = read_rendering(tag_syntax, native_syntax, unsupported_tags);
-  PlaceholderProjection placeholders(expect_bool(runtime_placeholders),
-                                     expect_bool(inline_placeholders),
-                                     std::move(placeholder_syntaxes));
+  Projection projection = read_projection(options, native_syntax);
+  PlaceholderProjection placeholders(projection.runtime_placeholders,
+                                     projection.inline_placeholders,
+                                     std::move(projection.placeholder_syntaxes));
   // A copy: the caller's list may change while rendering runs interpreter code.
   nb::list copy = nb::borrow<nb::list>(checked(PyList_GetSlice(items.ptr(), 0, PY_SSIZE_T_MAX)));
-  if (!tags && !placeholders.active()) return copy;
-  return project_pairs(copy, tags, rendering, placeholders);
+  if (!projection.include_tags && !placeholders.active()) return copy;
+  return project_pairs(copy, projection.include_tags, projection.rendering, placeholders);
 }
 
 nb::object project_placeholders(nb::handle data, nb::handle runtime_placeholders,
@@ -270,21 +254,20 @@ nb::object project_data_in_place(nb::handle projected, nb::handle tag_syntax,
   return nb::borrow(projected);
 }
 
-// One unit: the caller's unit is never altered (a unit the placeholder step did not replace
-// is deep-copied first), and texts are rendered even when the unit has no inline code.
-nb::object project_data(nb::handle data, nb::handle tag_syntax, nb::handle native_syntax,
-                        nb::handle unsupported_tags, nb::handle runtime_placeholders,
-                        nb::handle inline_placeholders, nb::object placeholder_syntaxes) {
-  static const pavix::py::ModuleAttribute deep_copy{"copy", "deepcopy"};
-  const Rendering rendering = read_rendering(tag_syntax, native_syntax, unsupported_tags);
-  PlaceholderProjection projection(expect_bool(runtime_placeholders),
-                                   expect_bool(inline_placeholders),
-                                   std::move(placeholder_syntaxes));
+// One unit: the caller's unit is never altered (the placeholder step always makes a new
+// unit), and texts are rendered even when the unit has no inline code.
+nb::object project_data(nb::handle data, nb::handle options, nb::handle native_syntax) {
+  Projection projection = read_projection(options, native_syntax);
+  PlaceholderProjection placeholders(projection.runtime_placeholders,
+                                     projection.inline_placeholders,
+                                     std::move(projection.placeholder_syntaxes));
   expect_data(data);
-  nb::object projected = projection.project(data);
-  if (projected.ptr() == data.ptr())
+  nb::object projected = placeholders.project(data);
+  if (projected.ptr() == data.ptr()) {
+    static const pavix::py::ModuleAttribute deep_copy{"copy", "deepcopy"};
     projected = checked(PyObject_CallOneArg(pavix::py::current_value(deep_copy).ptr(), data.ptr()));
-  render_in_place(projected, rendering);
+  }
+  render_in_place(projected, projection.rendering);
   return projected;
 }
 
@@ -303,24 +286,17 @@ PAVIX_BINDINGS(parsers_projection) {
       .def("__iter__", [](nb::handle self) { return self; })
       .def("__next__", &ProjectedItems::next)
       .def("close", &ProjectedItems::close);
-  sub.def("project_items", &project_items, nb::arg("items").none(), nb::arg("include_tags").none(),
-          nb::arg("tag_syntax").none(), nb::arg("native_syntax").none(),
-          nb::arg("unsupported_tags").none(), nb::arg("runtime_placeholders").none(),
-          nb::arg("inline_placeholders").none(), nb::arg("placeholder_syntaxes").none(),
-          nb::rv_policy::take_ownership);
-  sub.def("project_batch", &project_batch, nb::arg("items").none(), nb::arg("include_tags").none(),
-          nb::arg("tag_syntax").none(), nb::arg("native_syntax").none(),
-          nb::arg("unsupported_tags").none(), nb::arg("runtime_placeholders").none(),
-          nb::arg("inline_placeholders").none(), nb::arg("placeholder_syntaxes").none());
+  sub.def("project_items", &project_items, nb::arg("items").none(), nb::arg("options").none(),
+          nb::arg("native_syntax").none(), nb::rv_policy::take_ownership);
+  sub.def("project_batch", &project_batch, nb::arg("items").none(), nb::arg("options").none(),
+          nb::arg("native_syntax").none());
+  sub.def("project_data", &project_data, nb::arg("data").none(), nb::arg("options").none(),
+          nb::arg("native_syntax").none());
   sub.def("project_placeholders", &project_placeholders, nb::arg("data").none(),
           nb::arg("runtime_placeholders").none(), nb::arg("inline_placeholders").none(),
           nb::arg("placeholder_syntaxes").none());
   sub.def("project_data_in_place", &project_data_in_place, nb::arg("projected").none(),
           nb::arg("tag_syntax").none(), nb::arg("native_syntax").none(),
           nb::arg("unsupported_tags").none());
-  sub.def("project_data", &project_data, nb::arg("data").none(), nb::arg("tag_syntax").none(),
-          nb::arg("native_syntax").none(), nb::arg("unsupported_tags").none(),
-          nb::arg("runtime_placeholders").none(), nb::arg("inline_placeholders").none(),
-          nb::arg("placeholder_syntaxes").none());
   sub.def("has_target_tags", &target_tags, nb::arg("data").none());
 }

@@ -6,6 +6,7 @@
 #include "bindings/types/content_from_python.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/named_attribute.hpp"
@@ -22,24 +23,14 @@ using pavix::py::interned_name;
 using pavix::py::ModuleAttribute;
 using pavix::py::set_attribute;
 
-const ModuleAttribute kData{"pavix.data.structure", "Data"};
-const ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
-// The placeholder functions' own reading of a syntaxes argument (members or names).
-const ModuleAttribute kSyntaxValues{"pavix.placeholders", "_syntax_values"};
-// Looked up at the time of use: the native module has no stand-in.
-const ModuleAttribute kProjectUnit{"pavix._nativeformat", "project_data_placeholders"};
+const ::pavix::py::ModuleAttribute& kData = ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kTargetData =
+    ::pavix::py::model_class(::pavix::py::ModelClass::target_data);
 
 void expect_instance(nb::handle value, const ModuleAttribute& cls, const char* expected) {
   const int is_instance = PyObject_IsInstance(value.ptr(), current_value(cls).ptr());
   if (is_instance < 0) throw nb::python_error();
   if (!is_instance) pavix::py::throw_expected(expected, value.ptr());
-}
-
-// The gettext flags of a unit: a one-element tuple for a non-empty "flags" extension.
-nb::object gettext_flags(nb::handle data) {
-  const nb::object line = flag_line(data);
-  if (line.is_none()) return line;
-  return checked(PyTuple_Pack(1, line.ptr()));
 }
 
 // The markup of one text with its parts and tag map.
@@ -50,9 +41,6 @@ nb::str render_text(nb::handle text, nb::handle parts, nb::handle tag_map,
   return pavix::py::to_str_keeping_surrogates(pavix::types::render_segment(
       segment, rendering.syntax, rendering.native_syntax, rendering.policy));
 }
-
-// The native projector of a pass; looked up at the time of use like the function.
-const ModuleAttribute kPassProjector{"pavix._nativeformat", "_UnitPlaceholderProjector"};
 
 }  // namespace
 
@@ -78,78 +66,41 @@ PlaceholderProjection::PlaceholderProjection(bool runtime_placeholders, bool inl
       inline_(inline_placeholders),
       syntaxes_argument_(std::move(placeholder_syntaxes)) {}
 
-void PlaceholderProjection::read_syntaxes() {
-  if (syntaxes_read_) return;
-  syntaxes_ = checked(
-      pavix::py::call_positional(current_value(kSyntaxValues).ptr(), {syntaxes_argument_.ptr()}));
-  syntaxes_read_ = true;
-}
-
-// The projector reads the syntax names when it is made, before any unit, as the native
-// function reads its arguments before the unit.
-void PlaceholderProjection::make_pass_projector() {
-  if (projector_.is_valid()) return;
-  read_syntaxes();
-  static PyObject* const project_name = interned_name("project");
-  static PyObject* const project_many_name = interned_name("project_many");
-  PyObject* const runtime = runtime_ ? Py_True : Py_False;
-  PyObject* const inline_kind = inline_ ? Py_True : Py_False;
-  nb::object projector = checked(pavix::py::call_positional(
-      current_value(kPassProjector).ptr(), {runtime, inline_kind, syntaxes_.ptr()}));
-  project_one_ = attribute(projector, project_name);
-  project_many_ = attribute(projector, project_many_name);
-  projector_ = std::move(projector);
+// The syntaxes are read when the first unit is projected, before that unit is read, as the
+// placeholder functions read their arguments before the unit.
+pavix::nativeformat::UnitPlaceholderProjector& PlaceholderProjection::projector() {
+  if (!projector_) projector_.emplace(runtime_, inline_, syntaxes_argument_);
+  return *projector_;
 }
 
 nb::object PlaceholderProjection::project_in_pass(nb::handle data) {
   if (!active()) return nb::borrow(data);
   const nb::object flags = flag_line(data);
-  make_pass_projector();
-  nb::object unit =
-      checked(pavix::py::call_positional(project_one_.ptr(), {data.ptr(), flags.ptr()}));
-  if (unit.ptr() != data.ptr()) expect_data(unit);
-  return unit;
+  return projector().project(data, flags);
 }
 
 nb::object PlaceholderProjection::project_all_in_pass(nb::handle units, nb::handle flag_lines) {
-  make_pass_projector();
-  return checked(pavix::py::call_positional(project_many_.ptr(), {units.ptr(), flag_lines.ptr()}));
+  return projector().project_many(units, flag_lines);
 }
 
 nb::object PlaceholderProjection::project(nb::handle data) {
   if (!active()) return nb::borrow(data);
-  const nb::object flags = gettext_flags(data);
-  read_syntaxes();
-  if (!engine_.is_valid()) engine_ = current_value(kProjectUnit);
-  // Arguments of the native function in its order: the unit, the two kinds of placeholder,
-  // project_targets, syntaxes, gettext_flags, auto_detect and the four engine limits.
-  PyObject* const runtime = runtime_ ? Py_True : Py_False;
-  PyObject* const inline_kind = inline_ ? Py_True : Py_False;
-  nb::object unit = checked(pavix::py::call_positional(
-      engine_.ptr(), {data.ptr(), runtime, inline_kind, Py_True, syntaxes_.ptr(), flags.ptr(),
-                      Py_True, Py_None, Py_None, Py_None, Py_None}));
-  expect_data(unit);
+  const nb::object flags = flag_line(data);
+  pavix::nativeformat::UnitPlaceholderProjector& engine = projector();
+  // A single unit always comes back as a new one, so that the caller's unit is never shared.
+  nb::object unit = engine.project(data, flags);
+  if (unit.ptr() == data.ptr()) unit = engine.rebuild(data);
   return unit;
 }
 
 int PlaceholderProjection::traverse(visitproc visit, void* arg) const {
   Py_VISIT(syntaxes_argument_.ptr());
-  Py_VISIT(syntaxes_.ptr());
-  Py_VISIT(engine_.ptr());
-  Py_VISIT(projector_.ptr());
-  Py_VISIT(project_one_.ptr());
-  Py_VISIT(project_many_.ptr());
   return 0;
 }
 
 void PlaceholderProjection::clear() {
   syntaxes_argument_.reset();
-  syntaxes_.reset();
-  engine_.reset();
   projector_.reset();
-  project_one_.reset();
-  project_many_.reset();
-  syntaxes_read_ = false;
 }
 
 bool has_target_tags(nb::handle data) {
@@ -162,6 +113,12 @@ bool has_target_tags(nb::handle data) {
     if (!attribute(target, tags_name).is_none()) return true;
   }
   return false;
+}
+
+void render_if_tagged(nb::handle projected, const Rendering& rendering) {
+  static PyObject* const tags_name = interned_name("tags");
+  const bool has_tags = !attribute(projected, tags_name).is_none();
+  if (has_tags || has_target_tags(projected)) render_in_place(projected, rendering);
 }
 
 void render_in_place(nb::handle data, const Rendering& rendering) {

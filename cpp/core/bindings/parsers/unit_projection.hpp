@@ -5,7 +5,10 @@
 
 #include <nanobind/nanobind.h>
 
+#include <optional>
+
 #include "bindings/parsers/extraction_options.hpp"
+#include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace pavix::parsers::bindings {
 
@@ -24,7 +27,7 @@ class PlaceholderProjection {
   // A new unit in which the placeholder engine has projected the placeholders of the
   // source, the legacy target and the targets, or `data` itself when both switches are off.
   // The unit's "flags" extension (a str or None) gives its gettext flags. Raises TypeError
-  // for another "flags" value or a result that is not a Data; the engine's errors propagate.
+  // for another "flags" value; the engine's errors propagate.
   nb::object project(nb::handle data);
 
   // The same step inside a pass over many units, where a unit that no text of which has
@@ -42,18 +45,13 @@ class PlaceholderProjection {
   void clear();
 
  private:
+  // The engine's projector, made at the first unit from the syntaxes argument.
+  pavix::nativeformat::UnitPlaceholderProjector& projector();
+
   bool runtime_;
   bool inline_;
   nb::object syntaxes_argument_;
-  bool syntaxes_read_ = false;
-  void read_syntaxes();
-  void make_pass_projector();
-
-  nb::object syntaxes_;   // the syntax names, once read
-  nb::object engine_;     // the native function, once looked up
-  nb::object projector_;  // the native projector of a pass, once made
-  nb::object project_one_;
-  nb::object project_many_;
+  std::optional<pavix::nativeformat::UnitPlaceholderProjector> projector_;
 };
 
 // The gettext flag line of a unit: its "flags" extension when that is a non-empty str, else
@@ -69,5 +67,9 @@ bool has_target_tags(nb::handle data);
 // the native syntax. Every text is rendered before any is stored, so a unit whose rendering
 // fails (TagIntegrityError, TypeError) is left as it was. Tags stay attached.
 void render_in_place(nb::handle data, const Rendering& rendering);
+
+// render_in_place for a unit that has inline codes (tags, or a target with tags); a unit
+// without any is left as it is.
+void render_if_tagged(nb::handle projected, const Rendering& rendering);
 
 }  // namespace pavix::parsers::bindings

@@ -5,6 +5,7 @@
 #include "bindings/po_extraction/busy_guard.hpp"
 #include "bindings/po_extraction/opened_catalogue.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
@@ -16,12 +17,16 @@ namespace nb = nanobind;
 namespace pavix::po_extraction::binding {
 namespace {
 
-const py::ModuleAttribute kData{"pavix.data.structure", "Data"};
-const py::ModuleAttribute kPlural{"pavix.data.structure", "Plural"};
-const py::ModuleAttribute kComment{"pavix.data.structure", "Comment"};
-const py::ModuleAttribute kMeta{"pavix.data.structure", "Meta"};
-const py::ModuleAttribute kStatus{"pavix.data.structure", "TranslationStatus"};
-const py::ModuleAttribute kCategory{"pavix.data.structure", "PluralCategory"};
+const ::pavix::py::ModuleAttribute& kData = ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kPlural =
+    ::pavix::py::model_class(::pavix::py::ModelClass::plural);
+const ::pavix::py::ModuleAttribute& kComment =
+    ::pavix::py::model_class(::pavix::py::ModelClass::comment);
+const ::pavix::py::ModuleAttribute& kMeta = ::pavix::py::model_class(::pavix::py::ModelClass::meta);
+const ::pavix::py::ModuleAttribute& kStatus =
+    ::pavix::py::model_class(::pavix::py::ModelClass::translation_status);
+const ::pavix::py::ModuleAttribute& kCategory =
+    ::pavix::py::model_class(::pavix::py::ModelClass::plural_category);
 
 constexpr std::size_t kBatchUnits = 256;
 

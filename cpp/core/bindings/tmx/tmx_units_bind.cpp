@@ -17,6 +17,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
@@ -40,20 +41,31 @@ using py::checked;
 using py::KeywordNames;
 using py::ModuleAttribute;
 
-const ModuleAttribute kData{"pavix.data.structure", "Data"};
-const ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
-const ModuleAttribute kTargetTags{"pavix.data.structure", "TargetTags"};
-const ModuleAttribute kTags{"pavix.data.structure", "Tags"};
-const ModuleAttribute kTextPart{"pavix.data.structure", "TextPart"};
-const ModuleAttribute kCodePart{"pavix.data.structure", "CodePart"};
-const ModuleAttribute kMeta{"pavix.data.structure", "Meta"};
-const ModuleAttribute kComment{"pavix.data.structure", "Comment"};
-const ModuleAttribute kOrigin{"pavix.data.structure", "Origin"};
-const ModuleAttribute kAdjacent{"pavix.data.structure", "AdjacentContext"};
-const ModuleAttribute kPlural{"pavix.data.structure", "Plural"};
-const ModuleAttribute kStatus{"pavix.data.structure", "TranslationStatus"};
-const ModuleAttribute kTieData{"pavix.data.tag_types", "TieData"};
-const ModuleAttribute kTieType{"pavix.data.tag_types", "TieType"};
+const ::pavix::py::ModuleAttribute& kData = ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kTargetData =
+    ::pavix::py::model_class(::pavix::py::ModelClass::target_data);
+const ::pavix::py::ModuleAttribute& kTargetTags =
+    ::pavix::py::model_class(::pavix::py::ModelClass::target_tags);
+const ::pavix::py::ModuleAttribute& kTags = ::pavix::py::model_class(::pavix::py::ModelClass::tags);
+const ::pavix::py::ModuleAttribute& kTextPart =
+    ::pavix::py::model_class(::pavix::py::ModelClass::text_part);
+const ::pavix::py::ModuleAttribute& kCodePart =
+    ::pavix::py::model_class(::pavix::py::ModelClass::code_part);
+const ::pavix::py::ModuleAttribute& kMeta = ::pavix::py::model_class(::pavix::py::ModelClass::meta);
+const ::pavix::py::ModuleAttribute& kComment =
+    ::pavix::py::model_class(::pavix::py::ModelClass::comment);
+const ::pavix::py::ModuleAttribute& kOrigin =
+    ::pavix::py::model_class(::pavix::py::ModelClass::origin);
+const ::pavix::py::ModuleAttribute& kAdjacent =
+    ::pavix::py::model_class(::pavix::py::ModelClass::adjacent_context);
+const ::pavix::py::ModuleAttribute& kPlural =
+    ::pavix::py::model_class(::pavix::py::ModelClass::plural);
+const ::pavix::py::ModuleAttribute& kStatus =
+    ::pavix::py::model_class(::pavix::py::ModelClass::translation_status);
+const ::pavix::py::ModuleAttribute& kTieData =
+    ::pavix::py::model_class(::pavix::py::ModelClass::tie_data);
+const ::pavix::py::ModuleAttribute& kTieType =
+    ::pavix::py::model_class(::pavix::py::ModelClass::tie_type);
 
 nb::object str_or_none(const std::optional<std::string>& text) {
   return text ? nb::object(py::to_str(*text)) : nb::none();

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/text.hpp"
 #include "types/inline_content.hpp"
@@ -18,10 +19,14 @@ using pavix::py::EnumMembers;
 using pavix::py::ModuleAttribute;
 using pavix::py::TextReader;
 
-inline const ModuleAttribute kTextPart{"pavix.data.structure", "TextPart"};
-inline const ModuleAttribute kCodePart{"pavix.data.structure", "CodePart"};
-inline const ModuleAttribute kTieData{"pavix.data.tag_types", "TieData"};
-inline const ModuleAttribute kTieType{"pavix.data.tag_types", "TieType"};
+inline const ::pavix::py::ModuleAttribute& kTextPart =
+    ::pavix::py::model_class(::pavix::py::ModelClass::text_part);
+inline const ::pavix::py::ModuleAttribute& kCodePart =
+    ::pavix::py::model_class(::pavix::py::ModelClass::code_part);
+inline const ::pavix::py::ModuleAttribute& kTieData =
+    ::pavix::py::model_class(::pavix::py::ModelClass::tie_data);
+inline const ::pavix::py::ModuleAttribute& kTieType =
+    ::pavix::py::model_class(::pavix::py::ModelClass::tie_type);
 inline const ModuleAttribute kSegment{"pavix.types.content", "Segment"};
 inline const ModuleAttribute kInlineCode{"pavix.types.content", "InlineCode"};
 inline const ModuleAttribute kNativeCode{"pavix.types.content", "NativeCode"};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/text.hpp"
 
@@ -11,13 +12,17 @@ namespace nb = nanobind;
 namespace pavix::xliff::binding {
 namespace {
 
-const py::ModuleAttribute kData{"pavix.data.structure", "Data"};
-const py::ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
-const py::ModuleAttribute kTags{"pavix.data.structure", "Tags"};
-const py::ModuleAttribute kTargetTags{"pavix.data.structure", "TargetTags"};
-const py::ModuleAttribute kComment{"pavix.data.structure", "Comment"};
-const py::ModuleAttribute kPlural{"pavix.data.structure", "Plural"};
-const py::ModuleAttribute kMeta{"pavix.data.structure", "Meta"};
+const ::pavix::py::ModuleAttribute& kData = ::pavix::py::model_class(::pavix::py::ModelClass::data);
+const ::pavix::py::ModuleAttribute& kTargetData =
+    ::pavix::py::model_class(::pavix::py::ModelClass::target_data);
+const ::pavix::py::ModuleAttribute& kTags = ::pavix::py::model_class(::pavix::py::ModelClass::tags);
+const ::pavix::py::ModuleAttribute& kTargetTags =
+    ::pavix::py::model_class(::pavix::py::ModelClass::target_tags);
+const ::pavix::py::ModuleAttribute& kComment =
+    ::pavix::py::model_class(::pavix::py::ModelClass::comment);
+const ::pavix::py::ModuleAttribute& kPlural =
+    ::pavix::py::model_class(::pavix::py::ModelClass::plural);
+const ::pavix::py::ModuleAttribute& kMeta = ::pavix::py::model_class(::pavix::py::ModelClass::meta);
 
 const py::EnumMembers kStatuses{"pavix.data.structure",
                                 "TranslationStatus",

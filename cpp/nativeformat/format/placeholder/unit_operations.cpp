@@ -1,10 +1,13 @@
 #include "placeholder/unit_operations.hpp"
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "placeholder/projection_errors.hpp"
+#include "placeholder/projection_format.hpp"
+#include "placeholder/tagged_text.hpp"
 #include "placeholder/target_resolution.hpp"
 
 namespace pavix::placeholder {
@@ -44,15 +47,34 @@ void check_target_has_text(const TargetRecord& target) {
   if (!target.text && target.tags && !target.tags->empty()) fail_text_parts_mismatch();
 }
 
-// The texts of the unit's targets. A target resolved as plain text is searched for the
-// source's tokens, so the source's tokens must not match token-like text already in any of
-// them: a target left as it is (targets not projected, or nothing found to project) keeps
+// The resolved text of a target: a target that carries projected codes is read as the text
+// it stands for, so that projecting a projected unit again chooses the same token prefix. A
+// target whose codes do not resolve is read as it stands (its own projection reports that).
+std::string resolved_target_text(const std::string& text, const SegmentParts& parts,
+                                 const TagMap& tag_map) {
+  if (!has_placeholder_metadata(tag_map)) return text;
+  try {
+    return unproject_tagged_text(TaggedText{text, parts, tag_map}).text;
+  } catch (const PlaceholderError&) {
+    return text;
+  }
+}
+
+// The resolved texts of the unit's targets. A target resolved as plain text is searched for
+// the source's tokens, so the source's tokens must not match token-like text already in any
+// of them: a target left as it is (targets not projected, or nothing found to project) keeps
 // such text literally. Targets projected on their own are resolved through their own codes.
-std::vector<std::string_view> target_texts(const UnitRecord& unit) {
-  std::vector<std::string_view> texts;
-  if (unit.target) texts.push_back(*unit.target);
+// `tags` are the unit's tags, taken out of the unit for the projection.
+std::vector<std::string> target_texts(const UnitRecord& unit, const TagsRecord& tags) {
+  std::vector<std::string> texts;
+  if (unit.target)
+    texts.push_back(resolved_target_text(*unit.target, tags.target_parts, tags.target_tag_map));
   for (const auto& target : unit.targets) {
-    if (target.text) texts.push_back(*target.text);
+    if (!target.text) continue;
+    if (target.tags)
+      texts.push_back(resolved_target_text(*target.text, target.tags->parts, target.tags->tag_map));
+    else
+      texts.push_back(*target.text);
   }
   return texts;
 }
@@ -61,8 +83,10 @@ std::vector<std::string_view> target_texts(const UnitRecord& unit) {
 bool project_unit(UnitRecord& unit, const ProjectionSettings& settings) {
   const bool had_tags = unit.tags.has_value();
   TagsRecord tags = had_tags ? std::move(*unit.tags) : TagsRecord{};
-  bool changed = project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings,
-                                  target_texts(unit));
+  const std::vector<std::string> targets = target_texts(unit, tags);
+  const std::vector<std::string_view> avoid(targets.begin(), targets.end());
+  bool changed =
+      project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings, avoid);
   if (settings.project_targets) {
     if (unit.target) {
       changed |= project_in_place(*unit.target, tags.target_parts, tags.target_tag_map, settings);

@@ -15,8 +15,8 @@ import os
 from collections.abc import Iterable, Iterator, Sequence
 
 from pavix.data.structure import Data
+from pavix.parsers.projection import ProjectionOptions, _project_items_with, _projection_options
 from pavix.parsers.projection import _project_batch as project_batch
-from pavix.parsers.projection import project_items
 from pavix.parsers.tmx.extraction import TmxExtractor
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.pavixcore import tmx as _engine
@@ -65,16 +65,6 @@ class TmxParallelOptions:
             raise ValueError("max_pending_batches must be at least 1")
 
 
-@dataclasses.dataclass(frozen=True)
-class _ProjectionOptions:
-    include_tags: bool
-    tag_syntax: TagSyntax
-    unsupported_tags: UnsupportedTagPolicy
-    runtime_placeholders: bool
-    inline_placeholders: bool
-    placeholder_syntaxes: tuple[PlaceholderSyntax | str, ...] | None
-
-
 def extract_tmx_parallel(
     filepath: str | os.PathLike[str],
     source_language: str | None = None,
@@ -117,7 +107,7 @@ def _run(
     filepath, source_language, target_language, domain, mode, settings, selected_target, keywords
 ) -> Iterator[ParallelExtractItem]:
     settings.validate()
-    projection = _ProjectionOptions(**keywords)
+    projection = _projection_options(**keywords)
     parse_header = not (bool(source_language) and bool(target_language))
     extractor = TmxExtractor(
         filepath,
@@ -187,14 +177,14 @@ def _sample_items(items: Iterator[ParallelExtractItem], options: TmxParallelOpti
     return sample
 
 
-def _sample_warrants_parallelism(sample: list, options: _ProjectionOptions) -> bool:
+def _sample_warrants_parallelism(sample: list, options: ProjectionOptions) -> bool:
     if not sample:
         return False
     work = sum(_projection_work(item, options) for item in sample)
     return work >= _AUTO_MIN_WORK_PER_UNIT * len(sample)
 
 
-def _projection_work(item: ParallelExtractItem, options: _ProjectionOptions) -> int:
+def _projection_work(item: ParallelExtractItem, options: ProjectionOptions) -> int:
     if not (options.runtime_placeholders or options.inline_placeholders or options.include_tags):
         return 0
     data = item[1]
@@ -227,33 +217,15 @@ def _iter_batches(
 
 
 def _project_stream(
-    items: Iterable[ParallelExtractItem], options: _ProjectionOptions
+    items: Iterable[ParallelExtractItem], options: ProjectionOptions
 ) -> Iterator[ParallelExtractItem]:
-    return project_items(
-        items,
-        include_tags=options.include_tags,
-        tag_syntax=options.tag_syntax,
-        native_syntax=TagSyntax.TMX_14,
-        unsupported_tags=options.unsupported_tags,
-        runtime_placeholders=options.runtime_placeholders,
-        inline_placeholders=options.inline_placeholders,
-        placeholder_syntaxes=options.placeholder_syntaxes,
-    )
+    return _project_items_with(items, options, TagSyntax.TMX_14)
 
 
 def _project_batch(
-    batch: list[ParallelExtractItem], options: _ProjectionOptions
+    batch: list[ParallelExtractItem], options: ProjectionOptions
 ) -> list[ParallelExtractItem]:
-    return project_batch(
-        batch,
-        include_tags=options.include_tags,
-        tag_syntax=options.tag_syntax,
-        native_syntax=TagSyntax.TMX_14,
-        unsupported_tags=options.unsupported_tags,
-        runtime_placeholders=options.runtime_placeholders,
-        inline_placeholders=options.inline_placeholders,
-        placeholder_syntaxes=options.placeholder_syntaxes,
-    )
+    return project_batch(batch, options, TagSyntax.TMX_14)
 
 
 def _estimated_item_bytes(item: ParallelExtractItem) -> int:

@@ -1,4 +1,4 @@
-#include "data_model.hpp"
+#include "unit_bridge/data_model.hpp"
 
 #include <nanobind/nanobind.h>
 
@@ -19,28 +19,8 @@ Ref checked(Ref object) {
   return object;
 }
 
-constexpr const char* kStructure = "pavix.data.structure";
-constexpr const char* kTagTypes = "pavix.data.tag_types";
-
-const ModuleAttribute kClasses[] = {
-    {kStructure, "AdjacentContext"},
-    {kStructure, "BaseStructure"},
-    {kStructure, "CodePart"},
-    {kStructure, "Comment"},
-    {kStructure, "Data"},
-    {kStructure, "Meta"},
-    {kStructure, "Origin"},
-    {kStructure, "Plural"},
-    {kStructure, "PluralCategory"},
-    {kStructure, "Tags"},
-    {kStructure, "TargetData"},
-    {kStructure, "TargetTags"},
-    {kStructure, "TextPart"},
-    {kStructure, "TranslationStatus"},
-    {kTagTypes, "TieData"},
-    {kTagTypes, "TieType"},
-};
-static_assert(std::size(kClasses) == static_cast<std::size_t>(ModelClass::count));
+constexpr const char* kStructure = py::kStructureModule;
+constexpr const char* kTagTypes = py::kTagTypesModule;
 
 // The values of a native name table in its order, for the enumeration with those values.
 template <class Name, class Enum>
@@ -76,7 +56,7 @@ PyObject* member(std::shared_ptr<const EnumMembers::Snapshot>& snapshot, const E
 PyObject* DataModelClasses::get(ModelClass cls) const {
   const auto index = static_cast<std::size_t>(cls);
   Ref& slot = classes_[index];
-  if (!slot) slot = checked(kClasses[index].get());
+  if (!slot) slot = checked(py::model_class(cls).get());
   return slot.get();
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "unit/status.hpp"
@@ -25,25 +26,7 @@ namespace pavix::nativeformat {
 // The binding code works on the native unit records throughout.
 using namespace ::pavix::unit;
 
-enum class ModelClass : std::uint8_t {
-  adjacent_context,
-  base_structure,
-  code_part,
-  comment,
-  data,
-  meta,
-  origin,
-  plural,
-  plural_category,
-  tags,
-  target_data,
-  target_tags,
-  text_part,
-  translation_status,
-  tie_data,  // pavix.data.tag_types
-  tie_type,  // pavix.data.tag_types
-  count,
-};
+using py::ModelClass;
 
 // Every accessor returns a borrowed reference owned by this object, or throws
 // nanobind::python_error with the import's, the lookup's or the enumeration's exception.

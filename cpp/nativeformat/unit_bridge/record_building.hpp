@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "data_model.hpp"
 #include "unit/document_header.hpp"
 #include "unit/unit_record.hpp"
+#include "unit_bridge/data_model.hpp"
 
 namespace pavix::nativeformat {
 

@@ -1,4 +1,4 @@
-#include "record_building.hpp"
+#include "unit_bridge/record_building.hpp"
 
 #include <nanobind/nanobind.h>
 

@@ -39,8 +39,7 @@ struct ConvertedOptions {
 bool read_flag(nanobind::handle value, const char* expected);
 
 // Type errors in the package's format ("bool object expected; got int"), OverflowError for a
-// negative limit. A limit past the 64-bit range reads as the largest value: limits have no
-// upper bound.
+// limit that is negative or past the unsigned 64-bit range.
 ConvertedOptions convert_options(const OptionArguments& arguments);
 
 // What the options mean: an unknown syntax name is the engine's ValueError, a limit of 0 the

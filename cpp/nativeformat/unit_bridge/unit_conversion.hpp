@@ -5,9 +5,9 @@
 
 #include <Python.h>
 
-#include "data_model.hpp"
-#include "record_building.hpp"
-#include "record_extraction.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/record_building.hpp"
+#include "unit_bridge/record_extraction.hpp"
 
 namespace pavix::nativeformat {
 

@@ -1,4 +1,4 @@
-#include "placeholder_options.hpp"
+#include "unit_bridge/placeholder_options.hpp"
 
 #include <limits>
 #include <string>
@@ -56,9 +56,8 @@ std::vector<std::string> flag_strings(nb::handle value) {
   return flags;
 }
 
-// None, or an integer (a bool is refused). Negative limits are an OverflowError like any
-// negative number given for an unsigned quantity; past the 64-bit range reads as the largest
-// value, which no text can reach.
+// None, or an integer (a bool is refused) that fits an unsigned 64-bit count: a negative or
+// larger value is an OverflowError, as any such number given for an unsigned quantity.
 std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
   if (value.is_none()) return std::nullopt;
   if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
@@ -75,6 +74,7 @@ std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
   const unsigned long long large = PyLong_AsUnsignedLongLong(index.get());
   if (large == std::numeric_limits<unsigned long long>::max() && PyErr_Occurred()) {
     PyErr_Clear();
+    throw OverflowError(std::string(name) + " is too large");
   }
   return large;
 }

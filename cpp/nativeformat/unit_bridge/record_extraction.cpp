@@ -1,4 +1,4 @@
-#include "record_extraction.hpp"
+#include "unit_bridge/record_extraction.hpp"
 
 #include <nanobind/nanobind.h>
 

@@ -1,0 +1,78 @@
+"""The private entry points that read and project in one pass take only the package's
+projection record (or None, which projects nothing)."""
+
+import pytest
+
+from pavix import _nativeformat as native
+from pavix.parsers.projection import _projection_options
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+CATALOGUE = 'msgid ""\nmsgstr ""\n"Language: de\\n"\n\nmsgid "Hi %s"\nmsgstr "Hallo %s"\n'
+TMX = (
+    '<?xml version="1.0"?><tmx version="1.4"><header srclang="en" datatype="plaintext" '
+    'segtype="sentence" adminlang="en" creationtool="t" creationtoolversion="1" '
+    'o-tmf="t"/><body><tu tuid="a"><tuv xml:lang="en"><seg>Hi %s</seg></tuv>'
+    '<tuv xml:lang="de"><seg>Hallo %s</seg></tuv></tu></body></tmx>'
+)
+EXPECTED = "pavix.parsers.projection.ProjectionOptions or None object expected; got dict"
+
+
+def options(**switches):
+    keywords = dict(
+        include_tags=False,
+        tag_syntax=TagSyntax.NATIVE,
+        unsupported_tags=UnsupportedTagPolicy.ERROR,
+        runtime_placeholders=True,
+        inline_placeholders=True,
+        placeholder_syntaxes=None,
+    )
+    return _projection_options(**{**keywords, **switches})
+
+
+@pytest.fixture
+def files(tmp_path):
+    po = tmp_path / "c.po"
+    po.write_text(CATALOGUE, encoding="utf-8")
+    tmx = tmp_path / "m.tmx"
+    tmx.write_text(TMX, encoding="utf-8")
+    return {"po": str(po), "tmx": str(tmx)}
+
+
+def readers(files):
+    return {
+        "po reader": lambda projection: native.PoReader(files["po"])._read_projected_batch(
+            16, projection
+        ),
+        "po document": lambda projection: native._materialize_po_projected(
+            files["po"], None, None, "auto", projection
+        ),
+        "tmx document": lambda projection: native._materialize_interchange_projected(
+            files["tmx"], "tmx", None, None, None, "full", projection
+        ),
+    }
+
+
+def sources(result):
+    units = result if isinstance(result, list) else list(result.data.items())
+    return [data.source for _, data in units]
+
+
+@pytest.mark.parametrize("road", ["po reader", "po document", "tmx document"])
+def test_only_the_record_is_taken(files, road):
+    read = readers(files)[road]
+    with pytest.raises(TypeError, match=f"^{EXPECTED}$"):
+        read(dict(options().keywords()))
+
+
+@pytest.mark.parametrize("road", ["po reader", "po document", "tmx document"])
+@pytest.mark.parametrize(
+    ("projection", "source"),
+    [
+        (None, "Hi %s"),
+        (options(), "Hi {PAVIX_P1}"),
+        (options(runtime_placeholders=False, inline_placeholders=False), "Hi %s"),
+        (options(placeholder_syntaxes=["python-brace"]), "Hi %s"),
+    ],
+)
+def test_the_record_decides_what_is_projected(files, road, projection, source):
+    assert sources(readers(files)[road](projection)) == [source]
