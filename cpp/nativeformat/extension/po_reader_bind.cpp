@@ -27,10 +27,10 @@
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
+#include "text_signature.hpp"
 #include "unit_bridge/data_model.hpp"
 #include "unit_bridge/record_building.hpp"
 #include "unit_bridge/unit_placeholder_projector.hpp"
-#include "text_signature.hpp"
 
 namespace nb = nanobind;
 
@@ -180,36 +180,37 @@ auto header_attribute(Field field) {
 }  // namespace
 
 PAVIX_BINDINGS(po_reader) {
-  auto cls = nb::class_<PoReader>(m, "PoReader")
-      .def(nb::init<const std::string&, std::optional<std::string>, std::optional<std::string>,
-                    const std::string&>(),
-           nb::arg("path"), nb::arg("source_locale") = nb::none(),
-           nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto")
-      .def(
-          "read_batch",
-          [](PoReader& reader, std::uint64_t batch_size) {
-            return reader.read_batch(batch_size, nb::none());
-          },
-          nb::arg("batch_size") = 256)
-      // read_batch with the placeholders of each unit projected as a ProjectionOptions asks.
-      .def("_read_projected_batch", &PoReader::read_batch, nb::arg("batch_size"),
-           nb::arg("projection").none())
-      .def("close", &PoReader::close)
-      .def_prop_ro("closed", &PoReader::closed)
-      .def_prop_ro("source_locale",
-                   [](PoReader& reader) {
-                     return reader.header_field([](const ReaderHeader& header) {
-                       return header.source_locale.value_or(std::string());
-                     });
-                   })
-      .def_prop_ro("target_locale", header_attribute(&ReaderHeader::target_locale))
-      .def_prop_ro("source_language", header_attribute(&ReaderHeader::source_language))
-      .def_prop_ro("target_language", header_attribute(&ReaderHeader::target_language))
-      .def_prop_ro("target_locales", header_attribute(&ReaderHeader::target_locales))
-      .def_prop_ro("target_languages", header_attribute(&ReaderHeader::target_languages))
-      .def_prop_ro("export_origin", header_attribute(&ReaderHeader::export_origin))
-      .def_prop_ro("export_timestamp", header_attribute(&ReaderHeader::export_timestamp))
-      .def_prop_ro("extensions", header_attribute(&ReaderHeader::extensions));
+  auto cls =
+      nb::class_<PoReader>(m, "PoReader")
+          .def(nb::init<const std::string&, std::optional<std::string>, std::optional<std::string>,
+                        const std::string&>(),
+               nb::arg("path"), nb::arg("source_locale") = nb::none(),
+               nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto")
+          .def(
+              "read_batch",
+              [](PoReader& reader, std::uint64_t batch_size) {
+                return reader.read_batch(batch_size, nb::none());
+              },
+              nb::arg("batch_size") = 256)
+          // read_batch with the placeholders of each unit projected as a ProjectionOptions asks.
+          .def("_read_projected_batch", &PoReader::read_batch, nb::arg("batch_size"),
+               nb::arg("projection").none())
+          .def("close", &PoReader::close)
+          .def_prop_ro("closed", &PoReader::closed)
+          .def_prop_ro("source_locale",
+                       [](PoReader& reader) {
+                         return reader.header_field([](const ReaderHeader& header) {
+                           return header.source_locale.value_or(std::string());
+                         });
+                       })
+          .def_prop_ro("target_locale", header_attribute(&ReaderHeader::target_locale))
+          .def_prop_ro("source_language", header_attribute(&ReaderHeader::source_language))
+          .def_prop_ro("target_language", header_attribute(&ReaderHeader::target_language))
+          .def_prop_ro("target_locales", header_attribute(&ReaderHeader::target_locales))
+          .def_prop_ro("target_languages", header_attribute(&ReaderHeader::target_languages))
+          .def_prop_ro("export_origin", header_attribute(&ReaderHeader::export_origin))
+          .def_prop_ro("export_timestamp", header_attribute(&ReaderHeader::export_timestamp))
+          .def_prop_ro("extensions", header_attribute(&ReaderHeader::extensions));
   pavix::nativeformat::set_method_signature(cls, "read_batch",
                                             "read_batch($self, batch_size=...)\n--\n\n");
   pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");

@@ -18,7 +18,7 @@
 #include "pavix/py/text.hpp"
 #include "pavix/text/quoted_form.hpp"
 #include "placeholder/unit_operations.hpp"
-#include "record_extraction.hpp"
+#include "unit_bridge/record_extraction.hpp"
 #include "xml_output/tmx_document.hpp"
 #include "xml_output/xliff_document.hpp"
 
