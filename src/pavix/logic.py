@@ -11,7 +11,17 @@ import importlib
 import tempfile
 from pathlib import Path
 
-from pavix._matching import _MatchingMixin
+# The match-text helpers belong to the facade's module; they are written beside the mixin.
+from pavix._matching import (  # noqa: F401 -- re-exported under the facade's module
+    _canonical_match_text,
+    _context_text,
+    _MatchingMixin,
+    _normalize_canonical_text,
+    _normalize_text,
+    _reformed_translation,
+    _tags_signature,
+    _tokens,
+)
 from pavix.data.structure import BaseStructure
 from pavix.pavixcore import io as _native_io
 from pavix.pavixcore import logic as _native
