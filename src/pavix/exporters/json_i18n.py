@@ -103,6 +103,7 @@ def _export_json_i18n(document: Structure, filepath: Any, nested: bool, cancella
             spool.add_items(items, check)
         finally:
             _close_iterator(items)
+        spool.finish()
         raise_if_cancelled(cancellation)
         outputs = (
             [(path / names[each], each) for each in locales] if directory else [(path, locale)]

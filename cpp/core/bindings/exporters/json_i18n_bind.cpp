@@ -211,6 +211,8 @@ class Spool {
     spool_.write(writer, nested, locale, [&] { run_check(check); });
   }
 
+  void finish() { spool_.finish(); }
+
   void close() { spool_.close(); }
 
  private:
@@ -230,5 +232,6 @@ PAVIX_BINDINGS(exporters_json_i18n) {
       .def("add_items", &Spool::add_items, nb::arg("items"), nb::arg("check").none())
       .def("write", &Spool::write, nb::arg("descriptor"), nb::arg("nested"),
            nb::arg("locale").none(), nb::arg("check").none())
+      .def("finish", &Spool::finish)
       .def("close", &Spool::close);
 }

@@ -59,6 +59,8 @@ JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales)
     : nested_(nested),
       locales_(std::move(locales)),
       spool_("pavix-json-i18n-export-", "export.sqlite3") {
+  // Everything the fill writes is one transaction, committed by finish().
+  spool_.execute("BEGIN");
   spool_.execute(
       "CREATE TABLE units (sequence INTEGER PRIMARY KEY, key TEXT NOT NULL, source TEXT NOT "
       "NULL, legacy_target TEXT, default_target TEXT)");
@@ -152,6 +154,11 @@ void JsonExportSpool::assign_path(const std::vector<std::string>& path,
     }
     parent = child;
   }
+}
+
+void JsonExportSpool::finish() {
+  if (!finished_) spool_.execute("COMMIT");
+  finished_ = true;
 }
 
 void JsonExportSpool::write(JsonObjectWriter& writer, bool nested,

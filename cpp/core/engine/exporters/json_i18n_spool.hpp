@@ -44,6 +44,9 @@ class JsonExportSpool {
   // Stores a unit; with nested layout places it at `path` (validated first).
   void add(const SpooledUnit& unit, const std::vector<std::string>& path);
 
+  // Commits what was added; called once before the first write.
+  void finish();
+
   // Writes the file for `locale` (none: each unit's default target) into `writer`; `check`
   // runs before each member.
   void write(JsonObjectWriter& writer, bool nested, const std::optional<std::string>& locale,
@@ -66,6 +69,7 @@ class JsonExportSpool {
   io::Statement delete_descendants_;
   std::int64_t unit_sequence_ = 0;
   std::int64_t node_sequence_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace pavix::exporters
