@@ -280,11 +280,20 @@ def test_argument_types(tmp_path, args, options):
         export_po_async(*args, **options)
 
 
+@pytest.mark.parametrize("directory", [False, True])
 @pytest.mark.parametrize(("resolve", "shown"), [(True, "Hello %s"), (False, "Hello {PAVIX_P1}")])
-def test_placeholders_are_resolved_or_literalized(tmp_path, resolve, shown):
+def test_placeholders_are_resolved_or_literalized(tmp_path, directory, resolve, shown):
     from pavix import placeholders
 
     unit = placeholders.project_data(Data("Hello %s"))
-    document = BaseStructure(source_locale="en", target_locale="de", data={"k": unit})
-    export_po(document, tmp_path / "o.po", resolve_placeholders=resolve)
-    assert [e.msgid for e in polib.pofile(str(tmp_path / "o.po"))] == [shown]
+    if directory:
+        document = BaseStructure(
+            source_locale="en", target_locale=None, target_locales=("de", "fr"), data={"k": unit}
+        )
+        written = [tmp_path / "out" / "de.po", tmp_path / "out" / "fr.po"]
+    else:
+        document = BaseStructure(source_locale="en", target_locale="de", data={"k": unit})
+        written = [tmp_path / "out"]
+    export_po(document, tmp_path / "out", resolve_placeholders=resolve)
+    for path in written:
+        assert [e.msgid for e in polib.pofile(str(path))] == [shown]

@@ -16,6 +16,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "placeholder/unit_operations.hpp"
 #include "po_output/header_unit.hpp"
 #include "po_output/po_export.hpp"
 #include "record_extraction.hpp"
@@ -78,7 +79,10 @@ std::pair<PyObject*, PyObject*> stream_pair(PyObject* item) {
 
 // The units of a stream of (unit id, Data) pairs, `check` called before each; gettext domain
 // header units are folded into the extensions.
-void read_stream_units(nb::handle items, nb::handle check, po::PoExportRequest& request) {
+// `projection`: none takes the units as they are; true resolves and false literalises the
+// placeholders of a unit with inline codes, as the export projection does.
+void read_stream_units(nb::handle items, nb::handle check, std::optional<bool> projection,
+                       po::PoExportRequest& request) {
   Ref iterator(PyObject_GetIter(items.ptr()));
   if (!iterator) throw nb::python_error();
   for (;;) {
@@ -90,6 +94,10 @@ void read_stream_units(nb::handle items, nb::handle check, po::PoExportRequest& 
     const auto [key, value] = stream_pair(item.get());
     if (!check.is_none()) check();
     pavix::unit::UnitRecord record = nf::extract_data_record(value);
+    if (projection && pavix::placeholder::has_inline_codes(record)) {
+      record = *projection ? pavix::placeholder::resolve_data_record(std::move(record))
+                           : pavix::placeholder::literalize_data_record(std::move(record));
+    }
     if (po::is_gettext_domain_header_unit(record)) {
       po::fold_po_header_unit(request.extensions, record);
       continue;
@@ -102,14 +110,14 @@ void read_stream_units(nb::handle items, nb::handle check, po::PoExportRequest& 
 // with several target locales first.
 nb::object export_po_stream(nb::handle document, nb::handle items, nb::str target_path,
                             nb::handle check, std::optional<std::string> plural_forms,
-                            std::optional<std::string> generator) {
+                            std::optional<std::string> generator, std::optional<bool> projection) {
   po::PoExportRequest request;
   request.default_plural_forms = std::move(plural_forms);
   request.generator = std::move(generator);
   request.target_path = pavix::py::utf8_copy(target_path);
   read_locales(document.ptr(), request);
   request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
-  read_stream_units(items, check, request);
+  read_stream_units(items, check, projection, request);
   const auto count = nf::run_export_released([&] { return po::export_po_file(request); });
   return nb::int_(count);
 }
@@ -159,7 +167,7 @@ PAVIX_BINDINGS(po_export) {
         nb::arg("mode") = "auto");
   m.def("export_po_stream", &export_po_stream, nb::arg("document"), nb::arg("items"),
         nb::arg("target_path"), nb::arg("check").none(), nb::arg("plural_forms").none(),
-        nb::arg("generator").none());
+        nb::arg("generator").none(), nb::arg("projection").none());
   m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
         nb::arg("target_path"), nb::arg("output_format"));
 }

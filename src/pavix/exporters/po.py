@@ -64,7 +64,9 @@ def _has_suffix(path: Path) -> bool:
     return 0 < dot < len(name) - 1
 
 
-def _write_catalogue(document: Structure, path: Path, cancellation: Any) -> None:
+def _write_catalogue(
+    document: Structure, path: Path, cancellation: Any, projection: bool | None
+) -> None:
     from pavix._nativeformat import export_po_stream
     from pavix.io.atomic import _make_parent_directory, raise_if_cancelled
 
@@ -84,27 +86,32 @@ def _write_catalogue(document: Structure, path: Path, cancellation: Any) -> None
             check,
             plural_forms,
             document.export_origin or None,
+            projection,
         )
     finally:
         _close_iterator(items)
 
 
-def _export_po_impl(document: Structure, path: Path, cancellation: Any) -> None:
+def _export_po_impl(
+    document: Structure, path: Path, cancellation: Any, projection: bool | None = None
+) -> None:
+    """``projection`` true or false resolves or literalises the units' placeholders on the
+    way, as the export projection does; none takes them as they are."""
     from pavix.data.targets import StreamingTargetSplit
     from pavix.export_projection import prepare_export_document
     from pavix.io.atomic import raise_if_cancelled
 
     raise_if_cancelled(cancellation)
     if document.target_locale is not None or not document.target_locales:
-        _write_catalogue(document, path, cancellation)
+        _write_catalogue(document, path, cancellation, projection)
         return
     if _has_suffix(path):
         raise ValueError("PO export needs a selected target locale for a single .po path")
     names = _target_output_names(document.target_locales)
     path.mkdir(parents=True, exist_ok=True)
     streamed = (
-        prepare_export_document(document, resolve_placeholders=True)
-        if type(document) is BaseStructure
+        prepare_export_document(document, resolve_placeholders=projection is not False)
+        if type(document) is BaseStructure or projection is not None
         else document
     )
     with StreamingTargetSplit(streamed, _cancellation=cancellation) as documents:
@@ -113,13 +120,15 @@ def _export_po_impl(document: Structure, path: Path, cancellation: Any) -> None:
             _export_po_impl(localized, path / names[locale], cancellation)
 
 
-def _export_po(document: Structure, filepath: Any, cancellation: Any) -> None:
+def _export_po(
+    document: Structure, filepath: Any, cancellation: Any, projection: bool | None = None
+) -> None:
     """Runs the export; a cancellation of this call's own event ends it quietly, any other
     ``AsyncExportCancelled`` (one raised by the document's own stream) is an error."""
     from pavix.io.atomic import AsyncExportCancelled
 
     try:
-        _export_po_impl(document, Path(filepath), cancellation)
+        _export_po_impl(document, Path(filepath), cancellation, projection)
     except AsyncExportCancelled:
         if cancellation is None or not cancellation.is_set():
             raise
@@ -133,10 +142,8 @@ def _check(document: object, resolve_placeholders: object) -> None:
 def _prepared_export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix.export_projection import prepare_export_document
-
-    prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
-    _export_po(prepared, filepath, cancellation)
+    # The native writer applies the export projection to each unit as it takes it.
+    _export_po(document, filepath, cancellation, resolve_placeholders)
 
 
 def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
