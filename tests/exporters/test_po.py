@@ -297,3 +297,19 @@ def test_placeholders_are_resolved_or_literalized(tmp_path, directory, resolve, 
     export_po(document, tmp_path / "out", resolve_placeholders=resolve)
     for path in written:
         assert [e.msgid for e in polib.pofile(str(path))] == [shown]
+
+
+@pytest.mark.parametrize(
+    ("extensions", "expected"),
+    [({"po_msgctxt": "explicit"}, "explicit"), ({}, "from-comment")],
+)
+def test_explicit_context_wins_over_a_comment_context(tmp_path, extensions, expected):
+    from pavix.data.structure import Comment
+
+    unit = Data(
+        "Open", comments=[Comment("note", context_key="from-comment")], extensions=extensions
+    )
+    export_po(
+        BaseStructure(source_locale="en", target_locale="de", data={"k": unit}), tmp_path / "o"
+    )
+    assert [e.msgctxt for e in polib.pofile(str(tmp_path / "o"))] == [expected]
