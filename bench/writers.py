@@ -104,6 +104,9 @@ def corpus_row(folder):
         best_of(ours),
         [("polib", best_of(with_polib)), ("translate-toolkit", best_of(with_ttk))],
     )
+    sizes = [(folder / f"corpus{number}.po").stat().st_size for number in range(len(paths))]
+    synced = sum(sync_seconds(folder, size) for size in sizes)
+    print(f"atomic sync of the {len(paths)} corpus catalogues (one per file): {synced:.3f} s")
 
 
 def large_rows(folder):
