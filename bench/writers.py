@@ -5,7 +5,9 @@ Rows:
 1. The corpus catalogues (../shared/corpus/po, imported once): export_po beside polib's
    POFile.save and translate-toolkit's pofile serialisation of the same entries.
 2. A document of 1,000,000 units (PAVIX_BENCH_UNITS sets another size) as PO (peers polib
-   and translate-toolkit), as nested JSON i18n (peer json.dump of the prebuilt tree) and as
+   and translate-toolkit), as nested and flat JSON i18n (peer json.dump of the prebuilt
+   tree or mapping; nested output goes through the key tree spool, flat output straight
+   from the units) and as
    XLSX (peers openpyxl in write-only mode and xlsxwriter in constant-memory mode).
 3. The atomic output's sync, once per file, timed on its own: pavix's times include it,
    the peers write without syncing.
@@ -147,6 +149,19 @@ def large_rows(folder):
         [("json.dump", best_of(with_json))],
     )
 
+    flat = {key: unit.target for key, unit in items}
+
+    def with_json_flat():
+        with open(folder / "peer-flat.json", "w", encoding="utf-8") as stream:
+            json.dump(flat, stream, indent=2, ensure_ascii=False)
+            stream.write("\n")
+
+    row(
+        f"JSON i18n flat, {UNITS} units",
+        best_of(lambda: export_json_i18n(document, folder / "flat.json", False)),
+        [("json.dump", best_of(with_json_flat))],
+    )
+
     def with_openpyxl():
         workbook = openpyxl.Workbook(write_only=True)
         sheet = workbook.create_sheet("Sheet1")
@@ -168,7 +183,7 @@ def large_rows(folder):
         best_of(lambda: export_xlsx(document, folder / "large.xlsx")),
         [("openpyxl write-only", best_of(with_openpyxl)), ("xlsxwriter", best_of(with_xlsxwriter))],
     )
-    for name in ("large.po", "large.json", "large.xlsx"):
+    for name in ("large.po", "large.json", "flat.json", "large.xlsx"):
         size = (folder / name).stat().st_size
         print(f"atomic sync of {name} ({size / 1e6:.0f} MB): {sync_seconds(folder, size):.3f} s")
 
