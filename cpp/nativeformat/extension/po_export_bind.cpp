@@ -3,6 +3,8 @@
 // Both decline (None) a document with several target locales and no chosen one; the
 // interchange export also declines documents that were not read from a catalogue.
 #include <nanobind/nanobind.h>
+#include <nanobind/stl/optional.h>
+#include <nanobind/stl/string.h>
 
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "placeholder/unit_operations.hpp"
 #include "po_output/header_unit.hpp"
 #include "po_output/po_export.hpp"
 #include "unit_bridge/record_extraction.hpp"
@@ -66,6 +69,59 @@ void read_units(PyObject* document, po::PoExportRequest& request, bool fold_head
   }
 }
 
+// One (unit id, Data) pair of a unit stream, or a TypeError.
+std::pair<PyObject*, PyObject*> stream_pair(PyObject* item) {
+  if (!PyTuple_CheckExact(item) || PyTuple_GET_SIZE(item) != 2 ||
+      !PyUnicode_Check(PyTuple_GET_ITEM(item, 0)))
+    throw nb::type_error("tuple[str, pavix.data.structure.Data] object expected");
+  return {PyTuple_GET_ITEM(item, 0), PyTuple_GET_ITEM(item, 1)};
+}
+
+// The units of a stream of (unit id, Data) pairs, `check` called before each; gettext domain
+// header units are folded into the extensions.
+// `projection`: none takes the units as they are; true resolves and false literalises the
+// placeholders of a unit with inline codes, as the export projection does.
+void read_stream_units(nb::handle items, nb::handle check, std::optional<bool> projection,
+                       po::PoExportRequest& request) {
+  Ref iterator(PyObject_GetIter(items.ptr()));
+  if (!iterator) throw nb::python_error();
+  for (;;) {
+    Ref item(PyIter_Next(iterator.get()));
+    if (!item) {
+      if (PyErr_Occurred()) throw nb::python_error();
+      return;
+    }
+    const auto [key, value] = stream_pair(item.get());
+    if (!check.is_none()) check();
+    pavix::unit::UnitRecord record = nf::extract_data_record(value);
+    if (projection && pavix::placeholder::has_inline_codes(record)) {
+      record = *projection ? pavix::placeholder::resolve_data_record(std::move(record))
+                           : pavix::placeholder::literalize_data_record(std::move(record));
+    }
+    if (po::is_gettext_domain_header_unit(record)) {
+      po::fold_po_header_unit(request.extensions, record);
+      continue;
+    }
+    request.units.emplace_back(std::string(pavix::py::utf8_view(key)), std::move(record));
+  }
+}
+
+// A catalogue of one target locale (or none) from a unit stream; the caller splits documents
+// with several target locales first.
+nb::object export_po_stream(nb::handle document, nb::handle items, nb::str target_path,
+                            nb::handle check, std::optional<std::string> plural_forms,
+                            std::optional<std::string> generator, std::optional<bool> projection) {
+  po::PoExportRequest request;
+  request.default_plural_forms = std::move(plural_forms);
+  request.generator = std::move(generator);
+  request.target_path = pavix::py::utf8_copy(target_path);
+  read_locales(document.ptr(), request);
+  request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
+  read_stream_units(items, check, projection, request);
+  const auto count = nf::run_export_released([&] { return po::export_po_file(request); });
+  return nb::int_(count);
+}
+
 nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode) {
   po::PoExportRequest request;
   request.target_path = pavix::py::utf8_copy(target_path);
@@ -109,6 +165,9 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
 PAVIX_BINDINGS(po_export) {
   m.def("export_base_po", &export_base_po, nb::arg("document"), nb::arg("target_path"),
         nb::arg("mode") = "auto");
+  m.def("export_po_stream", &export_po_stream, nb::arg("document"), nb::arg("items"),
+        nb::arg("target_path"), nb::arg("check").none(), nb::arg("plural_forms").none(),
+        nb::arg("generator").none(), nb::arg("projection").none());
   m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
         nb::arg("target_path"), nb::arg("output_format"));
 }

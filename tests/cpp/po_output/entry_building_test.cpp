@@ -131,6 +131,14 @@ TEST(EntryBuilding, TargetTextChoice) {
   record.targets = {fr};
   units[0].second = record;
   EXPECT_EQ(build(units)[0].msgstr, "Salut");
+  // A selected locale takes its own target, else the legacy one, never another locale's.
+  units[0].second = record;
+  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "it")[0].msgstr, "");
+  record.target = "legacy";
+  units[0].second = record;
+  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "it")[0].msgstr, "legacy");
+  units[0].second = record;
+  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "fr")[0].msgstr, "Salut");
 }
 
 TEST(HeaderEntry, MetadataOrderDefaultsAndCommentLists) {

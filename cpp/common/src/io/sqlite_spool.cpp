@@ -80,6 +80,11 @@ void Statement::bind_int(int index, int64_t value) {
   if (code != SQLITE_OK) fail(code);
 }
 
+void Statement::bind_null(int index) {
+  int code = sqlite3_bind_null(statement_, index);
+  if (code != SQLITE_OK) fail(code);
+}
+
 bool Statement::step() {
   int code = sqlite3_step(statement_);
   if (code == SQLITE_ROW) return true;

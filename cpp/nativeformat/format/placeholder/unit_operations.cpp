@@ -191,4 +191,12 @@ UnitRecord literalize_data_record(UnitRecord unit) {
   return literalize_unit(std::move(unit));
 }
 
+bool has_inline_codes(const unit::UnitRecord& unit) {
+  if (unit.tags) return true;
+  for (const auto& target : unit.targets) {
+    if (target.tags) return true;
+  }
+  return false;
+}
+
 }  // namespace pavix::placeholder

@@ -17,6 +17,10 @@ unit::UnitRecord project_data_record(unit::UnitRecord unit, const ProjectionSett
 // state (callers that must keep it intact use project_data_record).
 bool project_data_record_in_place(unit::UnitRecord& unit, const ProjectionSettings& settings);
 
+// Whether the source or any target carries inline codes: only such a unit has anything to
+// resolve or literalise.
+bool has_inline_codes(const unit::UnitRecord& unit);
+
 // Restores every projected token of the source and the targets; targets that came back as
 // plain text are resolved against the source's projection.
 unit::UnitRecord resolve_data_record(unit::UnitRecord unit);

@@ -47,16 +47,17 @@ bool is_translator_comment(const unit::CommentRecord& comment) {
   return kind && *kind == "translator";
 }
 
-// Taken out of the record, which is not read again.
+// Taken out of the record, which is not read again. With a target locale: that locale's
+// target, else the legacy target; a target of another locale is never taken for it.
 std::string take_target_text(unit::UnitRecord& record,
                              const std::optional<std::string>& target_locale) {
-  if (record.target) return std::move(*record.target);
   if (target_locale) {
     for (unit::TargetRecord& target : record.targets) {
-      if (target.locale == *target_locale && target.text) return std::move(*target.text);
+      if (target.locale == *target_locale) return target.text ? std::move(*target.text) : "";
     }
   }
-  if (record.targets.size() == 1 && record.targets.front().text) {
+  if (record.target) return std::move(*record.target);
+  if (!target_locale && record.targets.size() == 1 && record.targets.front().text) {
     return std::move(*record.targets.front().text);
   }
   return {};

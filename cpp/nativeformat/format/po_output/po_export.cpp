@@ -1,18 +1,68 @@
 #include "po_output/po_export.hpp"
 
 #include "file_output/buffered_file.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/text/display_quoted.hpp"
 #include "po_output/catalogue_writer.hpp"
 #include "po_output/entry_xml_check.hpp"
 #include "po_output/interchange_writer.hpp"
 #include "xml_output/xml_text.hpp"
 
 namespace pavix::po_output {
+namespace {
+
+// Most msgstr[n] lines one plural entry of a catalogue is written with.
+constexpr std::uint32_t kMaxPluralOutputForms = 256;
+
+// A line break in a header field would start a field of its own in the header's msgstr.
+void check_header_fields(const PoHeaderEntry& header) {
+  for (const auto& [key, value] : header.fields) {
+    for (const std::string* text : {&key, &value}) {
+      if (text->find_first_of("\r\n") != std::string::npos)
+        throw pavix::ValueError("PO header field " + text::display_quoted(key) +
+                                " contains a line break");
+    }
+  }
+}
+
+// gettext wants msgstr[0] up to the highest index without gaps: missing forms are written
+// empty.
+void fill_plural_gaps(std::vector<PoEntry>& entries) {
+  for (PoEntry& entry : entries) {
+    if (entry.msgid_plural.empty() || entry.plural_forms.empty()) continue;
+    const std::uint32_t highest = entry.plural_forms.rbegin()->first;
+    if (highest >= kMaxPluralOutputForms)
+      throw pavix::ValueError("PO plural entry exceeds the " +
+                              std::to_string(kMaxPluralOutputForms) +
+                              "-form in-memory rendering limit");
+    for (std::uint32_t index = 0; index < highest; ++index) entry.plural_forms.try_emplace(index);
+  }
+}
+
+void add_header_defaults(PoHeaderEntry& header, const PoExportRequest& request) {
+  bool has_plural_forms = false;
+  bool has_own_fields = false;
+  for (const auto& [key, value] : header.fields) {
+    has_plural_forms = has_plural_forms || key == "Plural-Forms";
+    has_own_fields = has_own_fields || (key != "Content-Type" &&
+                                        key != "Content-Transfer-Encoding" && key != "Language");
+  }
+  if (request.default_plural_forms && !has_plural_forms)
+    header.fields.emplace_back("Plural-Forms", *request.default_plural_forms);
+  if (request.generator && !has_own_fields)
+    header.fields.emplace_back("X-Generator", *request.generator);
+}
+
+}  // namespace
 
 std::uint64_t export_po_file(PoExportRequest& request) {
-  const PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
-  const std::vector<PoEntry> entries =
+  PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
+  add_header_defaults(header, request);
+  check_header_fields(header);
+  std::vector<PoEntry> entries =
       build_po_entries(request.units, request.target_locale, request.mode,
                        parse_plural_forms_header(header.fields), RepeatedMessages::given_context);
+  fill_plural_gaps(entries);
   file_output::BufferedFile file(request.target_path);
   write_po_header(file, header);
   for (const PoEntry& entry : entries) write_po_entry(file, entry);

@@ -24,6 +24,10 @@ struct PoExportRequest {
   std::optional<std::string> source_locale;
   std::optional<std::string> target_locale;
   PoMode mode = PoMode::auto_detect;
+  // Catalogue header defaults: the target locale's Plural-Forms when the document stores
+  // none, and X-Generator when the header holds no fields of the document's own.
+  std::optional<std::string> default_plural_forms;
+  std::optional<std::string> generator;
 };
 
 // Writes the catalogue; returns the number of entries (the header not counted). Throws

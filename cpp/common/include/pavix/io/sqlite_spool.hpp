@@ -44,6 +44,8 @@ class Statement {
 
   void bind_text(int index, std::string_view text);
   void bind_int(int index, int64_t value);
+  // Bindings outlive `reset`: a parameter that may be NULL must be bound on every use.
+  void bind_null(int index);
   // Runs one step: true when a row is ready, false when the statement is done. Throws
   // SqliteError on any failure.
   bool step();
@@ -79,6 +81,8 @@ class SqliteSpool {
 
   void execute(std::string_view sql);
   Statement prepare(std::string_view sql);
+  // The row id of the last successful insert on this connection.
+  int64_t last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
 
   // Closes the connection, then removes the directory and everything in it, also when
   // closing failed; the error of closing is thrown after the directory is gone. Statements

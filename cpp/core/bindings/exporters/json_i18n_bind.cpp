@@ -1,0 +1,237 @@
+// pavixcore.exporters_json_i18n: JSON i18n files written natively into the atomic output's
+// descriptor, flat straight from a document's units or flat and nested from the key tree
+// spool. Units are read here; the member value is the unit's target for the locale when it
+// has text, else its source.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/optional.h>
+#include <nanobind/stl/string.h>
+#include <nanobind/stl/vector.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exporters/json_i18n_output.hpp"
+#include "exporters/json_i18n_spool.hpp"
+#include "io/json_tree.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
+
+namespace nb = nanobind;
+
+namespace {
+
+using pavix::py::Ref;
+namespace ex = pavix::exporters;
+
+Ref attribute(PyObject* object, const char* name) {
+  Ref value(PyObject_GetAttrString(object, name));
+  if (!value) throw nb::python_error();
+  return value;
+}
+
+PyObject* data_type() {
+  static PyObject* type = [] {
+    nb::object module = nb::module_::import_("pavix.data.structure");
+    nb::object data = module.attr("Data");
+    return data.release().ptr();
+  }();
+  return type;
+}
+
+// The (unit id, Data) pair `item`, or a TypeError.
+std::pair<PyObject*, PyObject*> checked_pair(PyObject* item) {
+  if (!PyTuple_CheckExact(item) || PyTuple_GET_SIZE(item) != 2 ||
+      !PyUnicode_Check(PyTuple_GET_ITEM(item, 0)) ||
+      !PyObject_TypeCheck(PyTuple_GET_ITEM(item, 1), reinterpret_cast<PyTypeObject*>(data_type())))
+    throw nb::type_error("tuple[str, pavix.data.structure.Data] object expected");
+  return {PyTuple_GET_ITEM(item, 0), PyTuple_GET_ITEM(item, 1)};
+}
+
+std::optional<std::string_view> optional_text(PyObject* value) {
+  if (value == Py_None) return std::nullopt;
+  return pavix::py::utf8_view(value);
+}
+
+// The target entry of `locale` (borrowed), or null when the unit has none.
+PyObject* target_entry(PyObject* targets, const std::string& locale) {
+  Ref key(PyUnicode_FromStringAndSize(locale.data(), static_cast<Py_ssize_t>(locale.size())));
+  if (!key) throw nb::python_error();
+  PyObject* entry = PyDict_Check(targets) ? PyDict_GetItemWithError(targets, key.get()) : nullptr;
+  if (!entry && PyErr_Occurred()) throw nb::python_error();
+  return entry == Py_None ? nullptr : entry;
+}
+
+// The text the unit's selected target carries: the entry of `locale`, or with no locale the
+// only entry; else the legacy target. Keeps what it reads alive in `keep`.
+std::optional<std::string_view> target_text(PyObject* unit,
+                                            const std::optional<std::string>& locale,
+                                            std::vector<Ref>& keep) {
+  Ref targets = attribute(unit, "targets");
+  PyObject* entry = nullptr;
+  if (locale) {
+    entry = target_entry(targets.get(), *locale);
+  } else if (PyDict_Check(targets.get()) && PyDict_GET_SIZE(targets.get()) == 1) {
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    PyDict_Next(targets.get(), &position, &key, &entry);
+  }
+  Ref text = entry ? attribute(entry, "text") : attribute(unit, "target");
+  keep.push_back(text);
+  return optional_text(text.get());
+}
+
+std::string_view member_value(PyObject* unit, const std::optional<std::string>& locale,
+                              std::vector<Ref>& keep) {
+  const auto text = target_text(unit, locale, keep);
+  if (text && !text->empty()) return *text;
+  Ref source = attribute(unit, "source");
+  keep.push_back(source);
+  return pavix::py::utf8_view(source.get());
+}
+
+void run_check(nb::handle check) {
+  if (!check.is_none()) check();
+}
+
+void write_flat_items(int descriptor, nb::handle items, std::optional<std::string> locale,
+                      nb::handle check) {
+  ex::DescriptorSink sink(descriptor);
+  ex::JsonObjectWriter writer(sink);
+  Ref iterator(PyObject_GetIter(items.ptr()));
+  if (!iterator) throw nb::python_error();
+  std::vector<Ref> keep;
+  for (;;) {
+    Ref item(PyIter_Next(iterator.get()));
+    if (!item) {
+      if (PyErr_Occurred()) throw nb::python_error();
+      break;
+    }
+    const auto [key, unit] = checked_pair(item.get());
+    run_check(check);
+    keep.clear();
+    writer.flat_member(pavix::py::utf8_view(key), member_value(unit, locale, keep));
+  }
+  writer.finish();
+}
+
+// The key path of a unit: its "json_path" extension when that is a JSON array of texts,
+// else the unit id split at every ".".
+std::vector<std::string> unit_path(std::string_view key, PyObject* unit) {
+  Ref extensions = attribute(unit, "extensions");
+  PyObject* stored = PyDict_Check(extensions.get())
+                         ? PyDict_GetItemString(extensions.get(), "json_path")
+                         : nullptr;
+  if (stored != nullptr && stored != Py_None) {
+    const std::string_view text = pavix::py::utf8_view(stored);
+    if (!text.empty()) {
+      pavix::io::JsonTree tree;
+      if (tree.parse(text, ex::kMaxJsonDepth + 2)) {
+        const pavix::io::JsonNode& root = tree.root();
+        if (root.kind == pavix::io::JsonNode::array) {
+          std::vector<std::string> path;
+          bool texts = true;
+          for (std::size_t i = 0; i < root.length && texts; ++i) {
+            const pavix::io::JsonNode& element = tree.element(root, i);
+            texts = element.kind == pavix::io::JsonNode::string;
+            if (texts) path.emplace_back(tree.text(element));
+          }
+          if (texts) return path;
+        }
+      } else {
+        // Outside the fast parser's subset: the interpreter's decoder decides, and its
+        // error reports a text that is no JSON.
+        nb::object parsed = nb::module_::import_("json").attr("loads")(nb::handle(stored));
+        if (PyList_Check(parsed.ptr())) {
+          std::vector<std::string> path;
+          for (nb::handle element : parsed) {
+            if (!PyUnicode_Check(element.ptr())) return ex::split_unit_key(key);
+            path.push_back(pavix::py::utf8_copy(element));
+          }
+          return path;
+        }
+      }
+    }
+  }
+  return ex::split_unit_key(key);
+}
+
+class Spool {
+ public:
+  Spool(bool nested, std::vector<std::string> locales)
+      : nested_(nested), locales_(locales), spool_(nested, std::move(locales)) {}
+
+  void add(nb::handle key_object, nb::handle unit_object) {
+    PyObject* unit = unit_object.ptr();
+    const std::string_view key = pavix::py::utf8_view(key_object);
+    std::vector<Ref> keep;
+    ex::SpooledUnit spooled;
+    spooled.key = key;
+    Ref source = attribute(unit, "source");
+    spooled.source = pavix::py::utf8_view(source.get());
+    Ref legacy = attribute(unit, "target");
+    spooled.legacy_target = optional_text(legacy.get());
+    spooled.default_target = target_text(unit, std::nullopt, keep);
+    Ref targets = attribute(unit, "targets");
+    for (const std::string& locale : locales_) {
+      PyObject* entry = target_entry(targets.get(), locale);
+      if (!entry) {
+        spooled.targets.emplace_back(std::nullopt);
+        continue;
+      }
+      Ref text = attribute(entry, "text");
+      keep.push_back(text);
+      spooled.targets.emplace_back(optional_text(text.get()));
+    }
+    spool_.add(spooled, nested_ ? unit_path(key, unit) : std::vector<std::string>{});
+  }
+
+  // Adds every (unit id, Data) pair of `items`; `check` runs before each.
+  void add_items(nb::handle items, nb::handle check) {
+    Ref iterator(PyObject_GetIter(items.ptr()));
+    if (!iterator) throw nb::python_error();
+    for (;;) {
+      Ref item(PyIter_Next(iterator.get()));
+      if (!item) {
+        if (PyErr_Occurred()) throw nb::python_error();
+        return;
+      }
+      const auto [key, unit] = checked_pair(item.get());
+      run_check(check);
+      add(key, unit);
+    }
+  }
+
+  void write(int descriptor, bool nested, std::optional<std::string> locale, nb::handle check) {
+    ex::DescriptorSink sink(descriptor);
+    ex::JsonObjectWriter writer(sink);
+    spool_.write(writer, nested, locale, [&] { run_check(check); });
+  }
+
+  void finish() { spool_.finish(); }
+
+  void close() { spool_.close(); }
+
+ private:
+  bool nested_;
+  std::vector<std::string> locales_;
+  ex::JsonExportSpool spool_;
+};
+
+}  // namespace
+
+PAVIX_BINDINGS(exporters_json_i18n) {
+  nb::module_ sub = m.def_submodule("exporters_json_i18n", "JSON i18n files of the exporter");
+  sub.def("write_flat_items", &write_flat_items, nb::arg("descriptor"), nb::arg("items"),
+          nb::arg("locale").none(), nb::arg("check").none());
+  nb::class_<Spool>(sub, "Spool")
+      .def(nb::init<bool, std::vector<std::string>>(), nb::arg("nested"), nb::arg("locales"))
+      .def("add_items", &Spool::add_items, nb::arg("items"), nb::arg("check").none())
+      .def("write", &Spool::write, nb::arg("descriptor"), nb::arg("nested"),
+           nb::arg("locale").none(), nb::arg("check").none())
+      .def("finish", &Spool::finish)
+      .def("close", &Spool::close);
+}

@@ -1,0 +1,111 @@
+#include "exporters/json_i18n_output.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/text/json_string.hpp"
+
+namespace pavix::exporters {
+namespace {
+
+constexpr std::size_t kFlushBytes = 1 << 16;
+
+// The end of the longest prefix of `text` up to `limit` bytes that does not split a UTF-8
+// sequence.
+std::size_t slice_end(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return end == 0 ? limit : end;
+}
+
+}  // namespace
+
+void DescriptorSink::write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kFlushBytes) flush();
+}
+
+void DescriptorSink::json_string(std::string_view text) {
+  buffer_ += '"';
+  std::string escaped;
+  while (!text.empty()) {
+    const std::size_t end = slice_end(text, kJsonChunkBytes);
+    escaped.clear();
+    text::append_json_string(escaped, text.substr(0, end));
+    buffer_.append(escaped, 1, escaped.size() - 2);  // without its quotation marks
+    if (buffer_.size() >= kFlushBytes) flush();
+    text.remove_prefix(end);
+  }
+  buffer_ += '"';
+}
+
+void DescriptorSink::flush() {
+  std::size_t written = 0;
+  while (written < buffer_.size()) {
+    const ssize_t wrote = ::write(descriptor_, buffer_.data() + written, buffer_.size() - written);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      const int error_number = errno;
+      throw OSError(error_number,
+                    std::string("cannot write the JSON file: ") + std::strerror(error_number));
+    }
+    written += static_cast<std::size_t>(wrote);
+  }
+  buffer_.clear();
+}
+
+JsonObjectWriter::JsonObjectWriter(DescriptorSink& sink) : sink_(sink), open_{false} {
+  sink_.write("{");
+}
+
+void JsonObjectWriter::flat_member(std::string_view key, std::string_view value) {
+  sink_.write(open_.back() ? ",\n  " : "\n  ");
+  open_.back() = true;
+  sink_.json_string(key);
+  sink_.write(": ");
+  sink_.json_string(value);
+}
+
+void JsonObjectWriter::close_one() {
+  const bool had_members = open_.back();
+  open_.pop_back();
+  if (had_members) {
+    sink_.write("\n");
+    sink_.write(std::string(2 * open_.size(), ' '));
+  }
+  sink_.write("}");
+}
+
+void JsonObjectWriter::nested_member(std::int64_t depth, std::string_view name, NodeKind kind,
+                                     const std::optional<std::string_view>& value) {
+  while (depth >= 1 && static_cast<std::uint64_t>(depth) < open_.size()) close_one();
+  if (depth < 1 || static_cast<std::uint64_t>(depth) != open_.size())
+    throw ValueError("Invalid JSON i18n path ordering in export spool");
+  if (open_.back()) sink_.write(",");
+  sink_.write("\n");
+  sink_.write(std::string(2 * static_cast<std::size_t>(depth), ' '));
+  sink_.json_string(name);
+  sink_.write(": ");
+  open_.back() = true;
+  if (kind == NodeKind::branch) {
+    sink_.write("{");
+    open_.push_back(false);
+    return;
+  }
+  if (kind != NodeKind::value || !value)
+    throw ValueError("Invalid value node in JSON i18n export spool");
+  sink_.json_string(*value);
+}
+
+void JsonObjectWriter::finish() {
+  while (open_.size() > 1) close_one();
+  sink_.write(open_.back() ? "\n}\n" : "}\n");
+  open_.back() = false;
+  sink_.flush();
+}
+
+}  // namespace pavix::exporters

@@ -1,0 +1,239 @@
+#include "exporters/xlsx_output.hpp"
+
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/io/temporary_file.hpp"
+#include "pavix/zip/writer.hpp"
+
+namespace pavix::exporters {
+namespace {
+
+// The most characters a worksheet cell holds.
+constexpr unsigned kMaxCellCharacters = 32767;
+
+[[noreturn]] void throw_os_error(const std::string& what) {
+  const int error_number = errno;
+  throw OSError(error_number, what + ": " + std::strerror(error_number));
+}
+
+std::string temporary_directory() {
+  std::error_code error;
+  auto directory = std::filesystem::temp_directory_path(error);
+  return error ? std::string("/tmp") : directory.string();
+}
+
+// The characters XML 1.0 cannot carry (C0 controls other than tab, line feed and carriage
+// return) as the _xHHHH_ escapes that spreadsheet readers decode; an underscore that would
+// otherwise start such an escape is itself escaped, so every text reads back as written.
+bool starts_escape(std::string_view text, std::size_t at) {
+  if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_')
+    return false;
+  for (std::size_t i = at + 2; i < at + 6; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+
+// Control characters as _xHHHH_, and an underscore that would start such an escape as
+// _x005F_; a NUL is escaped too, so a cell text never ends early.
+void append_spreadsheet_text(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+      out += "_x00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+      out += '_';
+    } else if (byte == '_' && starts_escape(text, i)) {
+      out += "_x005F_";
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+}
+
+void append_cell_text(std::string& out, std::string_view text) {
+  std::string escaped;
+  append_spreadsheet_text(escaped, text);
+  for (const char byte : escaped) {
+    if (byte == '&')
+      out += "&amp;";
+    else if (byte == '<')
+      out += "&lt;";
+    else if (byte == '>')
+      out += "&gt;";
+    else
+      out += byte;
+  }
+}
+
+constexpr std::string_view kDeclaration =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+
+std::string content_types() {
+  return std::string(kDeclaration) +
+         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+         R"(<Default Extension="xml" ContentType="application/xml"/>)"
+         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+         R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+         R"(</Types>)";
+}
+
+std::string relationships(std::string_view type, std::string_view target) {
+  return std::string(kDeclaration) +
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type=")" +
+         std::string(type) + R"(" Target=")" + std::string(target) + R"("/></Relationships>)";
+}
+
+std::string workbook() {
+  return std::string(kDeclaration) +
+         R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+         R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+}
+
+std::string worksheet(const std::vector<std::string>& headers) {
+  std::string xml(kDeclaration);
+  xml += R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+  xml += R"(<sheetData><row r="1">)";
+  for (std::size_t i = 0; i < headers.size(); ++i)
+    xml += inline_string_cell(column_letters(i), 1, headers[i]);
+  xml += "</row></sheetData></worksheet>";
+  return xml;
+}
+
+}  // namespace
+
+std::string column_letters(unsigned long index) {
+  std::string letters;
+  unsigned long number = index + 1;
+  while (number > 0) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (number - 1) % 26));
+    number = (number - 1) / 26;
+  }
+  return letters;
+}
+
+std::string inline_string_cell(std::string_view column, unsigned long row, std::string_view text) {
+  std::string xml = "<c r=\"";
+  xml += column;
+  xml += std::to_string(row);
+  xml += "\" t=\"inlineStr\"><is><t>";
+  append_cell_text(xml, text);
+  xml += "</t></is></c>";
+  return xml;
+}
+
+void write_header_only_xlsx(int descriptor, const std::vector<std::string>& headers) {
+  constexpr std::string_view kOfficeDocument =
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+  constexpr std::string_view kWorksheet =
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+  zip::Writer writer(descriptor);
+  writer.add("[Content_Types].xml", content_types(), zip::Compression::kDeflate);
+  writer.add("_rels/.rels", relationships(kOfficeDocument, "xl/workbook.xml"),
+             zip::Compression::kDeflate);
+  writer.add("xl/workbook.xml", workbook(), zip::Compression::kDeflate);
+  writer.add("xl/_rels/workbook.xml.rels", relationships(kWorksheet, "worksheets/sheet1.xml"),
+             zip::Compression::kDeflate);
+  writer.add("xl/worksheets/sheet1.xml", worksheet(headers), zip::Compression::kDeflate);
+  writer.finish();
+}
+
+struct XlsxRowWriter::State {
+  std::string path;
+  std::string tmpdir;
+  lxw_workbook* workbook = nullptr;
+  lxw_worksheet* sheet = nullptr;
+  lxw_row_t next_row = 0;
+  std::string cell;  // one cell's text with a terminating NUL
+
+  ~State() {
+    if (workbook != nullptr) lxw_workbook_free(workbook);  // unfinished: nothing is saved
+    if (!path.empty()) ::unlink(path.c_str());
+  }
+};
+
+XlsxRowWriter::XlsxRowWriter() : state_(std::make_unique<State>()) {
+  state_->tmpdir = temporary_directory();
+  io::TemporaryFile file = io::create_temporary_file(state_->tmpdir, "pavix-xlsx-", ".xlsx");
+  ::close(file.descriptor);
+  state_->path = file.path;
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = state_->tmpdir.data();
+  options.use_zip64 = LXW_TRUE;
+  state_->workbook = workbook_new_opt(state_->path.c_str(), &options);
+  if (state_->workbook == nullptr) throw RuntimeError("the XLSX writer could not start");
+  state_->sheet = workbook_add_worksheet(state_->workbook, "Sheet1");
+  if (state_->sheet == nullptr) throw RuntimeError("the XLSX writer could not add a sheet");
+}
+
+XlsxRowWriter::~XlsxRowWriter() = default;
+
+void XlsxRowWriter::add_row(const std::vector<std::string_view>& cells) {
+  State& state = *state_;
+  if (state.next_row >= LXW_ROW_MAX)
+    throw ValueError("XLSX sheet exceeds the " + std::to_string(LXW_ROW_MAX) + "-row limit");
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    if (cells[column].empty()) continue;
+    if (column >= LXW_COL_MAX)
+      throw ValueError("XLSX sheet exceeds the " + std::to_string(LXW_COL_MAX) + "-column limit");
+    // libxlsxwriter takes NUL-terminated texts and leaves text that already reads as an
+    // escape alone: both are escaped here, so every text comes back as it was.
+    state.cell.clear();
+    append_spreadsheet_text(state.cell, cells[column]);
+    const lxw_error error = worksheet_write_string(
+        state.sheet, state.next_row, static_cast<lxw_col_t>(column), state.cell.c_str(), nullptr);
+    if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
+      throw ValueError("XLSX cell " + column_letters(column) + std::to_string(state.next_row + 1) +
+                       " exceeds the " + std::to_string(kMaxCellCharacters) + "-character limit");
+    if (error != LXW_NO_ERROR) throw RuntimeError(lxw_strerror(error));
+  }
+  ++state.next_row;
+}
+
+void XlsxRowWriter::finish_into(int descriptor) {
+  State& state = *state_;
+  lxw_workbook* workbook = state.workbook;
+  state.workbook = nullptr;
+  const lxw_error error = workbook_close(workbook);
+  if (error != LXW_NO_ERROR) throw RuntimeError(lxw_strerror(error));
+  std::FILE* input = std::fopen(state.path.c_str(), "rb");
+  if (input == nullptr) throw_os_error("cannot read the XLSX workbook");
+  std::vector<char> buffer(1 << 16);
+  try {
+    for (;;) {
+      const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), input);
+      if (got == 0) {
+        if (std::ferror(input)) throw_os_error("cannot read the XLSX workbook");
+        break;
+      }
+      std::size_t written = 0;
+      while (written < got) {
+        const ssize_t wrote = ::write(descriptor, buffer.data() + written, got - written);
+        if (wrote < 0) {
+          if (errno == EINTR) continue;
+          throw_os_error("cannot write the XLSX workbook");
+        }
+        written += static_cast<std::size_t>(wrote);
+      }
+    }
+  } catch (...) {
+    std::fclose(input);
+    throw;
+  }
+  std::fclose(input);
+}
+
+}  // namespace pavix::exporters

@@ -1,0 +1,49 @@
+// Writing a table of texts as an XLSX workbook with one sheet "Sheet1" into a descriptor the
+// caller has opened (the atomic output's staged file). Rows go through libxlsxwriter in
+// constant-memory mode, which writes each row out as soon as the next begins; a table without
+// rows is written as a minimal package of five parts built here, its first row holding the
+// header cells as inline strings.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pavix::exporters {
+
+class XlsxRowWriter {
+ public:
+  // Starts a workbook in a private temporary file; throws pavix::OSError when none can be
+  // made, pavix::RuntimeError when libxlsxwriter cannot start.
+  XlsxRowWriter();
+  ~XlsxRowWriter();
+  XlsxRowWriter(const XlsxRowWriter&) = delete;
+  XlsxRowWriter& operator=(const XlsxRowWriter&) = delete;
+
+  // Appends one row of string cells; an empty text leaves its cell out. Throws
+  // pavix::ValueError naming the cell for a text above the sheet's cell limit or a row past
+  // the sheet's last row.
+  void add_row(const std::vector<std::string_view>& cells);
+
+  // Closes the workbook and copies it into `descriptor` from its current position. Throws
+  // pavix::RuntimeError for a failure of libxlsxwriter, pavix::OSError for one of the copy.
+  void finish_into(int descriptor);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The header-only workbook: row 1 holds one inline-string cell per header text (columns A,
+// B, ...), or is an empty row without headers. Written into `descriptor` through the shared
+// ZIP writer. Throws what the ZIP writer throws.
+void write_header_only_xlsx(int descriptor, const std::vector<std::string>& headers);
+
+// The XML of one inline-string cell at `column` (letters) and `row`.
+std::string inline_string_cell(std::string_view column, unsigned long row, std::string_view text);
+
+// Column letters of a zero-based column index: 0 gives "A", 26 gives "AA".
+std::string column_letters(unsigned long index);
+
+}  // namespace pavix::exporters

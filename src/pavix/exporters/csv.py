@@ -1,0 +1,200 @@
+"""The CSV exporter: one sheet with the tabular column layout, an optional header row, then
+one row per unit in document order, published through the atomic output."""
+
+from __future__ import annotations
+
+import csv as _csv
+from pathlib import Path
+from typing import Any, Protocol
+
+from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.pavixcore import records as _records
+
+__all__ = ["export_csv", "export_csv_async"]
+
+Structure = BaseStructure | StreamingStructure
+
+_expect = _records.expect
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+_PAIR = "tuple[str, pavix.data.structure.Data]"
+
+
+class _Closable(Protocol):
+    def close(self) -> None: ...
+
+
+def _close_iterator(items: object) -> None:
+    close = getattr(items, "close", None)
+    if close is not None:
+        close()
+
+
+def _check(
+    document: object,
+    header_style: object,
+    write_header: object,
+    source_column_name: object,
+    target_column_name: object,
+    include_id: object,
+    include_status: object,
+    include_comment: object,
+    include_target: object,
+    column_order: object,
+    resolve_placeholders: object,
+) -> None:
+    """The boundary type tests shared by the CSV and XLSX exporters."""
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    for text in (header_style, source_column_name, target_column_name):
+        _expect(text, str, "str")
+    for switch in (
+        write_header,
+        include_id,
+        include_status,
+        include_comment,
+        include_target,
+        resolve_placeholders,
+    ):
+        _expect(switch, bool, "bool")
+    _expect(column_order, tuple, "tuple")
+
+
+def _checked_pair(item: object) -> tuple[str, Data]:
+    if type(item) is not tuple or len(item) != 2:
+        _expect(item, (), _PAIR)
+    unit_id: Any = item[0]  # type: ignore[index]
+    unit: Any = item[1]  # type: ignore[index]
+    _expect(unit_id, str, "str")
+    _expect(unit, Data, "pavix.data.structure.Data")
+    return unit_id, unit
+
+
+def _export_csv(
+    document: Structure,
+    filepath: Any,
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = (),
+    resolve_placeholders: bool = True,
+    cancellation: Any,
+) -> None:
+    from pavix.export_projection import prepare_export_document
+    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
+    from pavix.tabular import build_export_options, export_fieldnames, export_record, iter_items
+
+    prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    path = Path(filepath)
+    options = build_export_options(
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+    )
+    fieldnames = export_fieldnames(prepared, options)
+    items = iter(iter_items(prepared))
+    try:
+        with atomic_output_path(
+            path, "w", cancellation=cancellation, encoding="utf-8", newline=""
+        ) as stream:
+            # The platform's CSV writer in its default dialect: comma, CRLF after every row,
+            # quotes only around cells that hold a comma, a quote or a line break.
+            writer = _csv.writer(stream)
+            if options.write_header:
+                writer.writerow(fieldnames)
+            for item in items:
+                unit_id, unit = _checked_pair(item)
+                raise_if_cancelled(cancellation)
+                record = export_record(prepared, unit_id, unit, fieldnames, options)
+                writer.writerow([record[name] for name in fieldnames])
+    finally:
+        _close_iterator(items)
+
+
+def export_csv(
+    document: Structure,
+    filepath: Any,
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = (),
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes the document as one CSV sheet."""
+    options: dict[str, Any] = dict(
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
+    _check(document, **options)
+    _export_csv(document, filepath, **options, cancellation=None)
+
+
+@_coroutine_function
+def export_csv_async(
+    document: Structure,
+    filepath: Any,
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = (),
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_csv`` on a cancellable worker thread; the arguments are checked at the call."""
+    options: dict[str, Any] = dict(
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
+    _check(document, **options)
+    return _run_on_worker(_export_csv, document, filepath, options)
+
+
+def _run_on_worker(body: Any, document: Any, filepath: Any, options: dict[str, Any]) -> Any:
+    """The awaitable of an asynchronous twin: the whole ``body``, projection included, on a
+    cancellable worker thread; its result is dropped."""
+    from pavix.io.atomic import run_cancellable_export
+
+    async def run() -> None:
+        await run_cancellable_export(
+            lambda event: body(document, filepath, **options, cancellation=event)
+        )
+
+    return run()

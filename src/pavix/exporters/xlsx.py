@@ -1,0 +1,167 @@
+"""The XLSX exporter: the CSV exporter's columns and cells as a workbook with one sheet
+"Sheet1", written natively (rows in constant memory) and published through the atomic
+output. A document without units gets a minimal header-only workbook."""
+
+from __future__ import annotations
+
+from collections.abc import Iterator
+from pathlib import Path
+from typing import Any
+
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.exporters.csv import _check, _checked_pair, _close_iterator
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+
+__all__ = ["export_xlsx", "export_xlsx_async"]
+
+Structure = BaseStructure | StreamingStructure
+
+
+def _records_with_first(
+    document: Structure, items: Any, fieldnames: list[str], options: Any, cancellation: Any
+) -> tuple[dict[str, str] | None, Iterator[dict[str, str]]]:
+    """The first row record (none without units) and the stream of all records, which owns
+    ``items`` and closes it when it ends, fails or is closed."""
+    from pavix.io.atomic import raise_if_cancelled
+    from pavix.tabular import export_record
+
+    iterator = iter(items)
+    try:
+        pair = next(iterator, None)
+        if pair is None:
+            _close_iterator(iterator)
+            return None, iter(())
+        first = export_record(document, *_checked_pair(pair), fieldnames, options)
+    except BaseException:
+        _close_iterator(iterator)
+        raise
+
+    def records() -> Iterator[dict[str, str]]:
+        try:
+            raise_if_cancelled(cancellation)
+            yield first
+            for item in iterator:
+                unit_id, unit = _checked_pair(item)
+                raise_if_cancelled(cancellation)
+                yield export_record(document, unit_id, unit, fieldnames, options)
+        finally:
+            _close_iterator(iterator)
+
+    return first, records()
+
+
+def _export_xlsx(
+    document: Structure,
+    filepath: Any,
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = (),
+    resolve_placeholders: bool = True,
+    cancellation: Any,
+) -> None:
+    from pavix.export_projection import prepare_export_document
+    from pavix.io.atomic import atomic_output_path
+    from pavix.pavixcore import exporters_xlsx as _native
+    from pavix.tabular import build_export_options, export_fieldnames, iter_items
+
+    prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    path = Path(filepath)
+    options = build_export_options(
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+    )
+    fieldnames = export_fieldnames(prepared, options)
+    records: Any = iter(())
+    try:
+        with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
+            first, records = _records_with_first(
+                prepared, iter_items(prepared), fieldnames, options, cancellation
+            )
+            if first is None:
+                headers = fieldnames if options.write_header else []
+                _native.write_header_only(stream.fileno(), headers)
+            else:
+                _native.write_rows(stream.fileno(), fieldnames, options.write_header, records)
+    finally:
+        _close_iterator(records)
+
+
+def export_xlsx(
+    document: Structure,
+    filepath: Any,
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = (),
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes the document as an XLSX workbook."""
+    options: dict[str, Any] = dict(
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
+    _check(document, **options)
+    _export_xlsx(document, filepath, **options, cancellation=None)
+
+
+@_coroutine_function
+def export_xlsx_async(
+    document: Structure,
+    filepath: Any,
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = (),
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_xlsx`` on a cancellable worker thread; the arguments are checked at the call."""
+    from pavix.exporters.csv import _run_on_worker
+
+    options: dict[str, Any] = dict(
+        header_style=header_style,
+        write_header=write_header,
+        source_column_name=source_column_name,
+        target_column_name=target_column_name,
+        include_id=include_id,
+        include_status=include_status,
+        include_comment=include_comment,
+        include_target=include_target,
+        column_order=column_order,
+        resolve_placeholders=resolve_placeholders,
+    )
+    _check(document, **options)
+    return _run_on_worker(_export_xlsx, document, filepath, options)

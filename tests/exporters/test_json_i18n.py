@@ -1,0 +1,326 @@
+"""The JSON i18n exporter, judged by json.dumps, json.loads and the JSON i18n reader."""
+
+import asyncio
+import json
+import threading
+
+import pytest
+
+from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
+from pavix.exporters import export_json_i18n, export_json_i18n_async
+from pavix.importers import import_json_i18n
+
+
+def oracle(tree):
+    return (json.dumps(tree, indent=2, ensure_ascii=False) + "\n").encode("utf-8")
+
+
+def document(units, target_locale=None, target_locales=()):
+    return BaseStructure(
+        source_locale="en",
+        target_locale=target_locale,
+        target_locales=tuple(target_locales),
+        data=units,
+    )
+
+
+def streaming(pairs, target_locale=None):
+    return StreamingStructure(source_locale="en", target_locale=target_locale, items=pairs)
+
+
+def texts(*pairs):
+    return [(key, Data(text)) for key, text in pairs]
+
+
+NESTED_CASES = [
+    (texts(("a", "x"), ("a.b", "y")), {"a": {"b": "y"}}),
+    (texts(("a.b", "y"), ("a", "x")), {"a": "x"}),
+    (texts(("a.b", "1"), ("a", "2"), ("a.c", "3")), {"a": {"c": "3"}}),
+    (texts(("a", "1"), ("b", "2"), ("a", "3")), {"a": "3", "b": "2"}),
+    (
+        texts(("b", "1"), ("a.x", "2"), ("c", "3"), ("a.y", "4")),
+        {"b": "1", "a": {"x": "2", "y": "4"}, "c": "3"},
+    ),
+    (texts(("a..b", "1"), ("", "2")), {"a": {"": {"b": "1"}}, "": "2"}),
+    (
+        texts(("a.b.c.d", "deep"), ("e", "after")),
+        {"a": {"b": {"c": {"d": "deep"}}}, "e": "after"},
+    ),
+    ([], {}),
+]
+
+
+@pytest.mark.parametrize(("pairs", "tree"), NESTED_CASES)
+def test_nested_output_is_json_dumps_of_the_key_tree(tmp_path, pairs, tree):
+    target = tmp_path / "out.json"
+    export_json_i18n(streaming(iter(pairs)), target)
+    assert target.read_bytes() == oracle(tree)
+
+
+def test_flat_output_keeps_every_unit_in_order(tmp_path):
+    pairs = texts(("a.b", "1"), ("a", "2"), ("a.b", "3"), ("", "4"))
+    export_json_i18n(streaming(iter(pairs)), tmp_path / "out.json", False)
+    # json.dumps cannot repeat a key: the repeated member is written out by hand.
+    expected = '{\n  "a.b": "1",\n  "a": "2",\n  "a.b": "3",\n  "": "4"\n}\n'
+    assert (tmp_path / "out.json").read_text(encoding="utf-8") == expected
+
+
+@pytest.mark.parametrize("nested", [True, False])
+def test_texts_are_escaped_as_json_dumps_does(tmp_path, nested):
+    values = {
+        "quote": 'say "hi" \\ there',
+        "controls": "\x00\x08\x0c\n\r\t\x1f\x7f/",
+        "unicode": "é ☃ 𝄞 \u2028",
+        "long": ("abc☃" * 50_000) + "\n",
+        "empty-source": "",
+    }
+    export_json_i18n(document({k: Data(v) for k, v in values.items()}), tmp_path / "o", nested)
+    assert (tmp_path / "o").read_bytes() == oracle(values)
+    assert json.loads((tmp_path / "o").read_bytes()) == values
+
+
+@pytest.mark.parametrize("nested", [True, False])
+@pytest.mark.parametrize(
+    ("unit", "locale", "expected"),
+    [
+        (Data("s", target="legacy"), "de", "legacy"),
+        (Data("s", target=""), "de", "s"),
+        (Data("s", target="legacy", targets={"de": TargetData("d")}), "de", "d"),
+        (Data("s", target="legacy", targets={"de": TargetData("")}), "de", "s"),
+        (Data("s", target="legacy", targets={"de": TargetData(None)}), "de", "s"),
+        (Data("s", target="legacy", targets={"fr": TargetData("f")}), "de", "legacy"),
+        (Data("s", target="legacy", targets={"fr": TargetData("f")}), None, "f"),
+        (
+            Data("s", target="legacy", targets={"fr": TargetData("f"), "it": TargetData("i")}),
+            None,
+            "legacy",
+        ),
+        (Data("s"), None, "s"),
+    ],
+)
+def test_member_value(tmp_path, nested, unit, locale, expected):
+    export_json_i18n(document({"k": unit}, target_locale=locale), tmp_path / "o", nested)
+    assert json.loads((tmp_path / "o").read_bytes()) == {"k": expected}
+
+
+@pytest.mark.parametrize(
+    ("json_path", "tree"),
+    [
+        ('["x.y", "z"]', {"x.y": {"z": "v"}}),
+        ('["a", 1]', {"a": {"b": "v"}}),
+        ('{"a": "b"}', {"a": {"b": "v"}}),
+        ("", {"a": {"b": "v"}}),
+        ('["x", "\\ud83d\\ude00"]', {"x": {"😀": "v"}}),
+        ('["ok", "x"]  ', {"ok": {"x": "v"}}),
+    ],
+)
+def test_json_path_places_the_unit(tmp_path, json_path, tree):
+    unit = Data("v", extensions={"json_path": json_path})
+    export_json_i18n(document({"a.b": unit}), tmp_path / "o")
+    assert json.loads((tmp_path / "o").read_bytes()) == tree
+
+
+@pytest.mark.parametrize(
+    ("key", "extensions", "error", "message"),
+    [
+        ("a", {"json_path": "[]"}, ValueError, "paths must contain at least one component"),
+        ("a", {"json_path": "[nope"}, json.JSONDecodeError, None),
+        ("a", {"json_path": 3}, TypeError, None),
+        (".".join(["k"] * 257), {}, ValueError, "JSON path exceeds the 256-level safety limit"),
+    ],
+)
+def test_bad_paths_fail_and_keep_the_earlier_file(tmp_path, key, extensions, error, message):
+    target = tmp_path / "out.json"
+    target.write_bytes(b"old")
+    with pytest.raises(error, match=message):
+        export_json_i18n(document({key: Data("v", extensions=extensions)}), target)
+    assert target.read_bytes() == b"old"
+    export_json_i18n(document({key: Data("v", extensions=extensions)}), target, False)
+    assert json.loads(target.read_bytes()) == {key: "v"}  # flat output checks no path
+
+
+def test_path_of_256_levels_is_accepted(tmp_path):
+    key = ".".join(["k"] * 256)
+    export_json_i18n(document({key: Data("v")}), tmp_path / "o")
+    tree = json.loads((tmp_path / "o").read_bytes())
+    for _ in range(256):
+        tree = tree["k"]
+    assert tree == "v"
+
+
+def two_locales(target_locale=None, locales=("de", "fr")):
+    unit = Data("s", targets={"de": TargetData("d"), "fr": TargetData("f")})
+    return document({"a.b": unit}, target_locale=target_locale, target_locales=locales)
+
+
+@pytest.mark.parametrize("nested", [True, False])
+def test_one_file_per_locale_in_a_directory(tmp_path, nested):
+    export_json_i18n(two_locales(), tmp_path / "out", nested)
+    assert sorted(p.name for p in (tmp_path / "out").iterdir()) == ["de.json", "fr.json"]
+    key = {"a": {"b": "X"}} if nested else {"a.b": "X"}
+    for locale, text in (("de", "d"), ("fr", "f")):
+        written = (tmp_path / "out" / f"{locale}.json").read_bytes()
+        assert written == oracle(json.loads(json.dumps(key).replace("X", text)))
+
+
+@pytest.mark.parametrize(
+    ("doc", "expected"),
+    [
+        (two_locales(target_locale="fr"), {"a": {"b": "f"}}),
+        (two_locales(target_locale="it"), {"a": {"b": "s"}}),
+        (two_locales(target_locale=""), {"a": {"b": "d"}}),
+        (two_locales(locales=("fr", "fr")), {"a": {"b": "f"}}),
+        (two_locales(locales=("fr",)), {"a": {"b": "f"}}),
+    ],
+)
+def test_single_file_cases(tmp_path, doc, expected):
+    export_json_i18n(doc, tmp_path / "out")
+    assert json.loads((tmp_path / "out").read_bytes()) == expected
+
+
+@pytest.mark.parametrize(
+    ("doc", "name", "message"),
+    [
+        (two_locales(), "out.json", "needs a target locale or directory output"),
+        (
+            two_locales(locales=("de", "../x")),
+            "out",
+            "Unsafe target locale for JSON filename: '../x'",
+        ),
+        (
+            two_locales(locales=("de", "DE")),
+            "out",
+            "Target locales produce colliding JSON filenames",
+        ),
+        (
+            two_locales(locales=tuple(f"l{i}" for i in range(256)) + ("l0",)),
+            "out",
+            "JSON i18n export supports at most 256 target locales",
+        ),
+    ],
+)
+def test_refused_outputs_leave_no_trace(tmp_path, doc, name, message):
+    with pytest.raises(ValueError, match=message):
+        export_json_i18n(doc, tmp_path / name)
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_256_locales_are_accepted(tmp_path):
+    export_json_i18n(two_locales(locales=tuple(f"l{i}" for i in range(256))), tmp_path / "out")
+    assert len(list((tmp_path / "out").iterdir())) == 256
+
+
+class Items:
+    def __init__(self, pairs, fail_after):
+        self._pairs = iter(pairs)
+        self._left = fail_after
+        self.closed = 0
+
+    def __iter__(self):
+        return self
+
+    def __next__(self):
+        if self._left == 0:
+            raise RuntimeError("stream broke")
+        self._left -= 1
+        return next(self._pairs)
+
+    def close(self):
+        self.closed += 1
+
+
+@pytest.mark.parametrize("nested", [True, False])
+@pytest.mark.parametrize(
+    ("pairs", "fail_after", "error"),
+    [
+        (texts(("a", "1"), ("b", "2")), 1, RuntimeError),
+        ([("a", Data("1")), ("b", "no unit")], 5, TypeError),
+        ([("a", Data("1")), ("b", Data("\ud800"))], 5, UnicodeEncodeError),
+    ],
+)
+def test_failure_removes_spool_and_output(tmp_path, monkeypatch, nested, pairs, fail_after, error):
+    spools = tmp_path / "tmp"
+    spools.mkdir()
+    monkeypatch.setenv("TMPDIR", str(spools))
+    target = tmp_path / "out.json"
+    target.write_bytes(b"old")
+    items = Items(pairs, fail_after)
+    with pytest.raises(error):
+        export_json_i18n(streaming(items), target, nested)
+    assert target.read_bytes() == b"old"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["out.json", "tmp"]
+    assert list(spools.iterdir()) == []
+    assert items.closed >= 1
+
+
+@pytest.mark.parametrize("nested", [True, False])
+def test_written_files_read_back_as_the_units(tmp_path, nested):
+    units = {"menu.open": Data("Open"), "menu.close": Data("Close é"), "title": Data("T\n2")}
+    export_json_i18n(document(units), tmp_path / "out.json", nested)
+    back = import_json_i18n(str(tmp_path / "out.json"), "en", progress=False)
+    assert {key: unit.source for key, unit in back.data.items()} == {
+        key: unit.source for key, unit in units.items()
+    }
+    # Writing what was read puts every unit back where it was.
+    export_json_i18n(back, tmp_path / "again.json", nested)
+    assert (tmp_path / "again.json").read_bytes() == (tmp_path / "out.json").read_bytes()
+
+
+@pytest.mark.parametrize("nested", [True, False])
+def test_cancellation_while_reading_units(tmp_path, nested):
+    target = tmp_path / "out.json"
+    target.write_bytes(b"old")
+    reached, release = threading.Event(), threading.Event()
+    drawn_after_cancel = []
+
+    def pairs():
+        yield "a", Data("1")
+        reached.set()
+        release.wait(30)
+        for number in range(10_000):
+            drawn_after_cancel.append(number)
+            yield f"late{number}", Data("2")
+
+    async def run():
+        task = asyncio.ensure_future(export_json_i18n_async(streaming(pairs()), target, nested))
+        await asyncio.get_running_loop().run_in_executor(None, reached.wait, 30)
+        task.cancel()
+        await asyncio.sleep(0)
+        release.set()
+        with pytest.raises(asyncio.CancelledError):
+            await task
+
+    asyncio.run(run())
+    assert target.read_bytes() == b"old"
+    assert len(drawn_after_cancel) == 1
+
+
+def test_async_twin_writes_the_same_file(tmp_path):
+    units = {"a.b": Data("1"), "c": Data("2")}
+    asyncio.run(export_json_i18n_async(document(units), tmp_path / "a.json"))
+    export_json_i18n(document(units), tmp_path / "b.json")
+    assert (tmp_path / "a.json").read_bytes() == (tmp_path / "b.json").read_bytes()
+
+
+@pytest.mark.parametrize(
+    ("args", "options"),
+    [
+        (({"a": 1}, "p"), {}),
+        ((document({}), "p", 1), {}),
+        ((document({}), "p"), {"resolve_placeholders": 1}),
+    ],
+)
+def test_argument_types(tmp_path, args, options):
+    with pytest.raises(TypeError):
+        export_json_i18n(*args, **options)
+    with pytest.raises(TypeError):
+        export_json_i18n_async(*args, **options)
+
+
+@pytest.mark.parametrize(("resolve", "shown"), [(True, "Hello %s"), (False, "Hello {PAVIX_P1}")])
+def test_placeholders_are_resolved_or_literalized(tmp_path, resolve, shown):
+    from pavix import placeholders
+
+    unit = placeholders.project_data(Data("Hello %s"))
+    export_json_i18n(document({"k": unit}), tmp_path / "o", resolve_placeholders=resolve)
+    assert json.loads((tmp_path / "o").read_bytes()) == {"k": shown}

@@ -1,0 +1,315 @@
+"""The PO exporter, judged by msgfmt, msgcmp and polib."""
+
+import asyncio
+import shutil
+import subprocess
+import threading
+
+import polib
+import pytest
+
+from pavix.data.structure import (
+    BaseStructure,
+    Data,
+    Plural,
+    StreamingStructure,
+    TargetData,
+)
+from pavix.exporters import export_po, export_po_async
+from pavix.importers import import_po
+from pavix.io.atomic import AsyncExportCancelled
+
+
+def gettext_tool(*arguments):
+    if shutil.which(arguments[0]) is None:
+        pytest.fail(f"{arguments[0]} is missing: scripts/apt-packages.txt installs gettext")
+    return subprocess.run(list(arguments), capture_output=True, text=True)
+
+
+def msgfmt_accepts(path):
+    done = gettext_tool("msgfmt", "-c", "-o", "/dev/null", str(path))
+    assert done.returncode == 0, done.stderr
+
+
+def entries(path):
+    return [
+        (
+            e.msgctxt,
+            e.msgid,
+            e.msgid_plural,
+            e.msgstr,
+            e.msgstr_plural,
+            e.obsolete,
+            sorted(e.flags),
+            e.occurrences,
+            e.comment,
+            e.tcomment,
+            e.previous_msgctxt,
+            e.previous_msgid,
+            e.previous_msgid_plural,
+        )
+        for e in polib.pofile(str(path))
+    ]
+
+
+def test_corpus_catalogues_round_trip(corpus, tmp_path):
+    for original in sorted((corpus / "po").iterdir()):
+        written = tmp_path / original.name
+        export_po(import_po(str(original), progress=False), written)
+        msgfmt_accepts(written)
+        compared = gettext_tool(
+            "msgcmp", "--use-fuzzy", "--use-untranslated", str(original), str(written)
+        )
+        assert compared.returncode == 0, (original.name, compared.stderr)
+        assert entries(written) == entries(original), original.name
+        assert polib.pofile(str(written)).metadata == polib.pofile(str(original)).metadata
+
+
+def multi_target():
+    units = {
+        "greeting": Data("Hello", targets={"de": TargetData("Hallo"), "fr": TargetData("Salut")}),
+        "bye": Data("Bye", targets={"de": TargetData("Tschüss")}),
+    }
+    return BaseStructure(
+        source_locale="en", target_locale=None, target_locales=("de", "fr", "de"), data=units
+    )
+
+
+@pytest.mark.parametrize("streamed", [False, True])
+def test_one_catalogue_per_locale(tmp_path, streamed):
+    document = multi_target()
+    if streamed:
+        document = StreamingStructure(
+            source_locale="en",
+            target_locale=None,
+            target_locales=("de", "fr"),
+            items=iter(document.data.items()),
+        )
+    export_po(document, tmp_path / "out")
+    assert sorted(p.name for p in (tmp_path / "out").iterdir()) == ["de.po", "fr.po"]
+    for locale, translations in (
+        ("de", {"Hello": "Hallo", "Bye": "Tschüss"}),
+        ("fr", {"Hello": "Salut", "Bye": ""}),
+    ):
+        path = tmp_path / "out" / f"{locale}.po"
+        msgfmt_accepts(path)
+        catalogue = polib.pofile(str(path))
+        assert catalogue.metadata["Language"] == locale
+        assert catalogue.metadata["Plural-Forms"].startswith("nplurals=")
+        assert {e.msgid: e.msgstr for e in catalogue} == translations
+
+
+@pytest.mark.parametrize(
+    ("locales", "name", "message"),
+    [
+        (("de",), "out.po", "PO export needs a selected target locale for a single .po path"),
+        (("pt-BR", "pt-br"), "out", "Target locales produce colliding PO output filenames"),
+        (("de", "../x"), "out", "Unsafe target locale for PO output filename: '../x'"),
+        (
+            tuple(f"l{i}" for i in range(257)),
+            "out",
+            "PO export supports at most 256 target locales",
+        ),
+    ],
+)
+def test_refused_directory_outputs_create_nothing(tmp_path, locales, name, message):
+    document = BaseStructure(
+        source_locale="en", target_locale=None, target_locales=locales, data={"a": Data("a")}
+    )
+    with pytest.raises(ValueError, match=message):
+        export_po(document, tmp_path / name)
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_selected_locale_writes_one_file_at_the_path(tmp_path):
+    document = multi_target()
+    selected = BaseStructure(
+        source_locale="en",
+        target_locale="fr",
+        target_locales=document.target_locales,
+        data=dict(document.data),
+    )
+    export_po(selected, tmp_path / "out")
+    assert {e.msgid: e.msgstr for e in polib.pofile(str(tmp_path / "out"))} == {
+        "Hello": "Salut",
+        "Bye": "",
+    }
+
+
+def test_header_defaults(tmp_path):
+    document = BaseStructure(
+        source_locale="en", target_locale="de", export_origin="tool 1.0", data={}
+    )
+    export_po(document, tmp_path / "out.po")
+    metadata = polib.pofile(str(tmp_path / "out.po")).metadata
+    assert list(metadata) == [
+        "Content-Type",
+        "Content-Transfer-Encoding",
+        "Language",
+        "Plural-Forms",
+        "X-Generator",
+    ]
+    assert metadata["X-Generator"] == "tool 1.0"
+    stored = BaseStructure(
+        source_locale="en",
+        target_locale="de",
+        export_origin="tool 1.0",
+        extensions={"po_metadata_json": '{"Plural-Forms": "nplurals=1; plural=0;"}'},
+        data={},
+    )
+    export_po(stored, tmp_path / "stored.po")
+    metadata = polib.pofile(str(tmp_path / "stored.po")).metadata
+    assert metadata["Plural-Forms"] == "nplurals=1; plural=0;"
+    assert "X-Generator" not in metadata
+
+
+def plural(unit_id, text, target):
+    return Data(text, target=target, plural=Plural(variant=unit_id))
+
+
+def test_sparse_plural_indexes_are_filled(tmp_path):
+    units = {"n[0]": plural("n[0]", "one", "один"), "n[2]": plural("n[2]", "many", "много")}
+    document = BaseStructure(source_locale="en", target_locale="ru", data=units)
+    export_po(document, tmp_path / "out.po")
+    msgfmt_accepts(tmp_path / "out.po")
+    (entry,) = polib.pofile(str(tmp_path / "out.po"))
+    assert entry.msgstr_plural == {0: "один", 1: "", 2: "много"}
+
+
+def test_plural_index_beyond_the_output_limit(tmp_path):
+    units = {"n[0]": plural("n[0]", "one", "a"), "n[300]": plural("n[300]", "x", "b")}
+    target = tmp_path / "out.po"
+    target.write_text("old")
+    with pytest.raises(ValueError, match="PO plural entry exceeds the 256-form"):
+        export_po(BaseStructure(source_locale="en", target_locale=None, data=units), target)
+    assert target.read_text() == "old"
+
+
+def test_repeated_source_gets_a_context_from_its_unit_id(tmp_path):
+    units = {"first": Data("Same", target="A"), "second": Data("Same", target="B")}
+    export_po(BaseStructure(source_locale="en", target_locale="de", data=units), tmp_path / "o.po")
+    msgfmt_accepts(tmp_path / "o.po")
+    assert [(e.msgctxt, e.msgid, e.msgstr) for e in polib.pofile(str(tmp_path / "o.po"))] == [
+        (None, "Same", "A"),
+        ("second", "Same", "B"),
+    ]
+
+
+@pytest.mark.parametrize(
+    "document",
+    [
+        BaseStructure(source_locale="en", target_locale="de\nX-Evil: 1", data={}),
+        BaseStructure(source_locale="en", target_locale="de", export_origin="a\rb", data={}),
+        BaseStructure(
+            source_locale="en",
+            target_locale="de",
+            extensions={"po_metadata_json": '{"Project-Id-Version": "a\\nX-Evil: 1"}'},
+            data={},
+        ),
+        BaseStructure(
+            source_locale="en",
+            target_locale="de",
+            extensions={"po_metadata_json": '{"Bad\\nKey": "v"}'},
+            data={},
+        ),
+    ],
+)
+def test_line_breaks_in_header_fields_are_refused(tmp_path, document):
+    target = tmp_path / "out.po"
+    target.write_text("old")
+    with pytest.raises(ValueError, match="contains a line break"):
+        export_po(document, target)
+    assert target.read_text() == "old"
+
+
+def test_cancellation_raised_by_the_stream_is_an_error(tmp_path):
+    def pairs():
+        yield "a", Data("a")
+        raise AsyncExportCancelled
+
+    document = StreamingStructure(source_locale="en", target_locale="de", items=pairs())
+    with pytest.raises(AsyncExportCancelled):
+        export_po(document, tmp_path / "out.po")
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_cancellation_of_the_async_twin(tmp_path):
+    target = tmp_path / "out.po"
+    target.write_text("old")
+    reached, release = threading.Event(), threading.Event()
+    drawn_after_cancel = []
+
+    def pairs():
+        yield "a", Data("a")
+        reached.set()
+        release.wait(30)
+        for number in range(10_000):
+            drawn_after_cancel.append(number)
+            yield f"late{number}", Data(f"late{number}")
+
+    async def run():
+        document = StreamingStructure(source_locale="en", target_locale="de", items=pairs())
+        task = asyncio.ensure_future(export_po_async(document, target))
+        await asyncio.get_running_loop().run_in_executor(None, reached.wait, 30)
+        task.cancel()
+        await asyncio.sleep(0)
+        release.set()
+        with pytest.raises(asyncio.CancelledError):
+            await task
+
+    asyncio.run(run())
+    assert target.read_text() == "old"
+    assert len(drawn_after_cancel) == 1
+
+
+def test_async_twin_writes_the_same_catalogue(tmp_path):
+    asyncio.run(export_po_async(multi_target(), tmp_path / "a"))
+    export_po(multi_target(), tmp_path / "b")
+    for name in ("de.po", "fr.po"):
+        assert (tmp_path / "a" / name).read_bytes() == (tmp_path / "b" / name).read_bytes()
+
+
+@pytest.mark.parametrize(
+    ("args", "options"),
+    [(({"a": 1}, "p"), {}), ((multi_target(), "p"), {"resolve_placeholders": 1})],
+)
+def test_argument_types(tmp_path, args, options):
+    with pytest.raises(TypeError):
+        export_po(*args, **options)
+    with pytest.raises(TypeError):
+        export_po_async(*args, **options)
+
+
+@pytest.mark.parametrize("directory", [False, True])
+@pytest.mark.parametrize(("resolve", "shown"), [(True, "Hello %s"), (False, "Hello {PAVIX_P1}")])
+def test_placeholders_are_resolved_or_literalized(tmp_path, directory, resolve, shown):
+    from pavix import placeholders
+
+    unit = placeholders.project_data(Data("Hello %s"))
+    if directory:
+        document = BaseStructure(
+            source_locale="en", target_locale=None, target_locales=("de", "fr"), data={"k": unit}
+        )
+        written = [tmp_path / "out" / "de.po", tmp_path / "out" / "fr.po"]
+    else:
+        document = BaseStructure(source_locale="en", target_locale="de", data={"k": unit})
+        written = [tmp_path / "out"]
+    export_po(document, tmp_path / "out", resolve_placeholders=resolve)
+    for path in written:
+        assert [e.msgid for e in polib.pofile(str(path))] == [shown]
+
+
+@pytest.mark.parametrize(
+    ("extensions", "expected"),
+    [({"po_msgctxt": "explicit"}, "explicit"), ({}, "from-comment")],
+)
+def test_explicit_context_wins_over_a_comment_context(tmp_path, extensions, expected):
+    from pavix.data.structure import Comment
+
+    unit = Data(
+        "Open", comments=[Comment("note", context_key="from-comment")], extensions=extensions
+    )
+    export_po(
+        BaseStructure(source_locale="en", target_locale="de", data={"k": unit}), tmp_path / "o"
+    )
+    assert [e.msgctxt for e in polib.pofile(str(tmp_path / "o"))] == [expected]
