@@ -399,10 +399,11 @@ def spool_directories():
 
 
 @pytest.fixture
-def no_leftover_spools():
-    before = spool_directories()
+def no_leftover_spools(tmp_path, monkeypatch):
+    # A temp folder of the test's own: other tests and workers make spools at the same time.
+    monkeypatch.setattr(tempfile, "tempdir", str(tmp_path))
     yield
-    assert spool_directories() == before
+    assert spool_directories() == set()
 
 
 @pytest.fixture

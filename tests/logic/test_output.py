@@ -4,6 +4,7 @@
 import json
 import os
 import tempfile
+from pathlib import Path
 
 import pytest
 from _public_tables import Recorder, detection_double
@@ -148,7 +149,7 @@ def test_parse_bytes_reads_the_detected_format_from_a_removed_payload(
     seen = []
 
     def read(path, **options):
-        seen.append((path, open(path, "rb").read(), options))
+        seen.append((path, Path(path).read_bytes(), options))
         return document
 
     monkeypatch.setattr(parse, reader, read)
