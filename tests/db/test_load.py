@@ -350,10 +350,11 @@ def test_unit_too_large_for_the_budget_rolls_the_load_back(memory, sql):
     doc = document(
         [(f"k{i}", "s" * 100 + str(i), "t") for i in range(30)] + [("huge", "x" * 5000, "t")]
     )
-    with pytest.raises(
-        ValueError,
-        match=r"^translation-memory unit 'huge' requires \d+ serialized bytes; max_batch_bytes is 2000$",
-    ):
+    message = (
+        r"^translation-memory unit 'huge' requires \d+ serialized bytes;"
+        r" max_batch_bytes is 2000$"
+    )
+    with pytest.raises(ValueError, match=message):
         memory.load_sync(doc, progress=False, batch_size=5, max_batch_bytes=2000)
     assert sql("SELECT count(*) FROM translation_units") == [(0,)]
 
