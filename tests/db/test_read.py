@@ -268,3 +268,24 @@ def test_stream_refuses_batch_sizes_below_one():
         operations.TranslationMemory(None, True).stream(
             source_locale="en", target_locale="de", batch_size=0
         )
+
+
+def test_stream_gives_its_connection_back_even_when_closing_the_cursor_fails():
+    events = []
+
+    class Context:
+        def __init__(self, name, fail=False):
+            self.name, self.fail = name, fail
+
+        async def __aexit__(self, *exit_arguments):
+            events.append((self.name, exit_arguments))
+            if self.fail:
+                raise OSError("connection lost")
+
+    stream = operations.TranslationMemory(None, True).stream(source_locale="en", target_locale="de")
+    stream._connection_context = Context("connection")
+    stream._cursor_context = Context("cursor", fail=True)
+    with pytest.raises(OSError):
+        asyncio.run(stream.aclose())
+    assert events == [("cursor", (None, None, None)), ("connection", (None, None, None))]
+    assert stream._connection_context is None
