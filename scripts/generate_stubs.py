@@ -465,7 +465,20 @@ class Stub:
                 continue
             self.member(attr, value, namespace)
 
+    def typed_dict(self, cls, name):
+        """A TypedDict as declared: its keys with their types, optional ones NotRequired."""
+        namespace = vars(sys.modules[cls.__module__])
+        self.emit(f"class {name}({self.need('typing', 'TypedDict')}):")
+        hints = typing.get_type_hints(cls)
+        for key in cls.__annotations__:
+            hint = self.annotation(hints[key], namespace)
+            if key in cls.__optional_keys__:
+                hint = f"{self.need('typing', 'NotRequired')}[{hint}]"
+            self.emit(f"    {key}: {hint}")
+
     def plain_class(self, cls, name):
+        if typing.is_typeddict(cls):
+            return self.typed_dict(cls, name)
         namespace = vars(sys.modules[cls.__module__])
         bases = [base for base in cls.__bases__ if base is not object]
         # Generic[T] and Protocol[T] bases keep their parameters only in __orig_bases__.
@@ -663,6 +676,13 @@ class Stub:
     def declare(self, name, value, annotations):
         namespace = vars(self.module)
         if isinstance(value, types.ModuleType):
+            # A submodule the module exports by name is imported under that name.
+            if name in getattr(self.module, "__all__", ()):
+                parent, _, leaf = value.__name__.rpartition(".")
+                if parent == self.name:  # the import list leaves out the module itself
+                    self.__dict__.setdefault("own_submodules", []).append((leaf, name))
+                else:
+                    self.need(parent, leaf, name)
             return
         if is_alias(value) or is_type_variable(value):
             home = self.definitions.get(id(value))
@@ -719,6 +739,8 @@ class Stub:
                     f"{original} as {alias}" if alias != original or reexport else original
                 )
             head.append(f"from {module} import {', '.join(parts)}")
+        for leaf, alias in getattr(self, "own_submodules", []):
+            head.append(f"from {self.name} import {leaf} as {alias}")
         return "\n".join(head + [""] + declared + self.lines) + "\n"
 
 

@@ -11,6 +11,7 @@ import weakref
 from collections.abc import Awaitable, Coroutine, Iterator
 from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 
+import psycopg
 from psycopg import sql
 from psycopg.rows import class_row
 from tqdm import tqdm
@@ -40,14 +41,12 @@ from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
 
 if TYPE_CHECKING:
-    import psycopg
-
     from pavix.db.connection import WriterReaderPool
 
 __all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
-Connection: TypeAlias = "psycopg.AsyncConnection[tuple[Any, ...]]"
+Connection: TypeAlias = psycopg.AsyncConnection[tuple[Any, ...]]
 
 _T = TypeVar("_T")
 
