@@ -11,7 +11,8 @@ import weakref
 from collections.abc import Awaitable, Coroutine, Iterator
 from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 
-from psycopg import pq, sql
+import psycopg
+from psycopg import sql
 from psycopg.rows import class_row
 from tqdm import tqdm
 
@@ -40,14 +41,12 @@ from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
 
 if TYPE_CHECKING:
-    import psycopg
-
     from pavix.db.connection import WriterReaderPool
 
 __all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
-Connection: TypeAlias = "psycopg.AsyncConnection[tuple[Any, ...]]"
+Connection: TypeAlias = psycopg.AsyncConnection[tuple[Any, ...]]
 
 _T = TypeVar("_T")
 
@@ -930,18 +929,13 @@ class TranslationMemoryStream:
         try:
             if self._cursor_context is not None:
                 context, self._cursor_context = self._cursor_context, None
-                # In a failed transaction the server refuses CLOSE; the rollback that ends
-                # the transaction drops the cursor anyway.
-                if not _transaction_failed(self._connection):
-                    await context.__aexit__(None, None, None)
+                # The client library sends no CLOSE in a failed transaction (the rollback
+                # drops the cursor); whatever leaving the cursor raises, the connection goes
+                # back to the pool below.
+                await context.__aexit__(None, None, None)
         finally:
             if self._connection_context is not None:
                 context, self._connection_context = self._connection_context, None
                 await context.__aexit__(None, None, None)
             self._connection = None
             self._cursor = None
-
-
-def _transaction_failed(connection: Any) -> bool:
-    info = getattr(connection, "info", None)
-    return info is not None and info.transaction_status == pq.TransactionStatus.INERROR

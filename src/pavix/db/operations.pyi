@@ -4,14 +4,13 @@ from collections.abc import Coroutine
 from typing import Any, TypeAlias, TypeVar
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.db.connection import Connection as Connection
 from pavix.db.models import LoadStats
 
 __all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
 
 _T = TypeVar("_T")
 Structure: TypeAlias = BaseStructure | StreamingStructure
-
-Connection: TypeAlias
 
 class TranslationMemory:
     def __init__(self, pools: Any, pipeline: bool) -> None: ...
