@@ -1,5 +1,10 @@
 import pytest
-from matching.match_reference import document_of, reference_candidates, reference_match_text
+from matching.match_reference import (
+    catalogue_units,
+    document_of,
+    reference_candidates,
+    reference_match_text,
+)
 
 from pavix.data.structure import Data
 
@@ -99,8 +104,6 @@ def test_candidate_ids(document, query, exclude, most, exclude_source, expected)
 
 
 def test_candidate_ids_follow_the_shared_token_counts(corpus_catalogues):
-    from matching.match_reference import catalogue_units
-
     units = catalogue_units(corpus_catalogues[3], 500)
     document = document_of(units)
     _, normalized, _ = document._match_indexes()
@@ -135,3 +138,24 @@ def test_entries_that_are_no_units(data, expected):
     document.document.data.update(data)
     with pytest.raises(TypeError, match=expected):
         document.fuzzy_find("x")
+
+
+def test_a_large_document_is_indexed_as_unit_by_unit(corpus_catalogues):
+    from pavix._matching import _canonical_match_text
+
+    # Large enough that the build is shared among threads.
+    sources = [source for _, source, _ in catalogue_units(corpus_catalogues[5], 2000)]
+    document = document_of([(f"u{n}", sources[n % len(sources)] + f" {n}") for n in range(20000)])
+    _, normalized, _ = document._match_indexes()
+    assert dict(normalized) == {
+        unit_id: _canonical_match_text(unit.source).text
+        for unit_id, unit in document.document.data.items()
+    }
+
+
+def test_a_failure_anywhere_in_a_large_document_fails_the_build():
+    document = document_of([(f"u{n}", f"Text {n}") for n in range(20000)])
+    document.document.data["u15000"].source = "%s" * 5000
+    with pytest.raises(ValueError, match="occurrence"):
+        document._match_indexes()
+    assert document._source_index is None

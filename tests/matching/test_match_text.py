@@ -183,3 +183,11 @@ def test_context_text_refuses_a_source_that_is_no_text():
 
     with pytest.raises(TypeError, match="str or None"):
         _context_text(Context())
+
+
+@pytest.mark.parametrize(
+    "function", [_normalize_text, _normalize_canonical_text, _canonical_match_text, _tokens]
+)
+def test_match_text_functions_take_only_text(function):
+    with pytest.raises(TypeError, match="value: str"):
+        function(b"bytes")
