@@ -27,6 +27,14 @@ from pavix.data.structure import (
 )
 from pavix.db import queries, schema
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
+from pavix.db.matching_search import (
+    _BoundedMatchResults,  # noqa: F401
+    _candidate_match_limit,
+    _MatchCandidateRow,
+    _MatcherMixin,
+    _match_page_size,
+    _required_match_value,
+)
 from pavix.db.models import (
     CommentFetchRow,
     LoadStats,
@@ -304,7 +312,7 @@ _MERGE_STATEMENTS = (
 )
 
 
-class TranslationMemory:
+class TranslationMemory(_MatcherMixin):
     """A connected translation memory: owns its pools from connect until close."""
 
     __slots__ = ("_pools", "_pipeline", "_partitioned")
