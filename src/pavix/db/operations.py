@@ -27,12 +27,14 @@ from pavix.data.structure import (
 )
 from pavix.db import queries, schema
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
-from pavix.db.matching_search import (
-    _BoundedMatchResults,  # noqa: F401
+
+# The match search's names belong to this module's interface as well.
+from pavix.db.matching_search import (  # noqa: F401
+    _BoundedMatchResults,
     _candidate_match_limit,
+    _match_page_size,
     _MatchCandidateRow,
     _MatcherMixin,
-    _match_page_size,
     _required_match_value,
 )
 from pavix.db.models import (
