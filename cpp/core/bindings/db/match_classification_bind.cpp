@@ -41,7 +41,7 @@ std::string_view text_field(nb::handle row, const char* name) {
 
 // A signature tuple of (tag type, pair id or None) pairs; an empty pair id reads as None.
 db::TagSignature read_signature(nb::handle value, const char* expected) {
-  if (!PyTuple_Check(value.ptr())) py::raise_expected(expected, value.ptr());
+  if (!PyTuple_Check(value.ptr())) py::throw_expected(expected, value.ptr());
   db::TagSignature out;
   for (nb::handle pair : nb::borrow<nb::tuple>(value)) {
     py::expect_tuple_of_size(pair, 2, "tag signature pair: tuple[str, str | None]");
@@ -65,7 +65,7 @@ nb::tuple signature_tuple(const db::TagSignature& signature) {
 }
 
 bool expect_bool(nb::handle value, const char* expected) {
-  if (!PyBool_Check(value.ptr())) py::raise_expected(expected, value.ptr());
+  if (!PyBool_Check(value.ptr())) py::throw_expected(expected, value.ptr());
   return value.ptr() == Py_True;
 }
 
@@ -83,7 +83,7 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
       read_signature(source_tag_signature, "source_tag_signature: tuple");
   query.tags = &query_tags;
   if (!PyMapping_Check(candidate_tag_signatures.ptr()))
-    py::raise_expected("candidate_tag_signatures: Mapping[str, tuple]",
+    py::throw_expected("candidate_tag_signatures: Mapping[str, tuple]",
                        candidate_tag_signatures.ptr());
 
   // The rows hold the texts the views point into for the whole call.
@@ -94,7 +94,7 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
   candidates.reserve(nb::len(page));
   for (nb::handle row : page) {
     if (!is_instance_of(row, kMatchRow) && !is_instance_of(row, kCandidateRow))
-      py::raise_expected("row: MatchRow", row.ptr());
+      py::throw_expected("row: MatchRow", row.ptr());
     db::CandidateRow candidate;
     candidate.unit_key = text_field(row, "unit_key");
     candidate.source_text = text_field(row, "source_text");
@@ -110,8 +110,10 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
                             ? PyDict_GetItemWithError(candidate_tag_signatures.ptr(), id.ptr())
                             : nullptr;
       if (!found && PyErr_Occurred()) throw nb::python_error();
-      if (found) signatures.push_back(read_signature(found, "tag signature: tuple"));
-      else signatures.emplace_back();
+      if (found)
+        signatures.push_back(read_signature(found, "tag signature: tuple"));
+      else
+        signatures.emplace_back();
     }
     candidates.push_back(candidate);
   }
@@ -186,10 +188,10 @@ PAVIX_BINDINGS(db_match_classification) {
   db_module.def(
       "reformed_translation",
       [](nb::handle candidate_source, nb::handle candidate_target, nb::handle query_source) {
-        auto [text, changed] = db::reformed_translation(
-            py::utf8_view(candidate_source, "candidate_source: str"),
-            py::utf8_view(candidate_target, "candidate_target: str"),
-            py::utf8_view(query_source, "query_source: str"));
+        auto [text, changed] =
+            db::reformed_translation(py::utf8_view(candidate_source, "candidate_source: str"),
+                                     py::utf8_view(candidate_target, "candidate_target: str"),
+                                     py::utf8_view(query_source, "query_source: str"));
         nb::object translation = text ? nb::object(py::to_str(*text)) : nb::none();
         return nb::make_tuple(translation, changed);
       },

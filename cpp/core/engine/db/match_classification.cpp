@@ -10,9 +10,9 @@
 
 namespace pavix::db {
 
-std::pair<std::optional<std::string>, bool> reformed_translation(
-    std::string_view candidate_source, std::string_view candidate_target,
-    std::string_view query_source) {
+std::pair<std::optional<std::string>, bool> reformed_translation(std::string_view candidate_source,
+                                                                 std::string_view candidate_target,
+                                                                 std::string_view query_source) {
   static const placeholder::PlaceholderOptions defaults{};
   try {
     placeholder::ReformedText reformed = placeholder::reform_candidate_target(
@@ -50,8 +50,7 @@ std::vector<ClassifiedMatch> classify_candidates(const MatchQuery& query,
       match.next_equal = matching::normalize_text(row.next_source) == query_next;
     }
     if (query.require_tags) match.tags_equal = (row.tags ? *row.tags : kNoTags) == query_tags;
-    const bool in_context = match.source_equal &&
-                            (query.require_context || query.require_tags) &&
+    const bool in_context = match.source_equal && (query.require_context || query.require_tags) &&
                             match.previous_equal && match.next_equal && match.tags_equal;
     match.kind = in_context ? "ice" : (match.source_equal ? "exact" : "fuzzy");
     auto [translation, changed] =

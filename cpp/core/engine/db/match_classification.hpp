@@ -52,9 +52,9 @@ struct ClassifiedMatch {
 
 // The candidate's target rewritten to the query's placeholders and whether that changed it;
 // nullopt when the placeholder engine refuses the rewrite.
-std::pair<std::optional<std::string>, bool> reformed_translation(
-    std::string_view candidate_source, std::string_view candidate_target,
-    std::string_view query_source);
+std::pair<std::optional<std::string>, bool> reformed_translation(std::string_view candidate_source,
+                                                                 std::string_view candidate_target,
+                                                                 std::string_view query_source);
 
 // One result per row, stably sorted by (can_apply, score) descending. Throws the placeholder
 // engine's errors other than a refused reform.
