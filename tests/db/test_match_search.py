@@ -496,7 +496,7 @@ def test_batch_context_options_and_log(loaded, log_lines):
     assert ("DEBUG", "Matching source_locale=en target_locale=de limit=5 threshold=0.50") not in (
         log_lines
     )
-    memory.match_batch_sync(iter(inputs), progress=False)
+    memory.match_batch_sync((item for item in inputs), progress=False)
     assert ("DEBUG", "Running batch match") in log_lines
     log_lines.clear()
     memory.match_sync(source="nothing alike", **EN_DE)
