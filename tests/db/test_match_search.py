@@ -1,7 +1,9 @@
 """Matching against a stored memory: tiers, ranking, reform, tags, thresholds, limits, paging,
 batches; checked against the server's own similarity() and a short psycopg reference."""
 
+import hashlib
 import math
+import re
 import struct
 
 import psycopg
@@ -185,7 +187,7 @@ def test_in_context_ranks_above_exact(loaded, sql):
     memory = loaded(
         [
             ("plain", unit("Open", "Öffnen")),
-            ("menu", unit("Open", "Öffnen…", previous_context=None)),
+            ("menu", unit("Open", "Öffnen…")),
         ]
     )
     sql(
@@ -193,9 +195,6 @@ def test_in_context_ranks_above_exact(loaded, sql):
         " WHERE unit_key = 'menu'"
     )
     sql("UPDATE translation_units SET usage_count = 9 WHERE unit_key = 'plain'")
-    found = memory.match_sync(source="open", previous_source="  FILE ", **EN_DE)
-    # Context compares lower-cased on the server, normalised in the classification.
-    assert sql("SELECT count(*) FROM translation_units WHERE lower(previous_source) = 'file'")
     without = memory.match_sync(source="open", **EN_DE)
     assert [r.unit_id for r in without] == ["plain", "menu"]
     exact = memory.match_sync(source="open", previous_source="file", **EN_DE)
@@ -203,7 +202,10 @@ def test_in_context_ranks_above_exact(loaded, sql):
         ("menu", "ice", True),
         ("plain", "exact", False),
     ]
-    assert [r.unit_id for r in found] == ["plain", "menu"]  # "  FILE " is another context
+    # The server's tier compares lower-cased contexts, so "  FILE " leaves the row to the exact
+    # tier, where the classification's normal form still finds it in context.
+    spaced = memory.match_sync(source="open", previous_source="  FILE ", **EN_DE)
+    assert [(r.unit_id, r.kind) for r in spaced] == [("plain", "exact"), ("menu", "ice")]
 
 
 def test_fuzzy_scores_are_the_servers_similarity(loaded, sql):
@@ -345,8 +347,6 @@ def test_required_tags_compare_the_stored_signature(loaded):
 
 
 def test_candidate_tag_signatures(loaded, sql):
-    import asyncio
-
     from pavix.db.operations import _MatchCandidateRow
 
     memory = loaded(
@@ -371,7 +371,6 @@ def test_candidate_tag_signatures(loaded, sql):
         )
 
     rows = [row(ids["bare"]), row(ids["bold"]), row(ids["bare"])]
-    signatures = asyncio.run(memory._candidate_tag_signatures(rows, "en")) if False else None
     signatures = memory_call(memory, memory._candidate_tag_signatures(rows, "en"))
     assert list(signatures.items()) == [
         (ids["bare"], ()),
@@ -513,3 +512,57 @@ def test_batch_progress_bar(loaded, capsys):
     assert "Matching" in capsys.readouterr().err
     memory.match_batch_sync([{"source": "Save", **EN_DE}] * 2, progress=False)
     assert capsys.readouterr().err == ""
+
+
+# ---- plans ----------------------------------------------------------------------------------
+
+
+@pytest.fixture
+def generated_memory(memory, sql):
+    """20,000 rows keyed as the loader keys them, in an unpartitioned table: 2,000 sources, each
+    in 10 contexts."""
+    memory.setup_sync(partitioned=False)
+    signature = canonical_match_text("Row").signature
+    sql(
+        """INSERT INTO translation_units (unit_key, source_text, source_match_text,
+            placeholder_signature, target_text, source_locale, target_locale, previous_source)
+        SELECT 'k' || n, t, lower(t), %s, 'Eintrag ' || n, 'en', 'de',
+            'Before ' || n
+        FROM generate_series(1, 20000) AS n,
+            LATERAL (SELECT encode(sha256((n %% 2000)::text::bytea), 'hex') AS t) AS text""",
+        (signature,),
+    )
+    sql("ANALYZE translation_units")
+    return memory
+
+
+@pytest.mark.parametrize(
+    "statement, index",
+    [
+        ("ICE_MATCH_QUERY", "idx_tu_match_ice "),
+        # Both btree indexes lead with the md5 of the match text.
+        ("MATCH_QUERY", "idx_tu_match_(exact|ice) "),
+        ("FUZZY_MATCH_QUERY", "idx_tu_match_source_trgm "),
+    ],
+)
+def test_match_statements_use_their_indexes(generated_memory, fresh_dsn, statement, index):
+    from pavix.db import queries
+
+    stored = hashlib.sha256(b"77").hexdigest()
+    # The fuzzy tier never offers the query's own text: ask a near miss of it.
+    key = canonical_match_text(stored[:-4] + "wxyz" if statement == "FUZZY_MATCH_QUERY" else stored)
+    head = (key.text, key.text, key.signature, "en", "de")
+    params = {
+        "ICE_MATCH_QUERY": (*head, "before 2077", "", None, None, None, 21),
+        "MATCH_QUERY": (*head, "", "", False, None, None, None, 21),
+        "FUZZY_MATCH_QUERY": (*head, 0.5, None, None, None, None, 21),
+    }[statement]
+    with psycopg.connect(fresh_dsn) as conn:
+        conn.execute("SET LOCAL enable_seqscan = off")
+        conn.execute("SELECT set_config('pg_trgm.similarity_threshold', '0.5', true)")
+        plan = "\n".join(
+            row[0] for row in conn.execute("EXPLAIN " + getattr(queries, statement), params)
+        )
+        rows = conn.execute(getattr(queries, statement), params).fetchall()
+    assert re.search(f"Index Scan on {index}|Index Scan using {index}", plan), plan
+    assert rows
