@@ -32,7 +32,8 @@ from pavix.types.match import MatchResult
 if TYPE_CHECKING:
     from psycopg import AsyncConnection
 
-__all__: list[str] = []
+# The mixin is the handle's match interface; its stub carries the signatures.
+__all__ = ["_MatcherMixin"]
 
 _MatchCandidateRow = _records.build("pavix.db.operations", globals(), "_MatchCandidateRow")
 
@@ -196,7 +197,7 @@ class _MatcherMixin:
         require_tags: bool = False,
     ) -> list[MatchResult]:
         """Blocking twin of `match`."""
-        from pavix.db.operations import _run_blocking
+        from pavix.db.operations import _run_blocking  # type: ignore[attr-defined]
 
         return _run_blocking(
             self,
@@ -281,7 +282,7 @@ class _MatcherMixin:
         progress: bool = True,
     ) -> list[list[MatchResult]]:
         """Blocking twin of `match_batch`."""
-        from pavix.db.operations import _run_blocking
+        from pavix.db.operations import _run_blocking  # type: ignore[attr-defined]
 
         return _run_blocking(
             self, self.match_batch(inputs, limit=limit, threshold=threshold, progress=progress)
@@ -525,6 +526,6 @@ def _progress(iterator: Any, total: int | None, shown: bool) -> Any:
     """The iterator behind a console progress bar, or the iterator itself when none is shown."""
     if not shown:
         return iterator
-    from tqdm import tqdm
+    from tqdm import tqdm  # type: ignore[import-untyped]
 
     return tqdm(iterator, total=total, desc="Matching", unit="queries")
