@@ -2,8 +2,7 @@
 
 Parameters are positional "%s" bound by the client library, in the order the statement lists
 them; a statement that uses a parameter twice reads it from a one-row "query" subquery, which
-the server folds into constants (NOT MATERIALIZED: a materialised row would hide the values
-from the match indexes). Result columns carry the field names of the records they fill.
+the server folds into constants. Result columns carry the field names of the records they fill.
 """
 
 __all__ = [
@@ -90,7 +89,7 @@ _KEYSET_PARAMETERS = """
     %s::integer AS page_size"""
 
 ICE_MATCH_QUERY = f"""
-WITH query AS NOT MATERIALIZED (SELECT {_EXACT_PARAMETERS}{_KEYSET_PARAMETERS}),
+WITH query AS (SELECT {_EXACT_PARAMETERS}{_KEYSET_PARAMETERS}),
 query_page AS (SELECT page_size FROM query)
 SELECT {_MATCH_COLUMNS},
     1.0::float8 AS score,
@@ -103,7 +102,7 @@ WHERE {_SAME_MATCH_TEXT}
 """
 
 MATCH_QUERY = f"""
-WITH query AS NOT MATERIALIZED (SELECT {_EXACT_PARAMETERS}
+WITH query AS (SELECT {_EXACT_PARAMETERS}
     %s::boolean AS exclude_context,{_KEYSET_PARAMETERS}),
 query_page AS (SELECT page_size FROM query)
 SELECT {_MATCH_COLUMNS},
@@ -119,7 +118,7 @@ WHERE {_SAME_MATCH_TEXT}
 """
 
 FUZZY_MATCH_QUERY = f"""
-WITH query AS NOT MATERIALIZED (SELECT
+WITH query AS (SELECT
     %s::text AS match_text,
     %s::text AS hashed_match_text,
     %s::text AS signature,
