@@ -566,3 +566,25 @@ def test_match_statements_use_their_indexes(generated_memory, fresh_dsn, stateme
         rows = conn.execute(getattr(queries, statement), params).fetchall()
     assert re.search(f"Index Scan on {index}|Index Scan using {index}", plan), plan
     assert rows
+
+
+def test_page_statements_are_prepared_once_per_connection(loaded):
+    memory = loaded([("k", "Save file", "Datei speichern"), ("j", "Save files", "Dateien")])
+
+    async def two_searches():
+        async with memory._pools.reader.connection() as conn:
+            for _ in range(2):
+                await memory._match_results_on_connection(
+                    conn, "Save file", "en", "de", "x", "", 5, 0.5, True, False, ()
+                )
+            cursor = await conn.execute("SELECT statement FROM pg_prepared_statements")
+            return [row[0] for row in await cursor.fetchall()]
+
+    prepared = memory_call(memory, two_searches())
+    assert sorted(
+        kind
+        for kind in ("'ice'", "'exact'", "'fuzzy'")
+        for text in prepared
+        if f"{kind}::text AS kind" in text
+    ) == ["'exact'", "'fuzzy'", "'ice'"]
+    assert not any("set_config" in text for text in prepared)
