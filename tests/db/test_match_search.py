@@ -588,3 +588,25 @@ def test_page_statements_are_prepared_once_per_connection(loaded):
         if f"{kind}::text AS kind" in text
     ) == ["'exact'", "'fuzzy'", "'ice'"]
     assert not any("set_config" in text for text in prepared)
+
+
+@pytest.mark.parametrize("pipeline, borrowed", [(True, 1), (False, 3)])
+def test_pipeline_mode_holds_one_connection_for_the_batch(loaded, fresh_dsn, pipeline, borrowed):
+    loaded([("k", "Save", "Speichern")])
+    handle = connect_sync(fresh_dsn, min_size=1, pipeline=pipeline)
+    reader = handle._pools.reader
+    calls = []
+    original = reader.connection
+
+    def counting(*args, **kwargs):
+        calls.append(1)
+        return original(*args, **kwargs)
+
+    reader.connection = counting
+    try:
+        results = handle.match_batch_sync([{"source": "Save", **EN_DE}] * 3, progress=False)
+    finally:
+        reader.connection = original
+        handle.close_sync()
+    assert [[r.unit_id for r in found] for found in results] == [["k"]] * 3
+    assert len(calls) == borrowed
