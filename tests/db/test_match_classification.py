@@ -228,3 +228,80 @@ def test_collector_reserve_is_bounded_and_never_full():
     assert _BoundedMatchResults(2).finish() == []
     with pytest.raises(TypeError):
         kept.add(["x"])
+
+
+class _FakeCursor:
+    async def __aenter__(self):
+        return self
+
+    async def __aexit__(self, *exc):
+        return None
+
+    async def execute(self, *args, **kwargs):
+        return self
+
+
+class _FakeConnection:
+    def cursor(self, *args, **kwargs):
+        return _FakeCursor()
+
+
+def _memory_with_pages(statement, page):
+    """A handle whose page statement `statement` returns `page`, the others nothing."""
+    from pavix.db import queries
+    from pavix.db.operations import TranslationMemory
+
+    class Paged(TranslationMemory):
+        __slots__ = ()
+
+        async def _fetch_match_page(self, conn, query, params):
+            return page if query == getattr(queries, statement) else []
+
+    return Paged(None, False)
+
+
+@pytest.mark.parametrize(
+    "statement, context, message",
+    [
+        ("ICE_MATCH_QUERY", True, "database exact-match page is missing its ordering timestamp"),
+        ("MATCH_QUERY", False, "database exact-match page is missing its ordering timestamp"),
+        ("FUZZY_MATCH_QUERY", False, "database fuzzy-match page is missing its ordering timestamp"),
+    ],
+)
+def test_a_full_page_without_its_timestamp_fails(statement, context, message):
+    import asyncio
+
+    # 21 rows that cannot be applied (their targets name an unknown placeholder): a full page
+    # for limit 5 that leaves the collector wanting another.
+    page = [
+        _MatchCandidateRow(
+            id=f"id{i}",
+            unit_key=f"k{i}",
+            source_text="Hello world",
+            target_text="{x}",
+            status="",
+            previous_source="",
+            next_source="",
+            score=0.6,
+            kind="exact",
+        )
+        for i in range(21)
+    ]
+    memory = _memory_with_pages(statement, page)
+    with pytest.raises(RuntimeError) as raised:
+        asyncio.run(
+            memory._match_results_on_connection(
+                _FakeConnection(),
+                "Hello world",
+                "en",
+                "de",
+                "p" if context else "",
+                "",
+                5,
+                0.5,
+                context,
+                False,
+                (),
+            )
+        )
+    assert str(raised.value) == message
