@@ -24,6 +24,9 @@ def __getattr__(name: str) -> ModuleType:
     target = _LAZY_MODULES.get(name)
     if target is None:
         raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
-    module = importlib.import_module(target)
+    try:
+        module = importlib.import_module(target)
+    except ModuleNotFoundError as error:
+        raise AttributeError(f"module {__name__!r} has no attribute {name!r}") from error
     globals()[name] = module
     return module

@@ -11,7 +11,8 @@ import weakref
 from collections.abc import Awaitable, Coroutine, Iterator
 from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 
-from psycopg import pq, sql
+import psycopg
+from psycopg import sql
 from psycopg.rows import class_row
 from tqdm import tqdm
 
@@ -26,6 +27,16 @@ from pavix.data.structure import (
 )
 from pavix.db import queries, schema
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
+
+# The match search's names belong to this module's interface as well.
+from pavix.db.matching_search import (  # noqa: F401
+    _BoundedMatchResults,
+    _candidate_match_limit,
+    _match_page_size,
+    _MatchCandidateRow,
+    _MatcherMixin,
+    _required_match_value,
+)
 from pavix.db.models import (
     CommentFetchRow,
     LoadStats,
@@ -40,14 +51,12 @@ from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
 
 if TYPE_CHECKING:
-    import psycopg
-
     from pavix.db.connection import WriterReaderPool
 
 __all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
-Connection: TypeAlias = "psycopg.AsyncConnection[tuple[Any, ...]]"
+Connection: TypeAlias = psycopg.AsyncConnection[tuple[Any, ...]]
 
 _T = TypeVar("_T")
 
@@ -305,7 +314,7 @@ _MERGE_STATEMENTS = (
 )
 
 
-class TranslationMemory:
+class TranslationMemory(_MatcherMixin):
     """A connected translation memory: owns its pools from connect until close."""
 
     __slots__ = ("_pools", "_pipeline", "_partitioned")
@@ -930,18 +939,13 @@ class TranslationMemoryStream:
         try:
             if self._cursor_context is not None:
                 context, self._cursor_context = self._cursor_context, None
-                # In a failed transaction the server refuses CLOSE; the rollback that ends
-                # the transaction drops the cursor anyway.
-                if not _transaction_failed(self._connection):
-                    await context.__aexit__(None, None, None)
+                # The client library sends no CLOSE in a failed transaction (the rollback
+                # drops the cursor); whatever leaving the cursor raises, the connection goes
+                # back to the pool below.
+                await context.__aexit__(None, None, None)
         finally:
             if self._connection_context is not None:
                 context, self._connection_context = self._connection_context, None
                 await context.__aexit__(None, None, None)
             self._connection = None
             self._cursor = None
-
-
-def _transaction_failed(connection: Any) -> bool:
-    info = getattr(connection, "info", None)
-    return info is not None and info.transaction_status == pq.TransactionStatus.INERROR

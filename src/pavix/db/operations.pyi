@@ -4,6 +4,8 @@ from collections.abc import Coroutine
 from typing import Any, TypeAlias, TypeVar
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.db.connection import Connection as Connection
+from pavix.db.matching_search import _MatcherMixin
 from pavix.db.models import LoadStats
 
 __all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStream"]
@@ -11,9 +13,7 @@ __all__ = ["Connection", "Structure", "TranslationMemory", "TranslationMemoryStr
 _T = TypeVar("_T")
 Structure: TypeAlias = BaseStructure | StreamingStructure
 
-Connection: TypeAlias
-
-class TranslationMemory:
+class TranslationMemory(_MatcherMixin):
     def __init__(self, pools: Any, pipeline: bool) -> None: ...
     async def __aenter__(self) -> TranslationMemory: ...
     async def __aexit__(self, exc_type: Any, exc: Any, traceback: Any) -> None: ...

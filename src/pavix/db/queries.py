@@ -138,7 +138,8 @@ SELECT {_MATCH_COLUMNS},
     unit.score,
     'fuzzy'::text AS kind,{_PAGE_COLUMNS}
 FROM scored AS unit, query
-WHERE unit.score >= query.threshold
+-- similarity() is a real: compared as a real, a candidate exactly at the threshold passes.
+WHERE unit.score::real >= query.threshold::real
     AND (query.after_id IS NULL
          OR (unit.score, unit.usage_count, unit.updated_at, unit.id)
             < (query.after_score, query.after_usage_count, query.after_updated_at, query.after_id))

@@ -422,8 +422,9 @@ class _RowSequence:
 
 def iter_serialized_units(
     document: Structure, *, project: str = "", domain: str = ""
-) -> _RowSequence:
-    """A lazy, closable sequence of the staged rows of a document; reads nothing yet."""
+) -> Iterator[SerializedUnit]:
+    """A lazy sequence of the staged rows of a document; reads nothing yet. It offers
+    close(), which ends it early and closes the document's item iterator."""
     if not isinstance(document, (BaseStructure, StreamingStructure)):
         raise TypeError(
             f"document must be BaseStructure or StreamingStructure, not {type(document).__name__}"

@@ -1,0 +1,64 @@
+// Classification of one page of translation memory candidates against a query: same source
+// by match key, contexts and source tags compared, the stored translation carried over to the
+// query's placeholders, and the page ranked with the applicable results first.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pavix::db {
+
+// (tag type, pair id); an empty pair id is held as nullopt on both sides.
+using TagPair = std::pair<std::string, std::optional<std::string>>;
+using TagSignature = std::vector<TagPair>;
+
+struct CandidateRow {
+  std::string_view unit_key;
+  std::string_view source_text;
+  std::string_view target_text;
+  std::string_view previous_source;
+  std::string_view next_source;
+  std::string_view source_match_text;
+  std::string_view placeholder_signature;
+  double score = 0.0;
+  // The candidate's source tag signature; null when the page has none for its id.
+  const TagSignature* tags = nullptr;
+};
+
+struct MatchQuery {
+  std::string_view source;
+  std::string_view previous_source;
+  std::string_view next_source;
+  bool require_context = false;
+  bool require_tags = false;
+  const TagSignature* tags = nullptr;
+};
+
+struct ClassifiedMatch {
+  std::size_t row = 0;  // index of the row in the page
+  double score = 0.0;
+  const char* kind = "fuzzy";
+  bool source_equal = false;
+  bool tags_equal = true;
+  bool previous_equal = true;
+  bool next_equal = true;
+  std::optional<std::string> translation;
+  bool placeholders_reformed = false;
+  bool can_apply = false;
+};
+
+// The candidate's target rewritten to the query's placeholders and whether that changed it;
+// nullopt when the placeholder engine refuses the rewrite.
+std::pair<std::optional<std::string>, bool> reformed_translation(std::string_view candidate_source,
+                                                                 std::string_view candidate_target,
+                                                                 std::string_view query_source);
+
+// One result per row, stably sorted by (can_apply, score) descending. Throws the placeholder
+// engine's errors other than a refused reform.
+std::vector<ClassifiedMatch> classify_candidates(const MatchQuery& query,
+                                                 const std::vector<CandidateRow>& rows);
+
+}  // namespace pavix::db

@@ -1,0 +1,531 @@
+"""The translation memory's match search: one query or a batch, in three tiers of keyset
+pages (in-context exact, exact, trigram fuzzy), each page classified in one native call and
+kept by a bounded best-N collector.
+
+`_MatcherMixin` gives `TranslationMemory` its match methods; the class it is mixed into
+provides `_pools` (the reader pool is used) and `_pipeline`.
+"""
+
+from __future__ import annotations
+
+import operator
+import struct
+from collections.abc import Coroutine, Iterable
+from typing import TYPE_CHECKING, Any
+
+from psycopg.rows import class_row
+
+from pavix.core.logger import logger
+from pavix.data.structure import Tags
+from pavix.db import queries
+from pavix.db.matching import (
+    TagSignature,
+    canonical_match_text,
+    rows_to_match_results,
+    tags_signature_from_tags,
+)
+from pavix.db.models import MatchInput, MatchRow
+from pavix.pavixcore import db as _db
+from pavix.pavixcore import records as _records
+from pavix.types.match import MatchResult
+
+if TYPE_CHECKING:
+    from psycopg import AsyncConnection
+
+# The mixin is the handle's match interface; its stub carries the signatures.
+__all__ = ["_MatcherMixin"]
+
+_MatchCandidateRow = _records.build("pavix.db.operations", globals(), "_MatchCandidateRow")
+
+_LIMIT_MESSAGE = "limit must be at least 1"
+_THRESHOLD_MESSAGE = "threshold must be between 0.0 and 1.0"
+_SET_THRESHOLD = "SELECT set_config('pg_trgm.similarity_threshold', %s, true)"
+
+
+def _candidate_match_limit(limit: int) -> int:
+    """How many results that cannot be applied a query keeps in reserve, beyond `limit`."""
+    return limit + min(max(3 * limit, 16), 1000)
+
+
+def _match_page_size(limit: int) -> int:
+    """Rows one page asks for: the reserve's size, at most 512."""
+    return min(_candidate_match_limit(limit), 512)
+
+
+class _BoundedMatchResults:
+    """Up to `limit` applicable results and a bounded reserve of the others, first come first
+    kept."""
+
+    __slots__ = ("_limit", "_fallback_limit", "_safe", "_fallback")
+
+    def __init__(self, limit: int) -> None:
+        self._limit = limit
+        self._fallback_limit = _candidate_match_limit(limit)
+        self._safe: list[MatchResult] = []
+        self._fallback: list[MatchResult] = []
+
+    def add(self, results: Iterable[MatchResult]) -> None:
+        for result in results:
+            if not isinstance(result, MatchResult):
+                raise TypeError(f"result must be MatchResult, not {type(result).__name__}")
+            if result.can_apply:
+                if len(self._safe) < self._limit:
+                    self._safe.append(result)
+            elif len(self._fallback) < self._fallback_limit:
+                self._fallback.append(result)
+
+    @property
+    def full(self) -> bool:
+        return len(self._safe) >= self._limit
+
+    def finish(self) -> list[MatchResult]:
+        ranked = self._safe + self._fallback
+        ranked.sort(key=lambda result: (result.can_apply, result.score), reverse=True)
+        return ranked[: self._limit]
+
+
+def _as_real(threshold: float) -> float:
+    """The threshold rounded to the server's `real`, in which similarity() is computed: a
+    candidate exactly at the threshold then passes both the trigram operator and the filter."""
+    return struct.unpack("f", struct.pack("f", threshold))[0]
+
+
+def _check_kinds(limit: Any, threshold: Any) -> None:
+    if not isinstance(limit, int) or isinstance(limit, bool):
+        raise TypeError(f"limit must be int, not {type(limit).__name__}")
+    if not isinstance(threshold, (int, float)) or isinstance(threshold, bool):
+        raise TypeError(f"threshold must be float, not {type(threshold).__name__}")
+
+
+def _check_ranges(limit: int, threshold: float) -> None:
+    if limit < 1:
+        raise ValueError(_LIMIT_MESSAGE)
+    # Written so that NaN fails too.
+    if not 0.0 <= threshold <= 1.0:
+        raise ValueError(_THRESHOLD_MESSAGE)
+
+
+def _expect(value: Any, kind: type | tuple[type, ...], name: str) -> None:
+    if not isinstance(value, kind):
+        raise TypeError(f"{name} has the wrong type: {type(value).__name__}")
+
+
+def _required_match_value(item: dict[str, Any], key: str) -> str:
+    """The text stored under `key` of a batch input."""
+    value = item.get(key)
+    if not isinstance(value, str):
+        raise ValueError(f"match input is missing '{key}'")
+    return value
+
+
+def _optional_match_value(item: dict[str, Any], key: str) -> str:
+    value = item.get(key, "")
+    if not isinstance(value, str):
+        raise TypeError(f"match input {key!r} must be str, not {type(value).__name__}")
+    return value
+
+
+def _match_input_values(item: Any) -> tuple[str, str, str, str, str]:
+    if not isinstance(item, dict):
+        raise TypeError(f"match input must be dict, not {type(item).__name__}")
+    return (
+        _required_match_value(item, "source"),
+        _required_match_value(item, "source_locale"),
+        _required_match_value(item, "target_locale"),
+        _optional_match_value(item, "previous_source"),
+        _optional_match_value(item, "next_source"),
+    )
+
+
+class _MatcherMixin:
+    __slots__ = ()
+    _pools: Any
+    _pipeline: bool
+
+    def match(
+        self,
+        *,
+        source: str,
+        source_locale: str,
+        target_locale: str,
+        previous_source: str = "",
+        next_source: str = "",
+        limit: int = 5,
+        threshold: float = 0.5,
+        source_tags: Tags | None = None,
+        tag_signature: TagSignature | None = None,
+        require_tags: bool = False,
+    ) -> Coroutine[Any, Any, list[MatchResult]]:
+        """The best stored matches of one source text, applicable ones first."""
+        for name, value in (
+            ("source", source),
+            ("source_locale", source_locale),
+            ("target_locale", target_locale),
+            ("previous_source", previous_source),
+            ("next_source", next_source),
+        ):
+            _expect(value, str, name)
+        _check_kinds(limit, threshold)
+        _expect(source_tags, (Tags, type(None)), "source_tags")
+        _expect(tag_signature, (tuple, type(None)), "tag_signature")
+        _expect(require_tags, bool, "require_tags")
+        return self._match(
+            source,
+            source_locale,
+            target_locale,
+            previous_source,
+            next_source,
+            limit,
+            threshold,
+            source_tags,
+            tag_signature,
+            require_tags,
+        )
+
+    def match_sync(
+        self,
+        *,
+        source: str,
+        source_locale: str,
+        target_locale: str,
+        previous_source: str = "",
+        next_source: str = "",
+        limit: int = 5,
+        threshold: float = 0.5,
+        source_tags: Tags | None = None,
+        tag_signature: TagSignature | None = None,
+        require_tags: bool = False,
+    ) -> list[MatchResult]:
+        """Blocking twin of `match`."""
+        from pavix.db.operations import _run_blocking  # type: ignore[attr-defined]
+
+        return _run_blocking(
+            self,
+            self.match(
+                source=source,
+                source_locale=source_locale,
+                target_locale=target_locale,
+                previous_source=previous_source,
+                next_source=next_source,
+                limit=limit,
+                threshold=threshold,
+                source_tags=source_tags,
+                tag_signature=tag_signature,
+                require_tags=require_tags,
+            ),
+        )
+
+    async def _match(
+        self,
+        source: str,
+        source_locale: str,
+        target_locale: str,
+        previous_source: str,
+        next_source: str,
+        limit: int,
+        threshold: float,
+        source_tags: Tags | None,
+        tag_signature: TagSignature | None,
+        require_tags: bool,
+    ) -> list[MatchResult]:
+        _check_ranges(limit, threshold)
+        if tag_signature:
+            signature: TagSignature = tag_signature
+        elif source_tags is not None:
+            signature = tags_signature_from_tags(source_tags)
+        else:
+            signature = ()
+        require_context = bool(previous_source or next_source)
+        logger.debug(
+            "Matching source_locale=%s target_locale=%s limit=%d threshold=%.2f",
+            source_locale,
+            target_locale,
+            limit,
+            threshold,
+        )
+        async with self._pools.reader.connection() as conn:
+            results = await self._match_results_on_connection(
+                conn,
+                source,
+                source_locale,
+                target_locale,
+                previous_source,
+                next_source,
+                limit,
+                threshold,
+                require_context,
+                require_tags,
+                signature,
+            )
+        logger.debug("Match returned %d results", len(results))
+        return results
+
+    def match_batch(
+        self,
+        inputs: Iterable[MatchInput],
+        *,
+        limit: int = 5,
+        threshold: float = 0.5,
+        progress: bool = True,
+    ) -> Coroutine[Any, Any, list[list[MatchResult]]]:
+        """The results of every input, in input order; in pipeline mode on one connection."""
+        _check_kinds(limit, threshold)
+        _expect(progress, bool, "progress")
+        return self._match_batch(inputs, limit, threshold, progress)
+
+    def match_batch_sync(
+        self,
+        inputs: Iterable[MatchInput],
+        *,
+        limit: int = 5,
+        threshold: float = 0.5,
+        progress: bool = True,
+    ) -> list[list[MatchResult]]:
+        """Blocking twin of `match_batch`."""
+        from pavix.db.operations import _run_blocking  # type: ignore[attr-defined]
+
+        return _run_blocking(
+            self, self.match_batch(inputs, limit=limit, threshold=threshold, progress=progress)
+        )
+
+    async def _match_batch(
+        self, inputs: Iterable[MatchInput], limit: int, threshold: float, progress: bool
+    ) -> list[list[MatchResult]]:
+        _check_ranges(limit, threshold)
+        iterator = iter(inputs)
+        hint = operator.length_hint(iterator, 0)
+        total = hint if hint > 0 else None
+        logger.debug("Running batch match%s", f" for {hint} queries" if total else "")
+        results: list[list[MatchResult]] = []
+        if self._pipeline:
+            async with self._pools.reader.connection() as conn, conn.pipeline():
+                for item in _progress(iterator, total, progress):
+                    _expect(item, dict, "match input")
+                    results.append(
+                        await self._match_from_input_on_connection(conn, item, limit, threshold)
+                    )
+            return results
+        for item in _progress(iterator, total, progress):
+            _expect(item, dict, "match input")
+            results.append(await self._match_from_input(item, limit, threshold))
+        return results
+
+    async def _match_from_input(
+        self, item: MatchInput, limit: int, threshold: float
+    ) -> list[MatchResult]:
+        _check_kinds(limit, threshold)
+        source, source_locale, target_locale, previous, following = _match_input_values(item)
+        return await self.match(
+            source=source,
+            source_locale=source_locale,
+            target_locale=target_locale,
+            previous_source=previous,
+            next_source=following,
+            limit=limit,
+            threshold=threshold,
+        )
+
+    async def _match_from_input_on_connection(
+        self, conn: AsyncConnection[Any], item: MatchInput, limit: int, threshold: float
+    ) -> list[MatchResult]:
+        _check_kinds(limit, threshold)
+        source, source_locale, target_locale, previous, following = _match_input_values(item)
+        return await self._match_results_on_connection(
+            conn,
+            source,
+            source_locale,
+            target_locale,
+            previous,
+            following,
+            limit,
+            threshold,
+            bool(previous or following),
+            False,
+            (),
+        )
+
+    async def _match_results_on_connection(
+        self,
+        conn: AsyncConnection[Any],
+        source: str,
+        source_locale: str,
+        target_locale: str,
+        previous_source: str,
+        next_source: str,
+        limit: int,
+        threshold: float,
+        require_context: bool,
+        require_tags: bool,
+        source_tag_signature: TagSignature,
+    ) -> list[MatchResult]:
+        query_match = canonical_match_text(source)
+        page_size = _match_page_size(limit)
+        retained = _BoundedMatchResults(limit)
+        real_threshold = _as_real(float(threshold))
+        async with conn.cursor() as cursor:
+            await cursor.execute(_SET_THRESHOLD, (repr(real_threshold),))
+        tail = (
+            source,
+            source_locale,
+            previous_source,
+            next_source,
+            require_context,
+            require_tags,
+            source_tag_signature,
+        )
+        leading = (
+            query_match.text,
+            query_match.text,
+            query_match.signature,
+            source_locale,
+            target_locale,
+            previous_source,
+            next_source,
+        )
+        if require_context:
+            await self._scan_exact_match_pages(
+                conn, leading, queries.ICE_MATCH_QUERY, retained, page_size, *tail
+            )
+        if not retained.full:
+            await self._scan_exact_match_pages(
+                conn,
+                (*leading, require_context),
+                queries.MATCH_QUERY,
+                retained,
+                page_size,
+                *tail,
+            )
+        after: tuple[Any, Any, Any, Any] = (None, None, None, None)
+        while not retained.full:
+            rows = await self._fetch_match_page(
+                conn,
+                queries.FUZZY_MATCH_QUERY,
+                (
+                    query_match.text,
+                    query_match.text,
+                    query_match.signature,
+                    source_locale,
+                    target_locale,
+                    real_threshold,
+                    *after,
+                    page_size,
+                ),
+            )
+            if not rows:
+                break
+            await self._retain_match_page(conn, retained, rows, *tail)
+            if retained.full or len(rows) < page_size:
+                break
+            last = rows[-1]
+            if last.page_updated_at is None:
+                raise RuntimeError("database fuzzy-match page is missing its ordering timestamp")
+            after = (last.score, last.page_usage_count, last.page_updated_at, last.id)
+        return retained.finish()
+
+    async def _fetch_match_page(
+        self, conn: AsyncConnection[Any], query: str, params: tuple[Any, ...]
+    ) -> list[Any]:
+        async with conn.cursor(row_factory=class_row(_MatchCandidateRow)) as cursor:
+            await cursor.execute(query, params, prepare=True)
+            return await cursor.fetchall()
+
+    async def _scan_exact_match_pages(
+        self,
+        conn: AsyncConnection[Any],
+        query_params: tuple[Any, ...],
+        query: str,
+        retained: _BoundedMatchResults,
+        page_size: int,
+        source: str,
+        source_locale: str,
+        previous_source: str,
+        next_source: str,
+        require_context: bool,
+        require_tags: bool,
+        source_tag_signature: TagSignature,
+    ) -> None:
+        after: tuple[Any, Any, Any] = (None, None, None)
+        while not retained.full:
+            rows = await self._fetch_match_page(conn, query, (*query_params, *after, page_size))
+            if not rows:
+                return
+            await self._retain_match_page(
+                conn,
+                retained,
+                rows,
+                source,
+                source_locale,
+                previous_source,
+                next_source,
+                require_context,
+                require_tags,
+                source_tag_signature,
+            )
+            if retained.full or len(rows) < page_size:
+                return
+            last = rows[-1]
+            if last.page_updated_at is None:
+                raise RuntimeError("database exact-match page is missing its ordering timestamp")
+            after = (last.page_usage_count, last.page_updated_at, last.id)
+
+    async def _retain_match_page(
+        self,
+        conn: AsyncConnection[Any],
+        retained: _BoundedMatchResults,
+        rows: list[Any],
+        source: str,
+        source_locale: str,
+        previous_source: str,
+        next_source: str,
+        require_context: bool,
+        require_tags: bool,
+        source_tag_signature: TagSignature,
+    ) -> None:
+        signatures: dict[str, TagSignature] = {}
+        if require_tags:
+            signatures = await self._candidate_tag_signatures_on_connection(
+                rows, source_locale, conn
+            )
+        retained.add(
+            rows_to_match_results(
+                rows,
+                source,
+                previous_source,
+                next_source,
+                require_context,
+                require_tags,
+                source_tag_signature,
+                signatures,
+            )
+        )
+
+    async def _candidate_tag_signatures(
+        self, rows: Iterable[Any], source_locale: str
+    ) -> dict[str, TagSignature]:
+        _expect(source_locale, str, "source_locale")
+        async with self._pools.reader.connection() as conn:
+            return await self._candidate_tag_signatures_on_connection(rows, source_locale, conn)
+
+    async def _candidate_tag_signatures_on_connection(
+        self, rows: Iterable[Any], source_locale: str, conn: AsyncConnection[Any]
+    ) -> dict[str, TagSignature]:
+        _expect(source_locale, str, "source_locale")
+        ids: dict[str, None] = {}
+        for row in rows:
+            if not isinstance(row, (MatchRow, _MatchCandidateRow)):
+                raise TypeError(f"row must be MatchRow, not {type(row).__name__}")
+            ids.setdefault(row.id, None)
+        id_list = list(ids)
+        async with conn.cursor() as cursor:
+            await cursor.execute(queries.FETCH_TAG_SIGNATURES_QUERY, (id_list, source_locale))
+            fetched = await cursor.fetchall()
+        return _db.group_tag_signatures(id_list, fetched)
+
+
+def _progress(iterator: Any, total: int | None, shown: bool) -> Any:
+    """The iterator behind a console progress bar, or the iterator itself when none is shown."""
+    if not shown:
+        return iterator
+    from tqdm import tqdm  # type: ignore[import-untyped]
+
+    return tqdm(iterator, total=total, desc="Matching", unit="queries")

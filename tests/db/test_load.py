@@ -1,0 +1,383 @@
+"""Loading documents: merge rules, de-duplication, all-or-nothing, refusals, batching."""
+
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+
+import pytest
+from tm_documents import commented, document, meta, unit
+
+from pavix.data.structure import StreamingStructure
+from pavix.db import operations
+from pavix.importers import import_po, import_tmx, import_xliff
+
+TABLES = ("translation_units", "unit_tags", "segment_parts", "unit_comments", "_pavix_meta")
+
+
+def checksum(sql):
+    """One digest per table over every row, so any change anywhere shows."""
+    return {
+        table: sql(
+            f"SELECT md5(coalesce(string_agg(t::text, '|' ORDER BY t::text), '')) FROM {table} t"
+        )
+        for table in TABLES
+    }
+
+
+def stored(sql, columns="unit_key, source_text, target_text"):
+    return sql(
+        f"SELECT {columns} FROM translation_units ORDER BY unit_key, target_text NULLS FIRST"
+    )
+
+
+def corpus_documents(corpus):
+    for path in sorted((corpus / "po").glob("*.po")):
+        yield path.name, import_po(str(path))
+    yield "tmx", import_tmx(str(corpus / "tmx" / "glib20.pl.tmx"))
+    yield "xliff", import_xliff(str(corpus / "xliff" / "glib20.pl.xlf"))
+
+
+def test_corpus_loads_and_reloads_by_the_merge_rules(memory, sql, corpus):
+    memory.setup_sync()
+    documents = list(corpus_documents(corpus))
+    for _, doc in documents:
+        stats = memory.load_sync(doc, progress=False, batch_size=700)
+        assert stats.units_read >= len(doc.data)
+    rows_before = sql("SELECT count(*) FROM translation_units")[0][0]
+    usage_before = dict(sql("SELECT id::text, usage_count FROM translation_units"))
+    created_before = dict(sql("SELECT id::text, created_at FROM translation_units"))
+    partitions = sql("SELECT count(*) FROM _pavix_meta WHERE key LIKE 'partition:%'")[0][0]
+    assert partitions == len({doc.source_locale for _, doc in documents})
+
+    # The same documents again: no new row; every row merged once per load of its unit.
+    name, doc = documents[-1]
+    memory.load_sync(doc, progress=False)
+    assert sql("SELECT count(*) FROM translation_units")[0][0] == rows_before
+    changed = dict(sql("SELECT id::text, usage_count FROM translation_units"))
+    bumped = [key for key in changed if changed[key] != usage_before[key]]
+    assert bumped and all(changed[key] == usage_before[key] + 1 for key in bumped)
+    assert dict(sql("SELECT id::text, created_at FROM translation_units")) == created_before
+
+    # A changed copy of the XLIFF: a new translation, new extensions, no tags, new comments.
+    keys = [key for key, data in doc.data.items() if data.tags and data.target]
+    retranslated, extended, untagged = keys[0], keys[1], keys[2]
+    doc.data[retranslated].target = "zmienione tłumaczenie"
+    doc.data[extended].extensions = {"reviewer": "ewa"}
+    doc.data[untagged].tags = None
+    doc.data[untagged].comments = [commented("sprawdzić")]
+    memory.load_sync(doc, progress=False)
+    rows = sql(
+        "SELECT target_text FROM translation_units WHERE unit_key = %s AND source_locale = %s",
+        (retranslated, doc.source_locale),
+    )
+    assert (
+        sorted(text for (text,) in rows)
+        == sorted(["zmienione tłumaczenie", documents[-1][1].data[retranslated].target])
+        or len(rows) == 2
+    )
+    (extensions,) = sql(
+        "SELECT extensions FROM translation_units WHERE unit_key = %s", (extended,)
+    )[0]
+    assert extensions["reviewer"] == "ewa" and "_pavix_presence" not in extensions
+    assert len(extensions) > 1  # the stored keys the new load lacks stay
+    tag_rows = sql(
+        "SELECT count(*) FROM unit_tags t JOIN translation_units u ON u.id = t.unit_id"
+        " WHERE u.unit_key = %s",
+        (untagged,),
+    )
+    comments = sql(
+        "SELECT c.context, c.system FROM unit_comments c JOIN translation_units u"
+        " ON u.id = c.unit_id WHERE u.unit_key = %s",
+        (untagged,),
+    )
+    assert tag_rows == [(0,)] and comments == [("sprawdzić", "tm-test")]
+
+
+FIRST = [("k1", "Hello", "Hallo")]
+
+
+@pytest.mark.parametrize(
+    ("second", "expected"),
+    [
+        # the same translated unit: one row, merged
+        ([("k1", "Hello", "Hallo")], [("k1", "Hello", "Hallo", 1)]),
+        # source differing only in letter case: merged, the new case kept
+        ([("k1", "HELLO", "Hallo")], [("k1", "HELLO", "Hallo", 1)]),
+        # the merged row takes the loaded key
+        ([("k9", "Hello", "Hallo")], [("k9", "Hello", "Hallo", 1)]),
+        # target differing in letter case: a new row
+        ([("k1", "Hello", "hallo")], [("k1", "Hello", "Hallo", 0), ("k1", "Hello", "hallo", 0)]),
+        # a changed translation: a new row beside the old one
+        ([("k1", "Hello", "Servus")], [("k1", "Hello", "Hallo", 0), ("k1", "Hello", "Servus", 0)]),
+        # an untranslated unit: a row of its own beside the translated one
+        ([("k1", "Hello")], [("k1", "Hello", None, 0), ("k1", "Hello", "Hallo", 0)]),
+    ],
+)
+def test_second_load_merges_by_the_stored_identity(memory, sql, second, expected):
+    memory.setup_sync(False)
+    memory.load_sync(document(FIRST), progress=False)
+    memory.load_sync(document(second), progress=False)
+    assert stored(sql, "unit_key, source_text, target_text, usage_count") == expected
+
+
+def test_untranslated_units_merge_by_key_and_identity(memory, sql):
+    memory.setup_sync(False)
+    memory.load_sync(document([("k1", "Hello"), ("k2", "Bye")]), progress=False)
+    memory.load_sync(document([("k1", "HELLO"), ("k3", "Bye")]), progress=False, project="web")
+    # k1 is updated (its stored source keeps its case); k3 has another key: a row of its own.
+    assert stored(sql, "unit_key, source_text, usage_count, project") == [
+        ("k1", "Hello", 1, "web"),
+        ("k2", "Bye", 0, ""),
+        ("k3", "Bye", 0, "web"),
+    ]
+
+
+@pytest.mark.parametrize("batch_size", [1, 5000])
+def test_untranslated_units_with_other_keys_are_all_stored_in_any_batching(memory, sql, batch_size):
+    memory.setup_sync()
+    stats = memory.load_sync(
+        document([("a", "Same"), ("b", "Same"), ("a", "Same")]), progress=False
+    )
+    memory.load_sync(
+        document([("c", "Same"), ("d", "Same")]), progress=False, batch_size=batch_size
+    )
+    assert [key for (key,) in sql("SELECT unit_key FROM translation_units ORDER BY 1")] == [
+        "a",
+        "b",
+        "c",
+        "d",
+    ]
+    assert stats.units_read == 2
+
+
+@pytest.mark.parametrize(
+    "units",
+    [
+        # contexts that read the same once joined with "|"
+        [
+            ("k1", "x", "y", "a|b", "c"),
+            ("k2", "x", "y", "a", "b|c"),
+        ],
+        # "İ" lower-cases differently in the interpreter and in the server
+        [("k1", "İstanbul", "y", "", ""), ("k2", "istanbul", "y", "", "")],
+    ],
+)
+def test_repeats_only_the_server_sees_do_not_fail_the_load(memory, sql, units):
+    from pavix.data.structure import AdjacentContext
+
+    def context(source):
+        return (
+            AdjacentContext(unit_id=None, source=source, target=None, extensions={})
+            if source
+            else None
+        )
+
+    memory.setup_sync()
+    doc = document(
+        [
+            (key, unit(source, target, previous_context=context(prev), next_context=context(nxt)))
+            for key, source, target, prev, nxt in units
+        ]
+    )
+    stats = memory.load_sync(doc, progress=False)
+    assert stats.units_read == 2
+    assert sql("SELECT count(*) FROM translation_units") == [(stats.units_written,)]
+
+
+@pytest.mark.parametrize(
+    ("data", "column"),
+    [
+        (unit("a\x00b", "x"), "source_text"),
+        (unit("a", "x\x00"), "target_text"),
+        (unit("a", "x", extensions={"note": "nul\x00"}), "extensions"),
+        (unit("a", "x", comments=[commented("c\x00")]), "context"),
+    ],
+)
+def test_text_the_server_cannot_store_is_refused_naming_the_unit(memory, sql, data, column):
+    memory.setup_sync()
+    memory.load_sync(document(FIRST), progress=False)
+    before = checksum(sql)
+    doc = document([("fine", "ok", "ok"), ("bad key", data)])
+    with pytest.raises(ValueError) as caught:
+        memory.load_sync(doc, progress=False)
+    assert str(caught.value) == (
+        f"translation-memory unit 'bad key' holds U+0000 in {column}; PostgreSQL cannot store it"
+    )
+    assert checksum(sql) == before
+
+
+@pytest.mark.parametrize("number", [float("nan"), float("inf"), -float("inf")])
+def test_numbers_json_cannot_hold_are_refused_naming_the_unit(number):
+    (row,) = operations.iter_serialized_units(document([("k'1", "a", "b")]))
+    row.unit.extensions = {"score": [1, {"x": number}]}
+    assert operations._serialized_unit_bytes(row) > 0  # measuring alone does not judge
+    with pytest.raises(ValueError, match='unit "k\'1" holds a number that is not finite'):
+        list(operations._iter_load_batches([row], batch_size=10, max_batch_bytes=10**6))
+
+
+def test_failure_in_the_third_batch_leaves_the_memory_as_it_was(memory, sql, monkeypatch):
+    memory.setup_sync()
+    memory.load_sync(document(FIRST), progress=False)
+    before = checksum(sql)
+    flushes = []
+    original = operations.TranslationMemory._flush_batch
+
+    async def failing_third(self, conn, batch):
+        flushes.append(len(batch))
+        if len(flushes) == 3:
+            raise RuntimeError("injected")
+        return await original(self, conn, batch)
+
+    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", failing_third)
+    doc = document([(f"k{i}", f"source {i}", f"target {i}") for i in range(50)], "fr", "de")
+    with pytest.raises(RuntimeError, match="injected"):
+        memory.load_sync(doc, progress=False, batch_size=10)
+    assert flushes == [10, 10, 10]
+    assert checksum(sql) == before
+
+
+def test_a_killed_client_leaves_no_partial_document(memory, fresh_dsn, sql, tmp_path):
+    memory.setup_sync()
+    script = tmp_path / "load.py"
+    script.write_text(
+        textwrap.dedent(
+            f"""
+            import sys
+            from pavix.data.structure import BaseStructure, Data
+            from pavix.db import operations
+            from pavix.db.connection import connect_sync
+
+            original = operations.TranslationMemory._flush_batch
+            count = 0
+
+            async def announcing(self, conn, batch):
+                global count
+                written = await original(self, conn, batch)
+                count += 1
+                if count == 3:
+                    print("flushed", flush=True)
+                    sys.stdin.readline()  # wait here to be killed
+                return written
+
+            operations.TranslationMemory._flush_batch = announcing
+            data = {{f"k{{i}}": Data(source=f"s{{i}}", target="t") for i in range(1000)}}
+            doc = BaseStructure(source_locale="kill-test", target_locale="de", data=data)
+            connect_sync({fresh_dsn!r}).load_sync(doc, batch_size=100, progress=False)
+            """
+        )
+    )
+    child = subprocess.Popen(
+        [sys.executable, str(script)],
+        stdin=subprocess.PIPE,
+        stdout=subprocess.PIPE,
+        text=True,
+    )
+    try:
+        # The package logger writes to standard output as well.
+        lines = iter(child.stdout.readline, "")
+        assert any(line.strip() == "flushed" for line in lines)
+    finally:
+        os.kill(child.pid, signal.SIGKILL)
+        child.wait()
+    assert sql("SELECT count(*) FROM translation_units") == [(0,)]
+    assert sql("SELECT count(*) FROM _pavix_meta WHERE key = 'partition:kill-test'") == [(0,)]
+
+
+@pytest.mark.parametrize(
+    ("arguments", "message"),
+    [
+        (dict(batch_size=0, max_batch_bytes=0), "batch_size must be at least 1"),
+        (dict(batch_size=1, max_batch_bytes=0), "max_batch_bytes must be at least 1"),
+    ],
+)
+def test_load_bounds_are_checked_before_anything_runs(log_lines, arguments, message):
+    memory = operations.TranslationMemory(None, True)  # no pools: borrowing would fail
+    with pytest.raises(ValueError, match=message):
+        memory.load_sync(document(FIRST), **arguments)
+    assert log_lines == []
+
+
+@pytest.mark.parametrize(
+    "arguments",
+    [dict(document={}), dict(batch_size="5"), dict(project=None), dict(progress=1)],
+)
+def test_load_argument_kinds_are_checked_at_the_call(arguments):
+    arguments = {"document": document(FIRST), **arguments}
+    with pytest.raises(TypeError):
+        operations.TranslationMemory(None, True).load(**arguments)
+
+
+def test_empty_document_commits_its_partition_and_counts_nothing(memory, sql, log_lines):
+    memory.setup_sync()
+    stats = memory.load_sync(document([], "it", None), progress=False)
+    assert (stats.units_read, stats.units_written) == (0, 0)
+    assert sql("SELECT value FROM _pavix_meta WHERE key = 'partition:it'") != []
+    assert log_lines[-1][1].startswith("Loaded 0 units (0 written) in ")
+
+
+def test_batches_are_flushed_by_row_count(memory, sql, log_lines):
+    memory.setup_sync()
+    doc = document([(f"k{i}", f"s{i}", "t") for i in range(12000)], "sv", "de")
+    doc.target_locale = None
+    doc.target_locales = ("de", "fr")
+    stats = memory.load_sync(doc, progress=False)
+    flushes = [text for level, text in log_lines if text.startswith("Flushing")]
+    assert flushes == ["Flushing batch of 5000 units"] * 2 + ["Flushing batch of 2000 units"]
+    assert stats.units_read == stats.units_written == 12000
+    assert ("INFO", "Loading data (source_locale=sv, target_locale=de,fr)") in log_lines
+
+
+def test_streaming_document_is_closed_after_its_rows_are_read(memory):
+    memory.setup_sync()
+    closed = []
+
+    def items():
+        try:
+            for i in range(3):
+                yield f"k{i}", unit(f"s{i}", "t")
+        finally:
+            closed.append(True)
+
+    doc = StreamingStructure(source_locale="en", target_locale="de", items=items())
+    stats = memory.load_sync(doc, progress=False)
+    assert stats.units_read == 3 and closed == [True]
+
+
+def test_unit_too_large_for_the_budget_rolls_the_load_back(memory, sql):
+    memory.setup_sync()
+    doc = document(
+        [(f"k{i}", "s" * 100 + str(i), "t") for i in range(30)] + [("huge", "x" * 5000, "t")]
+    )
+    message = (
+        r"^translation-memory unit 'huge' requires \d+ serialized bytes;"
+        r" max_batch_bytes is 2000$"
+    )
+    with pytest.raises(ValueError, match=message):
+        memory.load_sync(doc, progress=False, batch_size=5, max_batch_bytes=2000)
+    assert sql("SELECT count(*) FROM translation_units") == [(0,)]
+
+
+def test_multi_target_units_give_one_row_per_target(memory, sql):
+    from pavix.data.structure import TargetData, TranslationStatus
+
+    def target(text):
+        return TargetData(
+            text=text,
+            status=TranslationStatus.UNKNOWN,
+            tags=None,
+            plural=None,
+            meta=meta(),
+            comments=[],
+            extensions={},
+        )
+
+    multi = unit("Hello", "ignored", targets={"de": target("Hallo"), "fr": target("Bonjour")})
+    memory.setup_sync()
+    stats = memory.load_sync(document([("k", multi)], "en", None), progress=False)
+    assert stats.units_read == 2
+    assert sql("SELECT target_locale, target_text FROM translation_units ORDER BY 1") == [
+        ("de", "Hallo"),
+        ("fr", "Bonjour"),
+    ]

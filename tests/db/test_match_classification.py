@@ -1,0 +1,307 @@
+"""Classification of a page of candidate rows, and the best-N collector with its sizes."""
+
+import pytest
+
+from pavix.db.matching import canonical_match_text, rows_to_match_results
+from pavix.db.models import MatchRow
+from pavix.db.operations import (
+    _BoundedMatchResults,
+    _candidate_match_limit,
+    _match_page_size,
+    _MatchCandidateRow,
+)
+from pavix.types.match import MatchResult
+
+
+def row(
+    key, source, target="T", score=0.5, previous="", following="", stored_key=True, signature=None
+):
+    match = canonical_match_text(source) if stored_key else None
+    built = MatchRow(
+        id=f"id-{key}",
+        unit_key=key,
+        source_text=source,
+        target_text=target,
+        status="unknown",
+        previous_source=previous,
+        next_source=following,
+        score=score,
+        kind="whatever",
+        source_match_text=match.text if match else "",
+        placeholder_signature=match.signature if match else "",
+    )
+    if signature is not None:
+        built.placeholder_signature = signature
+    return built
+
+
+def classify(
+    rows,
+    source="Hello world",
+    previous="",
+    following="",
+    context=False,
+    tags=False,
+    signature=(),
+    candidates=None,
+):
+    return rows_to_match_results(
+        rows, source, previous, following, context, tags, signature, candidates or {}
+    )
+
+
+def summary(result):
+    return (result.unit_id, result.kind, result.score, result.can_apply)
+
+
+def test_empty_page():
+    assert classify([]) == []
+
+
+def test_stored_and_computed_keys_agree():
+    stored, computed = classify(
+        [row("a", "Hello %s"), row("b", "Hello %s", stored_key=False)], source="HELLO  %s"
+    )
+    assert stored.source_equal and computed.source_equal
+    assert (stored.kind, computed.kind) == ("exact", "exact")
+
+
+@pytest.mark.parametrize(
+    "candidate, context, expected",
+    [
+        # Case and white space do not count; the row's own score is kept for exact.
+        (row("a", "hello world", score=0.9), False, ("exact", 0.9, True, True, True)),
+        # The same text under another placeholder signature: a different source.
+        (
+            row("a", "Hello world", score=0.4, signature="v1|other"),
+            False,
+            ("fuzzy", 0.4, False, True, True),
+        ),
+        # Contexts equal but for case and white space: in context, score 1.0.
+        (
+            row("a", "Hello world", score=0.3, previous="The  START", following="end"),
+            True,
+            ("ice", 1.0, True, True, True),
+        ),
+        (
+            row("a", "Hello world", previous="the start", following="other"),
+            True,
+            ("exact", 0.5, True, True, False),
+        ),
+    ],
+)
+def test_kind_score_and_context(candidate, context, expected):
+    (result,) = classify(
+        [candidate], source="Hello  World", previous="the start", following="END", context=context
+    )
+    assert (
+        result.kind,
+        result.score,
+        result.source_equal,
+        result.previous_equal,
+        result.next_equal,
+    ) == expected
+    assert result.can_apply
+
+
+@pytest.mark.parametrize(
+    "query_signature, stored, expected",
+    [
+        ((("b.open", None),), {"id-a": (("b.open", None),)}, ("ice", True, True)),
+        ((("b.open", None),), {"id-a": (("b.open", ""),)}, ("ice", True, True)),
+        ((("b.open", None),), {"id-a": (("i.open", None),)}, ("exact", False, False)),
+        ((("b.open", None),), {}, ("exact", False, False)),
+        ((), {}, ("ice", True, True)),
+    ],
+)
+def test_required_tags(query_signature, stored, expected):
+    (result,) = classify(
+        [row("a", "Hello world")], tags=True, signature=query_signature, candidates=stored
+    )
+    assert (result.kind, result.tags_equal, result.can_apply) == expected
+
+
+def test_tags_not_required_ignores_them():
+    (result,) = classify(
+        [row("a", "Hello world")], signature=(("b.open", None),), candidates={"id-a": ()}
+    )
+    assert (result.kind, result.tags_equal, result.can_apply) == ("exact", True, True)
+
+
+def test_reform_and_ranking():
+    rows = [
+        # Same signature, other names: reformed.
+        row("named", "Delete {name} files?", "{name} Dateien löschen?", score=0.6),
+        # The target names a placeholder the source lacks: refused, ranked last.
+        row("refused", "Delete {x} files?", "{y} Dateien löschen?", score=0.99),
+        row("low", "Delete {n} old files?", "{n} alte Dateien löschen?", score=0.5),
+        row("tie", "Delete {n} new files?", "{n} neue Dateien löschen?", score=0.5),
+    ]
+    results = classify(rows, source="Delete {count} files?")
+    assert [summary(r) for r in results] == [
+        ("named", "exact", 0.6, True),
+        ("low", "fuzzy", 0.5, True),
+        ("tie", "fuzzy", 0.5, True),
+        ("refused", "exact", 0.99, False),
+    ]
+    assert results[0].translation == "{count} Dateien löschen?"
+    assert results[0].placeholders_reformed
+    assert (results[-1].translation, results[-1].placeholders_reformed) == (None, False)
+
+
+def test_page_rows_carry_keyset_fields():
+    candidate = _MatchCandidateRow(
+        **dict(
+            id="id-a",
+            unit_key="a",
+            source_text="Hello world",
+            target_text="Hallo Welt",
+            status="unknown",
+            previous_source="",
+            next_source="",
+            score=1.0,
+            kind="exact",
+            page_usage_count=3,
+        )
+    )
+    (result,) = classify([candidate])
+    assert result.unit_id == "a" and result.translation == "Hallo Welt"
+
+
+@pytest.mark.parametrize(
+    "rows, candidates",
+    [(["not a row"], {}), ([row("a", "Hello world")], {"id-a": [("b.open", None)]})],
+)
+def test_wrong_kinds(rows, candidates):
+    with pytest.raises(TypeError):
+        classify(rows, tags=True, candidates=candidates)
+
+
+@pytest.mark.parametrize(
+    "limit, reserve, page",
+    [
+        (1, 17, 17),
+        (5, 21, 21),
+        (6, 24, 24),
+        (10, 40, 40),
+        (100, 400, 400),
+        (128, 512, 512),
+        (200, 800, 512),
+        (334, 1334, 512),
+        (1000, 2000, 512),
+    ],
+)
+def test_sizes(limit, reserve, page):
+    assert (_candidate_match_limit(limit), _match_page_size(limit)) == (reserve, page)
+
+
+def result(name, score, can_apply):
+    return MatchResult(
+        unit_id=name,
+        score=score,
+        kind="fuzzy",
+        source_equal=False,
+        tags_equal=True,
+        previous_equal=True,
+        next_equal=True,
+        can_apply=can_apply,
+    )
+
+
+def test_collector_keeps_first_applicable_and_fills_with_best_reserve():
+    kept = _BoundedMatchResults(3)
+    kept.add([result(f"s{i}", 0.7, True) for i in range(2)])
+    kept.add([result("r1", 1.0, False), result("r9", 0.9, False), result("r8", 0.8, False)])
+    assert not kept.full
+    assert [r.unit_id for r in kept.finish()] == ["s0", "s1", "r1"]
+    kept.add([result(f"t{i}", 0.9, True) for i in range(10)])
+    assert kept.full
+    assert [r.unit_id for r in kept.finish()] == ["t0", "s0", "s1"]
+
+
+def test_collector_reserve_is_bounded_and_never_full():
+    kept = _BoundedMatchResults(1)
+    kept.add([result(f"r{i}", i / 100, False) for i in range(50)])
+    assert not kept.full
+    assert len(kept._fallback) == 17
+    assert kept.finish()[0].unit_id == "r16"
+    assert _BoundedMatchResults(2).finish() == []
+    with pytest.raises(TypeError):
+        kept.add(["x"])
+
+
+class _FakeCursor:
+    async def __aenter__(self):
+        return self
+
+    async def __aexit__(self, *exc):
+        return None
+
+    async def execute(self, *args, **kwargs):
+        return self
+
+
+class _FakeConnection:
+    def cursor(self, *args, **kwargs):
+        return _FakeCursor()
+
+
+def _memory_with_pages(statement, page):
+    """A handle whose page statement `statement` returns `page`, the others nothing."""
+    from pavix.db import queries
+    from pavix.db.operations import TranslationMemory
+
+    class Paged(TranslationMemory):
+        __slots__ = ()
+
+        async def _fetch_match_page(self, conn, query, params):
+            return page if query == getattr(queries, statement) else []
+
+    return Paged(None, False)
+
+
+@pytest.mark.parametrize(
+    "statement, context, message",
+    [
+        ("ICE_MATCH_QUERY", True, "database exact-match page is missing its ordering timestamp"),
+        ("MATCH_QUERY", False, "database exact-match page is missing its ordering timestamp"),
+        ("FUZZY_MATCH_QUERY", False, "database fuzzy-match page is missing its ordering timestamp"),
+    ],
+)
+def test_a_full_page_without_its_timestamp_fails(statement, context, message):
+    import asyncio
+
+    # 21 rows that cannot be applied (their targets name an unknown placeholder): a full page
+    # for limit 5 that leaves the collector wanting another.
+    page = [
+        _MatchCandidateRow(
+            id=f"id{i}",
+            unit_key=f"k{i}",
+            source_text="Hello world",
+            target_text="{x}",
+            status="",
+            previous_source="",
+            next_source="",
+            score=0.6,
+            kind="exact",
+        )
+        for i in range(21)
+    ]
+    memory = _memory_with_pages(statement, page)
+    with pytest.raises(RuntimeError) as raised:
+        asyncio.run(
+            memory._match_results_on_connection(
+                _FakeConnection(),
+                "Hello world",
+                "en",
+                "de",
+                "p" if context else "",
+                "",
+                5,
+                0.5,
+                context,
+                False,
+                (),
+            )
+        )
+    assert str(raised.value) == message

@@ -1,0 +1,291 @@
+"""Reading units back: documents, single units, multilingual documents and the unit stream."""
+
+import asyncio
+import dataclasses
+
+import psycopg
+import pytest
+from tm_documents import commented, document, unit
+
+from pavix.data.structure import AdjacentContext, Tags, TargetData, TranslationStatus
+from pavix.db import operations
+from pavix.db.connection import connect
+from pavix.importers import import_po, import_xliff
+
+
+def as_read_back(data):
+    """A unit as the stored rows give it back, from its description of what changes."""
+    copy = dataclasses.replace(data)
+    tags = data.tags
+    if tags is not None:
+        maps = {}
+        for side in ("source_tag_map", "target_tag_map"):
+            maps[side] = {
+                key: dataclasses.replace(
+                    tie,
+                    id=key,
+                    pair_id=tie.pair_id or None,
+                    original_name=tie.original_name or None,
+                )
+                for key, tie in getattr(tags, side).items()
+            }
+        empty = not (maps["source_tag_map"] or maps["target_tag_map"])
+        empty = empty and not (tags.source_parts or tags.target_parts)
+        copy.tags = (
+            None
+            if empty
+            else Tags(**maps, source_parts=tags.source_parts, target_parts=tags.target_parts)
+        )
+    comments = []
+    for comment in data.comments:
+        origin = comment.origin
+        if origin is not None:
+            fields = {
+                name: getattr(origin, name) or None for name in ("system", "project", "creator_id")
+            }
+            origin = dataclasses.replace(origin, **fields, extensions={})
+            origin = None if not any(fields.values()) else origin
+        comments.append(
+            dataclasses.replace(
+                comment,
+                timestamp=comment.timestamp or None,
+                context_key=comment.context_key or None,
+                origin=origin,
+            )
+        )
+    copy.comments = sorted(comments, key=repr)
+    for side in ("previous_context", "next_context"):
+        context = getattr(data, side)
+        if context is not None:
+            context = dataclasses.replace(context, source=context.source or None)
+            if not (context.source or context.unit_id or context.target or context.extensions):
+                context = None
+        setattr(copy, side, context)
+    return copy
+
+
+@pytest.mark.parametrize("kind", ["po", "xliff"])
+def test_loaded_documents_read_back_as_they_were(memory, sql, corpus, kind):
+    memory.setup_sync()
+    if kind == "po":
+        doc = import_po(str(corpus / "po" / "glib20.fr.po"))
+    else:
+        doc = import_xliff(str(corpus / "xliff" / "glib20.pl.xlf"))
+    memory.load_sync(doc, progress=False)
+    back = memory.to_document_sync(
+        source_locale=doc.source_locale, target_locale=doc.target_locale or ""
+    )
+    assert back.source_locale == doc.source_locale and back.target_locale == doc.target_locale
+    assert list(back.data) == sorted(back.data, key=lambda key: key.encode())
+    merged = {key for (key,) in sql("SELECT unit_key FROM translation_units WHERE usage_count > 0")}
+    compared = 0
+    for key, data in back.data.items():
+        if key in merged:  # merged rows read back their raised usage count
+            continue
+        data.comments = sorted(data.comments, key=repr)
+        assert data == as_read_back(doc.data[key]), key
+        compared += 1
+    assert compared > 0.8 * len(doc.data)
+    first = next(iter(back.data))
+    assert memory.unit_sync(first, source_locale=doc.source_locale) == back.data[first]
+
+
+def test_the_newest_translation_of_a_key_is_read(memory):
+    memory.setup_sync()
+    memory.load_sync(document([("k1", "Hello", "Hallo")]), progress=False)
+    memory.load_sync(document([("k1", "Hello", "Servus")]), progress=False)
+    back = memory.to_document_sync(source_locale="en", target_locale="de")
+    assert back.data["k1"].target == "Servus"
+    assert memory.unit_sync("k1").target == "Servus"
+    with pytest.raises(KeyError) as caught:
+        memory.unit_sync("k1", target_locale="fr")
+    assert caught.value.args == ("k1",)
+
+
+def test_without_tags_units_come_back_bare_but_with_comments(memory, corpus):
+    memory.setup_sync()
+    doc = document([("k", unit("a", "b", comments=[commented("note")]))])
+    memory.load_sync(doc, progress=False)
+    back = memory.unit_sync("k", include_tags=False)
+    assert back.tags is None and [c.context for c in back.comments] == ["note"]
+
+
+def target(text, status=TranslationStatus.TRANSLATED):
+    from pavix.data.structure import Meta
+
+    return TargetData(
+        text=text, status=status, tags=None, plural=None, meta=Meta(), comments=[], extensions={}
+    )
+
+
+def test_multilingual_read_folds_the_rows_of_a_unit(memory):
+    memory.setup_sync()
+    multi = unit(
+        "Hello",
+        None,
+        targets={"pt_BR": target("Olá"), "de": target("Hallo")},
+        previous_context=AdjacentContext(unit_id="p", source="Intro", target=None, extensions={}),
+    )
+    memory.load_sync(document([("k", multi), ("solo", "Bye", None)], "en", None), progress=False)
+    memory.load_sync(document([("k", "Hello", None)], "en", None), progress=False)
+    back = memory.to_multilingual_document_sync(source_locale="en")
+    assert back.target_locale is None
+    assert back.target_locales == ("de", "pt_BR") and back.target_languages == ("de", "pt")
+    # The untranslated row has no previous source: another identity, sorted first.
+    assert list(back.data) == ["k", "k#2", "solo"]
+    assert back.data["k"].targets == {} and back.data["k"].previous_context is None
+    folded = back.data["k#2"]
+    assert {locale: t.text for locale, t in folded.targets.items()} == {
+        "de": "Hallo",
+        "pt_BR": "Olá",
+    }
+    assert folded.previous_context.source == "Intro" and folded.target is None
+    only_de = memory.to_multilingual_document_sync(source_locale="en", target_locales=["de"])
+    assert only_de.target_locales == ("de",) and list(only_de.data) == ["k"]
+    assert only_de.data["k"].targets["de"].text == "Hallo"
+
+
+@pytest.mark.parametrize(
+    ("stored", "units", "expected"),
+    [
+        ({"welcome", "welcome#2"}, 3, ["welcome", "welcome#3", "welcome#4"]),
+        ({"a"}, 2, ["a", "a#2"]),
+    ],
+)
+def test_multilingual_keys_never_take_a_stored_key(stored, units, expected):
+    used, suffixes = set(), {}
+    keys = [
+        operations._allocate_multilingual_key(next(iter(sorted(stored))), stored, used, suffixes)
+        for _ in range(units)
+    ]
+    assert keys == expected
+
+
+async def _stream_all(dsn, **arguments):
+    memory = await connect(dsn, min_size=1, pool_size=2)
+    try:
+        async with memory.stream(**arguments) as stream:
+            return [pair async for pair in stream]
+    finally:
+        await memory.close()
+
+
+def open_transactions(dsn):
+    with psycopg.connect(dsn, autocommit=True) as conn:
+        return conn.execute(
+            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+            " AND state LIKE 'idle in transaction%%' AND pid <> pg_backend_pid()"
+        ).fetchone()[0]
+
+
+@pytest.mark.parametrize("batch_size", [1, 7, 1000])
+def test_stream_hands_out_every_unit_once_in_key_order(memory, fresh_dsn, batch_size):
+    memory.setup_sync()
+    doc = document([(f"k{i:03}", f"s{i}", f"t{i}") for i in range(50)])
+    memory.load_sync(doc, progress=False)
+    pairs = asyncio.run(
+        _stream_all(fresh_dsn, source_locale="en", target_locale="de", batch_size=batch_size)
+    )
+    assert [key for key, _ in pairs] == sorted(doc.data)
+    assert all(data.target == doc.data[key].target for key, data in pairs)
+
+
+def test_stream_closed_early_gives_its_connection_back(memory, fresh_dsn):
+    memory.setup_sync()
+    memory.load_sync(document([(f"k{i}", f"s{i}", "t") for i in range(20)]), progress=False)
+
+    async def first_then_close():
+        handle = await connect(fresh_dsn, min_size=1, pool_size=1)
+        stream = handle.stream(source_locale="en", target_locale="de", batch_size=5)
+        key, _ = await stream.__anext__()
+        held = open_transactions(fresh_dsn)
+        await stream.aclose()
+        await stream.aclose()
+        # The pool's only connection is back: another read can borrow it.
+        document_back = await handle.to_document(source_locale="en", target_locale="de")
+        await handle.close()
+        return key, held, len(document_back.data)
+
+    key, held, count = asyncio.run(first_then_close())
+    assert (key, held, count) == ("k0", 1, 20)
+    assert open_transactions(fresh_dsn) == 0
+
+
+def test_stream_after_a_failed_child_fetch_closes_without_close(memory, fresh_dsn, monkeypatch):
+    memory.setup_sync()
+    memory.load_sync(document([("k1", "a", "b")]), progress=False)
+
+    async def failing(self, units, include_tags, connection=None):
+        await connection.execute("SELECT 1/0")
+
+    async def run():
+        handle = await connect(fresh_dsn, min_size=1, pool_size=1)
+        monkeypatch.setattr(operations.TranslationMemory, "_children_for_units", failing)
+        stream = handle.stream(source_locale="en", target_locale="de")
+        with pytest.raises(psycopg.errors.DivisionByZero):
+            await stream.__anext__()
+        await stream.aclose()  # the transaction has failed: no CLOSE may be sent
+        monkeypatch.undo()
+        back = await handle.to_document(source_locale="en", target_locale="de")
+        await handle.close()
+        return list(back.data)
+
+    assert asyncio.run(run()) == ["k1"]
+
+
+def test_stream_hands_out_the_rest_of_a_batch_after_a_failing_unit(memory, fresh_dsn, monkeypatch):
+    memory.setup_sync()
+    memory.load_sync(document([(f"k{i}", f"s{i}", "t") for i in range(4)]), progress=False)
+    original = operations.deserialize_unit
+
+    def failing_on_k1(children):
+        if children.unit.unit_key == "k1":
+            raise ValueError("cannot rebuild k1")
+        return original(children)
+
+    monkeypatch.setattr(operations, "deserialize_unit", failing_on_k1)
+
+    async def run():
+        handle = await connect(fresh_dsn, min_size=1)
+        seen = []
+        async with handle.stream(source_locale="en", target_locale="de", batch_size=10) as stream:
+            while True:
+                try:
+                    key, _ = await stream.__anext__()
+                except StopAsyncIteration:
+                    break
+                except ValueError as error:
+                    key = str(error)
+                seen.append(key)
+        await handle.close()
+        return seen
+
+    assert asyncio.run(run()) == ["k0", "cannot rebuild k1", "k2", "k3"]
+
+
+def test_stream_refuses_batch_sizes_below_one():
+    with pytest.raises(ValueError, match="batch_size must be at least 1"):
+        operations.TranslationMemory(None, True).stream(
+            source_locale="en", target_locale="de", batch_size=0
+        )
+
+
+def test_stream_gives_its_connection_back_even_when_closing_the_cursor_fails():
+    events = []
+
+    class Context:
+        def __init__(self, name, fail=False):
+            self.name, self.fail = name, fail
+
+        async def __aexit__(self, *exit_arguments):
+            events.append((self.name, exit_arguments))
+            if self.fail:
+                raise OSError("connection lost")
+
+    stream = operations.TranslationMemory(None, True).stream(source_locale="en", target_locale="de")
+    stream._connection_context = Context("connection")
+    stream._cursor_context = Context("cursor", fail=True)
+    with pytest.raises(OSError):
+        asyncio.run(stream.aclose())
+    assert events == [("cursor", (None, None, None)), ("connection", (None, None, None))]
+    assert stream._connection_context is None
