@@ -289,3 +289,22 @@ def test_stream_gives_its_connection_back_even_when_closing_the_cursor_fails():
         asyncio.run(stream.aclose())
     assert events == [("cursor", (None, None, None)), ("connection", (None, None, None))]
     assert stream._connection_context is None
+
+
+def test_copy_text_escapes_survive_the_round_trip(memory):
+    from pavix.data.structure import Meta
+
+    tricky = "tab\there \\backslash\\ new\nline carriage\rreturn \\N \\t"
+    data = unit(
+        tricky,
+        tricky + " (de)",
+        extensions={"note": tricky, "ключ": "значение"},
+        comments=[commented(tricky, project="p\tq")],
+        meta=Meta(usage_count=None, last_used=tricky),
+    )
+    memory.setup_sync()
+    memory.load_sync(document([(tricky, data)]), progress=False)
+    back = memory.unit_sync(tricky)
+    assert (back.source, back.target) == (tricky, tricky + " (de)")
+    assert back.extensions == {"note": tricky, "ключ": "значение", "project": "p\tq"}
+    assert back.comments[0].context == tricky and back.meta.last_used == tricky
