@@ -383,3 +383,13 @@ def test_multi_target_units_give_one_row_per_target(memory, sql):
         ("de", "Hallo"),
         ("fr", "Bonjour"),
     ]
+
+
+@pytest.mark.parametrize("progress", [True, False])
+def test_progress_bar_and_forwarded_labels(memory, sql, capsys, progress):
+    memory.setup_sync()
+    doc = document([("k1", "a", "b"), ("k2", "c", None)])
+    memory.load_sync(doc, progress=progress, project="site", domain="legal")
+    shown = capsys.readouterr().err
+    assert ("Loading TM" in shown) is progress
+    assert sql("SELECT DISTINCT project, domain FROM translation_units") == [("site", "legal")]
