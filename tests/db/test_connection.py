@@ -22,7 +22,17 @@ def fake_pools(monkeypatch):
     failing = set()
 
     async def create(uri, *, pool_size, min_size, password_factory, ssl, name, timeout):
-        created.append(dict(uri=uri, pool_size=pool_size, min_size=min_size, name=name))
+        created.append(
+            dict(
+                uri=uri,
+                pool_size=pool_size,
+                min_size=min_size,
+                name=name,
+                ssl=ssl,
+                timeout=timeout,
+                password=password_factory() if password_factory else None,
+            )
+        )
         events.append(("open", name))
         return FakePool(name, events, version=versions[name], fail_health=name in failing)
 
@@ -289,3 +299,15 @@ def test_connect_sync_handle_serves_blocking_calls_until_closed(fresh_dsn):
             " WHERE datname = current_database() AND pid <> pg_backend_pid()"
         ).fetchone()[0]
     assert active == 0
+
+
+def test_both_pools_get_the_same_settings(fake_pools):
+    _, created, *_ = fake_pools
+    asyncio.run(
+        connect("dbname=w", reader_uri="dbname=r", pool_size=7, min_size=3, password="pw",
+                ssl=True, timeout=2)
+    )  # fmt: skip
+    assert created == [
+        dict(uri=uri, pool_size=7, min_size=3, name=name, ssl=True, timeout=2.0, password="pw")
+        for uri, name in (("dbname=w", "pavix-writer"), ("dbname=r", "pavix-reader"))
+    ]

@@ -63,7 +63,12 @@ def test_corpus_loads_and_reloads_by_the_merge_rules(memory, sql, corpus):
     # A changed copy of the XLIFF: a new translation, new extensions, no tags, new comments.
     keys = [key for key, data in doc.data.items() if data.tags and data.target]
     retranslated, extended, untagged = keys[0], keys[1], keys[2]
+    old_target = doc.data[retranslated].target
     doc.data[retranslated].target = "zmienione tłumaczenie"
+    (stored_before,) = sql(
+        "SELECT extensions FROM translation_units WHERE unit_key = %s", (extended,)
+    )[0]
+    keys_before = set(stored_before)
     doc.data[extended].extensions = {"reviewer": "ewa"}
     doc.data[untagged].tags = None
     doc.data[untagged].comments = [commented("sprawdzić")]
@@ -72,16 +77,13 @@ def test_corpus_loads_and_reloads_by_the_merge_rules(memory, sql, corpus):
         "SELECT target_text FROM translation_units WHERE unit_key = %s AND source_locale = %s",
         (retranslated, doc.source_locale),
     )
-    assert (
-        sorted(text for (text,) in rows)
-        == sorted(["zmienione tłumaczenie", documents[-1][1].data[retranslated].target])
-        or len(rows) == 2
-    )
+    assert sorted(text for (text,) in rows) == sorted(["zmienione tłumaczenie", old_target])
     (extensions,) = sql(
         "SELECT extensions FROM translation_units WHERE unit_key = %s", (extended,)
     )[0]
-    assert extensions["reviewer"] == "ewa" and "_pavix_presence" not in extensions
-    assert len(extensions) > 1  # the stored keys the new load lacks stay
+    assert extensions["reviewer"] == "ewa"
+    # The stored keys the new load lacks stay.
+    assert set(extensions) > {"reviewer"} and extensions.keys() >= keys_before
     tag_rows = sql(
         "SELECT count(*) FROM unit_tags t JOIN translation_units u ON u.id = t.unit_id"
         " WHERE u.unit_key = %s",
@@ -381,3 +383,13 @@ def test_multi_target_units_give_one_row_per_target(memory, sql):
         ("de", "Hallo"),
         ("fr", "Bonjour"),
     ]
+
+
+@pytest.mark.parametrize("progress", [True, False])
+def test_progress_bar_and_forwarded_labels(memory, sql, capsys, progress):
+    memory.setup_sync()
+    doc = document([("k1", "a", "b"), ("k2", "c", None)])
+    memory.load_sync(doc, progress=progress, project="site", domain="legal")
+    shown = capsys.readouterr().err
+    assert ("Loading TM" in shown) is progress
+    assert sql("SELECT DISTINCT project, domain FROM translation_units") == [("site", "legal")]

@@ -289,3 +289,70 @@ def test_stream_gives_its_connection_back_even_when_closing_the_cursor_fails():
         asyncio.run(stream.aclose())
     assert events == [("cursor", (None, None, None)), ("connection", (None, None, None))]
     assert stream._connection_context is None
+
+
+def test_copy_text_escapes_survive_the_round_trip(memory):
+    from pavix.data.structure import Meta
+
+    tricky = "tab\there \\backslash\\ new\nline carriage\rreturn \\N \\t"
+    data = unit(
+        tricky,
+        tricky + " (de)",
+        extensions={"note": tricky, "ключ": "значение"},
+        comments=[commented(tricky, project="p\tq")],
+        meta=Meta(usage_count=None, last_used=tricky),
+    )
+    memory.setup_sync()
+    memory.load_sync(document([(tricky, data)]), progress=False)
+    back = memory.unit_sync(tricky)
+    assert (back.source, back.target) == (tricky, tricky + " (de)")
+    assert back.extensions == {"note": tricky, "ключ": "значение", "project": "p\tq"}
+    assert back.comments[0].context == tricky and back.meta.last_used == tricky
+
+
+def test_stream_memory_stays_flat_over_a_large_locale_pair(memory, fresh_dsn, tmp_path):
+    """Holding every unit would grow the process by far more than the bound below; a stream
+    holds one batch."""
+    count = 30000
+    memory.setup_sync()
+    units = [(f"k{i:06}", f"source text number {i} " * 4, f"target {i} " * 4) for i in range(count)]
+    memory.load_sync(document(units), progress=False)
+    script = tmp_path / "stream.py"
+    script.write_text(
+        f"""
+import asyncio
+
+from pavix.db.connection import connect
+
+
+def rss_kib(field):
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field):
+                return int(line.split()[1])
+
+
+async def main():
+    memory = await connect({fresh_dsn!r}, min_size=1)
+    keys = []
+    early = None
+    async with memory.stream(source_locale="en", target_locale="de", batch_size=1000) as stream:
+        async for key, data in stream:
+            keys.append(key)
+            if len(keys) == 3000:
+                early = rss_kib("VmRSS:")
+    await memory.close()
+    ordered = keys == sorted(keys) and len(set(keys)) == len(keys)
+    print(len(keys), ordered, rss_kib("VmHWM:") - early)
+
+
+asyncio.run(main())
+"""
+    )
+    import subprocess
+    import sys
+
+    done = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, check=True)
+    streamed, ordered, growth_kib = done.stdout.split("\n")[-2].split()
+    assert (int(streamed), ordered) == (count, "True")
+    assert int(growth_kib) < 20 * 1024

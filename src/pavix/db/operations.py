@@ -790,6 +790,12 @@ class TranslationMemory(_MatcherMixin):
                 if rows:
                     async with cur.copy(statement) as copy:
                         await copy.write(rows)
+            # The merge reaches stored rows only through their indexes (hashes, unit and map
+            # keys). A partition the load is filling has no statistics yet and looks small, and
+            # a scan of it per staged row would make a load quadratic. The penalty that setting
+            # puts on the staging tables' own scans must not start a compilation of every
+            # statement. Both last until the load's transaction ends.
+            await cur.execute("SET LOCAL enable_seqscan = off; SET LOCAL jit = off")
             for statement in _MERGE_STATEMENTS:
                 await cur.execute(statement)
             await cur.execute(queries.COUNT_MAPPED_UNITS_QUERY)

@@ -148,15 +148,27 @@ LIMIT (SELECT page_size FROM query_page);
 """
 
 # Text identity of a stored row ("stored") and a staged row ("staged"): the same locales and
-# the server's own hashes of the lower-cased source and context, as the generated columns.
+# the server's own hashes of the lower-cased source and context, as the generated columns
+# compute them. The staged hashes are computed once, in a materialised set, and the stored
+# row is found through the hash index: the locales are compared as expressions ("|| ''") so
+# that the locale index, which matches every row of a partition, is never taken instead.
+_STAGED_UNITS = """
+WITH staged_units AS MATERIALIZED (
+    SELECT
+        units.*,
+        md5(lower(units.source_text)) AS source_hash,
+        md5(
+            lower(units.source_text) || '|' || lower(units.previous_source) || '|'
+            || lower(units.next_source)
+        ) AS context_hash
+    FROM tmp_pavix_units AS units
+)"""
+
 _TEXT_IDENTITY = """
-    stored.source_locale = staged.source_locale
-    AND stored.target_locale = staged.target_locale
-    AND stored.source_hash = md5(lower(staged.source_text))
-    AND stored.context_hash = md5(
-        lower(staged.source_text) || '|' || lower(staged.previous_source) || '|'
-        || lower(staged.next_source)
-    )"""
+    stored.source_locale || '' = staged.source_locale
+    AND stored.target_locale || '' = staged.target_locale
+    AND stored.source_hash = staged.source_hash
+    AND stored.context_hash = staged.context_hash"""
 
 _UNTRANSLATED_MATCH = f"""
     staged.target_text IS NULL
@@ -197,7 +209,7 @@ ON CONFLICT ON CONSTRAINT uq_translation_units_dedup DO UPDATE SET
     extensions = translation_units.extensions || EXCLUDED.extensions;
 """
 
-UPDATE_EXISTING_UNTRANSLATED_QUERY = f"""
+UPDATE_EXISTING_UNTRANSLATED_QUERY = f"""{_STAGED_UNITS}
 UPDATE translation_units AS stored SET
     status = staged.status,
     source_match_text = staged.source_match_text,
@@ -213,16 +225,24 @@ UPDATE translation_units AS stored SET
     usage_count = GREATEST(stored.usage_count, staged.usage_count) + 1,
     updated_at = now(),
     extensions = stored.extensions || staged.extensions
-FROM tmp_pavix_units AS staged
+FROM staged_units AS staged
 WHERE {_UNTRANSLATED_MATCH};
 """
 
-MAP_EXISTING_UNTRANSLATED_QUERY = f"""
+# Each staged unit looks its stored row up through the hash index: a lookup per staged row,
+# which the planner cannot turn into a scan of the stored table per staged row.
+MAP_EXISTING_UNTRANSLATED_QUERY = f"""{_STAGED_UNITS}
 INSERT INTO tmp_pavix_unit_map (load_id, unit_id, source_locale)
-SELECT DISTINCT ON (staged.load_id) staged.load_id, stored.id, stored.source_locale
-FROM tmp_pavix_units AS staged
-JOIN translation_units AS stored ON {_UNTRANSLATED_MATCH}
-ORDER BY staged.load_id, stored.updated_at DESC
+SELECT staged.load_id, found.id, found.source_locale
+FROM staged_units AS staged
+CROSS JOIN LATERAL (
+    SELECT stored.id, stored.source_locale
+    FROM translation_units AS stored
+    WHERE {_UNTRANSLATED_MATCH}
+    ORDER BY stored.updated_at DESC
+    LIMIT 1
+) AS found
+WHERE staged.target_text IS NULL
 ON CONFLICT (load_id) DO UPDATE SET
     unit_id = EXCLUDED.unit_id,
     source_locale = EXCLUDED.source_locale;
@@ -238,30 +258,44 @@ WHERE mapped.load_id = staged.load_id;
 # The client removes repeats by its own key first; this removes what only the server's lower()
 # and md5 tell apart, keeping the unit copied first.
 DELETE_DUPLICATE_STAGED_UNITS_QUERY = """
-DELETE FROM tmp_pavix_units AS later
-USING tmp_pavix_units AS earlier
-WHERE later.target_text IS NOT NULL
-    AND earlier.target_text = later.target_text
-    AND earlier.source_locale = later.source_locale
-    AND earlier.target_locale = later.target_locale
-    AND md5(lower(earlier.source_text)) = md5(lower(later.source_text))
-    AND md5(
-        lower(earlier.source_text) || '|' || lower(earlier.previous_source) || '|'
-        || lower(earlier.next_source)
-    ) = md5(
-        lower(later.source_text) || '|' || lower(later.previous_source) || '|'
-        || lower(later.next_source)
-    )
-    AND earlier.ctid < later.ctid;
+DELETE FROM tmp_pavix_units AS staged
+USING (
+    SELECT load_id
+    FROM (
+        SELECT
+            load_id,
+            row_number() OVER (
+                PARTITION BY
+                    md5(lower(source_text)),
+                    target_text,
+                    source_locale,
+                    target_locale,
+                    md5(
+                        lower(source_text) || '|' || lower(previous_source) || '|'
+                        || lower(next_source)
+                    )
+                ORDER BY ctid
+            ) AS copy_number
+        FROM tmp_pavix_units
+        WHERE target_text IS NOT NULL
+    ) AS numbered
+    WHERE copy_number > 1
+) AS repeated
+WHERE staged.load_id = repeated.load_id;
 """
 
-MAP_LOADED_UNITS_QUERY = f"""
+MAP_LOADED_UNITS_QUERY = f"""{_STAGED_UNITS}
 INSERT INTO tmp_pavix_unit_map (load_id, unit_id, source_locale)
-SELECT DISTINCT ON (staged.load_id) staged.load_id, stored.id, stored.source_locale
-FROM tmp_pavix_units AS staged
-JOIN translation_units AS stored ON {_TEXT_IDENTITY}
-    AND stored.target_text IS NOT DISTINCT FROM staged.target_text
-ORDER BY staged.load_id, (stored.id = staged.id) DESC, stored.updated_at DESC
+SELECT staged.load_id, found.id, found.source_locale
+FROM staged_units AS staged
+CROSS JOIN LATERAL (
+    SELECT stored.id, stored.source_locale
+    FROM translation_units AS stored
+    WHERE {_TEXT_IDENTITY}
+        AND stored.target_text IS NOT DISTINCT FROM staged.target_text
+    ORDER BY (stored.id = staged.id) DESC, stored.updated_at DESC
+    LIMIT 1
+) AS found
 ON CONFLICT (load_id) DO UPDATE SET
     unit_id = EXCLUDED.unit_id,
     source_locale = EXCLUDED.source_locale;

@@ -1,0 +1,187 @@
+"""Translation memory load: pavix beside a psycopg script and a bare COPY, in one run.
+
+The units are the corpus catalogues repeated with distinct keys and sources (so no two are
+merged). Three ways stage and merge the same rows (built once, outside the timings) into a
+fresh partitioned memory each, in batches of 5000:
+
+- pavix: its flush (one native COPY text per batch, the merge statements);
+- psycopg: a script that COPYs the rows one write_row() at a time (JSON as Jsonb) into the
+  same staging tables and runs the same merge statements;
+- floor: a bare COPY of the same rows into the staging tables, no merge.
+
+Then pavix's whole load of the document (rows built from the units, batched, merged) is timed
+on its own. Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
+PAVIX_BENCH_TM_UNITS sets the number of units (default 100000; the issue's figure is 1000000).
+"""
+
+import asyncio
+import os
+import sys
+import time
+import uuid
+
+import psycopg
+from _corpus import corpus_dir
+from psycopg.conninfo import make_conninfo
+from psycopg.types.json import Jsonb
+
+from pavix.data.structure import BaseStructure, Data
+from pavix.db import operations, schema
+from pavix.db.connection import connect
+from pavix.db.serialization import iter_serialized_units
+from pavix.importers import import_po
+
+BATCH = 5000
+UNIT_COLUMNS = (
+    "load_id id unit_key source_text source_match_text placeholder_signature"
+    " placeholder_index_version target_text source_locale target_locale status previous_source"
+    " next_source project domain usage_count plural_variant plural_count plural_category"
+    " extensions"
+).split()
+
+
+def units(count):
+    base = []
+    for path in sorted((corpus_dir() / "po").glob("*.po")):
+        base += list(import_po(str(path)).data.values())
+    data = {}
+    repeat = 0
+    while len(data) < count:
+        for unit in base:
+            if len(data) == count:
+                break
+            suffix = f" [{repeat}]"
+            data[f"{repeat}:{len(data)}"] = Data(
+                source=unit.source + suffix,
+                target=unit.target + suffix if unit.target else None,
+                comments=unit.comments,
+                extensions=unit.extensions,
+            )
+        repeat += 1
+    return BaseStructure(source_locale="en", target_locale="de", data=data)
+
+
+def fresh_database(dsn):
+    name = f"pavix_bench_{uuid.uuid4().hex[:10]}"
+    with psycopg.connect(make_conninfo(dsn, dbname="postgres"), autocommit=True) as admin:
+        admin.execute(f'CREATE DATABASE "{name}"')
+    return name, make_conninfo(dsn, dbname=name)
+
+
+def drop_database(dsn, name):
+    with psycopg.connect(make_conninfo(dsn, dbname="postgres"), autocommit=True) as admin:
+        admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
+
+
+async def staged(dsn, batches, flush):
+    """Seconds to stage (and merge) every batch in one transaction on a fresh memory."""
+    memory = await connect(dsn, min_size=1, pool_size=1)
+    await memory.setup()
+    try:
+        async with memory._pools.writer.connection() as conn, conn.transaction():
+            await memory._ensure_partition(conn, "en")
+            await memory._create_temp_tables(conn)
+            start = time.perf_counter()
+            for batch in batches:
+                await flush(memory, conn, batch)
+            return time.perf_counter() - start
+    finally:
+        await memory.close()
+
+
+async def pavix_flush(memory, conn, batch):
+    await memory._flush_batch(conn, batch)
+
+
+async def psycopg_flush(memory, conn, batch):
+    async with conn.cursor() as cur:
+        await cur.execute(
+            "TRUNCATE tmp_pavix_units, tmp_pavix_tags, tmp_pavix_parts, tmp_pavix_comments,"
+            " tmp_pavix_unit_map"
+        )
+        async with cur.copy(operations._COPY_UNITS) as copy:
+            for item in batch:
+                row = item.unit
+                values = [getattr(row, name) for name in UNIT_COLUMNS]
+                values[-1] = Jsonb(values[-1])
+                await copy.write_row(values)
+        if any(item.comments for item in batch):
+            async with cur.copy(operations._COPY_COMMENTS) as copy:
+                for item in batch:
+                    for comment in item.comments:
+                        values = [
+                            comment.load_id, comment.source_locale, comment.context,
+                            comment.timestamp, comment.context_key, comment.system,
+                            comment.project, comment.creator_id, Jsonb(comment.extensions),
+                        ]  # fmt: skip
+                        await copy.write_row(values)
+        await cur.execute("SET LOCAL enable_seqscan = off; SET LOCAL jit = off")
+        for statement in operations._MERGE_STATEMENTS:
+            await cur.execute(statement)
+
+
+async def floor_copy(memory, conn, batch, encoded):
+    units_text, _, _, comments_text = encoded[id(batch)]
+    async with conn.cursor() as cur:
+        await cur.execute("TRUNCATE tmp_pavix_units, tmp_pavix_comments")
+        async with cur.copy(operations._COPY_UNITS) as copy:
+            await copy.write(units_text)
+        if comments_text:
+            async with cur.copy(operations._COPY_COMMENTS) as copy:
+                await copy.write(comments_text)
+
+
+def main():
+    dsn = os.environ.get("PAVIX_TEST_DSN")
+    if not dsn:
+        print("tm_load: PAVIX_TEST_DSN is not set; skipped (scripts/bench.sh starts a server)")
+        return
+    count = int(os.environ.get("PAVIX_BENCH_TM_UNITS", "100000"))
+    document = units(count)
+    rows = list(iter_serialized_units(document))
+    batches = [
+        operations._deduplicate_batch(rows[i : i + BATCH]) for i in range(0, len(rows), BATCH)
+    ]
+    encoded = {id(batch): operations._db.encode_copy_batch(batch) for batch in batches}
+    results = {}
+    for label, flush in (
+        ("pavix flush", pavix_flush),
+        ("psycopg script", psycopg_flush),
+        ("bare COPY (floor)", lambda m, c, b: floor_copy(m, c, b, encoded)),
+    ):
+        name, database = fresh_database(dsn)
+        try:
+            results[label] = asyncio.run(staged(database, batches, flush))
+        finally:
+            drop_database(dsn, name)
+    name, database = fresh_database(dsn)
+    try:
+
+        async def whole_load():
+            memory = await connect(database, min_size=1, pool_size=1)
+            await memory.setup()
+            try:
+                stats = await memory.load(document, progress=False)
+            finally:
+                await memory.close()
+            return stats.seconds
+
+        results["pavix load (from units)"] = asyncio.run(whole_load())
+    finally:
+        drop_database(dsn, name)
+    print(f"{len(rows)} rows (schema version {schema.CURRENT_VERSION}), batches of {BATCH}")
+    for label, seconds in results.items():
+        print(f"  {label:26} {seconds:8.2f} s  {len(rows) / seconds:10.0f} rows/s")
+    flush = results["pavix flush"]
+    print(
+        f"  pavix flush / bare COPY throughput: {results['bare COPY (floor)'] / flush:.2f}"
+        " (target >= 0.50)"
+    )
+    print(
+        f"  pavix flush / psycopg script throughput: {results['psycopg script'] / flush:.2f}"
+        " (target >= 3.00)"
+    )
+
+
+if __name__ == "__main__":
+    sys.exit(main())
