@@ -46,7 +46,8 @@ def write_package(path, stories: dict[str, str], extra: dict[str, bytes] | None 
 def patch_entry(path, name: str, *, size=None, compressed=None, flags=None, local=True):
     """Rewrites the declared sizes or flag bits of entry `name` in the central directory
     (and, with `local`, in its local header), leaving its data as it is."""
-    data = bytearray(open(path, "rb").read())
+    with open(path, "rb") as handle:
+        data = bytearray(handle.read())
     encoded = name.encode()
     at = 0
     while True:
@@ -67,4 +68,5 @@ def patch_entry(path, name: str, *, size=None, compressed=None, flags=None, loca
             struct.pack_into("<I", data, compressed_at, compressed)
         if size is not None:
             struct.pack_into("<I", data, size_at, size)
-    open(path, "wb").write(bytes(data))
+    with open(path, "wb") as handle:
+        handle.write(bytes(data))

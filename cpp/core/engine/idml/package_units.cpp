@@ -13,8 +13,12 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 }  // namespace
 
 std::size_t BoundedStoryReader::read(char* destination, std::size_t capacity) {
-  const std::uint64_t remaining = limit_ - bytes_read_ + 1;
-  const std::size_t request = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, remaining));
+  // Up to the limit, then the one byte beyond it that shows an overlong Story. The ZIP layer
+  // refuses a member that passes its declared size itself; asking for no more than the limit
+  // before that byte keeps its refusal at the same point.
+  const std::uint64_t left = limit_ - std::min(limit_, bytes_read_);
+  const std::size_t request =
+      static_cast<std::size_t>(std::min<std::uint64_t>(capacity, left > 0 ? left : 1));
   std::size_t got = 0;
   try {
     got = stream_.read(destination, request);
