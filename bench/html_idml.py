@@ -23,8 +23,26 @@ from pavix import importers
 HTML_MB = int(os.environ.get("PAVIX_BENCH_HTML_MB", "100"))
 IDML_MB = int(os.environ.get("PAVIX_BENCH_IDML_MB", "50"))
 TMP = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
-BLOCKS = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "li", "td", "th", "dt", "dd", "caption",
-          "figcaption", "blockquote", "label", "option", "title"}
+BLOCKS = {
+    "p",
+    "h1",
+    "h2",
+    "h3",
+    "h4",
+    "h5",
+    "h6",
+    "li",
+    "td",
+    "th",
+    "dt",
+    "dd",
+    "caption",
+    "figcaption",
+    "blockquote",
+    "label",
+    "option",
+    "title",
+}
 
 
 def make_page(path: Path, megabytes: int) -> None:
@@ -118,9 +136,10 @@ def main() -> None:
         ):
             our_time, our_units = timed(ours, path)
             peer_time, peer_units = timed(theirs, path)
+            ratio = peer_time / our_time
             print(
                 f"{label}: pavix {our_time:.2f} s ({our_units} units), "
-                f"lxml walk {peer_time:.2f} s ({peer_units} texts), ratio {peer_time / our_time:.2f}"
+                f"lxml walk {peer_time:.2f} s ({peer_units} texts), ratio {ratio:.2f}"
             )
     finally:
         page.unlink()

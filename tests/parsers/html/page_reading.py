@@ -21,4 +21,3 @@ def read_page(page: bytes | str, step: int = 1 << 16, **locales):
     data = page.encode() if isinstance(page, str) else page
     extractor = HtmlExtractor(TrickleStream(data, step), **locales)
     return list(extractor._extract()), extractor
-

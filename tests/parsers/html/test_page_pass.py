@@ -4,9 +4,9 @@ import io
 import os
 
 import pytest
+from page_reading import TrickleStream, read_page
 
 from pavix.parsers.html import HtmlExtractor
-from page_reading import TrickleStream, read_page
 
 
 def sources(page, **locales):
@@ -127,7 +127,11 @@ MIXED_PAGE = (
     '<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><title>Tit&amp;le</title>'
     '<meta name="description" content="Desc \u00e9"></head><body>'
     "<!-- a comment --><h1>Head <em>line</em></h1>"
-    "<table>" + "".join(f"<tr><td>cell {i} <a href='#{i}'>link</a></td><td>\u20ac{i}</td></tr>" for i in range(40)) + "</table>"
+    "<table>"
+    + "".join(
+        f"<tr><td>cell {i} <a href='#{i}'>link</a></td><td>\u20ac{i}</td></tr>" for i in range(40)
+    )
+    + "</table>"
     "<ul><li>Item <p>nested <b>bold</b></p> tail <img alt='pic'></li></ul>"
     "<p>Para with <span class=x>span<br>br</span> and caf\u00e9</p>"
     "<blockquote><p>one</p><p>two</p></blockquote></body></html>"

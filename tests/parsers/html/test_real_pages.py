@@ -5,9 +5,9 @@ import re
 
 import html5lib
 import pytest
+from page_reading import read_page
 
 from pavix.parsers.html import HtmlExtractor
-from page_reading import read_page
 
 PAGES = sorted(glob.glob("/usr/share/doc/libxml2-doc/html/*.html"))
 

@@ -1,10 +1,9 @@
 """Blocks with inline children: text runs and inline codes, numbered per unit."""
 
 import pytest
+from page_reading import read_page
 
 from pavix.data.structure import CodePart, TextPart
-
-from page_reading import read_page
 
 
 def only_unit(body):

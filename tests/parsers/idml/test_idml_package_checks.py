@@ -5,10 +5,9 @@ import warnings
 import zipfile
 
 import pytest
-
-from pavix.parsers.idml import IdmlExtractor
-from pavix.parsers.idml import extraction
 from idml_packages import paragraph, patch_entry, run, story, text, write_package
+
+from pavix.parsers.idml import IdmlExtractor, extraction
 
 STORY = story(paragraph(run(text("hello"))))
 
@@ -67,16 +66,23 @@ def test_names_that_differ_in_case_are_both_accepted(tmp_path):
     [
         ({"flags": 1}, "encrypted IDML ZIP entries are not supported"),
         ({"size": 2**31 + 1}, "IDML ZIP entry exceeds its size limit: Resources/r.xml"),
-        ({"size": 10 * 1000 + 1}, "suspicious compression ratio in IDML ZIP entry: Resources/r.xml"),
-        ({"size": 1, "compressed": 0}, "suspicious compression ratio in IDML ZIP entry: Resources/r.xml"),
+        (
+            {"size": 10 * 1000 + 1},
+            "suspicious compression ratio in IDML ZIP entry: Resources/r.xml",
+        ),
+        (
+            {"size": 1, "compressed": 0},
+            "suspicious compression ratio in IDML ZIP entry: Resources/r.xml",
+        ),
         ({"size": 10 * 1000}, None),  # a ratio of exactly 1000 passes
         ({"size": 0, "compressed": 0}, None),  # no size: no ratio test
     ],
     ids=["encrypted", "member-size", "ratio", "no-compressed-bytes", "ratio-at-limit", "empty"],
 )
 def test_forged_directory_records(tmp_path, patch, message):
-    path = write_package(tmp_path / "doc.idml", {"Stories/Story_a.xml": STORY},
-                         {"Resources/r.xml": b"0123456789"})
+    path = write_package(
+        tmp_path / "doc.idml", {"Stories/Story_a.xml": STORY}, {"Resources/r.xml": b"0123456789"}
+    )
     patch_entry(path, "Resources/r.xml", local=False, **patch)
     if message is None:
         assert [d.source for _, d in IdmlExtractor(path)._extract()] == ["hello"]
@@ -166,8 +172,21 @@ def test_safe_names(name):
 
 @pytest.mark.parametrize(
     "name",
-    ["", "/", "a//b", "./a", "a/../b", "a/.", "/abs", "C:x", "a\\b", "a\x00b", "a" * 4097,
-     "Stories//", "\u00e9" * 2048 + "a"],
+    [
+        "",
+        "/",
+        "a//b",
+        "./a",
+        "a/../b",
+        "a/.",
+        "/abs",
+        "C:x",
+        "a\\b",
+        "a\x00b",
+        "a" * 4097,
+        "Stories//",
+        "\u00e9" * 2048 + "a",
+    ],
 )
 def test_unsafe_names(name):
     with pytest.raises(ValueError) as caught:

@@ -1,10 +1,10 @@
 """Paragraphs of IDML Stories as units: runs, styles, nesting, order and ids."""
 
 import pytest
+from idml_packages import paragraph, run, story, text, write_package
 
 from pavix.data.structure import CodePart
 from pavix.parsers.idml import IdmlExtractor
-from idml_packages import paragraph, run, story, text, write_package
 
 NO_STYLE = "CharacterStyle/$ID/[No character style]"
 
@@ -54,7 +54,10 @@ def parts_of(data):
             [("xy", [("text", "x"), ("code", "t0"), ("text", "y"), ("code", "t1")])],
         ),
         # Br is a line feed; a paragraph of breaks only gives nothing.
-        (paragraph(run(text("a") + "<Br/>" + text("b"))) + paragraph(run("<Br/><Br/>")), [("a\nb", None)]),
+        (
+            paragraph(run(text("a") + "<Br/>" + text("b"))) + paragraph(run("<Br/><Br/>")),
+            [("a\nb", None)],
+        ),
         # A run nested in a run belongs to the outer run.
         (paragraph(run(text("out ") + run(text("in"), "CharacterStyle/I"))), [("out in", None)]),
         # Text after an instruction or a comment inside Content is kept.
@@ -77,7 +80,15 @@ def test_styled_codes_and_unit_fields(tmp_path):
         for c in data.tags.source_tag_map.values()
     ]
     assert rows == [
-        ("t0", "custom.open", {"style": "CharacterStyle/Bold"}, 0, 0, "pair0", "CharacterStyleRange"),
+        (
+            "t0",
+            "custom.open",
+            {"style": "CharacterStyle/Bold"},
+            0,
+            0,
+            "pair0",
+            "CharacterStyleRange",
+        ),
         ("t1", "custom.close", {}, 1, 1, "pair0", "CharacterStyleRange"),
     ]
 

@@ -5,9 +5,9 @@
 #include <nanobind/stl/string.h>
 
 #include "bindings/html/page_unit_stream.hpp"
-#include "idml/preflight.hpp"
 #include "bindings/idml/story_unit_stream.hpp"
 #include "html/pending_spool.hpp"
+#include "idml/preflight.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/text.hpp"
 

@@ -118,11 +118,11 @@ nb::object PageUnitStream::next() {
         nb::object parts = records.parts(unit.content);
         nb::dict target_map;
         nb::list target_parts;
-        static const py::KeywordNames kTagNames{"source_tag_map", "target_tag_map",
-                                                "source_parts", "target_parts"};
-        tags = py::checked(
-            py::call_by_keywords(py::current_value(kTags).ptr(), kTagNames,
-                                 {tag_map.ptr(), target_map.ptr(), parts.ptr(), target_parts.ptr()}));
+        static const py::KeywordNames kTagNames{"source_tag_map", "target_tag_map", "source_parts",
+                                                "target_parts"};
+        tags = py::checked(py::call_by_keywords(
+            py::current_value(kTags).ptr(), kTagNames,
+            {tag_map.ptr(), target_map.ptr(), parts.ptr(), target_parts.ptr()}));
       }
       nb::dict extensions;
       if (!unit.meta_name.empty()) extensions["meta_name"] = py::to_str(unit.meta_name);

@@ -10,30 +10,30 @@ namespace pavix::html {
 namespace {
 
 constexpr std::array<std::string_view, 18> kBlockTags = {
-    "p",  "h1", "h2", "h3", "h4",      "h5",         "h6",         "li",    "td",
+    "p",  "h1", "h2", "h3",      "h4",         "h5",         "h6",    "li",     "td",
     "th", "dt", "dd", "caption", "figcaption", "blockquote", "label", "option", "title"};
 
 constexpr std::array<std::string_view, 23> kInlineTags = {
-    "b",   "i",    "em",   "strong", "a",    "span", "u",   "s",   "small", "mark", "code", "sub",
-    "sup", "abbr", "q",    "cite",   "dfn",  "kbd",  "samp", "var", "br",   "img",  "wbr"};
+    "b",   "i",    "em", "strong", "a",   "span", "u",    "s",   "small", "mark", "code", "sub",
+    "sup", "abbr", "q",  "cite",   "dfn", "kbd",  "samp", "var", "br",    "img",  "wbr"};
 
 struct TagKinds {
   std::string_view tag, open, close;
 };
 
 constexpr std::array<TagKinds, 25> kTagKinds = {{
-    {"a", "a.open", "a.close"},           {"abbr", "abbr.open", "abbr.close"},
-    {"b", "b.open", "b.close"},           {"bdi", "bdi.open", "bdi.close"},
-    {"bdo", "bdo.open", "bdo.close"},     {"br", "br.standalone", ""},
-    {"cite", "cite.open", "cite.close"},  {"code", "code.open", "code.close"},
-    {"dfn", "dfn.open", "dfn.close"},     {"em", "em.open", "em.close"},
-    {"i", "i.open", "i.close"},           {"img", "img.standalone", ""},
-    {"kbd", "kbd.open", "kbd.close"},     {"mark", "mark.open", "mark.close"},
-    {"q", "q.open", "q.close"},           {"s", "s.open", "s.close"},
-    {"samp", "samp.open", "samp.close"},  {"small", "small.open", "small.close"},
-    {"span", "span.open", "span.close"},  {"strong", "strong.open", "strong.close"},
-    {"sub", "sub.open", "sub.close"},     {"sup", "sup.open", "sup.close"},
-    {"u", "u.open", "u.close"},           {"var", "var.open", "var.close"},
+    {"a", "a.open", "a.close"},          {"abbr", "abbr.open", "abbr.close"},
+    {"b", "b.open", "b.close"},          {"bdi", "bdi.open", "bdi.close"},
+    {"bdo", "bdo.open", "bdo.close"},    {"br", "br.standalone", ""},
+    {"cite", "cite.open", "cite.close"}, {"code", "code.open", "code.close"},
+    {"dfn", "dfn.open", "dfn.close"},    {"em", "em.open", "em.close"},
+    {"i", "i.open", "i.close"},          {"img", "img.standalone", ""},
+    {"kbd", "kbd.open", "kbd.close"},    {"mark", "mark.open", "mark.close"},
+    {"q", "q.open", "q.close"},          {"s", "s.open", "s.close"},
+    {"samp", "samp.open", "samp.close"}, {"small", "small.open", "small.close"},
+    {"span", "span.open", "span.close"}, {"strong", "strong.open", "strong.close"},
+    {"sub", "sub.open", "sub.close"},    {"sup", "sup.open", "sup.close"},
+    {"u", "u.open", "u.close"},          {"var", "var.open", "var.close"},
     {"wbr", "wbr.standalone", ""},
 }};
 
@@ -154,7 +154,8 @@ bool is_standalone_tag(std::string_view tag) {
 
 std::pair<std::string_view, std::string_view> tag_kinds(std::string_view tag) {
   for (const TagKinds& row : kTagKinds) {
-    if (row.tag == tag) return {row.open, row.close.empty() ? inline_codes::kCustomClose : row.close};
+    if (row.tag == tag)
+      return {row.open, row.close.empty() ? inline_codes::kCustomClose : row.close};
   }
   if (is_standalone_tag(tag)) return {inline_codes::kCustomStandalone, inline_codes::kCustomClose};
   return {inline_codes::kCustomOpen, inline_codes::kCustomClose};

@@ -60,9 +60,8 @@ void PagePass::create_parser(const char* bytes, std::size_t size) {
   parser_ = htmlCreatePushParserCtxt(&sax_, nullptr, bytes, static_cast<int>(size), nullptr,
                                      XML_CHAR_ENCODING_NONE);
   if (!parser_) throw std::bad_alloc();
-  htmlCtxtUseOptions(parser_,
-                     HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
-                         HTML_PARSE_NOWARNING);
+  htmlCtxtUseOptions(
+      parser_, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
   parser_->_private = this;
 }
 

@@ -30,7 +30,8 @@ std::size_t BoundedStoryReader::read(char* destination, std::size_t capacity) {
     throw;
   }
   bytes_read_ += got;
-  if (bytes_read_ > limit_) throw ValueError("IDML Story exceeds its decompression limit: " + label_);
+  if (bytes_read_ > limit_)
+    throw ValueError("IDML Story exceeds its decompression limit: " + label_);
   return got;
 }
 

@@ -67,7 +67,8 @@ std::vector<zip::Entry> preflight_package(const std::string& path, const zip::Ar
     if (entry.is_symlink()) {
       throw ValueError("symbolic-link IDML ZIP entry is not supported: " + name);
     }
-    if (entry.size > kMaxMemberBytes) throw ValueError("IDML ZIP entry exceeds its size limit: " + name);
+    if (entry.size > kMaxMemberBytes)
+      throw ValueError("IDML ZIP entry exceeds its size limit: " + name);
     const bool story = is_story(name);
     if (story && entry.size > kMaxStoryBytes) {
       throw ValueError("IDML Story exceeds its decompression limit: " + name);

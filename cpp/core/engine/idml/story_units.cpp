@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "pavix/text/interpreter_space.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/text/interpreter_space.hpp"
 
 namespace pavix::idml {
 namespace {

@@ -17,7 +17,7 @@ from pavix.pavixcore import page_readers as _native
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax
 
-__all__ = ["HtmlExtractor"]
+__all__ = ["HtmlExtractor", "ReadableHtml"]
 
 RawExtractItem = ExtractItem
 
@@ -25,7 +25,9 @@ RawExtractItem = ExtractItem
 _MAX_SPOOL_BYTES = _native.MAX_SPOOL_BYTES
 
 
-class _ReadableHtml(Protocol):
+class ReadableHtml(Protocol):
+    """A binary stream: `read(size)` hands out up to `size` bytes, none at the end."""
+
     def read(self, size: int, /) -> bytes: ...
 
 
@@ -36,7 +38,7 @@ class HtmlExtractor(ProjectingExtractor):
 
     def __init__(
         self,
-        filepath: str | _ReadableHtml,
+        filepath: str | ReadableHtml,
         source_locale: str = "",
         target_locale: str | None = None,
     ) -> None:
@@ -59,3 +61,6 @@ class HtmlExtractor(ProjectingExtractor):
     def _extract(self) -> Iterator[RawExtractItem]:
         """The raw pairs, before projection; nothing is read before the first request."""
         return _native.PageUnitStream(self)
+
+
+_ReadableHtml = ReadableHtml
