@@ -118,6 +118,14 @@ PendingSpool::PendingSpool() : spool_("pavix-html-import-", "pending.sqlite3") {
   spool_.execute("CREATE INDEX items_category_ordinal ON items(category, ordinal)");
   spool_.execute("BEGIN");
   insert_ = spool_.prepare("INSERT INTO items (ordinal, category, payload) VALUES (?, ?, ?)");
+  select_body_ = spool_.prepare(
+      "SELECT payload FROM items WHERE category = ? AND ordinal >= ? AND ordinal < ? ORDER BY "
+      "ordinal");
+  select_head_ = spool_.prepare(
+      "SELECT payload FROM items WHERE category IN (?, ?) ORDER BY category, ordinal");
+  delete_body_ =
+      spool_.prepare("DELETE FROM items WHERE category = ? AND ordinal >= ? AND ordinal < ?");
+  delete_head_ = spool_.prepare("DELETE FROM items WHERE category IN (?, ?)");
 }
 
 void PendingSpool::add(std::int64_t ordinal, SpoolCategory category, const PageUnit& unit) {
@@ -138,22 +146,23 @@ std::optional<PageUnit> PendingSpool::Pop::next() {
   if (done_) return std::nullopt;
   if (!started_) {
     started_ = true;
+    select_ = head_ ? &spool_->select_head_ : &spool_->select_body_;
+    select_->reset();
     if (head_) {
-      select_ = spool_->spool_.prepare(
-          "SELECT payload FROM items WHERE category IN (?, ?) ORDER BY category, ordinal");
-      select_.bind_int(1, static_cast<int>(SpoolCategory::head_metadata));
-      select_.bind_int(2, static_cast<int>(SpoolCategory::head_item));
+      select_->bind_int(1, static_cast<int>(SpoolCategory::head_metadata));
+      select_->bind_int(2, static_cast<int>(SpoolCategory::head_item));
     } else {
-      select_ = spool_->spool_.prepare(
-          "SELECT payload FROM items WHERE category = ? AND ordinal >= ? AND ordinal < ? ORDER BY "
-          "ordinal");
-      select_.bind_int(1, static_cast<int>(SpoolCategory::body));
-      select_.bind_int(2, start_);
-      select_.bind_int(3, stop_);
+      select_->bind_int(1, static_cast<int>(SpoolCategory::body));
+      select_->bind_int(2, start_);
+      select_->bind_int(3, stop_);
     }
   }
   try {
-    if (select_.step()) return deserialize_unit(select_.column_text(0));
+    if (select_->step()) {
+      PageUnit unit = deserialize_unit(select_->column_text(0));
+      ++handed_out_;
+      return unit;
+    }
   } catch (...) {
     finish();
     throw;
@@ -165,23 +174,21 @@ std::optional<PageUnit> PendingSpool::Pop::next() {
 void PendingSpool::Pop::finish() {
   if (done_) return;
   done_ = true;
-  select_ = io::Statement();
-  io::Statement erase;
+  if (select_) select_->reset();
+  io::Statement& erase = head_ ? spool_->delete_head_ : spool_->delete_body_;
+  erase.reset();
   if (head_) {
-    erase = spool_->spool_.prepare("DELETE FROM items WHERE category IN (?, ?)");
     erase.bind_int(1, static_cast<int>(SpoolCategory::head_metadata));
     erase.bind_int(2, static_cast<int>(SpoolCategory::head_item));
   } else {
-    erase = spool_->spool_.prepare(
-        "DELETE FROM items WHERE category = ? AND ordinal >= ? AND ordinal < ?");
     erase.bind_int(1, static_cast<int>(SpoolCategory::body));
     erase.bind_int(2, start_);
     erase.bind_int(3, stop_);
   }
   erase.step();
-  io::Statement count = spool_->spool_.prepare("SELECT count(*) FROM items WHERE category = 0");
-  count.step();
-  spool_->size_ = count.column_int(0);
+  erase.reset();
+  // Every row of a body selection was handed out before it ended (or the pass is ending).
+  if (!head_) spool_->size_ -= handed_out_;
 }
 
 }  // namespace pavix::html

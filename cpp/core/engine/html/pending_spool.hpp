@@ -38,7 +38,8 @@ class PendingSpool {
     PendingSpool* spool_;
     bool head_;
     std::int64_t start_, stop_;
-    io::Statement select_;
+    io::Statement* select_ = nullptr;
+    std::int64_t handed_out_ = 0;
     bool started_ = false, done_ = false;
   };
 
@@ -48,11 +49,18 @@ class PendingSpool {
   Pop pop_head() { return Pop(*this, true, 0, 0); }
 
   const std::string& directory() const { return spool_.directory(); }
-  void close() { spool_.close(); }
+  void close() {
+    for (io::Statement* statement :
+         {&insert_, &select_body_, &select_head_, &delete_body_, &delete_head_}) {
+      *statement = io::Statement();
+    }
+    spool_.close();
+  }
 
  private:
   io::SqliteSpool spool_;
-  io::Statement insert_;
+  // Prepared once: a page may pop once per table cell.
+  io::Statement insert_, select_body_, select_head_, delete_body_, delete_head_;
   std::int64_t size_ = 0;
 };
 
