@@ -1,7 +1,8 @@
 """The IDML package through the import pipeline."""
 
-from pavix import importers
 from idml_packages import paragraph, run, story, text, write_package
+
+from pavix import importers
 
 
 def test_import_and_stream_idml(tmp_path):
