@@ -113,7 +113,8 @@ nb::object PageUnitStream::next() {
       const PageUnit& unit = numbered->unit;
       nb::object tags = nb::none();
       if (unit.content.structured) {
-        inline_codes::binding::SegmentRecords records;
+        if (!records_) records_.emplace();
+        auto& records = *records_;
         nb::object tag_map = records.tag_map(unit.content);
         nb::object parts = records.parts(unit.content);
         nb::dict target_map;

@@ -8,10 +8,13 @@
 #include <nanobind/nanobind.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "html/page_pass.hpp"
 #include "pavix/io/byte_source.hpp"
+
+#include "bindings/inline_codes/segment_records.hpp"
 
 namespace pavix::html::binding {
 
@@ -31,6 +34,8 @@ class PageUnitStream {
   void publish_languages();
 
   nanobind::object extractor_;
+  // Made at the first unit with codes, so that code kinds are looked up once per run.
+  std::optional<inline_codes::binding::SegmentRecords> records_;
   nanobind::object stream_;  // the extractor's readable stream, when it has no path
   std::unique_ptr<io::ByteSource> file_;
   std::unique_ptr<PagePass> pass_;

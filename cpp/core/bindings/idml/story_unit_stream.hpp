@@ -7,8 +7,11 @@
 #include <nanobind/nanobind.h>
 
 #include <memory>
+#include <optional>
 
 #include "idml/package_units.hpp"
+
+#include "bindings/inline_codes/segment_records.hpp"
 
 namespace pavix::idml::binding {
 
@@ -22,6 +25,8 @@ class StoryUnitStream {
 
  private:
   nanobind::object extractor_;
+  // Made at the first unit with codes, so that code kinds are looked up once per run.
+  std::optional<inline_codes::binding::SegmentRecords> records_;
   std::unique_ptr<PackageUnits> units_;
   bool opened_ = false, closed_ = false;
 };
