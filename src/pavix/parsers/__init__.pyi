@@ -3,6 +3,8 @@
 from dataclasses import dataclass
 
 from pavix.parsers.csv.extraction import CsvExtractor as CsvExtractor
+from pavix.parsers.html.extraction import HtmlExtractor as HtmlExtractor
+from pavix.parsers.idml.extraction import IdmlExtractor as IdmlExtractor
 from pavix.parsers.json_i18n.extraction import JsonI18nExtractor as JsonI18nExtractor
 from pavix.parsers.pavix.extraction import PavixExtractor as PavixExtractor
 from pavix.parsers.po.extraction import PoExtractor as PoExtractor
@@ -15,6 +17,8 @@ from pavix.parsers.xlsx.extraction import XlsxExtractor as XlsxExtractor
 __all__ = [
     "CsvExtractor",
     "ExtractorNamespace",
+    "HtmlExtractor",
+    "IdmlExtractor",
     "JsonI18nExtractor",
     "PavixExtractor",
     "PoExtractor",
@@ -29,6 +33,8 @@ __all__ = [
 @dataclass(frozen=True)
 class ExtractorNamespace:
     csv: type = ...
+    html: type = ...
+    idml: type = ...
     json: type = ...
     json_i18n: type = ...
     pavix: type = ...

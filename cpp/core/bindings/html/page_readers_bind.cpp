@@ -1,0 +1,57 @@
+// pavixcore.page_readers: the unit streams of HtmlExtractor and IdmlExtractor, the IDML
+// package limits and name checks. pavix.parsers.html.extraction and
+// pavix.parsers.idml.extraction forward to these names.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/string.h>
+
+#include "bindings/html/page_unit_stream.hpp"
+#include "bindings/idml/story_unit_stream.hpp"
+#include "html/pending_spool.hpp"
+#include "idml/preflight.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/text.hpp"
+
+namespace nb = nanobind;
+namespace py = pavix::py;
+
+namespace {
+
+template <class Stream>
+void bind_stream(nb::class_<Stream>& cls) {
+  cls.def(nb::init<nb::object>(), nb::arg("extractor"))
+      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
+      .def("__next__",
+           [](Stream& self) {
+             nb::object item = self.next();
+             if (!item.is_valid()) throw nb::stop_iteration();
+             return item;
+           })
+      .def("close", &Stream::close);
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(page_readers) {
+  nb::module_ sub = m.def_submodule("page_readers", "HTML pages and IDML packages read as units");
+  nb::class_<pavix::html::binding::PageUnitStream> pages(sub, "PageUnitStream");
+  bind_stream(pages);
+  pages.def_prop_ro("_spool_directory", &pavix::html::binding::PageUnitStream::spool_directory);
+  nb::class_<pavix::idml::binding::StoryUnitStream> stories(sub, "StoryUnitStream");
+  bind_stream(stories);
+
+  sub.attr("MAX_SPOOL_BYTES") = pavix::html::kMaxSpoolBytes;
+  sub.attr("MAX_ZIP_ENTRIES") = pavix::idml::kMaxZipEntries;
+  sub.attr("MAX_COMPRESSED_BYTES") = pavix::idml::kMaxCompressedBytes;
+  sub.attr("MAX_UNCOMPRESSED_BYTES") = pavix::idml::kMaxUncompressedBytes;
+  sub.attr("MAX_MEMBER_BYTES") = pavix::idml::kMaxMemberBytes;
+  sub.attr("MAX_STORY_BYTES") = pavix::idml::kMaxStoryBytes;
+  sub.attr("MAX_COMPRESSION_RATIO") = pavix::idml::kMaxCompressionRatio;
+  sub.attr("MAX_MEMBER_NAME_BYTES") = pavix::idml::kMaxMemberNameBytes;
+  sub.def(
+      "validate_member_name",
+      [](nb::handle name) { pavix::idml::validate_member_name(py::utf8_view(name)); },
+      nb::arg("name"));
+  sub.def(
+      "is_story", [](nb::handle name) { return pavix::idml::is_story(py::utf8_view(name)); },
+      nb::arg("name"));
+}

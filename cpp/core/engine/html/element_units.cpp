@@ -1,0 +1,271 @@
+#include "html/element_units.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "pavix/text/interpreter_space.hpp"
+#include "pavix/text/unicode_case.hpp"
+
+namespace pavix::html {
+namespace {
+
+constexpr std::array<std::string_view, 18> kBlockTags = {
+    "p",  "h1", "h2", "h3",      "h4",         "h5",         "h6",    "li",     "td",
+    "th", "dt", "dd", "caption", "figcaption", "blockquote", "label", "option", "title"};
+
+constexpr std::array<std::string_view, 23> kInlineTags = {
+    "b",   "i",    "em", "strong", "a",   "span", "u",    "s",   "small", "mark", "code", "sub",
+    "sup", "abbr", "q",  "cite",   "dfn", "kbd",  "samp", "var", "br",    "img",  "wbr"};
+
+struct TagKinds {
+  std::string_view tag, open, close;
+};
+
+constexpr std::array<TagKinds, 25> kTagKinds = {{
+    {"a", "a.open", "a.close"},          {"abbr", "abbr.open", "abbr.close"},
+    {"b", "b.open", "b.close"},          {"bdi", "bdi.open", "bdi.close"},
+    {"bdo", "bdo.open", "bdo.close"},    {"br", "br.standalone", ""},
+    {"cite", "cite.open", "cite.close"}, {"code", "code.open", "code.close"},
+    {"dfn", "dfn.open", "dfn.close"},    {"em", "em.open", "em.close"},
+    {"i", "i.open", "i.close"},          {"img", "img.standalone", ""},
+    {"kbd", "kbd.open", "kbd.close"},    {"mark", "mark.open", "mark.close"},
+    {"q", "q.open", "q.close"},          {"s", "s.open", "s.close"},
+    {"samp", "samp.open", "samp.close"}, {"small", "small.open", "small.close"},
+    {"span", "span.open", "span.close"}, {"strong", "strong.open", "strong.close"},
+    {"sub", "sub.open", "sub.close"},    {"sup", "sup.open", "sup.close"},
+    {"u", "u.open", "u.close"},          {"var", "var.open", "var.close"},
+    {"wbr", "wbr.standalone", ""},
+}};
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& set, std::string_view tag) {
+  return std::find(set.begin(), set.end(), tag) != set.end();
+}
+
+bool is_text(const xmlNode* node) {
+  return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+}
+
+void append_content(std::string& out, const xmlNode* text_node) {
+  if (text_node->content) out += reinterpret_cast<const char*>(text_node->content);
+}
+
+// Every attribute of the element as (name, value), in document order.
+std::vector<std::pair<std::string, std::string>> attributes_of(const xmlNode* element) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
+    std::string value;
+    for (const xmlNode* child = attr->children; child; child = child->next) {
+      append_content(value, child);
+    }
+    out.emplace_back(reinterpret_cast<const char*>(attr->name), std::move(value));
+  }
+  return out;
+}
+
+struct Walk {
+  inline_codes::SegmentContent& content;
+  std::size_t code = 0;
+  std::size_t pair = 0;
+
+  void text(std::string_view run) {
+    if (run.empty()) return;
+    auto& parts = content.parts;
+    if (!parts.empty() && !parts.back().is_code) {
+      parts.back().value += run;
+    } else {
+      parts.push_back({false, std::string(run)});
+    }
+  }
+
+  inline_codes::InlineCode& add_code(std::string_view type, std::string_view name) {
+    inline_codes::InlineCode code_record;
+    code_record.id = "t" + std::to_string(code);
+    code_record.type = std::string(type);
+    code_record.position = code;
+    code_record.order = code;
+    code_record.original_name = std::string(name);
+    ++code;
+    content.parts.push_back({true, code_record.id});
+    content.codes.push_back(std::move(code_record));
+    return content.codes.back();
+  }
+
+  // The content of `element`: its text, its inline children as codes and their tails. The
+  // text after a child that is not inline belongs to that child and is passed over.
+  void children(const xmlNode* element) {
+    bool skipping_tail = false;
+    for (const xmlNode* child = element->children; child; child = child->next) {
+      if (is_text(child)) {
+        if (!skipping_tail && child->content) text(reinterpret_cast<const char*>(child->content));
+        continue;
+      }
+      skipping_tail = false;
+      if (child->type != XML_ELEMENT_NODE) continue;  // comments, instructions: text goes on
+      const std::string name = tag_name(child);
+      if (!is_inline_tag(name)) {
+        skipping_tail = true;
+        continue;
+      }
+      const auto [open_kind, close_kind] = tag_kinds(name);
+      if (is_standalone_tag(name)) {
+        add_code(open_kind, name).attributes = attributes_of(child);
+        continue;
+      }
+      const std::string pair_id = "pair" + std::to_string(pair++);
+      auto& open = add_code(open_kind, name);
+      open.attributes = attributes_of(child);
+      open.pair_id = pair_id;
+      children(child);
+      add_code(close_kind, name).pair_id = pair_id;
+    }
+  }
+};
+
+// Trims the first and the last text run of the part list; codes stay.
+void trim_parts(std::vector<inline_codes::SegmentPart>& parts) {
+  for (auto it = parts.begin(); it != parts.end(); ++it) {
+    if (it->is_code) continue;
+    it->value = std::string(trim_start(it->value));
+    if (it->value.empty()) parts.erase(it);
+    break;
+  }
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    if (it->is_code) continue;
+    it->value = std::string(trim_end(it->value));
+    if (it->value.empty()) parts.erase(std::next(it).base());
+    break;
+  }
+}
+
+}  // namespace
+
+bool is_block_tag(std::string_view tag) {
+  return contains(kBlockTags, tag);
+}
+
+bool is_inline_tag(std::string_view tag) {
+  return contains(kInlineTags, tag);
+}
+
+bool is_standalone_tag(std::string_view tag) {
+  return tag == "br" || tag == "img" || tag == "wbr";
+}
+
+std::pair<std::string_view, std::string_view> tag_kinds(std::string_view tag) {
+  for (const TagKinds& row : kTagKinds) {
+    if (row.tag == tag)
+      return {row.open, row.close.empty() ? inline_codes::kCustomClose : row.close};
+  }
+  if (is_standalone_tag(tag)) return {inline_codes::kCustomStandalone, inline_codes::kCustomClose};
+  return {inline_codes::kCustomOpen, inline_codes::kCustomClose};
+}
+
+std::string tag_name(const xmlNode* node) {
+  if (node->type != XML_ELEMENT_NODE || !node->name) return {};
+  return text::lower_text(reinterpret_cast<const char*>(node->name));
+}
+
+bool has_inline_children(const xmlNode* element) {
+  for (const xmlNode* child = element->children; child; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE && is_inline_tag(tag_name(child))) return true;
+  }
+  return false;
+}
+
+std::string direct_text(const xmlNode* element) {
+  std::string joined;
+  for (const xmlNode* child = element->children; child; child = child->next) {
+    if (is_text(child)) append_content(joined, child);
+  }
+  return std::string(trim(joined));
+}
+
+std::optional<std::string> attribute(const xmlNode* element, const char* name) {
+  for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
+    if (xmlStrcmp(attr->name, reinterpret_cast<const xmlChar*>(name)) != 0) continue;
+    std::string value;
+    for (const xmlNode* child = attr->children; child; child = child->next) {
+      append_content(value, child);
+    }
+    return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<PageUnit> extract_with_tags(const xmlNode* element, std::string_view tag) {
+  PageUnit unit;
+  unit.key = "html:" + std::string(tag);
+  unit.content.structured = true;
+  Walk walk{unit.content};
+  walk.children(element);
+  trim_parts(unit.content.parts);
+  for (const auto& part : unit.content.parts) {
+    if (!part.is_code) unit.source += part.value;
+  }
+  if (trim(unit.source).empty()) return std::nullopt;
+  unit.content.text = unit.source;
+  return unit;
+}
+
+std::optional<PageUnit> extract_block(const xmlNode* element, std::string_view tag) {
+  if (has_inline_children(element)) return extract_with_tags(element, tag);
+  std::string text = direct_text(element);
+  if (text.empty()) return std::nullopt;
+  PageUnit unit;
+  unit.key = "html:" + std::string(tag);
+  unit.source = std::move(text);
+  return unit;
+}
+
+std::optional<PageUnit> extract_meta_element(const xmlNode* element) {
+  const std::string name = text::lower_text(attribute(element, "name").value_or(""));
+  const std::string content = attribute(element, "content").value_or("");
+  if (name != "description" && name != "keywords") return std::nullopt;
+  const std::string_view trimmed = trim(content);
+  if (trimmed.empty()) return std::nullopt;
+  PageUnit unit;
+  unit.key = "html:meta." + name;
+  unit.source = std::string(trimmed);
+  unit.meta_name = name;
+  return unit;
+}
+
+std::optional<PageUnit> extract_image(const xmlNode* element) {
+  const auto alt = attribute(element, "alt");
+  if (!alt) return std::nullopt;
+  const std::string_view trimmed = trim(*alt);
+  if (trimmed.empty()) return std::nullopt;
+  PageUnit unit;
+  unit.key = "html:img.alt";
+  unit.source = std::string(trimmed);
+  return unit;
+}
+
+std::string_view trim(std::string_view text) {
+  return trim_end(trim_start(text));
+}
+
+std::string_view trim_start(std::string_view text) {
+  std::size_t at = 0;
+  while (std::size_t length = text::interpreter_space_length_at(text, at)) at += length;
+  return text.substr(at);
+}
+
+std::string_view trim_end(std::string_view text) {
+  std::size_t at = 0, end = 0;
+  while (at < text.size()) {
+    if (std::size_t length = text::interpreter_space_length_at(text, at)) {
+      at += length;
+      continue;
+    }
+    // Step over one whole UTF-8 character.
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    at = std::min(text.size(), at + length);
+    end = at;
+  }
+  return text.substr(0, end);
+}
+
+}  // namespace pavix::html

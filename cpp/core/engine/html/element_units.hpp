@@ -1,0 +1,62 @@
+// The element operations of the HTML reader over libxml2's HTML tree, shared by the reader's
+// pass and by the HTML exporter, which walks the source page with the same operations so
+// that its mapping ids equal the reader's unit ids.
+//
+// Tree model: an element's "text" is the run of text nodes before its first non-text child,
+// a node's "tail" the run of text nodes after it up to the next non-text sibling. Comments and
+// processing instructions have no tag name; they never become units or codes, and the text
+// after them counts like the text after an inline element.
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "inline_codes/segment_codes.hpp"
+
+namespace pavix::html {
+
+// One unit before numbering: its key ("html:p", "html:meta.description", "html:img.alt"),
+// its trimmed source, its inline content (structured only for a block with inline children)
+// and, for head metadata, the lower-cased meta name.
+struct PageUnit {
+  std::string key;
+  std::string source;
+  inline_codes::SegmentContent content;
+  std::string meta_name;
+};
+
+// The tag sets of the reader.
+bool is_block_tag(std::string_view tag);
+bool is_inline_tag(std::string_view tag);
+bool is_standalone_tag(std::string_view tag);
+// The TieType values of an inline tag: (opening kind, closing kind); the custom kinds for a
+// tag without its own row.
+std::pair<std::string_view, std::string_view> tag_kinds(std::string_view tag);
+
+// The element's tag name lower-cased (empty for nodes that are not elements).
+std::string tag_name(const xmlNode* node);
+// At least one direct child element is an inline tag.
+bool has_inline_children(const xmlNode* element);
+// The element's text and the tails of its direct children, joined and trimmed.
+std::string direct_text(const xmlNode* element);
+// The attribute's value, or none when absent.
+std::optional<std::string> attribute(const xmlNode* element, const char* name);
+
+// The unit of a block element, or none (no text).
+std::optional<PageUnit> extract_block(const xmlNode* element, std::string_view tag);
+// A block with inline children, segmented into text runs and codes; none when it has no text.
+std::optional<PageUnit> extract_with_tags(const xmlNode* element, std::string_view tag);
+// A head meta element named description or keywords with content, else none.
+std::optional<PageUnit> extract_meta_element(const xmlNode* element);
+// An image with a non-blank alt text, else none.
+std::optional<PageUnit> extract_image(const xmlNode* element);
+
+// White space of the reader (the interpreter's str.strip() set) trimmed at both ends.
+std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+
+}  // namespace pavix::html

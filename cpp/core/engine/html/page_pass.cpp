@@ -1,0 +1,271 @@
+#include "html/page_pass.hpp"
+
+#include <libxml/SAX2.h>
+
+#include <algorithm>
+
+#include "pavix/text/unicode_case.hpp"
+
+namespace pavix::html {
+namespace {
+
+// Bytes held back before the parser is made, so that a byte-order mark or an encoding
+// declaration at the start is seen however the input is cut.
+constexpr std::size_t kPreludeBytes = 4;
+
+std::string base_language(std::string locale) {
+  std::replace(locale.begin(), locale.end(), '_', '-');
+  return text::lower_text(locale.substr(0, locale.find('-')));
+}
+
+// Frees `node` after taking it out of the tree.
+void drop(xmlNode* node) {
+  xmlUnlinkNode(node);
+  xmlFreeNode(node);
+}
+
+void drop_children(xmlNode* element) {
+  while (element->children) drop(element->children);
+}
+
+}  // namespace
+
+PagePass::PagePass(std::string source_locale, std::optional<std::string> target_locale)
+    : target_locale_(std::move(target_locale)), spool_(std::make_unique<PendingSpool>()) {
+  languages_.source_locale = std::move(source_locale);
+  xmlSAX2InitHtmlDefaultSAXHandler(&sax_);
+  sax_.startElement = &PagePass::on_start;
+  sax_.endElement = &PagePass::on_end;
+  // Blank runs are text like any other.
+  sax_.ignorableWhitespace = sax_.characters;
+  sax_.error = nullptr;
+  sax_.warning = nullptr;
+  sax_.serror = nullptr;
+}
+
+PagePass::~PagePass() {
+  if (parser_) {
+    if (parser_->myDoc) xmlFreeDoc(parser_->myDoc);
+    parser_->myDoc = nullptr;
+    htmlFreeParserCtxt(parser_);
+  }
+}
+
+void PagePass::close() {
+  active_pop_.reset();
+  if (spool_) spool_->close();
+}
+
+void PagePass::create_parser(const char* bytes, std::size_t size) {
+  parser_ = htmlCreatePushParserCtxt(&sax_, nullptr, bytes, static_cast<int>(size), nullptr,
+                                     XML_CHAR_ENCODING_NONE);
+  if (!parser_) throw std::bad_alloc();
+  htmlCtxtUseOptions(
+      parser_, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  parser_->_private = this;
+}
+
+void PagePass::rethrow_pending() {
+  if (pending_) {
+    std::exception_ptr error = std::move(pending_);
+    pending_ = nullptr;
+    std::rethrow_exception(error);
+  }
+}
+
+void PagePass::feed(const char* bytes, std::size_t size) {
+  if (!parser_) {
+    prelude_.append(bytes, size);
+    if (prelude_.size() < kPreludeBytes) return;
+    create_parser(prelude_.data(), prelude_.size());
+    prelude_.clear();
+    rethrow_pending();
+    return;
+  }
+  htmlParseChunk(parser_, bytes, static_cast<int>(size), 0);
+  rethrow_pending();
+}
+
+void PagePass::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (!parser_) create_parser(prelude_.data(), prelude_.size());
+  htmlParseChunk(parser_, nullptr, 0, 1);
+  rethrow_pending();
+  if (!head_emitted_) {
+    head_emitted_ = true;
+    ready_.push_back(RangePop{true, 0, 0});
+  }
+}
+
+std::optional<NumberedUnit> PagePass::next() {
+  while (!ready_.empty()) {
+    Ready& front = ready_.front();
+    if (auto* unit = std::get_if<PageUnit>(&front)) {
+      NumberedUnit out{unit->key + ":" + std::to_string(index_++), std::move(*unit)};
+      ready_.pop_front();
+      return out;
+    }
+    const RangePop range = std::get<RangePop>(front);
+    if (!active_pop_) {
+      active_pop_.emplace(range.head ? spool_->pop_head()
+                                     : spool_->pop_body(range.start, range.stop));
+    }
+    std::optional<PageUnit> unit;
+    try {
+      unit = active_pop_->next();
+    } catch (...) {
+      active_pop_.reset();
+      ready_.pop_front();
+      throw;
+    }
+    if (unit) {
+      return NumberedUnit{unit->key + ":" + std::to_string(index_++), std::move(*unit)};
+    }
+    active_pop_.reset();
+    ready_.pop_front();
+  }
+  return std::nullopt;
+}
+
+void PagePass::on_start(void* context, const xmlChar* name, const xmlChar** attributes) {
+  auto* parser = static_cast<htmlParserCtxtPtr>(context);
+  xmlSAX2StartElement(context, name, attributes);
+  auto* self = static_cast<PagePass*>(parser->_private);
+  if (self->pending_ || !parser->node) return;
+  try {
+    self->started(parser->node);
+  } catch (...) {
+    self->pending_ = std::current_exception();
+    xmlStopParser(parser);
+  }
+}
+
+void PagePass::on_end(void* context, const xmlChar* name) {
+  auto* parser = static_cast<htmlParserCtxtPtr>(context);
+  xmlNode* element = parser->node;
+  xmlSAX2EndElement(context, name);
+  auto* self = static_cast<PagePass*>(parser->_private);
+  if (self->pending_ || !element || element->type != XML_ELEMENT_NODE) return;
+  try {
+    self->ended(element);
+  } catch (...) {
+    self->pending_ = std::current_exception();
+    xmlStopParser(parser);
+  }
+  // Releasing may leave a text node last in its parent: text that follows must be appended
+  // to it through the parser's plain concatenation, not its cached length of an older node.
+  parser->nodemem = 0;
+}
+
+void PagePass::started(xmlNode* element) {
+  const std::string tag = tag_name(element);
+  if (tag == "html") {
+    initialize_languages(element);
+  } else if (tag == "head") {
+    in_head_ = true;
+  } else if (tag == "body" && !head_emitted_) {
+    head_emitted_ = true;
+    ready_.push_back(RangePop{true, 0, 0});
+  }
+  if (is_block_tag(tag)) {
+    ordinals_[element] = event_ordinal_++;
+    open_blocks_.push_back(element);
+  } else if (tag == "img" || (tag == "meta" && in_head_)) {
+    ordinals_[element] = event_ordinal_++;
+  }
+}
+
+void PagePass::spool(std::int64_t ordinal, SpoolCategory category, std::optional<PageUnit> unit) {
+  if (unit) spool_->add(ordinal, category, *unit);
+}
+
+void PagePass::ended(xmlNode* element) {
+  const std::string tag = tag_name(element);
+  const bool is_block = is_block_tag(tag);
+  const bool block_on_top = is_block && !open_blocks_.empty() && open_blocks_.back() == element;
+  const xmlNode* block_ancestor = nullptr;
+  if (block_on_top) {
+    if (open_blocks_.size() > 1) block_ancestor = open_blocks_[open_blocks_.size() - 2];
+  } else if (!open_blocks_.empty()) {
+    block_ancestor = open_blocks_.back();
+  }
+
+  std::optional<PageUnit> direct;
+  std::optional<Ready> ready;
+  const auto ordinal = ordinals_.find(element);
+  if (tag == "meta" && in_head_) {
+    if (ordinal != ordinals_.end()) {
+      spool(ordinal->second, SpoolCategory::head_metadata, extract_meta_element(element));
+    }
+  } else if (is_block && ordinal != ordinals_.end()) {
+    const std::int64_t own = ordinal->second;
+    std::optional<PageUnit> unit = extract_block(element, tag);
+    if (!block_ancestor && !in_head_) {
+      // An outermost body block: it and everything that started inside it, in order. With
+      // nothing nested waiting, its own unit needs no trip through the spool.
+      if (spool_->body_size() == 0) {
+        if (unit) ready = std::move(*unit);
+      } else {
+        spool(own, SpoolCategory::body, std::move(unit));
+        ready = RangePop{false, own, event_ordinal_};
+      }
+    } else {
+      spool(own, in_head_ ? SpoolCategory::head_item : SpoolCategory::body, std::move(unit));
+    }
+  } else if (tag == "img" && ordinal != ordinals_.end()) {
+    std::optional<PageUnit> unit = extract_image(element);
+    if (block_ancestor) {
+      spool(ordinal->second, in_head_ ? SpoolCategory::head_item : SpoolCategory::body,
+            std::move(unit));
+    } else if (in_head_) {
+      spool(ordinal->second, SpoolCategory::head_item, std::move(unit));
+    } else {
+      direct = std::move(unit);
+    }
+  }
+  if (ordinal != ordinals_.end()) ordinals_.erase(ordinal);
+
+  if (tag == "head") {
+    in_head_ = false;
+    if (!head_emitted_) {
+      head_emitted_ = true;
+      ready = RangePop{true, 0, 0};
+    }
+  }
+  release(element, tag, block_ancestor);
+  if (block_on_top) open_blocks_.pop_back();
+  if (direct) ready_.push_back(std::move(*direct));
+  if (ready) ready_.push_back(std::move(*ready));
+}
+
+void PagePass::release(xmlNode* element, const std::string& tag, const xmlNode* block_ancestor) {
+  if (block_ancestor && is_inline_tag(tag)) return;  // its block reads it later
+  xmlNode* parent = element->parent;
+  if (!parent) return;
+  if (block_ancestor) {
+    // Gone with everything inside; the text that follows joins the text before it.
+    drop(element);
+    return;
+  }
+  drop_children(element);
+  if (parent->type != XML_ELEMENT_NODE) return;  // the document keeps its own nodes
+  while (element->prev) drop(element->prev);
+}
+
+void PagePass::initialize_languages(const xmlNode* root) {
+  const std::optional<std::string> lang = attribute(root, "lang");
+  if (lang && !lang->empty() && languages_.source_locale.empty()) {
+    languages_.source_locale = *lang;
+    languages_.source_language = base_language(*lang);
+  }
+  if (!languages_.source_locale.empty() && !languages_.source_language) {
+    languages_.source_language = base_language(languages_.source_locale);
+  }
+  if (target_locale_ && !target_locale_->empty() && !languages_.target_language) {
+    languages_.target_language = base_language(*target_locale_);
+  }
+  languages_known_ = true;
+}
+
+}  // namespace pavix::html

@@ -1,0 +1,66 @@
+"""``HtmlExtractor``: the translatable texts of an HTML page read into units.
+
+Block elements (paragraphs, headings, list items, cells, ...) become units, their inline
+elements inline codes; the head's description and keywords and the alternative texts of
+images become units of their own. The page is read in one streaming pass by the native
+reader, which keeps units waiting for their place in the output in an on-disk spool, so a
+page of any size is read in bounded memory.
+"""
+
+from __future__ import annotations
+
+from collections.abc import Iterator
+from typing import Protocol
+
+from pavix.parsers._extractor import ExtractItem, ProjectingExtractor
+from pavix.pavixcore import page_readers as _native
+from pavix.pavixcore import records as _records
+from pavix.types.content import TagSyntax
+
+__all__ = ["HtmlExtractor", "ReadableHtml"]
+
+RawExtractItem = ExtractItem
+
+# The size the pending-unit spool of one pass may reach.
+_MAX_SPOOL_BYTES = _native.MAX_SPOOL_BYTES
+
+
+class ReadableHtml(Protocol):
+    """A binary stream: `read(size)` hands out up to `size` bytes, none at the end."""
+
+    def read(self, size: int, /) -> bytes: ...
+
+
+class HtmlExtractor(ProjectingExtractor):
+    """Reads an HTML page (a path, or a binary stream) into (unit id, ``Data``) pairs."""
+
+    native_syntax = TagSyntax.HTML
+
+    def __init__(
+        self,
+        filepath: str | ReadableHtml,
+        source_locale: str = "",
+        target_locale: str | None = None,
+    ) -> None:
+        _records.expect(source_locale, str, "str")
+        _records.expect(target_locale, (str, type(None)), "str or None")
+        self.filepath = filepath
+        self.source_locale = source_locale
+        self.target_locale = target_locale
+        self.source_language: str | None = None
+        self.target_language: str | None = None
+        self.export_origin = ""
+        self.export_timestamp = ""
+        name = filepath if isinstance(filepath, str) else "<stream>"
+        self.extensions = {"input_format": "html", "source_file": name, "source_html": name}
+
+    def _raw_items(self) -> Iterator[ExtractItem]:
+        # A generator, so that nothing is read before the first pair is requested.
+        yield from self._extract()
+
+    def _extract(self) -> Iterator[RawExtractItem]:
+        """The raw pairs, before projection; nothing is read before the first request."""
+        return _native.PageUnitStream(self)
+
+
+_ReadableHtml = ReadableHtml

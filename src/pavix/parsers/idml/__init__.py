@@ -1,0 +1,5 @@
+"""Reading IDML packages: ``IdmlExtractor``."""
+
+from pavix.parsers.idml.extraction import IdmlExtractor
+
+__all__ = ["IdmlExtractor"]
