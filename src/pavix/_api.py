@@ -174,6 +174,9 @@ def public_functions(module_name, rows):
     """Native forwarders for ``module_name``, one per row (name, target module, target name,
     parameters[, awaitable target]); returns a dict from name to function. For an awaitable
     row the target is a coroutine function whose code marks the forwarder as one."""
+    import inspect
+    import sys
+
     from pavix.pavixcore import api as _native
 
     functions = {}
@@ -181,11 +184,19 @@ def public_functions(module_name, rows):
         name, target_module, target_name, parameters = row[:4]
         code = row[4].__code__ if len(row) > 4 else None
         flat = tuple((p_name, kw, default, *check) for p_name, kw, default, check in parameters)
+        if target_name.startswith("_"):
+            # A body of the module itself, which says what the function does.
+            doc = inspect.cleandoc(getattr(sys.modules[target_module], target_name).__doc__)
+        else:
+            doc = (
+                f"Checks the arguments' types, then calls ``{target_module}.{target_name}`` "
+                "with every argument as given and returns its result."
+            )
         functions[name] = _native.public_function(
             name,
             name,
             module_name,
-            None,
+            doc,
             target_module,
             target_name,
             flat,

@@ -360,10 +360,7 @@ class Pavix(_MatchingMixin):
     def _ordered_ids(self):
         if not self._ordered_ids_are_current():
             self._invalidate_match_indexes()
-            ids = list(self.document.data)
-            for unit_id in ids:
-                _records.expect(unit_id, str, "str")
-            self._ids = ids
+            self._ids = _native.unit_ids(self.document.data)
             self._positions = None
         return self._ids
 

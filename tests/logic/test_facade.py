@@ -134,3 +134,9 @@ def test_an_entry_that_is_no_unit_fails(document):
     document.data["bad"] = "not a unit"
     with pytest.raises(TypeError):
         list(Pavix(document).all())
+
+
+def test_an_id_that_is_no_text_fails(document):
+    document.data[7] = Data(source="seven")
+    with pytest.raises(TypeError, match="str object expected; got int"):
+        Pavix(document).ids()

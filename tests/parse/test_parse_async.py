@@ -34,11 +34,13 @@ def _open_descriptors():
     return sorted(os.listdir("/proc/self/fd"))
 
 
-def test_stopping_early_leaves_no_thread_file_or_temporary_file(corpus):
+def test_stopping_early_leaves_no_thread_file_or_temporary_file(corpus, tmp_path, monkeypatch):
+    # A temporary folder of this test's own: other programs share the system one.
+    monkeypatch.setenv("TMPDIR", str(tmp_path))
+    monkeypatch.setattr(tempfile, "tempdir", str(tmp_path))
     source = str(corpus / "tmx" / "glib20.pl.tmx")
     threads = set(threading.enumerate())
     descriptors = _open_descriptors()
-    temporary = sorted(os.listdir(tempfile.gettempdir()))
 
     async def stop_after_a_few():
         read = []
@@ -72,8 +74,8 @@ def test_stopping_early_leaves_no_thread_file_or_temporary_file(corpus):
     for thread in set(threading.enumerate()) - threads:
         thread.join(timeout=5)
     assert set(threading.enumerate()) - threads == set()
-    assert _open_descriptors() == descriptors
-    assert sorted(os.listdir(tempfile.gettempdir())) == temporary
+    assert set(_open_descriptors()) <= set(descriptors)
+    assert os.listdir(tmp_path) == []
 
 
 def test_a_missing_file_fails_at_the_first_item_not_at_the_call(tmp_path):

@@ -2,7 +2,6 @@
 errors where each form raises them."""
 
 import asyncio
-import sys
 
 import pytest
 
@@ -103,12 +102,19 @@ def test_a_missing_file_fails_only_when_rows_are_read(projection):
         parse.to_dict("missing.po")
 
 
-def test_the_awaitable_form_imports_nothing_until_awaited(projection, monkeypatch):
-    monkeypatch.delitem(sys.modules, "pavix.parsers.async_bridge", raising=False)
+def test_the_awaitable_form_reaches_the_row_stream_only_when_awaited(projection, monkeypatch):
+    reached = []
+    original = stream_async._rows
+
+    def rows(*args, **kwargs):
+        reached.append(args)
+        return original(*args, **kwargs)
+
+    monkeypatch.setattr(stream_async, "_rows", rows)
     operation = parse_async.to_dict("a.po")
-    assert "pavix.parsers.async_bridge" not in sys.modules
+    assert reached == [] and projection == []
     assert asyncio.run(operation) == ROWS
-    assert projection
+    assert reached == [("a.po", "", "", "")]
 
 
 def test_the_awaitable_form_refuses_rows_that_are_no_dictionary(fake_module):

@@ -92,6 +92,8 @@ _IMPORTERS = "pavix.importers"
 
 
 def _read_files(filepaths, **options):
+    """Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in
+    order, and returns the list of documents."""
     from pavix.parse import file as read_file
 
     documents = []
@@ -101,6 +103,7 @@ def _read_files(filepaths, **options):
 
 
 def _read_rows(filepath, source_language, target_language, domain, **options):
+    """Reads the rows of ``pavix.stream.to_dict`` for the file into a list."""
     from pavix.stream import to_dict as rows
 
     return list(rows(filepath, source_language, target_language, domain, **options))

@@ -64,6 +64,7 @@ _IMPORTERS = "pavix.importers"
 
 
 async def _collect_rows(filepath, source_language, target_language, domain, **options):
+    """Awaits the rows of ``pavix.stream.async_.to_dict`` for the file into a list."""
     from pavix.stream.async_ import to_dict as rows
 
     collected = []

@@ -27,6 +27,8 @@ __all__ = [
 
 
 def _tmx_to_json(source, output, **options):
+    """Writes the units of ``source`` as JSONL to ``output`` on an event loop of its own;
+    returns the path written."""
     from pavix.io.stream_json import write_pavix_json_stream
 
     operation = write_pavix_json_stream(source, output, **options)

@@ -83,6 +83,8 @@ _TMX_PARALLEL_OPTIONS_OR_NONE = (
 
 
 def _write_jsonl(filepath, output, context, **options):
+    """Writes the units of ``filepath`` as JSONL to ``output`` (a file with a suffix, or a
+    directory that gets "<input stem>.jsonl") on an event loop of its own; returns the path."""
     operation = async_.write_jsonl(filepath, output, context, **options)
     try:
         return asyncio.run(operation)
@@ -92,6 +94,8 @@ def _write_jsonl(filepath, output, context, **options):
 
 
 def _rows(filepath, source_language, target_language, domain, *, fields, strings, **options):
+    """A lazy iterator of the flat rows of the file's units; the fields and the string mode
+    are checked at the call, the file is opened at the first row."""
     from pavix.data.dict_projection import iter_file_rows, normalize_fields, normalize_string_mode
 
     selected = normalize_fields(fields)

@@ -75,12 +75,15 @@ _ROW_BATCH_SIZE = 256
 
 
 async def _write_jsonl(filepath, output, context, **options):
+    """Writes the units of ``filepath`` as JSONL to ``output``; resolves to the path."""
     from pavix.logic import Pavix
 
     return await Pavix.to_jsonl_async(filepath, output, context, **options)
 
 
 def _rows(filepath, source_language, target_language, domain, *, fields, **options):
+    """An asynchronous iterator of the flat rows of ``pavix.stream.to_dict``, produced on a
+    worker thread; ``fields`` is copied at the call."""
     from pavix.parsers.async_bridge import AsyncExtractionBridge
 
     fields = tuple(fields)

@@ -144,6 +144,17 @@ bool ids_are_current(nb::handle ids, nb::handle data) {
   return true;
 }
 
+// The keys of the map in order, each of which must be a text.
+nb::list unit_ids(nb::handle data) {
+  Ref keys(PyDict_Keys(expect_map(data)));
+  if (!keys) fail();
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(keys.get()); ++i) {
+    PyObject* key = PyList_GET_ITEM(keys.get(), i);
+    if (!PyUnicode_Check(key)) pavix::py::throw_expected("str", key);
+  }
+  return nb::steal<nb::list>(keys.release());
+}
+
 // The ids of the units for which `predicate(unit_id, unit)` returns True; any other result
 // than a boolean is a TypeError.
 nb::list filter_ids(nb::handle data, nb::handle predicate) {
@@ -280,6 +291,7 @@ PAVIX_BINDINGS(logic_facade) {
   logic.def("unit_items", &unit_items, nb::arg("data").none(), nb::arg("plurals_only"),
             "The checked (unit id, unit) pairs of the map, lazily; only the units with plural "
             "information when `plurals_only`.");
+  logic.def("unit_ids", &unit_ids, nb::arg("data").none());
   logic.def("ids_are_current", &ids_are_current, nb::arg("ids").none(), nb::arg("data").none());
   logic.def("filter_ids", &filter_ids, nb::arg("data").none(), nb::arg("predicate").none());
   logic.def("where_ids", &where_ids, nb::arg("data").none(), nb::arg("key_path").none(),
