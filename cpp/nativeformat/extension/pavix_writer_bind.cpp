@@ -11,6 +11,7 @@
 #include "error_conversion.hpp"
 #include "exclusive_use.hpp"
 #include "interchange/file_writer.hpp"
+#include "interchange/target_projection.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -103,6 +104,36 @@ void write_unit(PavixWriterObject& self, nb::handle unit_id, nb::handle data) {
   }
 }
 
+// The unit projected onto `locale` (the rule of PavixReader.read_target_batch) and written;
+// false when the rule leaves it out. The streaming target split writes its per-locale spool
+// files with it, one record extraction per unit and locale, without interpreter copies.
+bool write_projected(PavixWriterObject& self, nb::handle unit_id, nb::handle data,
+                     nb::handle locale, nb::handle legacy_locale, bool include_missing) {
+  ExclusiveUse use(self.busy);
+  const std::string id = text_argument(unit_id, "argument 'unit_id': str");
+  const std::string wanted = text_argument(locale, "argument 'locale': str");
+  const std::optional<std::string> legacy =
+      optional_text_argument(legacy_locale, "argument 'legacy_locale': str");
+  if (!self.writer || !self.writer->is_open()) state_error(self);
+  pavix::unit::UnitRecord record;
+  try {
+    record = pavix::nativeformat::extract_data_record(data.ptr());
+  } catch (...) {
+    pavix::py::run_released([&] { self.writer->abort(); });
+    self.aborted = true;
+    throw;
+  }
+  const pavix::interchange::ProjectionOptions options{
+      wanted, legacy ? std::optional<std::string_view>(*legacy) : std::nullopt, include_missing};
+  if (!pavix::interchange::project_onto_locale(record, options)) return false;
+  auto failed = pavix::py::run_released([&] { return self.writer->write(id, record); });
+  if (failed) {
+    self.aborted = true;
+    pavix::nativeformat::raise_writer_error(*failed);
+  }
+  return true;
+}
+
 void close_writer(PavixWriterObject& self) {
   ExclusiveUse use(self.busy);
   if (!self.writer || !self.writer->is_open()) return;
@@ -138,6 +169,9 @@ PAVIX_BINDINGS(pavix_writer) {
                       nb::arg("source_language").none(), nb::arg("target_language").none(),
                       nb::arg("target_languages").none(), nb::arg("extensions").none())
                  .def("write", &write_unit, nb::arg("unit_id").none(), nb::arg("data").none())
+                 .def("_write_projected", &write_projected, nb::arg("unit_id").none(),
+                      nb::arg("data").none(), nb::arg("locale").none(),
+                      nb::arg("legacy_locale").none(), nb::arg("include_missing"))
                  .def("close", &close_writer)
                  .def("abort", &abort_writer)
                  .def_prop_ro("closed", &is_closed);

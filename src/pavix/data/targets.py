@@ -695,9 +695,11 @@ class StreamingTargetSplit:
                 for unit_id, unit in iterator:
                     raise_if_cancelled(cancellation)
                     for locale, _path, writer in writers:
-                        projected = _project_unit(unit, locale, legacy, self._include_missing)
-                        if projected is not None:
-                            writer.write(unit_id, projected)
+                        # The copy onto the locale is made natively, by the rule of
+                        # _project_unit, and written at once.
+                        writer._write_projected(
+                            unit_id, unit, locale, legacy, self._include_missing
+                        )
                 for _locale, _path, writer in writers:
                     raise_if_cancelled(cancellation)
                     writer.close()

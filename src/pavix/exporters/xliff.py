@@ -11,7 +11,7 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io.atomic import AsyncExportCancelled
+from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 from pavix.pavixcore import records as _records
 
 __all__ = [
@@ -64,6 +64,7 @@ def _write(
     try:
         for document in documents:
             entries.append((document, iter(_iter_items(document))))
+        raise_if_cancelled(cancellation)  # a run cancelled before it starts creates nothing
         path.parent.mkdir(parents=True, exist_ok=True)
         written = write_xliff_documents(
             entries, os.fspath(path), group_by_resource, cancellation, projection

@@ -350,3 +350,13 @@ def test_resolve_placeholders_switch(tmp_path, flag, expected):
     exporter.export_tmx(doc, tmp_path / "x.tmx", resolve_placeholders=flag)
     seg = etree.parse(str(tmp_path / "x.tmx")).find("body/tu/tuv/seg")
     assert "".join(seg.itertext()) == expected
+
+
+def test_corpus_tmx_reads_back_equal(corpus, tmp_path):
+    """Inline codes, properties, notes and statuses included."""
+    (path,) = sorted((corpus / "tmx").iterdir())
+    document = import_tmx(str(path))
+    exporter.export_tmx(document, tmp_path / "again.tmx")
+    back = import_tmx(str(tmp_path / "again.tmx"))
+    assert back.data == document.data
+    assert back.extensions == document.extensions

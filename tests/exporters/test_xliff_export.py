@@ -339,6 +339,13 @@ def test_cancelled_body_reports_through_the_helper(tmp_path):
                 exporter._export_xliff, document, target, False, cancellation=event
             )
     assert target.read_text() == "old" and [p.name for p in tmp_path.iterdir()] == ["x.xlf"]
+    exporter._export_xliff(
+        BaseStructure(source_locale="en", target_locale="de", data={}),
+        tmp_path / "new" / "x.xlf",
+        False,
+        event,
+    )
+    assert not (tmp_path / "new").exists()
 
 
 def test_async_twins(tmp_path):
@@ -405,3 +412,15 @@ def test_resolve_placeholders_switch(tmp_path, flag, expected, target_locale):
     exporter.export_xliff(doc, tmp_path / "x.xlf", resolve_placeholders=flag)
     source = files(tmp_path / "x.xlf")[0].find(".//x:source", NS)
     assert "".join(source.itertext()) == expected
+
+
+def test_corpus_xliff_reads_back_equal(corpus, tmp_path):
+    """Grouped by resource, every unit comes back as it was read, except the `restype`
+    attribute, which the writer does not carry."""
+    (path,) = sorted((corpus / "xliff").iterdir())
+    document = import_xliff(str(path))
+    exporter.export_xliff(document, tmp_path / "again.xlf", group_by_resource=True)
+    back = import_xliff(str(tmp_path / "again.xlf"))
+    for unit in document.data.values():
+        unit.extensions.pop("xliff_restype", None)
+    assert back.data == document.data

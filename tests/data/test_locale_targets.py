@@ -472,10 +472,12 @@ def test_streaming_split_equals_in_memory_split(
 
 def test_spool_files_follow_the_strategy(no_leftover_spools):
     pairs = [("u", unit(None, {"de": ENTRY}))]
-    split = targets.StreamingTargetSplit(streaming(pairs), ("de",))
+    direct = tuple(f"l{i}" for i in range(32))
+    split = targets.StreamingTargetSplit(streaming(pairs), direct)
     with split as documents:
-        directory = documents["de"].items._path.parent
-        assert sorted(p.name for p in directory.iterdir()) == ["target-0.pavix"]
+        directory = documents["l0"].items._path.parent
+        names = {p.name for p in directory.iterdir()}
+        assert names == {f"target-{i}.pavix" for i in range(32)}
         with pytest.raises(RuntimeError, match="streaming target split has no spooled source"):
             split._source_stream()
     many = tuple(f"l{i}" for i in range(33))
@@ -552,10 +554,10 @@ def test_direct_split_aborts_every_writer(monkeypatch, no_leftover_spools):
             self._writer = native_writer(path, *header)
             self.path = path
 
-        def write(self, unit_id, data):
+        def _write_projected(self, unit_id, data, *projection):
             if unit_id == "b":
                 raise KeyError("boom")
-            self._writer.write(unit_id, data)
+            return self._writer._write_projected(unit_id, data, *projection)
 
         def close(self):
             self._writer.close()
