@@ -34,8 +34,8 @@ def made():
     document.add_paragraph("")
     document.add_paragraph("  padded  ")
     table = document.add_table(rows=2, cols=2)
-    for row, texts in zip(table.rows, (("A1", "B1"), ("A2", "B2"))):
-        for cell, text in zip(row.cells, texts):
+    for row, texts in zip(table.rows, (("A1", "B1"), ("A2", "B2")), strict=True):
+        for cell, text in zip(row.cells, texts, strict=True):
             cell.text = text
     boxed = document.add_paragraph("Outside")
     _append(
@@ -161,7 +161,8 @@ def test_docx_switches(made, switch, gone):
             "new",
         ),
         (
-            "<w:r><w:fldChar w:fldCharType='begin'/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+            "<w:r><w:fldChar w:fldCharType='begin'/></w:r>"
+            "<w:r><w:instrText>PAGE</w:instrText></w:r>"
             "<w:r><w:fldChar w:fldCharType='separate'/></w:r><w:r><w:t>3</w:t></w:r>"
             "<w:r><w:fldChar w:fldCharType='end'/></w:r>",
             "3",
