@@ -83,8 +83,9 @@ std::optional<std::string> metadata_property(const xmlNode* node, std::string_vi
     return std::nullopt;
   }
   const xmlNode* parent = node->parent;
-  if (parent == nullptr || local_name(parent) != "property" || has_children(node))
-    return std::nullopt;
+  if (parent == nullptr || local_name(parent) != "property") return std::nullopt;
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next)
+    if (takes_position(child)) return std::nullopt;
   auto property = attribute(parent, "name");
   if (property && !property->empty()) return property;
   return std::string(name);

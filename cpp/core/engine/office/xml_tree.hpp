@@ -78,10 +78,6 @@ std::optional<std::string> attribute_ns(const xmlNode* node, const char* name,
                                         std::string_view uri);
 // The text before the element's first child that is not text.
 std::string own_text(const xmlNode* node);
-// The element has child nodes of any kind.
-inline bool has_children(const xmlNode* node) {
-  return node->children != nullptr;
-}
 
 // Visits `root` (position 0) and every descendant that takes a position, depth-first in
 // document order, as visit(node, position). Entity references are not entered.
