@@ -311,14 +311,14 @@ def _worker_units(*_arguments: Any) -> Any:
     raise NotImplementedError("the office worker client is not available")
 
 
-def _progress_bar(file_format: str, disable: bool) -> Any:
+def _progress_bar(file_format: str) -> Any:
     from tqdm import tqdm  # loaded when the first bar is shown
 
-    return tqdm(desc="Parsing " + file_format.upper(), unit="units", disable=disable)
+    return tqdm(desc="Parsing " + file_format.upper(), unit="units")
 
 
 def _with_progress(items: Iterator[ExtractItem], file_format: str) -> Iterator[ExtractItem]:
-    bar = _progress_bar(file_format, False)
+    bar = _progress_bar(file_format)
     try:
         for item in items:
             bar.update(1)
@@ -466,13 +466,16 @@ class OfficeBackend:
                     placeholder_syntaxes=placeholder_syntaxes,
                 )
                 data: dict[str, Data] = {}
-                bar = _progress_bar(file_format, not progress)
-                try:
-                    for unit_id, unit in projected:
-                        data[unit_id] = unit
-                        bar.update(1)
-                finally:
-                    bar.close()
+                if progress:
+                    bar = _progress_bar(file_format)
+                    try:
+                        for unit_id, unit in projected:
+                            data[unit_id] = unit
+                            bar.update(1)
+                    finally:
+                        bar.close()
+                else:
+                    data.update(projected)
             finally:
                 _close_iterator(projected if projected is not None else items)
         source_file = (

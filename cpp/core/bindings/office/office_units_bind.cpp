@@ -11,6 +11,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/module_attribute.hpp"
+#include "pavix/py/record.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 
@@ -23,6 +24,10 @@ const py::ModuleAttribute kData{"pavix.data.structure", "Data"};
 const py::ModuleAttribute kMeta{"pavix.data.structure", "Meta"};
 const py::ModuleAttribute kStatus{"pavix.data.structure", "TranslationStatus"};
 const py::ModuleAttribute kOfficeUnit{"pavix.office.backend", "_OfficeUnit"};
+
+// Data filled natively when the class is the record engine's own; meta, targets, comments
+// and the rest keep the defaults a keyword call omitting them gives.
+const record::NativeFields kDataFields{"Data", {"source", "status", "extensions"}};
 
 std::int64_t integer_field(nb::handle options, const char* name) {
   return nb::cast<std::int64_t>(options.attr(name));
@@ -75,19 +80,29 @@ class UnitStream {
       if (!units_.empty()) load_classes();
     }
     OfficeUnitRecord& unit = units_[at_++];
+    if (at_ == 1) {
+      // Every unit of a part shares its part and container texts.
+      part_ = py::to_str(unit.part);
+      container_ = py::to_str(unit.container);
+    }
     nb::dict extensions;
-    extensions["input_format"] = format_;
-    extensions["office.format"] = format_;
-    nb::str part = py::to_str(unit.part);
-    extensions["office.part"] = part;
-    extensions["office.container"] = py::to_str(unit.container);
-    extensions["office.source_fingerprint"] = fingerprint_;
+    set_item(extensions, keys_.input_format, format_);
+    set_item(extensions, keys_.format, format_);
+    set_item(extensions, keys_.part, part_);
+    set_item(extensions, keys_.container, container_);
+    set_item(extensions, keys_.fingerprint, fingerprint_);
     for (const auto& [key, value] : unit.extensions)
-      extensions[py::to_str(key)] = py::to_str(value);
-    nb::object data =
-        data_class_(nb::arg("source") = py::to_str(unit.text), nb::arg("meta") = meta_class_(),
-                    nb::arg("status") = unknown_, nb::arg("extensions") = extensions);
-    return unit_class_(py::to_str(unit.unit_id), data, part, unit.paragraph_index);
+      set_item(extensions, py::to_str(key), py::to_str(value));
+    nb::object data;
+    if (kDataFields.fits(data_class_.ptr())) {
+      PyObject* values[] = {py::to_str(unit.text).release().ptr(), Py_NewRef(unknown_.ptr()),
+                            extensions.release().ptr()};
+      data = py::checked(kDataFields.build(data_class_.ptr(), values, 0b111));
+    } else {
+      data = data_class_(nb::arg("source") = py::to_str(unit.text), nb::arg("meta") = meta_class_(),
+                         nb::arg("status") = unknown_, nb::arg("extensions") = extensions);
+    }
+    return unit_class_(py::to_str(unit.unit_id), data, part_, unit.paragraph_index);
   }
 
   void close() {
@@ -104,8 +119,23 @@ class UnitStream {
     unknown_ = py::current_value(kStatus).attr("UNKNOWN");
   }
 
+  static void set_item(nb::dict& dict, nb::handle key, nb::handle value) {
+    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) != 0) throw nb::python_error();
+  }
+
+  // The five keys every unit carries, made once.
+  struct Keys {
+    nb::str input_format{"input_format"};
+    nb::str format{"office.format"};
+    nb::str part{"office.part"};
+    nb::str container{"office.container"};
+    nb::str fingerprint{"office.source_fingerprint"};
+  };
+
+  Keys keys_;
   nb::str format_;
   nb::str fingerprint_;
+  nb::str part_, container_;
   OfficeUnitReader reader_;
   UnitList units_;
   std::size_t at_ = 0;
