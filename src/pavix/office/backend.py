@@ -21,6 +21,7 @@ from pavix.data.structure import (
     Data,
     StreamingStructure,
 )
+from pavix.importers._options import _progress_bar as _console_progress_bar
 from pavix.io.atomic import raise_if_cancelled
 from pavix.office.errors import OfficePackageError, OfficeUnsupportedPackageError
 from pavix.office.native import attach_native_office_items
@@ -312,9 +313,7 @@ def _worker_units(*_arguments: Any) -> Any:
 
 
 def _progress_bar(file_format: str) -> Any:
-    from tqdm import tqdm  # loaded when the first bar is shown
-
-    return tqdm(desc="Parsing " + file_format.upper(), unit="units")
+    return _console_progress_bar("Parsing " + file_format.upper())
 
 
 def _with_progress(items: Iterator[ExtractItem], file_format: str) -> Iterator[ExtractItem]:
@@ -371,7 +370,7 @@ class OfficeBackend:
                     placeholder_syntaxes=placeholder_syntaxes,
                 )
             except BaseException:
-                units.close()
+                _close_iterator(units)
                 raise
             try:
                 yield from projected
