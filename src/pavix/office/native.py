@@ -7,13 +7,11 @@ the export first.
 
 from __future__ import annotations
 
-import importlib
 from collections.abc import Iterator
 from typing import Any, Protocol
 
 from pavix.data.structure import Data
-from pavix.io.atomic import atomic_output_path
-from pavix.parsers.interchange import NativeDocumentSnapshot
+from pavix.parsers.interchange import NativeDocumentSnapshot, _write_natively
 
 __all__ = ["NativeOfficeItems", "attach_native_office_items"]
 
@@ -24,10 +22,6 @@ class _NamedBinaryStream(Protocol):
 
 class _ClosableIterator(Protocol):
     def close(self) -> None: ...
-
-
-class _NativeOfficeFallback(Exception):
-    """Abandons the atomic output when the native writer declines."""
 
 
 class NativeOfficeItems:
@@ -90,23 +84,14 @@ class NativeOfficeItems:
         return count
 
 
-_export_stream_interchange: Any = None
-
-
 def _export_native_office_stream(document: Any, target_path: Any) -> int | None:
-    global _export_stream_interchange
-    if _export_stream_interchange is None:
-        _export_stream_interchange = importlib.import_module(
-            "pavix._nativeformat"
-        ).export_stream_interchange
-    try:
-        with atomic_output_path(target_path, "wb") as stream:
-            result = _export_stream_interchange(document, stream.name, "xliff")
-            if result is None:
-                raise _NativeOfficeFallback
-            return result
-    except _NativeOfficeFallback:
-        return None
+    # The native writer stages its output beside the target and moves it into place only
+    # once it has written every unit; a decline leaves the target as it was.
+    from pavix._nativeformat import export_stream_interchange
+
+    return _write_natively(
+        target_path, lambda target: export_stream_interchange(document, target, "xliff")
+    )
 
 
 def attach_native_office_items(document: Any) -> None:
