@@ -170,8 +170,27 @@ def test_docx_switches(made, switch, gone):
         ("<w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:cr/><w:t>c</w:t></w:r>", "a\nb\nc"),
         ("<w:hyperlink><w:r><w:t>link</w:t></w:r></w:hyperlink>", "link"),
         ("<w:r><w:t>a</w:t></w:r><!-- note --><w:r><w:t>b</w:t></w:r>", "ab"),
+        (
+            "<w:r><w:t>Out</w:t></w:r><w:sdt><w:sdtContent>"
+            "<w:p><w:r><w:t>In</w:t></w:r></w:p></w:sdtContent></w:sdt>",
+            "Out",
+        ),
+        (
+            "<w:r><w:t>Sum </w:t></w:r><m:oMath xmlns:m='urn:math'><m:r><m:t>x</m:t></m:r></m:oMath>",
+            "Sum ",
+        ),
     ],
-    ids=["tab", "tab-stops", "revisions", "field", "breaks", "hyperlink", "comment-node"],
+    ids=[
+        "tab",
+        "tab-stops",
+        "revisions",
+        "field",
+        "breaks",
+        "hyperlink",
+        "comment-node",
+        "nested-paragraph",
+        "foreign-namespace",
+    ],
 )
 def test_paragraph_text(paragraph, text):
     data = docx_package(word_body(f"<w:p>{paragraph}</w:p>"))

@@ -24,7 +24,10 @@ def _rels(*relationships: tuple[str, str, str] | tuple[str, str, str, str]) -> s
 
 
 def _layout(text: str) -> str:
-    return f'<p:sldLayout xmlns:p="{P}" xmlns:a="{A}"><a:p><a:r><a:t>{text}</a:t></a:r></a:p></p:sldLayout>'
+    return (
+        f'<p:sldLayout xmlns:p="{P}" xmlns:a="{A}">'
+        f"<a:p><a:r><a:t>{text}</a:t></a:r></a:p></p:sldLayout>"
+    )
 
 
 @pytest.fixture(scope="module")

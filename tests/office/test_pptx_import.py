@@ -147,6 +147,13 @@ def test_area_switches(deck, switches, gone_areas, kept_areas):
     assert kept_areas <= areas
 
 
+def test_without_alternative_texts_every_area_is_still_read(deck):
+    data, _ = deck
+    everything = {u.extensions.get("office.area") for u in _units(data).values()}
+    areas = {u.extensions.get("office.area") for u in _units(data, include_alt_text=False).values()}
+    assert areas == everything - {"alt_text"}
+
+
 def test_a_switched_off_area_keeps_its_alternative_texts(deck):
     data, _ = deck
     units = _units(data, include_slides=False)
@@ -224,10 +231,12 @@ def test_parts_gathered_by_name(handmade):
     ],
 )
 def test_switches_of_parts_gathered_by_name(handmade, switch, container):
-    options = {switch: False, "include_alt_text": False}
-    containers = {u.extensions["office.container"] for u in _units(handmade, **options).values()}
-    assert container not in containers
-    assert "slide/2" in containers
+    def containers(**options):
+        units = _units(handmade, include_alt_text=False, **options).values()
+        return {unit.extensions["office.container"] for unit in units}
+
+    assert container in containers()
+    assert container not in containers(**{switch: False})
 
 
 @pytest.mark.parametrize(
