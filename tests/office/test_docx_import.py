@@ -176,7 +176,8 @@ def test_docx_switches(made, switch, gone):
             "Out",
         ),
         (
-            "<w:r><w:t>Sum </w:t></w:r><m:oMath xmlns:m='urn:math'><m:r><m:t>x</m:t></m:r></m:oMath>",
+            "<w:r><w:t>Sum </w:t></w:r>"
+            "<m:oMath xmlns:m='urn:math'><m:r><m:t>x</m:t></m:r></m:oMath>",
             "Sum ",
         ),
     ],
