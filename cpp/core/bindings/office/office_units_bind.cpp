@@ -1,0 +1,162 @@
+// pavixcore.office: the built-in reader of DOCX and PPTX packages. A unit stream walks the
+// selected parts with the interpreter lock released, one part at a time, and hands out each
+// unit as an _OfficeUnit of pavix.office.backend whose Data carries the office extensions.
+#include <nanobind/nanobind.h>
+
+#include <cstddef>
+#include <string>
+
+#include "office/office_options.hpp"
+#include "office/unit_extraction.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/record.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::office::binding {
+namespace {
+
+const py::ModuleAttribute kData{"pavix.data.structure", "Data"};
+const py::ModuleAttribute kMeta{"pavix.data.structure", "Meta"};
+const py::ModuleAttribute kStatus{"pavix.data.structure", "TranslationStatus"};
+const py::ModuleAttribute kOfficeUnit{"pavix.office.backend", "_OfficeUnit"};
+
+// Data filled natively when the class is the record engine's own; meta, targets, comments
+// and the rest keep the defaults a keyword call omitting them gives.
+const record::NativeFields kDataFields{"Data", {"source", "status", "extensions"}};
+
+std::int64_t integer_field(nb::handle options, const char* name) {
+  return nb::cast<std::int64_t>(options.attr(name));
+}
+
+bool flag(nb::handle options, const char* name) {
+  const int truth = PyObject_IsTrue(options.attr(name).ptr());
+  if (truth < 0) throw nb::python_error();
+  return truth != 0;
+}
+
+OfficeOptions options_of(nb::handle options) {
+  OfficeOptions out;
+  out.max_unit_bytes = integer_field(options, "max_unit_bytes");
+  out.max_zip_entries = integer_field(options, "max_zip_entries");
+  out.max_compressed_bytes = integer_field(options, "max_compressed_bytes");
+  out.max_uncompressed_bytes = integer_field(options, "max_uncompressed_bytes");
+  out.max_compression_ratio = nb::cast<double>(options.attr("max_compression_ratio"));
+  out.max_text_unit_chars = integer_field(options, "max_text_unit_chars");
+  out.include_headers_footers = flag(options, "include_headers_footers");
+  out.include_comments = flag(options, "include_comments");
+  out.include_slides = flag(options, "include_slides");
+  out.include_speaker_notes = flag(options, "include_speaker_notes");
+  out.include_notes = flag(options, "include_notes");
+  out.include_slide_masters = flag(options, "include_slide_masters");
+  out.include_slide_layouts = flag(options, "include_slide_layouts");
+  out.include_notes_masters = flag(options, "include_notes_masters");
+  out.include_handout_masters = flag(options, "include_handout_masters");
+  out.include_master_layout_content = flag(options, "include_master_layout_content");
+  out.include_alt_text = flag(options, "include_alt_text");
+  out.include_charts = flag(options, "include_charts");
+  out.include_diagrams = flag(options, "include_diagrams");
+  out.include_document_metadata = flag(options, "include_document_metadata");
+  out.include_hidden_slides = flag(options, "include_hidden_slides");
+  return out;
+}
+
+class UnitStream {
+ public:
+  UnitStream(nb::handle path, nb::handle file_format, nb::handle fingerprint, nb::handle options)
+      : format_(py::to_str(py::utf8_view(file_format))),
+        fingerprint_(py::to_str(py::utf8_view(fingerprint))),
+        reader_(py::utf8_copy(path), py::utf8_copy(file_format), options_of(options)) {}
+
+  nb::object next() {
+    while (at_ >= units_.size()) {
+      at_ = 0;
+      const bool more = py::run_released([&] { return reader_.next_part(units_); });
+      if (!more) return {};
+      if (!units_.empty()) load_classes();
+    }
+    OfficeUnitRecord& unit = units_[at_++];
+    if (at_ == 1) {
+      // Every unit of a part shares its part and container texts.
+      part_ = py::to_str(unit.part);
+      container_ = py::to_str(unit.container);
+    }
+    nb::dict extensions;
+    set_item(extensions, keys_.input_format, format_);
+    set_item(extensions, keys_.format, format_);
+    set_item(extensions, keys_.part, part_);
+    set_item(extensions, keys_.container, container_);
+    set_item(extensions, keys_.fingerprint, fingerprint_);
+    for (const auto& [key, value] : unit.extensions)
+      set_item(extensions, py::to_str(key), py::to_str(value));
+    nb::object data;
+    if (kDataFields.fits(data_class_.ptr())) {
+      PyObject* values[] = {py::to_str(unit.text).release().ptr(), Py_NewRef(unknown_.ptr()),
+                            extensions.release().ptr()};
+      data = py::checked(kDataFields.build(data_class_.ptr(), values, 0b111));
+    } else {
+      data = data_class_(nb::arg("source") = py::to_str(unit.text), nb::arg("meta") = meta_class_(),
+                         nb::arg("status") = unknown_, nb::arg("extensions") = extensions);
+    }
+    return unit_class_(py::to_str(unit.unit_id), data, part_, unit.paragraph_index);
+  }
+
+  void close() {
+    reader_.close();
+    units_.clear();
+    at_ = 0;
+  }
+
+ private:
+  void load_classes() {
+    data_class_ = py::current_value(kData);
+    meta_class_ = py::current_value(kMeta);
+    unit_class_ = py::current_value(kOfficeUnit);
+    unknown_ = py::current_value(kStatus).attr("UNKNOWN");
+  }
+
+  static void set_item(nb::dict& dict, nb::handle key, nb::handle value) {
+    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) != 0) throw nb::python_error();
+  }
+
+  // The five keys every unit carries, made once.
+  struct Keys {
+    nb::str input_format{"input_format"};
+    nb::str format{"office.format"};
+    nb::str part{"office.part"};
+    nb::str container{"office.container"};
+    nb::str fingerprint{"office.source_fingerprint"};
+  };
+
+  Keys keys_;
+  nb::str format_;
+  nb::str fingerprint_;
+  nb::str part_, container_;
+  OfficeUnitReader reader_;
+  UnitList units_;
+  std::size_t at_ = 0;
+  nb::object data_class_, meta_class_, unit_class_, unknown_;
+};
+
+}  // namespace
+}  // namespace pavix::office::binding
+
+PAVIX_BINDINGS(office) {
+  using pavix::office::binding::UnitStream;
+  nb::module_ sub = m.def_submodule("office", "The built-in reader of DOCX and PPTX packages");
+  nb::class_<UnitStream>(sub, "UnitStream")
+      .def(nb::init<nb::handle, nb::handle, nb::handle, nb::handle>(), nb::arg("path"),
+           nb::arg("file_format"), nb::arg("fingerprint"), nb::arg("options"))
+      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
+      .def("__next__",
+           [](UnitStream& self) {
+             nb::object item = self.next();
+             if (!item.is_valid()) throw nb::stop_iteration();
+             return item;
+           })
+      .def("close", &UnitStream::close);
+}

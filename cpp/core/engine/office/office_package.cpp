@@ -1,0 +1,146 @@
+#include "office/office_package.hpp"
+
+#include <map>
+
+#include "office/office_errors.hpp"
+#include "pavix/text/unicode_case.hpp"
+
+namespace pavix::office {
+namespace {
+
+bool greater_than_limit(std::uint64_t value, std::int64_t limit) {
+  return limit < 0 || value > static_cast<std::uint64_t>(limit);
+}
+
+}  // namespace
+
+std::string normalize_posix_path(std::string_view path) {
+  std::vector<std::string_view> segments;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view segment = path.substr(start, end - start);
+    if (segment.empty() || segment == ".") {
+      // collapsed
+    } else if (segment == "..") {
+      if (!segments.empty() && segments.back() != "..") {
+        segments.pop_back();
+      } else {
+        segments.push_back(segment);
+      }
+    } else {
+      segments.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string_view segment : segments) {
+    if (!out.empty()) out += '/';
+    out += segment;
+  }
+  return out.empty() ? "." : out;
+}
+
+std::string normalize_part_name(std::string_view name) {
+  if (!name.empty() && name.front() == '/') return {};
+  if (name.find('\\') != std::string_view::npos) return {};
+  if (name.find('\0') != std::string_view::npos) return {};
+  std::string normal = normalize_posix_path(name);
+  if (normal == "." || normal == ".." || normal.rfind("../", 0) == 0) return {};
+  return normal;
+}
+
+bool is_vba_project_part(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  return text::casefold_text(last) == "vbaproject.bin";
+}
+
+bool is_macro_content_type(std::string_view content_type) {
+  const std::string folded = text::casefold_text(content_type);
+  return folded.find("macroenabled") != std::string::npos ||
+         folded.find("vbaproject") != std::string::npos;
+}
+
+OfficePackage OfficePackage::open(const std::string& path, const OfficeOptions& options) {
+  OfficePackage package(zip::Archive::open_file(path));
+  const std::uint64_t count = package.archive_.size();
+  if (greater_than_limit(count, options.max_zip_entries))
+    throw package_error("Office package has too many ZIP entries");
+  std::uint64_t compressed = 0;
+  std::uint64_t uncompressed = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const zip::Entry entry = package.archive_.entry(i);
+    const std::string normal = normalize_part_name(entry.name);
+    if (normal.empty() || normal != entry.name)
+      throw NamedError("pavix.office.errors", "OfficePackageError",
+                       QuotedMessage{"Unsafe Office ZIP entry name: ", entry.name, ""});
+    if (!package.index_.emplace(entry.name, i).second)
+      throw package_error("Duplicate Office ZIP entry: " + entry.name);
+    package.names_.push_back(entry.name);
+    compressed += entry.compressed_size;
+    uncompressed += entry.size;
+    if (greater_than_limit(compressed, options.max_compressed_bytes))
+      throw package_error("Office package exceeds max_compressed_bytes");
+    if (greater_than_limit(uncompressed, options.max_uncompressed_bytes))
+      throw package_error("Office package exceeds max_uncompressed_bytes");
+    if (entry.compressed_size != 0 &&
+        static_cast<double>(entry.size) / static_cast<double>(entry.compressed_size) >
+            options.max_compression_ratio)
+      throw package_error("Suspicious compression ratio in Office ZIP entry: " + entry.name);
+    if (entry.encrypted)
+      throw unsupported_package_error("Encrypted Office packages are not supported");
+    if (is_vba_project_part(entry.name))
+      throw unsupported_package_error(std::string(kMacroPackageError));
+  }
+  if (!package.has(kContentTypes))
+    throw package_error("Office package is missing [Content_Types].xml");
+  return package;
+}
+
+std::string OfficePackage::read_bounded(const std::string& part,
+                                        const OfficeOptions& options) const {
+  const std::uint64_t limit =
+      options.max_unit_bytes < 0 ? 0 : static_cast<std::uint64_t>(options.max_unit_bytes);
+  std::string bytes = archive_.read_prefix(index_.at(part), limit);
+  if (greater_than_limit(bytes.size(), options.max_unit_bytes))
+    throw package_error("Office XML part exceeds max_unit_bytes: " + part);
+  return bytes;
+}
+
+XmlTree OfficePackage::read_xml(const std::string& part, const OfficeOptions& options) const {
+  return XmlTree::parse(read_bounded(part, options), part);
+}
+
+std::string OfficePackage::detect_format(const OfficeOptions& options) const {
+  const std::string part(kContentTypes);
+  const XmlTree tree = read_xml(part, options);
+  std::map<std::string, std::string> overrides;
+  for (xmlNode* child = tree.root()->children; child != nullptr; child = child->next) {
+    const std::string_view name = local_name(child);
+    if (name != "Default" && name != "Override") continue;
+    const std::string content_type = attribute(child, "ContentType").value_or("");
+    if (is_macro_content_type(content_type))
+      throw unsupported_package_error(std::string(kMacroPackageError));
+    if (name == "Override") {
+      std::string part_name = attribute(child, "PartName").value_or("");
+      const std::size_t first = part_name.find_first_not_of('/');
+      part_name = first == std::string::npos ? "" : part_name.substr(first);
+      overrides[part_name] = content_type;
+    }
+  }
+  auto any_override = [&](std::string_view type) {
+    for (const auto& [name, content_type] : overrides)
+      if (content_type == type) return true;
+    return false;
+  };
+  if (any_override(kDocxMainType) || has("word/document.xml")) return "docx";
+  if (any_override(kPptxMainType) || has("ppt/presentation.xml")) return "pptx";
+  if (has("xl/workbook.xml")) return "xlsx";
+  for (const std::string& name : names_)
+    if (name.rfind("Stories/", 0) == 0) return "idml";
+  throw unsupported_package_error("Unsupported OOXML package type");
+}
+
+}  // namespace pavix::office

@@ -1,0 +1,109 @@
+#include "office/xml_tree.hpp"
+
+#include <libxml/parser.h>
+
+#include <climits>
+
+#include "office/office_errors.hpp"
+
+namespace pavix::office {
+namespace {
+
+std::string take(xmlChar* value) {
+  std::string out(reinterpret_cast<const char*>(value));
+  xmlFree(value);
+  return out;
+}
+
+void append_own_text(const xmlNode* node, std::string& out) {
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) break;
+    if (child->content != nullptr) out += reinterpret_cast<const char*>(child->content);
+  }
+}
+
+void docx_text(const xmlNode* node, std::string& out) {
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (!is_element(child) || !in_namespace(child, kWordNs)) continue;
+    const std::string_view name = local_name(child);
+    if (name == "p" || name == "pPr") continue;  // nested paragraph; tab-stop definitions
+    if (name == "t") {
+      append_own_text(child, out);
+    } else if (name == "tab") {
+      out += '\t';
+    } else if (name == "br" || name == "cr") {
+      out += '\n';
+    } else {
+      docx_text(child, out);
+    }
+  }
+}
+
+void pptx_text(const xmlNode* node, bool in_field, std::string& out) {
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (!is_element(child)) continue;
+    const std::string_view name = local_name(child);
+    if (!in_field) {
+      if (name == "t") {
+        append_own_text(child, out);
+      } else if (name == "br") {
+        out += '\n';
+      }
+    }
+    pptx_text(child, in_field || name == "fld", out);
+  }
+}
+
+}  // namespace
+
+XmlTree XmlTree::parse(std::string_view bytes, const std::string& part) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+    throw package_error("Malformed XML in Office part " + part);
+  const int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  xmlDoc* document =
+      xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, flags);
+  if (document == nullptr || xmlDocGetRootElement(document) == nullptr) {
+    if (document != nullptr) xmlFreeDoc(document);
+    throw package_error("Malformed XML in Office part " + part);
+  }
+  return XmlTree(document);
+}
+
+std::optional<std::string> attribute(const xmlNode* node, const char* name) {
+  xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
+  if (value == nullptr) return std::nullopt;
+  return take(value);
+}
+
+std::optional<std::string> attribute_ns(const xmlNode* node, const char* name,
+                                        std::string_view uri) {
+  const std::string href(uri);
+  xmlChar* value = xmlGetNsProp(node, reinterpret_cast<const xmlChar*>(name),
+                                reinterpret_cast<const xmlChar*>(href.c_str()));
+  if (value == nullptr) return std::nullopt;
+  return take(value);
+}
+
+std::string own_text(const xmlNode* node) {
+  std::string out;
+  append_own_text(node, out);
+  return out;
+}
+
+std::string docx_paragraph_text(const xmlNode* paragraph) {
+  std::string out;
+  docx_text(paragraph, out);
+  return out;
+}
+
+std::string pptx_paragraph_text(const xmlNode* paragraph) {
+  bool in_field = false;
+  for (const xmlNode* up = paragraph->parent; up != nullptr; up = up->parent)
+    if (local_name(up) == "fld") in_field = true;
+  std::string out;
+  if (in_field) return out;
+  pptx_text(paragraph, false, out);
+  return out;
+}
+
+}  // namespace pavix::office
