@@ -120,6 +120,31 @@ void append_casefolded(std::u32string& out, char32_t c) {
   }
 }
 
+std::string casefold_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::u32string folded;
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      out.push_back(lead >= 'A' && lead <= 'Z' ? static_cast<char>(lead + 32)
+                                               : static_cast<char>(lead));
+      ++at;
+      continue;
+    }
+    const DecodedCodePoint decoded = decode_utf8(text, at);
+    if (!decoded.valid) {
+      out.append(text.substr(at, decoded.length));
+    } else {
+      folded.clear();
+      append_casefolded(folded, decoded.code_point);
+      for (char32_t c : folded) append_utf8(out, c);
+    }
+    at += decoded.length;
+  }
+  return out;
+}
+
 bool is_all_letters(std::string_view text) {
   if (text.empty()) return false;
   const std::u16string wide = to_utf16(text);
