@@ -283,6 +283,8 @@ def test_a_killed_client_leaves_no_partial_document(memory, fresh_dsn, sql, tmp_
     finally:
         os.kill(child.pid, signal.SIGKILL)
         child.wait()
+        child.stdin.close()
+        child.stdout.close()
     assert sql("SELECT count(*) FROM translation_units") == [(0,)]
     assert sql("SELECT count(*) FROM _pavix_meta WHERE key = 'partition:kill-test'") == [(0,)]
 
