@@ -476,7 +476,7 @@ class Stub:
             for base in written
             if self.home_of(typing.get_origin(base) or base)
         ]
-        if type(cls) is not type and not getattr(cls, "_is_protocol", False):
+        if type(cls).__module__ == "nanobind" and not getattr(cls, "_is_protocol", False):
             # A compiled class (or one derived from it) has the binding library's metaclass,
             # which no stub can name.
             self.compiled.append(f"{self.name}.{name}")
@@ -569,6 +569,8 @@ class Stub:
             self.emit("    @staticmethod")
             self.emit("    " + self.signature(value.__func__, attr, namespace))
         elif inspect.isfunction(value):
+            if getattr(value, "__isabstractmethod__", False):
+                self.emit(f"    @{self.need('abc', 'abstractmethod')}")
             self.emit("    " + self.signature(value, attr, namespace, method=True, skip_first=True))
         elif callable(value) and not isinstance(value, type):
             self.emit("    " + self.native_signature(value, attr, method=True))

@@ -23,7 +23,8 @@ from pavix.pavixcore import matching as _native
 from pavix.pavixcore import records as _records
 from pavix.types.match import MatchResult
 
-__all__: list[str] = []
+# The facade inherits the mixin; listing it lets the typed stub of the facade name its base.
+__all__ = ["_MatchingMixin"]
 
 # Match text of one text, as the translation memory computes it too.
 _normalize_text = _native.normalize_text
