@@ -1,0 +1,25 @@
+// pavixcore.regen: what the regenerators of original files read through native code.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/string.h>
+
+#include <string_view>
+#include <vector>
+
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/text.hpp"
+#include "regen/po_field.hpp"
+
+namespace nb = nanobind;
+
+PAVIX_BINDINGS(regen) {
+  nb::module_ sub = m.def_submodule("regen", "Regeneration of original files");
+  sub.def(
+      "po_field_value",
+      [](nb::list pieces) {
+        std::vector<std::string_view> views;
+        views.reserve(pieces.size());
+        for (nb::handle piece : pieces) views.push_back(pavix::py::utf8_view(piece));
+        return pavix::regen::po_field_value(views);
+      },
+      nb::arg("pieces"));
+}
