@@ -15,7 +15,7 @@ from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
-from pavix.export_projection import prepare_export_data
+from pavix.export_projection import prepare_export_data, prepare_export_document
 from pavix.io.atomic import run_cancellable_export
 
 __all__ = [
@@ -162,6 +162,40 @@ async def regen_po_async(
     await run_cancellable_export(work)
 
 
+def regen_json_i18n(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    indent: int = 2,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters.json_i18n_regen import regenerate_json_i18n
+
+    projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    regenerate_json_i18n(
+        projected, original_filepath, output_path, target_locale=target_locale, indent=indent
+    )
+
+
+async def regen_json_i18n_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    indent: int = 2,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters.json_i18n_regen import regenerate_json_i18n_async
+
+    projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    await regenerate_json_i18n_async(
+        projected, original_filepath, output_path, target_locale=target_locale, indent=indent
+    )
+
+
 def _unavailable(name: str) -> Any:
     shown = name.removeprefix("regen_").removesuffix("_async")
     message = f"regeneration of {shown} originals is not available in this build"
@@ -189,8 +223,6 @@ regen_csv = _unavailable("regen_csv")
 regen_csv_async = _unavailable("regen_csv_async")
 regen_xlsx = _unavailable("regen_xlsx")
 regen_xlsx_async = _unavailable("regen_xlsx_async")
-regen_json_i18n = _unavailable("regen_json_i18n")
-regen_json_i18n_async = _unavailable("regen_json_i18n_async")
 regen_html = _unavailable("regen_html")
 regen_html_async = _unavailable("regen_html_async")
 regen_idml = _unavailable("regen_idml")

@@ -37,8 +37,24 @@ def regen_html(*args: Any, **kwargs: Any) -> Any: ...
 async def regen_html_async(*args: Any, **kwargs: Any) -> Any: ...
 def regen_idml(*args: Any, **kwargs: Any) -> Any: ...
 async def regen_idml_async(*args: Any, **kwargs: Any) -> Any: ...
-def regen_json_i18n(*args: Any, **kwargs: Any) -> Any: ...
-async def regen_json_i18n_async(*args: Any, **kwargs: Any) -> Any: ...
+def regen_json_i18n(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    indent: int = 2,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def regen_json_i18n_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    indent: int = 2,
+    resolve_placeholders: bool = True,
+) -> None: ...
 def regen_po(
     document: Structure,
     original_filepath: Any,
