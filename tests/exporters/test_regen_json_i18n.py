@@ -36,7 +36,7 @@ def test_corpus_file_round_trip(corpus, tmp_path, indent):
     original.write_text(json.dumps(tree, ensure_ascii=False, indent=indent), encoding="utf-8")
     document = _read(original, source_locale="en", target_locale="pl")
     expected = json.loads(original.read_text(encoding="utf-8"))
-    for number, (unit_id, unit) in enumerate(document.data.items()):
+    for number, unit in enumerate(document.data.values()):
         if number % 2:
             unit.target = f"«{unit.source}»\n\t\x1b"
             group, key = json.loads(unit.extensions["json_path"])
@@ -71,9 +71,9 @@ def test_tokens_are_copied_as_written(tmp_path):
     regen.json_i18n(BaseStructure("en", "pl", units), original, tmp_path / "out.json", indent=1)
 
     assert (tmp_path / "out.json").read_bytes() == (
-        '{\n "a\\u00e9": "\\"quoted\\"",\n "n": -0.0,\n "e": 1E+2,\n "x": [\n  "P",\n  [\n'
-        '   "P"\n  ],\n  {\n   "y": ""\n  }\n ],\n "o": {}\n}\n'
-    ).encode("utf-8")
+        b'{\n "a\\u00e9": "\\"quoted\\"",\n "n": -0.0,\n "e": 1E+2,\n "x": [\n  "P",\n  [\n'
+        b'   "P"\n  ],\n  {\n   "y": ""\n  }\n ],\n "o": {}\n}\n'
+    )
 
 
 def _multilingual(tmp_path, tree):
