@@ -162,6 +162,58 @@ async def regen_po_async(
     await run_cancellable_export(work)
 
 
+def regen_csv(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    source_locale: str = "",
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Any = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    resolve_placeholders: bool = True,
+) -> None:
+    arguments = dict(locals())
+    from pavix.exporters._regen_csv import _regen_csv
+
+    _regen_csv(**arguments, cancellation=None)
+
+
+async def regen_csv_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    source_locale: str = "",
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Any = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    resolve_placeholders: bool = True,
+) -> None:
+    arguments = dict(locals())
+    from pavix.exporters._regen_csv import _regen_csv
+
+    await run_cancellable_export(
+        lambda cancellation: _regen_csv(**arguments, cancellation=cancellation)
+    )
+
+
 def regen_json_i18n(
     document: Structure,
     original_filepath: Any,
@@ -219,8 +271,6 @@ regen_xliff = _unavailable("regen_xliff")
 regen_xliff_async = _unavailable("regen_xliff_async")
 regen_tmx = _unavailable("regen_tmx")
 regen_tmx_async = _unavailable("regen_tmx_async")
-regen_csv = _unavailable("regen_csv")
-regen_csv_async = _unavailable("regen_csv_async")
 regen_xlsx = _unavailable("regen_xlsx")
 regen_xlsx_async = _unavailable("regen_xlsx_async")
 regen_html = _unavailable("regen_html")

@@ -29,8 +29,44 @@ __all__ = [
 
 Structure: TypeAlias = BaseStructure | StreamingStructure
 
-def regen_csv(*args: Any, **kwargs: Any) -> Any: ...
-async def regen_csv_async(*args: Any, **kwargs: Any) -> Any: ...
+def regen_csv(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    source_locale: str = "",
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Any = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def regen_csv_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    source_locale: str = "",
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Any = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    resolve_placeholders: bool = True,
+) -> None: ...
 def regen_docx(*args: Any, **kwargs: Any) -> Any: ...
 async def regen_docx_async(*args: Any, **kwargs: Any) -> Any: ...
 def regen_html(*args: Any, **kwargs: Any) -> Any: ...
