@@ -162,6 +162,49 @@ async def regen_po_async(
     await run_cancellable_export(work)
 
 
+def regen_tmx(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters._regen_tmx import _regen_tmx
+
+    _regen_tmx(
+        document,
+        original_filepath,
+        output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+async def regen_tmx_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters._regen_tmx import _regen_tmx
+
+    def work(cancellation: Any) -> None:
+        _regen_tmx(
+            document,
+            original_filepath,
+            output_path,
+            target_locale=target_locale,
+            resolve_placeholders=resolve_placeholders,
+            cancellation=cancellation,
+        )
+
+    await run_cancellable_export(work)
+
+
 def regen_csv(
     document: Structure,
     original_filepath: Any,
@@ -269,8 +312,6 @@ def _unavailable(name: str) -> Any:
 
 regen_xliff = _unavailable("regen_xliff")
 regen_xliff_async = _unavailable("regen_xliff_async")
-regen_tmx = _unavailable("regen_tmx")
-regen_tmx_async = _unavailable("regen_tmx_async")
 regen_xlsx = _unavailable("regen_xlsx")
 regen_xlsx_async = _unavailable("regen_xlsx_async")
 regen_html = _unavailable("regen_html")

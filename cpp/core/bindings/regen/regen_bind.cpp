@@ -2,14 +2,34 @@
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/po_field.hpp"
+#include "unit_ids/registry.hpp"
 
 namespace nb = nanobind;
+
+namespace {
+
+// The unit ids a reader hands out, in the order it meets them: a repeated id gets the
+// reader's "#N" suffix, so a rewrite keys its records exactly as the import keyed them.
+struct UnitIds {
+  pavix::unit_ids::UnitIdRegistry registry;
+
+  std::string unique(nb::handle candidate) {
+    auto id =
+        pavix::unit_ids::unique_unit_id(registry, std::string(pavix::py::utf8_view(candidate)));
+    if (!id.ok()) throw pavix::OSError(id.error().error_number.value_or(0), id.error().text());
+    return std::move(id.value());
+  }
+};
+
+}  // namespace
 
 PAVIX_BINDINGS(regen) {
   nb::module_ sub = m.def_submodule("regen", "Regeneration of original files");
@@ -22,4 +42,7 @@ PAVIX_BINDINGS(regen) {
         return pavix::regen::po_field_value(views);
       },
       nb::arg("pieces"));
+  nb::class_<UnitIds>(sub, "UnitIds")
+      .def(nb::init<>())
+      .def("unique", &UnitIds::unique, nb::arg("candidate"));
 }
