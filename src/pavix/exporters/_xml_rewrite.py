@@ -70,6 +70,27 @@ def _clear_emitted_element(element: Any) -> None:
             del parent[0]
 
 
+def _record_bytes(record: Any) -> bytes:
+    """The record serialised in place: the namespace declarations it inherits from the
+    copied ancestors, which a serialisation of the record alone repeats, are left out."""
+    data = etree.tostring(record, encoding="utf-8", with_tail=False)
+    if data.startswith(b"<?xml"):
+        data = data[data.index(b"?>") + 2 :].lstrip(b"\n")
+    own = _local_nsmap(record) or {}
+    end = data.index(b">")
+    start_tag = data[:end]
+    for prefix, uri in record.nsmap.items():
+        if prefix in own or uri == XML_NS:
+            continue
+        name = b"xmlns" if prefix is None else b"xmlns:" + prefix.encode("utf-8")
+        start_tag = start_tag.replace(b" " + name + b'="' + _attribute_text(uri) + b'"', b"", 1)
+    return start_tag + data[end:]
+
+
+def _attribute_text(value: str) -> bytes:
+    return value.replace("&", "&amp;").replace("<", "&lt;").replace('"', "&quot;").encode("utf-8")
+
+
 def _doctype(head: bytes) -> bytes | None:
     """The document type declaration at the start of the input, verbatim."""
     start = head.find(b"<!DOCTYPE")
@@ -205,7 +226,8 @@ def _stream_xml_rewrite_stream(
                     if depth:
                         continue
                     rewrite_record(node)
-                    writer.write(node, with_tail=False, pretty_print=False)
+                    writer.flush()
+                    output_stream.write(_record_bytes(node))
                     if frames:
                         frames[-1].pending_tail = node
                     continue

@@ -162,6 +162,49 @@ async def regen_po_async(
     await run_cancellable_export(work)
 
 
+def regen_xliff(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters._regen_xliff import _regen_xliff
+
+    _regen_xliff(
+        document,
+        original_filepath,
+        output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+async def regen_xliff_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters._regen_xliff import _regen_xliff
+
+    def work(cancellation: Any) -> None:
+        _regen_xliff(
+            document,
+            original_filepath,
+            output_path,
+            target_locale=target_locale,
+            resolve_placeholders=resolve_placeholders,
+            cancellation=cancellation,
+        )
+
+    await run_cancellable_export(work)
+
+
 def regen_tmx(
     document: Structure,
     original_filepath: Any,
@@ -310,8 +353,6 @@ def _unavailable(name: str) -> Any:
     return missing
 
 
-regen_xliff = _unavailable("regen_xliff")
-regen_xliff_async = _unavailable("regen_xliff_async")
 regen_xlsx = _unavailable("regen_xlsx")
 regen_xlsx_async = _unavailable("regen_xlsx_async")
 regen_html = _unavailable("regen_html")

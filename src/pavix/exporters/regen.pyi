@@ -125,7 +125,21 @@ async def regen_tmx_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def regen_xliff(*args: Any, **kwargs: Any) -> Any: ...
-async def regen_xliff_async(*args: Any, **kwargs: Any) -> Any: ...
+def regen_xliff(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def regen_xliff_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None: ...
 def regen_xlsx(*args: Any, **kwargs: Any) -> Any: ...
 async def regen_xlsx_async(*args: Any, **kwargs: Any) -> Any: ...

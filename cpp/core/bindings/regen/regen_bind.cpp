@@ -21,6 +21,15 @@ namespace {
 struct UnitIds {
   pavix::unit_ids::UnitIdRegistry registry;
 
+  // Registers `candidate`; false when it was registered before.
+  bool claim(nb::handle candidate) {
+    auto registered = registry.register_unit_id(pavix::py::utf8_view(candidate), 2);
+    if (!registered.ok()) {
+      throw pavix::OSError(registered.error().error_number.value_or(0), registered.error().text());
+    }
+    return !registered.value().already_present;
+  }
+
   std::string unique(nb::handle candidate) {
     auto id =
         pavix::unit_ids::unique_unit_id(registry, std::string(pavix::py::utf8_view(candidate)));
@@ -44,5 +53,6 @@ PAVIX_BINDINGS(regen) {
       nb::arg("pieces"));
   nb::class_<UnitIds>(sub, "UnitIds")
       .def(nb::init<>())
+      .def("claim", &UnitIds::claim, nb::arg("candidate"))
       .def("unique", &UnitIds::unique, nb::arg("candidate"));
 }
