@@ -153,3 +153,12 @@ def test_source_locale_argument_steers_the_layout(tmp_path):
     document = BaseStructure("en", None, {"a": Data("Cześć", target="Hallo")})
     regen.csv(document, original, tmp_path / "out.csv", source_locale="pl")
     assert _rows(tmp_path / "out.csv")[1] == ["a", "Hallo", "Cześć"]
+
+
+def test_target_locale_argument_picks_one_column(tmp_path):
+    original = tmp_path / "in.csv"
+    original.write_text("id,en,de,fr\r\na,Hi,,\r\n", encoding="utf-8")
+    targets = {"de": TargetData(text="Hallo"), "fr": TargetData(text="Salut")}
+    document = BaseStructure("en", None, {"a": Data("Hi", targets=targets)})
+    regen.csv(document, original, tmp_path / "out.csv", target_locale="fr")
+    assert _rows(tmp_path / "out.csv")[1] == ["a", "Hi", "", "Salut"]
