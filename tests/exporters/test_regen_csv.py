@@ -158,7 +158,12 @@ def test_source_locale_argument_steers_the_layout(tmp_path):
 def test_target_locale_argument_picks_one_column(tmp_path):
     original = tmp_path / "in.csv"
     original.write_text("id,en,de,fr\r\na,Hi,,\r\n", encoding="utf-8")
-    targets = {"de": TargetData(text="Hallo"), "fr": TargetData(text="Salut")}
+    targets = {
+        "de": TargetData(text="Hallo"),
+        "fr": TargetData(text="Salut (fr)"),
+        "fr_CA": TargetData(text="Salut (fr_CA)"),
+    }
     document = BaseStructure("en", None, {"a": Data("Hi", targets=targets)})
-    regen.csv(document, original, tmp_path / "out.csv", target_locale="fr")
-    assert _rows(tmp_path / "out.csv")[1] == ["a", "Hi", "", "Salut"]
+    # The fr column, filled with the text of the locale as the caller spelled it.
+    regen.csv(document, original, tmp_path / "out.csv", target_locale="fr_CA")
+    assert _rows(tmp_path / "out.csv")[1] == ["a", "Hi", "", "Salut (fr_CA)"]
