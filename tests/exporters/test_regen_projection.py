@@ -54,3 +54,20 @@ def test_json_entry_projects_the_document(tmp_path, resolve, expected):
     )
     regen.json_i18n(document, original, tmp_path / "out.json", resolve_placeholders=resolve)
     assert json.loads((tmp_path / "out.json").read_text(encoding="utf-8")) == {"a": expected}
+
+
+@pytest.mark.parametrize("fmt", ORIGINALS)
+def test_applied_units_and_missing_keys_are_logged(tmp_path, caplog, fmt):
+    import logging
+
+    from pavix.data.structure import BaseStructure
+
+    original = tmp_path / f"in.{fmt}"
+    original.write_text(ORIGINALS[fmt], encoding="utf-8")
+    with caplog.at_level(logging.INFO, logger="pavix.exporters.regen"):
+        regen_fn = getattr(regen, fmt)
+        regen_fn(getattr(pavix.parse, fmt)(str(original)), original, tmp_path / "a")
+        regen_fn(BaseStructure("en", "pl", {}), original, tmp_path / "b")
+    label = {"po": "PO", "csv": "CSV", "tmx": "TMX", "xliff": "XLIFF"}[fmt]
+    assert f"{label} regeneration: 1 units applied, 0 keys never met" in caplog.text
+    assert f"{label} regeneration: 0 units applied, 1 keys never met" in caplog.text

@@ -14,7 +14,7 @@ from collections.abc import Iterator
 from typing import Any
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.regen import _replacement_for_unit, _UnitProvider
+from pavix.exporters.regen import _replacement_for_unit, _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tabular_rows as _rows
@@ -89,10 +89,14 @@ def _replace_row_targets(
     document: Any,
     unit_id: str,
     columns: tuple[tuple[str | None, int], ...],
+    tally: _Tally | None = None,
 ) -> None:
     for locale, index in columns:
         effective = locale if locale else document.target_locale
-        text = _replacement_for_unit(provider.get(unit_id, effective), effective)
+        unit = provider.get(unit_id, effective)
+        text = _replacement_for_unit(unit, effective)
+        if tally is not None:
+            tally.count(unit, text)
         if text is None:
             continue
         while len(row) <= index:
@@ -162,10 +166,12 @@ def _regen_csv(
             else:
                 rows = _prepend_row(first, _iter_rows(reader))
             row_target = _layout_target_locale(layout)
+            tally = _Tally("CSV")
             for index, row in enumerate(rows):
                 raise_if_cancelled(cancellation)
                 unit_id, _unit = make_tabular_data(row, index, layout, _FORMAT, row_target)
-                _replace_row_targets(row, provider, document, unit_id, columns)
+                _replace_row_targets(row, provider, document, unit_id, columns, tally)
                 writer.writerow(row)
+            tally.log()
         finally:
             reader.close()

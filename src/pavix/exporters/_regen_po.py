@@ -10,18 +10,15 @@ repeated identifiers and plural forms are keyed exactly as on import.
 from __future__ import annotations
 
 import json
-import logging
 import os
 from collections.abc import Iterator
 from typing import Any
 
-from pavix.exporters.regen import TextWriter, _replacement_for_unit, _UnitProvider
+from pavix.exporters.regen import TextWriter, _replacement_for_unit, _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import regen as _native
 
 __all__: list[str] = []
-
-_log = logging.getLogger("pavix.exporters.regen")
 
 _MAX_PO_BLOCK_CHARACTERS = 67108864
 
@@ -137,17 +134,12 @@ class _PoRun:
         self.units = units
         self.reader_ids = reader_ids
         self.locale = locale
-        self.applied = 0
-        self.missed = 0
+        self.tally = _Tally("PO")
 
     def replacement(self, unit_id: str | None) -> str | None:
         unit = None if unit_id is None else self.units.get(unit_id, self.locale)
-        if unit is None:
-            self.missed += 1
-            return None
         text = _replacement_for_unit(unit, self.locale)
-        if text is not None:
-            self.applied += 1
+        self.tally.count(unit, text)
         return text
 
     def updated_block(self, block: list[str]) -> list[str]:
@@ -216,4 +208,4 @@ def _regen_po(
             run.write_block(output, block)
         finally:
             reader_ids.close()
-    _log.info("PO regeneration: %d units applied, %d keys never met", run.applied, run.missed)
+    run.tally.log()

@@ -11,7 +11,7 @@ from __future__ import annotations
 from typing import Any
 
 from pavix.exporters._xml_rewrite import XML_NS, _local_name, _stream_xml_rewrite
-from pavix.exporters.regen import _UnitProvider
+from pavix.exporters.regen import _Tally, _UnitProvider
 from pavix.pavixcore.regen import UnitIds
 from pavix.tabular import normalize_language_header
 
@@ -69,6 +69,7 @@ def _regen_tmx(
     generated = 0
     source_locale = document.source_locale
     wanted = target_locale or document.target_locale
+    tally = _Tally("TMX")
 
     def rewrite_unit(unit: Any) -> None:
         nonlocal generated
@@ -84,7 +85,9 @@ def _regen_tmx(
             if wanted is not None and not _same_locale(language, wanted):
                 continue
             locale = wanted or language or document.target_locale
-            text = _variant_text(units.get(key, locale), locale)
+            unit = units.get(key, locale)
+            text = _variant_text(unit, locale)
+            tally.count(unit, text)
             if text is None:
                 continue
             segment = next(_iter_direct_children(variant, "seg"), None)
@@ -99,3 +102,4 @@ def _regen_tmx(
             rewrite_record=rewrite_unit,
             cancellation=cancellation,
         )
+    tally.log()

@@ -16,7 +16,7 @@ from lxml import etree
 from pavix.data.structure import CodePart, TextPart
 from pavix.exporters._regen_tmx import _replace_plain_xml_payload
 from pavix.exporters._xml_rewrite import _local_name, _stream_xml_rewrite
-from pavix.exporters.regen import _replacement_for_unit, _UnitProvider
+from pavix.exporters.regen import _replacement_for_unit, _Tally, _UnitProvider
 from pavix.pavixcore.regen import UnitIds
 
 __all__: list[str] = []
@@ -137,6 +137,7 @@ def _regen_xliff(
     ids = UnitIds()
     files: list[tuple[int, str | None]] = []
     next_file = 0
+    tally = _Tally("XLIFF")
 
     def start_element(element: Any) -> None:
         nonlocal next_file
@@ -157,6 +158,7 @@ def _regen_xliff(
         locale = target_locale or language or document.target_locale
         unit = units.get(key, locale)
         text = _replacement_for_unit(unit, locale)
+        tally.count(unit, text)
         if text is not None:
             _replace_xliff_target(element, unit, text, locale)
 
@@ -170,3 +172,4 @@ def _regen_xliff(
             on_end=end_element,
             cancellation=cancellation,
         )
+    tally.log()

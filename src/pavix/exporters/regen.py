@@ -10,6 +10,7 @@ Formats whose rewriter is not part of this build are stand-ins that raise
 
 from __future__ import annotations
 
+import logging
 from collections.abc import Iterator
 from typing import Any, Protocol
 
@@ -107,6 +108,30 @@ class _UnitProvider:
         items, self._items = self._items, None
         if items is not None:
             _close_iterator(items)
+
+
+class _Tally:
+    """Units applied and keys the document never answered, logged when a run ends, so a
+    streaming document whose keys stop matching does not go unnoticed."""
+
+    def __init__(self, label: str) -> None:
+        self.label = label
+        self.applied = 0
+        self.missed = 0
+
+    def count(self, unit: Data | None, text: str | None) -> None:
+        if unit is None:
+            self.missed += 1
+        elif text is not None:
+            self.applied += 1
+
+    def log(self) -> None:
+        logging.getLogger(__name__).info(
+            "%s regeneration: %d units applied, %d keys never met",
+            self.label,
+            self.applied,
+            self.missed,
+        )
 
 
 def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:
