@@ -1,0 +1,155 @@
+"""Regeneration of PO and XLIFF originals beside translate-toolkit's `pomerge`, on the same
+files in one run.
+
+Both tools get the original catalogue and a catalogue that holds the translations (the
+original with every other msgstr filled), and write the merged catalogue:
+- pavix: `pavix.stream.po(translations)` (units read as the rewrite asks for them) then
+  `pavix.parse.write.regen.po(document, original, output)`;
+- pomerge: `pomerge -t original -i translations -o output`.
+Inputs: the corpus PO catalogues and a generated catalogue of PAVIX_BENCH_REGEN_PO_MB
+megabytes (default 20): the corpus entries repeated, each repetition under its own msgctxt;
+the corpus XLIFF file and a generated one of PAVIX_BENCH_REGEN_XLIFF_MB megabytes (default
+50; 500 shows that the peak RSS does not grow with the file): its units repeated under new
+ids, the translations the same file with every target changed. XLIFF documents are read
+with `pavix.stream.xliff`.
+Each pass runs in a fresh process so its peak RSS is its own. Prints seconds, peak RSS and
+the ratios.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+import po_reader  # the generated-catalogue maker of the PO reading benchmark
+from _corpus import corpus_dir
+
+SIZE_MB = int(os.environ.get("PAVIX_BENCH_REGEN_PO_MB", "20"))
+WORK = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp")) / "pavix-bench-regen"
+
+XLIFF_MB = int(os.environ.get("PAVIX_BENCH_REGEN_XLIFF_MB", "50"))
+
+PAVIX_XLIFF = """
+import sys
+import pavix.stream
+import pavix.parse.write.regen as regen
+regen.xliff(pavix.stream.xliff(sys.argv[1]), sys.argv[2], sys.argv[3])
+"""
+
+PAVIX = """
+import sys
+import pavix.stream
+import pavix.parse.write.regen as regen
+document = pavix.stream.po(sys.argv[1])
+regen.po(document, sys.argv[2], sys.argv[3])
+"""
+
+
+def translations_of(original: Path, path: Path) -> None:
+    import polib
+
+    catalogue = polib.pofile(str(original), wrapwidth=0)
+    for number, entry in enumerate(catalogue):
+        if number % 2 and not entry.msgid_plural:
+            entry.msgstr = "«" + entry.msgid
+    catalogue.save(str(path))
+
+
+# Runs the command from a small launcher process: a child forked straight from this process
+# would count this process's memory in its peak RSS (the high-water mark survives exec).
+LAUNCHER = """
+import os, subprocess, sys
+child = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+_, status, usage = os.wait4(child.pid, 0)
+print(usage.ru_maxrss)
+sys.exit(1 if status else 0)
+"""
+
+
+def measured(command: list[str]) -> tuple[float, float]:
+    """Seconds and peak RSS (MB) of one child process."""
+    start = time.perf_counter()
+    launched = subprocess.run(
+        [sys.executable, "-c", LAUNCHER, *command], capture_output=True, text=True
+    )
+    elapsed = time.perf_counter() - start
+    if launched.returncode:
+        sys.exit(f"failed: {' '.join(command)}")
+    return elapsed, int(launched.stdout) / 1024
+
+
+def generate_xliff(original: Path, path: Path, translations: Path, megabytes: int) -> None:
+    """The corpus units repeated under new ids until `megabytes`; `translations` the same
+    with every target changed."""
+    text = original.read_text(encoding="utf-8")
+    head, rest = text.split("<trans-unit", 1)
+    body, tail = rest.rsplit("</trans-unit>", 1)
+    units = ["<trans-unit" + unit for unit in ("<trans-unit" + body + "</trans-unit>").split(
+        "<trans-unit")[1:]]  # fmt: skip
+    target = megabytes * 1024 * 1024
+    with path.open("w", encoding="utf-8") as out, translations.open("w", encoding="utf-8") as tr:
+        out.write(head)
+        tr.write(head)
+        written, repetition = 0, 0
+        while written < target:
+            for unit in units:
+                unit = re.sub(r'id="([^"]*)"', rf'id="r{repetition}-\1"', unit, count=1)
+                out.write(unit)
+                tr.write(re.sub(r"(<target[^>]*>)", r"\1«", unit))
+                written += len(unit)
+            repetition += 1
+        out.write(tail)
+        tr.write(tail)
+
+
+def row(name: str, ours: tuple[float, float], theirs: tuple[float, float]) -> None:
+    print(
+        f"{name:28} {ours[0]:8.2f} {theirs[0]:10.2f} {theirs[0] / ours[0]:6.1f} "
+        f"{ours[1]:9.0f} {theirs[1]:11.0f}"
+    )
+
+
+def pomerge(original: Path, translations: Path, output: Path) -> tuple[float, float]:
+    return measured(
+        [str(Path(sys.executable).parent / "pomerge"), "-t", str(original), "-i",
+         str(translations), "-o", str(output)]
+    )  # fmt: skip
+
+
+def main() -> None:
+    WORK.mkdir(parents=True, exist_ok=True)
+    originals = sorted((corpus_dir() / "po").glob("*.po"))
+    generated = WORK / f"generated-{SIZE_MB}mb.po"
+    if not generated.exists():
+        po_reader.generate_catalogue(generated, SIZE_MB, originals)
+    print(f"{'input':28} {'pavix s':>8} {'pomerge s':>10} {'ratio':>6} {'pavix MB':>9} "
+          f"{'pomerge MB':>11}")  # fmt: skip
+    for original in [*originals, generated]:
+        translations = WORK / f"{original.stem}.translations.po"
+        translations_of(original, translations)
+        ours = measured(
+            [sys.executable, "-c", PAVIX, str(translations), str(original), str(WORK / "a.po")]
+        )
+        row(original.name, ours, pomerge(original, translations, WORK / "b.po"))
+    corpus_xliff = corpus_dir() / "xliff" / "glib20.pl.xlf"
+    generated_xliff = WORK / f"generated-{XLIFF_MB}mb.xlf"
+    translations_xliff = WORK / f"generated-{XLIFF_MB}mb.translations.xlf"
+    if not translations_xliff.exists():
+        generate_xliff(corpus_xliff, generated_xliff, translations_xliff, XLIFF_MB)
+    small_translations = WORK / "corpus.translations.xlf"
+    generate_xliff(corpus_xliff, WORK / "corpus-copy.xlf", small_translations, 0)
+    for original, translations in (
+        (WORK / "corpus-copy.xlf", small_translations),
+        (generated_xliff, translations_xliff),
+    ):
+        ours = measured(
+            [sys.executable, "-c", PAVIX_XLIFF, str(translations), str(original),
+             str(WORK / "a.xlf")]
+        )  # fmt: skip
+        row(original.name, ours, pomerge(original, translations, WORK / "b.xlf"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,177 @@
+"""CSV regeneration: the original sheet read row by row with the CSV import's own splitter
+and layout rules, each data row written back with the translations in its target columns.
+
+Rows are matched to units by the id the import gives them (the id cell, or csv:<row>), so a
+regenerated file reads back under the same ids. Cells that get no translation keep their
+text; only their quoting is redone (minimal quoting, CR LF line ends).
+"""
+
+from __future__ import annotations
+
+import csv
+import os
+from collections.abc import Iterator
+from typing import Any
+
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.exporters.regen import _replacement_for_unit, _Tally, _UnitProvider
+from pavix.io.atomic import atomic_output_path, raise_if_cancelled
+from pavix.pavixcore import records as _records
+from pavix.pavixcore import tabular_rows as _rows
+from pavix.tabular import (
+    ResolvedTabularLayout,
+    build_import_options,
+    make_tabular_data,
+    normalize_language_header,
+    resolve_tabular_layout,
+)
+
+__all__: list[str] = []
+
+_FORMAT = "csv"
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+
+
+# ---------------------------------------------------------------------------------------
+# Target columns (shared with the worksheet rewrite)
+
+
+def _base_language(locale: str) -> str:
+    return locale.replace("_", "-").split("-", 1)[0].lower()
+
+
+def _find_target_column(layout: ResolvedTabularLayout, locale: str) -> int:
+    key = normalize_language_header(locale) or locale
+    columns = layout.target_columns
+    if key in columns:
+        return columns[key]
+    base = _base_language(key)
+    found = [column for name, column in columns.items() if name and _base_language(name) == base]
+    if len(found) == 1:
+        return found[0]
+    return columns.get("", -1)
+
+
+def _target_columns_for_layout(
+    document: Any, layout: ResolvedTabularLayout, requested_locale: str | None
+) -> tuple[tuple[str | None, int], ...]:
+    if requested_locale is not None:
+        column = _find_target_column(layout, requested_locale)
+        return ((requested_locale, column),) if column >= 0 else ()
+    if document.target_locale is not None:
+        column = _find_target_column(layout, document.target_locale)
+        if column >= 0:
+            return ((document.target_locale, column),)
+    return tuple((key or None, column) for key, column in layout.target_columns.items())
+
+
+def _layout_target_locale(layout: ResolvedTabularLayout) -> str | None:
+    return layout.target_locale
+
+
+# ---------------------------------------------------------------------------------------
+# Rows
+
+
+def _iter_rows(reader: Any) -> Iterator[list[str]]:
+    while (row := reader.next_row()) is not None:
+        yield row
+
+
+def _prepend_row(first: list[str], rows: Iterator[list[str]]) -> Iterator[list[str]]:
+    yield first
+    yield from rows
+
+
+def _replace_row_targets(
+    row: list[str],
+    provider: _UnitProvider,
+    document: Any,
+    unit_id: str,
+    columns: tuple[tuple[str | None, int], ...],
+    tally: _Tally | None = None,
+) -> None:
+    for locale, index in columns:
+        effective = locale if locale else document.target_locale
+        unit = provider.get(unit_id, effective)
+        text = _replacement_for_unit(unit, effective)
+        if tally is not None:
+            tally.count(unit, text)
+        if text is None:
+            continue
+        while len(row) <= index:
+            row.append("")
+        row[index] = text
+
+
+def _regen_csv(
+    document: Any,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None,
+    source_locale: str,
+    header_mode: str,
+    include_header_as_data: bool,
+    source_column: str,
+    target_column: str,
+    target_columns: Any,
+    id_column: str,
+    status_column: str,
+    comment_column: str,
+    preserve_extra_columns: bool,
+    strict_language_headers: bool,
+    resolve_placeholders: bool,
+    cancellation: Any,
+) -> None:
+    _records.expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    original = os.fspath(original_filepath)
+    options = build_import_options(
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+    )
+    with (
+        atomic_output_path(
+            output_path, "w", cancellation=cancellation, encoding="utf-8", newline=""
+        ) as output,
+        _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider,
+    ):
+        reader = _rows.csv_rows(original)
+        try:
+            raise_if_cancelled(cancellation)
+            first = reader.next_row()
+            if first is None:
+                return
+            layout = resolve_tabular_layout(
+                first,
+                len(first),
+                options,
+                source_locale if source_locale else document.source_locale,
+                target_locale if target_locale else document.target_locale,
+                _FORMAT,
+            )
+            columns = _target_columns_for_layout(document, layout, target_locale)
+            writer = csv.writer(output, lineterminator="\r\n", quoting=csv.QUOTE_MINIMAL)
+            if layout.has_header and not layout.include_header_as_data:
+                writer.writerow(first)
+                rows = _iter_rows(reader)
+            else:
+                rows = _prepend_row(first, _iter_rows(reader))
+            row_target = _layout_target_locale(layout)
+            tally = _Tally("CSV")
+            for index, row in enumerate(rows):
+                raise_if_cancelled(cancellation)
+                unit_id, _unit = make_tabular_data(row, index, layout, _FORMAT, row_target)
+                _replace_row_targets(row, provider, document, unit_id, columns, tally)
+                writer.writerow(row)
+            tally.log()
+        finally:
+            reader.close()

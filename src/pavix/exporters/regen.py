@@ -1,0 +1,390 @@
+"""Regeneration: a copy of an original file in which each translatable text carries the
+document's translation and every other line keeps its bytes.
+
+Each format has a blocking entry and an awaitable twin; an entry hands its arguments
+unchanged to the format's body. Bodies read translations through ``_UnitProvider``, which
+projects every unit for export as it is read, and pick texts with ``_replacement_for_unit``.
+Formats whose rewriter is not part of this build are stand-ins that raise
+``NotImplementedError`` naming the format.
+"""
+
+from __future__ import annotations
+
+import logging
+from collections.abc import Iterator
+from typing import Any, Protocol
+
+from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.data.targets import target_text
+from pavix.export_projection import prepare_export_data, prepare_export_document
+from pavix.io.atomic import run_cancellable_export
+
+__all__ = [
+    "regen_csv",
+    "regen_csv_async",
+    "regen_docx",
+    "regen_docx_async",
+    "regen_html",
+    "regen_html_async",
+    "regen_idml",
+    "regen_idml_async",
+    "regen_json_i18n",
+    "regen_json_i18n_async",
+    "regen_po",
+    "regen_po_async",
+    "regen_pptx",
+    "regen_pptx_async",
+    "regen_tmx",
+    "regen_tmx_async",
+    "regen_xliff",
+    "regen_xliff_async",
+    "regen_xlsx",
+    "regen_xlsx_async",
+]
+
+Structure = BaseStructure | StreamingStructure
+
+
+class _Closable(Protocol):
+    def close(self) -> None: ...
+
+
+class TextWriter(Protocol):
+    def write(self, text: str, /) -> Any: ...
+
+
+def _close_iterator(items: object) -> None:
+    close = getattr(items, "close", None)
+    if close is not None:
+        close()
+
+
+class _UnitProvider:
+    """The projected unit of an id: any order for an in-memory document, forward only in
+    stream order for a streaming document, with a cache of the last unit projected."""
+
+    def __init__(self, document: Structure, *, resolve_placeholders: bool) -> None:
+        self._document = document
+        self._resolve_placeholders = resolve_placeholders
+        self._items: Iterator[tuple[str, Data]] | None = None
+        self._last_unit_id = ""
+        self._last_unit: Data | None = None
+        if isinstance(document, StreamingStructure):
+            self._items = iter(document.items)
+
+    def __enter__(self) -> _UnitProvider:
+        return self
+
+    def __exit__(self, *exc_info: object) -> None:
+        self.close()
+
+    def get(self, unit_id: str, locale: str | None = None) -> Data | None:
+        if self._last_unit is not None and self._last_unit_id == unit_id:
+            return self._last_unit
+        if not isinstance(self._document, StreamingStructure):
+            unit = self._document.data.get(unit_id)
+            if unit is None:
+                return None
+            projected = prepare_export_data(unit, resolve_placeholders=self._resolve_placeholders)
+            self._last_unit_id, self._last_unit = unit_id, projected
+            return projected
+        if self._items is None:
+            return None
+        try:
+            for item_id, unit in self._items:
+                projected = prepare_export_data(
+                    unit, resolve_placeholders=self._resolve_placeholders
+                )
+                self._last_unit_id, self._last_unit = item_id, projected
+                if item_id == unit_id:
+                    return projected
+        except BaseException:
+            self.close()
+            raise
+        self.close()
+        return None
+
+    def close(self) -> None:
+        items, self._items = self._items, None
+        if items is not None:
+            _close_iterator(items)
+
+
+class _Tally:
+    """Units applied and keys the document never answered, logged when a run ends, so a
+    streaming document whose keys stop matching does not go unnoticed."""
+
+    def __init__(self, label: str) -> None:
+        self.label = label
+        self.applied = 0
+        self.missed = 0
+
+    def count(self, unit: Data | None, text: str | None) -> None:
+        if unit is None:
+            self.missed += 1
+        elif text is not None:
+            self.applied += 1
+
+    def log(self) -> None:
+        logging.getLogger(__name__).info(
+            "%s regeneration: %d units applied, %d keys never met",
+            self.label,
+            self.applied,
+            self.missed,
+        )
+
+
+def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:
+    if unit is None:
+        return None
+    return target_text(unit, locale)
+
+
+# ---------------------------------------------------------------------------------------
+# Entries
+
+
+def regen_po(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters._regen_po import _regen_po
+
+    _regen_po(
+        document,
+        original_filepath,
+        output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+async def regen_po_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters._regen_po import _regen_po
+
+    def work(cancellation: Any) -> None:
+        _regen_po(
+            document,
+            original_filepath,
+            output_path,
+            target_locale=target_locale,
+            resolve_placeholders=resolve_placeholders,
+            cancellation=cancellation,
+        )
+
+    await run_cancellable_export(work)
+
+
+def regen_xliff(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters._regen_xliff import _regen_xliff
+
+    _regen_xliff(
+        document,
+        original_filepath,
+        output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+async def regen_xliff_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters._regen_xliff import _regen_xliff
+
+    def work(cancellation: Any) -> None:
+        _regen_xliff(
+            document,
+            original_filepath,
+            output_path,
+            target_locale=target_locale,
+            resolve_placeholders=resolve_placeholders,
+            cancellation=cancellation,
+        )
+
+    await run_cancellable_export(work)
+
+
+def regen_tmx(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters._regen_tmx import _regen_tmx
+
+    _regen_tmx(
+        document,
+        original_filepath,
+        output_path,
+        target_locale=target_locale,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+async def regen_tmx_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters._regen_tmx import _regen_tmx
+
+    def work(cancellation: Any) -> None:
+        _regen_tmx(
+            document,
+            original_filepath,
+            output_path,
+            target_locale=target_locale,
+            resolve_placeholders=resolve_placeholders,
+            cancellation=cancellation,
+        )
+
+    await run_cancellable_export(work)
+
+
+def regen_csv(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    source_locale: str = "",
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Any = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    resolve_placeholders: bool = True,
+) -> None:
+    arguments = dict(locals())
+    from pavix.exporters._regen_csv import _regen_csv
+
+    _regen_csv(**arguments, cancellation=None)
+
+
+async def regen_csv_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    source_locale: str = "",
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Any = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    resolve_placeholders: bool = True,
+) -> None:
+    arguments = dict(locals())
+    from pavix.exporters._regen_csv import _regen_csv
+
+    await run_cancellable_export(
+        lambda cancellation: _regen_csv(**arguments, cancellation=cancellation)
+    )
+
+
+def regen_json_i18n(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    indent: int = 2,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters.json_i18n_regen import regenerate_json_i18n
+
+    projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    regenerate_json_i18n(
+        projected, original_filepath, output_path, target_locale=target_locale, indent=indent
+    )
+
+
+async def regen_json_i18n_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    indent: int = 2,
+    resolve_placeholders: bool = True,
+) -> None:
+    from pavix.exporters.json_i18n_regen import regenerate_json_i18n_async
+
+    projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    await regenerate_json_i18n_async(
+        projected, original_filepath, output_path, target_locale=target_locale, indent=indent
+    )
+
+
+def _unavailable(name: str) -> Any:
+    shown = name.removeprefix("regen_").removesuffix("_async")
+    message = f"regeneration of {shown} originals is not available in this build"
+
+    if name.endswith("_async"):
+
+        async def missing_async(*args: Any, **kwargs: Any) -> Any:
+            raise NotImplementedError(message)
+
+        missing = missing_async
+    else:
+
+        def missing(*args: Any, **kwargs: Any) -> Any:
+            raise NotImplementedError(message)
+
+    missing.__name__ = missing.__qualname__ = name
+    return missing
+
+
+regen_xlsx = _unavailable("regen_xlsx")
+regen_xlsx_async = _unavailable("regen_xlsx_async")
+regen_html = _unavailable("regen_html")
+regen_html_async = _unavailable("regen_html_async")
+regen_idml = _unavailable("regen_idml")
+regen_idml_async = _unavailable("regen_idml_async")
+regen_docx = _unavailable("regen_docx")
+regen_docx_async = _unavailable("regen_docx_async")
+regen_pptx = _unavailable("regen_pptx")
+regen_pptx_async = _unavailable("regen_pptx_async")

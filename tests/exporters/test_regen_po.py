@@ -1,0 +1,288 @@
+"""PO regeneration: translations put into a copy of the original catalogue, every line that
+carries no translation kept byte for byte. polib, msgfmt and difflib are the oracles."""
+
+import difflib
+import logging
+import shutil
+import subprocess
+
+import polib
+import pytest
+
+import pavix.parse
+import pavix.parse.write.regen as regen
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.exporters import _regen_po
+from pavix.exporters.regen import _UnitProvider
+
+
+def _read(path, **options) -> BaseStructure:
+    # Placeholders stay plain text, so a target set by hand needs no inline codes.
+    return pavix.parse.po(
+        str(path), progress=False, runtime_placeholders=False, inline_placeholders=False, **options
+    )
+
+
+def _marked(text: str) -> str:
+    # A translation that keeps the original's newlines and C format directives, so that
+    # msgfmt -c still accepts the catalogue, and is plainly new.
+    return "«" + text.replace("\n", "¶\n", 1) if "\n" in text else "«" + text
+
+
+def _filled(document: BaseStructure, every: int = 2) -> dict[str, str]:
+    """Gives every other unit a new target; returns the targets by unit id."""
+    filled = {}
+    for number, (unit_id, unit) in enumerate(document.data.items()):
+        if number % every == 0:
+            unit.target = _marked(unit.source)
+            filled[unit_id] = unit.target
+    return filled
+
+
+@pytest.mark.parametrize("language", ["pl", "ar", "ja", "fr"])
+def test_corpus_catalogue_round_trip(corpus, tmp_path, language):
+    original = corpus / "po" / f"glib20.{language}.po"
+    output = tmp_path / "out.po"
+    document = _read(original)
+    filled = _filled(document)
+
+    regen.po(document, original, output)
+
+    again = _read(output)
+    assert list(again.data) == list(document.data)
+    for unit_id, unit in again.data.items():
+        expected = filled.get(unit_id, document.data[unit_id].target)
+        assert unit.target == expected, unit_id
+    # Only translation lines differ.
+    before = original.read_text(encoding="utf-8").splitlines(keepends=True)
+    after = output.read_text(encoding="utf-8").splitlines(keepends=True)
+    changed = [
+        line[1:]
+        for line in difflib.unified_diff(before, after, n=0)
+        if line[:1] in "+-" and not line.startswith(("+++", "---"))
+    ]
+    assert changed and all(line.startswith(("msgstr", '"')) for line in changed)
+    # The catalogues polib reads agree entry by entry outside the translations.
+    old, new = polib.pofile(str(original)), polib.pofile(str(output))
+    assert [(e.msgctxt, e.msgid, e.msgid_plural) for e in old] == [
+        (e.msgctxt, e.msgid, e.msgid_plural) for e in new
+    ]
+    assert old.metadata == new.metadata
+    if shutil.which("msgfmt"):
+        subprocess.run(
+            ["msgfmt", "-c", "-o", "/dev/null", str(output)], check=True, capture_output=True
+        )
+
+
+# Small catalogues: original, targets by the source texts, expected output.
+HEADER = 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n'
+CASES = {
+    "crlf lines kept, replaced line ends in a line feed": (
+        HEADER.replace("\n", "\r\n")
+        + 'msgid "a"\r\nmsgstr ""\r\n"old"\r\n\r\nmsgid "b"\r\nmsgstr ""\r\n',
+        {"a": "A"},
+        HEADER.replace("\n", "\r\n") + 'msgid "a"\r\nmsgstr "A"\n\r\nmsgid "b"\r\nmsgstr ""\r\n',
+    ),
+    "obsolete entry left alone": (
+        HEADER + 'msgid "a"\nmsgstr ""\n\n#~ msgid "a"\n#~ msgstr "old"\n',
+        {"a": "A"},
+        HEADER + 'msgid "a"\nmsgstr "A"\n\n#~ msgid "a"\n#~ msgstr "old"\n',
+    ),
+    "entry with an obsolete line left alone, the next keyed by its context": (
+        HEADER + 'msgctxt "x"\nmsgid "a"\nmsgstr ""\n#~ msgid "z"\n\nmsgid "a"\nmsgstr ""\n',
+        {("x", "a"): "AX", (None, "a"): "A"},
+        HEADER + 'msgctxt "x"\nmsgid "a"\nmsgstr ""\n#~ msgid "z"\n\nmsgid "a"\nmsgstr "A"\n',
+    ),
+    "context and repeated identifier": (
+        HEADER + 'msgctxt "menu"\nmsgid "Open"\nmsgstr ""\n\nmsgid "Open"\nmsgstr ""\n',
+        {("menu", "Open"): "Ouvrir (menu)", (None, "Open"): "Ouvrir"},
+        HEADER + 'msgctxt "menu"\nmsgid "Open"\nmsgstr "Ouvrir (menu)"\n\n'
+        'msgid "Open"\nmsgstr "Ouvrir"\n',
+    ),
+    "plural forms, a form without text kept": (
+        HEADER + 'msgid "%d file"\nmsgid_plural "%d files"\nmsgstr[0] ""\nmsgstr[1] "x"\n'
+        'msgstr[2] ""\n',
+        {("%d file", 0): "%d plik", ("%d file", 2): "%d plików"},
+        HEADER + 'msgid "%d file"\nmsgid_plural "%d files"\nmsgstr[0] "%d plik"\n'
+        'msgstr[1] "x"\nmsgstr[2] "%d plików"\n',
+    ),
+    "missing msgstr appended after a last line without line feed": (
+        HEADER + 'msgid "a"',
+        {"a": "A"},
+        HEADER + 'msgid "a"\nmsgstr "A"\n',
+    ),
+    "multi-line identifier, escapes written back on one line": (
+        HEADER + 'msgid ""\n"two\\n"\n"lines"\nmsgstr ""\n"x"\n"y"\n',
+        {"two\nlines": 'tab\t"q"\x1b\nend'},
+        HEADER + 'msgid ""\n"two\\n"\n"lines"\nmsgstr "tab\\t\\"q\\"\\u001b\\nend"\n',
+    ),
+    "blank line of spaces and form feed kept; byte-order mark kept": (
+        "\ufeff" + HEADER + 'msgid "a"\nmsgstr ""\n \x0c\nmsgid "b"\nmsgstr ""\n',
+        {"b": "B"},
+        "\ufeff" + HEADER + 'msgid "a"\nmsgstr ""\n \x0c\nmsgid "b"\nmsgstr "B"\n',
+    ),
+    "empty original": ("", {}, ""),
+}
+
+
+def _fill_by_source(document: BaseStructure, targets: dict) -> None:
+    for unit in document.data.values():
+        context = unit.extensions.get("po_msgctxt")
+        msgid = unit.extensions.get("po_msgid")
+        form = int(unit.extensions.get("gettext_index", 0))
+        for key in (msgid, (context, msgid), (msgid, form)):
+            if key in targets and (isinstance(key, str) and context is None or key != msgid):
+                unit.target = targets[key]
+
+
+@pytest.mark.parametrize("original, targets, expected", CASES.values(), ids=CASES.keys())
+def test_small_catalogues(tmp_path, original, targets, expected):
+    source = tmp_path / "in.po"
+    source.write_bytes(original.encode("utf-8"))
+    document = _read(source, target_locale="pl")
+    _fill_by_source(document, targets)
+
+    regen.po(document, source, tmp_path / "out.po")
+
+    assert (tmp_path / "out.po").read_bytes() == expected.encode("utf-8")
+
+
+def test_header_and_untranslated_units_stay(tmp_path):
+    source = tmp_path / "in.po"
+    source.write_text(HEADER + 'msgid "a"\nmsgstr "old"\n', encoding="utf-8")
+    empty = BaseStructure("en", "pl", {})
+    regen.po(empty, source, tmp_path / "out.po")
+    assert (tmp_path / "out.po").read_bytes() == source.read_bytes()
+
+
+def test_streaming_document_is_read_once_and_closed(corpus, tmp_path):
+    original = corpus / "po" / "glib20.pl.po"
+    document = _read(original)
+    filled = _filled(document, every=3)
+    closed = []
+
+    def items():
+        try:
+            yield from document.data.items()
+        finally:
+            closed.append(True)
+
+    streaming = StreamingStructure("en", document.target_locale, items())
+    regen.po(streaming, original, tmp_path / "stream.po")
+    regen.po(document, original, tmp_path / "memory.po")
+
+    assert closed == [True]
+    assert (tmp_path / "stream.po").read_bytes() == (tmp_path / "memory.po").read_bytes()
+    again = _read(tmp_path / "stream.po")
+    assert {key: again.data[key].target for key in filled} == filled
+
+
+def test_target_locale_argument_selects_the_target(tmp_path):
+    source = tmp_path / "in.po"
+    source.write_text(HEADER + 'msgid "a"\nmsgstr ""\n', encoding="utf-8")
+    document = _read(source, target_locale="pl")
+    unit = document.data["a"]
+    unit.targets = {"de": pavix.data.structure.TargetData(text="A-de")}
+    unit.target = "A-legacy"
+
+    regen.po(document, source, tmp_path / "de.po", target_locale="de")
+    regen.po(document, source, tmp_path / "pl.po")
+
+    assert polib.pofile(str(tmp_path / "de.po")).find("a").msgstr == "A-de"
+    assert polib.pofile(str(tmp_path / "pl.po")).find("a").msgstr == "A-legacy"
+
+
+def test_block_size_limit(tmp_path, monkeypatch):
+    block = 'msgid "a"\nmsgstr ""\n'
+    monkeypatch.setattr(_regen_po, "_MAX_PO_BLOCK_CHARACTERS", len(block))
+    source, output = tmp_path / "in.po", tmp_path / "out.po"
+    output.write_text("kept", encoding="utf-8")
+    source.write_text(block, encoding="utf-8")
+    regen.po(BaseStructure("en", "pl", {}), source, output)
+    assert output.read_text(encoding="utf-8") == block
+
+    output.write_text("kept", encoding="utf-8")
+    source.write_text('msgid "a"\nmsgstr "x"\n', encoding="utf-8")
+    with pytest.raises(ValueError, match="^PO entry exceeds its regeneration size limit$"):
+        regen.po(BaseStructure("en", "pl", {}), source, output)
+    assert output.read_text(encoding="utf-8") == "kept"
+
+
+def test_applied_and_missed_units_are_logged(tmp_path, caplog):
+    source = tmp_path / "in.po"
+    plural = 'msgid "f"\nmsgid_plural "fs"\nmsgstr[0] ""\nmsgstr[1] ""\n'
+    source.write_text(
+        HEADER + f'msgid "a"\nmsgstr ""\n\nmsgid "b"\nmsgstr ""\n\n{plural}', encoding="utf-8"
+    )
+    document = _read(source, target_locale="pl")
+    for unit in document.data.values():
+        unit.target = "T"
+    del document.data["b"]
+    with caplog.at_level(logging.INFO, logger="pavix.exporters.regen"):
+        regen.po(document, source, tmp_path / "out.po")
+    assert "3 units applied, 1 keys never met" in caplog.text
+
+
+def test_broken_identifier_literal_fails_and_leaves_no_output(tmp_path):
+    source = tmp_path / "in.po"
+    source.write_text('msgid "a"\nmsgstr ""\n\nmsgid "b\nmsgstr ""\n', encoding="utf-8")
+    with pytest.raises(ValueError):
+        regen.po(BaseStructure("en", "pl", {}), source, tmp_path / "out.po")
+    assert not (tmp_path / "out.po").exists()
+
+
+def test_async_twin_writes_the_same(tmp_path):
+    import asyncio
+
+    source = tmp_path / "in.po"
+    source.write_text(HEADER + 'msgid "a"\nmsgstr ""\n', encoding="utf-8")
+    document = _read(source, target_locale="pl")
+    document.data["a"].target = "A"
+    asyncio.run(regen.po_async(document, source, tmp_path / "out.po"))
+    assert polib.pofile(str(tmp_path / "out.po")).find("a").msgstr == "A"
+
+
+def _stream(*ids, fail_on=None):
+    from pavix.data.structure import Data
+
+    read = []
+
+    def items():
+        for unit_id in ids:
+            read.append(unit_id)
+            if unit_id == fail_on:
+                yield unit_id, object()  # not a unit: the projection fails
+            else:
+                yield unit_id, Data(source=unit_id, target=unit_id.upper())
+
+    return StreamingStructure("en", "pl", items()), read
+
+
+def test_unit_provider_streams_forward_only():
+    document, read = _stream("a", "b", "c")
+    with _UnitProvider(document, resolve_placeholders=True) as units:
+        assert units.get("b").target == "B"
+        assert units.get("b") is units.get("b", "de")
+        assert units.get("a") is None  # already passed: the rest is read, the stream closed
+        assert read == ["a", "b", "c"]
+        assert units.get("c").target == "C"  # the cache keeps the last unit
+        assert units.get("b") is None
+
+
+def test_unit_provider_in_memory_any_order():
+    from pavix.data.structure import Data
+
+    document = BaseStructure("en", "pl", {"a": Data(source="a", target="A"), "b": Data("b")})
+    units = _UnitProvider(document, resolve_placeholders=True)
+    first = units.get("a")
+    assert units.get("a") is first
+    assert units.get("missing") is None and units.get("a") is first
+    assert units.get("b").source == "b" and units.get("a").target == "A"
+
+
+def test_unit_provider_closes_the_stream_when_a_projection_fails():
+    document, read = _stream("a", "b", "c", fail_on="b")
+    units = _UnitProvider(document, resolve_placeholders=True)
+    with pytest.raises(TypeError):
+        units.get("c")
+    assert read == ["a", "b"] and units.get("c") is None

@@ -1,0 +1,209 @@
+"""TMX regeneration on the streaming record rewriter: target segments filled, every other
+line written back as it stood. lxml, xmllint and difflib are the oracles."""
+
+import difflib
+import re
+import shutil
+import subprocess
+
+import pytest
+from lxml import etree
+
+import pavix.parse
+import pavix.parse.write.regen as regen
+from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
+from pavix.exporters import _xml_rewrite
+
+XML = "{http://www.w3.org/XML/1998/namespace}lang"
+
+
+def _segments(path):
+    """(tuid or position, language, segment text) of every variant, by lxml."""
+    tree = etree.parse(str(path), etree.XMLParser(resolve_entities=False))
+    return [
+        (tu.get("tuid", str(number)), tuv.get(XML), "".join(tuv.find("seg").itertext()))
+        for number, tu in enumerate(tree.iter("tu"))
+        for tuv in tu.iter("tuv")
+        if tuv.find("seg") is not None
+    ]
+
+
+def _changed_lines(before: str, after: str) -> list[str]:
+    return [
+        line[1:]
+        for line in difflib.unified_diff(before.splitlines(), after.splitlines(), n=0, lineterm="")
+        if line[:1] in "+-" and not line.startswith(("+++", "---"))
+    ]
+
+
+def test_corpus_memory_round_trip(corpus, tmp_path):
+    original = corpus / "tmx" / "glib20.pl.tmx"
+    document = pavix.parse.tmx(str(original))
+    filled = {}
+    for number, (unit_id, unit) in enumerate(document.data.items()):
+        if number % 2:
+            unit.targets = {"pl": TargetData(text="«" + unit.source)}
+            filled[unit_id] = unit.targets["pl"].text
+
+    regen.tmx(document, original, tmp_path / "out.tmx")
+
+    again = pavix.parse.tmx(str(tmp_path / "out.tmx"))
+    assert list(again.data) == list(document.data)
+    for unit_id, unit in again.data.items():
+        expected = filled.get(unit_id, document.data[unit_id].targets["pl"].text)
+        assert unit.targets["pl"].text == expected
+    # Outside the Polish segments only the XML declaration differs.
+    before, after = (
+        re.sub(
+            r'(<tuv xml:lang="pl">\s*<seg>).*?(</seg>)',
+            r"\1\2",
+            path.read_text("utf-8"),
+            flags=re.S,
+        )
+        for path in (original, tmp_path / "out.tmx")
+    )
+    # (An empty element outside the units is written with an end tag.)
+    after = after.replace("></header>", "/>")
+    assert [line[:5] for line in _changed_lines(before, after)] == ["<?xml", "<?xml"]
+    if shutil.which("xmllint"):
+        subprocess.run(["xmllint", "--noout", str(tmp_path / "out.tmx")], check=True)
+
+
+FIXTURE = """<?xml version="1.0" encoding="ISO-8859-1"?>
+<!DOCTYPE tmx [
+  <!ENTITY brand "Caf\xe9">
+]>
+<!-- before the root -->
+<tmx version="1.4"><header srclang="en"/><body>
+<tu tuid="a"><tuv xml:lang="en"><seg>One &brand;</seg></tuv>
+  <tuv xml:lang="de_DE"><seg>x</seg></tuv><tuv xml:lang="de"><seg>d</seg></tuv>
+  <tuv xml:lang="fr"><seg>f</seg></tuv></tu>
+<tu tuid="a"><tuv xml:lang="en"><seg>Two</seg></tuv>
+  <tuv xml:lang="de"><seg>y <bpt i="1">&lt;b&gt;</bpt>z<ept i="1">&lt;/b&gt;</ept></seg></tuv></tu>
+<tu tuid=""><tuv xml:lang="en"><seg>Three</seg></tuv><tuv lang="DE"><seg>t</seg></tuv></tu>
+<!-- among units --><?pi data?>
+<tu><tuv xml:lang="en"><seg>Four</seg></tuv><tuv xml:lang="de"/></tu>
+<tu><tuv xml:lang="en"><seg>Five</seg></tuv><tuv xml:lang="de"><seg>keep</seg></tuv></tu>
+</body></tmx>
+<!-- after the root -->
+"""
+
+
+def _fixture_document(**metadata):
+    def unit(source, de=None, fr=None, legacy=None):
+        targets = {}
+        if de is not None:
+            targets["DE"] = TargetData(text=de)
+        if fr is not None:
+            targets["fr"] = TargetData(text=fr)
+        return Data(source, target=legacy, targets=targets)
+
+    units = {
+        "a": unit("One", de="Eins", fr="Un"),
+        "a#2": unit("Two", de="Zwei"),
+        "auto_0": unit("Three", legacy="Drei"),
+        "auto_1": unit("Four", de="Vier"),
+    }
+    return BaseStructure("en", metadata.get("target", "de"), units)
+
+
+def test_fixture_keys_locales_and_markup(tmp_path):
+    original = tmp_path / "in.tmx"
+    original.write_bytes(FIXTURE.encode("iso-8859-1"))
+    regen.tmx(_fixture_document(), original, tmp_path / "out.tmx")
+    written = (tmp_path / "out.tmx").read_bytes()
+
+    # Nodes before the root come before the document type declaration, which is verbatim.
+    assert written.startswith(
+        b"<?xml version='1.0' encoding='utf-8'?>\n<!-- before the root --><!DOCTYPE tmx [\n"
+    )
+    assert '<!ENTITY brand "Café">'.encode() in written and b"One &brand;" in written
+    assert written.endswith(b"</tmx><!-- after the root -->")
+    assert b"<!-- among units --><?pi data?>" in written
+    assert _segments(tmp_path / "out.tmx") == [
+        ("a", "en", "One &brand;"),  # the entity reference stays
+        ("a", "de_DE", "x"),  # not the target locale de
+        ("a", "de", "Eins"),  # the unit's target under DE: compared in normal form
+        ("a", "fr", "f"),  # another language: not the document's target locale
+        ("a", "en", "Two"),
+        ("a", "de", "Zwei"),  # the repeated id is the reader's a#2; codes gone
+        ("", "en", "Three"),
+        ("", None, "Drei"),  # empty tuid is auto_0; legacy target for the target locale
+        ("3", "en", "Four"),
+        ("4", "en", "Five"),
+        ("4", "de", "keep"),
+    ]
+    assert b'<tuv xml:lang="de"/>' in written  # no segment is added
+    if shutil.which("xmllint"):
+        subprocess.run(["xmllint", "--noout", str(tmp_path / "out.tmx")], check=True)
+
+
+def test_caller_locale_overrides_the_document_target(tmp_path):
+    original = tmp_path / "in.tmx"
+    original.write_bytes(FIXTURE.encode("iso-8859-1"))
+    regen.tmx(_fixture_document(), original, tmp_path / "out.tmx", target_locale="fr")
+    segments = _segments(tmp_path / "out.tmx")
+    assert ("a", "fr", "Un") in segments and ("a", "de", "d") in segments
+
+
+def test_streaming_document_in_file_order(tmp_path):
+    original = tmp_path / "in.tmx"
+    original.write_bytes(FIXTURE.encode("iso-8859-1"))
+    regen.tmx(_fixture_document(), original, tmp_path / "memory.tmx")
+    memory = _fixture_document()
+    streaming = StreamingStructure("en", "de", iter(list(memory.data.items())))
+    regen.tmx(streaming, original, tmp_path / "stream.tmx")
+    assert (tmp_path / "stream.tmx").read_bytes() == (tmp_path / "memory.tmx").read_bytes()
+
+
+@pytest.mark.parametrize(
+    "text, message",
+    [
+        ("<tu><tuv/></tu>", "XML document does not contain a root element"),
+        ("<a/><!-- c -->", None),  # written back as <a></a><!-- c -->
+    ],
+)
+def test_rewriter_document_checks(tmp_path, text, message):
+    original, output = tmp_path / "in.xml", tmp_path / "out.xml"
+    original.write_text(text, encoding="utf-8")
+    if message is None:
+        _xml_rewrite._stream_xml_rewrite(
+            original, output, record_name="tu", rewrite_record=lambda element: None
+        )
+        assert output.read_text(encoding="utf-8").endswith("<a></a><!-- c -->")
+        return
+    output.write_text("kept", encoding="utf-8")
+    with pytest.raises(ValueError, match=message):
+        _xml_rewrite._stream_xml_rewrite(
+            original, output, record_name="tu", rewrite_record=lambda element: None
+        )
+    assert output.read_text(encoding="utf-8") == "kept"
+
+
+@pytest.mark.parametrize(
+    "limit, value, message",
+    [
+        ("_MAX_XML_RECORD_ELEMENTS", 3, "XML record has more than 3 elements"),
+        ("_MAX_XML_RECORD_CHARACTERS", 5, "XML record exceeds its regeneration text limit"),
+        ("_MAX_XML_EPILOG_BYTES", 9, "XML epilog exceeds its regeneration size limit"),
+    ],
+)
+def test_rewriter_limits(tmp_path, monkeypatch, limit, value, message):
+    original = tmp_path / "in.xml"
+    # One record of 3 nodes and 5 characters, then an epilog of 9 bytes.
+    original.write_text('<r><tu a="b"><x/><!--c-->ab</tu></r><!--ab-->', encoding="utf-8")
+    rewrite = {"record_name": "tu", "rewrite_record": lambda element: None}
+    monkeypatch.setattr(_xml_rewrite, limit, value)
+    _xml_rewrite._stream_xml_rewrite(original, tmp_path / "ok.xml", **rewrite)
+    monkeypatch.setattr(_xml_rewrite, limit, value - 1)
+    with pytest.raises(ValueError, match=message.replace(str(value), str(value - 1))):
+        _xml_rewrite._stream_xml_rewrite(original, tmp_path / "bad.xml", **rewrite)
+
+
+def test_without_any_target_locale_the_source_variant_is_kept(tmp_path):
+    original = tmp_path / "in.tmx"
+    original.write_bytes(FIXTURE.encode("iso-8859-1"))
+    document = BaseStructure("en", None, {"a": Data("One", target="Autre")})
+    regen.tmx(document, original, tmp_path / "out.tmx")
+    segments = _segments(tmp_path / "out.tmx")
+    assert ("a", "en", "One &brand;") in segments and ("a", "fr", "Autre") in segments

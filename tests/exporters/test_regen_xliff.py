@@ -1,0 +1,155 @@
+"""XLIFF regeneration: targets filled on the streaming record rewriter, units keyed by the
+reader's id rules, paired inline codes rebuilt as containers. lxml, xmllint and difflib are
+the oracles."""
+
+import difflib
+import re
+import shutil
+import subprocess
+
+from lxml import etree
+
+import pavix.parse
+import pavix.parse.write.regen as regen
+from pavix.data.structure import BaseStructure, CodePart, Data, TargetData, TextPart
+from pavix.data.tag_types import TieData, TieType
+from pavix.exporters import _regen_xliff
+
+NS = "{urn:oasis:names:tc:xliff:document:1.2}"
+
+
+def _xmllint(path):
+    if shutil.which("xmllint"):
+        subprocess.run(["xmllint", "--noout", str(path)], check=True)
+
+
+def test_corpus_round_trip(corpus, tmp_path):
+    original = corpus / "xliff" / "glib20.pl.xlf"
+    document = pavix.parse.xliff(str(original))
+    filled = {}
+    for number, (unit_id, unit) in enumerate(document.data.items()):
+        if number % 2 and unit.tags is None:
+            unit.target = "«" + unit.source
+            filled[unit_id] = unit.target
+
+    regen.xliff(document, original, tmp_path / "out.xlf", target_locale="pl")
+
+    again = pavix.parse.xliff(str(tmp_path / "out.xlf"))
+    assert list(again.data) == list(document.data)
+    for unit_id, unit in again.data.items():
+        assert unit.target == filled.get(unit_id, document.data[unit_id].target)
+    _xmllint(tmp_path / "out.xlf")
+    # Outside the targets only the XML declaration and the empty-element forms differ.
+    before, after = (
+        re.sub(r"<target([^>]*)>.*?</target>", r"<target\1/>", text, flags=re.S)
+        for text in (
+            original.read_text(encoding="utf-8"),
+            (tmp_path / "out.xlf").read_text(encoding="utf-8"),
+        )
+    )
+    changed = [
+        line
+        for line in difflib.unified_diff(before.splitlines(), after.splitlines(), n=0, lineterm="")
+        if line[:1] in "+-" and not line.startswith(("+++", "---"))
+    ]
+    assert [line[1:6] for line in changed] == ["<?xml", "<?xml"]
+
+
+FIXTURE = """<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">
+<trans-unit id="outside"><source>O</source></trans-unit>
+<file original="f1" source-language="en" target-language="de" datatype="plaintext"><body>
+<trans-unit id="a"><source>A</source>
+  <note>n</note></trans-unit>
+<trans-unit><source>N1</source></trans-unit>
+<trans-unit id=""><target state="needs-translation">old <x id="9"/> <!-- c --></target>
+  <note>n</note></trans-unit>
+</body></file>
+<file original="f2" source-language="en" target-language="fr" datatype="plaintext"><body>
+<trans-unit id="a"><source>A2</source></trans-unit>
+<trans-unit><source>N3</source></trans-unit>
+</body></file>
+</xliff>
+"""
+
+
+def _unit_targets(path):
+    tree = etree.parse(str(path))
+    return [
+        (unit.get("id"), etree.tostring(target, encoding="unicode", with_tail=False))
+        for unit in tree.iter(f"{NS}trans-unit")
+        for target in [unit.find(f"{NS}target")]
+        if target is not None
+    ]
+
+
+def _fixture(tmp_path):
+    original = tmp_path / "in.xlf"
+    original.write_text(FIXTURE, encoding="utf-8")
+    return original
+
+
+def test_reader_keys_new_and_existing_targets(tmp_path):
+    original = _fixture(tmp_path)
+    keys = list(pavix.parse.xliff(str(original)).data)
+    assert keys == ["outside", "a", "0", "0:0", "1:a", "1"]  # the reader's own ids
+    units = {
+        key: Data(key, targets={"de": TargetData(text=f"de {key}"), "fr": TargetData(text=key)})
+        for key in keys
+    }
+    regen.xliff(BaseStructure("en", None, units), original, tmp_path / "out.xlf")
+
+    written = (tmp_path / "out.xlf").read_text(encoding="utf-8")
+    assert '<trans-unit id="outside"><source>O</source></trans-unit>' in written
+    assert "<source>A</source><target>de a</target>\n  <note>n</note>" in written
+    # An existing target keeps its attributes; a unit without a source gets its first child.
+    assert '<trans-unit id=""><target state="needs-translation">de 0:0</target>' in written
+    assert (
+        _unit_targets(tmp_path / "out.xlf")
+        == [
+            ("a", f'<target xmlns="{NS[1:-1]}">de a</target>'),
+            (None, f'<target xmlns="{NS[1:-1]}">de 0</target>'),
+            ("", f'<target xmlns="{NS[1:-1]}" state="needs-translation">de 0:0</target>'),
+            ("a", f'<target xmlns="{NS[1:-1]}">1:a</target>'),  # second file: its language fr
+            (None, f'<target xmlns="{NS[1:-1]}">1</target>'),
+        ]
+    )
+    _xmllint(tmp_path / "out.xlf")
+
+    regen.xliff(BaseStructure("en", None, units), original, tmp_path / "de.xlf", target_locale="de")
+    assert _unit_targets(tmp_path / "de.xlf")[3][1].endswith(">de 1:a</target>")
+
+
+def test_inline_codes_rebuilt_as_containers(tmp_path):
+    source = tmp_path / "codes.xlf"
+    source.write_text(
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
+        '<file original="f" source-language="en" target-language="de" datatype="plaintext">'
+        '<body><trans-unit id="b"><source>Say <g id="1">it <x id="2"/> loud</g>!</source>'
+        "</trans-unit></body></file></xliff>",
+        encoding="utf-8",
+    )
+    # The codes as the reader records them; the translation moves the pair to the front.
+    tags = pavix.parse.xliff(str(source)).data["b"].tags
+    parts = list(tags.source_parts)
+    codes = [part for part in parts if isinstance(part, CodePart)]
+    assert len(codes) == 3
+    moved = [codes[0], TextPart("es "), codes[1], TextPart(" laut"), codes[2], TextPart("Sag!")]
+    moved += [CodePart("missing"), TextPart("?")]
+    target = etree.fromstring('<target xmlns="urn:x">old <x/> text</target>')
+    target.tail = "after"
+
+    _regen_xliff._replace_xml_payload(target, "unused", moved, tags.source_tag_map)
+
+    assert etree.tostring(target, encoding="unicode") == (
+        '<target xmlns="urn:x"><g id="1">es <x id="2"/> laut</g>Sag!?</target>after'
+    )
+
+
+def test_code_without_markup_name_is_a_ph():
+    tie = TieData(id="c7", type=TieType.CUSTOM_OPEN, attributes={}, original_name=None)
+    target = etree.fromstring("<target/>")
+    _regen_xliff._replace_xml_payload(target, "", [TextPart("a"), CodePart("c"), TextPart("b")],
+                                      {"c": tie})  # fmt: skip
+    assert etree.tostring(target, encoding="unicode") == '<target>a<ph id="c7"/>b</target>'
