@@ -466,7 +466,20 @@ class Stub:
                 continue
             self.member(attr, value, namespace)
 
+    def typed_dict(self, cls, name):
+        """A TypedDict as declared: its keys with their types, optional ones NotRequired."""
+        namespace = vars(sys.modules[cls.__module__])
+        self.emit(f"class {name}({self.need('typing', 'TypedDict')}):")
+        hints = typing.get_type_hints(cls)
+        for key in cls.__annotations__:
+            hint = self.annotation(hints[key], namespace)
+            if key in cls.__optional_keys__:
+                hint = f"{self.need('typing', 'NotRequired')}[{hint}]"
+            self.emit(f"    {key}: {hint}")
+
     def plain_class(self, cls, name):
+        if typing.is_typeddict(cls):
+            return self.typed_dict(cls, name)
         namespace = vars(sys.modules[cls.__module__])
         bases = [base for base in cls.__bases__ if base is not object]
         # Generic[T] and Protocol[T] bases keep their parameters only in __orig_bases__.
