@@ -1,6 +1,7 @@
-"""DOCX and PPTX packages written by LibreOffice headless from text, HTML and a flat
-presentation filled with corpus translations: every paragraph python-docx / python-pptx see,
-and every corpus string put in, appears exactly once among the imported units."""
+"""DOCX and PPTX packages written by LibreOffice headless from text, HTML and flat text and
+presentation documents filled with corpus translations: every paragraph python-docx /
+python-pptx see, and every corpus string put in, appears exactly once among the imported
+units."""
 
 from __future__ import annotations
 
@@ -8,6 +9,7 @@ import html
 import io
 import shutil
 import subprocess
+import zipfile
 from collections import Counter
 from xml.sax.saxutils import escape
 
@@ -15,6 +17,8 @@ import docx
 import polib
 import pptx
 import pytest
+from lxml import etree
+from office_packages import W
 
 from pavix.office import import_docx, import_pptx
 
@@ -24,6 +28,11 @@ CATALOGUES = ("glib20.fr.po", "glib20.ja.po", "glib20.ru.po")
 DOCX_FILTER = "docx:MS Word 2007 XML"
 PPTX_FILTER = "pptx:Impress MS PowerPoint 2007 XML"
 PLACEHOLDER_MARKS = set("%{}$")
+# A one-pixel PNG, base64 as a flat document embeds it.
+PNG = (
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8"
+    "z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=="
+)
 
 
 @pytest.fixture(scope="module")
@@ -87,6 +96,8 @@ def _python_docx_texts(document) -> Counter:
             texts += [p.text for cell in row.cells for p in cell.paragraphs]
     for section in document.sections:
         texts += [p.text for p in section.header.paragraphs + section.footer.paragraphs]
+    for comment in document.comments:
+        texts += [p.text for p in comment.paragraphs]
     return Counter(text for text in texts if text.strip())
 
 
@@ -203,3 +214,67 @@ def test_impress_deck_imports_every_paragraph_once(tmp_path, corpus_strings):
     assert Counter(spoken) == Counter(notes)
     assert read == _python_pptx_texts(oracle)
     assert all(read[s] == 1 for s in strings), [s for s in strings if read[s] != 1]
+
+
+def _flat_text_document(strings) -> str:
+    """A flat ODF text document putting one string in each place a DOCX keeps text: header,
+    footer, body, comment, text box, picture description and table cells."""
+    header, footer, body, comment, boxed, described, left, right = (escape(s) for s in strings)
+    ns = (
+        'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+        'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+        'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+        'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+        'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+        'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
+        'xmlns:dc="http://purl.org/dc/elements/1.1/" '
+        'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"'
+    )
+    return (
+        f'<?xml version="1.0" encoding="UTF-8"?><office:document {ns} office:version="1.3" '
+        'office:mimetype="application/vnd.oasis.opendocument.text">'
+        '<office:automatic-styles><style:page-layout style:name="pm1">'
+        '<style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm"/>'
+        "</style:page-layout></office:automatic-styles>"
+        '<office:master-styles><style:master-page style:name="Standard" '
+        'style:page-layout-name="pm1">'
+        f"<style:header><text:p>{header}</text:p></style:header>"
+        f"<style:footer><text:p>{footer}</text:p></style:footer>"
+        "</style:master-page></office:master-styles><office:body><office:text>"
+        f"<text:p>{body}<office:annotation><dc:creator>Reviewer</dc:creator>"
+        f"<text:p>{comment}</text:p></office:annotation></text:p>"
+        '<text:p><draw:frame text:anchor-type="as-char" svg:width="6cm" svg:height="2cm">'
+        f"<draw:text-box><text:p>{boxed}</text:p></draw:text-box></draw:frame></text:p>"
+        '<text:p><draw:frame text:anchor-type="as-char" svg:width="1cm" svg:height="1cm">'
+        f"<draw:image><office:binary-data>{PNG}</office:binary-data></draw:image>"
+        f"<svg:desc>{described}</svg:desc></draw:frame></text:p>"
+        '<table:table><table:table-column table:number-columns-repeated="2"/><table:table-row>'
+        f"<table:table-cell><text:p>{left}</text:p></table:table-cell>"
+        f"<table:table-cell><text:p>{right}</text:p></table:table-cell>"
+        "</table:table-row></table:table></office:text></office:body></office:document>"
+    )
+
+
+def test_writer_document_with_every_text_place(tmp_path, corpus_strings):
+    strings = corpus_strings[60:68]
+    header, footer, body, comment, boxed, described, left, right = strings
+    source = tmp_path / "places.fodt"
+    source.write_text(_flat_text_document(strings), encoding="utf-8")
+    data = _convert(tmp_path, source, DOCX_FILTER)
+    units = import_docx(data, progress=False).data
+    seen = _python_docx_texts(docx.Document(io.BytesIO(data)))
+    assert seen == Counter([header, footer, body, comment, left, right])
+    # python-docx lists neither text-box paragraphs nor alternative texts: lxml counts them
+    # in the main document, every w:p of a text box and every non-blank description.
+    body_xml = etree.fromstring(zipfile.ZipFile(io.BytesIO(data)).read("word/document.xml"))
+    boxes = Counter(
+        "".join(p.itertext()) for p in body_xml.iterfind(f".//{{{W}}}txbxContent/{{{W}}}p")
+    )
+    descriptions = Counter(
+        node.get("descr") for node in body_xml.iter() if (node.get("descr") or "").strip()
+    )
+    assert set(boxes) == {boxed} and set(descriptions) == {described}
+    read = Counter(u.source for u in units.values() if "office.alt_text" not in u.extensions)
+    assert read == seen + boxes
+    alt = Counter(u.source for u in units.values() if "office.alt_text" in u.extensions)
+    assert alt == descriptions
