@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversion/convert.hpp"
+#include "conversion/input_failure.hpp"
 #include "conversion/materialize.hpp"
 #include "conversion/reader_header_mapping.hpp"
 #include "export_failure.hpp"
@@ -82,8 +83,12 @@ nb::object convert_interchange(nb::handle source_path, nb::handle target_path,
   }
   request.copy_if_same = copy_if_same.ptr() == Py_True;
   cv::check_conversion_request(request);
-  const std::optional<std::uint64_t> count =
-      run_file_work([&] { return cv::convert_interchange(request); });
+  std::optional<std::uint64_t> count;
+  try {
+    count = run_file_work([&] { return cv::convert_interchange(request); });
+  } catch (const cv::InputFailure& failure) {
+    nf::raise_interchange_error(failure.error, request.source_path, failure.where);
+  }
   if (!count) return nb::none();
   return nb::steal(PyLong_FromUnsignedLongLong(*count));
 }
