@@ -285,6 +285,42 @@ def test_control_character_in_an_entry_leaves_no_output(tmp_path):
     assert leftovers(tmp_path, "c.po") == []
 
 
+def trans_unit(unit_id, source):
+    return f'<trans-unit id="{unit_id}"><source>{source}</source></trans-unit>'
+
+
+@pytest.mark.parametrize(
+    ("name", "output_format", "seg", "message"),
+    [
+        ("c.tmx", "po", "x&#1;", "XML character reference contains character U+0001"),
+        ("c.tmx", "tmx", "x&#1;", "XML character reference contains character U+0001"),
+        ("c.tmx", "po", "x&nbsp;", "unresolved XML entity reference: &nbsp;"),
+        ("c.xlf", "po", "x\x02", "XML text contains character U+0002"),
+        ("c.xlf", "xliff", "x&bogus;", "unresolved XML entity reference: &bogus;"),
+    ],
+)
+def test_an_xml_error_names_file_byte_and_unit(tmp_path, name, output_format, seg, message):
+    if name.endswith(".tmx"):
+        text = tmx(tu("a", "fine", "gut") + "\n" + tu("b", seg, "y"))
+    else:
+        text = xliff(trans_unit("a", "fine") + "\n" + trans_unit("b", seg))
+    source = write(tmp_path / name, text)
+    input_format = "tmx" if name.endswith(".tmx") else "xliff"
+    with pytest.raises(ValueError) as raised:
+        native.convert_interchange(
+            str(source), str(tmp_path / f"out.{output_format}"), input_format, output_format
+        )
+    assert str(raised.value).startswith(message)
+    (note,) = raised.value.__notes__
+    prefix, _, rest = note.partition(": at byte ")
+    assert prefix == str(source)
+    byte, _, unit = rest.partition(", in translation unit ")
+    assert unit == '"b"'
+    # The byte lies inside the second unit's markup.
+    start = text.encode().index(b'"b"')
+    assert start < int(byte) < len(text.encode())
+
+
 # --- TMX / XLIFF to PO --------------------------------------------------------------------
 
 

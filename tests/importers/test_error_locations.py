@@ -46,3 +46,24 @@ def test_the_error_names_file_byte_and_unit(tmp_path, template, seg, message, pr
     # The byte lies inside the failing unit's markup.
     start = text.encode().index(b'tuid="b"' if template is TMX else b'id="b"')
     assert start < int(byte) < len(text.encode())
+
+
+# One more inline code than a unit may hold: as markup, and as format placeholders that the
+# projection turns into codes.
+CODES = "".join(f'<ph id="{i}" x="{i}">{{{i}}}</ph>' for i in range(4097))
+PLACEHOLDERS = "%s " * 4097
+
+
+@pytest.mark.parametrize(
+    ("template", "importer"),
+    [(TMX, importers.import_tmx), (XLIFF, importers.import_xliff)],
+)
+@pytest.mark.parametrize("codes", [CODES, PLACEHOLDERS], ids=["markup", "placeholders"])
+@pytest.mark.parametrize("progress", [True, False])
+def test_a_unit_with_too_many_inline_codes_is_named(tmp_path, template, importer, codes, progress):
+    path = tmp_path / ("doc.tmx" if template is TMX else "doc.xlf")
+    path.write_text(template.format(seg="x" + codes), encoding="utf-8")
+    with pytest.raises(ValueError) as raised:
+        importer(str(path), progress=progress)
+    assert str(raised.value) == "placeholder occurrence limit 4096 exceeded"
+    assert raised.value.__notes__ == [f'{path}: in translation unit "b"']

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversion/convert.hpp"
+#include "conversion/input_failure.hpp"
 #include "conversion/materialize.hpp"
 #include "conversion/reader_header_mapping.hpp"
 #include "export_failure.hpp"
@@ -82,8 +83,12 @@ nb::object convert_interchange(nb::handle source_path, nb::handle target_path,
   }
   request.copy_if_same = copy_if_same.ptr() == Py_True;
   cv::check_conversion_request(request);
-  const std::optional<std::uint64_t> count =
-      run_file_work([&] { return cv::convert_interchange(request); });
+  std::optional<std::uint64_t> count;
+  try {
+    count = run_file_work([&] { return cv::convert_interchange(request); });
+  } catch (const cv::InputFailure& failure) {
+    nf::raise_interchange_error(failure.error, request.source_path, failure.where);
+  }
   if (!count) return nb::none();
   return nb::steal(PyLong_FromUnsignedLongLong(*count));
 }
@@ -130,7 +135,9 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   // The first failure of the placeholder step: raised once the whole file is known to be
   // one this function handles, so that a declined file fails on the caller's own road.
   std::exception_ptr projection_error;
+  std::string projection_error_unit;
   std::vector<Ref> keys;
+  std::vector<std::string> ids;
   std::vector<pavix::unit::UnitRecord> units;
   while (true) {
     pavix::tmx_xliff::RecordBatch batch =
@@ -143,20 +150,27 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     if (several_targets()) return nb::none();
     if (projection_error) continue;
     keys.clear();
+    ids.clear();
     units.clear();
     for (auto& record : batch.records) {
       Ref key(PyUnicode_FromStringAndSize(record.unit_id.data(),
                                           static_cast<Py_ssize_t>(record.unit_id.size())));
       if (!key) throw nb::python_error();
       keys.push_back(std::move(key));
+      ids.push_back(record.unit_id);
       units.push_back(cv::unit_record_of(std::move(record), xliff, unit_domain));
     }
+    // The units are projected in order: the last one handed out is the one that failed.
+    std::size_t reached = 0;
     try {
       placeholders.prepare();
-      placeholders.project(
-          units, [](pavix::unit::UnitRecord& unit) -> pavix::unit::UnitRecord& { return unit; });
+      placeholders.project(units, [&](pavix::unit::UnitRecord& unit) -> pavix::unit::UnitRecord& {
+        ++reached;
+        return unit;
+      });
     } catch (...) {
       projection_error = std::current_exception();
+      if (reached > 0) projection_error_unit = ids[reached - 1];
       continue;
     }
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -165,7 +179,12 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     }
   }
   if (several_targets()) return nb::none();
-  if (projection_error) std::rethrow_exception(projection_error);
+  if (projection_error) {
+    if (projection_error_unit.empty()) std::rethrow_exception(projection_error);
+    nf::raise_interchange_error(
+        projection_error, file,
+        "in translation unit " + pavix::text::display_quoted(projection_error_unit));
+  }
   Ref document(
       nf::build_document_object(classes, cv::document_header_of(reader->header()), data.get()));
   return nb::steal(document.release());

@@ -4,6 +4,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/exception_note.hpp"
 
 namespace pavix::nativeformat {
 
@@ -34,17 +35,8 @@ void raise_interchange_error(std::exception_ptr error, const std::string& path,
   try {
     std::rethrow_exception(error);
   } catch (...) {
-    py::translate_current_exception();
+    py::rethrow_with_note(path + ": " + where);
   }
-  nb::python_error raised;
-  const std::string text = path + ": " + where;
-  nb::object note =
-      nb::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
-  if (!note.is_valid()) throw nb::python_error();
-  nb::object added =
-      nb::steal(PyObject_CallMethod(raised.value().ptr(), "add_note", "O", note.ptr()));
-  if (!added.is_valid()) throw nb::python_error();
-  throw raised;
 }
 
 }  // namespace pavix::nativeformat

@@ -12,7 +12,7 @@ from collections.abc import Iterator
 
 from pavix.data.structure import Data
 from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import PlaceholderSyntaxes, project_items
+from pavix.parsers.projection import PlaceholderSyntaxes, _checked_options
 from pavix.pavixcore import parsers as _engine
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -38,6 +38,10 @@ class ProjectingExtractor:
     def _native_syntax(self) -> TagSyntax:
         return self.native_syntax
 
+    def _error_source(self) -> str | None:
+        """The file named, with the unit, beside an error of a unit's projection; None: no note."""
+        return None
+
     def extract(
         self,
         *,
@@ -53,16 +57,17 @@ class ProjectingExtractor:
             include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
         )
         items = self._raw_items()
-        return project_items(
-            items,
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            native_syntax=self._native_syntax(),
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
+        native_syntax = self._native_syntax()
+        options = _checked_options(
+            include_tags,
+            tag_syntax,
+            native_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
         )
+        return _engine.project_items(items, options, native_syntax, self._error_source())
 
     def extract_async(
         self,

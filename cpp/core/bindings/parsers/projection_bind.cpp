@@ -4,6 +4,7 @@
 #include <nanobind/nanobind.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "bindings/parsers/extraction_options.hpp"
@@ -13,8 +14,11 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/exception_note.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pending_error.hpp"
+#include "pavix/py/text.hpp"
+#include "pavix/text/display_quoted.hpp"
 
 namespace nb = nanobind;
 
@@ -57,8 +61,9 @@ nb::object project_pair(nb::handle item, bool include_tags, const Rendering& ren
 class ProjectedItems {
  public:
   ProjectedItems(nb::object items, bool include_tags, Rendering rendering,
-                 PlaceholderProjection placeholders)
+                 PlaceholderProjection placeholders, std::string source)
       : items_(std::move(items)),
+        source_name_(std::move(source)),
         include_tags_(include_tags),
         rendering_(rendering),
         placeholders_(std::move(placeholders)) {}
@@ -93,7 +98,7 @@ class ProjectedItems {
     try {
       return project(item);
     } catch (...) {
-      end_with_current_error();
+      end_with_error_in(item);
     }
   }
 
@@ -152,12 +157,28 @@ class ProjectedItems {
     pavix::py::raise_after_cleanup([this] { finish(); });
   }
 
+  // The same for an error of `item`'s projection: with a source file named, the error gets a
+  // note "<file>: in translation unit "<id>"" (the message is left as it is).
+  [[noreturn]] void end_with_error_in(nb::handle item) {
+    if (source_name_.empty() || !PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2 ||
+        !PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 0)))
+      end_with_current_error();
+    try {
+      pavix::py::rethrow_with_note(
+          source_name_ + ": in translation unit " +
+          pavix::text::display_quoted(pavix::py::utf8_copy(PyTuple_GET_ITEM(item.ptr(), 0))));
+    } catch (...) {
+      end_with_current_error();
+    }
+  }
+
   nb::object project(nb::handle item) {
     return project_pair(item, include_tags_, rendering_, placeholders_);
   }
 
-  nb::object items_;   // the iterable, until the pass starts
-  nb::object source_;  // its iterator, while the pass runs
+  nb::object items_;         // the iterable, until the pass starts
+  nb::object source_;        // its iterator, while the pass runs
+  std::string source_name_;  // the file read, for error notes; empty: none
   bool include_tags_;
   Rendering rendering_;
   PlaceholderProjection placeholders_;
@@ -170,12 +191,19 @@ PyType_Slot kProjectedItemsSlots[] = {
     {Py_tp_clear, reinterpret_cast<void*>(&ProjectedItems::clear)},
     {0, nullptr}};
 
-ProjectedItems* project_items(nb::object items, nb::handle options, nb::handle native_syntax) {
+ProjectedItems* project_items(nb::object items, nb::handle options, nb::handle native_syntax,
+                              nb::handle source) {
   Projection projection = read_projection(options, native_syntax);
+  std::string source_name;
+  if (!source.is_none()) {
+    pavix::py::expect_str(source, "source: str | None");
+    source_name = pavix::py::utf8_copy(source);
+  }
   return new ProjectedItems(
       std::move(items), projection.include_tags, projection.rendering,
       PlaceholderProjection(projection.runtime_placeholders, projection.inline_placeholders,
-                            std::move(projection.placeholder_syntaxes)));
+                            std::move(projection.placeholder_syntaxes)),
+      std::move(source_name));
 }
 
 // Units whose records are held at once by a batch: enough to make the lock's hand-over rare,
@@ -287,7 +315,8 @@ PAVIX_BINDINGS(parsers_projection) {
       .def("__next__", &ProjectedItems::next)
       .def("close", &ProjectedItems::close);
   sub.def("project_items", &project_items, nb::arg("items").none(), nb::arg("options").none(),
-          nb::arg("native_syntax").none(), nb::rv_policy::take_ownership);
+          nb::arg("native_syntax").none(), nb::arg("source").none() = nb::none(),
+          nb::rv_policy::take_ownership);
   sub.def("project_batch", &project_batch, nb::arg("items").none(), nb::arg("options").none(),
           nb::arg("native_syntax").none());
   sub.def("project_data", &project_data, nb::arg("data").none(), nb::arg("options").none(),

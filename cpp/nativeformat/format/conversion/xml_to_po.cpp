@@ -1,6 +1,7 @@
 #include "conversion/xml_to_po.hpp"
 
 #include "conversion/entry_assembly.hpp"
+#include "conversion/input_failure.hpp"
 #include "conversion/po_header_rebuild.hpp"
 #include "conversion/unit_po_properties.hpp"
 #include "conversion/xliff_header_scan.hpp"
@@ -39,7 +40,7 @@ std::uint64_t convert_xml_to_po(const XmlToPoRequest& request) {
   };
   while (true) {
     tmx_xliff::RecordBatch batch = reader->read_batch(kBatchRecords);
-    if (batch.error) std::rethrow_exception(batch.error);
+    throw_if_failed(batch);
     if (batch.records.empty()) break;
     for (const tmx_xliff::NativeXmlRecord& record : batch.records) {
       const UnitPoProperties properties = collect_unit_po_properties(record.fragment);

@@ -1,5 +1,6 @@
 #include "conversion/xml_to_xml.hpp"
 
+#include "conversion/input_failure.hpp"
 #include "file_output/buffered_file.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "xml_output/document_writer.hpp"
@@ -35,7 +36,7 @@ std::uint64_t count_units(const XmlToXmlRequest& request, ReaderHeader& header) 
   std::uint64_t count = 0;
   while (true) {
     tmx_xliff::RecordBatch batch = reader->read_batch(kBatchRecords);
-    if (batch.error) std::rethrow_exception(batch.error);
+    throw_if_failed(batch);
     if (batch.records.empty()) break;
     count += batch.records.size();
   }
@@ -108,7 +109,7 @@ std::optional<std::uint64_t> convert_xml_to_xml(const XmlToXmlRequest& request) 
   // The first batch comes before the head: XLIFF output from XLIFF takes the data type of
   // the file element that holds the first unit.
   tmx_xliff::RecordBatch batch = reader->read_batch(kBatchRecords);
-  if (batch.error) std::rethrow_exception(batch.error);
+  throw_if_failed(batch);
   std::string data_type;
   if (request.output == Format::kXliff) {
     data_type = "plaintext";
@@ -131,7 +132,7 @@ std::optional<std::uint64_t> convert_xml_to_xml(const XmlToXmlRequest& request) 
       ++count;
     }
     batch = reader->read_batch(kBatchRecords);
-    if (batch.error) std::rethrow_exception(batch.error);
+    throw_if_failed(batch);
   }
   writer.finish();
   return count;

@@ -77,6 +77,9 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
         self._native_reader: Any = None
         self._gettext_plural_roots: dict[str, tuple[str, Plural, dict[str, str]]] = {}
 
+    def _error_source(self) -> str | None:
+        return os.fspath(self.filepath)
+
     def _raw_items(self) -> Iterator[ExtractItem]:
         return self._extract()
 

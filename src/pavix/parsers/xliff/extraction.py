@@ -109,6 +109,9 @@ class XliffExtractor(ProjectingExtractor):
         if reader is not None and not reader.closed:
             reader.close()
 
+    def _error_source(self) -> str | None:
+        return os.fspath(self.filepath)
+
     def _raw_items(self) -> Iterator[ExtractItem]:
         # Called by ``extract`` once its keywords are checked: the file is opened and its
         # metadata read then, before the first unit is asked for.

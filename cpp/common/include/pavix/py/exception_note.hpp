@@ -1,0 +1,39 @@
+// Where an error arose, told beside its message (BaseException.add_note), so that the message
+// itself reads the same on every road.
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+#include <string_view>
+
+#include "pavix/py/error_translation.hpp"
+
+namespace pavix::py {
+
+// Adds `note` to the interpreter exception `error`.
+inline void add_exception_note(nanobind::handle error, std::string_view note) {
+  nanobind::object text = nanobind::steal(
+      PyUnicode_FromStringAndSize(note.data(), static_cast<Py_ssize_t>(note.size())));
+  if (!text.is_valid()) throw nanobind::python_error();
+  nanobind::object added =
+      nanobind::steal(PyObject_CallMethod(error.ptr(), "add_note", "O", text.ptr()));
+  if (!added.is_valid()) throw nanobind::python_error();
+}
+
+// For a catch block: raises the exception in flight (an interpreter or an engine exception)
+// as its interpreter exception with `note` added.
+[[noreturn]] inline void rethrow_with_note(std::string_view note) {
+  try {
+    throw;
+  } catch (nanobind::python_error& error) {
+    add_exception_note(error.value(), note);
+    throw;
+  } catch (...) {
+    translate_current_exception();
+  }
+  nanobind::python_error raised;
+  add_exception_note(raised.value(), note);
+  throw raised;
+}
+
+}  // namespace pavix::py
