@@ -50,14 +50,6 @@ bool cancelled(nb::handle cancellation) {
   return flag.ptr() == Py_True;
 }
 
-bool has_inline_codes(const pavix::unit::UnitRecord& record) {
-  if (record.tags) return true;
-  for (const auto& target : record.targets) {
-    if (target.tags) return true;
-  }
-  return false;
-}
-
 // A text holding a lone surrogate cannot be encoded; it is refused as XML-illegal, naming
 // the unit, like any other character XML 1.0 does not allow.
 // `projection`: none writes the unit as it is; true resolves and false literalises the
@@ -66,7 +58,7 @@ pavix::unit::UnitRecord unit_record(PyObject* data, const std::string& unit_id,
                                     std::string_view format, std::optional<bool> projection) {
   try {
     pavix::unit::UnitRecord record = nf::extract_data_record(data);
-    if (!projection || !has_inline_codes(record)) return record;
+    if (!projection || !pavix::placeholder::has_inline_codes(record)) return record;
     return *projection ? pavix::placeholder::resolve_data_record(std::move(record))
                        : pavix::placeholder::literalize_data_record(std::move(record));
   } catch (nb::python_error& error) {
