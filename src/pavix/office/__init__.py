@@ -3,6 +3,10 @@
 from __future__ import annotations
 
 from pavix.office.backend import (
+    export_docx,
+    export_docx_async,
+    export_pptx,
+    export_pptx_async,
     import_docx,
     import_docx_async,
     import_pptx,
@@ -39,7 +43,6 @@ from pavix.office.options import (
     TagMismatchPolicy,
 )
 
-# The export functions join this list with the package rewriter.
 __all__ = [
     "DocumentSink",
     "DocumentSource",
@@ -63,6 +66,10 @@ __all__ = [
     "OfficeWarning",
     "OfficeWorkerError",
     "TagMismatchPolicy",
+    "export_docx",
+    "export_docx_async",
+    "export_pptx",
+    "export_pptx_async",
     "import_docx",
     "import_docx_async",
     "import_pptx",

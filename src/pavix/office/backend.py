@@ -22,10 +22,15 @@ from pavix.data.structure import (
     StreamingStructure,
 )
 from pavix.importers._options import _progress_bar as _console_progress_bar
-from pavix.io.atomic import raise_if_cancelled
-from pavix.office.errors import OfficePackageError, OfficeUnsupportedPackageError
+from pavix.io.atomic import raise_if_cancelled, run_cancellable_export
+from pavix.office.errors import (
+    OfficePackageError,
+    OfficeReinsertionError,
+    OfficeUnsupportedPackageError,
+)
+from pavix.office.models import OfficeExportResult
 from pavix.office.native import attach_native_office_items
-from pavix.office.options import OfficeImportOptions
+from pavix.office.options import OfficeExportOptions, OfficeImportOptions
 from pavix.office.process import worker_available
 from pavix.office.runtime import load_runtime_info
 from pavix.parsers.async_bridge import AsyncExtractionBridge
@@ -34,6 +39,10 @@ from pavix.pavixcore import office as _engine
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
+    "export_docx",
+    "export_docx_async",
+    "export_pptx",
+    "export_pptx_async",
     "import_docx",
     "import_docx_async",
     "import_pptx",
@@ -493,6 +502,81 @@ class OfficeBackend:
             ),
         )
 
+    def reinsert(
+        self,
+        document: BaseStructure | StreamingStructure,
+        output: Any,
+        file_format: str,
+        source_document: Any = None,
+        target_locale: str | None = None,
+        options: OfficeExportOptions | None = None,
+        *,
+        resolve_placeholders: bool = True,
+        _cancellation: Any = None,
+    ) -> OfficeExportResult:
+        """Puts the document's translations into a copy of its source package."""
+        from pavix.export_projection import prepare_export_document
+        from pavix.office.rewrite import _write_output
+
+        raise_if_cancelled(_cancellation)
+        if type(document) not in (BaseStructure, StreamingStructure):
+            raise TypeError(
+                "document must be a BaseStructure or StreamingStructure, not "
+                + type(document).__name__
+            )
+        if target_locale is not None and not isinstance(target_locale, str):
+            raise TypeError("target_locale must be a str or None, not " + type(target_locale).__name__)
+        if options is None:
+            options = OfficeExportOptions()
+        elif not isinstance(options, OfficeExportOptions):
+            raise TypeError("options must be an OfficeExportOptions, not " + type(options).__name__)
+        if not isinstance(resolve_placeholders, bool):
+            raise TypeError(
+                "resolve_placeholders must be a bool, not " + type(resolve_placeholders).__name__
+            )
+        allow_worker_reinsertion = type(document) is BaseStructure
+        source = source_document if source_document else _source_document_from_extensions(document)
+        if source is None:
+            raise OfficeReinsertionError(
+                f"{str(file_format).upper()} export requires source_{file_format}"
+                " or document.extensions['source_file']"
+            )
+        selected = _selected_document(document, target_locale)
+        prepared = prepare_export_document(selected, resolve_placeholders=resolve_placeholders)
+        with _materialize_source(source, "." + str(file_format), options, _cancellation) as material:
+            return _write_output(
+                prepared,
+                output,
+                file_format,
+                material,
+                options,
+                target_locale,
+                _cancellation,
+                allow_worker_reinsertion,
+            )
+
+
+def _selected_document(
+    document: BaseStructure | StreamingStructure, target_locale: str | None
+) -> BaseStructure | StreamingStructure:
+    """An in-memory document narrowed to the requested locale when it is one of its targets."""
+    from pavix.data.targets import select_target
+
+    if (
+        type(document) is BaseStructure
+        and target_locale
+        and target_locale in document.target_locales
+    ):
+        return select_target(document, target_locale)
+    return document
+
+
+def _source_document_from_extensions(document: BaseStructure | StreamingStructure) -> str | None:
+    value = document.extensions.get("source_file")
+    if value is not None and not isinstance(value, str):
+        raise TypeError("document.extensions['source_file'] must be a str")
+    return value
+
 
 _BACKEND = OfficeBackend()
 
@@ -676,4 +760,103 @@ def import_pptx_async(
         runtime_placeholders=runtime_placeholders,
         inline_placeholders=inline_placeholders,
         placeholder_syntaxes=placeholder_syntaxes,
+    )
+
+
+def export_docx(
+    document: BaseStructure | StreamingStructure,
+    output: Any,
+    *,
+    source_docx: Any = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult:
+    """Writes the document's translations into a copy of its DOCX package."""
+    return _BACKEND.reinsert(
+        document,
+        output,
+        "docx",
+        source_docx,
+        target_locale,
+        options,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+def export_pptx(
+    document: BaseStructure | StreamingStructure,
+    output: Any,
+    *,
+    source_pptx: Any = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult:
+    """Writes the document's translations into a copy of its PPTX package."""
+    return _BACKEND.reinsert(
+        document,
+        output,
+        "pptx",
+        source_pptx,
+        target_locale,
+        options,
+        resolve_placeholders=resolve_placeholders,
+    )
+
+
+async def _reinsert_async(
+    document: Any,
+    output: Any,
+    file_format: str,
+    source: Any,
+    target_locale: str | None,
+    options: OfficeExportOptions | None,
+    resolve_placeholders: bool,
+) -> OfficeExportResult:
+    def work(cancellation: Any) -> OfficeExportResult:
+        return _BACKEND.reinsert(
+            document,
+            output,
+            file_format,
+            source,
+            target_locale,
+            options,
+            resolve_placeholders=resolve_placeholders,
+            _cancellation=cancellation,
+        )
+
+    result = await run_cancellable_export(work)
+    if not isinstance(result, OfficeExportResult):
+        raise TypeError("office export returned " + type(result).__name__)
+    return result
+
+
+async def export_docx_async(
+    document: BaseStructure | StreamingStructure,
+    output: Any,
+    *,
+    source_docx: Any = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult:
+    """``export_docx`` on a worker thread; cancelling the caller stops it cleanly."""
+    return await _reinsert_async(
+        document, output, "docx", source_docx, target_locale, options, resolve_placeholders
+    )
+
+
+async def export_pptx_async(
+    document: BaseStructure | StreamingStructure,
+    output: Any,
+    *,
+    source_pptx: Any = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult:
+    """``export_pptx`` on a worker thread; cancelling the caller stops it cleanly."""
+    return await _reinsert_async(
+        document, output, "pptx", source_pptx, target_locale, options, resolve_placeholders
     )

@@ -131,7 +131,7 @@ std::uint64_t Writer::add_source(std::string_view name, zip_source* source) {
   return static_cast<std::uint64_t>(index);
 }
 
-void Writer::add(std::string_view name, std::string_view data, Compression compression) {
+std::uint64_t Writer::add(std::string_view name, std::string_view data, Compression compression) {
   void* copy = std::malloc(data.empty() ? 1 : data.size());
   if (copy == nullptr) throw std::bad_alloc();
   if (!data.empty()) std::memcpy(copy, data.data(), data.size());
@@ -143,6 +143,16 @@ void Writer::add(std::string_view name, std::string_view data, Compression compr
   const std::uint64_t index = add_source(name, source);
   zip_set_file_compression(archive_, index,
                            compression == Compression::kStored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+  return index;
+}
+
+void Writer::copy_metadata(const Archive& source, const Entry& entry, std::uint64_t added) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(source.native(), entry.index, 0, &stat) == 0 &&
+      (stat.valid & ZIP_STAT_MTIME) != 0)
+    zip_file_set_mtime(archive_, added, stat.mtime, 0);
+  zip_file_set_external_attributes(archive_, added, 0, entry.opsys, entry.external_attributes);
 }
 
 void Writer::copy_raw(const Archive& source, std::uint64_t index,
@@ -153,13 +163,16 @@ void Writer::copy_raw(const Archive& source, std::uint64_t index,
   zip_source_t* data = zip_source_zip(archive_, source.native(), index, ZIP_FL_COMPRESSED, 0, -1);
   if (data == nullptr) throw_write_error(zip_get_error(archive_));
   const std::uint64_t added = add_source(name.value_or(original.name), data);
-  zip_stat_t stat;
-  zip_stat_init(&stat);
   zip_set_file_compression(archive_, added, original.method, 0);
-  if (zip_stat_index(source.native(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME) != 0)
-    zip_file_set_mtime(archive_, added, stat.mtime, 0);
-  zip_file_set_external_attributes(archive_, added, 0, original.opsys,
-                                   original.external_attributes);
+  copy_metadata(source, original, added);
+}
+
+void Writer::add_in_place_of(const Archive& source, std::uint64_t index, std::string_view data) {
+  const Entry original = source.entry(index);
+  const std::uint64_t added =
+      add(original.name, data,
+          original.method == ZIP_CM_STORE ? Compression::kStored : Compression::kDeflate);
+  copy_metadata(source, original, added);
 }
 
 void Writer::finish() {

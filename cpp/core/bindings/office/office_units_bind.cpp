@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "bindings/office/office_options_of.hpp"
 #include "office/office_options.hpp"
 #include "office/unit_extraction.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -28,42 +29,6 @@ const py::ModuleAttribute kOfficeUnit{"pavix.office.backend", "_OfficeUnit"};
 // Data filled natively when the class is the record engine's own; meta, targets, comments
 // and the rest keep the defaults a keyword call omitting them gives.
 const record::NativeFields kDataFields{"Data", {"source", "status", "extensions"}};
-
-std::int64_t integer_field(nb::handle options, const char* name) {
-  return nb::cast<std::int64_t>(options.attr(name));
-}
-
-bool flag(nb::handle options, const char* name) {
-  const int truth = PyObject_IsTrue(options.attr(name).ptr());
-  if (truth < 0) throw nb::python_error();
-  return truth != 0;
-}
-
-OfficeOptions options_of(nb::handle options) {
-  OfficeOptions out;
-  out.max_unit_bytes = integer_field(options, "max_unit_bytes");
-  out.max_zip_entries = integer_field(options, "max_zip_entries");
-  out.max_compressed_bytes = integer_field(options, "max_compressed_bytes");
-  out.max_uncompressed_bytes = integer_field(options, "max_uncompressed_bytes");
-  out.max_compression_ratio = nb::cast<double>(options.attr("max_compression_ratio"));
-  out.max_text_unit_chars = integer_field(options, "max_text_unit_chars");
-  out.include_headers_footers = flag(options, "include_headers_footers");
-  out.include_comments = flag(options, "include_comments");
-  out.include_slides = flag(options, "include_slides");
-  out.include_speaker_notes = flag(options, "include_speaker_notes");
-  out.include_notes = flag(options, "include_notes");
-  out.include_slide_masters = flag(options, "include_slide_masters");
-  out.include_slide_layouts = flag(options, "include_slide_layouts");
-  out.include_notes_masters = flag(options, "include_notes_masters");
-  out.include_handout_masters = flag(options, "include_handout_masters");
-  out.include_master_layout_content = flag(options, "include_master_layout_content");
-  out.include_alt_text = flag(options, "include_alt_text");
-  out.include_charts = flag(options, "include_charts");
-  out.include_diagrams = flag(options, "include_diagrams");
-  out.include_document_metadata = flag(options, "include_document_metadata");
-  out.include_hidden_slides = flag(options, "include_hidden_slides");
-  return out;
-}
 
 class UnitStream {
  public:

@@ -15,4 +15,12 @@ inline NamedError unsupported_package_error(const std::string& message) {
   return NamedError("pavix.office.errors", "OfficeUnsupportedPackageError", message);
 }
 
+inline NamedError reinsertion_error(const std::string& message) {
+  return NamedError("pavix.office.errors", "OfficeReinsertionError", message);
+}
+
+inline NamedError validation_error(const std::string& message) {
+  return NamedError("pavix.office.errors", "OfficeValidationError", message);
+}
+
 }  // namespace pavix::office

@@ -46,6 +46,9 @@ class OfficePackage {
   std::string read_bounded(const std::string& part, const OfficeOptions& options) const;
   XmlTree read_xml(const std::string& part, const OfficeOptions& options) const;
 
+  // The archive itself, for copying entries; entry i is names()[i].
+  const zip::Archive& archive() const { return archive_; }
+
  private:
   explicit OfficePackage(zip::Archive archive) : archive_(std::move(archive)) {}
   zip::Archive archive_;

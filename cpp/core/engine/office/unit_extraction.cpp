@@ -43,14 +43,10 @@ OfficeUnitRecord make_unit(std::string unit_id, std::string text, const std::str
 
 void docx_alt_text(xmlNode* root, const std::string& part, const std::string& container,
                    std::int64_t offset, UnitList& out) {
-  walk_nodes(root, [&](xmlNode* node, std::int64_t position) {
-    if (!is_element(node)) return;
-    auto text = attribute(node, "descr");
-    if (!text || text->empty()) text = attribute(node, "title");
-    if (!text || is_blank(*text)) return;
+  walk_docx_alt_text(root, [&](xmlNode*, std::int64_t position, const char*, std::string text) {
     OfficeUnitRecord unit =
         make_unit("docx:" + container + ":alt/" + std::to_string(offset + position),
-                  std::move(*text), part, container, -1);
+                  std::move(text), part, container, -1);
     unit.extensions.emplace_back("office.alt_text", "true");
     out.push_back(std::move(unit));
   });
@@ -58,37 +54,17 @@ void docx_alt_text(xmlNode* root, const std::string& part, const std::string& co
 
 void pptx_alt_text(xmlNode* root, const std::string& part, const std::string& container,
                    const OfficeOptions& options, UnitList& out) {
-  walk_nodes(root, [&](xmlNode* node, std::int64_t position) {
-    if (!is_element(node)) return;
-    for (const char* name : {"title", "descr"}) {
-      std::string value = attribute(node, name).value_or("");
-      if (is_blank(value)) continue;
-      validate_pptx_text(value, options);
-      OfficeUnitRecord unit =
-          make_unit("pptx:" + container + ":alt/" + std::to_string(position) + "/" + name,
-                    std::move(value), part, container, position);
-      unit.extensions.emplace_back("office.area", "alt_text");
-      unit.extensions.emplace_back("office.alt_text", "true");
-      unit.extensions.emplace_back("office.attribute", name);
-      out.push_back(std::move(unit));
-    }
+  walk_pptx_alt_text(root, [&](xmlNode*, std::int64_t position, const char* name,
+                               std::string value) {
+    validate_pptx_text(value, options);
+    OfficeUnitRecord unit =
+        make_unit("pptx:" + container + ":alt/" + std::to_string(position) + "/" + name,
+                  std::move(value), part, container, position);
+    unit.extensions.emplace_back("office.area", "alt_text");
+    unit.extensions.emplace_back("office.alt_text", "true");
+    unit.extensions.emplace_back("office.attribute", name);
+    out.push_back(std::move(unit));
   });
-}
-
-std::optional<std::string> metadata_property(const xmlNode* node, std::string_view part) {
-  const std::string_view name = local_name(node);
-  if (starts_with(part, "docProps/core")) {
-    for (const std::string_view known : kMetadataProperties)
-      if (known == name) return std::string(name);
-    return std::nullopt;
-  }
-  const xmlNode* parent = node->parent;
-  if (parent == nullptr || local_name(parent) != "property") return std::nullopt;
-  for (const xmlNode* child = node->children; child != nullptr; child = child->next)
-    if (takes_position(child)) return std::nullopt;
-  auto property = attribute(parent, "name");
-  if (property && !property->empty()) return property;
-  return std::string(name);
 }
 
 void pptx_paragraphs(xmlNode* root, const std::string& part, const std::string& container,
@@ -112,8 +88,7 @@ void pptx_paragraphs(xmlNode* root, const std::string& part, const std::string& 
 
 void pptx_comments(xmlNode* root, const std::string& part, const std::string& container,
                    const OfficeOptions& options, UnitList& out) {
-  walk_nodes(root, [&](xmlNode* node, std::int64_t position) {
-    if (local_name(node) != "text") return;
+  walk_pptx_comment_texts(root, [&](xmlNode* node, std::int64_t position) {
     std::string text = own_text(node);
     if (is_blank(text)) return;
     validate_pptx_text(text, options);
@@ -127,19 +102,17 @@ void pptx_comments(xmlNode* root, const std::string& part, const std::string& co
 
 void pptx_metadata(xmlNode* root, const std::string& part, const std::string& container,
                    const OfficeOptions& options, UnitList& out) {
-  walk_nodes(root, [&](xmlNode* node, std::int64_t position) {
-    if (!is_element(node)) return;
-    const auto property = metadata_property(node, part);
-    if (!property) return;
+  walk_pptx_properties(root, part, [&](xmlNode* node, std::int64_t position,
+                                       const std::string& property) {
     std::string text = own_text(node);
     if (is_blank(text)) return;
     validate_pptx_text(text, options);
     OfficeUnitRecord unit =
-        make_unit("pptx:" + container + ":property/" + *property + "/" + std::to_string(position),
+        make_unit("pptx:" + container + ":property/" + property + "/" + std::to_string(position),
                   std::move(text), part, container, position);
     unit.extensions.emplace_back("office.area", "document_metadata");
     unit.extensions.emplace_back("office.node_kind", "metadata");
-    unit.extensions.emplace_back("office.property", *property);
+    unit.extensions.emplace_back("office.property", property);
     out.push_back(std::move(unit));
   });
 }
@@ -154,6 +127,22 @@ std::string upper(std::string text) {
 
 bool is_blank(std::string_view text) {
   return text::trim_unicode_white_space(text).empty();
+}
+
+std::optional<std::string> metadata_property(const xmlNode* node, std::string_view part) {
+  const std::string_view name = local_name(node);
+  if (starts_with(part, "docProps/core")) {
+    for (const std::string_view known : kMetadataProperties)
+      if (known == name) return std::string(name);
+    return std::nullopt;
+  }
+  const xmlNode* parent = node->parent;
+  if (parent == nullptr || local_name(parent) != "property") return std::nullopt;
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next)
+    if (takes_position(child)) return std::nullopt;
+  auto property = attribute(parent, "name");
+  if (property && !property->empty()) return property;
+  return std::string(name);
 }
 
 UnitList extract_docx_part(xmlNode* root, const std::string& part, const OfficeOptions& options) {

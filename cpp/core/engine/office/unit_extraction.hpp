@@ -12,6 +12,7 @@
 
 #include "office/office_options.hpp"
 #include "office/office_package.hpp"
+#include "office/unit_walks.hpp"
 
 namespace pavix::office {
 
@@ -31,9 +32,6 @@ using UnitList = std::vector<OfficeUnitRecord>;
 
 UnitList extract_docx_part(xmlNode* root, const std::string& part, const OfficeOptions& options);
 UnitList extract_pptx_part(xmlNode* root, const std::string& part, const OfficeOptions& options);
-
-// The text has Unicode white space only (or nothing).
-bool is_blank(std::string_view text);
 
 // The units of one package, part by part. Nothing is opened before the first call.
 class OfficeUnitReader {

@@ -32,12 +32,17 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
 
   // Adds a member `name` (UTF-8; the UTF-8 flag is set when it is not ASCII) holding `data`.
-  // The bytes are copied. Throws ZipError(kWrite) for a name already added.
-  void add(std::string_view name, std::string_view data, Compression compression);
+  // The bytes are copied. Returns the member's index. Throws ZipError(kWrite) for a name
+  // already added.
+  std::uint64_t add(std::string_view name, std::string_view data, Compression compression);
   // Copies entry `index` of `source` raw under `name` (its own name when none is given).
   // `source` must stay open until finish() returns. Throws ZipError(kWrite).
   void copy_raw(const Archive& source, std::uint64_t index,
                 std::optional<std::string_view> name = std::nullopt);
+  // Adds `data` as a new member in place of entry `index` of `source`: its name,
+  // modification time, external attributes and compression method (stored stays stored,
+  // anything else is deflated) come from that entry. Throws ZipError(kWrite).
+  void add_in_place_of(const Archive& source, std::uint64_t index, std::string_view data);
   // Writes every member and the central directory (ZIP64 records where sizes need them).
   // Throws pavix::OSError for a failed write, ZipError for any other failure; the writer is
   // finished either way.
@@ -45,6 +50,7 @@ class Writer {
 
  private:
   std::uint64_t add_source(std::string_view name, zip_source* source);
+  void copy_metadata(const Archive& source, const Entry& entry, std::uint64_t added);
 
   struct Sink;
   Sink* sink_ = nullptr;

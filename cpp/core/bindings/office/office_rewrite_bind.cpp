@@ -1,0 +1,205 @@
+// pavixcore.office, the built-in rewriter: the translation spool loaded from a document's
+// units, the package rewrite (run with the interpreter lock released, taking it back only to
+// test the cancellation event) and the check of a written package.
+#include <nanobind/nanobind.h>
+
+#include <optional>
+#include <string>
+
+#include "bindings/office/office_options_of.hpp"
+#include "office/package_rewrite.hpp"
+#include "office/translation_spool.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::office::binding {
+namespace {
+
+const py::ModuleAttribute kData{"pavix.data.structure", "Data"};
+const py::ModuleAttribute kOfficeWarning{"pavix.office.models", "OfficeWarning"};
+const py::ModuleAttribute kRaiseIfCancelled{"pavix.io.atomic", "raise_if_cancelled"};
+
+// UTF-8 of a translation; a lone surrogate is kept as its three bytes so that the rewriter
+// refuses it as a character XML cannot carry.
+std::string translation_bytes(nb::handle text) {
+  if (auto view = py::utf8_view_unless_surrogates(text.ptr())) return std::string(*view);
+  const nb::object encoded =
+      py::checked(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogatepass"));
+  return std::string(PyBytes_AS_STRING(encoded.ptr()),
+                     static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.ptr())));
+}
+
+// The unit's translation for `locale` (a non-empty text, or none): that locale's target text
+// when the unit has one (which may be none), otherwise its single legacy target.
+nb::object translation_text(nb::handle data, nb::handle locale) {
+  if (!locale.is_none() && PyObject_IsTrue(locale.ptr()) == 1) {
+    const nb::object targets = data.attr("targets");
+    if (!PyDict_Check(targets.ptr())) throw nb::type_error("Data.targets must be a dict");
+    const nb::object target = py::dict_lookup(targets, locale);
+    if (target.is_valid()) return target.attr("text");
+  }
+  return data.attr("target");
+}
+
+CancellationPoll poll_of(nb::handle cancellation) {
+  if (cancellation.is_none()) return [] {};
+  const nb::object event = nb::borrow(cancellation);
+  return [event] {
+    nb::gil_scoped_acquire held;
+    py::current_value(kRaiseIfCancelled)(event);
+  };
+}
+
+TranslationLimits limits_of(nb::handle options) {
+  TranslationLimits limits;
+  limits.max_text_unit_chars = integer_field(options, "max_text_unit_chars");
+  limits.max_translation_units = integer_field(options, "max_translation_units");
+  limits.max_translation_bytes = integer_field(options, "max_translation_bytes");
+  return limits;
+}
+
+void close_iterator(nb::handle iterator) {
+  if (PyObject_HasAttrString(iterator.ptr(), "close")) iterator.attr("close")();
+}
+
+// The spool of one export. Loading reads the translations once, in order, and closes their
+// iterator whether it succeeds or fails; a failed load leaves nothing on disk.
+class Spool {
+ public:
+  Spool(nb::handle translations, nb::handle target_locale, nb::handle options,
+        nb::handle cancellation) {
+    const nb::object iterator = py::checked(PyObject_GetIter(translations.ptr()));
+    try {
+      spool_.emplace(limits_of(options));
+      load(iterator, target_locale, poll_of(cancellation));
+    } catch (...) {
+      close();
+      try {
+        close_iterator(iterator);
+      } catch (...) {
+      }
+      throw;
+    }
+    close_iterator(iterator);
+  }
+
+  nb::object lookup(nb::handle unit_id) {
+    const auto text = engine().lookup(py::utf8_view(unit_id));
+    return text ? nb::object(py::to_str_keeping_surrogates(*text)) : nb::none();
+  }
+
+  nb::object consume(nb::handle unit_id) {
+    const auto text = engine().consume(py::utf8_view(unit_id));
+    return text ? nb::object(py::to_str_keeping_surrogates(*text)) : nb::none();
+  }
+
+  std::int64_t extra_count() { return engine().extra_count(); }
+
+  void close() {
+    if (spool_) spool_->close();
+  }
+
+  TranslationSpool& engine() {
+    if (!spool_ || !spool_->is_open()) throw nb::value_error("the translation spool is closed");
+    return *spool_;
+  }
+
+ private:
+  void load(nb::handle iterator, nb::handle target_locale, const CancellationPoll& poll) {
+    const nb::object data_class = py::current_value(kData);
+    while (true) {
+      const nb::object item = nb::steal(PyIter_Next(iterator.ptr()));
+      if (!item.is_valid()) {
+        if (PyErr_Occurred()) throw nb::python_error();
+        break;
+      }
+      poll();
+      if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2 ||
+          !PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 0)))
+        throw nb::type_error("office translations must be pairs of a unit id and Data");
+      nb::handle data = PyTuple_GET_ITEM(item.ptr(), 1);
+      const int is_data = PyObject_IsInstance(data.ptr(), data_class.ptr());
+      if (is_data < 0) throw nb::python_error();
+      if (is_data == 0)
+        throw nb::type_error("office translations must be pairs of a unit id and Data");
+      const nb::object text = translation_text(data, target_locale);
+      if (text.is_none()) continue;
+      if (!PyUnicode_Check(text.ptr())) throw nb::type_error("a translation must be a str");
+      spool_->store(py::utf8_view(PyTuple_GET_ITEM(item.ptr(), 0)), translation_bytes(text));
+    }
+    poll();
+  }
+
+  std::optional<TranslationSpool> spool_;
+};
+
+MissingTranslationPolicy missing_policy(nb::handle options) {
+  const std::string value = py::utf8_copy(nb::str(options.attr("missing_translation_policy")));
+  if (value == "error") return MissingTranslationPolicy::kError;
+  if (value == "warn") return MissingTranslationPolicy::kWarn;
+  return MissingTranslationPolicy::kPreserve;
+}
+
+nb::object optional_text(const std::optional<std::string>& text) {
+  return text ? nb::object(py::to_str(*text)) : nb::none();
+}
+
+nb::tuple rewrite_package_call(nb::handle source_path, nb::handle output_path,
+                               nb::handle file_format, Spool& spool, nb::handle options,
+                               nb::handle cancellation) {
+  RewriteOptions rewrite;
+  rewrite.limits = options_of(options);
+  rewrite.missing = missing_policy(options);
+  rewrite.extra_is_error =
+      py::utf8_copy(nb::str(options.attr("extra_translation_policy"))) == "error";
+  const std::string source = py::utf8_copy(source_path);
+  const std::string output = py::utf8_copy(output_path);
+  const std::string format = py::utf8_copy(file_format);
+  TranslationSpool& translations = spool.engine();
+  const CancellationPoll poll = poll_of(cancellation);
+  const PackageRewriteResult result = py::run_released(
+      [&] { return rewrite_package(source, output, format, translations, rewrite, poll); });
+  const nb::object warning_class = py::current_value(kOfficeWarning);
+  nb::list warnings;
+  for (const RewriteWarning& warning : result.warnings)
+    warnings.append(warning_class(nb::arg("code") = warning.code,
+                                  nb::arg("message") = py::to_str(warning.message),
+                                  nb::arg("unit_id") = optional_text(warning.unit_id),
+                                  nb::arg("part") = optional_text(warning.part)));
+  return nb::make_tuple(warnings, result.units_consumed);
+}
+
+void validate_call(nb::handle path, nb::handle file_format, nb::handle options,
+                   nb::handle cancellation) {
+  const std::string file = py::utf8_copy(path);
+  const std::string format = py::utf8_copy(file_format);
+  const OfficeOptions limits = options_of(options);
+  const CancellationPoll poll = poll_of(cancellation);
+  py::run_released([&] { validate_written_package(file, format, limits, poll); });
+}
+
+}  // namespace
+}  // namespace pavix::office::binding
+
+PAVIX_BINDINGS(office_rewrite) {
+  using namespace pavix::office::binding;
+  nb::module_ sub = nb::borrow<nb::module_>(m.attr("office"));
+  nb::class_<Spool>(sub, "TranslationSpool")
+      .def(nb::init<nb::handle, nb::handle, nb::handle, nb::handle>(), nb::arg("translations"),
+           nb::arg("target_locale").none(), nb::arg("options"),
+           nb::arg("cancellation").none())
+      .def("lookup", &Spool::lookup, nb::arg("unit_id"))
+      .def("consume", &Spool::consume, nb::arg("unit_id"))
+      .def("extra_count", &Spool::extra_count)
+      .def("close", &Spool::close);
+  sub.def("rewrite_package", &rewrite_package_call, nb::arg("source_path"),
+          nb::arg("output_path"), nb::arg("file_format"), nb::arg("translations"),
+          nb::arg("options"), nb::arg("cancellation").none());
+  sub.def("validate_written_package", &validate_call, nb::arg("path"), nb::arg("file_format"),
+          nb::arg("options"), nb::arg("cancellation").none());
+}

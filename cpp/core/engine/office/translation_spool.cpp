@@ -1,0 +1,89 @@
+#include "office/translation_spool.hpp"
+
+#include "office/office_errors.hpp"
+#include "pavix/text/utf8.hpp"
+
+namespace pavix::office {
+
+void validate_translation_limits(const TranslationLimits& limits) {
+  if (limits.max_text_unit_chars < 1)
+    throw reinsertion_error("max_text_unit_chars must be at least 1");
+  if (limits.max_translation_units < 1)
+    throw reinsertion_error("max_translation_units must be at least 1");
+  if (limits.max_translation_bytes < 1)
+    throw reinsertion_error("max_translation_bytes must be at least 1");
+}
+
+namespace {
+
+const TranslationLimits& checked(const TranslationLimits& limits) {
+  validate_translation_limits(limits);
+  return limits;
+}
+
+}  // namespace
+
+TranslationSpool::TranslationSpool(const TranslationLimits& limits)
+    : limits_(checked(limits)),
+      spool_("pavix-office-translations-", "translations.sqlite3") {
+  spool_.execute(
+      "CREATE TABLE translations (unit_id TEXT PRIMARY KEY, target TEXT NOT NULL, "
+      "consumed INTEGER NOT NULL DEFAULT 0)");
+  insert_ = spool_.prepare(
+      "INSERT INTO translations (unit_id, target, consumed) VALUES (?, ?, 0) "
+      "ON CONFLICT(unit_id) DO UPDATE SET target = excluded.target, consumed = 0");
+  select_ = spool_.prepare("SELECT target FROM translations WHERE unit_id = ?");
+  mark_ = spool_.prepare("UPDATE translations SET consumed = 1 WHERE unit_id = ?");
+  count_ = spool_.prepare("SELECT COUNT(*) FROM translations WHERE consumed = 0");
+}
+
+void TranslationSpool::store(std::string_view unit_id, std::string_view text) {
+  if (static_cast<std::int64_t>(text::code_point_count(text)) > limits_.max_text_unit_chars)
+    throw reinsertion_error("Office translation exceeds max_text_unit_chars");
+  if (++stored_ > limits_.max_translation_units)
+    throw reinsertion_error("Office translations exceed max_translation_units (" +
+                            std::to_string(limits_.max_translation_units) + ")");
+  bytes_ += static_cast<std::int64_t>(unit_id.size() + text.size());
+  if (bytes_ > limits_.max_translation_bytes)
+    throw reinsertion_error("Office translations exceed max_translation_bytes (" +
+                            std::to_string(limits_.max_translation_bytes) + ")");
+  insert_.bind_text(1, unit_id);
+  insert_.bind_text(2, text);
+  insert_.step();
+  insert_.reset();
+}
+
+std::optional<std::string> TranslationSpool::lookup(std::string_view unit_id) {
+  select_.bind_text(1, unit_id);
+  std::optional<std::string> found;
+  if (select_.step()) found.emplace(select_.column_text(0));
+  select_.reset();
+  return found;
+}
+
+std::optional<std::string> TranslationSpool::consume(std::string_view unit_id) {
+  std::optional<std::string> found = lookup(unit_id);
+  if (found) {
+    mark_.bind_text(1, unit_id);
+    mark_.step();
+    mark_.reset();
+  }
+  return found;
+}
+
+std::int64_t TranslationSpool::extra_count() {
+  count_.step();
+  const std::int64_t count = count_.column_int(0);
+  count_.reset();
+  return count;
+}
+
+void TranslationSpool::close() {
+  insert_ = io::Statement();
+  select_ = io::Statement();
+  mark_ = io::Statement();
+  count_ = io::Statement();
+  spool_.close();
+}
+
+}  // namespace pavix::office

@@ -1,0 +1,52 @@
+// The translations of one export, spooled into a private SQLite database so that a package
+// of any size is rewritten without holding every translation in memory. The loader enforces
+// the translation limits; the rewriters take translations by unit id and mark them taken, so
+// the ones never taken can be counted at the end.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pavix/io/sqlite_spool.hpp"
+
+namespace pavix::office {
+
+struct TranslationLimits {
+  std::int64_t max_text_unit_chars = 1000000;
+  std::int64_t max_translation_units = 1000000;
+  std::int64_t max_translation_bytes = 1073741824;
+};
+
+// Throws the reinsertion error "<limit> must be at least 1" for the first limit below 1.
+void validate_translation_limits(const TranslationLimits& limits);
+
+class TranslationSpool {
+ public:
+  // Checks the limits, then creates the database in a fresh private directory.
+  explicit TranslationSpool(const TranslationLimits& limits);
+
+  // Stores one translation; a unit id seen before is replaced and marked untaken again. Both
+  // occurrences count against the limits.
+  void store(std::string_view unit_id, std::string_view text);
+
+  std::optional<std::string> lookup(std::string_view unit_id);
+  // The translation, marked as taken.
+  std::optional<std::string> consume(std::string_view unit_id);
+  // Stored translations never taken.
+  std::int64_t extra_count();
+
+  // Closes the connection and removes the directory; a second call does nothing.
+  void close();
+  bool is_open() const { return spool_.is_open(); }
+
+ private:
+  TranslationLimits limits_;
+  io::SqliteSpool spool_;
+  io::Statement insert_, select_, mark_, count_;
+  std::int64_t stored_ = 0;
+  std::int64_t bytes_ = 0;
+};
+
+}  // namespace pavix::office
