@@ -215,7 +215,8 @@ def test_text_box_paragraphs_count_after_their_outer_paragraph(tmp_path):
     inner = (
         "<w:p><w:r><w:t>outer</w:t></w:r><w:r><w:txbxContent>"
         "<w:p><w:r><w:t>inner</w:t></w:r></w:p></w:txbxContent></w:r></w:p>"
-        f"<w:p><w:r><m:oMath xmlns:m='{M}'><m:r><m:t>x</m:t></m:r></m:oMath><w:t>eq</w:t></w:r></w:p>"
+        f"<w:p><w:r><m:oMath xmlns:m='{M}'><m:r><m:t>x</m:t></m:r></m:oMath>"
+        "<w:t>eq</w:t></w:r></w:p>"
     )
     _, root = _export_one(
         tmp_path, inner, {"docx:body:p/0": "AUSSEN", "docx:body:p/1": "INNEN", "docx:body:p/2": "G"}

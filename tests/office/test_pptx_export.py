@@ -135,7 +135,9 @@ BOLD = "<a:rPr lang='en-US' b='1'/>"
 
 
 def _deck(*parts: tuple[str, str]) -> bytes:
-    return package({"[Content_Types].xml": PPTX_TYPES, "ppt/presentation.xml": "<p/>", **dict(parts)})
+    return package(
+        {"[Content_Types].xml": PPTX_TYPES, "ppt/presentation.xml": "<p/>", **dict(parts)}
+    )
 
 
 def _slide_with(paragraph_xml: str, *, attributes: str = "") -> str:
@@ -290,7 +292,10 @@ def test_alternative_text_only_when_the_area_is_off(tmp_path):
     ],
 )
 def test_blank_diagram_paragraphs_are_reported(tmp_path, part, policy, warned):
-    blank = f'<dgm:dataModel xmlns:dgm="urn:d" xmlns:a="{A}"><a:p><a:r><a:t>   </a:t></a:r></a:p></dgm:dataModel>'
+    blank = (
+        f'<dgm:dataModel xmlns:dgm="urn:d" xmlns:a="{A}">'
+        "<a:p><a:r><a:t>   </a:t></a:r></a:p></dgm:dataModel>"
+    )
     source = tmp_path / "hand.pptx"
     source.write_bytes(_deck((part, blank), ("ppt/slides/slide9.xml", slide("Other"))))
     document = import_pptx(source, progress=False)

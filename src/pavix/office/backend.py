@@ -525,7 +525,9 @@ class OfficeBackend:
                 + type(document).__name__
             )
         if target_locale is not None and not isinstance(target_locale, str):
-            raise TypeError("target_locale must be a str or None, not " + type(target_locale).__name__)
+            raise TypeError(
+                "target_locale must be a str or None, not " + type(target_locale).__name__
+            )
         if options is None:
             options = OfficeExportOptions()
         elif not isinstance(options, OfficeExportOptions):
@@ -543,7 +545,9 @@ class OfficeBackend:
             )
         selected = _selected_document(document, target_locale)
         prepared = prepare_export_document(selected, resolve_placeholders=resolve_placeholders)
-        with _materialize_source(source, "." + str(file_format), options, _cancellation) as material:
+        with _materialize_source(
+            source, "." + str(file_format), options, _cancellation
+        ) as material:
             return _write_output(
                 prepared,
                 output,

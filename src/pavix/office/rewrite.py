@@ -116,7 +116,9 @@ def _temporary_output_path(output_path: Path | None, suffix: str) -> Path:
         directory.mkdir(parents=True, exist_ok=True)
     else:
         directory, name = Path(tempfile.gettempdir()), "office-output"
-    descriptor, path = tempfile.mkstemp(suffix=suffix + ".tmp", prefix="." + name + ".", dir=directory)
+    descriptor, path = tempfile.mkstemp(
+        suffix=suffix + ".tmp", prefix="." + name + ".", dir=directory
+    )
     os.close(descriptor)
     return Path(path)
 
@@ -183,7 +185,8 @@ def _write_output(
         # A byte sink cannot hold one package per locale either.
         if output_path is None or output_path.suffix:
             raise OfficeReinsertionError(
-                file_format.upper() + " export needs a selected target locale for a single output path"
+                file_format.upper()
+                + " export needs a selected target locale for a single output path"
             )
         targets = _target_output_names(document.target_locales, file_format)
         return _write_target_outputs(
@@ -239,7 +242,9 @@ def _target_output_names(target_locales: Any, file_format: str) -> tuple[tuple[s
     from pavix.io import filenames
 
     try:
-        return tuple(filenames.locale_output_names(target_locales, prefix="", suffix="." + file_format))
+        return tuple(
+            filenames.locale_output_names(target_locales, prefix="", suffix="." + file_format)
+        )
     except filenames.LocaleFilenameError as error:
         reason = error.reason
         if reason == filenames.TOO_MANY_OUTPUTS:
