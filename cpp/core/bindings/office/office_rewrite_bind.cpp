@@ -167,7 +167,7 @@ nb::tuple rewrite_package_call(nb::handle source_path, nb::handle output_path,
   const nb::object warning_class = py::current_value(kOfficeWarning);
   nb::list warnings;
   for (const RewriteWarning& warning : result.warnings)
-    warnings.append(warning_class(nb::arg("code") = warning.code,
+    warnings.append(warning_class(nb::arg("code") = py::to_str(warning.code),
                                   nb::arg("message") = py::to_str(warning.message),
                                   nb::arg("unit_id") = optional_text(warning.unit_id),
                                   nb::arg("part") = optional_text(warning.part)));

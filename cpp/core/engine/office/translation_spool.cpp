@@ -26,6 +26,9 @@ const TranslationLimits& checked(const TranslationLimits& limits) {
 TranslationSpool::TranslationSpool(const TranslationLimits& limits)
     : limits_(checked(limits)),
       spool_("pavix-office-translations-", "translations.sqlite3") {
+  // One transaction from loading to close: nothing here needs to outlive the export, and
+  // without it every statement would lock, write and unlock the database file.
+  spool_.execute("BEGIN");
   spool_.execute(
       "CREATE TABLE translations (unit_id TEXT PRIMARY KEY, target TEXT NOT NULL, "
       "consumed INTEGER NOT NULL DEFAULT 0)");
