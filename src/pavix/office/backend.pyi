@@ -3,12 +3,17 @@
 from typing import Any, TypeAlias
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.office.options import OfficeImportOptions
+from pavix.office.models import OfficeExportResult
+from pavix.office.options import OfficeExportOptions, OfficeImportOptions
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.projection import PlaceholderSyntaxes
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
+    "export_docx",
+    "export_docx_async",
+    "export_pptx",
+    "export_pptx_async",
     "import_docx",
     "import_docx_async",
     "import_pptx",
@@ -19,6 +24,42 @@ __all__ = [
 
 ExtractItem: TypeAlias = tuple[str, Data]
 
+def export_docx(
+    document: BaseStructure | StreamingStructure,
+    output: Any,
+    *,
+    source_docx: Any = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult: ...
+async def export_docx_async(
+    document: BaseStructure | StreamingStructure,
+    output: Any,
+    *,
+    source_docx: Any = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult: ...
+def export_pptx(
+    document: BaseStructure | StreamingStructure,
+    output: Any,
+    *,
+    source_pptx: Any = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult: ...
+async def export_pptx_async(
+    document: BaseStructure | StreamingStructure,
+    output: Any,
+    *,
+    source_pptx: Any = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult: ...
 def import_docx(
     source: Any,
     source_locale: str = "",

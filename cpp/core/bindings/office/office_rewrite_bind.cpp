@@ -191,15 +191,14 @@ PAVIX_BINDINGS(office_rewrite) {
   nb::module_ sub = nb::borrow<nb::module_>(m.attr("office"));
   nb::class_<Spool>(sub, "TranslationSpool")
       .def(nb::init<nb::handle, nb::handle, nb::handle, nb::handle>(), nb::arg("translations"),
-           nb::arg("target_locale").none(), nb::arg("options"),
-           nb::arg("cancellation").none())
+           nb::arg("target_locale").none(), nb::arg("options"), nb::arg("cancellation").none())
       .def("lookup", &Spool::lookup, nb::arg("unit_id"))
       .def("consume", &Spool::consume, nb::arg("unit_id"))
       .def("extra_count", &Spool::extra_count)
       .def("close", &Spool::close);
-  sub.def("rewrite_package", &rewrite_package_call, nb::arg("source_path"),
-          nb::arg("output_path"), nb::arg("file_format"), nb::arg("translations"),
-          nb::arg("options"), nb::arg("cancellation").none());
+  sub.def("rewrite_package", &rewrite_package_call, nb::arg("source_path"), nb::arg("output_path"),
+          nb::arg("file_format"), nb::arg("translations"), nb::arg("options"),
+          nb::arg("cancellation").none());
   sub.def("validate_written_package", &validate_call, nb::arg("path"), nb::arg("file_format"),
           nb::arg("options"), nb::arg("cancellation").none());
 }

@@ -88,11 +88,9 @@ std::string rewrite_xml_part(const std::string& bytes, const std::string& part,
 
 }  // namespace
 
-PackageRewriteResult rewrite_package(const std::string& source_path,
-                                     const std::string& output_path,
-                                     const std::string& file_format,
-                                     TranslationSpool& translations, const RewriteOptions& options,
-                                     const CancellationPoll& poll) {
+PackageRewriteResult rewrite_package(const std::string& source_path, const std::string& output_path,
+                                     const std::string& file_format, TranslationSpool& translations,
+                                     const RewriteOptions& options, const CancellationPoll& poll) {
   PackageRewriteResult result;
   {
     const OfficePackage package = OfficePackage::open(source_path, options.limits);
@@ -116,8 +114,8 @@ PackageRewriteResult rewrite_package(const std::string& source_path,
         continue;
       }
       const std::string bytes = package.read_bounded(name, options.limits);
-      PartRewrite rewrite{name,    translations,          options, result.warnings,
-                          result.units_consumed, poll};
+      PartRewrite rewrite{name, translations, options, result.warnings, result.units_consumed,
+                          poll};
       const std::int64_t before = result.units_consumed;
       const std::string rewritten = rewrite_xml_part(bytes, name, file_format, rewrite);
       if (result.units_consumed == before) {
@@ -151,7 +149,8 @@ void validate_written_package(const std::string& path, const std::string& file_f
   } catch (const zip::ZipError&) {
     throw validation_error("Output Office package is not a valid ZIP archive");
   }
-  if (detected != file_format) throw validation_error("Output package is not " + upper(file_format));
+  if (detected != file_format)
+    throw validation_error("Output package is not " + upper(file_format));
 }
 
 }  // namespace pavix::office

@@ -19,11 +19,9 @@ struct PackageRewriteResult {
 
 // Writes the package rewritten from `source_path` into the existing file `output_path`.
 // On failure the output may hold a partial archive, which the caller discards.
-PackageRewriteResult rewrite_package(const std::string& source_path,
-                                     const std::string& output_path,
-                                     const std::string& file_format,
-                                     TranslationSpool& translations, const RewriteOptions& options,
-                                     const CancellationPoll& poll);
+PackageRewriteResult rewrite_package(const std::string& source_path, const std::string& output_path,
+                                     const std::string& file_format, TranslationSpool& translations,
+                                     const RewriteOptions& options, const CancellationPoll& poll);
 
 // Runs the reader's package checks and type detection over a written package: a file that is
 // no readable ZIP archive or a package of another type fails with the validation error.

@@ -117,8 +117,7 @@ std::vector<xmlNode*> word_texts(xmlNode* paragraph) {
 std::vector<xmlNode*> drawing_content(xmlNode* paragraph) {
   std::vector<xmlNode*> out;
   for (xmlNode* child = paragraph->children; child != nullptr; child = child->next)
-    if (is_named(child, kDrawingNs, "r") || is_named(child, kDrawingNs, "br"))
-      out.push_back(child);
+    if (is_named(child, kDrawingNs, "r") || is_named(child, kDrawingNs, "br")) out.push_back(child);
   return out;
 }
 
@@ -144,21 +143,21 @@ std::vector<AltText> docx_alt_texts(xmlNode* root, const std::string& container)
     if (!is_blank(docx_paragraph_text(paragraph))) ++offset;
   });
   std::vector<AltText> out;
-  walk_docx_alt_text(root, [&](xmlNode* node, std::int64_t position, const char* name,
-                               std::string value) {
-    out.push_back({node, "docx:" + container + ":alt/" + std::to_string(offset + position), name,
-                   std::move(value)});
-  });
+  walk_docx_alt_text(
+      root, [&](xmlNode* node, std::int64_t position, const char* name, std::string value) {
+        out.push_back({node, "docx:" + container + ":alt/" + std::to_string(offset + position),
+                       name, std::move(value)});
+      });
   return out;
 }
 
 std::vector<AltText> pptx_alt_texts(xmlNode* root, const std::string& container) {
   std::vector<AltText> out;
-  walk_pptx_alt_text(root, [&](xmlNode* node, std::int64_t position, const char* name,
-                               std::string value) {
-    out.push_back({node, "pptx:" + container + ":alt/" + std::to_string(position) + "/" + name,
-                   name, std::move(value)});
-  });
+  walk_pptx_alt_text(
+      root, [&](xmlNode* node, std::int64_t position, const char* name, std::string value) {
+        out.push_back({node, "pptx:" + container + ":alt/" + std::to_string(position) + "/" + name,
+                       name, std::move(value)});
+      });
   return out;
 }
 
@@ -187,8 +186,7 @@ class Projection {
     }
     total_ += std::max<std::int64_t>(0, growth);
     if (total_ > limit)
-      throw reinsertion_error("Office rewritten XML part exceeds max_unit_bytes: " +
-                              rewrite_.part);
+      throw reinsertion_error("Office rewritten XML part exceeds max_unit_bytes: " + rewrite_.part);
   }
 
   void add_alt_texts(const std::vector<AltText>& targets) {
@@ -270,9 +268,11 @@ void replace_pptx_paragraph(xmlNode* paragraph, const std::string& text) {
     const std::size_t end = text.find('\n', start);
     if (!first) insert(new_element(paragraph, "br"));
     xmlNode* run = new_element(paragraph, "r");
-    if (kept_properties != nullptr) xmlAddChild(run, xmlDocCopyNode(kept_properties, paragraph->doc, 1));
+    if (kept_properties != nullptr)
+      xmlAddChild(run, xmlDocCopyNode(kept_properties, paragraph->doc, 1));
     xmlNode* element = xmlAddChild(run, new_element(paragraph, "t"));
-    set_text(element, text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    set_text(element,
+             text.substr(start, end == std::string::npos ? std::string::npos : end - start));
     set_preserve(element);
     insert(run);
     if (end == std::string::npos) break;
@@ -306,14 +306,15 @@ void preflight_pptx_rewrite(xmlNode* root, PartRewrite& rewrite) {
   Projection projection(root, rewrite);
   if (pptx_area_enabled(part, rewrite.options.limits)) {
     if (is_pptx_metadata_part(part)) {
-      walk_pptx_properties(root, part, [&](xmlNode* node, std::int64_t position,
-                                           const std::string& property) {
-        rewrite.poll();
-        const auto text = rewrite.translations.lookup("pptx:" + container + ":property/" +
-                                                      property + "/" + std::to_string(position));
-        if (text)
-          projection.add(xml_escaped_upper_bytes(*text, false) - utf8_text_bytes(own_text(node)));
-      });
+      walk_pptx_properties(
+          root, part, [&](xmlNode* node, std::int64_t position, const std::string& property) {
+            rewrite.poll();
+            const auto text = rewrite.translations.lookup(
+                "pptx:" + container + ":property/" + property + "/" + std::to_string(position));
+            if (text)
+              projection.add(xml_escaped_upper_bytes(*text, false) -
+                             utf8_text_bytes(own_text(node)));
+          });
     } else if (is_pptx_comment_part(part)) {
       walk_pptx_comment_texts(root, [&](xmlNode* node, std::int64_t position) {
         rewrite.poll();
@@ -379,17 +380,17 @@ void rewrite_pptx_part(xmlNode* root, PartRewrite& rewrite) {
   if (rewrite.options.limits.include_alt_text) alt_texts = pptx_alt_texts(root, container);
   if (pptx_area_enabled(part, rewrite.options.limits)) {
     if (is_pptx_metadata_part(part)) {
-      walk_pptx_properties(root, part, [&](xmlNode* node, std::int64_t position,
-                                           const std::string& property) {
-        rewrite.poll();
-        const std::string unit_id =
-            "pptx:" + container + ":property/" + property + "/" + std::to_string(position);
-        if (auto text = take(rewrite, unit_id)) {
-          set_own_text(node, *text);
-        } else {
-          report_missing(rewrite, unit_id, own_text(node), false);
-        }
-      });
+      walk_pptx_properties(
+          root, part, [&](xmlNode* node, std::int64_t position, const std::string& property) {
+            rewrite.poll();
+            const std::string unit_id =
+                "pptx:" + container + ":property/" + property + "/" + std::to_string(position);
+            if (auto text = take(rewrite, unit_id)) {
+              set_own_text(node, *text);
+            } else {
+              report_missing(rewrite, unit_id, own_text(node), false);
+            }
+          });
     } else if (is_pptx_comment_part(part)) {
       walk_pptx_comment_texts(root, [&](xmlNode* node, std::int64_t position) {
         rewrite.poll();

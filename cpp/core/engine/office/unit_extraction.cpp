@@ -54,17 +54,17 @@ void docx_alt_text(xmlNode* root, const std::string& part, const std::string& co
 
 void pptx_alt_text(xmlNode* root, const std::string& part, const std::string& container,
                    const OfficeOptions& options, UnitList& out) {
-  walk_pptx_alt_text(root, [&](xmlNode*, std::int64_t position, const char* name,
-                               std::string value) {
-    validate_pptx_text(value, options);
-    OfficeUnitRecord unit =
-        make_unit("pptx:" + container + ":alt/" + std::to_string(position) + "/" + name,
-                  std::move(value), part, container, position);
-    unit.extensions.emplace_back("office.area", "alt_text");
-    unit.extensions.emplace_back("office.alt_text", "true");
-    unit.extensions.emplace_back("office.attribute", name);
-    out.push_back(std::move(unit));
-  });
+  walk_pptx_alt_text(
+      root, [&](xmlNode*, std::int64_t position, const char* name, std::string value) {
+        validate_pptx_text(value, options);
+        OfficeUnitRecord unit =
+            make_unit("pptx:" + container + ":alt/" + std::to_string(position) + "/" + name,
+                      std::move(value), part, container, position);
+        unit.extensions.emplace_back("office.area", "alt_text");
+        unit.extensions.emplace_back("office.alt_text", "true");
+        unit.extensions.emplace_back("office.attribute", name);
+        out.push_back(std::move(unit));
+      });
 }
 
 void pptx_paragraphs(xmlNode* root, const std::string& part, const std::string& container,
@@ -102,19 +102,19 @@ void pptx_comments(xmlNode* root, const std::string& part, const std::string& co
 
 void pptx_metadata(xmlNode* root, const std::string& part, const std::string& container,
                    const OfficeOptions& options, UnitList& out) {
-  walk_pptx_properties(root, part, [&](xmlNode* node, std::int64_t position,
-                                       const std::string& property) {
-    std::string text = own_text(node);
-    if (is_blank(text)) return;
-    validate_pptx_text(text, options);
-    OfficeUnitRecord unit =
-        make_unit("pptx:" + container + ":property/" + property + "/" + std::to_string(position),
-                  std::move(text), part, container, position);
-    unit.extensions.emplace_back("office.area", "document_metadata");
-    unit.extensions.emplace_back("office.node_kind", "metadata");
-    unit.extensions.emplace_back("office.property", property);
-    out.push_back(std::move(unit));
-  });
+  walk_pptx_properties(
+      root, part, [&](xmlNode* node, std::int64_t position, const std::string& property) {
+        std::string text = own_text(node);
+        if (is_blank(text)) return;
+        validate_pptx_text(text, options);
+        OfficeUnitRecord unit = make_unit(
+            "pptx:" + container + ":property/" + property + "/" + std::to_string(position),
+            std::move(text), part, container, position);
+        unit.extensions.emplace_back("office.area", "document_metadata");
+        unit.extensions.emplace_back("office.node_kind", "metadata");
+        unit.extensions.emplace_back("office.property", property);
+        out.push_back(std::move(unit));
+      });
 }
 
 std::string upper(std::string text) {

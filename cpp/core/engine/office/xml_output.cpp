@@ -39,8 +39,7 @@ struct BoundedSink {
 };
 
 void save(xmlDoc* document, BoundedSink& sink, const std::string& part) {
-  xmlSaveCtxt* context =
-      xmlSaveToIO(&BoundedSink::write, &BoundedSink::close, &sink, "UTF-8", 0);
+  xmlSaveCtxt* context = xmlSaveToIO(&BoundedSink::write, &BoundedSink::close, &sink, "UTF-8", 0);
   if (context == nullptr) throw reinsertion_error(unserializable(part));
   const long saved = xmlSaveDoc(context, document);
   const int closed = xmlSaveClose(context);
