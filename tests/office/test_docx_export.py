@@ -13,6 +13,7 @@ from docx.shared import Inches
 from lxml import etree
 from office_packages import W, docx_package, word_body
 
+import pavix.exporters
 from pavix.data.structure import Data
 from pavix.exporters import docx as docx_exporter
 from pavix.office import (
@@ -340,3 +341,38 @@ def test_selected_part_without_a_translation_is_stored_as_it_was(tmp_path):
     assert result.units_written == 0
     with zipfile.ZipFile(tmp_path / "out.docx") as archive:
         assert archive.read("word/document.xml") == raw.encode()
+
+
+@pytest.mark.parametrize(
+    "export",
+    [export_docx, docx_exporter.export_docx, pavix.exporters.write.docx],
+    ids=["backend", "module", "write"],
+)
+@pytest.mark.parametrize(
+    ("resolve", "expected"),
+    [(True, "Hallo %s und {name}"), (False, "Hallo {PAVIX_P1} und {PAVIX_P2}")],
+)
+def test_placeholders_are_resolved_on_request(tmp_path, export, resolve, expected):
+    source = tmp_path / "hand.docx"
+    source.write_bytes(
+        docx_package(word_body("<w:p><w:r><w:t>Hello %s and {name}</w:t></w:r></w:p>"))
+    )
+    document = import_docx(source, "en", progress=False)
+    (unit,) = document.data.values()
+    unit.target = unit.source.replace("Hello", "Hallo").replace("and", "und")
+    export(document, tmp_path / "out.docx", resolve_placeholders=resolve)
+    with zipfile.ZipFile(tmp_path / "out.docx") as archive:
+        root = etree.fromstring(archive.read("word/document.xml"))
+    assert _texts(root) == [(expected, "preserve")]
+
+
+def test_descriptions_stay_when_alternative_text_is_off(word_file, tmp_path):
+    document = translate_all(import_docx(word_file, "en", progress=False))
+    options = OfficeExportOptions(include_alt_text=False)
+    result = export_docx(document, tmp_path / "out.docx", options=options)
+    assert result.units_written == len(document.data) - 1
+    assert [w.message for w in result.warnings] == [
+        "1 supplied translation unit(s) did not match source document"
+    ]
+    written = docx.Document(tmp_path / "out.docx")
+    assert written.inline_shapes[0]._inline.docPr.get("descr") == "A red pixel"
