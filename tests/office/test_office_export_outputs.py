@@ -177,16 +177,21 @@ def test_existing_directory_keeps_other_files(source, tmp_path):
     assert sorted(os.listdir(tmp_path)) == ["source.docx", "translated"]
 
 
-def test_failing_locale_leaves_every_locale_as_it_was(source, tmp_path):
+@pytest.mark.parametrize("existing", [True, False])
+def test_failing_locale_leaves_every_locale_as_it_was(source, tmp_path, existing):
     output = tmp_path / "translated"
-    output.mkdir()
-    (output / "de.docx").write_bytes(b"old de")
+    if existing:
+        output.mkdir()
+        (output / "de.docx").write_bytes(b"old de")
     options = OfficeExportOptions(missing_translation_policy=MissingTranslationPolicy.ERROR)
     with pytest.raises(OfficeReinsertionError, match="^Missing translation for docx:body:p/0$"):
         export_docx(multi_target(source, missing="fr"), output, options=options)
-    assert os.listdir(output) == ["de.docx"]
-    assert (output / "de.docx").read_bytes() == b"old de"
-    assert sorted(os.listdir(tmp_path)) == ["source.docx", "translated"]
+    if existing:
+        assert os.listdir(output) == ["de.docx"]
+        assert (output / "de.docx").read_bytes() == b"old de"
+        assert sorted(os.listdir(tmp_path)) == ["source.docx", "translated"]
+    else:
+        assert sorted(os.listdir(tmp_path)) == ["source.docx"]
 
 
 @pytest.mark.parametrize("kind", ["symlink", "directory"])
