@@ -376,3 +376,22 @@ def test_descriptions_stay_when_alternative_text_is_off(word_file, tmp_path):
     ]
     written = docx.Document(tmp_path / "out.docx")
     assert written.inline_shapes[0]._inline.docPr.get("descr") == "A red pixel"
+
+
+@pytest.mark.parametrize("method", [zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED])
+def test_entries_keep_their_compression_method(tmp_path, method):
+    from office_packages import DOCX_TYPES, package
+
+    parts = {
+        "[Content_Types].xml": DOCX_TYPES,
+        "word/document.xml": word_body("<w:p><w:r><w:t>x</w:t></w:r></w:p>"),
+        "word/media/blob.bin": bytes(range(256)) * 8,
+    }
+    source = tmp_path / "hand.docx"
+    source.write_bytes(package(parts, compression=method))
+    document = import_docx(source, progress=False)
+    document.data["docx:body:p/0"].target = "y"
+    export_docx(document, tmp_path / "out.docx")
+    with zipfile.ZipFile(tmp_path / "out.docx") as archive:
+        assert [i.compress_type for i in archive.infolist()] == [method] * 3
+        assert archive.read("word/media/blob.bin") == parts["word/media/blob.bin"]
