@@ -305,3 +305,25 @@ def test_blank_diagram_paragraphs_are_reported(tmp_path, part, policy, warned):
         options=OfficeExportOptions(missing_translation_policy=policy),
     )
     assert [w.unit_id for w in result.warnings if w.unit_id != "pptx:slide/9:p/0"] == warned
+
+
+def test_described_element_inside_a_replaced_run(tmp_path):
+    run = (
+        "<a:r><a:rPr b='1'><a:hlinkClick r:id='' xmlns:r='urn:r' descr='Link'/></a:rPr>"
+        "<a:t>x</a:t></a:r>"
+    )
+    part = _slide_with(f"<a:p>{run}</a:p>")
+    source = tmp_path / "hand.pptx"
+    source.write_bytes(_deck(("ppt/slides/slide1.xml", part)))
+    document = import_pptx(source, progress=False)
+    for unit in document.data.values():
+        unit.target = {"x": "eins\nzwei", "Link": "Verweis"}[unit.source]
+    options = OfficeExportOptions(extra_translation_policy=ExtraTranslationPolicy.ERROR)
+    result = export_pptx(document, tmp_path / "out.pptx", options=options)
+    assert result.units_written == 2
+    with zipfile.ZipFile(tmp_path / "out.pptx") as archive:
+        root = etree.fromstring(archive.read("ppt/slides/slide1.xml"))
+    # Both new runs copy the first run's properties, with the description as translated.
+    links = root.findall(".//a:hlinkClick", NS)
+    assert [link.get("descr") for link in links] == ["Verweis", "Verweis"]
+    assert _shape(root.find(".//a:p", NS)) == ["r:eins+bold", "br", "r:zwei+bold"]

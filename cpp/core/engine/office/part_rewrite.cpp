@@ -161,15 +161,26 @@ std::vector<AltText> pptx_alt_texts(xmlNode* root, const std::string& container)
   return out;
 }
 
-void rewrite_alt_texts(const std::vector<AltText>& targets, PartRewrite& rewrite) {
+// Sets the translated alternative texts and returns the targets that had none. They are set
+// before any paragraph is rewritten, because a replaced run may hold a described element;
+// their missing reports wait for the paragraphs', so reports keep the rewriters' order.
+std::vector<const AltText*> set_alt_texts(const std::vector<AltText>& targets,
+                                          PartRewrite& rewrite) {
+  std::vector<const AltText*> missing;
   for (const AltText& target : targets) {
     rewrite.poll();
     if (auto text = take(rewrite, target.unit_id)) {
       set_attribute(target.element, target.attribute, *text);
     } else {
-      report_missing(rewrite, target.unit_id, target.value, false);
+      missing.push_back(&target);
     }
   }
+  return missing;
+}
+
+void report_missing_alt_texts(const std::vector<const AltText*>& missing, PartRewrite& rewrite) {
+  for (const AltText* target : missing)
+    report_missing(rewrite, target->unit_id, target->value, false);
 }
 
 // The running projected size of a part: the part as it is, measured at the first growth,
@@ -357,6 +368,7 @@ void rewrite_docx_part(xmlNode* root, PartRewrite& rewrite) {
   const std::string container = docx_container(rewrite.part);
   std::vector<AltText> alt_texts;
   if (rewrite.options.limits.include_alt_text) alt_texts = docx_alt_texts(root, container);
+  const std::vector<const AltText*> missing_alt_texts = set_alt_texts(alt_texts, rewrite);
   walk_paragraphs(root, kWordNs, [&](xmlNode* paragraph, std::int64_t index) {
     rewrite.poll();
     const std::string unit_id = "docx:" + container + ":p/" + std::to_string(index);
@@ -366,7 +378,7 @@ void rewrite_docx_part(xmlNode* root, PartRewrite& rewrite) {
       report_missing(rewrite, unit_id, docx_paragraph_text(paragraph), false);
     }
   });
-  rewrite_alt_texts(alt_texts, rewrite);
+  report_missing_alt_texts(missing_alt_texts, rewrite);
 }
 
 void rewrite_pptx_part(xmlNode* root, PartRewrite& rewrite) {
@@ -374,10 +386,11 @@ void rewrite_pptx_part(xmlNode* root, PartRewrite& rewrite) {
   if (skipped_hidden_slide(root, rewrite)) return;
   const std::string& part = rewrite.part;
   const std::string container = pptx_container(part);
-  // Positions of alternative texts are those of the tree as read: paragraphs rewritten
-  // first change the number of nodes before later shapes.
+  // Positions of alternative texts are those of the tree as read: rewritten paragraphs
+  // change the number of nodes before later shapes.
   std::vector<AltText> alt_texts;
   if (rewrite.options.limits.include_alt_text) alt_texts = pptx_alt_texts(root, container);
+  const std::vector<const AltText*> missing_alt_texts = set_alt_texts(alt_texts, rewrite);
   if (pptx_area_enabled(part, rewrite.options.limits)) {
     if (is_pptx_metadata_part(part)) {
       walk_pptx_properties(
@@ -414,7 +427,7 @@ void rewrite_pptx_part(xmlNode* root, PartRewrite& rewrite) {
       });
     }
   }
-  rewrite_alt_texts(alt_texts, rewrite);
+  report_missing_alt_texts(missing_alt_texts, rewrite);
 }
 
 }  // namespace pavix::office
