@@ -169,9 +169,12 @@ void Writer::copy_raw(const Archive& source, std::uint64_t index,
 
 void Writer::add_in_place_of(const Archive& source, std::uint64_t index, std::string_view data) {
   const Entry original = source.entry(index);
+  const bool stored = original.method == ZIP_CM_STORE;
   const std::uint64_t added =
-      add(original.name, data,
-          original.method == ZIP_CM_STORE ? Compression::kStored : Compression::kDeflate);
+      add(original.name, data, stored ? Compression::kStored : Compression::kDeflate);
+  // zlib's own default level, as most ZIP writers use: libzip's default (the best
+  // compression) costs about three times the time for a few per cent of size.
+  if (!stored) zip_set_file_compression(archive_, added, ZIP_CM_DEFLATE, 6);
   copy_metadata(source, original, added);
 }
 
