@@ -1,4 +1,4 @@
-// Writing a rewritten office part back to bytes, bounded: the serialiser's pieces go to a
+// Writing a rewritten office part back to bytes, bounded: the serialiser's chunks go to a
 // sink that refuses the first chunk that would take the part past its limit, so an oversized
 // part fails without being held whole. The same sink counts without keeping bytes when a
 // size is all the caller needs.
