@@ -144,9 +144,9 @@ def main():
         stdout.write(HEADER.pack(b"PXO1", 1, 0, 2, 1, rid, 100) + b"{}")
         stdout.flush()
         return
-    send(2, uuid.uuid4().bytes if MODE == "foreign_ready" else rid, {"required": {}})
     if MODE == "error_hello":
-        return
+        return send(21, rid, {"required": {"message": "no"}})
+    send(2, uuid.uuid4().bytes if MODE == "foreign_ready" else rid, {"required": {}})
     while True:
         kind, rid, request = read_frame()
         units = 0
@@ -198,16 +198,6 @@ def process_state(pid: int) -> str | None:
     except (FileNotFoundError, ProcessLookupError):
         return None
     return text.rsplit(")", 1)[1].split()[0]
-
-
-def children_of(pid: int) -> list[int]:
-    """The live (non-zombie) children of a process, from the process table."""
-    out = subprocess.run(
-        ["ps", "-o", "pid=,stat=", "--ppid", str(pid)], capture_output=True, text=True
-    ).stdout
-    return [
-        int(line.split()[0]) for line in out.splitlines() if not line.split()[1].startswith("Z")
-    ]
 
 
 class StandIn:

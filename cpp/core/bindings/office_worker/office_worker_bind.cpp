@@ -7,6 +7,8 @@
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -168,6 +170,11 @@ class PyStderrDrainer {
   explicit PyStderrDrainer(PyChildProcess& process)
       : child_(process.child_),
         drainer_(std::make_shared<StderrDrainer>(child_->stderr_fd(), kDiagnosticTailBytes)) {}
+  ~PyStderrDrainer() {
+    // In a forked copy the reader thread does not exist, and its synchronisation objects may
+    // still show it waiting: destroying them could block for ever, so they are left alone.
+    if (::getpid() != owner_pid_) new std::shared_ptr<StderrDrainer>(std::move(drainer_));
+  }
 
   nb::str text(bool wait_for_eof) {
     std::string bytes = py::run_released([&] { return drainer_->bytes(wait_for_eof); });
@@ -181,6 +188,7 @@ class PyStderrDrainer {
 
   std::shared_ptr<ChildProcess> child_;
   std::shared_ptr<StderrDrainer> drainer_;
+  pid_t owner_pid_ = ::getpid();
 };
 
 class PyOperationRunner {
@@ -189,6 +197,13 @@ class PyOperationRunner {
       : child_(process.child_),
         drainer_(drainer.drainer_),
         runner_(std::make_unique<OperationRunner>(*child_, *drainer_)) {}
+  ~PyOperationRunner() {
+    // As for the drainer: a forked copy leaves the thread's objects alone.
+    if (::getpid() != owner_pid_) {
+      (void)runner_.release();
+      new std::shared_ptr<StderrDrainer>(std::move(drainer_));
+    }
+  }
 
   void write(nb::handle data, double timeout, nb::handle cancellation) {
     check_open();
@@ -248,6 +263,7 @@ class PyOperationRunner {
   std::shared_ptr<ChildProcess> child_;
   std::shared_ptr<StderrDrainer> drainer_;
   std::unique_ptr<OperationRunner> runner_;
+  pid_t owner_pid_ = ::getpid();
 };
 
 }  // namespace
