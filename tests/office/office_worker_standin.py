@@ -19,9 +19,9 @@ from __future__ import annotations
 
 import contextlib
 import json
-import os
 import stat
-import subprocess
+import sys
+from collections.abc import Iterator
 from pathlib import Path
 
 import pytest
@@ -47,6 +47,8 @@ def read_exact(n):
     while len(data) < n:
         chunk = stdin.read(n - len(data))
         if not chunk:
+            if MODE == "linger":  # stays after its input ends, until it is terminated
+                hang()
             sys.exit(0)
         data += chunk
     return data
@@ -248,11 +250,8 @@ def retire_worker() -> None:
             session.terminate()
 
 
-@pytest.fixture
-def standin(tmp_path, monkeypatch):
-    import sys
-
+def standin_session(tmp_path: Path, monkeypatch: pytest.MonkeyPatch) -> Iterator[StandIn]:
+    """The body of a test's ``standin`` fixture: no worker before it, none after it."""
     retire_worker()
     yield StandIn(tmp_path, monkeypatch, sys.executable)
     retire_worker()
-    os.environ.pop("STANDIN_MODE", None)

@@ -12,7 +12,7 @@ import threading
 import time
 
 import pytest
-from office_worker_standin import process_state, standin  # noqa: F401
+from office_worker_standin import process_state, standin_session
 
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.office import (
@@ -24,6 +24,11 @@ from pavix.office import (
 from pavix.office import process as worker
 
 OPTIONS = OfficeImportOptions()
+
+
+@pytest.fixture
+def standin(tmp_path, monkeypatch):
+    yield from standin_session(tmp_path, monkeypatch)
 
 
 def extract(options=OPTIONS):
@@ -80,6 +85,21 @@ def test_a_new_executable_retires_the_old_worker(standin, tmp_path):
     extract()
     assert worker._persistent_worker_pid() != first
     assert_gone(first)
+
+
+def test_a_worker_of_another_process_is_let_go_not_signalled(standin):
+    standin.mode("linger")  # stays alive after its input ends
+    extract()
+    inherited = worker._PERSISTENT_WORKER
+    inherited.owner_pid = -1  # as if this process were a fork the hook did not see
+    try:
+        extract()
+        assert worker._persistent_worker_pid() not in (None, inherited.process.pid)
+        assert process_state(inherited.process.pid) not in (None, "Z")
+        assert not inherited.process.has_stdin and not inherited.process.has_stdout
+    finally:
+        inherited.owner_pid = os.getpid()
+        inherited.terminate()
 
 
 @pytest.mark.parametrize(
@@ -278,7 +298,8 @@ SCRIPT = textwrap.dedent(
     if sys.argv[1] == "fork":
         child = os.fork()
         if child == 0:
-            assert process._persistent_worker_pid() is None
+            assert process._PERSISTENT_WORKER is None
+            assert not process._WORKER_LOCK.locked()
             process.extract_with_worker("in.docx", "docx", "en", None, OfficeImportOptions())
             print(process._persistent_worker_pid(), flush=True)
             os._exit(0)
@@ -291,6 +312,10 @@ SCRIPT = textwrap.dedent(
 
 @pytest.mark.parametrize("how", ["exit", "fork"])
 def test_exit_and_fork_leave_no_worker_behind(standin, how):
+    if how == "exit":
+        # A worker that outstays the end of its input: only the exit hook's termination
+        # ends it before the test looks at the process table.
+        standin.mode("linger")
     done = subprocess.run(
         [sys.executable, "-c", SCRIPT, how], capture_output=True, text=True, timeout=60
     )

@@ -361,10 +361,14 @@ def _worker_request(
             started = time.monotonic()
             identity = _worker_identity()
             current = _PERSISTENT_WORKER
+            if current is not None and current.owner_pid != os.getpid():
+                # Inherited through a fork the hook did not see: the worker is the parent's,
+                # so it is let go of, never signalled.
+                _PERSISTENT_WORKER = None
+                current.detach_after_fork()
+                current = None
             if current is not None and (
-                current.owner_pid != os.getpid()
-                or current.identity != identity
-                or current.process.poll() is not None
+                current.identity != identity or current.process.poll() is not None
             ):
                 _discard_worker(current)
                 current = None
