@@ -110,7 +110,7 @@ def default_reply(kind, request):
 
 
 def main():
-    if MODE == "ignore_term":
+    if MODE == "ignore_term" or os.environ.get("STANDIN_IGNORE_TERM"):
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
     log({"pid": os.getpid(), "argv": sys.argv[1:]})
     if MODE == "command":

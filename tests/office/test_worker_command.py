@@ -60,18 +60,9 @@ def test_a_command_that_outlives_its_time_is_ended(standin):
     assert process_state(standin.starts()[0]) is None
 
 
-def test_a_command_ignoring_termination_is_killed(standin, tmp_path):
-    # A stand-in that ignores SIGTERM and sleeps.
-    script = tmp_path / "stubborn"
-    script.write_text(
-        f"#!{sys.executable}\n"
-        "import os, signal, time, json\n"
-        "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
-        f"open({json.dumps(str(standin.log))}, 'a').write(json.dumps({{'pid': os.getpid()}}) + '\\n')\n"
-        "time.sleep(60)\n"
-    )
-    script.chmod(0o755)
-    standin.monkeypatch.setenv("PAVIX_OFFICE_WORKER", str(script))
+def test_a_command_ignoring_termination_is_killed(standin):
+    standin.monkeypatch.setenv("STANDIN_SLEEP", "60")
+    standin.monkeypatch.setenv("STANDIN_IGNORE_TERM", "1")
     with pytest.raises(OfficeTimeoutError, match="^Office worker timed out$"):
         run(timeout=0.3)
     assert process_state(standin.starts()[0]) is None

@@ -14,8 +14,9 @@ from pavix.office import (
     OfficeProtocolVersionError,
     OfficeRuntimeInfo,
     OfficeRuntimeUnavailable,
+    process,
+    runtime,
 )
-from pavix.office import process, runtime
 
 INSTALL = "Install pavix-python[office] to use the external Office worker runtime."
 

@@ -147,6 +147,31 @@ def test_timeouts_carry_their_label(standin, mode, options, label):
         assert_gone(pid)
 
 
+@pytest.mark.parametrize(
+    ("startup", "startup_left", "idle", "total_left", "window"),
+    [
+        (True, 10.0, 30.0, 120.0, ("startup", 10.0)),
+        (True, 10.0, 30.0, 5.0, ("total", 5.0)),
+        (True, 10.0, 30.0, 10.0, ("total", 10.0)),
+        (False, 10.0, 30.0, 120.0, ("idle", 30.0)),
+        (False, 10.0, 30.0, 30.0, ("total", 30.0)),
+    ],
+)
+def test_time_windows(monkeypatch, startup, startup_left, idle, total_left, window):
+    monkeypatch.setattr(worker.time, "monotonic", lambda: 1000.0)
+    session = worker._WorkerSession(
+        process=None,
+        runner=None,
+        stderr_drainer=None,
+        identity=(None, ""),
+        owner_pid=os.getpid(),
+        total_deadline=1000.0 + total_left,
+        startup_deadline=1000.0 + startup_left,
+        idle_timeout_seconds=idle,
+    )
+    assert session._timeout_window(startup=startup) == window
+
+
 def test_a_silent_request_times_out_idle(standin):
     standin.reply([{"hang": True}])
     with pytest.raises(OfficeTimeoutError, match="^Office worker idle timeout$"):

@@ -292,7 +292,7 @@ def _start_worker(
     if not process.has_stderr:
         _terminate_worker(process)
         raise OfficeWorkerError("Office worker stderr is unavailable")
-    drainer = _StderrDrainer(process)
+    drainer = _StderrDrainer(process, _DIAGNOSTIC_TAIL_BYTES)
     runner = _OperationRunner(process, drainer)
     session = _WorkerSession(
         process=process,

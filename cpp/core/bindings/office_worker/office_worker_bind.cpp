@@ -34,9 +34,6 @@ namespace nb = nanobind;
 namespace pavix::office_worker::binding {
 namespace {
 
-constexpr double kPollSeconds = 0.05;
-constexpr std::size_t kDiagnosticTailBytes = 65536;
-
 const py::ModuleAttribute kDumps{"json", "dumps"};
 const py::ModuleAttribute kLoads{"json", "loads"};
 const py::ModuleAttribute kUuid{"uuid", "UUID"};
@@ -44,6 +41,8 @@ const py::ModuleAttribute kProtocolFrame{"pavix.office.protocol", "ProtocolFrame
 const py::ModuleAttribute kRaiseIfCancelled{"pavix.io.atomic", "raise_if_cancelled"};
 const py::ModuleAttribute kTimedOperationExpired{"pavix.office.process", "_TimedOperationExpired"};
 const py::ModuleAttribute kWorkerError{"pavix.office.errors", "OfficeWorkerError"};
+// Read at every wait, so the module constant is the one switch.
+const py::ModuleAttribute kPollSeconds{"pavix.office.process", "_CANCELLATION_POLL_SECONDS"};
 
 nb::object attribute(const py::ModuleAttribute& name) {
   py::Ref value = name.get();
@@ -167,9 +166,10 @@ class PyChildProcess {
 
 class PyStderrDrainer {
  public:
-  explicit PyStderrDrainer(PyChildProcess& process)
+  PyStderrDrainer(PyChildProcess& process, nb::handle tail_bytes)
       : child_(process.child_),
-        drainer_(std::make_shared<StderrDrainer>(child_->stderr_fd(), kDiagnosticTailBytes)) {}
+        drainer_(std::make_shared<StderrDrainer>(child_->stderr_fd(),
+                                                 PyByteTail::checked_size(tail_bytes))) {}
   ~PyStderrDrainer() {
     // In a forked copy the reader thread does not exist, and its synchronisation objects may
     // still show it waiting: destroying them could block for ever, so they are left alone.
@@ -238,6 +238,7 @@ class PyOperationRunner {
                    nb::handle cancellation) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::duration<double>(timeout);
+    const double poll_seconds = nb::cast<double>(attribute(kPollSeconds));
     for (;;) {
       raise_if_cancelled(cancellation);
       const double remaining = std::chrono::duration<double>(deadline - clock::now()).count();
@@ -245,7 +246,7 @@ class PyOperationRunner {
         PyErr_SetNone(attribute(kTimedOperationExpired).ptr());
         throw nb::python_error();
       }
-      const double slice = std::min(kPollSeconds, remaining);
+      const double slice = std::min(poll_seconds, remaining);
       if (py::run_released([&] { return pending->wait_for(slice); })) break;
     }
     try {
@@ -295,7 +296,7 @@ PAVIX_BINDINGS(office_worker) {
       .def("close_stdin", &PyChildProcess::close_stdin)
       .def("detach_after_fork", &PyChildProcess::detach_after_fork);
   nb::class_<PyStderrDrainer>(sub, "StderrDrainer")
-      .def(nb::init<PyChildProcess&>(), nb::arg("process"))
+      .def(nb::init<PyChildProcess&, nb::handle>(), nb::arg("process"), nb::arg("tail_bytes"))
       .def("text", &PyStderrDrainer::text, nb::kw_only(), nb::arg("wait_for_eof") = false)
       .def("finish", &PyStderrDrainer::finish)
       .def_prop_ro("running", &PyStderrDrainer::running);
