@@ -19,6 +19,7 @@ from __future__ import annotations
 
 import contextlib
 import json
+import os
 import stat
 import sys
 from collections.abc import Iterator
@@ -128,7 +129,7 @@ def main():
         sys.exit(3)
     if MODE == "grandchild":
         # A grandchild inherits the pipes and keeps them open long after the worker ends.
-        subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60)"])
+        subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60) # grandchild"])
     kind, rid, payload = read_frame()
     if MODE in ("hang_hello", "ignore_term", "grandchild"):
         hang()
@@ -200,6 +201,21 @@ def process_state(pid: int) -> str | None:
     except (FileNotFoundError, ProcessLookupError):
         return None
     return text.rsplit(")", 1)[1].split()[0]
+
+
+def processes_running(fragment: str) -> list[int]:
+    """Live processes whose command line holds ``fragment``, from the process table."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit() or int(entry.name) == os.getpid():
+            continue
+        try:
+            command = (entry / "cmdline").read_bytes().replace(b"\0", b" ").decode()
+        except OSError:
+            continue
+        if fragment in command and process_state(int(entry.name)) not in (None, "Z"):
+            found.append(int(entry.name))
+    return found
 
 
 class StandIn:

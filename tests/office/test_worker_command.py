@@ -85,5 +85,14 @@ def test_a_digest_mismatch_starts_nothing(standin, tmp_path, monkeypatch):
         digest = hashlib.sha256(standin.path.read_bytes()).hexdigest()
         (package / "runtime.json").write_text(json.dumps({"protocol_major": 1, "sha256": digest}))
         assert run().returncode == 0
+        standin.mode("")
+        worker.extract_with_worker("x.docx", "docx", "en", None, OfficeImportOptions())
+        first = worker._persistent_worker_pid()
+        # Another expected digest text is another identity: the worker is replaced.
+        manifest = {"protocol_major": 1, "sha256": digest.upper()}
+        (package / "runtime.json").write_text(json.dumps(manifest))
+        worker.extract_with_worker("x.docx", "docx", "en", None, OfficeImportOptions())
+        assert worker._persistent_worker_pid() not in (None, first)
+        assert process_state(first) is None
     finally:
         sys.modules.pop("pavix_office_runtime", None)

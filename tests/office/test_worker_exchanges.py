@@ -4,6 +4,7 @@ client sends, the reply frames it accepts, its translation limits and the worker
 from __future__ import annotations
 
 import json
+import struct
 
 import pytest
 from office_worker_standin import standin_session
@@ -429,3 +430,47 @@ def test_limits_below_one_fail_before_the_worker(standin, source, name):
     with pytest.raises(OfficeReinsertionError, match=f"^{name} must be at least 1$"):
         reinsert(source, items, OfficeExportOptions(**{name: 0}))
     assert standin.starts() == [] and items.closed
+
+
+# ---- frames on the pipes -----------------------------------------------------------------
+
+
+def header_hex(kind, length, *, request="same"):
+    """A raw header for the stand-in; "same" is swapped for the request's id by the test."""
+    return struct.pack(">4sHHHH16sI", b"PXO1", 1, 0, kind, 1, b"\0" * 16, length).hex()
+
+
+def test_a_declared_length_over_the_limit_is_refused_before_its_payload(standin):
+    # The worker announces 2 GiB and then sends nothing: waiting for the payload would end
+    # in the idle timeout, refusing the header does not.
+    standin.reply([{"raw": header_hex(17, 2**31)}, {"hang": True}])
+    with pytest.raises(
+        OfficeProtocolError, match="^Office protocol frame exceeds max_frame_bytes$"
+    ):
+        extract(OfficeImportOptions(idle_timeout_seconds=600, timeout_seconds=600))
+    assert worker._persistent_worker_pid() is None
+
+
+def test_an_empty_payload_is_the_json_readers_error(standin):
+    standin.reply([{"raw": header_hex(17, 0)}])
+    with pytest.raises(json.JSONDecodeError):
+        extract()
+
+
+def test_large_frames_cross_the_pipes_whole_in_both_directions(standin, source):
+    big = "Ünïcödé " * 60000  # 600 kB of UTF-8, far beyond one pipe buffer
+    standin.reply([unit("u", big), DONE])
+    _, units = extract()
+    assert units[0][1].source == big
+    retire = worker._persistent_worker_pid()
+    standin.reply([result(units_written=1), DONE])
+    reinsert(source, {"u": Data(source=big, target=big[::-1])})
+    assert standin.frames()[-2]["payload"]["required"]["target"] == big[::-1]
+    assert worker._persistent_worker_pid() == retire
+
+
+@pytest.mark.parametrize(
+    ("value", "count"), [(5, 5), ("5", 5), (True, 1), (False, 0), (5.5, 0), (None, 0), ({}, 0)]
+)
+def test_counts_in_replies(value, count):
+    assert worker._int_value(value) == count

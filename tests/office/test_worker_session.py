@@ -12,7 +12,7 @@ import threading
 import time
 
 import pytest
-from office_worker_standin import process_state, standin_session
+from office_worker_standin import process_state, processes_running, standin_session
 
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.office import (
@@ -193,10 +193,8 @@ def test_a_grandchild_holding_the_pipes_does_not_block_retirement(standin):
             extract(OfficeImportOptions(startup_timeout_seconds=0.2))
         assert_gone(standin.starts()[0])
     finally:
-        for line in subprocess.run(
-            ["pgrep", "-f", "import time; time.sleep\\(60\\)"], capture_output=True, text=True
-        ).stdout.split():
-            os.kill(int(line), signal.SIGKILL)
+        for pid in processes_running("time.sleep(60) # grandchild"):
+            os.kill(pid, signal.SIGKILL)
 
 
 def test_cancellation_ends_a_waiting_read_and_the_worker(standin, tmp_path):
@@ -355,5 +353,4 @@ def test_exit_and_fork_leave_no_worker_behind(standin, how):
         while process_state(pid) is not None and time.monotonic() < deadline:
             time.sleep(0.05)
         assert process_state(pid) is None
-    running = subprocess.run(["pgrep", "-f", str(standin.path)], capture_output=True, text=True)
-    assert running.stdout == ""
+    assert processes_running(str(standin.path)) == []
