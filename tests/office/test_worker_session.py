@@ -102,6 +102,13 @@ def test_a_worker_of_another_process_is_let_go_not_signalled(standin):
         inherited.terminate()
 
 
+def test_an_executable_that_cannot_start_gives_the_platforms_error(standin):
+    standin.path.chmod(0o644)
+    with pytest.raises(PermissionError):
+        extract()
+    assert worker._persistent_worker_pid() is None
+
+
 @pytest.mark.parametrize(
     ("mode", "error", "message"),
     [
