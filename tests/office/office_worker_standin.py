@@ -8,7 +8,7 @@ inherits:
 - STANDIN_LOG: a file the stand-in appends one JSON line to per frame it receives
   (type, request id, flags, version, payload) and one line {"pid": ...} when it starts;
 - STANDIN_MODE: how it misbehaves (see MODES in the script);
-- STANDIN_REPLY: a JSON file with the frames it answers a request with, a list of
+- STANDIN_REPLY: a JSON file, read at each request, with the frames it answers with, a list of
   {"type": n, "payload": {...}} (optional "id": "other" for a foreign request id, "raw":
   hex bytes sent as they are), the default being a DOCUMENT_START, the units of
   STANDIN_UNITS as UNIT frames, and DONE for an extraction, RESULT and DONE for a
@@ -131,7 +131,7 @@ def main():
         # A grandchild inherits the pipes and keeps them open long after the worker ends.
         subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60) # grandchild"])
     kind, rid, payload = read_frame()
-    if MODE in ("hang_hello", "ignore_term", "grandchild"):
+    if MODE == "hang_hello":
         hang()
     if MODE == "bad_magic":
         return send(2, rid, {}, magic=b"XXXX", major=2)
@@ -161,7 +161,7 @@ def main():
                 units += 1
             request["units"] = units
         reply_file = os.environ.get("STANDIN_REPLY")
-        if reply_file:
+        if reply_file and os.path.exists(reply_file):
             frames = json.load(open(reply_file, encoding="utf-8"))
         else:
             frames = default_reply(kind, request)
@@ -229,16 +229,16 @@ class StandIn:
         monkeypatch.setenv("PAVIX_OFFICE_WORKER", str(self.path))
         monkeypatch.setenv("STANDIN_LOG", str(self.log))
         monkeypatch.delenv("STANDIN_MODE", raising=False)
-        monkeypatch.delenv("STANDIN_REPLY", raising=False)
+        # A running stand-in reads the reply file at each request, so a test can change
+        # what a worker that is already idle answers next.
+        monkeypatch.setenv("STANDIN_REPLY", str(folder / "reply.json"))
         monkeypatch.delenv("STANDIN_UNITS", raising=False)
 
     def mode(self, name: str) -> None:
         self.monkeypatch.setenv("STANDIN_MODE", name)
 
     def reply(self, frames: list[dict]) -> None:
-        path = self.folder / "reply.json"
-        path.write_text(json.dumps(frames), encoding="utf-8")
-        self.monkeypatch.setenv("STANDIN_REPLY", str(path))
+        (self.folder / "reply.json").write_text(json.dumps(frames), encoding="utf-8")
 
     def units(self, payloads: list[dict]) -> None:
         path = self.folder / "units.json"

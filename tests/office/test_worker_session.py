@@ -186,18 +186,16 @@ def test_a_silent_request_times_out_idle(standin):
     assert_gone(standin.starts()[0])
 
 
-def test_a_worker_ignoring_termination_is_killed(standin):
-    standin.mode("ignore_term")
-    with pytest.raises(OfficeTimeoutError, match="startup"):
-        extract(OfficeImportOptions(startup_timeout_seconds=0.2))
-    assert_gone(standin.starts()[0])
-
-
-def test_a_grandchild_holding_the_pipes_does_not_block_retirement(standin):
-    standin.mode("grandchild")
+@pytest.mark.parametrize("mode", ["ignore_term", "grandchild"])
+def test_a_stubborn_worker_is_still_retired(standin, mode):
+    # ignore_term: the worker must be killed after the termination request; grandchild: a
+    # grandchild keeps the worker's pipes open, which must not keep the client's threads.
+    standin.mode(mode)
+    extract()
+    standin.reply([{"hang": True}])
     try:
-        with pytest.raises(OfficeTimeoutError, match="startup"):
-            extract(OfficeImportOptions(startup_timeout_seconds=0.2))
+        with pytest.raises(OfficeTimeoutError, match="^Office worker idle timeout$"):
+            extract(OfficeImportOptions(idle_timeout_seconds=0.3))
         assert_gone(standin.starts()[0])
     finally:
         for pid in processes_running("time.sleep(60) # grandchild"):
@@ -205,6 +203,7 @@ def test_a_grandchild_holding_the_pipes_does_not_block_retirement(standin):
 
 
 def test_cancellation_ends_a_waiting_read_and_the_worker(standin, tmp_path):
+    extract()
     standin.reply([{"hang": True}])
     cancellation = threading.Event()
     source = tmp_path / "in.docx"
