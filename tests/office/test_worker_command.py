@@ -96,3 +96,9 @@ def test_a_digest_mismatch_starts_nothing(standin, tmp_path, monkeypatch):
         assert process_state(first) is None
     finally:
         sys.modules.pop("pavix_office_runtime", None)
+
+
+def test_draining_no_stream_leaves_the_tail_empty():
+    tail = worker._BoundedByteTail()
+    asyncio.run(worker._drain_async_stream(None, tail))
+    assert tail.text() == ""

@@ -360,3 +360,36 @@ def test_exit_and_fork_leave_no_worker_behind(standin, how):
             time.sleep(0.05)
         assert process_state(pid) is None
     assert processes_running(str(standin.path)) == []
+
+
+INTERRUPTED = textwrap.dedent(
+    """
+    import json, os, sys
+    from pavix.office import process, OfficeImportOptions
+    options = OfficeImportOptions(idle_timeout_seconds=3600, timeout_seconds=3600)
+    process.extract_with_worker("in.docx", "docx", "en", None, options)
+    with open(os.environ["STANDIN_REPLY"], "w") as reply:
+        json.dump([{"hang": True}], reply)
+    try:
+        print("ready", flush=True)
+        process.extract_with_worker("in.docx", "docx", "en", None, options)
+    except KeyboardInterrupt:
+        print("interrupted", process._persistent_worker_pid(), flush=True)
+    """
+)
+
+
+def test_ctrl_c_ends_a_wait_for_the_worker(standin):
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED], stdout=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline() == "ready\n"
+        time.sleep(0.5)
+        child.send_signal(signal.SIGINT)
+        # Without the signal the wait would last the hour of its timeouts; the bound only
+        # keeps a broken build from hanging the suite.
+        rest, _ = child.communicate(timeout=300)
+        assert rest == "interrupted None\n"
+    finally:
+        child.kill()
+        child.wait()
+    assert_gone(standin.starts()[0])

@@ -240,6 +240,8 @@ class PyOperationRunner {
     const auto deadline = clock::now() + std::chrono::duration<double>(timeout);
     const double poll_seconds = nb::cast<double>(attribute(kPollSeconds));
     for (;;) {
+      // A signal (Ctrl-C) is handled between slices, as a cancellation is.
+      if (PyErr_CheckSignals() != 0) throw nb::python_error();
       raise_if_cancelled(cancellation);
       const double remaining = std::chrono::duration<double>(deadline - clock::now()).count();
       if (remaining <= 0) {
