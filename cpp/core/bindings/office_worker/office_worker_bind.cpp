@@ -45,24 +45,11 @@ const py::ModuleAttribute kWorkerError{"pavix.office.errors", "OfficeWorkerError
 const py::ModuleAttribute kPollSeconds{"pavix.office.process", "_CANCELLATION_POLL_SECONDS"};
 
 nb::object attribute(const py::ModuleAttribute& name) {
-  py::Ref value = name.get();
-  if (!value) throw nb::python_error();
-  return nb::steal(value.release());
+  return py::checked(name.get());
 }
 
-std::string bytes_of(nb::handle data) {
-  Py_buffer view;
-  if (PyObject_GetBuffer(data.ptr(), &view, PyBUF_SIMPLE) != 0) throw nb::python_error();
-  std::string out(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
-  PyBuffer_Release(&view);
-  return out;
-}
-
-nb::str replaced_text(const std::string& bytes) {
-  PyObject* text =
-      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "replace");
-  if (!text) throw nb::python_error();
-  return nb::steal<nb::str>(text);
+std::string_view bytes_view(const nb::bytes& data) {
+  return {data.c_str(), data.size()};
 }
 
 std::uint64_t frame_limit(nb::handle max_frame_bytes) {
@@ -79,7 +66,8 @@ nb::bytes encode_frame(nb::handle frame, nb::handle max_frame_bytes) {
   options["separators"] = nb::make_tuple(",", ":");
   nb::object text = attribute(kDumps)(*nb::make_tuple(payload), **options);
   const std::string_view utf8 = py::utf8_view(text);
-  const std::string request_id = bytes_of(frame.attr("request_id").attr("bytes"));
+  const nb::bytes request_id_bytes = nb::cast<nb::bytes>(frame.attr("request_id").attr("bytes"));
+  const std::string_view request_id = bytes_view(request_id_bytes);
   FrameHeader header;
   header.major = nb::cast<std::uint16_t>(frame.attr("major"));
   header.minor = nb::cast<std::uint16_t>(frame.attr("minor"));
@@ -92,10 +80,10 @@ nb::bytes encode_frame(nb::handle frame, nb::handle max_frame_bytes) {
   return nb::bytes(encoded.data(), encoded.size());
 }
 
-nb::object decode_frame(nb::handle data, nb::handle max_frame_bytes) {
-  const std::string bytes = bytes_of(data);
+nb::object decode_frame(const nb::bytes& data, nb::handle max_frame_bytes) {
+  const std::string_view bytes = bytes_view(data);
   const FrameHeader header = check_frame(bytes, frame_limit(max_frame_bytes));
-  const std::string_view payload = std::string_view(bytes).substr(kHeaderBytes);
+  const std::string_view payload = bytes.substr(kHeaderBytes);
   PyObject* text =
       PyUnicode_DecodeUTF8(payload.data(), static_cast<Py_ssize_t>(payload.size()), "strict");
   if (!text) throw nb::python_error();
@@ -120,11 +108,8 @@ class PyByteTail {
     return static_cast<std::size_t>(value);
   }
 
-  void append(nb::handle data) {
-    const std::string bytes = bytes_of(data);
-    tail_.append(bytes);
-  }
-  nb::str text() const { return replaced_text(tail_.bytes()); }
+  void append(const nb::bytes& data) { tail_.append(bytes_view(data)); }
+  nb::str text() const { return py::to_str_replacing(tail_.bytes()); }
   nb::bytes raw() const {
     const std::string bytes = tail_.bytes();
     return nb::bytes(bytes.data(), bytes.size());
@@ -178,7 +163,7 @@ class PyStderrDrainer {
 
   nb::str text(bool wait_for_eof) {
     std::string bytes = py::run_released([&] { return drainer_->bytes(wait_for_eof); });
-    return replaced_text(bytes);
+    return py::to_str_replacing(bytes);
   }
   void finish() {
     py::run_released([&] { drainer_->finish(); });
@@ -205,10 +190,10 @@ class PyOperationRunner {
     }
   }
 
-  void write(nb::handle data, double timeout, nb::handle cancellation) {
+  void write(const nb::bytes& data, double timeout, nb::handle cancellation) {
     check_open();
     raise_if_cancelled(cancellation);
-    wait(runner_->submit_write(bytes_of(data)), timeout, cancellation);
+    wait(runner_->submit_write(std::string(bytes_view(data))), timeout, cancellation);
   }
 
   nb::bytes read(nb::handle max_frame_bytes, double timeout, nb::handle cancellation) {
@@ -254,7 +239,7 @@ class PyOperationRunner {
     try {
       return pending->take();
     } catch (const WorkerEnded& ended) {
-      nb::str said = replaced_text(ended.said);
+      nb::str said = py::to_str_replacing(ended.said);
       PyObject* message = PyUnicode_FromFormat("Office worker ended unexpectedly: %U", said.ptr());
       if (!message) throw nb::python_error();
       PyErr_SetObject(attribute(kWorkerError).ptr(), message);
