@@ -12,12 +12,14 @@ import pytest
 from office_worker_standin import standin_session
 
 from pavix.office import (
+    OfficeExportOptions,
     OfficeImportOptions,
     OfficeWorkerError,
     import_docx,
     import_docx_async,
     stream_docx,
 )
+from pavix.office.process import reinsert_with_worker
 
 
 @pytest.fixture
@@ -113,3 +115,21 @@ def test_a_byte_source_reaches_the_worker_as_a_file(standin, document):
     assert len(imported.data) == 3
     sent = standin.frames()[1]["payload"]["required"]["source_path"]
     assert sent.endswith(".docx") and sent != str(document)
+
+
+def test_a_built_in_import_reinserted_through_the_worker(standin, document, tmp_path, monkeypatch):
+    imported = built_in(monkeypatch, lambda: import_docx(document, progress=False))
+    for unit in imported.data.values():
+        unit.target = unit.source.upper()
+    output = tmp_path / "translated.docx"
+    outcome = reinsert_with_worker(
+        document, output, "docx", imported.data, None, OfficeExportOptions()
+    )
+    sent = [frame["payload"] for frame in standin.frames() if frame["type"] == 5]
+    assert [payload["required"]["unit_id"] for payload in sent] == list(imported.data)
+    assert [payload["required"]["target"] for payload in sent] == [
+        unit.source.upper() for unit in imported.data.values()
+    ]
+    assert sent[0]["optional"]["extensions"] == dict(next(iter(imported.data.values())).extensions)
+    assert outcome.units_written == len(imported.data) == 3
+    assert outcome.output_bytes == output.stat().st_size == document.stat().st_size
