@@ -24,9 +24,28 @@ void PendingResult::set_error(std::exception_ptr error) {
   arrived_.notify_all();
 }
 
+namespace {
+
+// A frame exchange hands work between two threads once per frame; a result that is only
+// microseconds away is taken by a short spin instead of a sleep and a wake-up.
+constexpr auto kSpin = std::chrono::microseconds(30);
+
+template <class Ready>
+bool spin_until(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  do {
+    if (ready()) return true;
+  } while (std::chrono::steady_clock::now() < until);
+  return false;
+}
+
+}  // namespace
+
 bool PendingResult::wait_for(double seconds) {
+  if (spin_until([this] { return done_.load(); })) return true;
   std::unique_lock guard(lock_);
-  return arrived_.wait_for(guard, std::chrono::duration<double>(seconds), [this] { return done_; });
+  return arrived_.wait_for(guard, std::chrono::duration<double>(seconds),
+                           [this] { return done_.load(); });
 }
 
 std::string PendingResult::take() {
@@ -55,6 +74,7 @@ std::shared_ptr<PendingResult> OperationRunner::submit(std::function<std::string
   std::lock_guard guard(lock_);
   if (closed_) throw worker_error("Office worker I/O runner is closed");
   requests_.emplace_back(std::move(operation), result);
+  waiting_.fetch_add(1);
   queued_.notify_one();
   return result;
 }
@@ -87,6 +107,7 @@ void OperationRunner::run() {
   for (;;) {
     std::function<std::string()> operation;
     std::shared_ptr<PendingResult> result;
+    spin_until([this] { return waiting_.load() > 0; });
     {
       std::unique_lock guard(lock_);
       queued_.wait(guard, [this] { return stopping_ || !requests_.empty(); });
@@ -97,6 +118,7 @@ void OperationRunner::run() {
         requests_.clear();
         return;
       }
+      waiting_.fetch_sub(1);
       operation = std::move(requests_.front().first);
       result = std::move(requests_.front().second);
       requests_.pop_front();

@@ -3,6 +3,7 @@
 // in short slices (testing cancellation and deadlines between them).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -32,7 +33,7 @@ class PendingResult {
  private:
   std::mutex lock_;
   std::condition_variable arrived_;
-  bool done_ = false;
+  std::atomic<bool> done_{false};
   std::string value_;
   std::exception_ptr error_;
 };
@@ -69,6 +70,7 @@ class OperationRunner {
   std::condition_variable queued_;
   std::deque<std::pair<std::function<std::string()>, std::shared_ptr<PendingResult>>> requests_;
   bool stopping_ = false;
+  std::atomic<std::size_t> waiting_{0};  // requests queued, read without the lock
   bool closed_ = false;
   pid_t owner_pid_;
   std::unique_ptr<std::thread> thread_;
