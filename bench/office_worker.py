@@ -2,10 +2,10 @@
 the built-in reader, and how soon a cancelled export lets go of a worker that does not
 answer.
 
-The worker is a minimal standard-library script written to the system temporary directory:
-it answers the handshake and serves an extraction with the paragraphs of the generated
-document (read once at its start with python-docx, so its own reading is not measured),
-which is what an external worker that has read the package sends. In one run:
+The worker is a minimal Python script written to the system temporary directory: it answers
+the handshake and serves an extraction with the paragraphs of the generated document (read
+once at its start with python-docx, so its own reading is not measured; encoding its frames
+is), which is what an external worker that has read the package sends. In one run:
 
 - a generated DOCX of PAVIX_BENCH_WORKER_PARAGRAPHS paragraphs (default 50000):
   import_docx through the worker beside import_docx by the built-in reader (the peer a user
