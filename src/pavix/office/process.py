@@ -147,9 +147,11 @@ class _WorkerSession:
         startup: bool = False,
         cancellation: Any = None,
     ) -> None:
-        encoded = encode_frame(frame, max_frame_bytes)
         self._execute(
-            lambda seconds: self.runner.write(encoded, seconds, cancellation), startup=startup
+            lambda seconds: self.runner.write(
+                encode_frame(frame, max_frame_bytes), seconds, cancellation
+            ),
+            startup=startup,
         )
 
     def read_frame(
