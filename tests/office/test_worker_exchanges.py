@@ -3,6 +3,8 @@ client sends, the reply frames it accepts, its translation limits and the worker
 
 from __future__ import annotations
 
+import dataclasses
+import enum
 import json
 import struct
 
@@ -11,6 +13,7 @@ from office_worker_standin import standin_session
 
 from pavix.data.structure import Data, TargetData
 from pavix.office import (
+    ExtraTranslationPolicy,
     MissingTranslationPolicy,
     OfficeExportOptions,
     OfficeImportOptions,
@@ -474,3 +477,43 @@ def test_large_frames_cross_the_pipes_whole_in_both_directions(standin, source):
 )
 def test_counts_in_replies(value, count):
     assert worker._int_value(value) == count
+
+
+SENT_OPTIONS = (
+    "max_frame_bytes max_unit_bytes max_zip_entries max_compressed_bytes "
+    "max_uncompressed_bytes max_compression_ratio max_text_unit_chars include_headers_footers "
+    "include_comments include_slides include_speaker_notes include_notes include_slide_masters "
+    "include_slide_layouts include_notes_masters include_handout_masters "
+    "include_master_layout_content include_alt_text include_charts include_diagrams "
+    "include_document_metadata include_hidden_slides"
+).split()
+SENT_EXPORT_OPTIONS = [
+    "max_translation_units",
+    "max_translation_bytes",
+    "missing_translation_policy",
+    "extra_translation_policy",
+]
+
+
+def test_every_option_is_forwarded_under_its_own_name():
+    # Every value differs from its default and from the others of its kind, so a member
+    # filled from the wrong field shows.
+    changed = {}
+    for index, field in enumerate(dataclasses.fields(OfficeExportOptions)):
+        default = field.default
+        if isinstance(default, bool):
+            changed[field.name] = index % 2 == 0
+        elif isinstance(default, (int, float)) and not isinstance(default, enum.Enum):
+            changed[field.name] = type(default)(1000 + index)
+    changed["missing_translation_policy"] = MissingTranslationPolicy.WARN
+    changed["extra_translation_policy"] = ExtraTranslationPolicy.ERROR
+    options = OfficeExportOptions(**changed)
+    payload = worker._options_payload(options)
+    assert list(payload) == SENT_OPTIONS + SENT_EXPORT_OPTIONS
+    for name in SENT_OPTIONS + SENT_EXPORT_OPTIONS[:2]:
+        assert payload[name] == getattr(options, name), name
+    assert payload["missing_translation_policy"] == "warn"
+    assert payload["extra_translation_policy"] == "error"
+    assert type(payload["max_compression_ratio"]) is float
+    shared = OfficeImportOptions(**{name: changed[name] for name in SENT_OPTIONS})
+    assert worker._options_payload(shared) == {name: payload[name] for name in SENT_OPTIONS}
