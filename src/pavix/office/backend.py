@@ -31,7 +31,7 @@ from pavix.office.errors import (
 from pavix.office.models import OfficeExportResult
 from pavix.office.native import attach_native_office_items
 from pavix.office.options import OfficeExportOptions, OfficeImportOptions
-from pavix.office.process import worker_available
+from pavix.office.process import extract_with_worker, extract_with_worker_iter, worker_available
 from pavix.office.runtime import load_runtime_info
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.projection import PlaceholderSyntaxes, project_items
@@ -316,11 +316,6 @@ def _document_extensions(*, file_format: str, fingerprint: str, source_file: str
     return extensions
 
 
-def _worker_units(*_arguments: Any) -> Any:
-    # The worker client is not part of this release; worker_available() never chooses it.
-    raise NotImplementedError("the office worker client is not available")
-
-
 def _progress_bar(file_format: str) -> Any:
     return _console_progress_bar("Parsing " + file_format.upper())
 
@@ -358,7 +353,9 @@ class OfficeBackend:
         with _materialize_source(source, "." + str(file_format), options) as materialised:
             if _use_worker():
                 units = _with_adjacent_context_items(
-                    _worker_units(materialised.path, file_format, source_locale, target_locale),
+                    extract_with_worker_iter(
+                        materialised.path, file_format, source_locale, target_locale, options
+                    ),
                     materialised.fingerprint,
                 )
             else:
@@ -452,8 +449,8 @@ class OfficeBackend:
         options = OfficeImportOptions() if options is None else options
         with _materialize_source(source, "." + str(file_format), options) as materialised:
             if _use_worker():
-                fingerprint, units = _worker_units(
-                    materialised.path, file_format, source_locale, target_locale
+                fingerprint, units = extract_with_worker(
+                    materialised.path, file_format, source_locale, target_locale, options
                 )
                 items: Iterator[ExtractItem] = iter(units)
             else:

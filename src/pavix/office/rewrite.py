@@ -62,11 +62,6 @@ def _document_items(document: BaseStructure | StreamingStructure) -> Any:
     return iter(document.data.items()) if type(document) is BaseStructure else document.items
 
 
-def _reinsert_with_worker(*_arguments: Any) -> Any:
-    # The office worker client is not part of this release; _use_worker() never chooses it.
-    raise NotImplementedError("the office worker client is not available")
-
-
 def _rewrite_into(
     temporary: Path,
     document: BaseStructure | StreamingStructure,
@@ -82,7 +77,9 @@ def _rewrite_into(
     from pavix.office.backend import _use_worker
 
     if allow_worker_reinsertion and _use_worker():
-        result = _reinsert_with_worker(
+        from pavix.office.process import reinsert_with_worker
+
+        result = reinsert_with_worker(
             source_file.path,
             temporary,
             file_format,

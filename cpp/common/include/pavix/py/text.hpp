@@ -68,6 +68,15 @@ inline nanobind::str to_str_keeping_surrogates(std::string_view utf8) {
   return nanobind::steal<nanobind::str>(text);
 }
 
+// A new `str` from bytes that should be UTF-8 but come from outside (a child process's
+// output): every invalid sequence becomes U+FFFD, so decoding never fails on content.
+inline nanobind::str to_str_replacing(std::string_view bytes) {
+  PyObject* text =
+      PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "replace");
+  if (!text) throw nanobind::python_error();
+  return nanobind::steal<nanobind::str>(text);
+}
+
 // Reads many texts for one engine call. Texts with lone surrogates are encoded with them
 // (surrogatepass), so nothing is lost. The reader holds a strong reference to every text it
 // reads, so each view stays valid for the reader's life even when interpreter code run
