@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "bindings/types/content_from_python.hpp"
 #include "exporters/html_export.hpp"
@@ -31,6 +32,24 @@ CancellationCheck cancellation_check(nb::object cancellation) {
   };
 }
 
+// A code that carries stored native text did not come from the HTML reader (its codes are
+// tag names only): that text is shown as text, escaped, never written as markup.
+void payloads_as_text(pavix::types::Segment& segment) {
+  std::unordered_map<std::string, std::string> payloads;
+  std::erase_if(segment.codes, [&](auto& entry) {
+    if (!entry.second.native.payload) return false;
+    payloads.emplace(entry.first, *entry.second.native.payload);
+    return true;
+  });
+  if (payloads.empty()) return;
+  for (pavix::types::Part& part : segment.parts) {
+    if (!part.is_code) continue;
+    if (const auto found = payloads.find(part.value); found != payloads.end()) {
+      part = pavix::types::Part{false, found->second};
+    }
+  }
+}
+
 // The unit's source (or target) with its inline codes rendered back into HTML elements.
 std::string rebuild_inline(nb::handle unit, bool is_target) {
   nb::object target = unit.attr("target");
@@ -40,8 +59,9 @@ std::string rebuild_inline(nb::handle unit, bool is_target) {
   nb::object parts = tags.attr(is_target ? "target_parts" : "source_parts");
   nb::object tag_map = tags.attr(is_target ? "target_tag_map" : "source_tag_map");
   using pavix::types::TagSyntax;
-  const pavix::types::Segment segment =
+  pavix::types::Segment segment =
       pavix::types::bindings::legacy_segment(text, parts, tag_map, TagSyntax::Html);
+  payloads_as_text(segment);
   return pavix::types::render_segment(segment, TagSyntax::Html, TagSyntax::Html,
                                       pavix::types::UnsupportedPolicy::Error);
 }
