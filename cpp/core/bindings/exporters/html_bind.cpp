@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bindings/exporters/unit_pairs.hpp"
 #include "bindings/types/content_from_python.hpp"
 #include "exporters/html_export.hpp"
 #include "pavix/py/argument_checks.hpp"
@@ -23,14 +24,8 @@ namespace py = pavix::py;
 namespace {
 
 using pavix::exporters::CancellationCheck;
-
-CancellationCheck cancellation_check(nb::object cancellation) {
-  if (cancellation.is_none()) return [] {};
-  nb::object raise_if = nb::module_::import_("pavix.io.atomic").attr("raise_if_cancelled");
-  return [raise_if = std::move(raise_if), cancellation = std::move(cancellation)] {
-    raise_if(cancellation);
-  };
-}
+using pavix::exporters::binding::cancellation_check;
+using pavix::exporters::binding::for_each_unit;
 
 // A code that carries stored native text did not come from the HTML reader (its codes are
 // tag names only): that text is shown as text, escaped, never written as markup.
@@ -69,38 +64,6 @@ std::string rebuild_inline(nb::handle unit, bool is_target) {
 bool has_source_parts(nb::handle unit) {
   nb::object tags = unit.attr("tags");
   return !tags.is_none() && PyObject_IsTrue(tags.attr("source_parts").ptr()) == 1;
-}
-
-// Calls `visit(unit_id, unit)` for every pair of `items`, testing cancellation before each,
-// and closes `items` (when it can be closed) on every path.
-template <class Visit>
-void for_each_unit(nb::handle items, const CancellationCheck& check, Visit visit) {
-  auto close = [&] {
-    if (nb::hasattr(items, "close")) items.attr("close")();
-  };
-  try {
-    nb::object iterator = nb::steal(PyObject_GetIter(items.ptr()));
-    if (!iterator.is_valid()) throw nb::python_error();
-    for (;;) {
-      nb::object item = nb::steal(PyIter_Next(iterator.ptr()));
-      if (!item.is_valid()) {
-        if (PyErr_Occurred()) throw nb::python_error();
-        break;
-      }
-      check();
-      py::expect_tuple_of_size(item, 2, "tuple[str, Data]");
-      nb::handle unit_id = PyTuple_GET_ITEM(item.ptr(), 0);
-      nb::handle unit = PyTuple_GET_ITEM(item.ptr(), 1);
-      visit(py::utf8_view(unit_id), unit);
-    }
-  } catch (...) {
-    try {
-      close();
-    } catch (...) {
-    }
-    throw;
-  }
-  close();
 }
 
 void write_minimal_page(nb::handle items, int descriptor, nb::handle language,

@@ -8,17 +8,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "exporters/cancellation_check.hpp"
 #include "pavix/io/sqlite_spool.hpp"
 
 namespace pavix::exporters {
-
-// Raises (a C++ exception carrying the interpreter's error) when the export was cancelled.
-using CancellationCheck = std::function<void()>;
 
 inline constexpr std::uint64_t kHtmlExportSpoolBytes = 4294967296ULL;
 inline constexpr std::size_t kHtmlReadChunkBytes = 1048576;
