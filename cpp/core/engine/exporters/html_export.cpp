@@ -60,6 +60,7 @@ std::string mapping_tag(const html::PageUnit& unit) {
 }
 
 constexpr int kHeadCategory = 0, kBodyCategory = 1;
+constexpr std::size_t kParserSliceBytes = 65536;
 
 }  // namespace
 
@@ -163,8 +164,12 @@ bool HtmlExportSpool::index_source(const std::string& source) {
       check_();
       const std::size_t got = file.read(buffer.data(), buffer.size());
       if (got == 0) break;
-      pass.feed(buffer.data(), got);
-      record();
+      // The parser is fed in slices: the units of one slice are taken before the next is
+      // parsed, so that no more than a slice's worth of them waits at a time.
+      for (std::size_t at = 0; at < got; at += kParserSliceBytes) {
+        pass.feed(buffer.data() + at, std::min(kParserSliceBytes, got - at));
+        record();
+      }
     }
     pass.finish();
     record();
@@ -222,7 +227,9 @@ void HtmlExportSpool::write_document(const std::string& source, int descriptor,
       const std::size_t got = file.read(buffer.data(), buffer.size());
       if (got == 0) break;
       check_();
-      serializer.feed(buffer.data(), got);
+      for (std::size_t at = 0; at < got; at += kParserSliceBytes) {
+        serializer.feed(buffer.data() + at, std::min(kParserSliceBytes, got - at));
+      }
     }
     check_();
     serializer.finish();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "html/element_units.hpp"
+#include "html/pending_markup.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::exporters {
@@ -152,6 +153,7 @@ void HtmlPageSerializer::feed(const char* bytes, std::size_t size) {
     rethrow_pending();
     return;
   }
+  html::rescan_pending_markup(parser_);
   htmlParseChunk(parser_, bytes, static_cast<int>(size), 0);
   rethrow_pending();
 }

@@ -1,5 +1,7 @@
 #include "html/page_pass.hpp"
 
+#include "html/pending_markup.hpp"
+
 #include <libxml/SAX2.h>
 
 #include <algorithm>
@@ -82,6 +84,7 @@ void PagePass::feed(const char* bytes, std::size_t size) {
     rethrow_pending();
     return;
   }
+  rescan_pending_markup(parser_);
   htmlParseChunk(parser_, bytes, static_cast<int>(size), 0);
   rethrow_pending();
 }
