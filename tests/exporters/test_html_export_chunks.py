@@ -25,9 +25,7 @@ class CountingStream:
 
 def test_units_come_out_while_the_page_is_still_being_read():
     stream = CountingStream(PAGE)
-    line_ends = []
-    for i in range(ROWS):
-        line_ends.append(PAGE.index(b"\n", line_ends[-1] + 1 if line_ends else 0))
+    line_ends = [at for at, byte in enumerate(PAGE) if byte == ord("\n")]
     count = 0
     for count, (unit_id, _) in enumerate(HtmlExtractor(stream)._extract(), 1):
         row = (count - 1) // 2
