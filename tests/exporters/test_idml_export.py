@@ -387,3 +387,35 @@ def test_async_twin(tmp_path, package):
 
 def test_tools_are_installed():
     assert shutil.which("unzip") and shutil.which("xmllint")
+
+
+def test_cancelled_export_writes_nothing(tmp_path, package, monkeypatch):
+    from pavix.data.structure import StreamingStructure
+
+    work = tmp_path / "tmp"
+    work.mkdir()
+    monkeypatch.setenv("TMPDIR", str(work))
+    monkeypatch.setattr(tempfile, "tempdir", None)
+    started = asyncio.Event()
+
+    def items():
+        for i in range(100_000):
+            if i == 10:
+                loop.call_soon_threadsafe(started.set)
+            yield f"Story_u1:p{i}", Data("x", "y", extensions={"story": "Stories/Story_u1.xml"})
+
+    async def run():
+        doc = StreamingStructure(source_locale="en", target_locale="de", items=items())
+        task = asyncio.ensure_future(export_idml_async(doc, tmp_path / "out.idml", package))
+        await started.wait()
+        task.cancel()
+        with pytest.raises(asyncio.CancelledError):
+            await task
+
+    loop = asyncio.new_event_loop()
+    try:
+        loop.run_until_complete(run())
+    finally:
+        loop.close()
+    assert not (tmp_path / "out.idml").exists()
+    assert os.listdir(work) == []
