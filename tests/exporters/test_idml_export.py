@@ -132,12 +132,13 @@ def test_translated_package_reads_back_with_every_translation(tmp_path, package)
     with zipfile.ZipFile(package) as before, zipfile.ZipFile(out) as after:
         assert after.namelist() == before.namelist()
         for info in before.infolist():
+            copied = after.getinfo(info.filename)
+            for field in ("compress_type", "date_time", "external_attr"):
+                assert getattr(copied, field) == getattr(info, field), (info.filename, field)
             if info.filename == "Stories/Story_u1.xml":
                 continue
-            copied = after.getinfo(info.filename)
             assert after.read(info.filename) == before.read(info)
-            for field in ("compress_type", "date_time", "external_attr", "CRC", "compress_size"):
-                assert getattr(copied, field) == getattr(info, field), (info.filename, field)
+            assert (copied.CRC, copied.compress_size) == (info.CRC, info.compress_size)
         rewritten = tmp_path / "story.xml"
         rewritten.write_bytes(after.read("Stories/Story_u1.xml"))
 

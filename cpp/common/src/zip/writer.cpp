@@ -145,6 +145,18 @@ void Writer::add(std::string_view name, std::string_view data, Compression compr
                            compression == Compression::kStored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
 }
 
+void Writer::replace(const Archive& source, std::uint64_t index, std::string_view data) {
+  const Entry original = source.entry(index);
+  add(original.name, data, original.method == 0 ? Compression::kStored : Compression::kDeflate);
+  const std::uint64_t added = static_cast<std::uint64_t>(zip_get_num_entries(archive_, 0) - 1);
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(source.native(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME) != 0)
+    zip_file_set_mtime(archive_, added, stat.mtime, 0);
+  zip_file_set_external_attributes(archive_, added, 0, original.opsys,
+                                   original.external_attributes);
+}
+
 void Writer::copy_raw(const Archive& source, std::uint64_t index,
                       std::optional<std::string_view> name) {
   const Entry original = source.entry(index);

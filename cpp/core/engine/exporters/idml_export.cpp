@@ -343,8 +343,7 @@ void write_idml_package(const zip::Archive& source, const std::vector<zip::Entry
       ReplacementStore::Cursor plans = store.open_story(locale, entry.name);
       const std::string bytes =
           rewrite_story(entry.name, *member, idml::kMaxStoryBytes, plans, check);
-      writer.add(entry.name, bytes,
-                 entry.method == 0 ? zip::Compression::kStored : zip::Compression::kDeflate);
+      writer.replace(source, entry.index, bytes);
     } else {
       writer.copy_raw(source, entry.index);
     }

@@ -34,6 +34,9 @@ class Writer {
   // Adds a member `name` (UTF-8; the UTF-8 flag is set when it is not ASCII) holding `data`.
   // The bytes are copied. Throws ZipError(kWrite) for a name already added.
   void add(std::string_view name, std::string_view data, Compression compression);
+  // Adds `data` as the new content of entry `index` of `source`: under its name, with its
+  // compression method (stored or deflate), modification time and external attributes.
+  void replace(const Archive& source, std::uint64_t index, std::string_view data);
   // Copies entry `index` of `source` raw under `name` (its own name when none is given).
   // `source` must stay open until finish() returns. Throws ZipError(kWrite).
   void copy_raw(const Archive& source, std::uint64_t index,
