@@ -142,6 +142,18 @@ def test_inline_translation_replaces_the_block_content(tmp_path):
     assert [(c.tag, c.text, c.tail) for c in p] == [("strong", "klicken", " & gehen.")]
 
 
+def test_page_in_another_encoding_is_written_as_utf8(tmp_path):
+    source = tmp_path / "page.html"
+    page = '<html><head><meta charset="iso-8859-1"><title>Café</title></head><body><p>Naïve</p>'
+    source.write_bytes(page.encode("latin-1"))
+    doc = import_translated(source, {"Naïve": "Naiv ½"})
+    out = tmp_path / "out.html"
+    export_html(doc, out, source)
+    tree = html5lib.parse(out.read_bytes(), treebuilder="etree", namespaceHTMLElements=False)
+    assert [e.text for e in tree.iter() if e.tag in ("title", "p")] == ["Café", "Naiv ½"]
+    assert out.read_bytes().decode("utf-8").count('<meta charset="utf-8">') == 2
+
+
 def test_direct_text_translation_goes_before_the_child_elements(tmp_path):
     source = tmp_path / "page.html"
     source.write_text("<td>Head<div>Block</div> tail</td>", encoding="utf-8")
