@@ -244,6 +244,20 @@ def test_output_plan_refusals(tmp_path, package, locales, path, message):
     assert not (tmp_path / path).exists()
 
 
+def test_selected_locale_still_counts_the_listed_locales(tmp_path, package):
+    locales = tuple(f"x{i}" for i in range(257))
+    doc = BaseStructure(source_locale="en", target_locale="x0", target_locales=locales, data={})
+    with pytest.raises(ValueError, match="^IDML export supports at most 256 target locales$"):
+        export_idml(doc, tmp_path / "one.idml", package)
+    export_idml(
+        BaseStructure(
+            source_locale="en", target_locale="x0", target_locales=locales[:256], data={}
+        ),
+        tmp_path / "one.idml",
+        package,
+    )
+
+
 def test_selected_locale_writes_one_package_whatever_the_suffix(tmp_path, package):
     doc = BaseStructure(
         source_locale="en", target_locale="de", target_locales=("de", "fr"), data={}
@@ -333,6 +347,7 @@ def test_unit_refusals(tmp_path, package, unit_id, story_path, message):
         ("Story_u1:p٠", "Stories/Story_u1.xml", False),  # a non-ASCII digit
         ("Story_u1:p0", "Stories/Story_u9.xml", False),  # names no member of the package
         ("Story_u1:p0", "", False),
+        ("Story_u1:p0" + "0" * 4085, "Stories/Story_u1.xml", True),  # 4096 bytes: accepted
     ],
 )
 def test_units_tie_to_paragraphs_by_id_and_story(tmp_path, package, unit_id, story_path, changed):

@@ -121,6 +121,10 @@ def _export_idml(
         source = _native.SourcePackage(os.fspath(path))
         spool = _native.ReplacementSpool()
         try:
+            if len(document.target_locales) > _MAX_TARGET_LOCALES:
+                raise ValueError(
+                    f"IDML export supports at most {_MAX_TARGET_LOCALES} target locales"
+                )
             prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
             items = _iter_items(prepared)
             try:
