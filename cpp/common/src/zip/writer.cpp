@@ -145,16 +145,25 @@ void Writer::add(std::string_view name, std::string_view data, Compression compr
                            compression == Compression::kStored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
 }
 
-void Writer::replace(const Archive& source, std::uint64_t index, std::string_view data) {
+void Writer::keep_metadata(const Archive& source, std::uint64_t index, std::uint64_t added) {
   const Entry original = source.entry(index);
-  add(original.name, data, original.method == 0 ? Compression::kStored : Compression::kDeflate);
-  const std::uint64_t added = static_cast<std::uint64_t>(zip_get_num_entries(archive_, 0) - 1);
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(source.native(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME) != 0)
     zip_file_set_mtime(archive_, added, stat.mtime, 0);
   zip_file_set_external_attributes(archive_, added, 0, original.opsys,
                                    original.external_attributes);
+}
+
+void Writer::replace_from_file(const Archive& source, std::uint64_t index,
+                               const std::string& path) {
+  const Entry original = source.entry(index);
+  zip_source_t* data = zip_source_file(archive_, path.c_str(), 0, -1);
+  if (data == nullptr) throw_write_error(zip_get_error(archive_));
+  const std::uint64_t added = add_source(original.name, data);
+  zip_set_file_compression(archive_, added, original.method == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                           0);
+  keep_metadata(source, index, added);
 }
 
 void Writer::copy_raw(const Archive& source, std::uint64_t index,
@@ -165,13 +174,8 @@ void Writer::copy_raw(const Archive& source, std::uint64_t index,
   zip_source_t* data = zip_source_zip(archive_, source.native(), index, ZIP_FL_COMPRESSED, 0, -1);
   if (data == nullptr) throw_write_error(zip_get_error(archive_));
   const std::uint64_t added = add_source(name.value_or(original.name), data);
-  zip_stat_t stat;
-  zip_stat_init(&stat);
   zip_set_file_compression(archive_, added, original.method, 0);
-  if (zip_stat_index(source.native(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME) != 0)
-    zip_file_set_mtime(archive_, added, stat.mtime, 0);
-  zip_file_set_external_attributes(archive_, added, 0, original.opsys,
-                                   original.external_attributes);
+  keep_metadata(source, index, added);
 }
 
 void Writer::finish() {

@@ -4,7 +4,11 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -148,6 +152,43 @@ void apply_plan(xmlNode* paragraph, const ReplacementPlan& plan) {
     set_range_text(ranges[i], i == 0 ? std::string_view(plan.target_text) : std::string_view());
   }
 }
+
+// A file that takes at most `limit` bytes: the write that would pass it fails instead.
+struct BoundedFile {
+  BoundedFile(const std::string& path, std::uint64_t bytes)
+      : descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)),
+        limit(bytes) {
+    if (descriptor < 0) throw OSError(errno, std::strerror(errno));
+  }
+  ~BoundedFile() { ::close(descriptor); }
+  BoundedFile(const BoundedFile&) = delete;
+  BoundedFile& operator=(const BoundedFile&) = delete;
+
+  static int write(void* context, const char* bytes, int length) {
+    auto* self = static_cast<BoundedFile*>(context);
+    const auto size = static_cast<std::uint64_t>(length);
+    if (self->written + size > self->limit) {
+      self->over = true;
+      return -1;
+    }
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t wrote = ::write(self->descriptor, bytes + done, size - done);
+      if (wrote < 0) {
+        if (errno == EINTR) continue;
+        self->error = errno;
+        return -1;
+      }
+      done += static_cast<std::size_t>(wrote);
+    }
+    self->written += size;
+    return length;
+  }
+
+  int descriptor;
+  std::uint64_t limit, written = 0;
+  bool over = false;
+  int error = 0;
+};
 
 struct DocFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -293,9 +334,9 @@ void ReplacementStore::close() {
   spool_.close();
 }
 
-std::string rewrite_story(std::string_view entry_name, zip::MemberReader& member,
-                          std::uint64_t limit, ReplacementStore::Cursor& plans,
-                          const CancellationCheck& check) {
+void rewrite_story(std::string_view entry_name, zip::MemberReader& member, std::uint64_t limit,
+                   ReplacementStore::Cursor& plans, const CancellationCheck& check,
+                   const std::string& output_path) {
   const std::unique_ptr<xmlDoc, DocFree> doc = parse_story(entry_name, member, limit, check);
   xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
   if (!root) throw ValueError("IDML Story XML has no document element");
@@ -317,33 +358,37 @@ std::string rewrite_story(std::string_view entry_name, zip::MemberReader& member
   };
   walk(walk, root);
 
-  xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
+  BoundedFile file(output_path, kMaxOutputStoryBytes);
+  xmlOutputBufferPtr out = xmlOutputBufferCreateIO(&BoundedFile::write, nullptr, &file, nullptr);
   if (!out) throw std::bad_alloc();
+  xmlOutputBufferWriteString(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   xmlNodeDumpOutput(out, doc.get(), root, 0, 0, "UTF-8");
-  xmlOutputBufferFlush(out);
-  std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  const std::size_t size = xmlOutputBufferGetSize(out);
-  if (bytes.size() + size > kMaxOutputStoryBytes) {
-    xmlOutputBufferClose(out);
-    throw ValueError(entry + " exceeds its output limit");
-  }
-  bytes.append(reinterpret_cast<const char*>(xmlOutputBufferGetContent(out)), size);
-  xmlOutputBufferClose(out);
-  return bytes;
+  const int closed = xmlOutputBufferClose(out);
+  if (file.over) throw ValueError(entry + " exceeds its output limit");
+  if (file.error != 0) throw OSError(file.error, std::strerror(file.error));
+  if (closed < 0) throw RuntimeError("cannot write the IDML Story " + entry);
 }
 
 void write_idml_package(const zip::Archive& source, const std::vector<zip::Entry>& entries,
                         int descriptor, ReplacementStore& store, std::string_view locale,
                         const CancellationCheck& check) {
+  // Rewritten Stories wait in files of the spool's directory until the package is written;
+  // they are removed with it, whatever happens.
+  struct StagedStories {
+    std::vector<std::string> paths;
+    ~StagedStories() {
+      for (const std::string& path : paths) ::unlink(path.c_str());
+    }
+  } staged;
   zip::Writer writer(descriptor);
   for (const zip::Entry& entry : entries) {
     check();
     if (idml::is_story(entry.name) && store.has_story(locale, entry.name)) {
       const std::unique_ptr<zip::MemberReader> member = source.open(entry.index);
       ReplacementStore::Cursor plans = store.open_story(locale, entry.name);
-      const std::string bytes =
-          rewrite_story(entry.name, *member, idml::kMaxStoryBytes, plans, check);
-      writer.replace(source, entry.index, bytes);
+      staged.paths.push_back(store.directory() + "/story-" + std::to_string(entry.index) + ".xml");
+      rewrite_story(entry.name, *member, idml::kMaxStoryBytes, plans, check, staged.paths.back());
+      writer.replace_from_file(source, entry.index, staged.paths.back());
     } else {
       writer.copy_raw(source, entry.index);
     }

@@ -78,9 +78,10 @@ void write_idml_package(const zip::Archive& source, const std::vector<zip::Entry
                         int descriptor, ReplacementStore& store, std::string_view locale,
                         const CancellationCheck& check);
 
-// One Story rewritten from its bytes (exposed for tests of the paragraph walk).
-std::string rewrite_story(std::string_view entry_name, zip::MemberReader& member,
-                          std::uint64_t limit, ReplacementStore::Cursor& plans,
-                          const CancellationCheck& check);
+// One Story rewritten from its bytes into a new file at `output_path`; more than
+// kMaxOutputStoryBytes is refused.
+void rewrite_story(std::string_view entry_name, zip::MemberReader& member, std::uint64_t limit,
+                   ReplacementStore::Cursor& plans, const CancellationCheck& check,
+                   const std::string& output_path);
 
 }  // namespace pavix::exporters

@@ -34,9 +34,10 @@ class Writer {
   // Adds a member `name` (UTF-8; the UTF-8 flag is set when it is not ASCII) holding `data`.
   // The bytes are copied. Throws ZipError(kWrite) for a name already added.
   void add(std::string_view name, std::string_view data, Compression compression);
-  // Adds `data` as the new content of entry `index` of `source`: under its name, with its
-  // compression method (stored or deflate), modification time and external attributes.
-  void replace(const Archive& source, std::uint64_t index, std::string_view data);
+  // Adds the bytes of the file at `path` as the new content of entry `index` of `source`:
+  // under its name, with its compression method (stored or deflate), modification time and
+  // external attributes. The file is read by finish() and must stay until it returns.
+  void replace_from_file(const Archive& source, std::uint64_t index, const std::string& path);
   // Copies entry `index` of `source` raw under `name` (its own name when none is given).
   // `source` must stay open until finish() returns. Throws ZipError(kWrite).
   void copy_raw(const Archive& source, std::uint64_t index,
@@ -48,6 +49,7 @@ class Writer {
 
  private:
   std::uint64_t add_source(std::string_view name, zip_source* source);
+  void keep_metadata(const Archive& source, std::uint64_t index, std::uint64_t added);
 
   struct Sink;
   Sink* sink_ = nullptr;
