@@ -438,3 +438,27 @@ def test_cancelled_export_leaves_nothing(tmp_path):
 def test_argument_types(tmp_path, arguments, keywords):
     with pytest.raises(TypeError):
         export_html(*arguments, **keywords)
+
+
+@pytest.mark.parametrize(
+    "changed",
+    [
+        "<p>One</p><div>x</div><p>Two</p>",  # the second mapped element moved
+        "<p>One</p>",  # a mapped element is gone
+        "<h1>One</h1><p>Two</p>",  # another tag at a mapped place
+    ],
+)
+def test_second_pass_over_another_page_fails(tmp_path, changed):
+    from pavix.pavixcore import exporters_html
+
+    first, second = tmp_path / "a.html", tmp_path / "b.html"
+    first.write_text("<p>One</p><p>Two</p>", encoding="utf-8")
+    second.write_text(changed, encoding="utf-8")
+    spool = exporters_html.ExportSpool(None)
+    try:
+        assert spool.index_source(str(first))
+        with open(tmp_path / "out.html", "wb") as out, pytest.raises(RuntimeError) as raised:
+            spool.write_document(str(second), out.fileno(), None)
+    finally:
+        spool.close()
+    assert str(raised.value) == "HTML source changed between indexing and serialization"
