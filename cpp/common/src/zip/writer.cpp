@@ -155,6 +155,25 @@ void Writer::copy_metadata(const Archive& source, const Entry& entry, std::uint6
   zip_file_set_external_attributes(archive_, added, 0, entry.opsys, entry.external_attributes);
 }
 
+void Writer::compress_like(const Entry& entry, std::uint64_t added) {
+  // zlib's own default level, as most ZIP writers use: libzip's default (the best
+  // compression) costs about three times the time for a few per cent of size.
+  if (entry.method == ZIP_CM_STORE)
+    zip_set_file_compression(archive_, added, ZIP_CM_STORE, 0);
+  else
+    zip_set_file_compression(archive_, added, ZIP_CM_DEFLATE, 6);
+}
+
+void Writer::replace_from_file(const Archive& source, std::uint64_t index,
+                               const std::string& path) {
+  const Entry original = source.entry(index);
+  zip_source_t* data = zip_source_file(archive_, path.c_str(), 0, -1);
+  if (data == nullptr) throw_write_error(zip_get_error(archive_));
+  const std::uint64_t added = add_source(original.name, data);
+  compress_like(original, added);
+  copy_metadata(source, original, added);
+}
+
 void Writer::copy_raw(const Archive& source, std::uint64_t index,
                       std::optional<std::string_view> name) {
   const Entry original = source.entry(index);
@@ -169,12 +188,8 @@ void Writer::copy_raw(const Archive& source, std::uint64_t index,
 
 void Writer::add_in_place_of(const Archive& source, std::uint64_t index, std::string_view data) {
   const Entry original = source.entry(index);
-  const bool stored = original.method == ZIP_CM_STORE;
-  const std::uint64_t added =
-      add(original.name, data, stored ? Compression::kStored : Compression::kDeflate);
-  // zlib's own default level, as most ZIP writers use: libzip's default (the best
-  // compression) costs about three times the time for a few per cent of size.
-  if (!stored) zip_set_file_compression(archive_, added, ZIP_CM_DEFLATE, 6);
+  const std::uint64_t added = add(original.name, data, Compression::kStored);
+  compress_like(original, added);
   copy_metadata(source, original, added);
 }
 

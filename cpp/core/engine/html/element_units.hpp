@@ -10,6 +10,7 @@
 
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,12 +21,23 @@ namespace pavix::html {
 
 // One unit before numbering: its key ("html:p", "html:meta.description", "html:img.alt"),
 // its trimmed source, its inline content (structured only for a block with inline children)
-// and, for head metadata, the lower-cased meta name.
+// and, for head metadata, the lower-cased meta name. The exporter finds the unit's element
+// again by `element_ordinal` (the count of element starts up to and including it) and
+// replaces its content as `content_kind` says.
+enum class ContentKind : int {
+  meta = 0,
+  image = 1,
+  block_text = 2,
+  block_direct = 3,
+  block_inline = 4
+};
 struct PageUnit {
   std::string key;
   std::string source;
   inline_codes::SegmentContent content;
   std::string meta_name;
+  std::int64_t element_ordinal = 0;
+  ContentKind content_kind = ContentKind::block_text;
 };
 
 // The tag sets of the reader.

@@ -1,5 +1,7 @@
 #include "html/page_pass.hpp"
 
+#include "html/pending_markup.hpp"
+
 #include <libxml/SAX2.h>
 
 #include <algorithm>
@@ -82,6 +84,7 @@ void PagePass::feed(const char* bytes, std::size_t size) {
     rethrow_pending();
     return;
   }
+  rescan_pending_markup(parser_);
   htmlParseChunk(parser_, bytes, static_cast<int>(size), 0);
   rethrow_pending();
 }
@@ -132,6 +135,7 @@ void PagePass::on_start(void* context, const xmlChar* name, const xmlChar** attr
   auto* parser = static_cast<htmlParserCtxtPtr>(context);
   xmlSAX2StartElement(context, name, attributes);
   auto* self = static_cast<PagePass*>(parser->_private);
+  ++self->element_count_;
   if (self->pending_ || !parser->node) return;
   try {
     self->started(parser->node);
@@ -170,10 +174,37 @@ void PagePass::started(xmlNode* element) {
   }
   if (is_block_tag(tag)) {
     ordinals_[element] = event_ordinal_++;
+    element_ordinals_[element] = element_count_;
     open_blocks_.push_back(element);
   } else if (tag == "img" || (tag == "meta" && in_head_)) {
     ordinals_[element] = event_ordinal_++;
+    element_ordinals_[element] = element_count_;
   }
+}
+
+namespace {
+
+bool has_child_element(const xmlNode* element) {
+  for (const xmlNode* child = element->children; child; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ContentKind PagePass::block_kind(const xmlNode* element) const {
+  if (!released_children_.contains(element) && !has_child_element(element)) {
+    return ContentKind::block_text;
+  }
+  return has_inline_children(element) ? ContentKind::block_inline : ContentKind::block_direct;
+}
+
+void PagePass::locate(const xmlNode* element, ContentKind kind, std::optional<PageUnit>& unit) {
+  if (!unit) return;
+  const auto found = element_ordinals_.find(element);
+  unit->element_ordinal = found == element_ordinals_.end() ? 0 : found->second;
+  unit->content_kind = kind;
 }
 
 void PagePass::spool(std::int64_t ordinal, SpoolCategory category, std::optional<PageUnit> unit) {
@@ -196,11 +227,14 @@ void PagePass::ended(xmlNode* element) {
   const auto ordinal = ordinals_.find(element);
   if (tag == "meta" && in_head_) {
     if (ordinal != ordinals_.end()) {
-      spool(ordinal->second, SpoolCategory::head_metadata, extract_meta_element(element));
+      std::optional<PageUnit> unit = extract_meta_element(element);
+      locate(element, ContentKind::meta, unit);
+      spool(ordinal->second, SpoolCategory::head_metadata, std::move(unit));
     }
   } else if (is_block && ordinal != ordinals_.end()) {
     const std::int64_t own = ordinal->second;
     std::optional<PageUnit> unit = extract_block(element, tag);
+    locate(element, block_kind(element), unit);
     if (!block_ancestor && !in_head_) {
       // An outermost body block: it and everything that started inside it, in order. With
       // nothing nested waiting, its own unit needs no trip through the spool.
@@ -215,6 +249,7 @@ void PagePass::ended(xmlNode* element) {
     }
   } else if (tag == "img" && ordinal != ordinals_.end()) {
     std::optional<PageUnit> unit = extract_image(element);
+    locate(element, ContentKind::image, unit);
     if (block_ancestor) {
       spool(ordinal->second, in_head_ ? SpoolCategory::head_item : SpoolCategory::body,
             std::move(unit));
@@ -225,6 +260,11 @@ void PagePass::ended(xmlNode* element) {
     }
   }
   if (ordinal != ordinals_.end()) ordinals_.erase(ordinal);
+  element_ordinals_.erase(element);
+  released_children_.erase(element);
+  if (block_ancestor && element->parent == block_ancestor && !is_inline_tag(tag)) {
+    released_children_.insert(block_ancestor);
+  }
 
   if (tag == "head") {
     in_head_ = false;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -49,6 +50,8 @@ class PagePass {
   // The next ready unit, or none when more input (or the end) is needed.
   std::optional<NumberedUnit> next();
 
+  // Element starts seen so far, implied elements included.
+  std::int64_t elements_seen() const { return element_count_; }
   // Set once the root element has been seen.
   bool languages_known() const { return languages_known_; }
   const PageLanguages& languages() const { return languages_; }
@@ -70,6 +73,8 @@ class PagePass {
   void ended(xmlNode* element);
   void release(xmlNode* element, const std::string& tag, const xmlNode* block_ancestor);
   void initialize_languages(const xmlNode* root);
+  ContentKind block_kind(const xmlNode* element) const;
+  void locate(const xmlNode* element, ContentKind kind, std::optional<PageUnit>& unit);
   void spool(std::int64_t ordinal, SpoolCategory category, std::optional<PageUnit> unit);
   void create_parser(const char* bytes, std::size_t size);
   void rethrow_pending();
@@ -89,6 +94,11 @@ class PagePass {
   bool head_emitted_ = false;
   std::vector<xmlNode*> open_blocks_;
   std::unordered_map<const xmlNode*, std::int64_t> ordinals_;
+  // Per element that may give a unit: its place among all element starts.
+  std::unordered_map<const xmlNode*, std::int64_t> element_ordinals_;
+  // Open blocks that lost a direct child that is not inline.
+  std::unordered_set<const xmlNode*> released_children_;
+  std::int64_t element_count_ = 0;
   std::deque<Ready> ready_;
   std::optional<PendingSpool::Pop> active_pop_;
   std::exception_ptr pending_;

@@ -45,6 +45,8 @@ std::string serialize_unit(const PageUnit& unit) {
   put_text(out, unit.key);
   put_text(out, unit.source);
   put_text(out, unit.meta_name);
+  put_size(out, static_cast<std::uint64_t>(unit.element_ordinal));
+  put_size(out, static_cast<std::uint64_t>(unit.content_kind));
   const auto& content = unit.content;
   put_size(out, content.structured ? 1 : 0);
   put_text(out, content.text);
@@ -77,6 +79,8 @@ PageUnit deserialize_unit(std::string_view payload) {
   unit.key = in.text();
   unit.source = in.text();
   unit.meta_name = in.text();
+  unit.element_ordinal = static_cast<std::int64_t>(in.size());
+  unit.content_kind = static_cast<ContentKind>(in.size());
   auto& content = unit.content;
   content.structured = in.size() != 0;
   content.text = in.text();

@@ -11,7 +11,7 @@
 
 namespace pavix::idml {
 
-void validate_member_name(std::string_view name) {
+void validate_member_name(std::string_view name, std::string_view label) {
   std::string_view trimmed = name;
   if (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
   bool unsafe = trimmed.empty() || name.size() > kMaxMemberNameBytes || name.front() == '/' ||
@@ -32,7 +32,9 @@ void validate_member_name(std::string_view name) {
     unsafe = component.empty() || component == "." || component == "..";
     start = end + 1;
   }
-  if (unsafe) throw ValueError(QuotedMessage{"unsafe IDML ZIP entry: ", std::string(name), ""});
+  if (unsafe) {
+    throw ValueError(QuotedMessage{"unsafe " + std::string(label) + ": ", std::string(name), ""});
+  }
 }
 
 bool is_story(std::string_view name) {

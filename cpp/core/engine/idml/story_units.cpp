@@ -38,9 +38,11 @@ void content_text(const xmlNode* content, std::string& out) {
   }
 }
 
+// A nested paragraph (a table cell's, a footnote's) is a unit of its own: its text is never
+// part of the paragraph around it.
 void collect(const xmlNode* node, std::string& out) {
   for (const xmlNode* child = node->children; child; child = child->next) {
-    if (child->type != XML_ELEMENT_NODE) continue;
+    if (child->type != XML_ELEMENT_NODE || named(child, "ParagraphStyleRange")) continue;
     if (named(child, "Content")) {
       content_text(child, out);
     } else if (named(child, "Br")) {

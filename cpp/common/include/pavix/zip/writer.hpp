@@ -35,6 +35,10 @@ class Writer {
   // The bytes are copied. Returns the member's index. Throws ZipError(kWrite) for a name
   // already added.
   std::uint64_t add(std::string_view name, std::string_view data, Compression compression);
+  // Adds the bytes of the file at `path` as the new content of entry `index` of `source`,
+  // with the same metadata as add_in_place_of. The file is read by finish() and must stay
+  // until it returns.
+  void replace_from_file(const Archive& source, std::uint64_t index, const std::string& path);
   // Copies entry `index` of `source` raw under `name` (its own name when none is given).
   // `source` must stay open until finish() returns. Throws ZipError(kWrite).
   void copy_raw(const Archive& source, std::uint64_t index,
@@ -51,6 +55,7 @@ class Writer {
  private:
   std::uint64_t add_source(std::string_view name, zip_source* source);
   void copy_metadata(const Archive& source, const Entry& entry, std::uint64_t added);
+  void compress_like(const Entry& entry, std::uint64_t added);
 
   struct Sink;
   Sink* sink_ = nullptr;

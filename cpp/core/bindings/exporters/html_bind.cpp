@@ -1,0 +1,145 @@
+// pavixcore.exporters_html: the HTML exporter's per-unit and per-byte work. The minimal page
+// takes a document's unit pairs; the export spool indexes a source page (pass 1), takes the
+// units' translations and writes the translated page (pass 2) into the atomic output's
+// descriptor. Inline content is rendered with the inline-code engine's HTML rules.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/optional.h>
+#include <nanobind/stl/string.h>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/types/content_from_python.hpp"
+#include "exporters/html_export.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/text.hpp"
+#include "types/markup_rendering.hpp"
+
+namespace nb = nanobind;
+namespace py = pavix::py;
+
+namespace {
+
+using pavix::exporters::CancellationCheck;
+using pavix::exporters::binding::cancellation_check;
+using pavix::exporters::binding::for_each_unit;
+
+// A code that carries stored native text did not come from the HTML reader (its codes are
+// tag names only): that text is shown as text, escaped, never written as markup.
+void payloads_as_text(pavix::types::Segment& segment) {
+  std::unordered_map<std::string, std::string> payloads;
+  std::erase_if(segment.codes, [&](auto& entry) {
+    if (!entry.second.native.payload) return false;
+    payloads.emplace(entry.first, *entry.second.native.payload);
+    return true;
+  });
+  if (payloads.empty()) return;
+  for (pavix::types::Part& part : segment.parts) {
+    if (!part.is_code) continue;
+    if (const auto found = payloads.find(part.value); found != payloads.end()) {
+      part = pavix::types::Part{false, found->second};
+    }
+  }
+}
+
+// The unit's source (or target) with its inline codes rendered back into HTML elements.
+std::string rebuild_inline(nb::handle unit, bool is_target) {
+  nb::object target = unit.attr("target");
+  nb::object text = is_target && !target.is_none() ? target : nb::object(unit.attr("source"));
+  nb::object tags = unit.attr("tags");
+  if (tags.is_none()) return pavix::exporters::escape_html(py::utf8_view(text));
+  nb::object parts = tags.attr(is_target ? "target_parts" : "source_parts");
+  nb::object tag_map = tags.attr(is_target ? "target_tag_map" : "source_tag_map");
+  using pavix::types::TagSyntax;
+  pavix::types::Segment segment =
+      pavix::types::bindings::legacy_segment(text, parts, tag_map, TagSyntax::Html);
+  payloads_as_text(segment);
+  return pavix::types::render_segment(segment, TagSyntax::Html, TagSyntax::Html,
+                                      pavix::types::UnsupportedPolicy::Error);
+}
+
+bool has_source_parts(nb::handle unit) {
+  nb::object tags = unit.attr("tags");
+  return !tags.is_none() && PyObject_IsTrue(tags.attr("source_parts").ptr()) == 1;
+}
+
+void write_minimal_page(nb::handle items, int descriptor, nb::handle language,
+                        nb::object cancellation) {
+  const CancellationCheck check = cancellation_check(std::move(cancellation));
+  pavix::exporters::MinimalPage page(check);
+  for_each_unit(items, check, [&](std::string_view unit_id, nb::handle unit) {
+    nb::object target = unit.attr("target");
+    nb::object text = target.is_none() ? nb::object(unit.attr("source")) : target;
+    if (unit_id.find("meta.") != std::string_view::npos) {
+      nb::object name = unit.attr("extensions").attr("get")("meta_name", "");
+      page.add_meta(py::utf8_view(name), py::utf8_view(text));
+      return;
+    }
+    if (unit_id.find("img.alt") != std::string_view::npos) return;  // no image to carry it
+    const std::string tag = pavix::exporters::minimal_page_tag(unit_id);
+    if (has_source_parts(unit)) {
+      page.add_block(tag, rebuild_inline(unit, !target.is_none()));
+    } else {
+      page.add_block(tag, pavix::exporters::escape_html(py::utf8_view(text)));
+    }
+  });
+  page.write(descriptor, py::utf8_view(language));
+}
+
+class ExportSpool {
+ public:
+  explicit ExportSpool(nb::object cancellation)
+      : check_(cancellation_check(std::move(cancellation))), spool_(check_) {}
+
+  bool index_source(const std::string& source) { return spool_.index_source(source); }
+
+  void add_units(nb::handle items) {
+    for_each_unit(items, check_, [&](std::string_view unit_id, nb::handle unit) {
+      nb::object target = unit.attr("target");
+      if (target.is_none()) {
+        spool_.drop_replacement(unit_id);
+        return;
+      }
+      std::optional<std::string> rendered;
+      if (has_source_parts(unit)) rendered = rebuild_inline(unit, true);
+      spool_.put_replacement(unit_id, py::utf8_view(target), rendered);
+    });
+  }
+
+  void write_document(const std::string& source, int descriptor,
+                      std::optional<std::string> target_locale) {
+    spool_.write_document(source, descriptor, target_locale);
+  }
+
+  std::string directory() const { return spool_.directory(); }
+  void close() { spool_.close(); }
+
+ private:
+  CancellationCheck check_;
+  pavix::exporters::HtmlExportSpool spool_;
+};
+
+}  // namespace
+
+PAVIX_BINDINGS(exporters_html) {
+  nb::module_ sub = m.def_submodule("exporters_html", "Minimal and source-preserving HTML pages");
+  sub.def("write_minimal_page", &write_minimal_page, nb::arg("items"), nb::arg("descriptor"),
+          nb::arg("language"), nb::arg("cancellation").none());
+  sub.def(
+      "minimal_page_tag",
+      [](nb::handle unit_id) { return pavix::exporters::minimal_page_tag(py::utf8_view(unit_id)); },
+      nb::arg("unit_id"));
+  nb::class_<ExportSpool>(sub, "ExportSpool")
+      .def(nb::init<nb::object>(), nb::arg("cancellation").none())
+      .def("index_source", &ExportSpool::index_source, nb::arg("source"))
+      .def("add_units", &ExportSpool::add_units, nb::arg("items"))
+      .def("write_document", &ExportSpool::write_document, nb::arg("source"), nb::arg("descriptor"),
+           nb::arg("target_locale").none())
+      .def_prop_ro("directory", &ExportSpool::directory)
+      .def("close", &ExportSpool::close);
+  sub.attr("MAX_SPOOL_BYTES") = pavix::exporters::kHtmlExportSpoolBytes;
+  sub.attr("READ_CHUNK_BYTES") = pavix::exporters::kHtmlReadChunkBytes;
+}

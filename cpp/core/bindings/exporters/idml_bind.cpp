@@ -1,0 +1,191 @@
+// pavixcore.exporters_idml: the IDML exporter's per-unit and per-member work. A source
+// package is opened and checked once; the document's translations are spooled per output
+// locale, Story and paragraph; each output package is written into the atomic output's
+// descriptor.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/optional.h>
+#include <nanobind/stl/string.h>
+#include <nanobind/stl/vector.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bindings/exporters/unit_pairs.hpp"
+#include "exporters/idml_export.hpp"
+#include "idml/preflight.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/text.hpp"
+#include "pavix/zip/archive.hpp"
+
+namespace nb = nanobind;
+namespace py = pavix::py;
+
+namespace {
+
+using pavix::exporters::CancellationCheck;
+using pavix::exporters::TargetRun;
+using pavix::exporters::binding::cancellation_check;
+using pavix::exporters::binding::for_each_unit;
+
+// A source package, opened and checked, with its members in directory order.
+class SourcePackage {
+ public:
+  explicit SourcePackage(const std::string& path) : archive_(pavix::zip::Archive::open_file(path)) {
+    pavix::idml::preflight_package(path, archive_);
+    for (std::uint64_t index = 0; index < archive_.size(); ++index) {
+      entries_.push_back(archive_.entry(index));
+    }
+  }
+  const pavix::zip::Archive& archive() const { return archive_; }
+  const std::vector<pavix::zip::Entry>& entries() const { return entries_; }
+
+ private:
+  pavix::zip::Archive archive_;
+  std::vector<pavix::zip::Entry> entries_;
+};
+
+// The target's inline parts as runs: the text inside each character-style code pair under
+// that pair's style, the text outside every pair under "".
+std::vector<TargetRun> runs_of(nb::handle parts, nb::handle tag_map) {
+  static nb::object text_part = nb::module_::import_("pavix.data.structure").attr("TextPart");
+  static nb::object code_part = nb::module_::import_("pavix.data.structure").attr("CodePart");
+  std::vector<TargetRun> runs;
+  std::optional<std::string> style;
+  auto append = [&](std::string_view text) {
+    if (runs.empty()) runs.push_back({style.value_or(""), ""});
+    runs.back().text += text;
+  };
+  for (nb::handle part : parts) {
+    if (nb::isinstance(part, text_part)) {
+      append(py::utf8_view(part.attr("value")));
+      continue;
+    }
+    if (!nb::isinstance(part, code_part)) {
+      throw nb::type_error("inline parts must be TextPart or CodePart");
+    }
+    if (tag_map.is_none()) continue;
+    nb::object entry = tag_map.attr("get")(part.attr("ref"));
+    if (entry.is_none()) continue;
+    const std::string type(py::utf8_view(entry.attr("type")));
+    if (type.ends_with(".open")) {
+      nb::object value = entry.attr("attributes").attr("get")("style", "");
+      style = std::string(py::utf8_view(value));
+      runs.push_back({*style, ""});
+    } else if (type.ends_with(".close") && style) {
+      style.reset();
+      runs.push_back({"", ""});
+    }
+  }
+  std::erase_if(runs, [](const TargetRun& run) { return run.text.empty(); });
+  // Plain texts split only by codes that are not ranges are one run.
+  std::vector<TargetRun> merged;
+  for (TargetRun& run : runs) {
+    if (!merged.empty() && run.style.empty() && merged.back().style.empty()) {
+      merged.back().text += run.text;
+    } else {
+      merged.push_back(std::move(run));
+    }
+  }
+  return merged;
+}
+
+struct Candidate {
+  nb::object text, parts, tag_map;
+};
+
+class ReplacementSpool {
+ public:
+  void spool_units(nb::handle items, const std::vector<std::string>& keys,
+                   std::optional<std::string> single_locale, nb::object cancellation) {
+    const CancellationCheck check = cancellation_check(std::move(cancellation));
+    const bool multi = !(keys.size() == 1 && keys.front().empty());
+    std::uint64_t count = 0;
+    for_each_unit(items, check, [&](std::string_view unit_id, nb::handle unit) {
+      if (++count > pavix::exporters::kMaxTranslationUnits) {
+        throw pavix::ValueError("IDML export exceeds " +
+                                std::to_string(pavix::exporters::kMaxTranslationUnits) +
+                                " translation units");
+      }
+      if (unit_id.size() > pavix::exporters::kMaxUnitIdBytes) {
+        throw pavix::ValueError("IDML translation unit ID exceeds its size limit");
+      }
+      nb::object story_value = unit.attr("extensions").attr("get")("story", "");
+      const std::string story(py::utf8_view(story_value));
+      if (story.empty()) return;
+      pavix::idml::validate_member_name(story, "IDML translation story path");
+      const auto paragraph = pavix::exporters::paragraph_index(unit_id, story);
+      if (!paragraph) return;
+      for (const std::string& key : keys) {
+        const std::optional<Candidate> candidate = select(unit, key, multi, single_locale);
+        if (!candidate || candidate->text.is_none()) continue;
+        pavix::exporters::ReplacementPlan plan;
+        plan.paragraph = *paragraph;
+        plan.target_text = std::string(py::utf8_view(candidate->text));
+        if (plan.target_text.empty()) continue;
+        if (!candidate->parts.is_none() && PyObject_IsTrue(candidate->parts.ptr()) == 1) {
+          plan.runs = runs_of(candidate->parts, candidate->tag_map);
+        }
+        store_.put(key, story, plan);
+      }
+    });
+  }
+
+  void write_package(const SourcePackage& source, int descriptor, const std::string& locale,
+                     nb::object cancellation) {
+    const CancellationCheck check = cancellation_check(std::move(cancellation));
+    pavix::exporters::write_idml_package(source.archive(), source.entries(), descriptor, store_,
+                                         locale, check);
+  }
+
+  bool has_story(const std::string& locale, const std::string& story) {
+    return store_.has_story(locale, story);
+  }
+  std::string directory() const { return store_.directory(); }
+  void close() { store_.close(); }
+
+ private:
+  // The unit's translation for `key`: its own target in a single output; in per-locale
+  // output the target of that locale, or its own target when the document lists that one
+  // locale only.
+  static std::optional<Candidate> select(nb::handle unit, const std::string& key, bool multi,
+                                         const std::optional<std::string>& single_locale) {
+    nb::object own = unit.attr("target");
+    auto own_candidate = [&]() -> Candidate {
+      nb::object tags = unit.attr("tags");
+      if (tags.is_none()) return {own, nb::none(), nb::none()};
+      return {own, tags.attr("target_parts"), tags.attr("target_tag_map")};
+    };
+    if (!multi) return own_candidate();
+    nb::object selected = unit.attr("targets").attr("get")(key);
+    if (!selected.is_none()) {
+      nb::object tags = selected.attr("tags");
+      if (tags.is_none()) return Candidate{selected.attr("text"), nb::none(), nb::none()};
+      return Candidate{selected.attr("text"), tags.attr("parts"), tags.attr("tag_map")};
+    }
+    if (!own.is_none() && single_locale && *single_locale == key) return own_candidate();
+    return std::nullopt;
+  }
+
+  pavix::exporters::ReplacementStore store_;
+};
+
+}  // namespace
+
+PAVIX_BINDINGS(exporters_idml) {
+  nb::module_ sub = m.def_submodule("exporters_idml", "Translated copies of IDML packages");
+  nb::class_<SourcePackage>(sub, "SourcePackage")
+      .def(nb::init<const std::string&>(), nb::arg("path"));
+  nb::class_<ReplacementSpool>(sub, "ReplacementSpool")
+      .def(nb::init<>())
+      .def("spool_units", &ReplacementSpool::spool_units, nb::arg("items"), nb::arg("keys"),
+           nb::arg("single_locale").none(), nb::arg("cancellation").none())
+      .def("write_package", &ReplacementSpool::write_package, nb::arg("source"),
+           nb::arg("descriptor"), nb::arg("locale"), nb::arg("cancellation").none())
+      .def("has_story", &ReplacementSpool::has_story, nb::arg("locale"), nb::arg("story"))
+      .def_prop_ro("directory", &ReplacementSpool::directory)
+      .def("close", &ReplacementSpool::close);
+  sub.attr("MAX_TRANSLATION_UNITS") = pavix::exporters::kMaxTranslationUnits;
+  sub.attr("MAX_UNIT_ID_BYTES") = pavix::exporters::kMaxUnitIdBytes;
+  sub.attr("MAX_OUTPUT_STORY_BYTES") = pavix::exporters::kMaxOutputStoryBytes;
+}

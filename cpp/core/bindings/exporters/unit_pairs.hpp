@@ -1,0 +1,58 @@
+// What the native exporters' bindings share: the cancellation test of an export body and the
+// walk over a document's (unit id, Data) pairs.
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+#include <string_view>
+
+#include "exporters/cancellation_check.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/text.hpp"
+
+namespace pavix::exporters::binding {
+
+// raise_if_cancelled(cancellation) of the atomic output module; nothing for None.
+inline CancellationCheck cancellation_check(nanobind::object cancellation) {
+  if (cancellation.is_none()) return [] {};
+  nanobind::object raise_if =
+      nanobind::module_::import_("pavix.io.atomic").attr("raise_if_cancelled");
+  return [raise_if = std::move(raise_if), cancellation = std::move(cancellation)] {
+    raise_if(cancellation);
+  };
+}
+
+// Calls `visit(unit_id, unit)` for every pair of `items`, testing cancellation before each,
+// and closes `items` (when it can be closed) on every path.
+template <class Visit>
+void for_each_unit(nanobind::handle items, const CancellationCheck& check, Visit visit) {
+  namespace nb = nanobind;
+  auto close = [&] {
+    if (nb::hasattr(items, "close")) items.attr("close")();
+  };
+  try {
+    nb::object iterator = nb::steal(PyObject_GetIter(items.ptr()));
+    if (!iterator.is_valid()) throw nb::python_error();
+    for (;;) {
+      nb::object item = nb::steal(PyIter_Next(iterator.ptr()));
+      if (!item.is_valid()) {
+        if (PyErr_Occurred()) throw nb::python_error();
+        break;
+      }
+      check();
+      pavix::py::expect_tuple_of_size(item, 2, "tuple[str, Data]");
+      nb::handle unit_id = PyTuple_GET_ITEM(item.ptr(), 0);
+      nb::handle unit = PyTuple_GET_ITEM(item.ptr(), 1);
+      visit(pavix::py::utf8_view(unit_id), unit);
+    }
+  } catch (...) {
+    try {
+      close();
+    } catch (...) {
+    }
+    throw;
+  }
+  close();
+}
+
+}  // namespace pavix::exporters::binding

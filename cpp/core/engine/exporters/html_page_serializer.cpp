@@ -1,0 +1,320 @@
+#include "exporters/html_page_serializer.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "html/element_units.hpp"
+#include "html/pending_markup.hpp"
+#include "pavix/common/errors.hpp"
+
+namespace pavix::exporters {
+namespace {
+
+// Held back before the parser is made, exactly as the reader's pass does, so that both
+// passes see the same encoding and therefore the same elements.
+constexpr std::size_t kPreludeBytes = 4;
+
+constexpr int kKindMeta = 0, kKindImage = 1, kKindBlockText = 2, kKindBlockInline = 4;
+
+constexpr std::string_view kUnbalanced = "HTML parser returned an unbalanced element stream";
+constexpr std::string_view kChanged = "HTML source changed between indexing and serialization";
+
+bool is_void(std::string_view tag) {
+  static constexpr std::string_view kVoid[] = {"area",  "base",   "br",    "col",  "embed",
+                                               "hr",    "img",    "input", "link", "meta",
+                                               "param", "source", "track", "wbr"};
+  return std::find(std::begin(kVoid), std::end(kVoid), tag) != std::end(kVoid);
+}
+
+bool is_raw_text(std::string_view tag) {
+  return tag == "script" || tag == "style";
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool is_blank(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view as_view(const xmlChar* text) {
+  return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+void set_attribute(Attributes& attributes, std::string_view name, std::string value) {
+  for (auto& [key, existing] : attributes) {
+    if (key == name) {
+      existing = std::move(value);
+      return;
+    }
+  }
+  attributes.emplace_back(std::string(name), std::move(value));
+}
+
+// Whatever charset a meta element declares, the output is UTF-8.
+void normalize_encoding(Attributes& attributes) {
+  std::vector<std::pair<std::string, std::size_t>> lookup;
+  auto find = [&](std::string_view lowered) -> std::optional<std::size_t> {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+      if (lower(attributes[i].first) == lowered) found = i;
+    }
+    return found;
+  };
+  if (const auto charset = find("charset")) {
+    attributes[*charset].second = "utf-8";
+    return;
+  }
+  const auto equiv = find("http-equiv");
+  if (!equiv) return;
+  std::string_view value = attributes[*equiv].second;
+  while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && is_blank(value.back())) value.remove_suffix(1);
+  if (lower(value) != "content-type") return;
+  if (const auto content = find("content")) {
+    attributes[*content].second = "text/html; charset=utf-8";
+  } else {
+    attributes.emplace_back("content", "text/html; charset=utf-8");
+  }
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t found = text.find(from, at);
+    if (found == std::string_view::npos) {
+      out.append(text.substr(at));
+      return out;
+    }
+    out.append(text.substr(at, found - at));
+    out.append(to);
+    at = found + from.size();
+  }
+}
+
+}  // namespace
+
+HtmlPageSerializer::HtmlPageSerializer(DescriptorSink& sink, MappingSource mappings,
+                                       CancellationCheck check,
+                                       std::optional<std::string> target_locale)
+    : sink_(sink),
+      mappings_(std::move(mappings)),
+      check_(std::move(check)),
+      target_locale_(std::move(target_locale)) {
+  next_mapping_ = mappings_();
+  sax_.startElement = &HtmlPageSerializer::on_start;
+  sax_.endElement = &HtmlPageSerializer::on_end;
+  sax_.characters = &HtmlPageSerializer::on_text;
+  sax_.ignorableWhitespace = &HtmlPageSerializer::on_text;
+  sax_.cdataBlock = &HtmlPageSerializer::on_text;
+  sax_.comment = &HtmlPageSerializer::on_comment;
+  sax_.processingInstruction = &HtmlPageSerializer::on_pi;
+  sax_.internalSubset = &HtmlPageSerializer::on_doctype;
+}
+
+HtmlPageSerializer::~HtmlPageSerializer() {
+  if (parser_) {
+    if (parser_->myDoc) xmlFreeDoc(parser_->myDoc);
+    parser_->myDoc = nullptr;
+    htmlFreeParserCtxt(parser_);
+  }
+}
+
+void HtmlPageSerializer::create_parser(const char* bytes, std::size_t size) {
+  parser_ = htmlCreatePushParserCtxt(&sax_, this, bytes, static_cast<int>(size), nullptr,
+                                     XML_CHAR_ENCODING_NONE);
+  if (!parser_) throw std::bad_alloc();
+  htmlCtxtUseOptions(
+      parser_, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+}
+
+void HtmlPageSerializer::rethrow_pending() {
+  if (pending_) {
+    std::exception_ptr error = std::move(pending_);
+    pending_ = nullptr;
+    std::rethrow_exception(error);
+  }
+}
+
+void HtmlPageSerializer::feed(const char* bytes, std::size_t size) {
+  if (!parser_) {
+    prelude_.append(bytes, size);
+    if (prelude_.size() < kPreludeBytes) return;
+    create_parser(prelude_.data(), prelude_.size());
+    prelude_.clear();
+    rethrow_pending();
+    return;
+  }
+  html::rescan_pending_markup(parser_);
+  htmlParseChunk(parser_, bytes, static_cast<int>(size), 0);
+  rethrow_pending();
+}
+
+void HtmlPageSerializer::finish() {
+  if (!parser_) create_parser(prelude_.data(), prelude_.size());
+  htmlParseChunk(parser_, nullptr, 0, 1);
+  rethrow_pending();
+  check_();
+  if (!frames_.empty()) throw RuntimeError(std::string(kUnbalanced));
+  // Pass 1 recorded an element that this pass never reached.
+  if (next_mapping_) throw RuntimeError(std::string(kChanged));
+}
+
+template <class Body>
+void HtmlPageSerializer::guarded(void* context, Body body) {
+  auto* self = static_cast<HtmlPageSerializer*>(context);
+  if (self->pending_) return;
+  try {
+    self->check_();
+    body(*self);
+  } catch (...) {
+    self->pending_ = std::current_exception();
+    xmlStopParser(self->parser_);
+  }
+}
+
+void HtmlPageSerializer::on_start(void* context, const xmlChar* name, const xmlChar** attributes) {
+  guarded(context, [&](HtmlPageSerializer& self) { self.start(lower(as_view(name)), attributes); });
+}
+void HtmlPageSerializer::on_end(void* context, const xmlChar* name) {
+  guarded(context, [&](HtmlPageSerializer& self) { self.end(lower(as_view(name))); });
+}
+void HtmlPageSerializer::on_text(void* context, const xmlChar* text, int length) {
+  guarded(context, [&](HtmlPageSerializer& self) {
+    self.text(
+        std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
+  });
+}
+void HtmlPageSerializer::on_comment(void* context, const xmlChar* text) {
+  guarded(context, [&](HtmlPageSerializer& self) { self.comment(as_view(text)); });
+}
+void HtmlPageSerializer::on_pi(void* context, const xmlChar* target, const xmlChar* data) {
+  guarded(context, [&](HtmlPageSerializer& self) { self.pi(as_view(target), as_view(data)); });
+}
+void HtmlPageSerializer::on_doctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+  guarded(context, [&](HtmlPageSerializer& self) { self.doctype(); });
+}
+
+bool HtmlPageSerializer::silenced() const {
+  return !frames_.empty() && (frames_.back().suppressed || frames_.back().translated_kind >= 0);
+}
+
+const PageMapping* HtmlPageSerializer::mapping_for(std::int64_t ordinal, const std::string& tag) {
+  if (!next_mapping_ || ordinal < next_mapping_->ordinal) return nullptr;
+  if (next_mapping_->ordinal < ordinal || next_mapping_->tag != tag) {
+    throw RuntimeError(std::string(kChanged));
+  }
+  consumed_ = std::move(next_mapping_);
+  next_mapping_ = mappings_();
+  return &*consumed_;
+}
+
+void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes) {
+  ++ordinal_;
+  // Looked up for every element, suppressed ones included, so the walk stays aligned.
+  const PageMapping* mapping = mapping_for(ordinal_, name);
+  bool suppressed = false;
+  if (!frames_.empty()) {
+    const Frame& parent = frames_.back();
+    suppressed = parent.suppressed || parent.translated_kind == kKindBlockText ||
+                 (parent.translated_kind == kKindBlockInline && html::is_inline_tag(name));
+  }
+  if (suppressed) {
+    frames_.push_back({std::move(name), true, -1});
+    return;
+  }
+  if (!doctype_written_) {
+    sink_.write("<!DOCTYPE html>");
+    doctype_written_ = true;
+  }
+  Attributes attributes;
+  for (const xmlChar** at = raw_attributes; at && at[0]; at += 2) {
+    attributes.emplace_back(std::string(as_view(at[0])), std::string(as_view(at[1])));
+  }
+  if (name == "html" && target_locale_ && !target_locale_->empty()) {
+    set_attribute(attributes, "lang", *target_locale_);
+  }
+  if (name == "meta") normalize_encoding(attributes);
+  const bool translated = mapping && mapping->target;
+  if (translated && mapping->kind == kKindMeta)
+    set_attribute(attributes, "content", *mapping->target);
+  if (translated && mapping->kind == kKindImage) set_attribute(attributes, "alt", *mapping->target);
+  if (name == "body" && !encoding_declared_) {
+    sink_.write("<head><meta charset=\"utf-8\"></head>");
+    encoding_declared_ = true;
+  }
+  sink_.write("<");
+  sink_.write(name);
+  for (const auto& [key, value] : attributes) {
+    sink_.write(" ");
+    sink_.write(key);
+    sink_.write("=\"");
+    sink_.write(escape_html(value));
+    sink_.write("\"");
+  }
+  sink_.write(">");
+  if (name == "head" && !encoding_declared_) {
+    sink_.write("<meta charset=\"utf-8\">");
+    encoding_declared_ = true;
+  }
+  int translated_kind = -1;
+  if (translated && mapping->kind >= kKindBlockText) {
+    sink_.write(mapping->rendered ? *mapping->rendered : escape_html(*mapping->target));
+    translated_kind = mapping->kind;
+  }
+  frames_.push_back({std::move(name), false, translated_kind});
+}
+
+void HtmlPageSerializer::end(std::string name) {
+  if (frames_.empty() || frames_.back().tag != name) throw RuntimeError(std::string(kUnbalanced));
+  const bool suppressed = frames_.back().suppressed;
+  frames_.pop_back();
+  if (!suppressed && !is_void(name)) {
+    sink_.write("</");
+    sink_.write(name);
+    sink_.write(">");
+  }
+}
+
+void HtmlPageSerializer::text(std::string_view value) {
+  if (value.empty() || silenced()) return;
+  if (!frames_.empty() && is_raw_text(frames_.back().tag)) {
+    sink_.write(value);
+  } else {
+    sink_.write(escape_html_text(value));
+  }
+}
+
+void HtmlPageSerializer::comment(std::string_view value) {
+  if (silenced()) return;
+  std::string body = replace_all(value, "--", "- -");
+  if (!body.empty() && body.back() == '-') body += ' ';
+  sink_.write("<!--");
+  sink_.write(body);
+  sink_.write("-->");
+}
+
+void HtmlPageSerializer::pi(std::string_view target, std::string_view data) {
+  if (silenced()) return;
+  sink_.write("<?");
+  sink_.write(replace_all(target, "?>", "? >"));
+  sink_.write(" ");
+  sink_.write(replace_all(data, "?>", "? >"));
+  sink_.write("?>");
+}
+
+void HtmlPageSerializer::doctype() {
+  if (doctype_written_) return;
+  sink_.write("<!DOCTYPE html>");
+  doctype_written_ = true;
+}
+
+}  // namespace pavix::exporters

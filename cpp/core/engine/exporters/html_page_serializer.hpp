@@ -1,0 +1,86 @@
+// Pass 2 of the HTML export: the events of libxml2's HTML push parser (no tree is built) are
+// written out at once as HTML, while the mappings of pass 1 are walked in ordinal order. At
+// a mapped element the translation goes into the content attribute (meta), the alt attribute
+// (img) or the element's content (blocks), and the source content it replaces is dropped.
+// The page is normalised on the way: one "<!DOCTYPE html>", the page language on the html
+// element, a UTF-8 declaration, escaped text and attributes, and comments and processing
+// instructions that cannot end early.
+#pragma once
+
+#include <libxml/HTMLparser.h>
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exporters/html_export.hpp"
+#include "exporters/json_i18n_output.hpp"
+
+namespace pavix::exporters {
+
+struct PageMapping {
+  std::int64_t ordinal = 0;
+  int kind = 0;
+  std::string tag;
+  std::optional<std::string> target, rendered;
+};
+
+// Yields the next mapping in ascending ordinal order, or none at the end.
+using MappingSource = std::function<std::optional<PageMapping>()>;
+
+class HtmlPageSerializer {
+ public:
+  HtmlPageSerializer(DescriptorSink& sink, MappingSource mappings, CancellationCheck check,
+                     std::optional<std::string> target_locale);
+  ~HtmlPageSerializer();
+  HtmlPageSerializer(const HtmlPageSerializer&) = delete;
+  HtmlPageSerializer& operator=(const HtmlPageSerializer&) = delete;
+
+  // Bytes of the page, cut anywhere; then `finish` once.
+  void feed(const char* bytes, std::size_t size);
+  void finish();
+
+ private:
+  struct Frame {
+    std::string tag;
+    bool suppressed = false;
+    int translated_kind = -1;  // none
+  };
+  static void on_start(void* context, const xmlChar* name, const xmlChar** attributes);
+  static void on_end(void* context, const xmlChar* name);
+  static void on_text(void* context, const xmlChar* text, int length);
+  static void on_comment(void* context, const xmlChar* text);
+  static void on_pi(void* context, const xmlChar* target, const xmlChar* data);
+  static void on_doctype(void* context, const xmlChar* name, const xmlChar* public_id,
+                         const xmlChar* system_id);
+  template <class Body>
+  static void guarded(void* context, Body body);
+
+  void start(std::string name, const xmlChar** attributes);
+  void end(std::string name);
+  void text(std::string_view value);
+  void comment(std::string_view value);
+  void pi(std::string_view target, std::string_view data);
+  void doctype();
+  bool silenced() const;
+  const PageMapping* mapping_for(std::int64_t ordinal, const std::string& tag);
+  void create_parser(const char* bytes, std::size_t size);
+  void rethrow_pending();
+
+  DescriptorSink& sink_;
+  MappingSource mappings_;
+  CancellationCheck check_;
+  std::optional<std::string> target_locale_;
+  std::optional<PageMapping> next_mapping_, consumed_;
+  std::int64_t ordinal_ = 0;
+  std::vector<Frame> frames_;
+  bool doctype_written_ = false, encoding_declared_ = false;
+  htmlSAXHandler sax_{};
+  htmlParserCtxtPtr parser_ = nullptr;
+  std::string prelude_;
+  std::exception_ptr pending_;
+};
+
+}  // namespace pavix::exporters
