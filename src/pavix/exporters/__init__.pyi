@@ -6,6 +6,8 @@ from typing import Any, BinaryIO, TypeAlias
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.exporters.csv import export_csv as export_csv
 from pavix.exporters.csv import export_csv_async as export_csv_async
+from pavix.exporters.docx import export_docx as export_docx
+from pavix.exporters.docx import export_docx_async as export_docx_async
 from pavix.exporters.html import export_html as export_html
 from pavix.exporters.html import export_html_async as export_html_async
 from pavix.exporters.idml import export_idml as export_idml
@@ -16,6 +18,8 @@ from pavix.exporters.pavix import export_pavix as export_pavix
 from pavix.exporters.pavix import export_pavix_async as export_pavix_async
 from pavix.exporters.po import export_po as export_po
 from pavix.exporters.po import export_po_async as export_po_async
+from pavix.exporters.pptx import export_pptx as export_pptx
+from pavix.exporters.pptx import export_pptx_async as export_pptx_async
 from pavix.exporters.regen import regen_csv as regen_csv
 from pavix.exporters.regen import regen_csv_async as regen_csv_async
 from pavix.exporters.regen import regen_docx as regen_docx
@@ -214,11 +218,6 @@ class async_:
         column_order: tuple = ...,
         resolve_placeholders: bool = True,
     ) -> Any: ...
-
-def export_docx(*args: Any, **kwargs: Any) -> Any: ...
-async def export_docx_async(*args: Any, **kwargs: Any) -> Any: ...
-def export_pptx(*args: Any, **kwargs: Any) -> Any: ...
-async def export_pptx_async(*args: Any, **kwargs: Any) -> Any: ...
 
 class from_json:
     @staticmethod
