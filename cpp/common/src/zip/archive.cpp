@@ -137,6 +137,18 @@ Entry Archive::entry(std::uint64_t index) const {
   return entry;
 }
 
+std::string Archive::comment() const {
+  int length = 0;
+  const char* text = zip_get_archive_comment(archive_, &length, ZIP_FL_ENC_RAW);
+  return text == nullptr || length <= 0 ? std::string() : std::string(text, length);
+}
+
+std::string Archive::entry_comment(std::uint64_t index) const {
+  zip_uint32_t length = 0;
+  const char* text = zip_file_get_comment(archive_, index, &length, ZIP_FL_ENC_RAW);
+  return text == nullptr ? std::string() : std::string(text, length);
+}
+
 std::optional<std::uint64_t> Archive::find(std::string_view name) const {
   const std::uint64_t count = size();
   for (std::uint64_t index = 0; index < count; ++index) {

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -153,13 +154,59 @@ void Writer::copy_raw(const Archive& source, std::uint64_t index,
   zip_source_t* data = zip_source_zip(archive_, source.native(), index, ZIP_FL_COMPRESSED, 0, -1);
   if (data == nullptr) throw_write_error(zip_get_error(archive_));
   const std::uint64_t added = add_source(name.value_or(original.name), data);
+  zip_set_file_compression(archive_, added, original.method, 0);
+  copy_metadata(source, index, added);
+}
+
+void Writer::copy_metadata(const Archive& source, std::uint64_t index, std::uint64_t added) {
+  const Entry original = source.entry(index);
   zip_stat_t stat;
   zip_stat_init(&stat);
-  zip_set_file_compression(archive_, added, original.method, 0);
   if (zip_stat_index(source.native(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME) != 0)
     zip_file_set_mtime(archive_, added, stat.mtime, 0);
   zip_file_set_external_attributes(archive_, added, 0, original.opsys,
                                    original.external_attributes);
+  const std::string comment = source.entry_comment(index);
+  if (!comment.empty())
+    zip_file_set_comment(archive_, added, comment.data(),
+                         static_cast<zip_uint16_t>(comment.size()), 0);
+}
+
+void Writer::add_file_like(const Archive& source, std::uint64_t index, int descriptor) {
+  const Entry original = source.entry(index);
+  // The duplicate shares the file offset: libzip reads from where it stands.
+  if (::lseek(descriptor, 0, SEEK_SET) < 0) throw OSError(errno, io::os_error_text(errno));
+  const int own = ::dup(descriptor);
+  if (own < 0) throw OSError(errno, io::os_error_text(errno));
+  FILE* file = ::fdopen(own, "rb");
+  if (file == nullptr) {
+    const int failure = errno;
+    ::close(own);
+    throw OSError(failure, io::os_error_text(failure));
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* data = zip_source_filep_create(file, 0, -1, &error);
+  if (data == nullptr) {
+    std::fclose(file);
+    try {
+      throw_write_error(&error);
+    } catch (...) {
+      zip_error_fini(&error);
+      throw;
+    }
+  }
+  zip_error_fini(&error);
+  const std::uint64_t added = add_source(original.name, data);
+  zip_set_file_compression(archive_, added,
+                           original.method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+  copy_metadata(source, index, added);
+}
+
+void Writer::set_comment(std::string_view comment) {
+  if (zip_set_archive_comment(archive_, comment.data(), static_cast<zip_uint16_t>(comment.size())) !=
+      0)
+    throw_write_error(zip_get_error(archive_));
 }
 
 void Writer::finish() {

@@ -85,6 +85,10 @@ class Archive {
   // Entry `index` (< size()), read from the directory. Throws ZipError(kNotZip) for a
   // directory record libzip cannot read.
   Entry entry(std::uint64_t index) const;
+  // The archive comment, as stored (empty when there is none).
+  std::string comment() const;
+  // The comment of entry `index`, as stored (empty when there is none).
+  std::string entry_comment(std::uint64_t index) const;
   // Index of the first entry whose decoded name equals `name` exactly, if any.
   std::optional<std::uint64_t> find(std::string_view name) const;
 

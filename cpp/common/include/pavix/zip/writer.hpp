@@ -38,6 +38,14 @@ class Writer {
   // `source` must stay open until finish() returns. Throws ZipError(kWrite).
   void copy_raw(const Archive& source, std::uint64_t index,
                 std::optional<std::string_view> name = std::nullopt);
+  // Adds the whole content of the file open as `descriptor` (read from its start when the
+  // archive is finished; the writer takes its own descriptor) as a member that takes the
+  // place of entry `index` of `source`: its name, compression method, modification time,
+  // attributes and comment; sizes and CRC-32 come from the data. Throws ZipError(kWrite),
+  // pavix::OSError when the descriptor cannot be duplicated.
+  void add_file_like(const Archive& source, std::uint64_t index, int descriptor);
+  // Sets the archive comment to `comment`, stored as given.
+  void set_comment(std::string_view comment);
   // Writes every member and the central directory (ZIP64 records where sizes need them).
   // Throws pavix::OSError for a failed write, ZipError for any other failure; the writer is
   // finished either way.
@@ -45,6 +53,7 @@ class Writer {
 
  private:
   std::uint64_t add_source(std::string_view name, zip_source* source);
+  void copy_metadata(const Archive& source, std::uint64_t index, std::uint64_t added);
 
   struct Sink;
   Sink* sink_ = nullptr;

@@ -1,0 +1,117 @@
+#include "regen/xlsx_shared_strings.hpp"
+
+#include <libxml/xmlreader.h>
+
+#include <vector>
+
+#include "pavix/common/errors.hpp"
+#include "regen/xlsx_xml_reader.hpp"
+
+namespace pavix::regen::xlsx {
+namespace {
+
+std::size_t code_points(std::string_view text) {
+  std::size_t count = 0;
+  for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
+}  // namespace
+
+void validate_cell_text(std::string_view text, std::string_view label) {
+  if (text.size() > kMaxCellCharacters && code_points(text) > kMaxCellCharacters)
+    throw ValueError(std::string(label) + " exceeds Excel's " +
+                     std::to_string(kMaxCellCharacters) + "-character limit");
+}
+
+SharedStringStore::SharedStringStore(const zip::Archive& archive, std::optional<zip::Entry> entry,
+                                     Poll poll)
+    : archive_(archive), entry_(std::move(entry)), poll_(std::move(poll)) {}
+
+SharedStringStore::~SharedStringStore() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+std::string SharedStringStore::directory() const {
+  return spool_ ? spool_->directory() : std::string();
+}
+
+void SharedStringStore::close() {
+  recent_.clear();
+  cached_.clear();
+  lookup_.reset();
+  if (std::unique_ptr<io::SqliteSpool> spool = std::move(spool_)) spool->close();
+}
+
+std::string SharedStringStore::get(std::int64_t index) {
+  if (index < 0) return std::string();
+  load();
+  if (const auto hit = cached_.find(index); hit != cached_.end()) {
+    recent_.splice(recent_.end(), recent_, hit->second);
+    return hit->second->second;
+  }
+  if (!lookup_) return std::string();
+  lookup_->reset();
+  lookup_->bind_int(1, index);
+  if (!lookup_->step()) return std::string();
+  std::string text(lookup_->column_text(0));
+  recent_.emplace_back(index, text);
+  cached_[index] = std::prev(recent_.end());
+  if (recent_.size() > kSharedStringCacheEntries) {
+    cached_.erase(recent_.front().first);
+    recent_.pop_front();
+  }
+  return text;
+}
+
+void SharedStringStore::load() {
+  if (loaded_) return;
+  loaded_ = true;
+  if (!entry_) return;
+  spool_ = std::make_unique<io::SqliteSpool>("pavix-xlsx-regen-", "shared-strings.sqlite3");
+  try {
+    spool_->execute("PRAGMA cache_size=-2048");
+    spool_->execute("CREATE TABLE strings (position INTEGER PRIMARY KEY, value TEXT NOT NULL)");
+    io::Statement insert =
+        spool_->prepare("INSERT INTO strings(position, value) VALUES (?, ?)");
+    BoundedMember member(archive_, *entry_, std::min(entry_->size, kMaxSharedStringsXmlBytes),
+                         "XLSX sharedStrings.xml",
+                         "XLSX sharedStrings.xml size does not match its directory record",
+                         poll_);
+    XmlPullReader reader(member, "XLSX sharedStrings.xml");
+    std::int64_t position = 0;
+    while (reader.read()) {
+      if (reader.type() != XML_READER_TYPE_ELEMENT) continue;
+      const xmlNode* node = reader.node();
+      if (!is_sheet_element(node, "si")) continue;
+      if (poll_) poll_();
+      if (position >= static_cast<std::int64_t>(kMaxSharedStrings))
+        throw ValueError("XLSX sharedStrings.xml has more than " +
+                         std::to_string(kMaxSharedStrings) + " entries");
+      const xmlNode* expanded = reader.expand();
+      const std::string text = inline_text(expanded);
+      validate_cell_text(text, "XLSX shared string");
+      insert.reset();
+      insert.bind_int(1, position);
+      insert.bind_text(2, text);
+      insert.step();
+      ++position;
+      reader.skip();
+    }
+    if (member.bytes_read() != entry_->size)
+      throw ValueError("XLSX sharedStrings.xml size does not match its directory record");
+    lookup_ = std::make_unique<io::Statement>(
+        spool_->prepare("SELECT value FROM strings WHERE position = ?"));
+  } catch (...) {
+    try {
+      close();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+}  // namespace pavix::regen::xlsx
