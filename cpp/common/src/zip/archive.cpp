@@ -207,9 +207,12 @@ std::size_t MemberReader::read(char* destination, std::size_t capacity) {
                      "ZIP member " + entry_.name + " ends before its declared size");
     throw_zip_error(error, ErrorKind::kDamagedData);
   }
-  if (static_cast<std::uint64_t>(got) > remaining)
+  if (static_cast<std::uint64_t>(got) > remaining) {
+    // bytes_read() then tells the caller that the member ran long rather than short.
+    produced_ += static_cast<std::uint64_t>(got);
     throw ZipError(ErrorKind::kSizeMismatch,
                    "ZIP member " + entry_.name + " is longer than its declared size");
+  }
   if (got == 0) {
     if (produced_ != entry_.size)
       throw ZipError(ErrorKind::kSizeMismatch,

@@ -140,7 +140,7 @@ std::size_t BoundedMember::read(char* destination, std::size_t capacity) {
     got = member_->read(destination, asked);
   } catch (const zip::ZipError& error) {
     if (error.kind != zip::ErrorKind::kSizeMismatch) throw;
-    if (member_->bytes_read() < member_->entry().size) throw ValueError(short_message_);
+    if (member_->bytes_read() <= member_->entry().size) throw ValueError(short_message_);
     throw ValueError(label_ + " exceeds its decompression limit");
   }
   bytes_read_ += got;

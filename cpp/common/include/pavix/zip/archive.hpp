@@ -127,6 +127,8 @@ class MemberReader final : public io::ByteSource {
   std::size_t read(char* destination, std::size_t capacity) override;
 
   const Entry& entry() const { return entry_; }
+  // Bytes handed out; after a kSizeMismatch throw, more than the declared size when the member
+  // ran long.
   std::uint64_t bytes_read() const { return produced_; }
 
  private:
