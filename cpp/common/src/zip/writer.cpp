@@ -172,7 +172,8 @@ void Writer::copy_metadata(const Archive& source, std::uint64_t index, std::uint
                          static_cast<zip_uint16_t>(comment.size()), 0);
 }
 
-void Writer::add_file_like(const Archive& source, std::uint64_t index, int descriptor) {
+void Writer::add_file_like(const Archive& source, std::uint64_t index, int descriptor,
+                           int level) {
   const Entry original = source.entry(index);
   // The duplicate shares the file offset: libzip reads from where it stands.
   if (::lseek(descriptor, 0, SEEK_SET) < 0) throw OSError(errno, io::os_error_text(errno));
@@ -199,7 +200,8 @@ void Writer::add_file_like(const Archive& source, std::uint64_t index, int descr
   zip_error_fini(&error);
   const std::uint64_t added = add_source(original.name, data);
   zip_set_file_compression(archive_, added,
-                           original.method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+                           original.method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                           level);
   copy_metadata(source, index, added);
 }
 

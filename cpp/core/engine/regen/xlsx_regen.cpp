@@ -60,7 +60,9 @@ std::vector<std::string> XlsxRegeneration::write(int output, const std::optional
       sheet.emplace();
       rewrite_worksheet(archive_, worksheet_, *shared_strings_, *plan, targets,
                         sheet->descriptor(), poll_, formula_cells);
-      writer.add_file_like(archive_, entry.index, sheet->descriptor());
+      // The fastest deflate level: a worksheet compresses well at any level, and it is
+      // the one member whose size grows with the sheet.
+      writer.add_file_like(archive_, entry.index, sheet->descriptor(), 1);
     } else {
       writer.copy_raw(archive_, entry.index);
     }

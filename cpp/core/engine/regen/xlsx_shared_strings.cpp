@@ -73,8 +73,10 @@ void SharedStringStore::load() {
   if (!entry_) return;
   spool_ = std::make_unique<io::SqliteSpool>("pavix-xlsx-regen-", "shared-strings.sqlite3");
   try {
-    spool_->execute("PRAGMA cache_size=-2048");
+    // Private to this run: one exclusive lock for its whole life instead of one per statement.
+    spool_->execute("PRAGMA locking_mode=EXCLUSIVE");
     spool_->execute("CREATE TABLE strings (position INTEGER PRIMARY KEY, value TEXT NOT NULL)");
+    spool_->execute("BEGIN");
     io::Statement insert =
         spool_->prepare("INSERT INTO strings(position, value) VALUES (?, ?)");
     BoundedMember member(archive_, *entry_, std::min(entry_->size, kMaxSharedStringsXmlBytes),
@@ -103,6 +105,8 @@ void SharedStringStore::load() {
     }
     if (member.bytes_read() != entry_->size)
       throw ValueError("XLSX sharedStrings.xml size does not match its directory record");
+    insert = io::Statement();
+    spool_->execute("COMMIT");
     lookup_ = std::make_unique<io::Statement>(
         spool_->prepare("SELECT value FROM strings WHERE position = ?"));
   } catch (...) {

@@ -199,26 +199,52 @@ void put_end_tag(Output& out, const xmlNode* node) {
   out.put(">");
 }
 
-// One node as libxml2 serialises it in place (no declarations of its ancestors repeated).
-class NodeDump {
- public:
-  NodeDump() : buffer_(xmlBufferCreate()) {
-    if (buffer_ == nullptr) throw std::bad_alloc();
+// One node serialised in place: its own namespace declarations only, since those of its
+// ancestors are already written; an element without children as an empty-element tag.
+void put_node(Output& out, const xmlNode* node) {
+  switch (node->type) {
+    case XML_ELEMENT_NODE:
+      put_start_tag(out, node);
+      if (node->children == nullptr) {
+        out.put("/>");
+        return;
+      }
+      out.put(">");
+      for (const xmlNode* child = node->children; child != nullptr; child = child->next)
+        put_node(out, child);
+      put_end_tag(out, node);
+      return;
+    case XML_TEXT_NODE:
+      if (node->content != nullptr) out.text(reinterpret_cast<const char*>(node->content));
+      return;
+    case XML_CDATA_SECTION_NODE:
+      out.put("<![CDATA[");
+      if (node->content != nullptr) out.put(reinterpret_cast<const char*>(node->content));
+      out.put("]]>");
+      return;
+    case XML_COMMENT_NODE:
+      out.put("<!--");
+      if (node->content != nullptr) out.put(reinterpret_cast<const char*>(node->content));
+      out.put("-->");
+      return;
+    case XML_PI_NODE:
+      out.put("<?");
+      out.put(reinterpret_cast<const char*>(node->name));
+      if (node->content != nullptr && *node->content != 0) {
+        out.put(" ");
+        out.put(reinterpret_cast<const char*>(node->content));
+      }
+      out.put("?>");
+      return;
+    case XML_ENTITY_REF_NODE:
+      out.put("&");
+      out.put(reinterpret_cast<const char*>(node->name));
+      out.put(";");
+      return;
+    default:
+      return;
   }
-  ~NodeDump() { xmlBufferFree(buffer_); }
-  NodeDump(const NodeDump&) = delete;
-  NodeDump& operator=(const NodeDump&) = delete;
-
-  void put(Output& out, xmlNode* node) {
-    xmlBufferEmpty(buffer_);
-    if (xmlNodeDump(buffer_, node->doc, node, 0, 0) < 0) throw std::bad_alloc();
-    out.put(std::string_view(reinterpret_cast<const char*>(xmlBufferContent(buffer_)),
-                             static_cast<std::size_t>(xmlBufferLength(buffer_))));
-  }
-
- private:
-  xmlBuffer* buffer_;
-};
+}
 
 struct NewCell {
   long long column;
@@ -246,7 +272,7 @@ class RowRewriter {
     const std::vector<std::string> values = row_values(row, shared_strings_, id_column, false);
     const bool header = worksheet_row_index_ == 0 && plan_.skip_header;
     ++worksheet_row_index_;
-    if (header) return dump_.put(out_, row);
+    if (header) return put_node(out_, row);
 
     std::string unit_id;
     if (id_column && *id_column < values.size() && !values[*id_column].empty())
@@ -311,7 +337,7 @@ class RowRewriter {
         replaced[cell] = text;
       }
     }
-    if (replaced.empty() && created.empty()) return dump_.put(out_, row);
+    if (replaced.empty() && created.empty()) return put_node(out_, row);
     write_row(row, cells, columns, replaced, created);
   }
 
@@ -396,7 +422,7 @@ class RowRewriter {
         put_cell(reference, style, found->second);
         continue;
       }
-      dump_.put(out_, child);
+      put_node(out_, child);
     }
     for (const auto* item : at_end) put_created(item->first, item->second);
     put_end_tag(out_, row);
@@ -408,7 +434,6 @@ class RowRewriter {
   Output& out_;
   std::vector<std::string>& formula_cells_;
   std::vector<std::optional<std::string>> texts_;
-  NodeDump dump_;
   std::string prefix_;
   bool declare_ = false;
   std::string row_number_;

@@ -42,8 +42,9 @@ class Writer {
   // archive is finished; the writer takes its own descriptor) as a member that takes the
   // place of entry `index` of `source`: its name, compression method, modification time,
   // attributes and comment; sizes and CRC-32 come from the data. Throws ZipError(kWrite),
-  // pavix::OSError when the descriptor cannot be duplicated.
-  void add_file_like(const Archive& source, std::uint64_t index, int descriptor);
+  // pavix::OSError when the descriptor cannot be duplicated. `level` is the deflate level
+  // (1 fastest to 9 smallest, 0 zlib's default) when the member is compressed.
+  void add_file_like(const Archive& source, std::uint64_t index, int descriptor, int level = 0);
   // Sets the archive comment to `comment`, stored as given.
   void set_comment(std::string_view comment);
   // Writes every member and the central directory (ZIP64 records where sizes need them).
