@@ -74,9 +74,8 @@ def main() -> None:
     print(f"XLSX regeneration, {ROWS} rows ({original.stat().st_size / 1e6:.1f} MB)")
     print(f"  pavix    {pavix_seconds:8.2f} s")
     print(f"  openpyxl {openpyxl_seconds:8.2f} s")
-    print(
-        f"  ratio    {ratio:8.1f}x  (target >= {TARGET_RATIO:.0f}x: {'met' if ratio >= TARGET_RATIO else 'NOT met'})"
-    )
+    verdict = "met" if ratio >= TARGET_RATIO else "NOT met"
+    print(f"  ratio    {ratio:8.1f}x  (target >= {TARGET_RATIO:.0f}x: {verdict})")
 
 
 if __name__ == "__main__":

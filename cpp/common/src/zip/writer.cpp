@@ -168,12 +168,11 @@ void Writer::copy_metadata(const Archive& source, std::uint64_t index, std::uint
                                    original.external_attributes);
   const std::string comment = source.entry_comment(index);
   if (!comment.empty())
-    zip_file_set_comment(archive_, added, comment.data(),
-                         static_cast<zip_uint16_t>(comment.size()), 0);
+    zip_file_set_comment(archive_, added, comment.data(), static_cast<zip_uint16_t>(comment.size()),
+                         0);
 }
 
-void Writer::add_file_like(const Archive& source, std::uint64_t index, int descriptor,
-                           int level) {
+void Writer::add_file_like(const Archive& source, std::uint64_t index, int descriptor, int level) {
   const Entry original = source.entry(index);
   // The duplicate shares the file offset: libzip reads from where it stands.
   if (::lseek(descriptor, 0, SEEK_SET) < 0) throw OSError(errno, io::os_error_text(errno));
@@ -200,14 +199,13 @@ void Writer::add_file_like(const Archive& source, std::uint64_t index, int descr
   zip_error_fini(&error);
   const std::uint64_t added = add_source(original.name, data);
   zip_set_file_compression(archive_, added,
-                           original.method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                           level);
+                           original.method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFLATE, level);
   copy_metadata(source, index, added);
 }
 
 void Writer::set_comment(std::string_view comment) {
-  if (zip_set_archive_comment(archive_, comment.data(), static_cast<zip_uint16_t>(comment.size())) !=
-      0)
+  if (zip_set_archive_comment(archive_, comment.data(),
+                              static_cast<zip_uint16_t>(comment.size())) != 0)
     throw_write_error(zip_get_error(archive_));
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "pavix/py/text.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/text.hpp"
 #include "regen/xlsx_regen.hpp"
 
 namespace nb = nanobind;
@@ -22,7 +22,8 @@ namespace {
 // Polls the run's cancellation event through raise_if_cancelled; no event, no poll.
 xlsx::Poll poll_of(nb::handle cancellation) {
   if (cancellation.is_none()) return {};
-  nb::object raise_if_cancelled = nb::module_::import_("pavix.io.atomic").attr("raise_if_cancelled");
+  nb::object raise_if_cancelled =
+      nb::module_::import_("pavix.io.atomic").attr("raise_if_cancelled");
   nb::object event = nb::borrow(cancellation);
   return [raise_if_cancelled, event] { raise_if_cancelled(event); };
 }
@@ -32,7 +33,8 @@ std::optional<xlsx::RowPlan> plan_of(nb::handle plan) {
   xlsx::RowPlan made;
   made.skip_header = nb::cast<bool>(plan.attr("skip_header"));
   made.id_column = nb::cast<long long>(plan.attr("id_column"));
-  for (nb::handle column : plan.attr("columns")) made.columns.push_back(nb::cast<long long>(column));
+  for (nb::handle column : plan.attr("columns"))
+    made.columns.push_back(nb::cast<long long>(column));
   return made;
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 std::string_view attribute_value(const xmlNode* node, const char* name) {
   for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
-    if (attr->ns == nullptr && std::string_view(reinterpret_cast<const char*>(attr->name)) == name &&
+    if (attr->ns == nullptr &&
+        std::string_view(reinterpret_cast<const char*>(attr->name)) == name &&
         attr->children != nullptr && attr->children->content != nullptr)
       return reinterpret_cast<const char*>(attr->children->content);
   }
@@ -92,8 +93,8 @@ std::optional<std::int64_t> shared_string_index(std::string_view text) {
       after_digit = false;
       continue;
     }
-    const int digit = u_charType(points[i]) == U_DECIMAL_DIGIT_NUMBER ? u_charDigitValue(points[i])
-                                                                      : -1;
+    const int digit =
+        u_charType(points[i]) == U_DECIMAL_DIGIT_NUMBER ? u_charDigitValue(points[i]) : -1;
     if (digit < 0) return std::nullopt;
     after_digit = true;
     if (value > (~0ULL - 9) / 10) overflow = true;
@@ -112,8 +113,8 @@ std::string value_text(const xmlNode* cell) {
         std::string_view(reinterpret_cast<const char*>(child->name)) != "v")
       continue;
     std::string text;
-    for (const xmlNode* part = child->children;
-         part != nullptr && part->type != XML_ELEMENT_NODE; part = part->next) {
+    for (const xmlNode* part = child->children; part != nullptr && part->type != XML_ELEMENT_NODE;
+         part = part->next) {
       if ((part->type == XML_TEXT_NODE || part->type == XML_CDATA_SECTION_NODE) &&
           part->content != nullptr)
         text += reinterpret_cast<const char*>(part->content);

@@ -77,9 +77,9 @@ void collect(xmlNode* node, std::string_view ns, std::string_view name,
 std::optional<std::string> attribute(const xmlNode* node, std::string_view ns,
                                      std::string_view name) {
   for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
-    const bool ns_matches = ns.empty() ? attr->ns == nullptr
-                                       : attr->ns != nullptr &&
-                                             reinterpret_cast<const char*>(attr->ns->href) == ns;
+    const bool ns_matches =
+        ns.empty() ? attr->ns == nullptr
+                   : attr->ns != nullptr && reinterpret_cast<const char*>(attr->ns->href) == ns;
     if (!ns_matches || reinterpret_cast<const char*>(attr->name) != name) continue;
     std::string value;
     for (const xmlNode* text = attr->children; text != nullptr; text = text->next) {
@@ -133,8 +133,7 @@ std::size_t BoundedMember::read(char* destination, std::size_t capacity) {
   if (poll_) poll_();
   // One byte beyond the budget is asked for, so that a member running past it shows itself.
   const std::uint64_t allowance = limit_ - std::min(limit_, bytes_read_) + 1;
-  const std::size_t asked =
-      static_cast<std::size_t>(std::min<std::uint64_t>(capacity, allowance));
+  const std::size_t asked = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, allowance));
   std::size_t got = 0;
   try {
     got = member_->read(destination, asked);
@@ -197,9 +196,8 @@ const zip::Entry& worksheet_entry(const zip::Archive& archive,
                                   const zip::PackageDirectory& directory,
                                   std::string_view sheet_name, long long sheet_index,
                                   const Poll& poll) {
-  const Doc workbook =
-      parse_member(archive, required_member(directory, "xl/workbook.xml"), kMaxWorkbookXmlBytes,
-                   "XLSX workbook.xml", poll);
+  const Doc workbook = parse_member(archive, required_member(directory, "xl/workbook.xml"),
+                                    kMaxWorkbookXmlBytes, "XLSX workbook.xml", poll);
   std::vector<xmlNode*> sheets;
   if (xmlNode* root = xmlDocGetRootElement(workbook.get())) {
     if (is(root, kSheetNs, "sheet")) sheets.push_back(root);
@@ -217,8 +215,7 @@ const zip::Entry& worksheet_entry(const zip::Archive& archive,
   if (xmlNode* root = xmlDocGetRootElement(relationships.get())) {
     for (xmlNode* child = root->children; child != nullptr && match == nullptr;
          child = child->next) {
-      if (is(child, kPackageRelNs, "Relationship") &&
-          attribute(child, "", "Id") == relationship_id)
+      if (is(child, kPackageRelNs, "Relationship") && attribute(child, "", "Id") == relationship_id)
         match = child;
     }
   }

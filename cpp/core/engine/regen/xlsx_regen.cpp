@@ -58,8 +58,8 @@ std::vector<std::string> XlsxRegeneration::write(int output, const std::optional
     if (poll_) poll_();
     if (plan && entry.index == worksheet_.index) {
       sheet.emplace();
-      rewrite_worksheet(archive_, worksheet_, *shared_strings_, *plan, targets,
-                        sheet->descriptor(), poll_, formula_cells);
+      rewrite_worksheet(archive_, worksheet_, *shared_strings_, *plan, targets, sheet->descriptor(),
+                        poll_, formula_cells);
       // The fastest deflate level: a worksheet compresses well at any level, and it is
       // the one member whose size grows with the sheet.
       writer.add_file_like(archive_, entry.index, sheet->descriptor(), 1);

@@ -20,8 +20,8 @@ std::size_t code_points(std::string_view text) {
 
 void validate_cell_text(std::string_view text, std::string_view label) {
   if (text.size() > kMaxCellCharacters && code_points(text) > kMaxCellCharacters)
-    throw ValueError(std::string(label) + " exceeds Excel's " +
-                     std::to_string(kMaxCellCharacters) + "-character limit");
+    throw ValueError(std::string(label) + " exceeds Excel's " + std::to_string(kMaxCellCharacters) +
+                     "-character limit");
 }
 
 SharedStringStore::SharedStringStore(const zip::Archive& archive, std::optional<zip::Entry> entry,
@@ -77,12 +77,10 @@ void SharedStringStore::load() {
     spool_->execute("PRAGMA locking_mode=EXCLUSIVE");
     spool_->execute("CREATE TABLE strings (position INTEGER PRIMARY KEY, value TEXT NOT NULL)");
     spool_->execute("BEGIN");
-    io::Statement insert =
-        spool_->prepare("INSERT INTO strings(position, value) VALUES (?, ?)");
+    io::Statement insert = spool_->prepare("INSERT INTO strings(position, value) VALUES (?, ?)");
     BoundedMember member(archive_, *entry_, std::min(entry_->size, kMaxSharedStringsXmlBytes),
                          "XLSX sharedStrings.xml",
-                         "XLSX sharedStrings.xml size does not match its directory record",
-                         poll_);
+                         "XLSX sharedStrings.xml size does not match its directory record", poll_);
     XmlPullReader reader(member, "XLSX sharedStrings.xml");
     std::int64_t position = 0;
     while (reader.read()) {

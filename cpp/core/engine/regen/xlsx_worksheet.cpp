@@ -19,7 +19,9 @@ namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 20;
 
-std::string label_of(const zip::Entry& worksheet) { return "XLSX worksheet " + worksheet.name; }
+std::string label_of(const zip::Entry& worksheet) {
+  return "XLSX worksheet " + worksheet.name;
+}
 
 std::unique_ptr<BoundedMember> open_worksheet(const zip::Archive& archive,
                                               const zip::Entry& worksheet, const Poll& poll) {
@@ -37,7 +39,8 @@ bool is_data_row(const xmlNode* node) {
 
 std::string_view attribute_value(const xmlNode* node, const char* name) {
   for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
-    if (attr->ns == nullptr && std::string_view(reinterpret_cast<const char*>(attr->name)) == name &&
+    if (attr->ns == nullptr &&
+        std::string_view(reinterpret_cast<const char*>(attr->name)) == name &&
         attr->children != nullptr && attr->children->content != nullptr)
       return reinterpret_cast<const char*>(attr->children->content);
   }
@@ -78,8 +81,7 @@ void check_xml_text(std::string_view text) {
   for (std::int32_t offset = 0; offset < length;) {
     UChar32 c;
     U8_NEXT(text.data(), offset, length, c);
-    if (c < 0 || (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE ||
-        c == 0xFFFF)
+    if (c < 0 || (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF)
       throw ValueError(
           "All strings must be XML compatible: Unicode or ASCII, no NULL bytes or control "
           "characters");
@@ -103,11 +105,20 @@ class Output {
     for (std::size_t i = 0; i < value.size(); ++i) {
       const char* entity = nullptr;
       switch (value[i]) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '\r': entity = "&#13;"; break;
-        default: continue;
+        case '&':
+          entity = "&amp;";
+          break;
+        case '<':
+          entity = "&lt;";
+          break;
+        case '>':
+          entity = "&gt;";
+          break;
+        case '\r':
+          entity = "&#13;";
+          break;
+        default:
+          continue;
       }
       put(value.substr(plain, i - plain));
       put(entity);
@@ -121,14 +132,29 @@ class Output {
     for (std::size_t i = 0; i < value.size(); ++i) {
       const char* entity = nullptr;
       switch (value[i]) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '"': entity = "&quot;"; break;
-        case '\t': entity = "&#9;"; break;
-        case '\n': entity = "&#10;"; break;
-        case '\r': entity = "&#13;"; break;
-        default: continue;
+        case '&':
+          entity = "&amp;";
+          break;
+        case '<':
+          entity = "&lt;";
+          break;
+        case '>':
+          entity = "&gt;";
+          break;
+        case '"':
+          entity = "&quot;";
+          break;
+        case '\t':
+          entity = "&#9;";
+          break;
+        case '\n':
+          entity = "&#10;";
+          break;
+        case '\r':
+          entity = "&#13;";
+          break;
+        default:
+          continue;
       }
       put(value.substr(plain, i - plain));
       put(entity);
@@ -329,10 +355,9 @@ class RowRewriter {
         created[column] = text;
       } else if (holds_formula(cell)) {
         const std::string_view reference = attribute_value(cell, "r");
-        formula_cells_.push_back(reference.empty()
-                                     ? column_reference(static_cast<std::size_t>(column)) +
-                                           row_number_
-                                     : std::string(reference));
+        formula_cells_.push_back(
+            reference.empty() ? column_reference(static_cast<std::size_t>(column)) + row_number_
+                              : std::string(reference));
       } else {
         replaced[cell] = text;
       }
@@ -461,8 +486,7 @@ std::optional<std::vector<std::string>> first_row(const zip::Archive& archive,
     reader.skip();
   }
   if (member->bytes_read() != worksheet.size)
-    throw ValueError("XLSX worksheet size does not match its directory record: " +
-                     worksheet.name);
+    throw ValueError("XLSX worksheet size does not match its directory record: " + worksheet.name);
   return std::nullopt;
 }
 
@@ -539,8 +563,7 @@ void rewrite_worksheet(const zip::Archive& archive, const zip::Entry& worksheet,
     }
   }
   if (member->bytes_read() != worksheet.size)
-    throw ValueError("XLSX worksheet size does not match its directory record: " +
-                     worksheet.name);
+    throw ValueError("XLSX worksheet size does not match its directory record: " + worksheet.name);
   out.flush();
 }
 

@@ -21,8 +21,8 @@ std::optional<std::vector<std::string>> first_row(const zip::Archive& archive,
 
 // How data rows are keyed and which columns they fill.
 struct RowPlan {
-  bool skip_header = false;     // the first row is a header row, written unchanged
-  long long id_column = -1;     // column of the unit ids, or -1
+  bool skip_header = false;        // the first row is a header row, written unchanged
+  long long id_column = -1;        // column of the unit ids, or -1
   std::vector<long long> columns;  // target columns, in the order of the replacement texts
 };
 

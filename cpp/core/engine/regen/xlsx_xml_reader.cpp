@@ -19,7 +19,9 @@ XmlPullReader::XmlPullReader(io::ByteSource& source, std::string label)
       reader_, reinterpret_cast<xmlStructuredErrorFunc>(&XmlPullReader::error_callback), this);
 }
 
-XmlPullReader::~XmlPullReader() { xmlFreeTextReader(reader_); }
+XmlPullReader::~XmlPullReader() {
+  xmlFreeTextReader(reader_);
+}
 
 int XmlPullReader::read_callback(void* context, char* buffer, int length) {
   auto* self = static_cast<XmlPullReader*>(context);
@@ -85,8 +87,8 @@ void append_t_texts(const xmlNode* node, std::string& text) {
     if (child->type != XML_ELEMENT_NODE) continue;
     if (is_sheet_element(child, "t")) {
       // The character data before the first child element.
-      for (const xmlNode* part = child->children;
-           part != nullptr && part->type != XML_ELEMENT_NODE; part = part->next) {
+      for (const xmlNode* part = child->children; part != nullptr && part->type != XML_ELEMENT_NODE;
+           part = part->next) {
         if ((part->type == XML_TEXT_NODE || part->type == XML_CDATA_SECTION_NODE) &&
             part->content != nullptr)
           text += reinterpret_cast<const char*>(part->content);

@@ -28,10 +28,9 @@ zip::Archive preflight_workbook(const std::string& path) {
     made.bounds.push_back({[](std::string_view name) { return name.starts_with("xl/worksheets/"); },
                            kMaxXlsxWorksheetBytes,
                            "XLSX worksheet exceeds its decompression limit: ", true});
-    made.bounds.push_back(
-        {[](std::string_view name) { return name == "xl/sharedStrings.xml"; },
-         kMaxXlsxSharedStringsBytes, "XLSX shared strings exceed their decompression limit",
-         false});
+    made.bounds.push_back({[](std::string_view name) { return name == "xl/sharedStrings.xml"; },
+                           kMaxXlsxSharedStringsBytes,
+                           "XLSX shared strings exceed their decompression limit", false});
     return made;
   }();
   struct stat info;
