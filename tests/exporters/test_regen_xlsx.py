@@ -15,7 +15,7 @@ from openpyxl.styles import Font, PatternFill
 
 import pavix.parse
 import pavix.parse.write.regen as regen
-from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
 from pavix.io.atomic import AsyncExportCancelled
 
 SHEET_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
@@ -242,7 +242,14 @@ def test_target_cells(tmp_path, row, target, expected_cells):
 
 @pytest.mark.parametrize(
     ("text", "preserve"),
-    [(" lead", True), ("trail\n", True), ("\u00a0nbsp", True), ("in side", False), ("", False)],
+    [
+        (" lead", True),
+        ("trail\n", True),
+        ("\u00a0nbsp", True),
+        ("in side", False),
+        ("", False),
+        ('a&b<c>\r"d"', False),
+    ],
 )
 def test_space_preserve(tmp_path, text, preserve):
     original = tmp_path / "in.xlsx"
@@ -505,3 +512,94 @@ def test_libreoffice_reads_the_translations(tmp_path):
         ["sum", "Total", "«Total»", "5"],  # the formula beside is still computed
         ["merged", "Merged row", "«Merged row»", ""],
     ]
+
+
+@pytest.mark.parametrize(("resolve", "expected"), [(True, "%d pliki"), (False, "{PAVIX_P1} pliki")])
+def test_resolve_placeholders_is_forwarded(tmp_path, resolve, expected):
+    original = tmp_path / "in.xlsx"
+    book = openpyxl.Workbook()
+    book.active.append(["id", "en", "pl"])
+    book.active.append(["a", "%d files", "%d pliki"])
+    book.save(original)
+    document = pavix.parse.xlsx(str(original), progress=False)
+    assert "{PAVIX_P1}" in document.data["a"].target
+
+    regen.xlsx(document, original, tmp_path / "out.xlsx", resolve_placeholders=resolve)
+
+    assert _values(tmp_path / "out.xlsx", "Sheet")[1] == ["a", "%d files", expected]
+
+
+OPTIONS = {
+    "target_locale": "fr",
+    "source_locale": "en-GB",
+    "header_mode": "present",
+    "include_header_as_data": True,
+    "source_column": "B",
+    "target_column": "C",
+    "target_columns": {"fr": "C"},
+    "id_column": "A",
+    "status_column": "D",
+    "comment_column": "E",
+    "sheet_name": "Data",
+    "sheet_index": 3,
+    "preserve_extra_columns": False,
+    "strict_language_headers": False,
+    "resolve_placeholders": False,
+}
+
+
+def test_entries_hand_every_option_to_the_body(monkeypatch):
+    from pavix.exporters import _regen_xlsx
+
+    calls = []
+    monkeypatch.setattr(
+        _regen_xlsx, "_regen_xlsx", lambda *args, **kwargs: calls.append((args, kwargs))
+    )
+    document = BaseStructure("en", "fr", {})
+    regen.xlsx(document, "in.xlsx", "out.xlsx", **OPTIONS)
+    asyncio.run(regen.xlsx_async(document, "in.xlsx", "out.xlsx", **OPTIONS))
+    blocking, awaited = calls
+    assert blocking[0] == awaited[0] == (document, "in.xlsx", "out.xlsx")
+    assert blocking[1] == {**OPTIONS, "cancellation": None}
+    assert awaited[1].pop("cancellation") is not None and awaited[1] == OPTIONS
+    regen.xlsx(document, "in.xlsx", "out.xlsx")
+    assert {key: calls[-1][1][key] for key in ("sheet_name", "sheet_index")} == {
+        "sheet_name": "",
+        "sheet_index": 0,
+    }
+
+
+def test_body_builds_the_import_options_from_its_own(monkeypatch, tmp_path):
+    from pavix.exporters import _regen_xlsx
+
+    seen = {}
+
+    def build(**kwargs):
+        seen.update(kwargs)
+        raise LookupError("stop before any file is opened")
+
+    monkeypatch.setattr(_regen_xlsx, "build_import_options", build)
+    with pytest.raises(LookupError):
+        regen.xlsx(BaseStructure("en", "fr", {}), tmp_path / "none.xlsx", tmp_path / "o", **OPTIONS)
+    forwarded = {
+        key: value
+        for key, value in OPTIONS.items()
+        if key not in ("target_locale", "source_locale", "resolve_placeholders")
+    }
+    assert seen == forwarded
+    assert not (tmp_path / "o").exists()
+
+
+def test_target_locale_picks_its_column(tmp_path):
+    original = tmp_path / "in.xlsx"
+    book = openpyxl.Workbook()
+    book.active.append(["id", "en", "de", "fr"])
+    book.active.append(["a", "Hello", "", ""])
+    book.save(original)
+    document = pavix.parse.xlsx(str(original), progress=False)
+    for locale, text in (("de", "Hallo"), ("fr", "Bonjour")):
+        document.data["a"].targets[locale] = TargetData(text)
+    regen.xlsx(document, original, tmp_path / "fr.xlsx", target_locale="fr")
+    assert _values(tmp_path / "fr.xlsx", "Sheet")[1] == ["a", "Hello", None, "Bonjour"]
+    regen.xlsx(document, original, tmp_path / "all.xlsx")
+    assert _values(tmp_path / "all.xlsx", "Sheet")[1] == ["a", "Hello", "Hallo", "Bonjour"]

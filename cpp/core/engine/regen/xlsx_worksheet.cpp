@@ -100,68 +100,12 @@ class Output {
     if (buffer_.size() >= kFlushBytes) flush();
   }
 
-  void text(std::string_view value) {
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      const char* entity = nullptr;
-      switch (value[i]) {
-        case '&':
-          entity = "&amp;";
-          break;
-        case '<':
-          entity = "&lt;";
-          break;
-        case '>':
-          entity = "&gt;";
-          break;
-        case '\r':
-          entity = "&#13;";
-          break;
-        default:
-          continue;
-      }
-      put(value.substr(plain, i - plain));
-      put(entity);
-      plain = i + 1;
-    }
-    put(value.substr(plain));
-  }
-
-  void attribute_text(std::string_view value) {
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      const char* entity = nullptr;
-      switch (value[i]) {
-        case '&':
-          entity = "&amp;";
-          break;
-        case '<':
-          entity = "&lt;";
-          break;
-        case '>':
-          entity = "&gt;";
-          break;
-        case '"':
-          entity = "&quot;";
-          break;
-        case '\t':
-          entity = "&#9;";
-          break;
-        case '\n':
-          entity = "&#10;";
-          break;
-        case '\r':
-          entity = "&#13;";
-          break;
-        default:
-          continue;
-      }
-      put(value.substr(plain, i - plain));
-      put(entity);
-      plain = i + 1;
-    }
-    put(value.substr(plain));
-  }
+  // Character data: markup characters and the carriage return (which a parser would turn
+  // into a line feed) as references.
+  void text(std::string_view value) { escaped(value, false); }
+  // An attribute value between double quotes: also the quote and the white space a parser
+  // would normalise.
+  void attribute_text(std::string_view value) { escaped(value, true); }
 
   void flush() {
     std::string_view rest = buffer_;
@@ -178,6 +122,43 @@ class Output {
   }
 
  private:
+  void escaped(std::string_view value, bool attribute) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      std::string_view entity;
+      switch (value[i]) {
+        case '&':
+          entity = "&amp;";
+          break;
+        case '<':
+          entity = "&lt;";
+          break;
+        case '>':
+          entity = "&gt;";
+          break;
+        case '\r':
+          entity = "&#13;";
+          break;
+        case '"':
+          entity = attribute ? "&quot;" : "";
+          break;
+        case '\t':
+          entity = attribute ? "&#9;" : "";
+          break;
+        case '\n':
+          entity = attribute ? "&#10;" : "";
+          break;
+        default:
+          break;
+      }
+      if (entity.empty()) continue;
+      put(value.substr(plain, i - plain));
+      put(entity);
+      plain = i + 1;
+    }
+    put(value.substr(plain));
+  }
+
   int descriptor_;
   std::string label_;
   std::string buffer_;
