@@ -552,9 +552,10 @@ def test_entries_hand_every_option_to_the_body(monkeypatch):
     from pavix.exporters import _regen_xlsx
 
     calls = []
-    monkeypatch.setattr(
-        _regen_xlsx, "_regen_xlsx", lambda *args, **kwargs: calls.append((args, kwargs))
-    )
+    def body(document, original_filepath, output_path, **kwargs):
+        calls.append(((document, original_filepath, output_path), kwargs))
+
+    monkeypatch.setattr(_regen_xlsx, "_regen_xlsx", body)
     document = BaseStructure("en", "fr", {})
     regen.xlsx(document, "in.xlsx", "out.xlsx", **OPTIONS)
     asyncio.run(regen.xlsx_async(document, "in.xlsx", "out.xlsx", **OPTIONS))

@@ -83,23 +83,58 @@ void SharedStringStore::load() {
                          "XLSX sharedStrings.xml size does not match its directory record", poll_);
     XmlPullReader reader(member, "XLSX sharedStrings.xml");
     std::int64_t position = 0;
-    while (reader.read()) {
-      if (reader.type() != XML_READER_TYPE_ELEMENT) continue;
-      const xmlNode* node = reader.node();
-      if (!is_sheet_element(node, "si")) continue;
-      if (poll_) poll_();
-      if (position >= static_cast<std::int64_t>(kMaxSharedStrings))
-        throw ValueError("XLSX sharedStrings.xml has more than " +
-                         std::to_string(kMaxSharedStrings) + " entries");
-      const xmlNode* expanded = reader.expand();
-      const std::string text = inline_text(expanded);
+    // Taken from the reader's events, without building the entries' trees: the text of an
+    // entry is the character data of each `t` below it up to that `t`'s first child element.
+    std::string text;
+    int si_depth = -1;
+    int t_depth = -1;
+    bool t_closed = false;
+    const auto store = [&] {
       validate_cell_text(text, "XLSX shared string");
       insert.reset();
       insert.bind_int(1, position);
       insert.bind_text(2, text);
       insert.step();
       ++position;
-      reader.skip();
+    };
+    while (reader.read()) {
+      switch (reader.type()) {
+        case XML_READER_TYPE_ELEMENT:
+          if (si_depth < 0) {
+            if (!is_sheet_element(reader.node(), "si")) break;
+            if (poll_) poll_();
+            if (position >= static_cast<std::int64_t>(kMaxSharedStrings))
+              throw ValueError("XLSX sharedStrings.xml has more than " +
+                               std::to_string(kMaxSharedStrings) + " entries");
+            text.clear();
+            if (reader.empty_element())
+              store();
+            else
+              si_depth = reader.depth();
+          } else if (t_depth >= 0) {
+            t_closed = true;
+          } else if (is_sheet_element(reader.node(), "t") && !reader.empty_element()) {
+            t_depth = reader.depth();
+            t_closed = false;
+          }
+          break;
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_CDATA:
+        case XML_READER_TYPE_WHITESPACE:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+          if (t_depth >= 0 && !t_closed && reader.depth() == t_depth + 1) text += reader.value();
+          break;
+        case XML_READER_TYPE_END_ELEMENT:
+          if (t_depth >= 0 && reader.depth() == t_depth) {
+            t_depth = -1;
+          } else if (si_depth >= 0 && reader.depth() == si_depth) {
+            si_depth = -1;
+            store();
+          }
+          break;
+        default:
+          break;
+      }
     }
     if (member.bytes_read() != entry_->size)
       throw ValueError("XLSX sharedStrings.xml size does not match its directory record");
