@@ -102,12 +102,14 @@ def _regen_xlsx(
                 locales = tuple(locale or document.target_locale for locale, _column in columns)
                 tally = _Tally("XLSX")
 
+                get, count = provider.get, tally.count
+
                 def targets(unit_id: str) -> list[str | None]:
                     texts = []
                     for locale in locales:
-                        unit = provider.get(unit_id, locale)
+                        unit = get(unit_id, locale)
                         text = _replacement_for_unit(unit, locale)
-                        tally.count(unit, text)
+                        count(unit, text)
                         texts.append(text)
                     return texts
 
