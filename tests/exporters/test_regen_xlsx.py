@@ -552,6 +552,7 @@ def test_entries_hand_every_option_to_the_body(monkeypatch):
     from pavix.exporters import _regen_xlsx
 
     calls = []
+
     def body(document, original_filepath, output_path, **kwargs):
         calls.append(((document, original_filepath, output_path), kwargs))
 
