@@ -605,3 +605,18 @@ def test_target_locale_picks_its_column(tmp_path):
     assert _values(tmp_path / "fr.xlsx", "Sheet")[1] == ["a", "Hello", None, "Bonjour"]
     regen.xlsx(document, original, tmp_path / "all.xlsx")
     assert _values(tmp_path / "all.xlsx", "Sheet")[1] == ["a", "Hello", "Hallo", "Bonjour"]
+
+
+def test_directory_entries_and_member_records_survive(tmp_path):
+    original = tmp_path / "in.xlsx"
+    _sheet_package(original, HEADER + '<row r="2"><c r="A2"><v>1</v></c></row>')
+    with zipfile.ZipFile(original, "a") as archive:
+        archive.writestr(zipfile.ZipInfo("docProps/"), b"")
+        note = zipfile.ZipInfo("docProps/note.txt", date_time=(2001, 2, 3, 4, 5, 6))
+        note.comment, note.external_attr = b"member comment", 0o100640 << 16
+        archive.writestr(note, b"kept")
+    regen.xlsx(_document("x"), original, tmp_path / "out.xlsx", target_column="de")
+    infos, data = _members(tmp_path / "out.xlsx")
+    assert infos == _members(original)[0]
+    assert data["docProps/note.txt"] == b"kept"
+    assert subprocess.run(["unzip", "-tq", str(tmp_path / "out.xlsx")]).returncode == 0
