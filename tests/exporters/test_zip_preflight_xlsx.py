@@ -177,6 +177,7 @@ ONE = [("a", b"x")]
         ),
     ],
 )
+@pytest.mark.filterwarnings("ignore:Duplicate name")
 def test_directory_checks(tmp_path, build, message):
     assert _outcome(build(), tmp_path) == message
 
