@@ -620,3 +620,37 @@ def test_directory_entries_and_member_records_survive(tmp_path):
     assert infos == _members(original)[0]
     assert data["docProps/note.txt"] == b"kept"
     assert subprocess.run(["unzip", "-tq", str(tmp_path / "out.xlsx")]).returncode == 0
+
+
+def test_worksheet_copy_is_canonically_equal(tmp_path):
+    """A prefixed worksheet with escapes, comments, instructions and CDATA: the output is the
+    input, canonically, apart from the one new cell, which takes the sheet's prefix."""
+    sheet = (
+        f'<x:worksheet xmlns:x="{SHEET_NS}" xmlns:o="urn:other">'
+        '<x:sheetPr codeName="a&amp;b &quot;q&quot;&#10;"/><!-- note --><?keep it?>'
+        '<x:sheetData><x:row r="1">'
+        '<x:c r="A1" t="inlineStr"><x:is><x:t>en</x:t></x:is></x:c>'
+        '<x:c r="B1" t="inlineStr"><x:is><x:t>de</x:t></x:is></x:c></x:row>\n'
+        '<x:row r="2" o:note="&lt;&amp;&gt;"><x:c r="A2" t="inlineStr"><x:is>'
+        '<x:t xml:space="preserve"> a&amp;b\r </x:t></x:is></x:c><?pi data?><!-- in row --></x:row>'
+        "</x:sheetData><o:ext><![CDATA[<raw> & text]]></o:ext></x:worksheet>"
+    )
+    original = tmp_path / "in.xlsx"
+    _sheet_package(original, "")
+    with zipfile.ZipFile(original) as archive:
+        members = {name: archive.read(name) for name in archive.namelist()}
+    members["xl/worksheets/sheet1.xml"] = sheet.encode()
+    with zipfile.ZipFile(original, "w") as archive:
+        for name, data in members.items():
+            archive.writestr(name, data)
+
+    regen.xlsx(_document("neu"), original, tmp_path / "out.xlsx", target_column="de")
+
+    with zipfile.ZipFile(tmp_path / "out.xlsx") as archive:
+        written = archive.read("xl/worksheets/sheet1.xml")
+    assert b'<x:c r="B2" t="inlineStr"><x:is><x:t>neu</x:t></x:is></x:c>' in written
+    root = etree.fromstring(written)
+    (new,) = root.findall(".//s:c[@r='B2']", NS)
+    new.getparent().remove(new)
+    expected = etree.fromstring(sheet.encode())
+    assert etree.tostring(root, method="c14n") == etree.tostring(expected, method="c14n")

@@ -568,8 +568,16 @@ class SheetPass {
     return value;
   }
 
-  xmlNs* ns_for(const xmlChar* prefix, const xmlChar* uri) {
+  // The namespace of `prefix` and `uri` for a node of the row tree (`node` is the element
+  // being built, for the xml prefix).
+  xmlNs* ns_for(const xmlChar* prefix, const xmlChar* uri, xmlNode* node) {
     if (uri == nullptr) return nullptr;
+    // The xml prefix is never declared: the document holds its namespace.
+    if (prefix != nullptr && xmlStrEqual(prefix, BAD_CAST "xml")) {
+      xmlNs* xml = xmlSearchNs(doc_, node, prefix);
+      if (xml == nullptr) throw std::bad_alloc();
+      return xml;
+    }
     for (const Pooled& pooled : pool_) {
       if (pooled.prefix == prefix && pooled.uri == uri) return pooled.ns;
     }
@@ -611,8 +619,9 @@ class SheetPass {
       scope_.emplace_back(text_of(namespaces[2 * i]), text_of(namespaces[2 * i + 1]));
 
     if (row_ != nullptr || opens_row) {
-      xmlNode* node = xmlNewDocNode(doc_, ns_for(prefix, uri), local, nullptr);
+      xmlNode* node = xmlNewDocNode(doc_, nullptr, local, nullptr);
       if (node == nullptr) throw std::bad_alloc();
+      node->ns = ns_for(prefix, uri, node);
       if (opens_row) {
         if (poll_) poll_();
         settle();
@@ -629,7 +638,7 @@ class SheetPass {
       for (int i = 0; i < attribute_count; ++i) {
         const xmlChar** attribute = attributes + 5 * i;
         const std::string value = attribute_value(attribute[3], attribute[4]);
-        if (xmlNewNsProp(node, ns_for(attribute[1], attribute[2]), attribute[0],
+        if (xmlNewNsProp(node, ns_for(attribute[1], attribute[2], node), attribute[0],
                          BAD_CAST value.c_str()) == nullptr)
           throw std::bad_alloc();
       }
