@@ -502,6 +502,11 @@ class SheetPass {
     if (ctxt_ == nullptr) throw std::bad_alloc();
     const std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> owned(ctxt_, &xmlFreeParserCtxt);
     xmlCtxtUseOptions(ctxt_, XML_PARSE_NONET);
+    // The row trees take their names from the parser's dictionary instead of copies.
+    if (doc_->dict == nullptr && ctxt_->dict != nullptr) {
+      doc_->dict = ctxt_->dict;
+      xmlDictReference(doc_->dict);
+    }
     std::string chunk(kChunkBytes, '\0');
     while (true) {
       const std::size_t got = source.read(chunk.data(), chunk.size());
