@@ -93,6 +93,16 @@ namespace {
                  std::string("Cannot write ZIP archive: ") + zip_error_strerror(error));
 }
 
+// The same for an error held in a local zip_error_t, which is released first.
+[[noreturn]] void throw_local_write_error(zip_error_t& error) {
+  try {
+    throw_write_error(&error);
+  } catch (...) {
+    zip_error_fini(&error);
+    throw;
+  }
+}
+
 }  // namespace
 
 Writer::Writer(int descriptor) : sink_(new Sink(descriptor)) {
@@ -106,12 +116,7 @@ Writer::Writer(int descriptor) : sink_(new Sink(descriptor)) {
   if (archive_ == nullptr) {
     delete sink_;
     sink_ = nullptr;
-    try {
-      throw_write_error(&error);
-    } catch (...) {
-      zip_error_fini(&error);
-      throw;
-    }
+    throw_local_write_error(error);
   }
   zip_error_fini(&error);
 }
@@ -189,12 +194,7 @@ void Writer::add_file_like(const Archive& source, std::uint64_t index, int descr
   zip_source_t* data = zip_source_filep_create(file, 0, -1, &error);
   if (data == nullptr) {
     std::fclose(file);
-    try {
-      throw_write_error(&error);
-    } catch (...) {
-      zip_error_fini(&error);
-      throw;
-    }
+    throw_local_write_error(error);
   }
   zip_error_fini(&error);
   const std::uint64_t added = add_source(original.name, data);

@@ -12,22 +12,26 @@
 namespace pavix::regen::xlsx {
 namespace {
 
-std::string_view attribute_value(const xmlNode* node, const char* name) {
-  for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
-    if (attr->ns == nullptr &&
-        std::string_view(reinterpret_cast<const char*>(attr->name)) == name &&
-        attr->children != nullptr && attr->children->content != nullptr)
-      return reinterpret_cast<const char*>(attr->children->content);
-  }
-  return {};
-}
-
 // Unicode white space as Python's str.strip() sees it.
 bool is_space(UChar32 c) {
   return u_isUWhiteSpace(c) || (c >= 0x1C && c <= 0x1F);
 }
 
 }  // namespace
+
+std::optional<std::string_view> attribute(const xmlNode* node, const char* name) {
+  for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
+    if (attr->ns != nullptr || std::string_view(reinterpret_cast<const char*>(attr->name)) != name)
+      continue;
+    if (attr->children == nullptr || attr->children->content == nullptr) return "";
+    return reinterpret_cast<const char*>(attr->children->content);
+  }
+  return std::nullopt;
+}
+
+std::string_view attribute_value(const xmlNode* node, const char* name) {
+  return attribute(node, name).value_or("");
+}
 
 std::string column_reference(std::size_t index) {
   std::string letters;

@@ -13,6 +13,11 @@
 
 namespace pavix::regen::xlsx {
 
+// The attribute `name` (in no namespace) of an element, or nothing when it has none.
+std::optional<std::string_view> attribute(const xmlNode* node, const char* name);
+// The same, with the empty text for a missing attribute.
+std::string_view attribute_value(const xmlNode* node, const char* name);
+
 // Column letters of a zero-based index: 0 is "A", 26 "AA", 16383 "XFD".
 std::string column_reference(std::size_t index);
 

@@ -40,24 +40,6 @@ bool is_data_row(const xmlNode* node) {
          std::string_view(reinterpret_cast<const char*>(node->parent->name)) == "sheetData";
 }
 
-std::string_view attribute_value(const xmlNode* node, const char* name) {
-  for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
-    if (attr->ns == nullptr &&
-        std::string_view(reinterpret_cast<const char*>(attr->name)) == name &&
-        attr->children != nullptr && attr->children->content != nullptr)
-      return reinterpret_cast<const char*>(attr->children->content);
-  }
-  return {};
-}
-
-bool has_attribute(const xmlNode* node, const char* name) {
-  for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
-    if (attr->ns == nullptr && std::string_view(reinterpret_cast<const char*>(attr->name)) == name)
-      return true;
-  }
-  return false;
-}
-
 // White space in the Unicode sense: space separators, the line and paragraph separators and
 // the controls that Python's str.isspace() counts.
 bool is_white_space(UChar32 c) {
@@ -278,7 +260,8 @@ class RowRewriter {
     declare_ = !sheet_prefix;
     prefix_ = sheet_prefix && !sheet_prefix->empty() ? *sheet_prefix + ":" : std::string();
     const std::string_view number = attribute_value(row, "r");
-    row_number_ = has_attribute(row, "r") ? std::string(number) : std::to_string(implicit_ + 1);
+    row_number_ =
+        attribute(row, "r").has_value() ? std::string(number) : std::to_string(implicit_ + 1);
     implicit_ = parse_row_number(number).value_or(implicit_ + 1);
 
     const std::optional<std::size_t> id_column =
@@ -417,11 +400,7 @@ class RowRewriter {
         for (const auto* item : found->second) put_created(item->first, item->second);
       }
       if (const auto found = replaced.find(child); found != replaced.end()) {
-        std::optional<std::string_view> style;
-        if (has_attribute(child, "s")) style = attribute_value(child, "s");
-        std::optional<std::string_view> reference;
-        if (has_attribute(child, "r")) reference = attribute_value(child, "r");
-        put_cell(reference, style, found->second);
+        put_cell(attribute(child, "r"), attribute(child, "s"), found->second);
         continue;
       }
       put_node(out_, child);
