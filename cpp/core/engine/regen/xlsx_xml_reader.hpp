@@ -1,4 +1,4 @@
-// libxml2's pull reader over a byte source, as the worksheet and shared-strings passes use it:
+// libxml2's pull reader over a byte source, as the first-row and shared-strings passes use it:
 // entities are never expanded, no DTD or network resource is loaded, the library's own size
 // and depth limits stay on, and white space is reported. Read failures of the source are kept
 // and rethrown after libxml2 has unwound; markup errors become ValueError naming the part.
@@ -34,8 +34,6 @@ class XmlPullReader {
   xmlNode* expand();
   // Moves past the current element's subtree to the node that follows it.
   void skip();
-  // The standalone value of the XML declaration: 1 yes, 0 no, -1 none.
-  int standalone() const { return xmlTextReaderStandalone(reader_); }
 
  private:
   static int read_callback(void* context, char* buffer, int length);
