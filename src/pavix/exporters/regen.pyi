@@ -67,12 +67,50 @@ async def regen_csv_async(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def regen_docx(*args: Any, **kwargs: Any) -> Any: ...
-async def regen_docx_async(*args: Any, **kwargs: Any) -> Any: ...
-def regen_html(*args: Any, **kwargs: Any) -> Any: ...
-async def regen_html_async(*args: Any, **kwargs: Any) -> Any: ...
-def regen_idml(*args: Any, **kwargs: Any) -> Any: ...
-async def regen_idml_async(*args: Any, **kwargs: Any) -> Any: ...
+def regen_docx(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> Any: ...
+async def regen_docx_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    resolve_placeholders: bool = True,
+) -> Any: ...
+def regen_html(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def regen_html_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    resolve_placeholders: bool = True,
+) -> None: ...
+def regen_idml(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def regen_idml_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    resolve_placeholders: bool = True,
+) -> None: ...
 def regen_json_i18n(
     document: Structure,
     original_filepath: Any,
@@ -107,8 +145,24 @@ async def regen_po_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def regen_pptx(*args: Any, **kwargs: Any) -> Any: ...
-async def regen_pptx_async(*args: Any, **kwargs: Any) -> Any: ...
+def regen_pptx(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    options: Any = None,
+    resolve_placeholders: bool = True,
+) -> Any: ...
+async def regen_pptx_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    options: Any = None,
+    resolve_placeholders: bool = True,
+) -> Any: ...
 def regen_tmx(
     document: Structure,
     original_filepath: Any,
@@ -141,5 +195,45 @@ async def regen_xliff_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def regen_xlsx(*args: Any, **kwargs: Any) -> Any: ...
-async def regen_xlsx_async(*args: Any, **kwargs: Any) -> Any: ...
+def regen_xlsx(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    source_locale: str = "",
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Any = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    resolve_placeholders: bool = True,
+) -> None: ...
+async def regen_xlsx_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    source_locale: str = "",
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Any = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    resolve_placeholders: bool = True,
+) -> None: ...

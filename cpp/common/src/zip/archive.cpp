@@ -137,6 +137,18 @@ Entry Archive::entry(std::uint64_t index) const {
   return entry;
 }
 
+std::string Archive::comment() const {
+  int length = 0;
+  const char* text = zip_get_archive_comment(archive_, &length, ZIP_FL_ENC_RAW);
+  return text == nullptr || length <= 0 ? std::string() : std::string(text, length);
+}
+
+std::string Archive::entry_comment(std::uint64_t index) const {
+  zip_uint32_t length = 0;
+  const char* text = zip_file_get_comment(archive_, index, &length, ZIP_FL_ENC_RAW);
+  return text == nullptr ? std::string() : std::string(text, length);
+}
+
 std::optional<std::uint64_t> Archive::find(std::string_view name) const {
   const std::uint64_t count = size();
   for (std::uint64_t index = 0; index < count; ++index) {
@@ -195,9 +207,12 @@ std::size_t MemberReader::read(char* destination, std::size_t capacity) {
                      "ZIP member " + entry_.name + " ends before its declared size");
     throw_zip_error(error, ErrorKind::kDamagedData);
   }
-  if (static_cast<std::uint64_t>(got) > remaining)
+  if (static_cast<std::uint64_t>(got) > remaining) {
+    // bytes_read() then tells the caller that the member ran long rather than short.
+    produced_ += static_cast<std::uint64_t>(got);
     throw ZipError(ErrorKind::kSizeMismatch,
                    "ZIP member " + entry_.name + " is longer than its declared size");
+  }
   if (got == 0) {
     if (produced_ != entry_.size)
       throw ZipError(ErrorKind::kSizeMismatch,

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,6 +93,16 @@ namespace {
                  std::string("Cannot write ZIP archive: ") + zip_error_strerror(error));
 }
 
+// The same for an error held in a local zip_error_t, which is released first.
+[[noreturn]] void throw_local_write_error(zip_error_t& error) {
+  try {
+    throw_write_error(&error);
+  } catch (...) {
+    zip_error_fini(&error);
+    throw;
+  }
+}
+
 }  // namespace
 
 Writer::Writer(int descriptor) : sink_(new Sink(descriptor)) {
@@ -105,12 +116,7 @@ Writer::Writer(int descriptor) : sink_(new Sink(descriptor)) {
   if (archive_ == nullptr) {
     delete sink_;
     sink_ = nullptr;
-    try {
-      throw_write_error(&error);
-    } catch (...) {
-      zip_error_fini(&error);
-      throw;
-    }
+    throw_local_write_error(error);
   }
   zip_error_fini(&error);
 }
@@ -153,15 +159,19 @@ void Writer::copy_metadata(const Archive& source, const Entry& entry, std::uint6
       (stat.valid & ZIP_STAT_MTIME) != 0)
     zip_file_set_mtime(archive_, added, stat.mtime, 0);
   zip_file_set_external_attributes(archive_, added, 0, entry.opsys, entry.external_attributes);
+  const std::string comment = source.entry_comment(entry.index);
+  if (!comment.empty())
+    zip_file_set_comment(archive_, added, comment.data(), static_cast<zip_uint16_t>(comment.size()),
+                         0);
 }
 
-void Writer::compress_like(const Entry& entry, std::uint64_t added) {
-  // zlib's own default level, as most ZIP writers use: libzip's default (the best
+void Writer::compress_like(const Entry& entry, std::uint64_t added, int level) {
+  // Level 6 by default, zlib's own, as most ZIP writers use: libzip's default (the best
   // compression) costs about three times the time for a few per cent of size.
   if (entry.method == ZIP_CM_STORE)
     zip_set_file_compression(archive_, added, ZIP_CM_STORE, 0);
   else
-    zip_set_file_compression(archive_, added, ZIP_CM_DEFLATE, 6);
+    zip_set_file_compression(archive_, added, ZIP_CM_DEFLATE, level);
 }
 
 void Writer::replace_from_file(const Archive& source, std::uint64_t index,
@@ -191,6 +201,37 @@ void Writer::add_in_place_of(const Archive& source, std::uint64_t index, std::st
   const std::uint64_t added = add(original.name, data, Compression::kStored);
   compress_like(original, added);
   copy_metadata(source, original, added);
+}
+
+void Writer::add_file_like(const Archive& source, std::uint64_t index, int descriptor, int level) {
+  const Entry original = source.entry(index);
+  // The duplicate shares the file offset: libzip reads from where it stands.
+  if (::lseek(descriptor, 0, SEEK_SET) < 0) throw OSError(errno, io::os_error_text(errno));
+  const int own = ::dup(descriptor);
+  if (own < 0) throw OSError(errno, io::os_error_text(errno));
+  FILE* file = ::fdopen(own, "rb");
+  if (file == nullptr) {
+    const int failure = errno;
+    ::close(own);
+    throw OSError(failure, io::os_error_text(failure));
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* data = zip_source_filep_create(file, 0, -1, &error);
+  if (data == nullptr) {
+    std::fclose(file);
+    throw_local_write_error(error);
+  }
+  zip_error_fini(&error);
+  const std::uint64_t added = add_source(original.name, data);
+  compress_like(original, added, level);
+  copy_metadata(source, original, added);
+}
+
+void Writer::set_comment(std::string_view comment) {
+  if (zip_set_archive_comment(archive_, comment.data(),
+                              static_cast<zip_uint16_t>(comment.size())) != 0)
+    throw_write_error(zip_get_error(archive_));
 }
 
 void Writer::finish() {

@@ -19,7 +19,7 @@ inline constexpr std::uint64_t kMaxStoryBytes = 536870912ULL;
 inline constexpr double kMaxCompressionRatio = 1000.0;
 inline constexpr std::size_t kMaxMemberNameBytes = 4096;
 
-// Throws ValueError "unsafe <label>: <repr of name>" for an unsafe name.
+// Throws ValueError "unsafe <label>: <quoted name>" for an unsafe name.
 void validate_member_name(std::string_view name, std::string_view label = "IDML ZIP entry");
 // "Stories/Story_*.xml", exactly.
 bool is_story(std::string_view name);

@@ -85,6 +85,10 @@ class Archive {
   // Entry `index` (< size()), read from the directory. Throws ZipError(kNotZip) for a
   // directory record libzip cannot read.
   Entry entry(std::uint64_t index) const;
+  // The archive comment, as stored (empty when there is none).
+  std::string comment() const;
+  // The comment of entry `index`, as stored (empty when there is none).
+  std::string entry_comment(std::uint64_t index) const;
   // Index of the first entry whose decoded name equals `name` exactly, if any.
   std::optional<std::uint64_t> find(std::string_view name) const;
 
@@ -123,6 +127,8 @@ class MemberReader final : public io::ByteSource {
   std::size_t read(char* destination, std::size_t capacity) override;
 
   const Entry& entry() const { return entry_; }
+  // Bytes handed out; after a kSizeMismatch throw, more than the declared size when the member
+  // ran long.
   std::uint64_t bytes_read() const { return produced_; }
 
  private:

@@ -44,9 +44,17 @@ class Writer {
   void copy_raw(const Archive& source, std::uint64_t index,
                 std::optional<std::string_view> name = std::nullopt);
   // Adds `data` as a new member in place of entry `index` of `source`: its name,
-  // modification time, external attributes and compression method (stored stays stored,
-  // anything else is deflated) come from that entry. Throws ZipError(kWrite).
+  // modification time, external attributes, comment and compression method (stored stays
+  // stored, anything else is deflated) come from that entry. Throws ZipError(kWrite).
   void add_in_place_of(const Archive& source, std::uint64_t index, std::string_view data);
+  // Adds the whole content of the file open as `descriptor` (read from its start when the
+  // archive is finished; the writer takes its own descriptor) in place of entry `index` of
+  // `source`, with the same metadata as add_in_place_of; sizes and CRC-32 come from the data.
+  // Throws ZipError(kWrite), pavix::OSError when the descriptor cannot be duplicated.
+  // `level` is the deflate level (1 fastest to 9 smallest) when the member is compressed.
+  void add_file_like(const Archive& source, std::uint64_t index, int descriptor, int level = 6);
+  // Sets the archive comment to `comment`, stored as given.
+  void set_comment(std::string_view comment);
   // Writes every member and the central directory (ZIP64 records where sizes need them).
   // Throws pavix::OSError for a failed write, ZipError for any other failure; the writer is
   // finished either way.
@@ -55,7 +63,7 @@ class Writer {
  private:
   std::uint64_t add_source(std::string_view name, zip_source* source);
   void copy_metadata(const Archive& source, const Entry& entry, std::uint64_t added);
-  void compress_like(const Entry& entry, std::uint64_t added);
+  void compress_like(const Entry& entry, std::uint64_t added, int level = 6);
 
   struct Sink;
   Sink* sink_ = nullptr;

@@ -1,0 +1,61 @@
+// Vetting a ZIP package on its central directory alone, before any member is decompressed:
+// the file size, the entry count, each entry's name, flags, attributes and declared sizes,
+// and running totals. Every package reader (XLSX import and regeneration, IDML) runs the
+// same rules; a reader's rules name its format in the messages and add the tighter bounds of
+// its own parts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "pavix/zip/archive.hpp"
+
+namespace pavix::zip {
+
+struct PackageRules {
+  std::string label;  // format name at the head of the messages: "XLSX", "IDML"
+  std::uint64_t max_compressed_bytes = 2147483648ULL;  // the file, and the compressed total
+  std::uint64_t max_entries = 100000;
+  std::size_t max_name_bytes = 4096;
+  std::uint64_t max_member_bytes = 2147483648ULL;
+  std::uint64_t max_uncompressed_bytes = 8589934592ULL;  // total of the declared sizes
+  double max_compression_ratio = 1000.0;
+  // A directory entry ("name/") must declare no data.
+  bool refuse_directory_data = false;
+
+  // A tighter declared-size bound for some members, tested after the member limit.
+  struct MemberBound {
+    std::function<bool(std::string_view name)> applies;
+    std::uint64_t limit = 0;
+    std::string message;
+    bool name_in_message = false;  // the member name follows the message
+  };
+  std::vector<MemberBound> bounds;
+};
+
+// The vetted directory: every entry in central-directory order, and their positions by name.
+struct PackageDirectory {
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, std::size_t> positions;
+
+  // The entry of exactly `name`, or nullptr.
+  const Entry* find(std::string_view name) const;
+};
+
+// Throws ValueError "unsafe <subject>: <quoted name>" (the subject is e.g. "XLSX ZIP entry")
+// for a name that is empty, longer than `max_name_bytes`, absolute, with a backslash or a NUL,
+// a drive prefix ("C:"), or an empty, "." or ".." segment (one final "/" of a directory entry
+// aside).
+void validate_member_name(std::string_view name, std::string_view subject,
+                          std::size_t max_name_bytes = 4096);
+
+// Runs the rules on the package file at `path`, already open as `archive`; the first refusal
+// throws ValueError with its message. OSError when the file size cannot be read.
+PackageDirectory preflight(const std::string& path, const Archive& archive,
+                           const PackageRules& rules);
+
+}  // namespace pavix::zip

@@ -1,0 +1,82 @@
+// pavixcore.xlsx_regen: the native side of XLSX regeneration. Python resolves the layout
+// and answers, row by row, which texts go into the target columns; everything per member,
+// row and cell runs here.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/optional.h>
+#include <nanobind/stl/string.h>
+#include <nanobind/stl/vector.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/text.hpp"
+#include "regen/xlsx_regen.hpp"
+
+namespace nb = nanobind;
+namespace xlsx = pavix::regen::xlsx;
+
+namespace {
+
+// Polls the run's cancellation event through raise_if_cancelled; no event, no poll.
+xlsx::Poll poll_of(nb::handle cancellation) {
+  if (cancellation.is_none()) return {};
+  nb::object raise_if_cancelled =
+      nb::module_::import_("pavix.io.atomic").attr("raise_if_cancelled");
+  nb::object event = nb::borrow(cancellation);
+  return [raise_if_cancelled, event] { raise_if_cancelled(event); };
+}
+
+std::optional<xlsx::RowPlan> plan_of(nb::handle plan) {
+  if (plan.is_none()) return std::nullopt;
+  xlsx::RowPlan made;
+  made.skip_header = nb::cast<bool>(plan.attr("skip_header"));
+  made.id_column = nb::cast<long long>(plan.attr("id_column"));
+  for (nb::handle column : plan.attr("columns"))
+    made.columns.push_back(nb::cast<long long>(column));
+  return made;
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(xlsx_regen) {
+  nb::module_ sub = m.def_submodule("xlsx_regen", "Regeneration of XLSX workbooks");
+  sub.def(
+      "validate_member_name",
+      [](nb::handle name) { xlsx::validate_member_name(pavix::py::utf8_view(name)); },
+      nb::arg("name"));
+  nb::class_<xlsx::XlsxRegeneration>(sub, "XlsxRegeneration")
+      .def(
+          "__init__",
+          [](xlsx::XlsxRegeneration* self, const std::string& original, nb::handle sheet_name,
+             long long sheet_index, nb::handle cancellation) {
+            new (self) xlsx::XlsxRegeneration(original, pavix::py::utf8_view(sheet_name),
+                                              sheet_index, poll_of(cancellation));
+          },
+          nb::arg("original"), nb::arg("sheet_name"), nb::arg("sheet_index"),
+          nb::arg("cancellation").none())
+      .def_prop_ro("worksheet_name",
+                   [](const xlsx::XlsxRegeneration& self) { return self.worksheet().name; })
+      .def_prop_ro("spool_directory", &xlsx::XlsxRegeneration::spool_directory)
+      .def("first_row", &xlsx::XlsxRegeneration::first_row)
+      .def(
+          "write",
+          [](xlsx::XlsxRegeneration& self, int output, nb::handle plan, nb::handle targets) {
+            const std::optional<xlsx::RowPlan> row_plan = plan_of(plan);
+            const xlsx::RowTargets row_targets =
+                [&targets](const std::string& unit_id,
+                           std::vector<std::optional<std::string>>& texts) {
+                  nb::object answer = targets(nb::str(unit_id.data(), unit_id.size()));
+                  std::size_t at = 0;
+                  for (nb::handle text : answer) {
+                    if (at == texts.size()) break;
+                    if (!text.is_none()) texts[at] = std::string(pavix::py::utf8_view(text));
+                    ++at;
+                  }
+                };
+            return self.write(output, row_plan, row_targets);
+          },
+          nb::arg("output"), nb::arg("plan").none(), nb::arg("targets"))
+      .def("close", &xlsx::XlsxRegeneration::close);
+}

@@ -1,0 +1,83 @@
+// The original package of an XLSX regeneration: its directory vetted before anything is
+// decompressed, members read only through byte bounds that match their directory records, and
+// the worksheet to rewrite resolved from the workbook and its relationships.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pavix/io/byte_source.hpp"
+#include "pavix/zip/archive.hpp"
+#include "pavix/zip/preflight.hpp"
+
+namespace pavix::regen::xlsx {
+
+inline constexpr std::uint64_t kMaxCompressedBytes = 2147483648ULL;
+inline constexpr std::uint64_t kMaxZipEntries = 100000;
+inline constexpr std::size_t kMaxMemberNameBytes = 4096;
+inline constexpr std::uint64_t kMaxMemberBytes = 2147483648ULL;
+inline constexpr std::uint64_t kMaxSharedStringsXmlBytes = 536870912ULL;
+inline constexpr std::uint64_t kMaxUncompressedBytes = 8589934592ULL;
+inline constexpr double kMaxCompressionRatio = 1000.0;
+inline constexpr std::uint64_t kMaxWorkbookXmlBytes = 16777216ULL;
+inline constexpr std::uint64_t kMaxRelationshipsXmlBytes = 16777216ULL;
+inline constexpr std::uint64_t kMaxWorksheetXmlBytes = 536870912ULL;
+inline constexpr std::uint64_t kMaxOutputWorksheetBytes = 4294967296ULL;
+inline constexpr std::uint64_t kMaxSharedStrings = 10000000;
+inline constexpr std::size_t kSharedStringCacheEntries = 256;
+inline constexpr std::size_t kMaxRowColumns = 16384;
+inline constexpr std::size_t kMaxCellCharacters = 32767;
+
+inline constexpr std::string_view kSheetNs =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// Polled before every chunk, row and member; throws to stop the run.
+using Poll = std::function<void()>;
+
+// Throws ValueError "unsafe XLSX ZIP entry: <quoted name>" for a name the package rules refuse.
+void validate_member_name(std::string_view name);
+
+// The vetted directory of the package at `path`, open as `archive`.
+zip::PackageDirectory preflight_package(const std::string& path, const zip::Archive& archive);
+
+// The entry of exactly `name`; ValueError "XLSX package is missing required member: <name>"
+// when there is none or it is a directory entry.
+const zip::Entry& required_member(const zip::PackageDirectory& directory, std::string_view name);
+
+// The uncompressed bytes of one member, at most `limit` of them in total: more fail with
+// "<label> exceeds its decompression limit"; a member that ends before its declared size fails
+// with `short_message`. The member reader's own size errors are turned into these two.
+class BoundedMember final : public io::ByteSource {
+ public:
+  BoundedMember(const zip::Archive& archive, const zip::Entry& entry, std::uint64_t limit,
+                std::string label, std::string short_message, Poll poll);
+  std::size_t read(char* destination, std::size_t capacity) override;
+  std::uint64_t bytes_read() const { return bytes_read_; }
+
+ private:
+  std::unique_ptr<zip::MemberReader> member_;
+  std::uint64_t limit_;
+  std::string label_;
+  std::string short_message_;
+  Poll poll_;
+  std::uint64_t bytes_read_ = 0;
+};
+
+// The whole member, when its declared size is within `limit` (checked before it is opened).
+std::string read_member(const zip::Archive& archive, const zip::Entry& entry, std::uint64_t limit,
+                        const std::string& label, const Poll& poll);
+
+// The entry of the worksheet chosen by `sheet_name` (when not empty) or `sheet_index`.
+const zip::Entry& worksheet_entry(const zip::Archive& archive,
+                                  const zip::PackageDirectory& directory,
+                                  std::string_view sheet_name, long long sheet_index,
+                                  const Poll& poll);
+
+// The member name a workbook relationship target leads to ("xl/" + the normalised target, or
+// an absolute target without its leading slashes).
+std::string resolve_worksheet_target(std::string_view target);
+
+}  // namespace pavix::regen::xlsx

@@ -1,0 +1,75 @@
+#include "regen/xlsx_regen.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/io/temporary_file.hpp"
+#include "pavix/zip/writer.hpp"
+
+namespace pavix::regen::xlsx {
+namespace {
+
+// An unnamed scratch file: created in the temporary directory and unlinked at once, so it
+// disappears with its last descriptor on every way out.
+class ScratchFile {
+ public:
+  ScratchFile() {
+    const char* configured = std::getenv("TMPDIR");
+    const std::string directory = configured != nullptr && *configured ? configured : "/tmp";
+    io::TemporaryFile file = io::create_temporary_file(directory, "pavix-xlsx-sheet-", ".xml");
+    descriptor_ = file.descriptor;
+    ::unlink(file.path.c_str());
+  }
+  ~ScratchFile() { ::close(descriptor_); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  int descriptor() const { return descriptor_; }
+
+ private:
+  int descriptor_ = -1;
+};
+
+}  // namespace
+
+XlsxRegeneration::XlsxRegeneration(const std::string& original, std::string_view sheet_name,
+                                   long long sheet_index, Poll poll)
+    : poll_(std::move(poll)),
+      archive_(zip::Archive::open_file(original)),
+      directory_(preflight_package(original, archive_)),
+      worksheet_(worksheet_entry(archive_, directory_, sheet_name, sheet_index, poll_)) {
+  const zip::Entry* shared = directory_.find("xl/sharedStrings.xml");
+  shared_strings_ = std::make_unique<SharedStringStore>(
+      archive_, shared != nullptr ? std::optional<zip::Entry>(*shared) : std::nullopt, poll_);
+}
+
+std::optional<std::vector<std::string>> XlsxRegeneration::first_row() {
+  return xlsx::first_row(archive_, worksheet_, *shared_strings_, poll_);
+}
+
+std::vector<std::string> XlsxRegeneration::write(int output, const std::optional<RowPlan>& plan,
+                                                 const RowTargets& targets) {
+  std::vector<std::string> formula_cells;
+  std::optional<ScratchFile> sheet;
+  zip::Writer writer(output);
+  writer.set_comment(archive_.comment());
+  for (const zip::Entry& entry : directory_.entries) {
+    if (poll_) poll_();
+    if (plan && entry.index == worksheet_.index) {
+      sheet.emplace();
+      rewrite_worksheet(archive_, worksheet_, *shared_strings_, *plan, targets, sheet->descriptor(),
+                        poll_, formula_cells);
+      // The fastest deflate level: a worksheet compresses well at any level, and it is
+      // the one member whose size grows with the sheet.
+      writer.add_file_like(archive_, entry.index, sheet->descriptor(), 1);
+    } else {
+      writer.copy_raw(archive_, entry.index);
+    }
+  }
+  if (poll_) poll_();
+  writer.finish();
+  return formula_cells;
+}
+
+}  // namespace pavix::regen::xlsx

@@ -1,0 +1,108 @@
+// The rewritten worksheet as it is written: a buffered output that refuses to grow past the
+// worksheet output limit, and the serialisation of elements and nodes in place.
+#pragma once
+
+#include <libxml/tree.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/io/byte_source.hpp"
+#include "regen/xlsx_package.hpp"
+
+namespace pavix::regen::xlsx {
+
+inline constexpr std::size_t kOutputFlushBytes = 1 << 20;
+
+// The worksheet output, buffered, refusing to grow past its limit.
+class SheetOutput {
+ public:
+  SheetOutput(int descriptor, std::string label)
+      : descriptor_(descriptor), label_(std::move(label)) {}
+
+  void put(std::string_view bytes) {
+    if (written_ + buffer_.size() + bytes.size() > kMaxOutputWorksheetBytes)
+      throw ValueError(label_ + " exceeds its output size limit");
+    buffer_.append(bytes);
+    if (buffer_.size() >= kOutputFlushBytes) flush();
+  }
+
+  // Character data: markup characters and the carriage return (which a parser would turn
+  // into a line feed) as references.
+  void text(std::string_view value) { escaped(value, false); }
+  // An attribute value between double quotes: also the quote and the white space a parser
+  // would normalise.
+  void attribute_text(std::string_view value) { escaped(value, true); }
+
+  void flush() {
+    std::string_view rest = buffer_;
+    while (!rest.empty()) {
+      const ssize_t wrote = ::write(descriptor_, rest.data(), rest.size());
+      if (wrote < 0) {
+        if (errno == EINTR) continue;
+        throw OSError(errno, io::os_error_text(errno));
+      }
+      rest.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    written_ += buffer_.size();
+    buffer_.clear();
+  }
+
+ private:
+  void escaped(std::string_view value, bool attribute) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      std::string_view entity;
+      switch (value[i]) {
+        case '&':
+          entity = "&amp;";
+          break;
+        case '<':
+          entity = "&lt;";
+          break;
+        case '>':
+          entity = "&gt;";
+          break;
+        case '\r':
+          entity = "&#13;";
+          break;
+        case '"':
+          entity = attribute ? "&quot;" : "";
+          break;
+        case '\t':
+          entity = attribute ? "&#9;" : "";
+          break;
+        case '\n':
+          entity = attribute ? "&#10;" : "";
+          break;
+        default:
+          break;
+      }
+      if (entity.empty()) continue;
+      put(value.substr(plain, i - plain));
+      put(entity);
+      plain = i + 1;
+    }
+    put(value.substr(plain));
+  }
+
+  int descriptor_;
+  std::string label_;
+  std::string buffer_;
+  std::uint64_t written_ = 0;
+};
+
+// The name of an element or attribute with its prefix.
+void put_qname(SheetOutput& out, const xmlNs* ns, const xmlChar* name);
+// "<" and the name, namespace declarations and attributes of `node`; the caller closes it.
+void put_start_tag(SheetOutput& out, const xmlNode* node);
+void put_end_tag(SheetOutput& out, const xmlNode* node);
+// One node serialised in place: its own namespace declarations only, since those of its
+// ancestors are already written; an element without children as an empty-element tag.
+void put_node(SheetOutput& out, const xmlNode* node);
+
+}  // namespace pavix::regen::xlsx
