@@ -2,6 +2,7 @@
 
 import asyncio
 import dataclasses
+import json
 
 import psycopg
 import pytest
@@ -233,17 +234,14 @@ def test_stream_after_a_failed_child_fetch_closes_without_close(memory, fresh_ds
     assert asyncio.run(run()) == ["k1"]
 
 
-def test_stream_hands_out_the_rest_of_a_batch_after_a_failing_unit(memory, fresh_dsn, monkeypatch):
+def test_stream_hands_out_the_rest_of_a_batch_after_a_failing_unit(memory, fresh_dsn, sql):
     memory.setup_sync()
     memory.load_sync(document([(f"k{i}", f"s{i}", "t") for i in range(4)]), progress=False)
-    original = operations.deserialize_unit
-
-    def failing_on_k1(children):
-        if children.unit.unit_key == "k1":
-            raise ValueError("cannot rebuild k1")
-        return original(children)
-
-    monkeypatch.setattr(operations, "deserialize_unit", failing_on_k1)
+    # A meta length that is no decimal integer cannot be rebuilt into a unit.
+    sql(
+        "UPDATE translation_units SET extensions ="
+        """ '{"_pavix_meta": {"max_length": "twelve"}}' WHERE unit_key = 'k1'"""
+    )
 
     async def run():
         handle = await connect(fresh_dsn, min_size=1)
@@ -260,7 +258,8 @@ def test_stream_hands_out_the_rest_of_a_batch_after_a_failing_unit(memory, fresh
         await handle.close()
         return seen
 
-    assert asyncio.run(run()) == ["k0", "cannot rebuild k1", "k2", "k3"]
+    failure = "invalid literal for int() with base 10: 'twelve'"
+    assert asyncio.run(run()) == ["k0", failure, "k2", "k3"]
 
 
 def test_stream_refuses_batch_sizes_below_one():
@@ -321,6 +320,7 @@ def test_stream_memory_stays_flat_over_a_large_locale_pair(memory, fresh_dsn, tm
     script.write_text(
         f"""
 import asyncio
+import json
 
 from pavix.db.connection import connect
 
@@ -356,3 +356,29 @@ asyncio.run(main())
     streamed, ordered, growth_kib = done.stdout.split("\n")[-2].split()
     assert (int(streamed), ordered) == (count, "True")
     assert int(growth_kib) < 20 * 1024
+
+
+def json_text(value):
+    """A stored JSON value as a unit extension reads it: nested values as compact JSON."""
+    if value is None:
+        return ""
+    if isinstance(value, (list, dict)):
+        return json.dumps(value, ensure_ascii=False, separators=(",", ":"))
+    return str(value)
+
+
+@pytest.mark.parametrize(
+    "stored_json",
+    [
+        '{"n": 0.5, "big": 123456789012345678901234, "neg": -7}',
+        '{"e": "caf\\u00e9 \\ud83d\\ude00 \\"q\\"", "l": [1, "x"], "t": true, "z": null}',
+        '{"deep": {"a": {"b": [null, 1.5e300]}}}',
+    ],
+)
+def test_stored_json_of_any_shape_reads_as_the_json_module_reads_it(memory, sql, stored_json):
+    memory.setup_sync()
+    memory.load_sync(document([("k", "s", "t")]), progress=False)
+    sql("UPDATE translation_units SET extensions = %s::jsonb", (stored_json,))
+    ((text,),) = sql("SELECT extensions::text FROM translation_units")
+    expected = {key: json_text(value) for key, value in json.loads(text).items()}
+    assert memory.unit_sync("k").extensions == expected

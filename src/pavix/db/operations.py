@@ -13,7 +13,7 @@ from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 
 import psycopg
 from psycopg import sql
-from psycopg.rows import class_row
+from psycopg.types.string import TextLoader
 from tqdm import tqdm
 
 from pavix.core.logger import logger
@@ -37,16 +37,8 @@ from pavix.db.matching_search import (  # noqa: F401
     _MatcherMixin,
     _required_match_value,
 )
-from pavix.db.models import (
-    CommentFetchRow,
-    LoadStats,
-    PartFetchRow,
-    SerializedUnit,
-    TagFetchRow,
-    UnitFetchRow,
-    UnitWithChildren,
-)
-from pavix.db.serialization import deserialize_unit, iter_serialized_units
+from pavix.db.models import LoadStats, SerializedUnit, UnitWithChildren
+from pavix.db.serialization import _deserialize_units, deserialize_unit, iter_serialized_units
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
 
@@ -262,15 +254,18 @@ def _allocate_multilingual_key(
 
 def _multilingual_data(children: list[UnitWithChildren], locales: list[str]) -> Data:
     """One unit from the rows of one chunk: a target per row with a target locale."""
-    _, first = deserialize_unit(children[0])
+    rebuilt = _deserialize_units(children)
+    for item in rebuilt:
+        if isinstance(item, BaseException):
+            raise item
+    first = rebuilt[0][1]
     unit = Data(
         source=first.source,
         tags=_source_tags(first.tags),
         previous_context=first.previous_context,
         next_context=first.next_context,
     )
-    for child in children:
-        _, data = deserialize_unit(child)
+    for child, (_, data) in zip(children, rebuilt, strict=True):
         locale = child.unit.target_locale
         if locale:
             unit.targets[locale] = TargetData(
@@ -291,6 +286,14 @@ def _multilingual_data(children: list[UnitWithChildren], locales: list[str]) -> 
             unit.comments = data.comments
             unit.extensions = data.extensions
     return unit
+
+
+def _raw_json_cursor(connection: Any) -> Any:
+    """A cursor whose JSON columns come as their text: the reader's native call decodes them
+    with the rest of each row."""
+    cursor = connection.cursor()
+    cursor.adapters.register_loader("jsonb", TextLoader)
+    return cursor
 
 
 def _target_language(locale: str) -> str:
@@ -619,37 +622,26 @@ class TranslationMemory(_MatcherMixin):
         self, units: list[Any], include_tags: bool, connection: Connection
     ) -> list[UnitWithChildren]:
         ids = [unit.id for unit in units]
-        tags_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
-        parts_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
-        comments_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
-        fetches = [(CommentFetchRow, queries.FETCH_COMMENTS_FOR_UNITS_QUERY, comments_by_unit)]
+        fetched: dict[str, list[tuple[Any, ...]]] = {"tags": [], "parts": [], "comments": []}
+        fetches = [("comments", queries.FETCH_COMMENTS_FOR_UNITS_QUERY)]
         if include_tags:
             fetches[:0] = [
-                (TagFetchRow, queries.FETCH_TAGS_FOR_UNITS_QUERY, tags_by_unit),
-                (PartFetchRow, queries.FETCH_PARTS_FOR_UNITS_QUERY, parts_by_unit),
+                ("tags", queries.FETCH_TAGS_FOR_UNITS_QUERY),
+                ("parts", queries.FETCH_PARTS_FOR_UNITS_QUERY),
             ]
-        for record, statement, by_unit in fetches:
-            async with connection.cursor(row_factory=class_row(record)) as cur:
+        for name, statement in fetches:
+            async with _raw_json_cursor(connection) as cur:
                 await cur.execute(statement, (ids,))
-                for row in await cur.fetchall():
-                    by_unit[row.unit_id].append(row)
-        return [
-            UnitWithChildren(
-                unit=unit,
-                tags=tags_by_unit[unit.id],
-                parts=parts_by_unit[unit.id],
-                comments=comments_by_unit[unit.id],
-            )
-            for unit in units
-        ]
+                fetched[name] = await cur.fetchall()
+        # Records, decoded JSON and the grouping under each unit: one native call.
+        return _db.units_with_children(
+            units, fetched["tags"], fetched["parts"], fetched["comments"]
+        )
 
     async def _fetch_unit_rows(self, statement: str, params: tuple[Any, ...]) -> list[Any]:
-        async with (
-            self._pools.reader.connection() as conn,
-            conn.cursor(row_factory=class_row(UnitFetchRow)) as cur,
-        ):
+        async with self._pools.reader.connection() as conn, _raw_json_cursor(conn) as cur:
             await cur.execute(statement, params)
-            return await cur.fetchall()
+            return _db.unit_fetch_rows(await cur.fetchall())
 
     async def _unit(
         self, unit_key: str, source_locale: str, target_locale: str, include_tags: bool
@@ -671,9 +663,10 @@ class TranslationMemory(_MatcherMixin):
         )
         data: dict[str, Data] = {}
         # Rows of one key come oldest first: the newest translation is the one kept.
-        for children in await self._children_for_units(rows, include_tags):
-            unit_key, unit = deserialize_unit(children)
-            data[unit_key] = unit
+        for item in _deserialize_units(await self._children_for_units(rows, include_tags)):
+            if isinstance(item, BaseException):
+                raise item
+            data[item[0]] = item[1]
         return BaseStructure(
             source_locale=source_locale, target_locale=target_locale or None, data=data
         )
@@ -898,9 +891,8 @@ class TranslationMemoryStream:
             context = self._memory._pools.reader.connection()
             self._connection = await context.__aenter__()
             self._connection_context = context
-        cursor_context = self._connection.cursor(
-            name="pavix_stream", row_factory=class_row(UnitFetchRow)
-        )
+        cursor_context = self._connection.cursor(name="pavix_stream")
+        cursor_context.adapters.register_loader("jsonb", TextLoader)
         cursor = await cursor_context.__aenter__()
         self._cursor_context = cursor_context
         self._cursor = cursor
@@ -918,12 +910,8 @@ class TranslationMemoryStream:
             await self._initialize()
             if self._cursor is None or self._connection is None:
                 raise StopAsyncIteration
-            batch = []
-            while len(batch) < self._batch_size:
-                try:
-                    batch.append(await self._cursor.__anext__())
-                except StopAsyncIteration:
-                    break
+            # One round trip for the whole batch, its rows made into records natively.
+            batch = _db.unit_fetch_rows(await self._cursor.fetchmany(self._batch_size))
             if not batch:
                 await self.aclose()
                 raise StopAsyncIteration
@@ -932,11 +920,8 @@ class TranslationMemoryStream:
             )
             self._pending.clear()
             # A unit that cannot be rebuilt raises in its turn; the units after it still come.
-            for unit in children:
-                try:
-                    self._pending.append(deserialize_unit(unit))
-                except Exception as error:
-                    self._pending.append(_Failed(error))
+            for item in _deserialize_units(children):
+                self._pending.append(_Failed(item) if isinstance(item, BaseException) else item)
 
     async def aclose(self) -> None:
         if self._closed:

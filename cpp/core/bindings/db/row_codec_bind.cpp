@@ -1,0 +1,443 @@
+// The row codec for pavix.db.serialization: a unit into the staged rows of each of its target
+// locales, and stored rows back into units, one native call per unit or per batch. Units are
+// read into native records and built from them by the shared data-model bridge; the rows are
+// the records of pavix.db.models.
+#include <nanobind/nanobind.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bindings/db/model_row_class.hpp"
+#include "db/row_codec.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/record.hpp"
+#include "pavix/py/text.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/record_building.hpp"
+#include "unit_bridge/record_extraction.hpp"
+
+namespace nb = nanobind;
+using pavix::db::JsonValue;
+using pavix::db::binding::ModelRowClass;
+using pavix::py::checked;
+using pavix::py::Ref;
+
+namespace {
+
+const pavix::py::ModuleAttribute kData{"pavix.data.structure", "Data"};
+const pavix::py::ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
+
+const ModelRowClass<20> kUnitInsertRow{"UnitInsertRow",
+                                       {"load_id",
+                                        "id",
+                                        "unit_key",
+                                        "source_text",
+                                        "target_text",
+                                        "source_locale",
+                                        "target_locale",
+                                        "status",
+                                        "previous_source",
+                                        "next_source",
+                                        "project",
+                                        "domain",
+                                        "usage_count",
+                                        "plural_variant",
+                                        "plural_count",
+                                        "plural_category",
+                                        "extensions",
+                                        "source_match_text",
+                                        "placeholder_signature",
+                                        "placeholder_index_version"}};
+const ModelRowClass<12> kTagInsertRow{
+    "TagInsertRow",
+    {"load_id", "source_locale", "tag_id", "tag_type", "position", "tag_order", "attribute_data",
+     "pair_id", "original_name", "original_text", "attributes", "is_source"}};
+const ModelRowClass<6> kPartInsertRow{
+    "PartInsertRow", {"load_id", "source_locale", "is_source", "position", "part_type", "value"}};
+const ModelRowClass<9> kCommentInsertRow{
+    "CommentInsertRow",
+    {"load_id", "source_locale", "context", "timestamp", "context_key", "system", "project",
+     "creator_id", "extensions"}};
+const ModelRowClass<4> kSerializedUnit{"SerializedUnit", {"unit", "tags", "parts", "comments"}};
+
+const pavix::py::ModuleAttribute kUnitFetchRow{"pavix.db.models", "UnitFetchRow"};
+const pavix::py::ModuleAttribute kTagFetchRow{"pavix.db.models", "TagFetchRow"};
+const pavix::py::ModuleAttribute kPartFetchRow{"pavix.db.models", "PartFetchRow"};
+const pavix::py::ModuleAttribute kCommentFetchRow{"pavix.db.models", "CommentFetchRow"};
+const pavix::py::ModuleAttribute kUnitWithChildren{"pavix.db.models", "UnitWithChildren"};
+
+// ---- native values into interpreter objects -----------------------------------------------
+
+PyObject* new_text(std::string_view text) {
+  return pavix::py::to_str(text).release().ptr();
+}
+
+PyObject* new_integer(std::int64_t value) {
+  return checked(PyLong_FromLongLong(value)).release().ptr();
+}
+
+PyObject* new_optional_text(const std::optional<std::string>& value) {
+  return value ? new_text(*value) : Py_NewRef(Py_None);
+}
+
+PyObject* new_json(const JsonValue& value);
+
+PyObject* new_json_object(const pavix::db::JsonObject& members) {
+  nb::dict out;
+  for (const auto& [key, item] : members) {
+    nb::object made = nb::steal(new_json(item));
+    if (PyDict_SetItem(out.ptr(), pavix::py::to_str(key).ptr(), made.ptr()) != 0)
+      throw nb::python_error();
+  }
+  return out.release().ptr();
+}
+
+PyObject* new_json(const JsonValue& value) {
+  switch (value.kind) {
+    case JsonValue::Kind::null:
+      return Py_NewRef(Py_None);
+    case JsonValue::Kind::boolean:
+      return Py_NewRef(value.truth ? Py_True : Py_False);
+    case JsonValue::Kind::integer:
+      return new_integer(value.integer);
+    case JsonValue::Kind::text:
+    case JsonValue::Kind::other:
+      return new_text(value.text);
+    case JsonValue::Kind::list: {
+      nb::list out;
+      for (const JsonValue& item : value.items) out.append(nb::steal(new_json(item)));
+      return out.release().ptr();
+    }
+    case JsonValue::Kind::object:
+      return new_json_object(value.members);
+  }
+  return Py_NewRef(Py_None);
+}
+
+PyObject* new_text_dict(const pavix::unit::StringPairs& pairs) {
+  nb::dict out;
+  for (const auto& [key, value] : pairs)
+    if (PyDict_SetItem(out.ptr(), pavix::py::to_str(key).ptr(), pavix::py::to_str(value).ptr()))
+      throw nb::python_error();
+  return out.release().ptr();
+}
+
+nb::object serialized_unit_record(const pavix::db::RowSet& rows) {
+  const pavix::db::UnitRow& row = rows.unit;
+  nb::object load_id = nb::steal(new_text(row.load_id));
+  nb::object locale = nb::steal(new_text(row.source_locale));
+  auto shared = [](const nb::object& value) { return Py_NewRef(value.ptr()); };
+  nb::object unit = kUnitInsertRow.make({
+      shared(load_id),
+      new_text(row.id),
+      new_text(row.unit_key),
+      new_text(row.source_text),
+      new_optional_text(row.target_text),
+      shared(locale),
+      new_text(row.target_locale),
+      new_text(row.status),
+      new_text(row.previous_source),
+      new_text(row.next_source),
+      new_text(row.project),
+      new_text(row.domain),
+      new_integer(row.usage_count),
+      new_text(row.plural_variant),
+      row.plural_count ? new_integer(*row.plural_count) : Py_NewRef(Py_None),
+      new_text(row.plural_category),
+      new_json_object(row.extensions),
+      new_text(row.source_match_text),
+      new_text(row.placeholder_signature),
+      new_integer(row.placeholder_index_version),
+  });
+  nb::list tags, parts, comments;
+  for (const pavix::db::TagRow& tag : rows.tags)
+    tags.append(kTagInsertRow.make({
+        shared(load_id),
+        shared(locale),
+        new_text(tag.tag_id),
+        new_text(tag.tag_type),
+        new_integer(tag.position),
+        new_integer(tag.tag_order),
+        new_text(tag.attribute_data),
+        new_text(tag.pair_id),
+        new_text(tag.original_name),
+        new_text(tag.original_text),
+        new_text_dict(tag.attributes),
+        Py_NewRef(tag.is_source ? Py_True : Py_False),
+    }));
+  for (const pavix::db::PartRow& part : rows.parts)
+    parts.append(kPartInsertRow.make({
+        shared(load_id),
+        shared(locale),
+        Py_NewRef(part.is_source ? Py_True : Py_False),
+        new_integer(part.position),
+        new_text(part.part_type),
+        new_text(part.value),
+    }));
+  for (const pavix::db::CommentRow& comment : rows.comments)
+    comments.append(kCommentInsertRow.make({
+        shared(load_id),
+        shared(locale),
+        new_text(comment.context),
+        new_text(comment.timestamp),
+        new_text(comment.context_key),
+        new_text(comment.system),
+        new_text(comment.project),
+        new_text(comment.creator_id),
+        new_text_dict(comment.extensions),
+    }));
+  return kSerializedUnit.make({unit.release().ptr(), tags.release().ptr(), parts.release().ptr(),
+                               comments.release().ptr()});
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+void expect_instance(nb::handle value, const pavix::py::ModuleAttribute& cls,
+                     const char* expected) {
+  nb::object type = pavix::py::current_value(cls);
+  const int is = PyObject_IsInstance(value.ptr(), type.ptr());
+  if (is < 0) throw nb::python_error();
+  if (!is) pavix::py::throw_expected(expected, value.ptr());
+}
+
+nb::object serialize_unit(nb::handle unit_key, nb::handle data, nb::handle source_locale,
+                          nb::handle target_locale, nb::handle project, nb::handle domain) {
+  const std::string key = pavix::py::utf8_copy(unit_key, "unit_key: str");
+  expect_instance(data, kData, "data: Data");
+  const std::string source = pavix::py::utf8_copy(source_locale, "source_locale: str");
+  const std::string target = pavix::py::utf8_copy(target_locale, "target_locale: str");
+  const std::string project_text = pavix::py::utf8_copy(project, "project: str");
+  const std::string domain_text = pavix::py::utf8_copy(domain, "domain: str");
+  pavix::unit::UnitRecord record = pavix::nativeformat::extract_data_record(data.ptr());
+  // The single target is what is stored; the targets map is not read.
+  record.targets.clear();
+  return serialized_unit_record(
+      pavix::db::serialize_unit(key, record, {source, target, project_text, domain_text}));
+}
+
+// The row sets of one document unit: one per entry of its targets, or one for its single
+// target (under `target_locale`) when it has none.
+nb::list serialize_document_unit(nb::handle item, nb::handle source_locale,
+                                 nb::handle target_locale, nb::handle project, nb::handle domain) {
+  if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2 ||
+      !PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 0)))
+    pavix::py::throw_expected("document item: tuple[str, Data]", item.ptr());
+  nb::handle unit_key = PyTuple_GET_ITEM(item.ptr(), 0);
+  nb::handle data = PyTuple_GET_ITEM(item.ptr(), 1);
+  expect_instance(data, kData, "document item: tuple[str, Data]");
+  nb::object targets = data.attr("targets");
+  if (PyDict_Check(targets.ptr())) {
+    for (nb::handle member : pavix::py::dict_items_snapshot(targets)) {
+      nb::handle locale = PyTuple_GET_ITEM(member.ptr(), 0);
+      if (!PyUnicode_Check(locale.ptr()))
+        pavix::py::throw_expected("targets entry: tuple[str, TargetData]", locale.ptr());
+      expect_instance(PyTuple_GET_ITEM(member.ptr(), 1), kTargetData,
+                      "targets entry: tuple[str, TargetData]");
+    }
+  }
+  const std::string key = pavix::py::utf8_copy(unit_key);
+  const std::string source = pavix::py::utf8_copy(source_locale, "source_locale: str");
+  const std::string target = pavix::py::utf8_copy(target_locale, "target_locale: str");
+  const std::string project_text = pavix::py::utf8_copy(project, "project: str");
+  const std::string domain_text = pavix::py::utf8_copy(domain, "domain: str");
+  const pavix::unit::UnitRecord record = pavix::nativeformat::extract_data_record(data.ptr());
+  nb::list out;
+  if (record.targets.empty()) {
+    out.append(serialized_unit_record(
+        pavix::db::serialize_unit(key, record, {source, target, project_text, domain_text})));
+    return out;
+  }
+  for (const pavix::unit::TargetRecord& entry : record.targets) {
+    const pavix::unit::UnitRecord view = pavix::db::target_view(record, entry);
+    out.append(serialized_unit_record(
+        pavix::db::serialize_unit(key, view, {source, entry.locale, project_text, domain_text})));
+  }
+  return out;
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+JsonValue json_of(PyObject* value) {
+  if (Py_EnterRecursiveCall(" while reading a stored JSON value")) throw nb::python_error();
+  struct Leave {
+    ~Leave() { Py_LeaveRecursiveCall(); }
+  } leave;
+  JsonValue out;
+  if (PyUnicode_Check(value)) {
+    out.kind = JsonValue::Kind::text;
+    out.text = pavix::py::utf8_copy(value);
+  } else if (value == Py_None) {
+  } else if (PyBool_Check(value)) {
+    out = JsonValue::of_bool(value == Py_True);
+  } else if (PyLong_Check(value)) {
+    int overflow = 0;
+    const long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
+    if (number == -1 && PyErr_Occurred()) throw nb::python_error();
+    if (!overflow) return JsonValue::of_integer(number);
+    out.kind = JsonValue::Kind::other;
+    out.text = pavix::py::utf8_copy(checked(PyObject_Str(value)));
+  } else if (PyList_Check(value) || PyTuple_Check(value)) {
+    out.kind = JsonValue::Kind::list;
+    nb::object items = pavix::py::fast_sequence(value);
+    for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i)
+      out.items.push_back(json_of(PySequence_Fast_GET_ITEM(items.ptr(), i)));
+  } else if (PyDict_Check(value)) {
+    out.kind = JsonValue::Kind::object;
+    for (nb::handle member : pavix::py::dict_items_snapshot(value)) {
+      PyObject* key = PyTuple_GET_ITEM(member.ptr(), 0);
+      std::string name = PyUnicode_Check(key) ? pavix::py::utf8_copy(key)
+                                              : pavix::py::utf8_copy(checked(PyObject_Str(key)));
+      out.members.emplace_back(std::move(name), json_of(PyTuple_GET_ITEM(member.ptr(), 1)));
+    }
+  } else {
+    out.kind = JsonValue::Kind::other;
+    out.text = pavix::py::utf8_copy(checked(PyObject_Str(value)));
+  }
+  return out;
+}
+
+// Reads the fields of one row record of an expected class, by position.
+class RowReader {
+ public:
+  RowReader(nb::handle record, const pavix::py::ModuleAttribute& cls, const char* expected)
+      : record_(record) {
+    nb::object type = pavix::py::current_value(cls);
+    pavix::py::expect_exact(record.ptr(), type.ptr(), expected);
+  }
+
+  nb::object field(std::size_t index) const { return pavix::py::read_field(record_, index); }
+  std::string text(std::size_t index, const char* expected) const {
+    return pavix::py::utf8_copy(field(index), expected);
+  }
+  std::optional<std::string> optional_text(std::size_t index, const char* expected) const {
+    nb::object value = field(index);
+    if (value.is_none()) return std::nullopt;
+    return pavix::py::utf8_copy(value, expected);
+  }
+  std::int64_t integer(std::size_t index) const { return nb::cast<std::int64_t>(field(index)); }
+  std::optional<std::int64_t> optional_integer(std::size_t index) const {
+    nb::object value = field(index);
+    if (value.is_none()) return std::nullopt;
+    return nb::cast<std::int64_t>(value);
+  }
+  bool flag(std::size_t index) const {
+    const int truth = PyObject_IsTrue(field(index).ptr());
+    if (truth < 0) throw nb::python_error();
+    return truth != 0;
+  }
+  JsonValue json(std::size_t index) const { return json_of(field(index).ptr()); }
+
+ private:
+  nb::handle record_;
+};
+
+pavix::db::StoredRows stored_rows(nb::handle children) {
+  RowReader holder(children, kUnitWithChildren, "children: UnitWithChildren");
+  pavix::db::StoredRows rows;
+  {
+    RowReader unit(holder.field(0), kUnitFetchRow, "unit: UnitFetchRow");
+    pavix::db::StoredUnit& out = rows.unit;
+    out.unit_key = unit.text(1, "unit_key: str");
+    out.source_text = unit.text(2, "source_text: str");
+    out.target_text = unit.optional_text(3, "target_text: str | None");
+    out.status = unit.text(6, "status: str");
+    out.previous_source = unit.text(7, "previous_source: str");
+    out.next_source = unit.text(8, "next_source: str");
+    out.usage_count = unit.integer(9);
+    out.plural_variant = unit.text(10, "plural_variant: str");
+    out.plural_count = unit.optional_integer(11);
+    out.plural_category = unit.text(12, "plural_category: str");
+    out.extensions = unit.json(13);
+    out.project = unit.text(14, "project: str");
+    out.domain = unit.text(15, "domain: str");
+  }
+  nb::object tags = pavix::py::fast_sequence(holder.field(1), "tags: list");
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(tags.ptr()); ++i) {
+    RowReader tag(PySequence_Fast_GET_ITEM(tags.ptr(), i), kTagFetchRow, "tag: TagFetchRow");
+    pavix::db::StoredTag& out = rows.tags.emplace_back();
+    out.tag_id = tag.text(2, "tag_id: str");
+    out.tag_type = tag.text(3, "tag_type: str");
+    out.position = tag.integer(4);
+    out.tag_order = tag.integer(5);
+    out.attribute_data = tag.text(6, "attribute_data: str");
+    out.pair_id = tag.text(7, "pair_id: str");
+    out.original_name = tag.text(8, "original_name: str");
+    out.original_text = tag.text(9, "original_text: str");
+    out.attributes = tag.json(10);
+    out.is_source = tag.flag(11);
+  }
+  nb::object parts = pavix::py::fast_sequence(holder.field(2), "parts: list");
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(parts.ptr()); ++i) {
+    RowReader part(PySequence_Fast_GET_ITEM(parts.ptr(), i), kPartFetchRow, "part: PartFetchRow");
+    rows.parts.push_back(
+        {part.flag(2), part.text(4, "part_type: str"), part.text(5, "value: str")});
+  }
+  nb::object comments = pavix::py::fast_sequence(holder.field(3), "comments: list");
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(comments.ptr()); ++i) {
+    RowReader comment(PySequence_Fast_GET_ITEM(comments.ptr(), i), kCommentFetchRow,
+                      "comment: CommentFetchRow");
+    pavix::db::StoredComment& out = rows.comments.emplace_back();
+    out.context = comment.text(2, "context: str");
+    out.timestamp = comment.text(3, "timestamp: str");
+    out.context_key = comment.text(4, "context_key: str");
+    out.system = comment.text(5, "system: str");
+    out.project = comment.text(6, "project: str");
+    out.creator_id = comment.text(7, "creator_id: str");
+    out.extensions = comment.json(8);
+  }
+  return rows;
+}
+
+nb::object unit_pair(const pavix::nativeformat::DataModelClasses& classes,
+                     const pavix::db::StoredRows& rows) {
+  pavix::unit::UnitRecord record;
+  try {
+    record = pavix::db::deserialize_unit(rows);
+  } catch (const pavix::db::StoredValueError& error) {
+    throw pavix::ValueError(error.what());
+  }
+  nb::object data = checked(pavix::nativeformat::build_data_object(classes, record));
+  return nb::make_tuple(pavix::py::to_str(rows.unit.unit_key), data);
+}
+
+nb::object deserialize_unit(nb::handle children) {
+  const pavix::db::StoredRows rows = stored_rows(children);
+  return unit_pair(pavix::nativeformat::load_data_classes(), rows);
+}
+
+// The units of a batch in order; a unit that cannot be rebuilt is its exception instead, so
+// the caller can raise it in its turn and still hand out the units after it.
+nb::list deserialize_units(nb::handle batch) {
+  nb::object items = pavix::py::fast_sequence(batch, "batch: list");
+  const auto classes = pavix::nativeformat::load_data_classes();
+  nb::list out;
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
+    try {
+      out.append(unit_pair(classes, stored_rows(PySequence_Fast_GET_ITEM(items.ptr(), i))));
+    } catch (nb::python_error& error) {
+      out.append(error.value());
+    } catch (const pavix::ValueError& error) {
+      out.append(nb::handle(PyExc_ValueError)(nb::str(error.what())));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(db_row_codec) {
+  nb::module_ db = m.def_submodule("db", "Translation memory");
+  db.def("serialize_unit", &serialize_unit, nb::arg("unit_key"), nb::arg("data"),
+         nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"), nb::arg("domain"));
+  db.def("serialize_document_unit", &serialize_document_unit, nb::arg("item"),
+         nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"), nb::arg("domain"));
+  db.def("deserialize_unit", &deserialize_unit, nb::arg("children"));
+  db.def("deserialize_units", &deserialize_units, nb::arg("batch"));
+}
