@@ -309,18 +309,31 @@ def test_copy_text_escapes_survive_the_round_trip(memory):
     assert back.comments[0].context == tricky and back.meta.last_used == tricky
 
 
-def test_stream_memory_stays_flat_over_a_large_locale_pair(memory, fresh_dsn, tmp_path):
-    """Holding every unit would grow the process by far more than the bound below; a stream
-    holds one batch."""
-    count = 30000
+def test_stream_of_a_million_units_stays_flat(memory, fresh_dsn, sql, tmp_path):
+    """A million stored units, streamed by a child process in batches of 1000: every unit
+    once and in key order, and the process grows by far less than the units would take if
+    any batch were kept (a thousand units' worth is the bound)."""
+    count = 1_000_000
     memory.setup_sync()
-    units = [(f"k{i:06}", f"source text number {i} " * 4, f"target {i} " * 4) for i in range(count)]
-    memory.load_sync(document(units), progress=False)
+    # A few units with child rows through the loader, the rest written by the server itself.
+    memory.load_sync(
+        document(
+            [(f"k{i:07}", unit(f"s{i}", f"t{i}", comments=[commented("c")])) for i in range(3)]
+        ),
+        progress=False,
+    )
+    sql(
+        """INSERT INTO translation_units (unit_key, source_text, source_match_text,
+            placeholder_signature, target_text, source_locale, target_locale, extensions)
+        SELECT 'k' || lpad(g::text, 7, '0'), 'source text number ' || g, '', '',
+            'target text number ' || g, 'en', 'de', '{"note": "stored by the server"}'
+        FROM generate_series(3, %s) AS g""",
+        (count - 1,),
+    )
     script = tmp_path / "stream.py"
     script.write_text(
         f"""
 import asyncio
-import json
 
 from pavix.db.connection import connect
 
@@ -334,16 +347,16 @@ def rss_kib(field):
 
 async def main():
     memory = await connect({fresh_dsn!r}, min_size=1)
-    keys = []
-    early = None
+    streamed, ordered, last, early = 0, True, "", None
     async with memory.stream(source_locale="en", target_locale="de", batch_size=1000) as stream:
         async for key, data in stream:
-            keys.append(key)
-            if len(keys) == 3000:
+            ordered = ordered and key > last
+            last = key
+            streamed += 1
+            if streamed == 5000:
                 early = rss_kib("VmRSS:")
     await memory.close()
-    ordered = keys == sorted(keys) and len(set(keys)) == len(keys)
-    print(len(keys), ordered, rss_kib("VmHWM:") - early)
+    print(streamed, ordered, last, rss_kib("VmHWM:") - early)
 
 
 asyncio.run(main())
@@ -353,9 +366,9 @@ asyncio.run(main())
     import sys
 
     done = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, check=True)
-    streamed, ordered, growth_kib = done.stdout.split("\n")[-2].split()
-    assert (int(streamed), ordered) == (count, "True")
-    assert int(growth_kib) < 20 * 1024
+    streamed, ordered, last, growth_kib = done.stdout.split("\n")[-2].split()
+    assert (int(streamed), ordered, last) == (count, "True", f"k{count - 1:07}")
+    assert int(growth_kib) < 16 * 1024
 
 
 def json_text(value):
