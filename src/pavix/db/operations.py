@@ -621,18 +621,18 @@ class TranslationMemory(_MatcherMixin):
     async def _children_for_units_on_connection(
         self, units: list[Any], include_tags: bool, connection: Connection
     ) -> list[UnitWithChildren]:
-        ids = [unit.id for unit in units]
-        fetched: dict[str, list[tuple[Any, ...]]] = {"tags": [], "parts": [], "comments": []}
-        fetches = [("comments", queries.FETCH_COMMENTS_FOR_UNITS_QUERY)]
+        # The ids as one array literal, made natively, so no id is adapted one by one.
+        ids = _db.unit_id_array(units)
+        fetches = [queries.FETCH_COMMENTS_FOR_UNITS_QUERY]
         if include_tags:
-            fetches[:0] = [
-                ("tags", queries.FETCH_TAGS_FOR_UNITS_QUERY),
-                ("parts", queries.FETCH_PARTS_FOR_UNITS_QUERY),
-            ]
-        for name, statement in fetches:
+            fetches[:0] = [queries.FETCH_TAGS_FOR_UNITS_QUERY, queries.FETCH_PARTS_FOR_UNITS_QUERY]
+        results: list[list[tuple[Any, ...]]] = []
+        for statement in fetches:
             async with _raw_json_cursor(connection) as cur:
                 await cur.execute(statement, (ids,))
-                fetched[name] = await cur.fetchall()
+                results.append(await cur.fetchall())
+        tags, parts = (results[0], results[1]) if include_tags else ([], [])
+        fetched = {"tags": tags, "parts": parts, "comments": results[-1]}
         # Records, decoded JSON and the grouping under each unit: one native call.
         return _db.units_with_children(
             units, fetched["tags"], fetched["parts"], fetched["comments"]

@@ -160,11 +160,30 @@ nb::list units_with_children(nb::handle units, nb::handle tags, nb::handle parts
   return out;
 }
 
+// The ids of unit rows (UnitFetchRow records) as one PostgreSQL array literal, "{id,id,...}":
+// a single parameter for "= ANY(%s::uuid[])". The ids are the server's own UUID texts, which
+// need no quoting.
+nb::str unit_id_array(nb::handle units) {
+  nb::object items = pavix::py::fast_sequence(units, "units: list");
+  std::string out = "{";
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
+    nb::object id = pavix::py::read_field(PySequence_Fast_GET_ITEM(items.ptr(), i), 0);
+    const std::string_view text = pavix::py::utf8_view(id, "id: str");
+    if (text.find_first_of("{},\"\\ ") != std::string_view::npos)
+      pavix::py::throw_expected("id: UUID text", id.ptr());
+    if (i) out.push_back(',');
+    out.append(text);
+  }
+  out.push_back('}');
+  return pavix::py::to_str(out);
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(db_stored_rows) {
   nb::module_ db = m.def_submodule("db", "Translation memory");
   db.def("unit_fetch_rows", &unit_fetch_rows, nb::arg("rows"));
+  db.def("unit_id_array", &unit_id_array, nb::arg("units"));
   db.def("units_with_children", &units_with_children, nb::arg("units"), nb::arg("tags"),
          nb::arg("parts"), nb::arg("comments"));
 }
