@@ -15,6 +15,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
@@ -416,6 +417,7 @@ nb::object deserialize_unit(nb::handle children) {
 // the caller can raise it in its turn and still hand out the units after it.
 nb::list deserialize_units(nb::handle batch) {
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
+  pavix::py::GcPause pause;  // every unit made is kept
   const auto classes = pavix::nativeformat::load_data_classes();
   nb::list out;
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {

@@ -12,6 +12,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/text.hpp"
 
@@ -114,6 +115,7 @@ template <std::size_t N>
 nb::list records_of(nb::handle rows, const ModelRowClass<N>& cls, const char* expected,
                     std::initializer_list<std::size_t> json_columns) {
   nb::object items = pavix::py::fast_sequence(rows, "rows: list");
+  pavix::py::GcPause pause;  // every record made is kept
   pavix::io::JsonTree tree;
   nb::list out;
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i)
@@ -131,6 +133,7 @@ nb::list unit_fetch_rows(nb::handle rows) {
 nb::list units_with_children(nb::handle units, nb::handle tags, nb::handle parts,
                              nb::handle comments) {
   nb::object unit_items = pavix::py::fast_sequence(units, "units: list");
+  pavix::py::GcPause pause;  // every record made is kept
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(unit_items.ptr());
   std::unordered_map<std::string_view, std::size_t> position;
   std::vector<std::array<nb::list, 3>> children(static_cast<std::size_t>(count));
