@@ -196,26 +196,16 @@ def _serialized_unit_bytes(item: SerializedUnit) -> int:
 def _iter_load_batches(
     units: Any, *, batch_size: int, max_batch_bytes: int
 ) -> Iterator[list[SerializedUnit]]:
-    """Consecutive batches of at most batch_size rows and max_batch_bytes bytes."""
-    batch: list[SerializedUnit] = []
-    batch_bytes = 0
-    for item in units:
-        # Also refuses what the server cannot store (U+0000, numbers that are not finite),
-        # naming the unit, before any of it is sent.
-        item_bytes = _db.storable_unit_bytes(item)
-        if item_bytes > max_batch_bytes:
-            raise ValueError(
-                f"translation-memory unit {item.unit.unit_key!r} requires {item_bytes}"
-                f" serialized bytes; max_batch_bytes is {max_batch_bytes}"
-            )
-        if batch and (len(batch) >= batch_size or batch_bytes + item_bytes > max_batch_bytes):
+    """Consecutive batches of at most batch_size rows and max_batch_bytes bytes, each taken
+    from the row sets and measured in one native call."""
+    iterator = iter(units)
+    carried = None
+    while True:
+        batch, carried = _db.take_load_batch(iterator, carried, batch_size, max_batch_bytes)
+        if batch:
             yield batch
-            batch = []
-            batch_bytes = 0
-        batch.append(item)
-        batch_bytes += item_bytes
-    if batch:
-        yield batch
+        if carried is None:
+            return
 
 
 def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
