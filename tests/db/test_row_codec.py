@@ -296,20 +296,37 @@ def test_walk_errors_name_the_wrong_kind():
         rows_of(Data(source="a", targets={"de": "Hallo"}))
 
 
-def test_closing_the_walk_closes_the_streaming_document():
+def end_by_close(walk):
+    assert next(walk).unit.unit_key == "k0"
+    walk.close()
+
+
+def end_by_failure(walk):
+    with pytest.raises(TypeError):
+        list(walk)
+
+
+def end_by_exhaustion(walk):
+    assert [row_set.unit.unit_key for row_set in walk] == ["k0", "k1", "k2"]
+
+
+@pytest.mark.parametrize("end", [end_by_close, end_by_failure, end_by_exhaustion])
+def test_the_walk_closes_the_streaming_document_however_it_ends(end):
     closed = []
 
     def items():
         try:
-            for i in range(10):
+            for i in range(3):
                 yield f"k{i}", Data(source=f"s{i}")
+            if end is end_by_failure:
+                yield "k3", "not a unit"
         finally:
             closed.append(True)
 
     doc = StreamingStructure(source_locale="en", target_locale="de", items=items())
     walk = iter_serialized_units(doc)
-    assert next(walk).unit.unit_key == "k0"
-    walk.close()
+    assert closed == []
+    end(walk)
     assert closed == [True]
     with pytest.raises(StopIteration):
         next(walk)

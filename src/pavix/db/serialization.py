@@ -56,60 +56,6 @@ def serialize_unit(
     return _db.serialize_unit(unit_key, data, source_locale, target_locale, project, domain)
 
 
-def _iter_document(document: Structure) -> Any:
-    if isinstance(document, BaseStructure):
-        return document.data.items()
-    return document.items
-
-
-class _RowSequence:
-    """The lazy walk of a document: one row set per unit and target locale, in order."""
-
-    __slots__ = ("_document", "_project", "_domain", "_walk", "_finished")
-
-    def __init__(self, document: Structure, project: str, domain: str) -> None:
-        self._document = document
-        self._project = project
-        self._domain = domain
-        self._walk: Iterator[SerializedUnit] | None = None
-        self._finished = False
-
-    def __iter__(self) -> _RowSequence:
-        return self
-
-    def __next__(self) -> SerializedUnit:
-        if self._finished:
-            raise StopIteration
-        if self._walk is None:
-            self._walk = self._rows()
-        try:
-            return next(self._walk)
-        except BaseException:
-            self._finished = True
-            raise
-
-    def close(self) -> None:
-        self._finished = True
-        if self._walk is not None:
-            self._walk.close()
-
-    def _rows(self) -> Iterator[SerializedUnit]:
-        document = self._document
-        source_locale = document.source_locale
-        target_locale = document.target_locale or ""
-        items = iter(_iter_document(document))
-        try:
-            for item in items:
-                # One row set per target locale, made natively from the whole unit.
-                yield from _db.serialize_document_unit(
-                    item, source_locale, target_locale, self._project, self._domain
-                )
-        finally:
-            close = getattr(items, "close", None)
-            if close is not None:
-                close()
-
-
 def iter_serialized_units(
     document: Structure, *, project: str = "", domain: str = ""
 ) -> Iterator[SerializedUnit]:
@@ -119,7 +65,8 @@ def iter_serialized_units(
         raise TypeError(
             f"document must be BaseStructure or StreamingStructure, not {type(document).__name__}"
         )
-    return _RowSequence(document, project, domain)
+    # The walk is native: each step reads one unit and makes its row sets.
+    return _db.RowSetWalk(document, project, domain)
 
 
 # ---- reading -------------------------------------------------------------------------------

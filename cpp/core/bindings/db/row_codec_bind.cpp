@@ -34,6 +34,7 @@ namespace {
 
 const pavix::py::ModuleAttribute kData{"pavix.data.structure", "Data"};
 const pavix::py::ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
+const pavix::py::ModuleAttribute kBaseStructure{"pavix.data.structure", "BaseStructure"};
 
 const ModelRowClass<20> kUnitInsertRow{"UnitInsertRow",
                                        {"load_id",
@@ -263,6 +264,79 @@ nb::list serialize_document_unit(nb::handle item, nb::handle source_locale,
   return out;
 }
 
+// The lazy walk of a document: one row set per unit and target locale, in document order.
+// Nothing is read before the first step; the document's item iterator is closed (when it
+// offers close()) when the walk ends, fails or is closed.
+class RowSetWalk {
+ public:
+  RowSetWalk(nb::object document, nb::object project, nb::object domain)
+      : document_(std::move(document)), project_(std::move(project)), domain_(std::move(domain)) {}
+
+  nb::object next() {
+    if (finished_) throw nb::stop_iteration();
+    nb::object out;
+    try {
+      if (!items_) start();
+      if (pending_index_ >= pending_.size()) {
+        PyObject* item = PyIter_Next(items_.ptr());
+        if (!item) {
+          if (PyErr_Occurred()) throw nb::python_error();
+          close();
+          throw nb::stop_iteration();
+        }
+        pending_ = serialize_document_unit(nb::steal(item), source_locale_, target_locale_,
+                                           project_, domain_);
+        pending_index_ = 0;
+      }
+      out = pending_[pending_index_++];
+    } catch (const nb::builtin_exception&) {
+      throw;  // the end of the walk
+    } catch (...) {
+      finish_after_failure();
+      throw;
+    }
+    return out;
+  }
+
+  void close() {
+    finished_ = true;
+    pending_ = nb::list();
+    if (!items_ || items_closed_) return;
+    items_closed_ = true;
+    nb::object items = items_;
+    if (PyObject_HasAttrString(items.ptr(), "close")) items.attr("close")();
+  }
+
+ private:
+  void start() {
+    source_locale_ = document_.attr("source_locale");
+    nb::object target = document_.attr("target_locale");
+    target_locale_ = target.is_none() ? nb::str("") : target;
+    nb::object base = pavix::py::current_value(kBaseStructure);
+    const int is_base = PyObject_IsInstance(document_.ptr(), base.ptr());
+    if (is_base < 0) throw nb::python_error();
+    nb::object source = is_base ? document_.attr("data").attr("items")() : document_.attr("items");
+    items_ = pavix::py::checked(PyObject_GetIter(source.ptr()));
+  }
+
+  // Closes the document's iterator; the failure that ended the walk is what the caller sees.
+  void finish_after_failure() {
+    nb::error_scope keep;
+    try {
+      close();
+    } catch (nb::python_error&) {
+    }
+  }
+
+  nb::object document_, project_, domain_;
+  nb::object source_locale_, target_locale_;
+  nb::object items_;
+  nb::list pending_;
+  std::size_t pending_index_ = 0;
+  bool finished_ = false;
+  bool items_closed_ = false;
+};
+
 // ---- reading ------------------------------------------------------------------------------
 
 JsonValue json_of(PyObject* value) {
@@ -440,6 +514,12 @@ PAVIX_BINDINGS(db_row_codec) {
          nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"), nb::arg("domain"));
   db.def("serialize_document_unit", &serialize_document_unit, nb::arg("item"),
          nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"), nb::arg("domain"));
+  nb::class_<RowSetWalk>(db, "RowSetWalk")
+      .def(nb::init<nb::object, nb::object, nb::object>(), nb::arg("document"), nb::arg("project"),
+           nb::arg("domain"))
+      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
+      .def("__next__", &RowSetWalk::next)
+      .def("close", &RowSetWalk::close);
   db.def("deserialize_unit", &deserialize_unit, nb::arg("children"));
   db.def("deserialize_units", &deserialize_units, nb::arg("batch"));
 }
