@@ -315,7 +315,8 @@ def test_stream_of_a_million_units_stays_flat(memory, fresh_dsn, sql, tmp_path):
     any batch were kept (a thousand units' worth is the bound)."""
     count = 1_000_000
     memory.setup_sync()
-    # A few units with child rows through the loader, the rest written by the server itself.
+    # A few units with child rows through the loader, the rest written by the server itself
+    # (without source texts, which would only cost trigram index entries here).
     memory.load_sync(
         document(
             [(f"k{i:07}", unit(f"s{i}", f"t{i}", comments=[commented("c")])) for i in range(3)]
@@ -325,8 +326,8 @@ def test_stream_of_a_million_units_stays_flat(memory, fresh_dsn, sql, tmp_path):
     sql(
         """INSERT INTO translation_units (unit_key, source_text, source_match_text,
             placeholder_signature, target_text, source_locale, target_locale, extensions)
-        SELECT 'k' || lpad(g::text, 7, '0'), 'source text number ' || g, '', '',
-            'target text number ' || g, 'en', 'de', '{"note": "stored by the server"}'
+        SELECT 'k' || lpad(g::text, 7, '0'), '', '', '', 'target text number ' || g, 'en', 'de',
+            '{"note": "stored by the server"}'
         FROM generate_series(3, %s) AS g""",
         (count - 1,),
     )
