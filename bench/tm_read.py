@@ -8,6 +8,9 @@ A fresh memory is loaded with the corpus catalogues repeated with distinct keys 
   then their tags, parts and comments), each row built into the same `Data` records in
   Python, JSON columns decoded by psycopg.
 
+- the floor: the psycopg script's fetches alone, no record built (what the server and the
+  wire take).
+
 Target: pavix at least 5x the psycopg script's throughput. Needs a server: PAVIX_TEST_DSN
 (scripts/bench.sh starts a throwaway one). PAVIX_BENCH_TM_UNITS sets the number of units
 (default 100000; the issue's figure is 1000000).
@@ -160,7 +163,7 @@ def python_unit(row, tags, parts, comments):
     )
 
 
-async def psycopg_read(dsn):
+async def psycopg_read(dsn, build=True):
     count = 0
     async with await psycopg.AsyncConnection.connect(dsn) as conn:
         async with conn.cursor(name="bench_read") as cursor:
@@ -180,9 +183,14 @@ async def psycopg_read(dsn):
                             grouped[row[0]].append(row)
                     children.append(grouped)
                 for row in rows:
-                    python_unit(row, *(grouped[row[0]] for grouped in children))
+                    if build:
+                        python_unit(row, *(grouped[row[0]] for grouped in children))
                     count += 1
     return count
+
+
+async def fetch_floor(dsn):
+    return await psycopg_read(dsn, build=False)
 
 
 async def pavix_stream(dsn):
@@ -240,6 +248,7 @@ def main():
             ("pavix stream", pavix_stream),
             ("pavix to_document", pavix_document),
             ("psycopg script", psycopg_read),
+            ("fetch only (floor)", fetch_floor),
         ):
             read, seconds = timed(reader, database)
             assert read == stored, (label, read, stored)
@@ -250,6 +259,10 @@ def main():
     for label, seconds in results.items():
         print(f"  {label:20} {seconds:8.2f} s  {stored / seconds:10.0f} units/s")
     reference = results["psycopg script"]
+    print(
+        "  ceiling of any reader over the psycopg script (script / fetch floor):"
+        f" {reference / results['fetch only (floor)']:.2f}"
+    )
     for label in ("pavix stream", "pavix to_document"):
         print(
             f"  {label} / psycopg script throughput: {reference / results[label]:.2f}"
