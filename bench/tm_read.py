@@ -8,8 +8,8 @@ A fresh memory is loaded with the corpus catalogues repeated with distinct keys 
   then their tags, parts and comments), each row built into the same `Data` records in
   Python, JSON columns decoded by psycopg.
 
-- the floor: the psycopg script's fetches alone, no record built (what the server and the
-  wire take).
+- the psycopg script's fetches alone, no record built: how much of the script's time is the
+  server and the wire as that script asks them.
 
 Target: pavix at least 5x the psycopg script's throughput. Needs a server: PAVIX_TEST_DSN
 (scripts/bench.sh starts a throwaway one). PAVIX_BENCH_TM_UNITS sets the number of units
@@ -248,7 +248,7 @@ def main():
             ("pavix stream", pavix_stream),
             ("pavix to_document", pavix_document),
             ("psycopg script", psycopg_read),
-            ("fetch only (floor)", fetch_floor),
+            ("script fetches only", fetch_floor),
         ):
             read, seconds = timed(reader, database)
             assert read == stored, (label, read, stored)
@@ -259,10 +259,7 @@ def main():
     for label, seconds in results.items():
         print(f"  {label:20} {seconds:8.2f} s  {stored / seconds:10.0f} units/s")
     reference = results["psycopg script"]
-    print(
-        "  ceiling of any reader over the psycopg script (script / fetch floor):"
-        f" {reference / results['fetch only (floor)']:.2f}"
-    )
+    print(f"  psycopg script / its fetches alone: {reference / results['script fetches only']:.2f}")
     for label in ("pavix stream", "pavix to_document"):
         print(
             f"  {label} / psycopg script throughput: {reference / results[label]:.2f}"
