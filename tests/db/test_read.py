@@ -146,20 +146,33 @@ def test_multilingual_read_folds_the_rows_of_a_unit(memory):
     assert only_de.data["k"].targets["de"].text == "Hallo"
 
 
-@pytest.mark.parametrize(
-    ("stored", "units", "expected"),
-    [
-        ({"welcome", "welcome#2"}, 3, ["welcome", "welcome#3", "welcome#4"]),
-        ({"a"}, 2, ["a", "a#2"]),
-    ],
-)
-def test_multilingual_keys_never_take_a_stored_key(stored, units, expected):
-    used, suffixes = set(), {}
-    keys = [
-        operations._allocate_multilingual_key(next(iter(sorted(stored))), stored, used, suffixes)
-        for _ in range(units)
-    ]
-    assert keys == expected
+def test_multilingual_keys_never_take_a_stored_key(memory):
+    """Three units stored under "welcome" and one under "welcome#2": the later units of
+    "welcome" pass over the stored "welcome#2", which keeps its own key."""
+    memory.setup_sync()
+    for key, source in (("welcome", "A"), ("welcome", "B"), ("welcome", "C"), ("welcome#2", "D")):
+        memory.load_sync(document([(key, source, source.lower())]), progress=False)
+    back = memory.to_multilingual_document_sync(source_locale="en")
+    assert {key: data.source for key, data in back.data.items()} == {
+        "welcome": "A",
+        "welcome#3": "B",
+        "welcome#4": "C",
+        "welcome#2": "D",
+    }
+    assert list(back.data) == ["welcome", "welcome#3", "welcome#4", "welcome#2"]
+
+
+def test_a_locale_met_twice_in_one_unit_splits_its_rows_into_units(memory):
+    memory.setup_sync()
+    memory.load_sync(document([("k", "Hello", "Hallo")]), progress=False)
+    memory.load_sync(document([("k", "Hello", "Servus")]), progress=False)
+    memory.load_sync(document([("k", "Hello", "Bonjour")], target_locale="fr"), progress=False)
+    back = memory.to_multilingual_document_sync(source_locale="en")
+    targets = {
+        key: {locale: t.text for locale, t in data.targets.items()}
+        for key, data in back.data.items()
+    }
+    assert targets == {"k": {"de": "Hallo"}, "k#2": {"de": "Servus"}, "k#3": {"fr": "Bonjour"}}
 
 
 async def _stream_all(dsn, **arguments):

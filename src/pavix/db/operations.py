@@ -21,9 +21,6 @@ from pavix.data.structure import (
     BaseStructure,
     Data,
     StreamingStructure,
-    Tags,
-    TargetData,
-    TargetTags,
 )
 from pavix.db import queries, schema
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
@@ -211,71 +208,6 @@ def _iter_load_batches(
 def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
     """The first row of each stored identity in the batch, in batch order (one native call)."""
     return _db.deduplicate_batch(batch)
-
-
-def _source_tags(tags: Tags | None) -> Tags | None:
-    if tags is None:
-        return None
-    return Tags(source_tag_map=dict(tags.source_tag_map), source_parts=list(tags.source_parts))
-
-
-def _target_tags(tags: Tags | None) -> TargetTags | None:
-    if tags is None or (not tags.target_tag_map and not tags.target_parts):
-        return None
-    return TargetTags(tag_map=dict(tags.target_tag_map), parts=list(tags.target_parts))
-
-
-def _allocate_multilingual_key(
-    unit_key: str, reserved_keys: set[str], used_keys: set[str], next_suffix: dict[str, int]
-) -> str:
-    """The unit key while it is free, else the next "key#n" that no stored row carries."""
-    if unit_key not in used_keys:
-        used_keys.add(unit_key)
-        return unit_key
-    number = next_suffix.get(unit_key, 2)
-    while True:
-        candidate = f"{unit_key}#{number}"
-        number += 1
-        if candidate not in reserved_keys and candidate not in used_keys:
-            next_suffix[unit_key] = number
-            used_keys.add(candidate)
-            return candidate
-
-
-def _multilingual_data(children: list[UnitWithChildren], locales: list[str]) -> Data:
-    """One unit from the rows of one chunk: a target per row with a target locale."""
-    rebuilt = _deserialize_units(children)
-    for item in rebuilt:
-        if isinstance(item, BaseException):
-            raise item
-    first = rebuilt[0][1]
-    unit = Data(
-        source=first.source,
-        tags=_source_tags(first.tags),
-        previous_context=first.previous_context,
-        next_context=first.next_context,
-    )
-    for child, (_, data) in zip(children, rebuilt, strict=True):
-        locale = child.unit.target_locale
-        if locale:
-            unit.targets[locale] = TargetData(
-                text=data.target,
-                status=data.status,
-                tags=_target_tags(data.tags),
-                plural=data.plural,
-                meta=data.meta,
-                comments=data.comments,
-                extensions=data.extensions,
-            )
-            if locale not in locales:
-                locales.append(locale)
-        else:
-            unit.plural = data.plural
-            unit.meta = data.meta
-            unit.status = data.status
-            unit.comments = data.comments
-            unit.extensions = data.extensions
-    return unit
 
 
 def _raw_json_cursor(connection: Any) -> Any:
@@ -670,26 +602,8 @@ class TranslationMemory(_MatcherMixin):
         else:
             statement, params = queries.FETCH_UNITS_BY_SOURCE_QUERY, (source_locale,)
         rows = await self._fetch_unit_rows(statement, params)
-        grouped: dict[tuple[str, str, str, str], list[UnitWithChildren]] = {}
-        for children in await self._children_for_units(rows, include_tags):
-            row = children.unit
-            identity = (row.unit_key, row.source_text, row.previous_source, row.next_source)
-            grouped.setdefault(identity, []).append(children)
-        data: dict[str, Data] = {}
-        locales: list[str] = []
-        reserved_keys = {row.unit_key for row in rows}
-        used_keys: set[str] = set()
-        next_suffix: dict[str, int] = {}
-        for (unit_key, *_), group in grouped.items():
-            per_locale: dict[str, int] = {}
-            for children in group:
-                locale = children.unit.target_locale
-                per_locale[locale] = per_locale.get(locale, 0) + 1
-            split = any(count > 1 for count in per_locale.values())
-            chunks = [[children] for children in group] if split else [group]
-            for chunk in chunks:
-                key = _allocate_multilingual_key(unit_key, reserved_keys, used_keys, next_suffix)
-                data[key] = _multilingual_data(chunk, locales)
+        # Rows grouped into units, keyed and rebuilt with their targets: one native call.
+        data, locales = _db.multilingual_units(await self._children_for_units(rows, include_tags))
         return BaseStructure(
             source_locale=source_locale,
             target_locale=None,

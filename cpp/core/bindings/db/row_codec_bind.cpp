@@ -4,9 +4,13 @@
 // the records of pavix.db.models.
 #include <nanobind/nanobind.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "bindings/db/model_row_class.hpp"
@@ -506,6 +510,131 @@ nb::list deserialize_units(nb::handle batch) {
   return out;
 }
 
+// The allocation of document keys to the units of a multilingual read: a unit key while it is
+// free, else the next "key#n" that no stored row carries.
+class MultilingualKeys {
+ public:
+  explicit MultilingualKeys(std::unordered_set<std::string> reserved)
+      : reserved_(std::move(reserved)) {}
+
+  std::string allocate(const std::string& unit_key) {
+    if (used_.insert(unit_key).second) return unit_key;
+    long long& number = next_suffix_.try_emplace(unit_key, 2).first->second;
+    while (true) {
+      std::string candidate = unit_key + "#" + std::to_string(number++);
+      if (!reserved_.count(candidate) && used_.insert(candidate).second) return candidate;
+    }
+  }
+
+ private:
+  std::unordered_set<std::string> reserved_, used_;
+  std::unordered_map<std::string, long long> next_suffix_;
+};
+
+// One unit of a multilingual read from the rows of one chunk: the first row's source, source
+// tags and contexts; a target per row with a target locale; the unit's own plural, meta,
+// status, comments and extensions from a row without one.
+pavix::unit::UnitRecord multilingual_unit(const std::vector<pavix::unit::UnitRecord>& records,
+                                          const std::vector<std::string>& target_locales,
+                                          const std::vector<std::size_t>& chunk,
+                                          std::vector<std::string>& locales) {
+  const pavix::unit::UnitRecord& first = records[chunk.front()];
+  pavix::unit::UnitRecord out;
+  out.source = first.source;
+  if (first.tags) {
+    pavix::unit::TagsRecord& tags = out.tags.emplace();
+    tags.source_tag_map = first.tags->source_tag_map;
+    tags.source_parts = first.tags->source_parts;
+  }
+  out.previous_context = first.previous_context;
+  out.next_context = first.next_context;
+  for (std::size_t index : chunk) {
+    const pavix::unit::UnitRecord& row = records[index];
+    const std::string& locale = target_locales[index];
+    if (locale.empty()) {
+      out.plural = row.plural;
+      out.meta = row.meta;
+      out.status = row.status;
+      out.comments = row.comments;
+      out.extensions = row.extensions;
+      continue;
+    }
+    pavix::unit::TargetRecord& target = out.targets.emplace_back();
+    target.locale = locale;
+    target.text = row.target;
+    target.status = row.status;
+    if (row.tags && !(row.tags->target_tag_map.empty() && row.tags->target_parts.empty())) {
+      pavix::unit::TargetTagsRecord& tags = target.tags.emplace();
+      tags.tag_map = row.tags->target_tag_map;
+      tags.parts = row.tags->target_parts;
+    }
+    target.plural = row.plural;
+    target.meta = row.meta;
+    target.comments = row.comments;
+    target.extensions = row.extensions;
+    if (std::find(locales.begin(), locales.end(), locale) == locales.end())
+      locales.push_back(locale);
+  }
+  return out;
+}
+
+// The units of a multilingual read, keyed for the document, and the target locales in the
+// order first met. Rows of one unit key, source and contexts form one unit; when a locale
+// repeats among them, each row is a unit of its own.
+nb::tuple multilingual_units(nb::handle batch) {
+  nb::object items = pavix::py::fast_sequence(batch, "batch: list");
+  pavix::py::GcPause pause;  // every unit made is kept
+  const std::size_t count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
+  std::vector<pavix::unit::UnitRecord> records;
+  std::vector<std::string> target_locales;
+  std::vector<std::string> unit_keys;
+  std::vector<std::vector<std::size_t>> groups;
+  std::map<std::array<std::string, 4>, std::size_t> group_of;
+  records.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    nb::handle children = PySequence_Fast_GET_ITEM(items.ptr(), static_cast<Py_ssize_t>(i));
+    pavix::db::StoredRows rows = stored_rows(children);
+    nb::object unit = pavix::py::read_field(children, 0);
+    target_locales.push_back(pavix::py::utf8_copy(pavix::py::read_field(unit, 5)));
+    try {
+      records.push_back(pavix::db::deserialize_unit(rows));
+    } catch (const pavix::db::StoredValueError& error) {
+      throw pavix::ValueError(error.what());
+    }
+    std::array<std::string, 4> identity{rows.unit.unit_key, rows.unit.source_text,
+                                        rows.unit.previous_source, rows.unit.next_source};
+    auto [found, added] = group_of.try_emplace(std::move(identity), groups.size());
+    if (added) groups.emplace_back();
+    groups[found->second].push_back(i);
+    unit_keys.push_back(rows.unit.unit_key);
+  }
+  MultilingualKeys keys({unit_keys.begin(), unit_keys.end()});
+  const auto classes = pavix::nativeformat::load_data_classes();
+  std::vector<std::string> locales;
+  nb::dict data;
+  for (const std::vector<std::size_t>& group : groups) {
+    std::unordered_map<std::string_view, int> per_locale;
+    bool split = false;
+    for (std::size_t index : group) split |= ++per_locale[target_locales[index]] > 1;
+    std::vector<std::vector<std::size_t>> chunks;
+    if (split)
+      for (std::size_t index : group) chunks.push_back({index});
+    else
+      chunks.push_back(group);
+    for (const std::vector<std::size_t>& chunk : chunks) {
+      const std::string key = keys.allocate(unit_keys[group.front()]);
+      const pavix::unit::UnitRecord unit =
+          multilingual_unit(records, target_locales, chunk, locales);
+      nb::object made = checked(pavix::nativeformat::build_data_object(classes, unit));
+      if (PyDict_SetItem(data.ptr(), pavix::py::to_str(key).ptr(), made.ptr()) != 0)
+        throw nb::python_error();
+    }
+  }
+  nb::list locale_list;
+  for (const std::string& locale : locales) locale_list.append(pavix::py::to_str(locale));
+  return nb::make_tuple(data, locale_list);
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(db_row_codec) {
@@ -522,4 +651,5 @@ PAVIX_BINDINGS(db_row_codec) {
       .def("close", &RowSetWalk::close);
   db.def("deserialize_unit", &deserialize_unit, nb::arg("children"));
   db.def("deserialize_units", &deserialize_units, nb::arg("batch"));
+  db.def("multilingual_units", &multilingual_units, nb::arg("batch"));
 }
