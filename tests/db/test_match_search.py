@@ -624,6 +624,9 @@ def test_stored_tag_signature_orders_tag_ids_by_bytes_whatever_the_collation(ser
     name = f"pavix_icu_{uuid.uuid4().hex[:10]}"
     admin_dsn = make_conninfo(server_dsn, dbname="postgres")
     with psycopg.connect(admin_dsn, autocommit=True) as admin:
+        icu = admin.execute("SELECT count(*) FROM pg_collation WHERE collprovider = 'i'")
+        if icu.fetchone() == (0,):
+            pytest.skip("the server is built without ICU collations")
         admin.execute(
             f'CREATE DATABASE "{name}" TEMPLATE template0 LOCALE_PROVIDER icu'
             " ICU_LOCALE 'en-US' LOCALE 'C.UTF-8'"
