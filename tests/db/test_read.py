@@ -204,6 +204,29 @@ def test_stream_hands_out_every_unit_once_in_key_order(memory, fresh_dsn, batch_
     assert all(data.target == doc.data[key].target for key, data in pairs)
 
 
+@pytest.mark.parametrize("batch_size", [1, 7, 1000])
+def test_stream_reads_a_batch_per_round_trip(memory, fresh_dsn, batch_size):
+    """The server-side cursor is asked for batch_size rows at a time: after the first unit,
+    the rest of its batch is already in hand and the cursor stands after it."""
+    memory.setup_sync()
+    memory.load_sync(document([(f"k{i:03}", f"s{i}", "t") for i in range(50)]), progress=False)
+
+    async def first_batch():
+        handle = await connect(fresh_dsn, min_size=1, pool_size=1)
+        async with handle.stream(
+            source_locale="en", target_locale="de", batch_size=batch_size
+        ) as stream:
+            await stream.__anext__()
+            held = len(stream._pending)
+            cursor = await stream._connection.execute("FETCH ALL FROM pavix_stream")
+            left = len(await cursor.fetchall())
+        await handle.close()
+        return held, left
+
+    in_batch = min(batch_size, 50)
+    assert asyncio.run(first_batch()) == (in_batch - 1, 50 - in_batch)
+
+
 def test_stream_closed_early_gives_its_connection_back(memory, fresh_dsn):
     memory.setup_sync()
     memory.load_sync(document([(f"k{i}", f"s{i}", "t") for i in range(20)]), progress=False)
