@@ -270,6 +270,30 @@ def test_stream_after_a_failed_child_fetch_closes_without_close(memory, fresh_ds
     assert asyncio.run(run()) == ["k1"]
 
 
+@pytest.mark.parametrize("pipeline", [True, False])
+def test_stream_whose_child_rows_cannot_be_read_gives_its_connection_back(
+    memory, fresh_dsn, sql, pipeline
+):
+    memory.setup_sync()
+    memory.load_sync(document([("k1", "a", "b")]), progress=False)
+    sql("ALTER TABLE unit_comments RENAME TO unit_comments_away")
+
+    async def run():
+        handle = await connect(fresh_dsn, min_size=1, pool_size=1, pipeline=pipeline)
+        stream = handle.stream(source_locale="en", target_locale="de")
+        with pytest.raises(psycopg.errors.UndefinedTable):
+            await stream.__anext__()
+        await stream.aclose()
+        async with handle._pools.reader.connection() as conn:
+            await conn.execute("ALTER TABLE unit_comments_away RENAME TO unit_comments")
+        back = await handle.to_document(source_locale="en", target_locale="de")
+        await handle.close()
+        return list(back.data)
+
+    assert asyncio.run(run()) == ["k1"]
+    assert open_transactions(fresh_dsn) == 0
+
+
 def test_stream_hands_out_the_rest_of_a_batch_after_a_failing_unit(memory, fresh_dsn, sql):
     memory.setup_sync()
     memory.load_sync(document([(f"k{i}", f"s{i}", "t") for i in range(4)]), progress=False)

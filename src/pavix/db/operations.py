@@ -549,10 +549,22 @@ class TranslationMemory(_MatcherMixin):
         if include_tags:
             fetches[:0] = [queries.FETCH_TAGS_FOR_UNITS_QUERY, queries.FETCH_PARTS_FOR_UNITS_QUERY]
         results: list[list[tuple[Any, ...]]] = []
-        for statement in fetches:
-            async with _raw_json_cursor(connection) as cur:
-                await cur.execute(statement, (ids,))
-                results.append(await cur.fetchall())
+        if self._pipeline:
+            # The statements go out together and their rows come back in one exchange.
+            cursors = [_raw_json_cursor(connection) for _ in fetches]
+            try:
+                async with connection.pipeline():
+                    for cur, statement in zip(cursors, fetches, strict=True):
+                        await cur.execute(statement, (ids,))
+                results = [await cur.fetchall() for cur in cursors]
+            finally:
+                for cur in cursors:
+                    await cur.close()
+        else:
+            for statement in fetches:
+                async with _raw_json_cursor(connection) as cur:
+                    await cur.execute(statement, (ids,))
+                    results.append(await cur.fetchall())
         tags, parts = (results[0], results[1]) if include_tags else ([], [])
         fetched = {"tags": tags, "parts": parts, "comments": results[-1]}
         # Records, decoded JSON and the grouping under each unit: one native call.
