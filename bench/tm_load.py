@@ -7,7 +7,10 @@ fresh partitioned memory each, in batches of 5000:
 - pavix: its flush (one native COPY text per batch, the merge statements);
 - psycopg: a script that COPYs the rows one write_row() at a time (JSON as Jsonb) into the
   same staging tables and runs the same merge statements;
-- floor: a bare COPY of the same rows into the staging tables, no merge.
+- floor: a bare COPY of the same rows into the staging tables, no merge;
+- COPY + plain INSERT: the bare COPY, then the staged units inserted into the stored table as
+  they are (repeats skipped, no merge, no child rows): the server's own cost of storing the
+  rows under the schema's indexes, which no merge can go below.
 
 Then pavix's whole load of the document (rows built from the units, batched, merged) is timed
 on its own. Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
@@ -131,6 +134,21 @@ async def floor_copy(memory, conn, batch, encoded):
                 await copy.write(comments_text)
 
 
+async def storing_floor(memory, conn, batch, encoded):
+    """The bare COPY, then the staged units inserted into the stored table as they are: what
+    the server must do to store the rows under the schema's indexes, without any merge."""
+    await floor_copy(memory, conn, batch, encoded)
+    async with conn.cursor() as cur:
+        await cur.execute(_PLAIN_INSERT)
+
+
+_INSERTED_COLUMNS = ", ".join(UNIT_COLUMNS[1:])
+_PLAIN_INSERT = (
+    f"INSERT INTO translation_units ({_INSERTED_COLUMNS})"
+    f" SELECT {_INSERTED_COLUMNS} FROM tmp_pavix_units ON CONFLICT DO NOTHING"
+)
+
+
 def main():
     dsn = os.environ.get("PAVIX_TEST_DSN")
     if not dsn:
@@ -148,6 +166,7 @@ def main():
         ("pavix flush", pavix_flush),
         ("psycopg script", psycopg_flush),
         ("bare COPY (floor)", lambda m, c, b: floor_copy(m, c, b, encoded)),
+        ("COPY + plain INSERT", lambda m, c, b: storing_floor(m, c, b, encoded)),
     ):
         name, database = fresh_database(dsn)
         try:
@@ -180,6 +199,10 @@ def main():
     print(
         f"  pavix flush / psycopg script throughput: {results['psycopg script'] / flush:.2f}"
         " (target >= 3.00)"
+    )
+    print(
+        "  pavix flush / COPY + plain INSERT throughput (the indexed store's floor):"
+        f" {results['COPY + plain INSERT'] / flush:.2f}"
     )
 
 

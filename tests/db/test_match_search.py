@@ -5,6 +5,7 @@ import hashlib
 import math
 import re
 import struct
+import uuid
 
 import psycopg
 import pytest
@@ -610,3 +611,48 @@ def test_pipeline_mode_holds_one_connection_for_the_batch(loaded, fresh_dsn, pip
         handle.close_sync()
     assert [[r.unit_id for r in found] for found in results] == [["k"]] * 3
     assert len(calls) == borrowed
+
+
+def test_stored_tag_signature_orders_tag_ids_by_bytes_whatever_the_collation(server_dsn):
+    """Under an ICU English collation "a" sorts before "B"; the query side orders by code
+    point, where "B" comes first, and both sides must agree."""
+    from psycopg.conninfo import make_conninfo
+
+    from pavix.db.matching import tags_signature_from_tags
+    from pavix.db.models import MatchRow
+
+    name = f"pavix_icu_{uuid.uuid4().hex[:10]}"
+    admin_dsn = make_conninfo(server_dsn, dbname="postgres")
+    with psycopg.connect(admin_dsn, autocommit=True) as admin:
+        icu = admin.execute("SELECT count(*) FROM pg_collation WHERE collprovider = 'i'")
+        if icu.fetchone() == (0,):
+            pytest.skip("the server is built without ICU collations")
+        admin.execute(
+            f'CREATE DATABASE "{name}" TEMPLATE template0 LOCALE_PROVIDER icu'
+            " ICU_LOCALE 'en-US' LOCALE 'C.UTF-8'"
+        )
+    dsn = make_conninfo(server_dsn, dbname=name)
+    try:
+        with psycopg.connect(dsn, autocommit=True) as conn:
+            conn.execute("CREATE EXTENSION pg_trgm; CREATE EXTENSION pgcrypto")
+            assert conn.execute("SELECT 'a' < 'B'").fetchone() == (True,)
+        memory = connect_sync(dsn, min_size=1)
+        try:
+            memory.setup_sync()
+            codes = {
+                key: TieData(id=key, type=kind, attributes={}, attribute_data="", position=0)
+                for key, kind in (("a", TieType.B_OPEN), ("B", TieType.I_OPEN), ("b", TieType.BR))
+            }
+            tags = Tags(source_tag_map=codes, source_parts=[])
+            memory.load_sync(document([("k", unit("Save", "Sichern", tags=tags))]), progress=False)
+            with psycopg.connect(dsn) as conn:
+                (unit_id,) = conn.execute("SELECT id::text FROM translation_units").fetchone()
+            row = MatchRow(unit_id, "k", "Save", "Sichern", "", "", "", 1.0, "exact")
+            signatures = memory_call(memory, memory._candidate_tag_signatures([row], "en"))
+        finally:
+            memory.close_sync()
+    finally:
+        with psycopg.connect(admin_dsn, autocommit=True) as admin:
+            admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
+    assert signatures[unit_id] == tags_signature_from_tags(tags)
+    assert [kind for kind, _ in signatures[unit_id]] == ["i.open", "b.open", "br.standalone"]

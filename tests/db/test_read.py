@@ -2,6 +2,7 @@
 
 import asyncio
 import dataclasses
+import json
 
 import psycopg
 import pytest
@@ -145,20 +146,33 @@ def test_multilingual_read_folds_the_rows_of_a_unit(memory):
     assert only_de.data["k"].targets["de"].text == "Hallo"
 
 
-@pytest.mark.parametrize(
-    ("stored", "units", "expected"),
-    [
-        ({"welcome", "welcome#2"}, 3, ["welcome", "welcome#3", "welcome#4"]),
-        ({"a"}, 2, ["a", "a#2"]),
-    ],
-)
-def test_multilingual_keys_never_take_a_stored_key(stored, units, expected):
-    used, suffixes = set(), {}
-    keys = [
-        operations._allocate_multilingual_key(next(iter(sorted(stored))), stored, used, suffixes)
-        for _ in range(units)
-    ]
-    assert keys == expected
+def test_multilingual_keys_never_take_a_stored_key(memory):
+    """Three units stored under "welcome" and one under "welcome#2": the later units of
+    "welcome" pass over the stored "welcome#2", which keeps its own key."""
+    memory.setup_sync()
+    for key, source in (("welcome", "A"), ("welcome", "B"), ("welcome", "C"), ("welcome#2", "D")):
+        memory.load_sync(document([(key, source, source.lower())]), progress=False)
+    back = memory.to_multilingual_document_sync(source_locale="en")
+    assert {key: data.source for key, data in back.data.items()} == {
+        "welcome": "A",
+        "welcome#3": "B",
+        "welcome#4": "C",
+        "welcome#2": "D",
+    }
+    assert list(back.data) == ["welcome", "welcome#3", "welcome#4", "welcome#2"]
+
+
+def test_a_locale_met_twice_in_one_unit_splits_its_rows_into_units(memory):
+    memory.setup_sync()
+    memory.load_sync(document([("k", "Hello", "Hallo")]), progress=False)
+    memory.load_sync(document([("k", "Hello", "Servus")]), progress=False)
+    memory.load_sync(document([("k", "Hello", "Bonjour")], target_locale="fr"), progress=False)
+    back = memory.to_multilingual_document_sync(source_locale="en")
+    targets = {
+        key: {locale: t.text for locale, t in data.targets.items()}
+        for key, data in back.data.items()
+    }
+    assert targets == {"k": {"de": "Hallo"}, "k#2": {"de": "Servus"}, "k#3": {"fr": "Bonjour"}}
 
 
 async def _stream_all(dsn, **arguments):
@@ -188,6 +202,29 @@ def test_stream_hands_out_every_unit_once_in_key_order(memory, fresh_dsn, batch_
     )
     assert [key for key, _ in pairs] == sorted(doc.data)
     assert all(data.target == doc.data[key].target for key, data in pairs)
+
+
+@pytest.mark.parametrize("batch_size", [1, 7, 1000])
+def test_stream_reads_a_batch_per_round_trip(memory, fresh_dsn, batch_size):
+    """The server-side cursor is asked for batch_size rows at a time: after the first unit,
+    the rest of its batch is already in hand and the cursor stands after it."""
+    memory.setup_sync()
+    memory.load_sync(document([(f"k{i:03}", f"s{i}", "t") for i in range(50)]), progress=False)
+
+    async def first_batch():
+        handle = await connect(fresh_dsn, min_size=1, pool_size=1)
+        async with handle.stream(
+            source_locale="en", target_locale="de", batch_size=batch_size
+        ) as stream:
+            await stream.__anext__()
+            held = len(stream._pending)
+            cursor = await stream._connection.execute("FETCH ALL FROM pavix_stream")
+            left = len(await cursor.fetchall())
+        await handle.close()
+        return held, left
+
+    in_batch = min(batch_size, 50)
+    assert asyncio.run(first_batch()) == (in_batch - 1, 50 - in_batch)
 
 
 def test_stream_closed_early_gives_its_connection_back(memory, fresh_dsn):
@@ -233,17 +270,38 @@ def test_stream_after_a_failed_child_fetch_closes_without_close(memory, fresh_ds
     assert asyncio.run(run()) == ["k1"]
 
 
-def test_stream_hands_out_the_rest_of_a_batch_after_a_failing_unit(memory, fresh_dsn, monkeypatch):
+@pytest.mark.parametrize("pipeline", [True, False])
+def test_stream_whose_child_rows_cannot_be_read_gives_its_connection_back(
+    memory, fresh_dsn, sql, pipeline
+):
+    memory.setup_sync()
+    memory.load_sync(document([("k1", "a", "b")]), progress=False)
+    sql("ALTER TABLE unit_comments RENAME TO unit_comments_away")
+
+    async def run():
+        handle = await connect(fresh_dsn, min_size=1, pool_size=1, pipeline=pipeline)
+        stream = handle.stream(source_locale="en", target_locale="de")
+        with pytest.raises(psycopg.errors.UndefinedTable):
+            await stream.__anext__()
+        await stream.aclose()
+        async with handle._pools.reader.connection() as conn:
+            await conn.execute("ALTER TABLE unit_comments_away RENAME TO unit_comments")
+        back = await handle.to_document(source_locale="en", target_locale="de")
+        await handle.close()
+        return list(back.data)
+
+    assert asyncio.run(run()) == ["k1"]
+    assert open_transactions(fresh_dsn) == 0
+
+
+def test_stream_hands_out_the_rest_of_a_batch_after_a_failing_unit(memory, fresh_dsn, sql):
     memory.setup_sync()
     memory.load_sync(document([(f"k{i}", f"s{i}", "t") for i in range(4)]), progress=False)
-    original = operations.deserialize_unit
-
-    def failing_on_k1(children):
-        if children.unit.unit_key == "k1":
-            raise ValueError("cannot rebuild k1")
-        return original(children)
-
-    monkeypatch.setattr(operations, "deserialize_unit", failing_on_k1)
+    # A meta length that is no decimal integer cannot be rebuilt into a unit.
+    sql(
+        "UPDATE translation_units SET extensions ="
+        """ '{"_pavix_meta": {"max_length": "twelve"}}' WHERE unit_key = 'k1'"""
+    )
 
     async def run():
         handle = await connect(fresh_dsn, min_size=1)
@@ -260,7 +318,8 @@ def test_stream_hands_out_the_rest_of_a_batch_after_a_failing_unit(memory, fresh
         await handle.close()
         return seen
 
-    assert asyncio.run(run()) == ["k0", "cannot rebuild k1", "k2", "k3"]
+    failure = "invalid literal for int() with base 10: 'twelve'"
+    assert asyncio.run(run()) == ["k0", failure, "k2", "k3"]
 
 
 def test_stream_refuses_batch_sizes_below_one():
@@ -310,13 +369,28 @@ def test_copy_text_escapes_survive_the_round_trip(memory):
     assert back.comments[0].context == tricky and back.meta.last_used == tricky
 
 
-def test_stream_memory_stays_flat_over_a_large_locale_pair(memory, fresh_dsn, tmp_path):
-    """Holding every unit would grow the process by far more than the bound below; a stream
-    holds one batch."""
-    count = 30000
+def test_stream_of_a_million_units_stays_flat(memory, fresh_dsn, sql, tmp_path):
+    """A million stored units, streamed by a child process in batches of 1000: every unit
+    once and in key order, and the process grows by far less than the units would take if
+    any batch were kept (a thousand units' worth is the bound)."""
+    count = 1_000_000
     memory.setup_sync()
-    units = [(f"k{i:06}", f"source text number {i} " * 4, f"target {i} " * 4) for i in range(count)]
-    memory.load_sync(document(units), progress=False)
+    # A few units with child rows through the loader, the rest written by the server itself
+    # (without source texts, which would only cost trigram index entries here).
+    memory.load_sync(
+        document(
+            [(f"k{i:07}", unit(f"s{i}", f"t{i}", comments=[commented("c")])) for i in range(3)]
+        ),
+        progress=False,
+    )
+    sql(
+        """INSERT INTO translation_units (unit_key, source_text, source_match_text,
+            placeholder_signature, target_text, source_locale, target_locale, extensions)
+        SELECT 'k' || lpad(g::text, 7, '0'), '', '', '', 'target text number ' || g, 'en', 'de',
+            '{"note": "stored by the server"}'
+        FROM generate_series(3, %s) AS g""",
+        (count - 1,),
+    )
     script = tmp_path / "stream.py"
     script.write_text(
         f"""
@@ -334,16 +408,16 @@ def rss_kib(field):
 
 async def main():
     memory = await connect({fresh_dsn!r}, min_size=1)
-    keys = []
-    early = None
+    streamed, ordered, last, early = 0, True, "", None
     async with memory.stream(source_locale="en", target_locale="de", batch_size=1000) as stream:
         async for key, data in stream:
-            keys.append(key)
-            if len(keys) == 3000:
+            ordered = ordered and key > last
+            last = key
+            streamed += 1
+            if streamed == 5000:
                 early = rss_kib("VmRSS:")
     await memory.close()
-    ordered = keys == sorted(keys) and len(set(keys)) == len(keys)
-    print(len(keys), ordered, rss_kib("VmHWM:") - early)
+    print(streamed, ordered, last, rss_kib("VmHWM:") - early)
 
 
 asyncio.run(main())
@@ -353,6 +427,32 @@ asyncio.run(main())
     import sys
 
     done = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, check=True)
-    streamed, ordered, growth_kib = done.stdout.split("\n")[-2].split()
-    assert (int(streamed), ordered) == (count, "True")
-    assert int(growth_kib) < 20 * 1024
+    streamed, ordered, last, growth_kib = done.stdout.split("\n")[-2].split()
+    assert (int(streamed), ordered, last) == (count, "True", f"k{count - 1:07}")
+    assert int(growth_kib) < 16 * 1024
+
+
+def json_text(value):
+    """A stored JSON value as a unit extension reads it: nested values as compact JSON."""
+    if value is None:
+        return ""
+    if isinstance(value, (list, dict)):
+        return json.dumps(value, ensure_ascii=False, separators=(",", ":"))
+    return str(value)
+
+
+@pytest.mark.parametrize(
+    "stored_json",
+    [
+        '{"n": 0.5, "big": 123456789012345678901234, "neg": -7}',
+        '{"e": "caf\\u00e9 \\ud83d\\ude00 \\"q\\"", "l": [1, "x"], "t": true, "z": null}',
+        '{"deep": {"a": {"b": [null, 1.5e300]}}}',
+    ],
+)
+def test_stored_json_of_any_shape_reads_as_the_json_module_reads_it(memory, sql, stored_json):
+    memory.setup_sync()
+    memory.load_sync(document([("k", "s", "t")]), progress=False)
+    sql("UPDATE translation_units SET extensions = %s::jsonb", (stored_json,))
+    ((text,),) = sql("SELECT extensions::text FROM translation_units")
+    expected = {key: json_text(value) for key, value in json.loads(text).items()}
+    assert memory.unit_sync("k").extensions == expected

@@ -13,7 +13,7 @@ from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 
 import psycopg
 from psycopg import sql
-from psycopg.rows import class_row
+from psycopg.types.string import TextLoader
 from tqdm import tqdm
 
 from pavix.core.logger import logger
@@ -21,9 +21,6 @@ from pavix.data.structure import (
     BaseStructure,
     Data,
     StreamingStructure,
-    Tags,
-    TargetData,
-    TargetTags,
 )
 from pavix.db import queries, schema
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
@@ -37,16 +34,8 @@ from pavix.db.matching_search import (  # noqa: F401
     _MatcherMixin,
     _required_match_value,
 )
-from pavix.db.models import (
-    CommentFetchRow,
-    LoadStats,
-    PartFetchRow,
-    SerializedUnit,
-    TagFetchRow,
-    UnitFetchRow,
-    UnitWithChildren,
-)
-from pavix.db.serialization import deserialize_unit, iter_serialized_units
+from pavix.db.models import LoadStats, SerializedUnit, UnitWithChildren
+from pavix.db.serialization import _deserialize_units, deserialize_unit, iter_serialized_units
 from pavix.pavixcore import db as _db
 from pavix.pavixcore import records as _records
 
@@ -204,26 +193,16 @@ def _serialized_unit_bytes(item: SerializedUnit) -> int:
 def _iter_load_batches(
     units: Any, *, batch_size: int, max_batch_bytes: int
 ) -> Iterator[list[SerializedUnit]]:
-    """Consecutive batches of at most batch_size rows and max_batch_bytes bytes."""
-    batch: list[SerializedUnit] = []
-    batch_bytes = 0
-    for item in units:
-        # Also refuses what the server cannot store (U+0000, numbers that are not finite),
-        # naming the unit, before any of it is sent.
-        item_bytes = _db.storable_unit_bytes(item)
-        if item_bytes > max_batch_bytes:
-            raise ValueError(
-                f"translation-memory unit {item.unit.unit_key!r} requires {item_bytes}"
-                f" serialized bytes; max_batch_bytes is {max_batch_bytes}"
-            )
-        if batch and (len(batch) >= batch_size or batch_bytes + item_bytes > max_batch_bytes):
+    """Consecutive batches of at most batch_size rows and max_batch_bytes bytes, each taken
+    from the row sets and measured in one native call."""
+    iterator = iter(units)
+    carried = None
+    while True:
+        batch, carried = _db.take_load_batch(iterator, carried, batch_size, max_batch_bytes)
+        if batch:
             yield batch
-            batch = []
-            batch_bytes = 0
-        batch.append(item)
-        batch_bytes += item_bytes
-    if batch:
-        yield batch
+        if carried is None:
+            return
 
 
 def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
@@ -231,66 +210,12 @@ def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
     return _db.deduplicate_batch(batch)
 
 
-def _source_tags(tags: Tags | None) -> Tags | None:
-    if tags is None:
-        return None
-    return Tags(source_tag_map=dict(tags.source_tag_map), source_parts=list(tags.source_parts))
-
-
-def _target_tags(tags: Tags | None) -> TargetTags | None:
-    if tags is None or (not tags.target_tag_map and not tags.target_parts):
-        return None
-    return TargetTags(tag_map=dict(tags.target_tag_map), parts=list(tags.target_parts))
-
-
-def _allocate_multilingual_key(
-    unit_key: str, reserved_keys: set[str], used_keys: set[str], next_suffix: dict[str, int]
-) -> str:
-    """The unit key while it is free, else the next "key#n" that no stored row carries."""
-    if unit_key not in used_keys:
-        used_keys.add(unit_key)
-        return unit_key
-    number = next_suffix.get(unit_key, 2)
-    while True:
-        candidate = f"{unit_key}#{number}"
-        number += 1
-        if candidate not in reserved_keys and candidate not in used_keys:
-            next_suffix[unit_key] = number
-            used_keys.add(candidate)
-            return candidate
-
-
-def _multilingual_data(children: list[UnitWithChildren], locales: list[str]) -> Data:
-    """One unit from the rows of one chunk: a target per row with a target locale."""
-    _, first = deserialize_unit(children[0])
-    unit = Data(
-        source=first.source,
-        tags=_source_tags(first.tags),
-        previous_context=first.previous_context,
-        next_context=first.next_context,
-    )
-    for child in children:
-        _, data = deserialize_unit(child)
-        locale = child.unit.target_locale
-        if locale:
-            unit.targets[locale] = TargetData(
-                text=data.target,
-                status=data.status,
-                tags=_target_tags(data.tags),
-                plural=data.plural,
-                meta=data.meta,
-                comments=data.comments,
-                extensions=data.extensions,
-            )
-            if locale not in locales:
-                locales.append(locale)
-        else:
-            unit.plural = data.plural
-            unit.meta = data.meta
-            unit.status = data.status
-            unit.comments = data.comments
-            unit.extensions = data.extensions
-    return unit
+def _raw_json_cursor(connection: Any) -> Any:
+    """A cursor whose JSON columns come as their text: the reader's native call decodes them
+    with the rest of each row."""
+    cursor = connection.cursor()
+    cursor.adapters.register_loader("jsonb", TextLoader)
+    return cursor
 
 
 def _target_language(locale: str) -> str:
@@ -618,38 +543,39 @@ class TranslationMemory(_MatcherMixin):
     async def _children_for_units_on_connection(
         self, units: list[Any], include_tags: bool, connection: Connection
     ) -> list[UnitWithChildren]:
-        ids = [unit.id for unit in units]
-        tags_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
-        parts_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
-        comments_by_unit: dict[str, list[Any]] = {unit_id: [] for unit_id in ids}
-        fetches = [(CommentFetchRow, queries.FETCH_COMMENTS_FOR_UNITS_QUERY, comments_by_unit)]
+        # The ids as one array literal, made natively, so no id is adapted one by one.
+        ids = _db.unit_id_array(units)
+        fetches = [queries.FETCH_COMMENTS_FOR_UNITS_QUERY]
         if include_tags:
-            fetches[:0] = [
-                (TagFetchRow, queries.FETCH_TAGS_FOR_UNITS_QUERY, tags_by_unit),
-                (PartFetchRow, queries.FETCH_PARTS_FOR_UNITS_QUERY, parts_by_unit),
-            ]
-        for record, statement, by_unit in fetches:
-            async with connection.cursor(row_factory=class_row(record)) as cur:
-                await cur.execute(statement, (ids,))
-                for row in await cur.fetchall():
-                    by_unit[row.unit_id].append(row)
-        return [
-            UnitWithChildren(
-                unit=unit,
-                tags=tags_by_unit[unit.id],
-                parts=parts_by_unit[unit.id],
-                comments=comments_by_unit[unit.id],
-            )
-            for unit in units
-        ]
+            fetches[:0] = [queries.FETCH_TAGS_FOR_UNITS_QUERY, queries.FETCH_PARTS_FOR_UNITS_QUERY]
+        results: list[list[tuple[Any, ...]]] = []
+        if self._pipeline:
+            # The statements go out together and their rows come back in one exchange.
+            cursors = [_raw_json_cursor(connection) for _ in fetches]
+            try:
+                async with connection.pipeline():
+                    for cur, statement in zip(cursors, fetches, strict=True):
+                        await cur.execute(statement, (ids,))
+                results = [await cur.fetchall() for cur in cursors]
+            finally:
+                for cur in cursors:
+                    await cur.close()
+        else:
+            for statement in fetches:
+                async with _raw_json_cursor(connection) as cur:
+                    await cur.execute(statement, (ids,))
+                    results.append(await cur.fetchall())
+        tags, parts = (results[0], results[1]) if include_tags else ([], [])
+        fetched = {"tags": tags, "parts": parts, "comments": results[-1]}
+        # Records, decoded JSON and the grouping under each unit: one native call.
+        return _db.units_with_children(
+            units, fetched["tags"], fetched["parts"], fetched["comments"]
+        )
 
     async def _fetch_unit_rows(self, statement: str, params: tuple[Any, ...]) -> list[Any]:
-        async with (
-            self._pools.reader.connection() as conn,
-            conn.cursor(row_factory=class_row(UnitFetchRow)) as cur,
-        ):
+        async with self._pools.reader.connection() as conn, _raw_json_cursor(conn) as cur:
             await cur.execute(statement, params)
-            return await cur.fetchall()
+            return _db.unit_fetch_rows(await cur.fetchall())
 
     async def _unit(
         self, unit_key: str, source_locale: str, target_locale: str, include_tags: bool
@@ -671,9 +597,10 @@ class TranslationMemory(_MatcherMixin):
         )
         data: dict[str, Data] = {}
         # Rows of one key come oldest first: the newest translation is the one kept.
-        for children in await self._children_for_units(rows, include_tags):
-            unit_key, unit = deserialize_unit(children)
-            data[unit_key] = unit
+        for item in _deserialize_units(await self._children_for_units(rows, include_tags)):
+            if isinstance(item, BaseException):
+                raise item
+            data[item[0]] = item[1]
         return BaseStructure(
             source_locale=source_locale, target_locale=target_locale or None, data=data
         )
@@ -687,26 +614,8 @@ class TranslationMemory(_MatcherMixin):
         else:
             statement, params = queries.FETCH_UNITS_BY_SOURCE_QUERY, (source_locale,)
         rows = await self._fetch_unit_rows(statement, params)
-        grouped: dict[tuple[str, str, str, str], list[UnitWithChildren]] = {}
-        for children in await self._children_for_units(rows, include_tags):
-            row = children.unit
-            identity = (row.unit_key, row.source_text, row.previous_source, row.next_source)
-            grouped.setdefault(identity, []).append(children)
-        data: dict[str, Data] = {}
-        locales: list[str] = []
-        reserved_keys = {row.unit_key for row in rows}
-        used_keys: set[str] = set()
-        next_suffix: dict[str, int] = {}
-        for (unit_key, *_), group in grouped.items():
-            per_locale: dict[str, int] = {}
-            for children in group:
-                locale = children.unit.target_locale
-                per_locale[locale] = per_locale.get(locale, 0) + 1
-            split = any(count > 1 for count in per_locale.values())
-            chunks = [[children] for children in group] if split else [group]
-            for chunk in chunks:
-                key = _allocate_multilingual_key(unit_key, reserved_keys, used_keys, next_suffix)
-                data[key] = _multilingual_data(chunk, locales)
+        # Rows grouped into units, keyed and rebuilt with their targets: one native call.
+        data, locales = _db.multilingual_units(await self._children_for_units(rows, include_tags))
         return BaseStructure(
             source_locale=source_locale,
             target_locale=None,
@@ -898,9 +807,8 @@ class TranslationMemoryStream:
             context = self._memory._pools.reader.connection()
             self._connection = await context.__aenter__()
             self._connection_context = context
-        cursor_context = self._connection.cursor(
-            name="pavix_stream", row_factory=class_row(UnitFetchRow)
-        )
+        cursor_context = self._connection.cursor(name="pavix_stream")
+        cursor_context.adapters.register_loader("jsonb", TextLoader)
         cursor = await cursor_context.__aenter__()
         self._cursor_context = cursor_context
         self._cursor = cursor
@@ -918,12 +826,8 @@ class TranslationMemoryStream:
             await self._initialize()
             if self._cursor is None or self._connection is None:
                 raise StopAsyncIteration
-            batch = []
-            while len(batch) < self._batch_size:
-                try:
-                    batch.append(await self._cursor.__anext__())
-                except StopAsyncIteration:
-                    break
+            # One round trip for the whole batch, its rows made into records natively.
+            batch = _db.unit_fetch_rows(await self._cursor.fetchmany(self._batch_size))
             if not batch:
                 await self.aclose()
                 raise StopAsyncIteration
@@ -932,11 +836,8 @@ class TranslationMemoryStream:
             )
             self._pending.clear()
             # A unit that cannot be rebuilt raises in its turn; the units after it still come.
-            for unit in children:
-                try:
-                    self._pending.append(deserialize_unit(unit))
-                except Exception as error:
-                    self._pending.append(_Failed(error))
+            for item in _deserialize_units(children):
+                self._pending.append(_Failed(item) if isinstance(item, BaseException) else item)
 
     async def aclose(self) -> None:
         if self._closed:

@@ -427,9 +427,10 @@ WHERE unit_id = ANY(%s::uuid[])
 ORDER BY unit_id, id;
 """
 
+# Tag ids in byte order, as the query side orders them, whatever the database's collation.
 FETCH_TAG_SIGNATURES_QUERY = """
 SELECT unit_id::text AS unit_id, tag_type, pair_id
 FROM unit_tags
 WHERE unit_id = ANY(%s::uuid[]) AND source_locale = %s AND is_source
-ORDER BY unit_id, tag_order, tag_id;
+ORDER BY unit_id, tag_order, tag_id COLLATE "C";
 """

@@ -4,6 +4,7 @@
 // client library then sends as it is.
 #include <nanobind/nanobind.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string>
@@ -14,9 +15,12 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/integers.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/text.hpp"
 #include "pavix/text/json_string.hpp"
 #include "pavix/text/unicode_case.hpp"
 
@@ -341,6 +345,50 @@ nb::tuple encode_copy_batch(nb::handle batch) {
   return nb::make_tuple(bytes(out[0]), bytes(out[1]), bytes(out[2]), bytes(out[3]));
 }
 
+// The next batch of a load: row sets taken from `units` (an iterator) while the batch holds
+// fewer than `batch_size` and their measures stay within `max_batch_bytes`. `carried` is the
+// (row set, measure) pair that did not fit the batch before, or None. Returns (batch,
+// carried) with the pair that did not fit this batch, or None when the iterator has ended.
+// A row set measuring more than the budget alone fails before its batch is handed out.
+nb::tuple take_load_batch(nb::handle units, nb::handle carried, nb::handle batch_limit,
+                          nb::handle byte_limit) {
+  // Checked at the load's call (both at least 1); Python integers of any size are taken.
+  const auto limit = [](nb::handle value) {
+    return static_cast<std::size_t>(std::max<int64_t>(1, pavix::py::saturated_int64(value.ptr())));
+  };
+  const std::size_t batch_size = limit(batch_limit);
+  const std::size_t max_batch_bytes = limit(byte_limit);
+  nb::list batch;
+  std::size_t batch_bytes = 0;
+  if (!carried.is_none()) {
+    pavix::py::expect_tuple_of_size(carried, 2, "carried: tuple[SerializedUnit, int]");
+    batch.append(carried[0]);
+    batch_bytes = nb::cast<std::size_t>(carried[1]);
+  }
+  while (true) {
+    PyObject* next = PyIter_Next(units.ptr());
+    if (!next) {
+      if (PyErr_Occurred()) fail();
+      return nb::make_tuple(batch, nb::none());
+    }
+    nb::object item = nb::steal(next);
+    // Also refuses what the server cannot store, naming the unit, before any of it is sent.
+    const std::size_t item_bytes = unit_bytes(item.ptr(), true);
+    if (item_bytes > max_batch_bytes) {
+      nb::object key = pavix::py::read_field(pavix::py::read_field(item, kUnitField), kUnitKey);
+      throw pavix::ValueError(pavix::QuotedMessage{
+          "translation-memory unit ", std::string(utf8_of(key.ptr())),
+          " requires " + std::to_string(item_bytes) + " serialized bytes; max_batch_bytes is " +
+              std::to_string(max_batch_bytes)});
+    }
+    const std::size_t size = static_cast<std::size_t>(PyList_GET_SIZE(batch.ptr()));
+    if (size > 0 && (size >= batch_size || batch_bytes + item_bytes > max_batch_bytes))
+      return nb::make_tuple(batch, nb::make_tuple(item, item_bytes));
+    batch.append(item);
+    batch_bytes += item_bytes;
+  }
+}
+
 // Appends a text to a key with its length first, so no two different field lists give the
 // same key whatever the texts hold.
 void append_key_part(std::string& key, std::string_view text) {
@@ -389,5 +437,7 @@ PAVIX_BINDINGS(db_staged_rows) {
   db.def("serialized_unit_bytes", &serialized_unit_bytes, nb::arg("item"));
   db.def("storable_unit_bytes", &storable_unit_bytes, nb::arg("item"));
   db.def("encode_copy_batch", &encode_copy_batch, nb::arg("batch"));
+  db.def("take_load_batch", &take_load_batch, nb::arg("units"), nb::arg("carried").none(),
+         nb::arg("batch_size"), nb::arg("max_batch_bytes"));
   db.def("deduplicate_batch", &deduplicate_batch, nb::arg("batch"));
 }
