@@ -15,8 +15,10 @@ with `pavix.stream.xliff`.
 Each pass runs in a fresh process so its peak RSS is its own. Prints seconds, peak RSS and
 the ratios. pomerge holds the whole catalogue in memory, so it runs only on inputs up to
 PAVIX_BENCH_REGEN_PEER_MB megabytes (default 100); larger rows show "-" in its columns.
-Target: pavix's peak RSS stays flat while the XLIFF input grows (the corpus copy and the
-generated file are printed beside their sizes), and stays below pomerge's.
+Target: pavix's peak RSS stays a small fraction of the input (the RSS/size column, the corpus
+copy and the generated file beside their sizes) and below pomerge's. What still grows with
+the file is the unit-id registries of the reader and of the rewrite (a few tens of bytes per
+unit), not the rewrite itself.
 """
 
 import os
