@@ -13,7 +13,12 @@ the corpus XLIFF file and a generated one of PAVIX_BENCH_REGEN_XLIFF_MB megabyte
 ids, the translations the same file with every target changed. XLIFF documents are read
 with `pavix.stream.xliff`.
 Each pass runs in a fresh process so its peak RSS is its own. Prints seconds, peak RSS and
-the ratios.
+the ratios. pomerge holds the whole catalogue in memory, so it runs only on inputs up to
+PAVIX_BENCH_REGEN_PEER_MB megabytes (default 100); larger rows show "-" in its columns.
+Target: pavix's peak RSS stays a small fraction of the input (the RSS/size column, the corpus
+copy and the generated file beside their sizes) and below pomerge's. What still grows with
+the file is the unit-id registries of the reader and of the rewrite (a few tens of bytes per
+unit), not the rewrite itself.
 """
 
 import os
@@ -30,6 +35,7 @@ SIZE_MB = int(os.environ.get("PAVIX_BENCH_REGEN_PO_MB", "20"))
 WORK = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp")) / "pavix-bench-regen"
 
 XLIFF_MB = int(os.environ.get("PAVIX_BENCH_REGEN_XLIFF_MB", "50"))
+PEER_MB = int(os.environ.get("PAVIX_BENCH_REGEN_PEER_MB", "100"))
 
 PAVIX_XLIFF = """
 import sys
@@ -93,7 +99,8 @@ def generate_xliff(original: Path, path: Path, translations: Path, megabytes: in
         out.write(head)
         tr.write(head)
         written, repetition = 0, 0
-        while written < target:
+        # At least one repetition, so a size of 0 gives a copy of the corpus file.
+        while repetition == 0 or written < target:
             for unit in units:
                 unit = re.sub(r'id="([^"]*)"', rf'id="r{repetition}-\1"', unit, count=1)
                 out.write(unit)
@@ -104,14 +111,20 @@ def generate_xliff(original: Path, path: Path, translations: Path, megabytes: in
         tr.write(tail)
 
 
-def row(name: str, ours: tuple[float, float], theirs: tuple[float, float]) -> None:
-    print(
-        f"{name:28} {ours[0]:8.2f} {theirs[0]:10.2f} {theirs[0] / ours[0]:6.1f} "
-        f"{ours[1]:9.0f} {theirs[1]:11.0f}"
-    )
+def row(
+    name: str, size: Path, ours: tuple[float, float], theirs: tuple[float, float] | None
+) -> None:
+    megabytes = size.stat().st_size / 1024 / 1024
+    if theirs is None:
+        peer = f"{'-':>10} {'-':>6} {ours[1]:9.0f} {'-':>11}"
+    else:
+        peer = f"{theirs[0]:10.2f} {theirs[0] / ours[0]:6.1f} {ours[1]:9.0f} {theirs[1]:11.0f}"
+    print(f"{name:28} {megabytes:8.1f} {ours[0]:8.2f} {peer} {ours[1] / max(megabytes, 1):8.2f}")
 
 
-def pomerge(original: Path, translations: Path, output: Path) -> tuple[float, float]:
+def pomerge(original: Path, translations: Path, output: Path) -> tuple[float, float] | None:
+    if original.stat().st_size > PEER_MB * 1024 * 1024:
+        return None
     return measured(
         [str(Path(sys.executable).parent / "pomerge"), "-t", str(original), "-i",
          str(translations), "-o", str(output)]
@@ -124,15 +137,15 @@ def main() -> None:
     generated = WORK / f"generated-{SIZE_MB}mb.po"
     if not generated.exists():
         po_reader.generate_catalogue(generated, SIZE_MB, originals)
-    print(f"{'input':28} {'pavix s':>8} {'pomerge s':>10} {'ratio':>6} {'pavix MB':>9} "
-          f"{'pomerge MB':>11}")  # fmt: skip
+    print(f"{'input':28} {'size MB':>8} {'pavix s':>8} {'pomerge s':>10} {'ratio':>6} "
+          f"{'pavix MB':>9} {'pomerge MB':>11} {'RSS/size':>8}")  # fmt: skip
     for original in [*originals, generated]:
         translations = WORK / f"{original.stem}.translations.po"
         translations_of(original, translations)
         ours = measured(
             [sys.executable, "-c", PAVIX, str(translations), str(original), str(WORK / "a.po")]
         )
-        row(original.name, ours, pomerge(original, translations, WORK / "b.po"))
+        row(original.name, original, ours, pomerge(original, translations, WORK / "b.po"))
     corpus_xliff = corpus_dir() / "xliff" / "glib20.pl.xlf"
     generated_xliff = WORK / f"generated-{XLIFF_MB}mb.xlf"
     translations_xliff = WORK / f"generated-{XLIFF_MB}mb.translations.xlf"
@@ -148,7 +161,7 @@ def main() -> None:
             [sys.executable, "-c", PAVIX_XLIFF, str(translations), str(original),
              str(WORK / "a.xlf")]
         )  # fmt: skip
-        row(original.name, ours, pomerge(original, translations, WORK / "b.xlf"))
+        row(original.name, original, ours, pomerge(original, translations, WORK / "b.xlf"))
 
 
 if __name__ == "__main__":

@@ -223,12 +223,41 @@ def test_applied_and_missed_units_are_logged(tmp_path, caplog):
     assert "3 units applied, 1 keys never met" in caplog.text
 
 
-def test_broken_identifier_literal_fails_and_leaves_no_output(tmp_path):
+@pytest.mark.parametrize(
+    "original",
+    [
+        pytest.param(b'msgid "a"\nmsgstr ""\n\nmsgid "b\nmsgstr ""\n', id="broken literal"),
+        pytest.param(b'msgid "a"\nmsgstr ""\n\n# \xe9t\xe9\nmsgid "b"\n', id="not UTF-8"),
+    ],
+)
+def test_unreadable_original_fails_and_leaves_no_output(tmp_path, original):
     source = tmp_path / "in.po"
-    source.write_text('msgid "a"\nmsgstr ""\n\nmsgid "b\nmsgstr ""\n', encoding="utf-8")
+    source.write_bytes(original)
     with pytest.raises(ValueError):
         regen.po(BaseStructure("en", "pl", {}), source, tmp_path / "out.po")
     assert not (tmp_path / "out.po").exists()
+
+
+@pytest.mark.parametrize("shift", [-1, 0, 1, 2])
+def test_crlf_split_across_read_chunks(tmp_path, shift):
+    # The CR of an entry's line sits at the end of the first 64 KiB read, near it, or the LF
+    # opens the next read; the line must still end at the LF, inside its entry.
+    head = HEADER.replace("\n", "\r\n") + "# " + "x" * 65000 + "\r\n\r\n"
+    before_cr = len(head.encode("utf-8")) + len('# \r\nmsgid "b"')
+    pad = (1 << 16) - 1 - before_cr + shift
+    entry = f'# {"y" * pad}\r\nmsgid "b"\r\nmsgstr ""\r\n\r\nmsgid "c"\r\nmsgstr ""\r\n'
+    assert (head + entry).encode("utf-8").index(b'"b"\r') + 3 == (1 << 16) - 1 + shift
+    original = head + entry
+    source = tmp_path / "in.po"
+    source.write_bytes(original.encode("utf-8"))
+    document = _read(source, target_locale="pl")
+    _fill_by_source(document, {"b": "B", "c": "C"})
+
+    regen.po(document, source, tmp_path / "out.po")
+
+    expected = original.replace('msgid "b"\r\nmsgstr ""\r\n', 'msgid "b"\r\nmsgstr "B"\n')
+    expected = expected.replace('msgid "c"\r\nmsgstr ""\r\n', 'msgid "c"\r\nmsgstr "C"\n')
+    assert (tmp_path / "out.po").read_bytes() == expected.encode("utf-8")
 
 
 def test_async_twin_writes_the_same(tmp_path):

@@ -1,6 +1,7 @@
 """PO regeneration: the original catalogue read block by block (a block is one entry, the
 non-blank lines between blank lines) and written back with only the translation lines of
-entries the document translates replaced.
+entries the document translates replaced. Lines are split, checked and decoded natively;
+this module looks up translations and replaces lines.
 
 Unit keys are the PO reader's own unit ids: the original is read once more by the native PO
 reader alongside the rewrite, and each entry takes the ids the reader gave it, so contexts,
@@ -22,56 +23,17 @@ __all__: list[str] = []
 
 _MAX_PO_BLOCK_CHARACTERS = 67108864
 
-_BLOCK_TOO_LARGE = "PO entry exceeds its regeneration size limit"
-
-
-def _is_obsolete_po_block(block: list[str]) -> bool:
-    return any(line.startswith("#~") for line in block)
-
-
-def _po_directive_index(block: list[str], directive: str) -> int:
-    head = directive + " "
-    for index, line in enumerate(block):
-        if line.startswith(head):
-            return index
-    return -1
-
 
 def _directive_span(block: list[str], directive: str) -> tuple[int, int]:
     """The first directive line of that keyword and the end of its continuation lines."""
-    start = _po_directive_index(block, directive)
+    head = directive + " "
+    start = next((index for index, line in enumerate(block) if line.startswith(head)), -1)
     if start < 0:
         return -1, -1
     end = start + 1
     while end < len(block) and block[end].strip().startswith('"'):
         end += 1
     return start, end
-
-
-def _po_field_value(block: list[str], directive: str) -> str:
-    start, end = _directive_span(block, directive)
-    if start < 0:
-        return ""
-    rest = block[start][len(directive) :].strip()
-    pieces = [rest] if rest else []
-    pieces.extend(line.strip() for line in block[start + 1 : end])
-    return _native.po_field_value(pieces)
-
-
-def _po_plural_indexes(block: list[str]) -> list[int]:
-    indexes = []
-    for line in block:
-        text = line.lstrip()
-        if not text.startswith("msgstr["):
-            continue
-        close = text.find("]")
-        if close < 0:
-            continue
-        try:
-            indexes.append(int(text[len("msgstr[") : close]))
-        except ValueError:
-            continue
-    return indexes
 
 
 def _po_quote(text: str) -> str:
@@ -142,23 +104,23 @@ class _PoRun:
         self.tally.count(unit, text)
         return text
 
-    def updated_block(self, block: list[str]) -> list[str]:
-        if _is_obsolete_po_block(block):
+    def updated_block(self, block: list[str], key: Any) -> list[str]:
+        if key is None:
             return block
-        msgid = _po_field_value(block, "msgid")
-        if not msgid:
-            return block
-        ids = self.reader_ids.ids_of(_po_field_value(block, "msgctxt"), msgid)
-        if _po_field_value(block, "msgid_plural"):
-            return self.updated_plural_block(block, ids)
+        msgctxt, msgid, plural, plural_indexes = key
+        ids = self.reader_ids.ids_of(msgctxt, msgid)
+        if plural:
+            return self.updated_plural_block(block, ids, plural_indexes)
         text = self.replacement(ids.get(0))
         return block if text is None else _replace_po_directive(block, "msgstr", text)
 
-    def updated_plural_block(self, block: list[str], ids: dict[int, str]) -> list[str]:
+    def updated_plural_block(
+        self, block: list[str], ids: dict[int, str], plural_indexes: list[int]
+    ) -> list[str]:
         text = self.replacement(ids.get(0))
         if text is not None:
             block = _replace_po_directive(block, "msgstr[0]", text)
-        for index in _po_plural_indexes(block):
+        for index in plural_indexes:
             if index == 0:
                 continue
             text = self.replacement(ids.get(index))
@@ -166,9 +128,9 @@ class _PoRun:
                 block = _replace_po_directive(block, f"msgstr[{index}]", text)
         return block
 
-    def write_block(self, handle: TextWriter, block: list[str]) -> None:
+    def write_block(self, handle: TextWriter, block: list[str], key: Any) -> None:
         if block:
-            handle.write("".join(self.updated_block(block)))
+            handle.write("".join(self.updated_block(block, key)))
 
 
 def _regen_po(
@@ -187,25 +149,16 @@ def _regen_po(
             output_path, "w", cancellation=cancellation, encoding="utf-8", newline=""
         ) as output,
         _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units,
-        open(original, encoding="utf-8", newline="") as source,
     ):
+        blocks = _native.PoBlocks(original, _MAX_PO_BLOCK_CHARACTERS)
         reader_ids = _ReaderIds(original)
         try:
             run = _PoRun(units, reader_ids, locale)
-            block: list[str] = []
-            count = 0
-            for line in source:
+            for block, blank_lines, key in blocks:
                 raise_if_cancelled(cancellation)
-                if not line.strip():
-                    run.write_block(output, block)
-                    block, count = [], 0
-                    output.write(line)
-                    continue
-                count += len(line)
-                if count > _MAX_PO_BLOCK_CHARACTERS:
-                    raise ValueError(_BLOCK_TOO_LARGE)
-                block.append(line)
-            run.write_block(output, block)
+                run.write_block(output, block, key)
+                output.write(blank_lines)
         finally:
             reader_ids.close()
+            blocks.close()
     run.tally.log()
