@@ -36,8 +36,7 @@ void validate_member_name(std::string_view name, std::string_view subject,
     start = end + 1;
   }
   if (unsafe)
-    throw ValueError(
-        QuotedMessage{"unsafe " + std::string(subject) + ": ", std::string(name), ""});
+    throw ValueError(QuotedMessage{"unsafe " + std::string(subject) + ": ", std::string(name), ""});
 }
 
 PackageDirectory preflight(const std::string& path, const Archive& archive,

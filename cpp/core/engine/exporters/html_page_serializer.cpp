@@ -5,15 +5,10 @@
 #include <utility>
 
 #include "html/element_units.hpp"
-#include "html/pending_markup.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::exporters {
 namespace {
-
-// Held back before the parser is made, exactly as the reader's pass does, so that both
-// passes see the same encoding and therefore the same elements.
-constexpr std::size_t kPreludeBytes = 4;
 
 constexpr int kKindMeta = 0, kKindImage = 1, kKindBlockText = 2, kKindBlockInline = 4;
 
@@ -120,48 +115,14 @@ HtmlPageSerializer::HtmlPageSerializer(DescriptorSink& sink, MappingSource mappi
   sax_.internalSubset = &HtmlPageSerializer::on_doctype;
 }
 
-HtmlPageSerializer::~HtmlPageSerializer() {
-  if (parser_) {
-    if (parser_->myDoc) xmlFreeDoc(parser_->myDoc);
-    parser_->myDoc = nullptr;
-    htmlFreeParserCtxt(parser_);
-  }
-}
-
-void HtmlPageSerializer::create_parser(const char* bytes, std::size_t size) {
-  parser_ = htmlCreatePushParserCtxt(&sax_, this, bytes, static_cast<int>(size), nullptr,
-                                     XML_CHAR_ENCODING_NONE);
-  if (!parser_) throw std::bad_alloc();
-  htmlCtxtUseOptions(
-      parser_, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-}
-
-void HtmlPageSerializer::rethrow_pending() {
-  if (pending_) {
-    std::exception_ptr error = std::move(pending_);
-    pending_ = nullptr;
-    std::rethrow_exception(error);
-  }
-}
+HtmlPageSerializer::~HtmlPageSerializer() = default;
 
 void HtmlPageSerializer::feed(const char* bytes, std::size_t size) {
-  if (!parser_) {
-    prelude_.append(bytes, size);
-    if (prelude_.size() < kPreludeBytes) return;
-    create_parser(prelude_.data(), prelude_.size());
-    prelude_.clear();
-    rethrow_pending();
-    return;
-  }
-  html::rescan_pending_markup(parser_);
-  htmlParseChunk(parser_, bytes, static_cast<int>(size), 0);
-  rethrow_pending();
+  feed_.feed(bytes, size);
 }
 
 void HtmlPageSerializer::finish() {
-  if (!parser_) create_parser(prelude_.data(), prelude_.size());
-  htmlParseChunk(parser_, nullptr, 0, 1);
-  rethrow_pending();
+  feed_.finish();
   check_();
   if (!frames_.empty()) throw RuntimeError(std::string(kUnbalanced));
   // Pass 1 recorded an element that this pass never reached.
@@ -171,13 +132,12 @@ void HtmlPageSerializer::finish() {
 template <class Body>
 void HtmlPageSerializer::guarded(void* context, Body body) {
   auto* self = static_cast<HtmlPageSerializer*>(context);
-  if (self->pending_) return;
+  if (self->feed_.failed()) return;
   try {
     self->check_();
     body(*self);
   } catch (...) {
-    self->pending_ = std::current_exception();
-    xmlStopParser(self->parser_);
+    self->feed_.fail(std::current_exception());
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "exporters/html_export.hpp"
 #include "exporters/json_i18n_output.hpp"
+#include "html/push_feed.hpp"
 
 namespace pavix::exporters {
 
@@ -66,8 +67,6 @@ class HtmlPageSerializer {
   void doctype();
   bool silenced() const;
   const PageMapping* mapping_for(std::int64_t ordinal, const std::string& tag);
-  void create_parser(const char* bytes, std::size_t size);
-  void rethrow_pending();
 
   DescriptorSink& sink_;
   MappingSource mappings_;
@@ -78,9 +77,7 @@ class HtmlPageSerializer {
   std::vector<Frame> frames_;
   bool doctype_written_ = false, encoding_declared_ = false;
   htmlSAXHandler sax_{};
-  htmlParserCtxtPtr parser_ = nullptr;
-  std::string prelude_;
-  std::exception_ptr pending_;
+  html::PushFeed feed_{&sax_, this, nullptr};
 };
 
 }  // namespace pavix::exporters

@@ -1,7 +1,5 @@
 #include "html/page_pass.hpp"
 
-#include "html/pending_markup.hpp"
-
 #include <libxml/SAX2.h>
 
 #include <algorithm>
@@ -10,10 +8,6 @@
 
 namespace pavix::html {
 namespace {
-
-// Bytes held back before the parser is made, so that a byte-order mark or an encoding
-// declaration at the start is seen however the input is cut.
-constexpr std::size_t kPreludeBytes = 4;
 
 std::string base_language(std::string locale) {
   std::replace(locale.begin(), locale.end(), '_', '-');
@@ -45,56 +39,21 @@ PagePass::PagePass(std::string source_locale, std::optional<std::string> target_
   sax_.serror = nullptr;
 }
 
-PagePass::~PagePass() {
-  if (parser_) {
-    if (parser_->myDoc) xmlFreeDoc(parser_->myDoc);
-    parser_->myDoc = nullptr;
-    htmlFreeParserCtxt(parser_);
-  }
-}
+PagePass::~PagePass() = default;
 
 void PagePass::close() {
   active_pop_.reset();
   if (spool_) spool_->close();
 }
 
-void PagePass::create_parser(const char* bytes, std::size_t size) {
-  parser_ = htmlCreatePushParserCtxt(&sax_, nullptr, bytes, static_cast<int>(size), nullptr,
-                                     XML_CHAR_ENCODING_NONE);
-  if (!parser_) throw std::bad_alloc();
-  htmlCtxtUseOptions(
-      parser_, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-  parser_->_private = this;
-}
-
-void PagePass::rethrow_pending() {
-  if (pending_) {
-    std::exception_ptr error = std::move(pending_);
-    pending_ = nullptr;
-    std::rethrow_exception(error);
-  }
-}
-
 void PagePass::feed(const char* bytes, std::size_t size) {
-  if (!parser_) {
-    prelude_.append(bytes, size);
-    if (prelude_.size() < kPreludeBytes) return;
-    create_parser(prelude_.data(), prelude_.size());
-    prelude_.clear();
-    rethrow_pending();
-    return;
-  }
-  rescan_pending_markup(parser_);
-  htmlParseChunk(parser_, bytes, static_cast<int>(size), 0);
-  rethrow_pending();
+  feed_.feed(bytes, size);
 }
 
 void PagePass::finish() {
   if (finished_) return;
   finished_ = true;
-  if (!parser_) create_parser(prelude_.data(), prelude_.size());
-  htmlParseChunk(parser_, nullptr, 0, 1);
-  rethrow_pending();
+  feed_.finish();
   if (!head_emitted_) {
     head_emitted_ = true;
     ready_.push_back(RangePop{true, 0, 0});
@@ -136,12 +95,11 @@ void PagePass::on_start(void* context, const xmlChar* name, const xmlChar** attr
   xmlSAX2StartElement(context, name, attributes);
   auto* self = static_cast<PagePass*>(parser->_private);
   ++self->element_count_;
-  if (self->pending_ || !parser->node) return;
+  if (self->feed_.failed() || !parser->node) return;
   try {
     self->started(parser->node);
   } catch (...) {
-    self->pending_ = std::current_exception();
-    xmlStopParser(parser);
+    self->feed_.fail(std::current_exception());
   }
 }
 
@@ -150,12 +108,11 @@ void PagePass::on_end(void* context, const xmlChar* name) {
   xmlNode* element = parser->node;
   xmlSAX2EndElement(context, name);
   auto* self = static_cast<PagePass*>(parser->_private);
-  if (self->pending_ || !element || element->type != XML_ELEMENT_NODE) return;
+  if (self->feed_.failed() || !element || element->type != XML_ELEMENT_NODE) return;
   try {
     self->ended(element);
   } catch (...) {
-    self->pending_ = std::current_exception();
-    xmlStopParser(parser);
+    self->feed_.fail(std::current_exception());
   }
   // Releasing may leave a text node last in its parent: text that follows must be appended
   // to it through the parser's plain concatenation, not its cached length of an older node.

@@ -21,6 +21,7 @@
 
 #include "html/element_units.hpp"
 #include "html/pending_spool.hpp"
+#include "html/push_feed.hpp"
 
 namespace pavix::html {
 
@@ -76,16 +77,13 @@ class PagePass {
   ContentKind block_kind(const xmlNode* element) const;
   void locate(const xmlNode* element, ContentKind kind, std::optional<PageUnit>& unit);
   void spool(std::int64_t ordinal, SpoolCategory category, std::optional<PageUnit> unit);
-  void create_parser(const char* bytes, std::size_t size);
-  void rethrow_pending();
 
   std::optional<std::string> target_locale_;
   PageLanguages languages_;
   bool languages_known_ = false;
   std::unique_ptr<PendingSpool> spool_;
   htmlSAXHandler sax_{};
-  htmlParserCtxtPtr parser_ = nullptr;
-  std::string prelude_;  // the first bytes, held until the encoding can be sniffed
+  PushFeed feed_{&sax_, nullptr, this};
   bool finished_ = false;
 
   std::int64_t index_ = 0;
@@ -101,7 +99,6 @@ class PagePass {
   std::int64_t element_count_ = 0;
   std::deque<Ready> ready_;
   std::optional<PendingSpool::Pop> active_pop_;
-  std::exception_ptr pending_;
 };
 
 }  // namespace pavix::html
