@@ -1,0 +1,253 @@
+#include "po_output/entry_spool.hpp"
+
+#include <cstring>
+
+#include "pavix/common/errors.hpp"
+#include "po_output/entry_building.hpp"
+#include "po_output/entry_limits.hpp"
+#include "po_output/unique_messages.hpp"
+
+namespace pavix::po_output {
+namespace {
+
+// An entry as one text: lengths as four bytes in host order (the file never leaves this
+// process), texts as their bytes.
+void put_size(std::string& out, std::size_t size) {
+  const auto value = static_cast<std::uint32_t>(size);
+  char bytes[4];
+  std::memcpy(bytes, &value, 4);
+  out.append(bytes, 4);
+}
+
+void put_text(std::string& out, std::string_view text) {
+  put_size(out, text.size());
+  out.append(text);
+}
+
+void put_list(std::string& out, const std::vector<std::string>& list) {
+  put_size(out, list.size());
+  for (const std::string& text : list) put_text(out, text);
+}
+
+void encode_entry(std::string& out, const PoEntry& entry) {
+  out.clear();
+  out.push_back(static_cast<char>((entry.msgctxt ? 1 : 0) | (entry.obsolete ? 2 : 0)));
+  if (entry.msgctxt) put_text(out, *entry.msgctxt);
+  put_text(out, entry.msgid);
+  put_text(out, entry.msgid_plural);
+  put_text(out, entry.msgstr);
+  put_size(out, entry.plural_forms.size());
+  for (const auto& [index, text] : entry.plural_forms) {
+    put_size(out, index);
+    put_text(out, text);
+  }
+  put_list(out, entry.translator_comments);
+  put_list(out, entry.extracted_comments);
+  put_size(out, entry.references.size());
+  for (const PoReference& reference : entry.references) {
+    put_text(out, reference.path);
+    put_text(out, reference.line);
+  }
+  put_list(out, entry.flags);
+  put_list(out, entry.previous);
+}
+
+class Decoder {
+ public:
+  explicit Decoder(std::string_view body) : body_(body) {}
+  std::uint32_t size() {
+    std::uint32_t value = 0;
+    std::memcpy(&value, body_.data(), 4);
+    body_.remove_prefix(4);
+    return value;
+  }
+  std::string text() {
+    const std::uint32_t length = size();
+    std::string value(body_.substr(0, length));
+    body_.remove_prefix(length);
+    return value;
+  }
+  std::vector<std::string> list() {
+    std::vector<std::string> values(size());
+    for (std::string& value : values) value = text();
+    return values;
+  }
+  char byte() {
+    const char value = body_.front();
+    body_.remove_prefix(1);
+    return value;
+  }
+
+ private:
+  std::string_view body_;
+};
+
+PoEntry decode_entry(std::string_view body) {
+  Decoder in(body);
+  PoEntry entry;
+  const char marks = in.byte();
+  if (marks & 1) entry.msgctxt = in.text();
+  entry.obsolete = (marks & 2) != 0;
+  entry.msgid = in.text();
+  entry.msgid_plural = in.text();
+  entry.msgstr = in.text();
+  for (std::uint32_t forms = in.size(); forms > 0; --forms) {
+    const std::uint32_t index = in.size();
+    entry.plural_forms.emplace(index, in.text());
+  }
+  entry.translator_comments = in.list();
+  entry.extracted_comments = in.list();
+  entry.references.resize(in.size());
+  for (PoReference& reference : entry.references) {
+    reference.path = in.text();
+    reference.line = in.text();
+  }
+  entry.flags = in.list();
+  entry.previous = in.list();
+  return entry;
+}
+
+}  // namespace
+
+PoEntrySpool::PoEntrySpool() : spool_("pavix-po-export-", "entries.sqlite3") {
+  // One connection, one transaction: no file lock is taken and released per statement.
+  spool_.execute("PRAGMA locking_mode=EXCLUSIVE");
+  // Group keys have a table of their own: the entries of a large catalogue are mostly
+  // singular, and appending them then touches no index.
+  spool_.execute("CREATE TABLE entries (sequence INTEGER PRIMARY KEY, body BLOB NOT NULL)");
+  spool_.execute(
+      "CREATE TABLE groups (group_key TEXT PRIMARY KEY, sequence INTEGER NOT NULL) WITHOUT ROWID");
+  insert_ = spool_.prepare("INSERT INTO entries (sequence, body) VALUES (?, ?)");
+  insert_group_ = spool_.prepare("INSERT INTO groups (group_key, sequence) VALUES (?, ?)");
+  find_ = spool_.prepare("SELECT sequence FROM groups WHERE group_key = ?");
+  load_ = spool_.prepare("SELECT body FROM entries WHERE sequence = ?");
+  update_ = spool_.prepare("UPDATE entries SET body = ? WHERE sequence = ?");
+  spool_.execute("BEGIN");
+}
+
+PoEntrySpool::~PoEntrySpool() = default;
+
+std::int64_t PoEntrySpool::insert(const PoEntry& entry, std::optional<std::string_view> group_key) {
+  check_po_entry_limits(entry);
+  encode_entry(body_, entry);
+  const std::int64_t sequence = last_sequence_ + 1;
+  insert_.bind_int(1, sequence);
+  insert_.bind_text(2, body_);
+  insert_.step();
+  insert_.reset();
+  if (group_key) {
+    insert_group_.bind_text(1, *group_key);
+    insert_group_.bind_int(2, sequence);
+    insert_group_.step();
+    insert_group_.reset();
+  }
+  last_sequence_ = sequence;
+  return sequence;
+}
+
+std::optional<std::int64_t> PoEntrySpool::find_group(std::string_view group_key) {
+  find_.bind_text(1, group_key);
+  std::optional<std::int64_t> sequence;
+  if (find_.step()) sequence = find_.column_int(0);
+  find_.reset();
+  return sequence;
+}
+
+PoEntry PoEntrySpool::load(std::int64_t sequence) {
+  load_.bind_int(1, sequence);
+  if (!load_.step()) throw std::logic_error("PO entry spool lost an entry");
+  PoEntry entry = decode_entry(load_.column_text(0));
+  load_.reset();
+  return entry;
+}
+
+void PoEntrySpool::update(std::int64_t sequence, const PoEntry& entry) {
+  check_po_entry_limits(entry);
+  encode_entry(body_, entry);
+  update_.bind_text(1, body_);
+  update_.bind_int(2, sequence);
+  update_.step();
+  update_.reset();
+}
+
+void PoEntrySpool::for_each(const std::function<void(PoEntry&)>& visit) {
+  io::Statement rows = spool_.prepare("SELECT body FROM entries ORDER BY sequence");
+  while (rows.step()) {
+    PoEntry entry = decode_entry(rows.column_text(0));
+    visit(entry);
+  }
+}
+
+void PoEntrySpool::close() {
+  insert_ = io::Statement();
+  insert_group_ = io::Statement();
+  find_ = io::Statement();
+  load_ = io::Statement();
+  update_ = io::Statement();
+  spool_.close();
+}
+
+StreamedPoEntries::StreamedPoEntries(std::optional<std::string> target_locale, PoMode mode)
+    : target_locale_(std::move(target_locale)),
+      mode_(mode),
+      unique_messages_(std::make_unique<UniqueMessages>(UniqueMessages::Storage::bounded)) {}
+
+StreamedPoEntries::~StreamedPoEntries() = default;
+
+void StreamedPoEntries::flush_pending() {
+  if (pending_ && pending_changed_) spool_.update(pending_sequence_, *pending_);
+  pending_.reset();
+  pending_changed_ = false;
+}
+
+void StreamedPoEntries::add(const std::string& unit_id, unit::UnitRecord& record) {
+  const PoUnitGrouping grouping = po_unit_grouping(unit_id, record);
+  const bool plural_unit = static_cast<bool>(record.plural);
+  const bool suffix_names_form = grouping.grouped_by_suffix && plural_unit;
+  // Plural units and units that name an entry index or group by their id suffix may meet
+  // later units of the same entry; any other unit is an entry of its own.
+  std::string key;
+  if (grouping.entry_index) {
+    key = "po-entry-" + *grouping.entry_index;
+  } else if (grouping.grouped_by_suffix) {
+    key = unit_id.substr(0, unit_id.rfind('['));
+  } else if (plural_unit) {
+    key = unit_id;
+  } else {
+    flush_pending();
+    PoEntry entry = new_po_entry(unit_id, record, mode_, false, unique_messages_.get());
+    add_unit_to_po_entry(entry, record, true, grouping.plural_index, target_locale_);
+    spool_.insert(entry, std::nullopt);
+    return;
+  }
+  check_po_field_size(key, "plural group ID");
+  if (pending_ && pending_key_ == key) {
+    add_unit_to_po_entry(*pending_, record, false, grouping.plural_index, target_locale_);
+    pending_changed_ = true;
+    return;
+  }
+  flush_pending();
+  if (const std::optional<std::int64_t> sequence = spool_.find_group(key)) {
+    pending_ = spool_.load(*sequence);
+    add_unit_to_po_entry(*pending_, record, false, grouping.plural_index, target_locale_);
+    pending_sequence_ = *sequence;
+    pending_changed_ = true;
+  } else {
+    pending_ = new_po_entry(unit_id, record, mode_, suffix_names_form, unique_messages_.get());
+    add_unit_to_po_entry(*pending_, record, true, grouping.plural_index, target_locale_);
+    pending_sequence_ = spool_.insert(*pending_, key);
+    pending_changed_ = false;
+  }
+  pending_key_ = std::move(key);
+}
+
+void StreamedPoEntries::for_each(std::optional<std::uint32_t> plural_count,
+                                 const std::function<void(const PoEntry&)>& visit) {
+  flush_pending();
+  spool_.for_each([&](PoEntry& entry) {
+    complete_po_entry(entry, plural_count);
+    visit(entry);
+  });
+}
+
+}  // namespace pavix::po_output
