@@ -161,8 +161,8 @@ std::vector<std::string> unit_path(std::string_view key, PyObject* unit) {
 
 class Spool {
  public:
-  Spool(bool nested, std::vector<std::string> locales)
-      : nested_(nested), locales_(locales), spool_(nested, std::move(locales)) {}
+  Spool(bool nested, std::vector<std::string> locales, std::size_t memory_budget)
+      : nested_(nested), locales_(locales), spool_(nested, std::move(locales), memory_budget) {}
 
   void add(nb::handle key_object, nb::handle unit_object) {
     PyObject* unit = unit_object.ptr();
@@ -228,7 +228,8 @@ PAVIX_BINDINGS(exporters_json_i18n) {
   sub.def("write_flat_items", &write_flat_items, nb::arg("descriptor"), nb::arg("items"),
           nb::arg("locale").none(), nb::arg("check").none());
   nb::class_<Spool>(sub, "Spool")
-      .def(nb::init<bool, std::vector<std::string>>(), nb::arg("nested"), nb::arg("locales"))
+      .def(nb::init<bool, std::vector<std::string>, std::size_t>(), nb::arg("nested"),
+           nb::arg("locales"), nb::arg("memory_budget") = ex::kJsonSpoolMemoryBytes)
       .def("add_items", &Spool::add_items, nb::arg("items"), nb::arg("check").none())
       .def("write", &Spool::write, nb::arg("descriptor"), nb::arg("nested"),
            nb::arg("locale").none(), nb::arg("check").none())

@@ -2,13 +2,18 @@
 // for the locales being written and, for nested output, the tree of keys their paths build.
 // A later unit always wins a conflict of keys, and a member keeps the place it got when it
 // was first created. Rows come back flat in unit order, or nested in depth-first order.
+// Units and the tree are held in memory while they fit a budget, which is what makes nested
+// output of a common document about as fast as encoding a dict; past it they move into the
+// database once and stay there, so a document of any size is written in bounded memory.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "exporters/json_i18n_output.hpp"
@@ -35,9 +40,13 @@ void validate_json_path(const std::vector<std::string>& path);
 // The unit id split at every ".".
 std::vector<std::string> split_unit_key(std::string_view key);
 
+// Bytes of units and nodes held in memory before they move into the database.
+inline constexpr std::size_t kJsonSpoolMemoryBytes = 256 * 1048576;
+
 class JsonExportSpool {
  public:
-  JsonExportSpool(bool nested, std::vector<std::string> locales);
+  JsonExportSpool(bool nested, std::vector<std::string> locales,
+                  std::size_t memory_budget = kJsonSpoolMemoryBytes);
   JsonExportSpool(const JsonExportSpool&) = delete;
   JsonExportSpool& operator=(const JsonExportSpool&) = delete;
 
@@ -55,7 +64,48 @@ class JsonExportSpool {
   void close();
 
  private:
+  struct MemoryUnit {
+    std::string key;
+    std::string source;
+    std::optional<std::string> legacy_target;
+    std::optional<std::string> default_target;
+    std::vector<std::optional<std::optional<std::string>>> targets;
+  };
+  struct MemoryNode {
+    std::string name;
+    NodeKind kind = NodeKind::branch;
+    bool alive = true;
+    std::int64_t parent = 0;
+    std::int64_t created = 0;
+    std::int64_t unit = 0;               // the unit's sequence of a value, else 0
+    std::vector<std::int64_t> children;  // node ids in the order they were created
+  };
+  struct ChildKey {
+    std::int64_t parent;
+    std::string_view name;
+    bool operator==(const ChildKey&) const = default;
+  };
+  struct ChildKeyHash {
+    std::size_t operator()(const ChildKey& key) const noexcept {
+      return std::hash<std::string_view>()(key.name) ^
+             (static_cast<std::size_t>(key.parent) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+
   void assign_path(const std::vector<std::string>& path, std::int64_t unit_sequence);
+  void add_to_memory(const SpooledUnit& unit, const std::vector<std::string>& path);
+  void assign_memory_path(const std::vector<std::string>& path, std::int64_t unit_sequence);
+  void delete_memory_descendants(MemoryNode& node);
+  MemoryNode& memory_node(std::int64_t id) {
+    return memory_nodes_[static_cast<std::size_t>(id - 1)];
+  }
+  std::string_view memory_value(const MemoryUnit& unit,
+                                const std::optional<std::string>& locale) const;
+  void write_memory(JsonObjectWriter& writer, bool nested, const std::optional<std::string>& locale,
+                    const std::function<void()>& check);
+  // Moves what memory holds into the database; later units go there directly.
+  void spill();
+  void insert_unit_row(std::int64_t sequence, const SpooledUnit& unit);
 
   bool nested_;
   std::vector<std::string> locales_;
@@ -70,6 +120,12 @@ class JsonExportSpool {
   std::int64_t unit_sequence_ = 0;
   std::int64_t node_sequence_ = 0;
   bool finished_ = false;
+  std::size_t memory_budget_;
+  std::size_t memory_bytes_ = 0;
+  bool in_memory_ = true;
+  std::vector<MemoryUnit> memory_units_;  // by sequence - 1
+  std::deque<MemoryNode> memory_nodes_;   // by id - 1; the root is id 1
+  std::unordered_map<ChildKey, std::int64_t, ChildKeyHash> memory_children_;
 };
 
 }  // namespace pavix::exporters
