@@ -33,6 +33,41 @@ Ref attribute(PyObject* object, const char* name) {
   return value;
 }
 
+// An attribute read per unit, by a name interned once.
+struct Name {
+  explicit Name(const char* text) : object(PyUnicode_InternFromString(text)) {
+    if (!object) throw nb::python_error();
+  }
+  PyObject* object;
+};
+
+Ref attribute(PyObject* object, const Name& name) {
+  Ref value(PyObject_GetAttr(object, name.object));
+  if (!value) throw nb::python_error();
+  return value;
+}
+
+const Name& source_name() {
+  static const Name name("source");
+  return name;
+}
+const Name& target_name() {
+  static const Name name("target");
+  return name;
+}
+const Name& targets_name() {
+  static const Name name("targets");
+  return name;
+}
+const Name& text_name() {
+  static const Name name("text");
+  return name;
+}
+const Name& extensions_name() {
+  static const Name name("extensions");
+  return name;
+}
+
 PyObject* data_type() {
   static PyObject* type = [] {
     nb::object module = nb::module_::import_("pavix.data.structure");
@@ -57,38 +92,45 @@ std::optional<std::string_view> optional_text(PyObject* value) {
 }
 
 // The target entry of `locale` (borrowed), or null when the unit has none.
-PyObject* target_entry(PyObject* targets, const std::string& locale) {
-  Ref key(PyUnicode_FromStringAndSize(locale.data(), static_cast<Py_ssize_t>(locale.size())));
-  if (!key) throw nb::python_error();
-  PyObject* entry = PyDict_Check(targets) ? PyDict_GetItemWithError(targets, key.get()) : nullptr;
+PyObject* target_entry(PyObject* targets, PyObject* key) {
+  PyObject* entry = PyDict_Check(targets) ? PyDict_GetItemWithError(targets, key) : nullptr;
   if (!entry && PyErr_Occurred()) throw nb::python_error();
   return entry == Py_None ? nullptr : entry;
 }
 
 // The text the unit's selected target carries: the entry of `locale`, or with no locale the
 // only entry; else the legacy target. Keeps what it reads alive in `keep`.
-std::optional<std::string_view> target_text(PyObject* unit,
-                                            const std::optional<std::string>& locale,
+std::optional<std::string_view> target_text(PyObject* unit, PyObject* targets, PyObject* locale,
                                             std::vector<Ref>& keep) {
-  Ref targets = attribute(unit, "targets");
   PyObject* entry = nullptr;
   if (locale) {
-    entry = target_entry(targets.get(), *locale);
-  } else if (PyDict_Check(targets.get()) && PyDict_GET_SIZE(targets.get()) == 1) {
+    entry = target_entry(targets, locale);
+  } else if (PyDict_Check(targets) && PyDict_GET_SIZE(targets) == 1) {
     Py_ssize_t position = 0;
     PyObject* key = nullptr;
-    PyDict_Next(targets.get(), &position, &key, &entry);
+    PyDict_Next(targets, &position, &key, &entry);
   }
-  Ref text = entry ? attribute(entry, "text") : attribute(unit, "target");
+  Ref text = entry ? attribute(entry, text_name()) : attribute(unit, target_name());
   keep.push_back(text);
   return optional_text(text.get());
 }
 
-std::string_view member_value(PyObject* unit, const std::optional<std::string>& locale,
-                              std::vector<Ref>& keep) {
+std::optional<std::string_view> target_text(PyObject* unit, PyObject* locale,
+                                            std::vector<Ref>& keep) {
+  Ref targets = attribute(unit, targets_name());
+  return target_text(unit, targets.get(), locale, keep);
+}
+
+Ref locale_key(const std::string& locale) {
+  Ref key(PyUnicode_FromStringAndSize(locale.data(), static_cast<Py_ssize_t>(locale.size())));
+  if (!key) throw nb::python_error();
+  return key;
+}
+
+std::string_view member_value(PyObject* unit, PyObject* locale, std::vector<Ref>& keep) {
   const auto text = target_text(unit, locale, keep);
   if (text && !text->empty()) return *text;
-  Ref source = attribute(unit, "source");
+  Ref source = attribute(unit, source_name());
   keep.push_back(source);
   return pavix::py::utf8_view(source.get());
 }
@@ -103,6 +145,7 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
   ex::JsonObjectWriter writer(sink);
   Ref iterator(PyObject_GetIter(items.ptr()));
   if (!iterator) throw nb::python_error();
+  const Ref locale_object = locale ? locale_key(*locale) : Ref();
   std::vector<Ref> keep;
   for (;;) {
     Ref item(PyIter_Next(iterator.get()));
@@ -113,7 +156,7 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
     const auto [key, unit] = checked_pair(item.get());
     run_check(check);
     keep.clear();
-    writer.flat_member(pavix::py::utf8_view(key), member_value(unit, locale, keep));
+    writer.flat_member(pavix::py::utf8_view(key), member_value(unit, locale_object.get(), keep));
   }
   writer.finish();
 }
@@ -121,9 +164,10 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
 // The key path of a unit: its "json_path" extension when that is a JSON array of texts,
 // else the unit id split at every ".".
 std::vector<std::string> unit_path(std::string_view key, PyObject* unit) {
-  Ref extensions = attribute(unit, "extensions");
-  PyObject* stored = PyDict_Check(extensions.get())
-                         ? PyDict_GetItemString(extensions.get(), "json_path")
+  static const Name json_path("json_path");
+  Ref extensions = attribute(unit, extensions_name());
+  PyObject* stored = PyDict_Check(extensions.get()) && PyDict_GET_SIZE(extensions.get()) > 0
+                         ? PyDict_GetItem(extensions.get(), json_path.object)
                          : nullptr;
   if (stored != nullptr && stored != Py_None) {
     const std::string_view text = pavix::py::utf8_view(stored);
@@ -162,7 +206,9 @@ std::vector<std::string> unit_path(std::string_view key, PyObject* unit) {
 class Spool {
  public:
   Spool(bool nested, std::vector<std::string> locales, std::size_t memory_budget)
-      : nested_(nested), locales_(locales), spool_(nested, std::move(locales), memory_budget) {}
+      : nested_(nested), locales_(locales), spool_(nested, std::move(locales), memory_budget) {
+    for (const std::string& locale : locales_) locale_keys_.push_back(locale_key(locale));
+  }
 
   void add(nb::handle key_object, nb::handle unit_object) {
     PyObject* unit = unit_object.ptr();
@@ -170,19 +216,19 @@ class Spool {
     std::vector<Ref> keep;
     ex::SpooledUnit spooled;
     spooled.key = key;
-    Ref source = attribute(unit, "source");
+    Ref source = attribute(unit, source_name());
     spooled.source = pavix::py::utf8_view(source.get());
-    Ref legacy = attribute(unit, "target");
+    Ref legacy = attribute(unit, target_name());
     spooled.legacy_target = optional_text(legacy.get());
-    spooled.default_target = target_text(unit, std::nullopt, keep);
-    Ref targets = attribute(unit, "targets");
-    for (const std::string& locale : locales_) {
-      PyObject* entry = target_entry(targets.get(), locale);
+    Ref targets = attribute(unit, targets_name());
+    spooled.default_target = target_text(unit, targets.get(), nullptr, keep);
+    for (const Ref& locale : locale_keys_) {
+      PyObject* entry = target_entry(targets.get(), locale.get());
       if (!entry) {
         spooled.targets.emplace_back(std::nullopt);
         continue;
       }
-      Ref text = attribute(entry, "text");
+      Ref text = attribute(entry, text_name());
       keep.push_back(text);
       spooled.targets.emplace_back(optional_text(text.get()));
     }
@@ -218,6 +264,7 @@ class Spool {
  private:
   bool nested_;
   std::vector<std::string> locales_;
+  std::vector<Ref> locale_keys_;
   ex::JsonExportSpool spool_;
 };
 

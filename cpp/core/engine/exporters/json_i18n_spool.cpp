@@ -61,7 +61,7 @@ JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales,
       locales_(std::move(locales)),
       spool_("pavix-json-i18n-export-", "export.sqlite3"),
       memory_budget_(memory_budget) {
-  memory_nodes_.emplace_back();  // the root
+  memory_.emplace(locales_.size());
   // The key tree is looked up for every unit: a page cache of 64 MiB keeps the nodes of a
   // large document in memory instead of reading pages back from the file per lookup.
   spool_.execute("PRAGMA cache_size=-65536");
@@ -100,9 +100,11 @@ JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales,
 
 void JsonExportSpool::add(const SpooledUnit& unit, const std::vector<std::string>& path) {
   if (nested_) validate_json_path(path);
-  if (in_memory_) {
-    add_to_memory(unit, path);
-    if (memory_bytes_ > memory_budget_) spill();
+  if (memory_) {
+    memory_->add(unit, nested_ ? &path : nullptr);
+    unit_sequence_ = memory_->unit_count();
+    node_sequence_ = memory_->node_sequence();
+    if (memory_->held_bytes() > memory_budget_) spill();
     return;
   }
   const std::int64_t sequence = ++unit_sequence_;
@@ -126,184 +128,6 @@ void JsonExportSpool::insert_unit_row(std::int64_t sequence, const SpooledUnit& 
     bind_optional(insert_target_, 3, *unit.targets[i]);
     insert_target_.step();
   }
-}
-
-namespace {
-
-// Rough heap cost of a string, a unit and a node, for the memory budget.
-std::size_t held_bytes(std::string_view text) {
-  return text.size() + 32;
-}
-constexpr std::size_t kUnitOverhead = 160;
-constexpr std::size_t kNodeOverhead = 160;
-
-std::optional<std::string> owned(const std::optional<std::string_view>& text) {
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
-
-}  // namespace
-
-void JsonExportSpool::add_to_memory(const SpooledUnit& unit, const std::vector<std::string>& path) {
-  MemoryUnit& held = memory_units_.emplace_back();
-  held.key = unit.key;
-  held.source = unit.source;
-  held.legacy_target = owned(unit.legacy_target);
-  held.default_target = owned(unit.default_target);
-  memory_bytes_ += kUnitOverhead + held_bytes(held.key) + held_bytes(held.source) +
-                   (held.legacy_target ? held_bytes(*held.legacy_target) : 0) +
-                   (held.default_target ? held_bytes(*held.default_target) : 0);
-  held.targets.reserve(unit.targets.size());
-  for (const auto& target : unit.targets) {
-    if (!target) {
-      held.targets.emplace_back(std::nullopt);
-    } else {
-      held.targets.emplace_back(owned(*target));
-      if (*target) memory_bytes_ += held_bytes(**target);
-    }
-  }
-  const auto sequence = static_cast<std::int64_t>(memory_units_.size());
-  unit_sequence_ = sequence;
-  if (nested_) assign_memory_path(path, sequence);
-}
-
-// The same tree changes as assign_path makes in the database.
-void JsonExportSpool::assign_memory_path(const std::vector<std::string>& path,
-                                         std::int64_t unit_sequence) {
-  std::int64_t parent = kRootNode;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const bool last = i + 1 == path.size();
-    const auto found = memory_children_.find(ChildKey{parent, path[i]});
-    if (found == memory_children_.end()) {
-      MemoryNode& node = memory_nodes_.emplace_back();
-      node.name = path[i];
-      node.kind = last ? NodeKind::value : NodeKind::branch;
-      node.parent = parent;
-      node.created = ++node_sequence_;
-      node.unit = last ? unit_sequence : 0;
-      const auto id = static_cast<std::int64_t>(memory_nodes_.size());
-      memory_node(parent).children.push_back(id);
-      memory_children_.emplace(ChildKey{parent, node.name}, id);
-      memory_bytes_ += kNodeOverhead + held_bytes(node.name);
-      parent = id;
-      continue;
-    }
-    const std::int64_t child = found->second;
-    MemoryNode& node = memory_node(child);
-    if (last) {
-      if (node.kind == NodeKind::branch) delete_memory_descendants(node);
-      node.kind = NodeKind::value;
-      node.unit = unit_sequence;
-    } else if (node.kind == NodeKind::value) {
-      node.kind = NodeKind::branch;
-      node.unit = 0;
-    }
-    parent = child;
-  }
-}
-
-void JsonExportSpool::delete_memory_descendants(MemoryNode& node) {
-  for (const std::int64_t id : node.children) {
-    MemoryNode& child = memory_node(id);
-    delete_memory_descendants(child);
-    memory_children_.erase(ChildKey{child.parent, child.name});
-    child.alive = false;
-  }
-  node.children.clear();
-}
-
-void JsonExportSpool::spill() {
-  for (std::size_t i = 0; i < memory_units_.size(); ++i) {
-    const MemoryUnit& held = memory_units_[i];
-    SpooledUnit unit;
-    unit.key = held.key;
-    unit.source = held.source;
-    unit.legacy_target = held.legacy_target;
-    unit.default_target = held.default_target;
-    for (const auto& target : held.targets) {
-      if (!target) {
-        unit.targets.emplace_back(std::nullopt);
-      } else if (!*target) {
-        unit.targets.emplace_back(std::optional<std::string_view>());
-      } else {
-        unit.targets.emplace_back(std::optional<std::string_view>(**target));
-      }
-    }
-    insert_unit_row(static_cast<std::int64_t>(i + 1), unit);
-  }
-  if (nested_) {
-    io::Statement insert = spool_.prepare(
-        "INSERT INTO nodes (id, parent_id, name, kind, created_sequence, unit_sequence) VALUES "
-        "(?, ?, ?, ?, ?, ?)");
-    for (std::size_t i = 1; i < memory_nodes_.size(); ++i) {
-      const MemoryNode& node = memory_nodes_[i];
-      if (!node.alive) continue;
-      insert.reset();
-      insert.bind_int(1, static_cast<std::int64_t>(i + 1));
-      insert.bind_int(2, node.parent);
-      insert.bind_text(3, node.name);
-      insert.bind_int(4, node.kind == NodeKind::value ? kValue : kBranch);
-      insert.bind_int(5, node.created);
-      if (node.unit != 0) {
-        insert.bind_int(6, node.unit);
-      } else {
-        insert.bind_null(6);
-      }
-      insert.step();
-    }
-  }
-  memory_units_ = {};
-  memory_nodes_ = {};
-  memory_children_ = {};
-  in_memory_ = false;
-}
-
-std::string_view JsonExportSpool::memory_value(const MemoryUnit& unit,
-                                               const std::optional<std::string>& locale) const {
-  if (!locale) {
-    return unit.default_target && !unit.default_target->empty() ? *unit.default_target
-                                                                : unit.source;
-  }
-  for (std::size_t i = 0; i < locales_.size() && i < unit.targets.size(); ++i) {
-    if (locales_[i] != *locale || !unit.targets[i]) continue;
-    const std::optional<std::string>& text = *unit.targets[i];
-    return text && !text->empty() ? *text : unit.source;
-  }
-  return unit.legacy_target && !unit.legacy_target->empty() ? *unit.legacy_target : unit.source;
-}
-
-void JsonExportSpool::write_memory(JsonObjectWriter& writer, bool nested,
-                                   const std::optional<std::string>& locale,
-                                   const std::function<void()>& check) {
-  if (!nested) {
-    for (const MemoryUnit& unit : memory_units_) {
-      if (check) check();
-      writer.flat_member(unit.key, memory_value(unit, locale));
-    }
-    writer.finish();
-    return;
-  }
-  // Depth-first, children in the order they were created: (node, next child) per level.
-  std::vector<std::pair<const MemoryNode*, std::size_t>> stack{{&memory_nodes_.front(), 0}};
-  while (!stack.empty()) {
-    auto& [node, next] = stack.back();
-    if (next == node->children.size()) {
-      stack.pop_back();
-      continue;
-    }
-    const MemoryNode& child = memory_node(node->children[next++]);
-    if (check) check();
-    const auto depth = static_cast<std::int64_t>(stack.size());
-    if (child.kind == NodeKind::value) {
-      writer.nested_member(
-          depth, child.name, NodeKind::value,
-          memory_value(memory_units_[static_cast<std::size_t>(child.unit - 1)], locale));
-    } else {
-      writer.nested_member(depth, child.name, NodeKind::branch, std::nullopt);
-      stack.emplace_back(&child, 0);
-    }
-  }
-  writer.finish();
 }
 
 void JsonExportSpool::assign_path(const std::vector<std::string>& path,
@@ -350,6 +174,32 @@ void JsonExportSpool::assign_path(const std::vector<std::string>& path,
   }
 }
 
+void JsonExportSpool::spill() {
+  for (std::int64_t sequence = 1; sequence <= memory_->unit_count(); ++sequence)
+    insert_unit_row(sequence, memory_->unit(sequence));
+  if (nested_) {
+    io::Statement insert = spool_.prepare(
+        "INSERT INTO nodes (id, parent_id, name, kind, created_sequence, unit_sequence) VALUES "
+        "(?, ?, ?, ?, ?, ?)");
+    memory_->for_each_node([&](std::int64_t id, std::int64_t parent, std::string_view name,
+                               NodeKind kind, std::int64_t created, std::int64_t unit) {
+      insert.reset();
+      insert.bind_int(1, id);
+      insert.bind_int(2, parent);
+      insert.bind_text(3, name);
+      insert.bind_int(4, kind == NodeKind::value ? kValue : kBranch);
+      insert.bind_int(5, created);
+      if (unit != 0) {
+        insert.bind_int(6, unit);
+      } else {
+        insert.bind_null(6);
+      }
+      insert.step();
+    });
+  }
+  memory_.reset();
+}
+
 void JsonExportSpool::finish() {
   if (!finished_) spool_.execute("COMMIT");
   finished_ = true;
@@ -358,8 +208,11 @@ void JsonExportSpool::finish() {
 void JsonExportSpool::write(JsonObjectWriter& writer, bool nested,
                             const std::optional<std::string>& locale,
                             const std::function<void()>& check) {
-  if (in_memory_) {
-    write_memory(writer, nested, locale, check);
+  if (memory_) {
+    std::optional<std::size_t> locale_index;
+    for (std::size_t i = 0; locale && i < locales_.size() && !locale_index; ++i)
+      if (locales_[i] == *locale) locale_index = i;
+    memory_->write(writer, nested, locale.has_value(), locale_index, check);
     return;
   }
   std::string sql;

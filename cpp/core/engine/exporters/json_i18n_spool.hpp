@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exporters/json_i18n_memory_tree.hpp"
 #include "exporters/json_i18n_output.hpp"
 #include "pavix/io/sqlite_spool.hpp"
 
@@ -64,45 +65,7 @@ class JsonExportSpool {
   void close();
 
  private:
-  struct MemoryUnit {
-    std::string key;
-    std::string source;
-    std::optional<std::string> legacy_target;
-    std::optional<std::string> default_target;
-    std::vector<std::optional<std::optional<std::string>>> targets;
-  };
-  struct MemoryNode {
-    std::string name;
-    NodeKind kind = NodeKind::branch;
-    bool alive = true;
-    std::int64_t parent = 0;
-    std::int64_t created = 0;
-    std::int64_t unit = 0;               // the unit's sequence of a value, else 0
-    std::vector<std::int64_t> children;  // node ids in the order they were created
-  };
-  struct ChildKey {
-    std::int64_t parent;
-    std::string_view name;
-    bool operator==(const ChildKey&) const = default;
-  };
-  struct ChildKeyHash {
-    std::size_t operator()(const ChildKey& key) const noexcept {
-      return std::hash<std::string_view>()(key.name) ^
-             (static_cast<std::size_t>(key.parent) * 0x9E3779B97F4A7C15ull);
-    }
-  };
-
   void assign_path(const std::vector<std::string>& path, std::int64_t unit_sequence);
-  void add_to_memory(const SpooledUnit& unit, const std::vector<std::string>& path);
-  void assign_memory_path(const std::vector<std::string>& path, std::int64_t unit_sequence);
-  void delete_memory_descendants(MemoryNode& node);
-  MemoryNode& memory_node(std::int64_t id) {
-    return memory_nodes_[static_cast<std::size_t>(id - 1)];
-  }
-  std::string_view memory_value(const MemoryUnit& unit,
-                                const std::optional<std::string>& locale) const;
-  void write_memory(JsonObjectWriter& writer, bool nested, const std::optional<std::string>& locale,
-                    const std::function<void()>& check);
   // Moves what memory holds into the database; later units go there directly.
   void spill();
   void insert_unit_row(std::int64_t sequence, const SpooledUnit& unit);
@@ -121,11 +84,7 @@ class JsonExportSpool {
   std::int64_t node_sequence_ = 0;
   bool finished_ = false;
   std::size_t memory_budget_;
-  std::size_t memory_bytes_ = 0;
-  bool in_memory_ = true;
-  std::vector<MemoryUnit> memory_units_;  // by sequence - 1
-  std::deque<MemoryNode> memory_nodes_;   // by id - 1; the root is id 1
-  std::unordered_map<ChildKey, std::int64_t, ChildKeyHash> memory_children_;
+  std::optional<JsonMemoryTree> memory_;  // none once moved into the database
 };
 
 }  // namespace pavix::exporters

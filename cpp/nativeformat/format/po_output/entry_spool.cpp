@@ -112,14 +112,11 @@ PoEntry decode_entry(std::string_view body) {
 PoEntrySpool::PoEntrySpool() : spool_("pavix-po-export-", "entries.sqlite3") {
   // One connection, one transaction: no file lock is taken and released per statement.
   spool_.execute("PRAGMA locking_mode=EXCLUSIVE");
-  // Group keys have a table of their own: the entries of a large catalogue are mostly
-  // singular, and appending them then touches no index.
-  spool_.execute("CREATE TABLE entries (sequence INTEGER PRIMARY KEY, body BLOB NOT NULL)");
+  // No index: a group key is found through the hashes held in memory and confirmed by its row.
   spool_.execute(
-      "CREATE TABLE groups (group_key TEXT PRIMARY KEY, sequence INTEGER NOT NULL) WITHOUT ROWID");
-  insert_ = spool_.prepare("INSERT INTO entries (sequence, body) VALUES (?, ?)");
-  insert_group_ = spool_.prepare("INSERT INTO groups (group_key, sequence) VALUES (?, ?)");
-  find_ = spool_.prepare("SELECT sequence FROM groups WHERE group_key = ?");
+      "CREATE TABLE entries (sequence INTEGER PRIMARY KEY, group_key TEXT, body BLOB NOT NULL)");
+  insert_ = spool_.prepare("INSERT INTO entries (sequence, group_key, body) VALUES (?, ?, ?)");
+  find_ = spool_.prepare("SELECT group_key FROM entries WHERE sequence = ?");
   load_ = spool_.prepare("SELECT body FROM entries WHERE sequence = ?");
   update_ = spool_.prepare("UPDATE entries SET body = ? WHERE sequence = ?");
   spool_.execute("BEGIN");
@@ -132,25 +129,28 @@ std::int64_t PoEntrySpool::insert(const PoEntry& entry, std::optional<std::strin
   encode_entry(body_, entry);
   const std::int64_t sequence = last_sequence_ + 1;
   insert_.bind_int(1, sequence);
-  insert_.bind_text(2, body_);
+  if (group_key) {
+    insert_.bind_text(2, *group_key);
+    group_sequences_.emplace(std::hash<std::string_view>()(*group_key), sequence);
+  } else {
+    insert_.bind_null(2);
+  }
+  insert_.bind_text(3, body_);
   insert_.step();
   insert_.reset();
-  if (group_key) {
-    insert_group_.bind_text(1, *group_key);
-    insert_group_.bind_int(2, sequence);
-    insert_group_.step();
-    insert_group_.reset();
-  }
   last_sequence_ = sequence;
   return sequence;
 }
 
 std::optional<std::int64_t> PoEntrySpool::find_group(std::string_view group_key) {
-  find_.bind_text(1, group_key);
-  std::optional<std::int64_t> sequence;
-  if (find_.step()) sequence = find_.column_int(0);
-  find_.reset();
-  return sequence;
+  const auto [first, last] = group_sequences_.equal_range(std::hash<std::string_view>()(group_key));
+  for (auto candidate = first; candidate != last; ++candidate) {
+    find_.bind_int(1, candidate->second);
+    const bool same = find_.step() && find_.column_text(0) == group_key;
+    find_.reset();
+    if (same) return candidate->second;
+  }
+  return std::nullopt;
 }
 
 PoEntry PoEntrySpool::load(std::int64_t sequence) {
@@ -180,7 +180,6 @@ void PoEntrySpool::for_each(const std::function<void(PoEntry&)>& visit) {
 
 void PoEntrySpool::close() {
   insert_ = io::Statement();
-  insert_group_ = io::Statement();
   find_ = io::Statement();
   load_ = io::Statement();
   update_ = io::Statement();

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "pavix/io/sqlite_spool.hpp"
 #include "po_output/entry.hpp"
@@ -42,11 +43,13 @@ class PoEntrySpool {
  private:
   io::SqliteSpool spool_;
   io::Statement insert_;
-  io::Statement insert_group_;
   io::Statement find_;
   io::Statement load_;
   io::Statement update_;
   std::string body_;  // the encoding buffer, reused
+  // Hash of each group key to the entries filed under it: eight bytes a group in memory
+  // instead of a disk lookup per unit, which most keys (seen once) would miss.
+  std::unordered_multimap<std::size_t, std::int64_t> group_sequences_;
   std::int64_t last_sequence_ = 0;
 };
 
