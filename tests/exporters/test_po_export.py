@@ -458,7 +458,23 @@ def test_metadata_field_limit(tmp_path):
         export_po(document, tmp_path / "out.po")
 
 
-def test_spooled_entries_keep_the_order_of_first_appearance(tmp_path):
+@pytest.fixture(params=[0, 300, None], ids=["on-disk", "moved-part-way", "in-memory"])
+def spool_budget(request, monkeypatch):
+    """Entries are held in memory up to a budget, then move into the spool database; the
+    catalogue must not depend on where that happens."""
+    import functools
+
+    from pavix import _nativeformat
+
+    if request.param is not None:
+        native = functools.partial(
+            _nativeformat.export_po_stream, spool_memory_budget=request.param
+        )
+        monkeypatch.setattr(_nativeformat, "export_po_stream", native)
+    return request.param
+
+
+def test_spooled_entries_keep_the_order_of_first_appearance(tmp_path, spool_budget):
     units = {
         "a[0]": plural_unit("apples", "ein Apfel"),
         "b": Data("Banana", target="Banane", status=TranslationStatus.DRAFT),
@@ -481,7 +497,7 @@ def test_spooled_entries_keep_the_order_of_first_appearance(tmp_path):
     ]
 
 
-def test_spool_leaves_nothing_behind(tmp_path, monkeypatch):
+def test_spool_leaves_nothing_behind(tmp_path, monkeypatch, spool_budget):
     spool_root = tmp_path / "tmp"
     spool_root.mkdir()
     monkeypatch.setenv("TMPDIR", str(spool_root))

@@ -122,14 +122,15 @@ void spool_stream_units(nb::handle items, nb::handle check, std::optional<bool> 
 // with several target locales first. The entries wait in a disk spool, not in memory.
 nb::object export_po_stream(nb::handle document, nb::handle items, nb::str target_path,
                             nb::handle check, std::optional<std::string> plural_forms,
-                            std::optional<std::string> generator, std::optional<bool> projection) {
+                            std::optional<std::string> generator, std::optional<bool> projection,
+                            std::size_t spool_memory_budget) {
   po::PoExportRequest request;
   request.default_plural_forms = std::move(plural_forms);
   request.generator = std::move(generator);
   request.target_path = pavix::py::utf8_copy(target_path);
   read_locales(document.ptr(), request);
   request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
-  po::StreamedPoEntries entries(request.target_locale, request.mode);
+  po::StreamedPoEntries entries(request.target_locale, request.mode, spool_memory_budget);
   spool_stream_units(items, check, projection, request, entries);
   const auto count =
       nf::run_export_released([&] { return po::export_po_streamed(request, entries); });
@@ -181,7 +182,8 @@ PAVIX_BINDINGS(po_export) {
         nb::arg("mode") = "auto");
   m.def("export_po_stream", &export_po_stream, nb::arg("document"), nb::arg("items"),
         nb::arg("target_path"), nb::arg("check").none(), nb::arg("plural_forms").none(),
-        nb::arg("generator").none(), nb::arg("projection").none());
+        nb::arg("generator").none(), nb::arg("projection").none(),
+        nb::arg("spool_memory_budget") = po::kPoSpoolMemoryBytes);
   m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
         nb::arg("target_path"), nb::arg("output_format"));
 }

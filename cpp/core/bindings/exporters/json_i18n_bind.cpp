@@ -18,6 +18,7 @@
 #include "io/json_tree.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/record.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -33,38 +34,61 @@ Ref attribute(PyObject* object, const char* name) {
   return value;
 }
 
-// An attribute read per unit, by a name interned once.
+const pavix::record::NativeFields kDataFields{"Data",
+                                              {"source", "target", "targets", "extensions"}};
+const pavix::record::NativeFields kTargetFields{"TargetData", {"text"}};
+
+// A field read per unit: from the record's storage when its class is the package's own,
+// else by attribute under a name interned once.
 struct Name {
-  explicit Name(const char* text) : object(PyUnicode_InternFromString(text)) {
+  Name(const char* text, const pavix::record::NativeFields& fields, std::size_t index,
+       bool lazy_dict = false)
+      : object(PyUnicode_InternFromString(text)),
+        fields(fields),
+        index(index),
+        lazy_dict(lazy_dict) {
     if (!object) throw nb::python_error();
   }
   PyObject* object;
+  const pavix::record::NativeFields& fields;
+  std::size_t index;
+  bool lazy_dict;  // a dict made on first read: not made yet reads as empty
 };
 
+PyObject* empty_dict() {
+  static PyObject* const dict = PyDict_New();
+  return dict;
+}
+
 Ref attribute(PyObject* object, const Name& name) {
+  pavix::record::NativeFields::Places places;
+  if (name.fields.places(object, places)) {
+    if (PyObject* value = places[name.index]) return Ref::borrow(value);
+    if (name.lazy_dict) return Ref::borrow(empty_dict());
+  }
   Ref value(PyObject_GetAttr(object, name.object));
   if (!value) throw nb::python_error();
   return value;
 }
 
 const Name& source_name() {
-  static const Name name("source");
+  static const Name name("source", kDataFields, 0);
   return name;
 }
 const Name& target_name() {
-  static const Name name("target");
+  static const Name name("target", kDataFields, 1);
   return name;
 }
 const Name& targets_name() {
-  static const Name name("targets");
-  return name;
-}
-const Name& text_name() {
-  static const Name name("text");
+  static const Name name("targets", kDataFields, 2, true);
   return name;
 }
 const Name& extensions_name() {
-  static const Name name("extensions");
+  static const Name name("extensions", kDataFields, 3, true);
+  return name;
+}
+const Name& text_name() {
+  static const Name name("text", kTargetFields, 0);
   return name;
 }
 
@@ -164,10 +188,10 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
 // The key path of a unit: its "json_path" extension when that is a JSON array of texts,
 // else the unit id split at every ".".
 std::vector<std::string> unit_path(std::string_view key, PyObject* unit) {
-  static const Name json_path("json_path");
+  static PyObject* const json_path = PyUnicode_InternFromString("json_path");
   Ref extensions = attribute(unit, extensions_name());
   PyObject* stored = PyDict_Check(extensions.get()) && PyDict_GET_SIZE(extensions.get()) > 0
-                         ? PyDict_GetItem(extensions.get(), json_path.object)
+                         ? PyDict_GetItem(extensions.get(), json_path)
                          : nullptr;
   if (stored != nullptr && stored != Py_None) {
     const std::string_view text = pavix::py::utf8_view(stored);

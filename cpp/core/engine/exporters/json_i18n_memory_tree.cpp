@@ -29,17 +29,26 @@ std::size_t JsonMemoryTree::held_bytes() const {
 
 void JsonMemoryTree::add(const SpooledUnit& unit, const std::vector<std::string>* path) {
   Unit& held = units_.emplace_back();
-  held.key = store(unit.key);
+  // Nested output names members by their path: the key is kept for flat output only.
+  if (!path) held.key = store(unit.key);
   held.source = store(unit.source);
+  // The legacy target, the default target and a locale's target are often one text.
+  auto shared = [&](const std::optional<std::string_view>& text, const Text& earlier,
+                    std::optional<std::string_view> earlier_text) {
+    if (text && earlier_text && text->data() == earlier_text->data() &&
+        text->size() == earlier_text->size())
+      return earlier;
+    return store(text);
+  };
   held.legacy_target = store(unit.legacy_target);
-  held.default_target = store(unit.default_target);
+  held.default_target = shared(unit.default_target, held.legacy_target, unit.legacy_target);
   for (std::size_t i = 0; i < locale_count_; ++i) {
     if (i >= unit.targets.size() || !unit.targets[i]) {
       targets_.emplace_back();
     } else if (!*unit.targets[i]) {
       targets_.push_back(Text{0, 0, 1});
     } else {
-      targets_.push_back(store(**unit.targets[i]));
+      targets_.push_back(shared(*unit.targets[i], held.default_target, unit.default_target));
     }
   }
   if (path) assign_path(*path, static_cast<std::uint32_t>(units_.size()));

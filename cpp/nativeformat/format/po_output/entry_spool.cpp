@@ -1,5 +1,6 @@
 #include "po_output/entry_spool.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pavix/common/errors.hpp"
@@ -109,35 +110,63 @@ PoEntry decode_entry(std::string_view body) {
 
 }  // namespace
 
-PoEntrySpool::PoEntrySpool() : spool_("pavix-po-export-", "entries.sqlite3") {
+PoEntrySpool::Database::Database() : spool("pavix-po-export-", "entries.sqlite3") {
   // One connection, one transaction: no file lock is taken and released per statement.
-  spool_.execute("PRAGMA locking_mode=EXCLUSIVE");
+  spool.execute("PRAGMA locking_mode=EXCLUSIVE");
   // No index: a group key is found through the hashes held in memory and confirmed by its row.
-  spool_.execute(
+  spool.execute(
       "CREATE TABLE entries (sequence INTEGER PRIMARY KEY, group_key TEXT, body BLOB NOT NULL)");
-  insert_ = spool_.prepare("INSERT INTO entries (sequence, group_key, body) VALUES (?, ?, ?)");
-  find_ = spool_.prepare("SELECT group_key FROM entries WHERE sequence = ?");
-  load_ = spool_.prepare("SELECT body FROM entries WHERE sequence = ?");
-  update_ = spool_.prepare("UPDATE entries SET body = ? WHERE sequence = ?");
-  spool_.execute("BEGIN");
+  insert = spool.prepare("INSERT INTO entries (sequence, group_key, body) VALUES (?, ?, ?)");
+  find = spool.prepare("SELECT group_key FROM entries WHERE sequence = ?");
+  load = spool.prepare("SELECT body FROM entries WHERE sequence = ?");
+  update = spool.prepare("UPDATE entries SET body = ? WHERE sequence = ?");
+  spool.execute("BEGIN");
 }
 
+PoEntrySpool::PoEntrySpool(std::size_t memory_budget) : memory_budget_(memory_budget) {}
+
 PoEntrySpool::~PoEntrySpool() = default;
+
+void PoEntrySpool::store_row(std::int64_t sequence,
+                             const std::optional<std::string_view>& group_key,
+                             std::string_view body) {
+  io::Statement& insert = database_->insert;
+  insert.bind_int(1, sequence);
+  if (group_key) {
+    insert.bind_text(2, *group_key);
+  } else {
+    insert.bind_null(2);
+  }
+  insert.bind_text(3, body);
+  insert.step();
+  insert.reset();
+}
+
+void PoEntrySpool::move_to_disk() {
+  database_ = std::make_unique<Database>();
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const Row& row = rows_[i];
+    store_row(static_cast<std::int64_t>(i + 1),
+              row.group_key ? std::optional<std::string_view>(*row.group_key) : std::nullopt,
+              row.body);
+  }
+  rows_ = {};
+}
 
 std::int64_t PoEntrySpool::insert(const PoEntry& entry, std::optional<std::string_view> group_key) {
   check_po_entry_limits(entry);
   encode_entry(body_, entry);
   const std::int64_t sequence = last_sequence_ + 1;
-  insert_.bind_int(1, sequence);
-  if (group_key) {
-    insert_.bind_text(2, *group_key);
-    group_sequences_.emplace(std::hash<std::string_view>()(*group_key), sequence);
+  if (group_key) group_sequences_.emplace(std::hash<std::string_view>()(*group_key), sequence);
+  if (database_) {
+    store_row(sequence, group_key, body_);
   } else {
-    insert_.bind_null(2);
+    Row& row = rows_.emplace_back();
+    if (group_key) row.group_key.emplace(*group_key);
+    row.body = body_;
+    memory_bytes_ += row.body.size() + (group_key ? group_key->size() : 0) + sizeof(Row);
+    if (memory_bytes_ > memory_budget_) move_to_disk();
   }
-  insert_.bind_text(3, body_);
-  insert_.step();
-  insert_.reset();
   last_sequence_ = sequence;
   return sequence;
 }
@@ -145,33 +174,57 @@ std::int64_t PoEntrySpool::insert(const PoEntry& entry, std::optional<std::strin
 std::optional<std::int64_t> PoEntrySpool::find_group(std::string_view group_key) {
   const auto [first, last] = group_sequences_.equal_range(std::hash<std::string_view>()(group_key));
   for (auto candidate = first; candidate != last; ++candidate) {
-    find_.bind_int(1, candidate->second);
-    const bool same = find_.step() && find_.column_text(0) == group_key;
-    find_.reset();
+    bool same = false;
+    if (database_) {
+      io::Statement& find = database_->find;
+      find.bind_int(1, candidate->second);
+      same = find.step() && find.column_text(0) == group_key;
+      find.reset();
+    } else {
+      const Row& row = rows_[static_cast<std::size_t>(candidate->second - 1)];
+      same = row.group_key && *row.group_key == group_key;
+    }
     if (same) return candidate->second;
   }
   return std::nullopt;
 }
 
 PoEntry PoEntrySpool::load(std::int64_t sequence) {
-  load_.bind_int(1, sequence);
-  if (!load_.step()) throw std::logic_error("PO entry spool lost an entry");
-  PoEntry entry = decode_entry(load_.column_text(0));
-  load_.reset();
+  if (!database_) return decode_entry(rows_[static_cast<std::size_t>(sequence - 1)].body);
+  io::Statement& load = database_->load;
+  load.bind_int(1, sequence);
+  if (!load.step()) throw std::logic_error("PO entry spool lost an entry");
+  PoEntry entry = decode_entry(load.column_text(0));
+  load.reset();
   return entry;
 }
 
 void PoEntrySpool::update(std::int64_t sequence, const PoEntry& entry) {
   check_po_entry_limits(entry);
   encode_entry(body_, entry);
-  update_.bind_text(1, body_);
-  update_.bind_int(2, sequence);
-  update_.step();
-  update_.reset();
+  if (!database_) {
+    std::string& body = rows_[static_cast<std::size_t>(sequence - 1)].body;
+    memory_bytes_ += body_.size();
+    memory_bytes_ -= std::min(memory_bytes_, body.size());
+    body = body_;
+    return;
+  }
+  io::Statement& update = database_->update;
+  update.bind_text(1, body_);
+  update.bind_int(2, sequence);
+  update.step();
+  update.reset();
 }
 
 void PoEntrySpool::for_each(const std::function<void(PoEntry&)>& visit) {
-  io::Statement rows = spool_.prepare("SELECT body FROM entries ORDER BY sequence");
+  if (!database_) {
+    for (const Row& row : rows_) {
+      PoEntry entry = decode_entry(row.body);
+      visit(entry);
+    }
+    return;
+  }
+  io::Statement rows = database_->spool.prepare("SELECT body FROM entries ORDER BY sequence");
   while (rows.step()) {
     PoEntry entry = decode_entry(rows.column_text(0));
     visit(entry);
@@ -179,16 +232,20 @@ void PoEntrySpool::for_each(const std::function<void(PoEntry&)>& visit) {
 }
 
 void PoEntrySpool::close() {
-  insert_ = io::Statement();
-  find_ = io::Statement();
-  load_ = io::Statement();
-  update_ = io::Statement();
-  spool_.close();
+  rows_ = {};
+  if (!database_) return;
+  database_->insert = io::Statement();
+  database_->find = io::Statement();
+  database_->load = io::Statement();
+  database_->update = io::Statement();
+  database_->spool.close();
 }
 
-StreamedPoEntries::StreamedPoEntries(std::optional<std::string> target_locale, PoMode mode)
+StreamedPoEntries::StreamedPoEntries(std::optional<std::string> target_locale, PoMode mode,
+                                     std::size_t memory_budget)
     : target_locale_(std::move(target_locale)),
       mode_(mode),
+      spool_(memory_budget),
       unique_messages_(std::make_unique<UniqueMessages>(UniqueMessages::Storage::bounded)) {}
 
 StreamedPoEntries::~StreamedPoEntries() = default;

@@ -22,9 +22,12 @@ namespace pavix::po_output {
 
 class UniqueMessages;
 
+// Bytes of encoded entries held in memory before they move into the database.
+inline constexpr std::size_t kPoSpoolMemoryBytes = 64 * 1048576;
+
 class PoEntrySpool {
  public:
-  PoEntrySpool();
+  explicit PoEntrySpool(std::size_t memory_budget = kPoSpoolMemoryBytes);
   PoEntrySpool(const PoEntrySpool&) = delete;
   PoEntrySpool& operator=(const PoEntrySpool&) = delete;
   ~PoEntrySpool();
@@ -41,11 +44,29 @@ class PoEntrySpool {
   void close();
 
  private:
-  io::SqliteSpool spool_;
-  io::Statement insert_;
-  io::Statement find_;
-  io::Statement load_;
-  io::Statement update_;
+  // The database the entries move into once memory holds more than the budget.
+  struct Database {
+    Database();
+    io::SqliteSpool spool;
+    io::Statement insert;
+    io::Statement find;
+    io::Statement load;
+    io::Statement update;
+  };
+  struct Row {
+    std::optional<std::string> group_key;
+    std::string body;
+  };
+
+  void store_row(std::int64_t sequence, const std::optional<std::string_view>& group_key,
+                 std::string_view body);
+  // Moves the rows held in memory into a new database.
+  void move_to_disk();
+
+  std::size_t memory_budget_;
+  std::size_t memory_bytes_ = 0;
+  std::vector<Row> rows_;  // by sequence - 1, until the database is made
+  std::unique_ptr<Database> database_;
   std::string body_;  // the encoding buffer, reused
   // Hash of each group key to the entries filed under it: eight bytes a group in memory
   // instead of a disk lookup per unit, which most keys (seen once) would miss.
@@ -58,7 +79,8 @@ class PoEntrySpool {
 // in memory while its units follow one another, as a plural message's forms do.
 class StreamedPoEntries {
  public:
-  StreamedPoEntries(std::optional<std::string> target_locale, PoMode mode);
+  StreamedPoEntries(std::optional<std::string> target_locale, PoMode mode,
+                    std::size_t memory_budget = kPoSpoolMemoryBytes);
   ~StreamedPoEntries();
 
   void add(const std::string& unit_id, unit::UnitRecord& record);
