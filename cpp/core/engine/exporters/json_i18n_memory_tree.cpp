@@ -9,10 +9,26 @@ JsonMemoryTree::JsonMemoryTree(std::size_t locale_count) : locale_count_(locale_
   slots_.resize(64);
 }
 
+bool JsonMemoryTree::fits(const SpooledUnit& unit, const std::vector<std::string>* path) {
+  constexpr std::size_t kLargest = 0xFFFFFFFFu;
+  auto small = [](const std::optional<std::string_view>& text) {
+    return !text || text->size() <= kLargest;
+  };
+  if (!small(unit.key) || !small(unit.source) || !small(unit.legacy_target) ||
+      !small(unit.default_target))
+    return false;
+  for (const auto& target : unit.targets)
+    if (target && !small(*target)) return false;
+  if (path)
+    for (const std::string& name : *path)
+      if (name.size() > kLargest) return false;
+  return true;
+}
+
 JsonMemoryTree::Text JsonMemoryTree::store(std::optional<std::string_view> text,
                                            std::uint8_t present_state) {
   if (!text) return {};
-  Text stored{arena_.size(), text->size(), present_state};
+  Text stored{arena_.size(), static_cast<std::uint32_t>(text->size()), present_state};
   arena_.append(*text);
   return stored;
 }
@@ -137,7 +153,7 @@ void JsonMemoryTree::assign_path(const std::vector<std::string>& path, std::uint
       node.name = store(path[i]);
       node.kind = last ? NodeKind::value : NodeKind::branch;
       node.parent = parent;
-      node.created = ++node_sequence_;
+      node.created = static_cast<std::uint32_t>(++node_sequence_);
       node.unit = last ? sequence : 0;
       nodes_.push_back(std::move(node));
       const auto id = static_cast<std::uint32_t>(nodes_.size());

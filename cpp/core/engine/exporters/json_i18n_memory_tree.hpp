@@ -23,6 +23,11 @@ class JsonMemoryTree {
  public:
   explicit JsonMemoryTree(std::size_t locale_count);
 
+  // Whether the tree can take the unit: its texts, its count and its nodes' fit the
+  // tree's 32-bit numbers.
+  static bool fits(const SpooledUnit& unit, const std::vector<std::string>* path);
+  bool has_room() const { return units_.size() < 0x7FFFFFFFu && nodes_.size() < 0x7FFFFFFFu; }
+
   // Stores the unit as the next sequence number; with `path`, places it in the tree.
   void add(const SpooledUnit& unit, const std::vector<std::string>* path);
 
@@ -48,7 +53,7 @@ class JsonMemoryTree {
   // text, 2 a text.
   struct Text {
     std::uint64_t offset = 0;
-    std::uint64_t size = 0;
+    std::uint32_t size = 0;  // a longer text moves the spool into the database first
     std::uint8_t state = 0;
   };
   struct Unit {
@@ -58,7 +63,7 @@ class JsonMemoryTree {
     Text name;
     std::uint32_t parent = 0;
     std::uint32_t unit = 0;  // the unit's sequence of a value, else 0
-    std::int64_t created = 0;
+    std::uint32_t created = 0;
     NodeKind kind = NodeKind::branch;
     bool alive = true;
     std::vector<std::uint32_t> children;  // in the order they were created

@@ -100,6 +100,8 @@ JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales,
 
 void JsonExportSpool::add(const SpooledUnit& unit, const std::vector<std::string>& path) {
   if (nested_) validate_json_path(path);
+  if (memory_ && !(JsonMemoryTree::fits(unit, nested_ ? &path : nullptr) && memory_->has_room()))
+    spill();
   if (memory_) {
     memory_->add(unit, nested_ ? &path : nullptr);
     unit_sequence_ = memory_->unit_count();

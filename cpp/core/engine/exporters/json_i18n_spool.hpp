@@ -42,7 +42,7 @@ void validate_json_path(const std::vector<std::string>& path);
 std::vector<std::string> split_unit_key(std::string_view key);
 
 // Bytes of units and nodes held in memory before they move into the database.
-inline constexpr std::size_t kJsonSpoolMemoryBytes = 256 * 1048576;
+inline constexpr std::size_t kJsonSpoolMemoryBytes = 512 * 1048576;
 
 class JsonExportSpool {
  public:
