@@ -2,6 +2,9 @@
 
 #include "exporters/json_i18n_spool.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pavix::exporters {
 
 JsonMemoryTree::JsonMemoryTree(std::size_t locale_count) : locale_count_(locale_count) {
@@ -28,9 +31,27 @@ bool JsonMemoryTree::fits(const SpooledUnit& unit, const std::vector<std::string
 JsonMemoryTree::Text JsonMemoryTree::store(std::optional<std::string_view> text,
                                            std::uint8_t present_state) {
   if (!text) return {};
-  Text stored{arena_.size(), static_cast<std::uint32_t>(text->size()), present_state};
-  arena_.append(*text);
-  return stored;
+  constexpr std::size_t kBlockBytes = 1 << 20;
+  const std::size_t size = text->size();
+  if (size == 0) return Text{"", 0, present_state};
+  arena_bytes_ += size;  // the bytes in use: a block's free tail is at most one block
+  if (size > block_left_) {
+    // A text larger than a block gets a block of its own; the current block stays open.
+    const std::size_t bytes = std::max(size, kBlockBytes);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    if (bytes == kBlockBytes) {
+      block_free_ = blocks_.back().get();
+      block_left_ = bytes;
+    } else {
+      std::memcpy(blocks_.back().get(), text->data(), size);
+      return Text{blocks_.back().get(), static_cast<std::uint32_t>(size), present_state};
+    }
+  }
+  char* data = block_free_;
+  if (size > 0) std::memcpy(data, text->data(), size);
+  block_free_ += size;
+  block_left_ -= size;
+  return Text{data, static_cast<std::uint32_t>(size), present_state};
 }
 
 std::optional<std::string_view> JsonMemoryTree::optional_view(const Text& text) const {
@@ -39,7 +60,7 @@ std::optional<std::string_view> JsonMemoryTree::optional_view(const Text& text) 
 }
 
 std::size_t JsonMemoryTree::held_bytes() const {
-  return arena_.size() + units_.size() * sizeof(Unit) + targets_.size() * sizeof(Text) +
+  return arena_bytes_ + units_.size() * sizeof(Unit) + targets_.size() * sizeof(Text) +
          nodes_.size() * sizeof(Node) + slots_.size() * sizeof(Slot);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +53,7 @@ class JsonMemoryTree {
   // A text in the arena; `state` 0 absent (none, or no target entry), 1 an entry without
   // text, 2 a text.
   struct Text {
-    std::uint64_t offset = 0;
+    const char* data = "";   // never null: an empty text still binds as text, not NULL
     std::uint32_t size = 0;  // a longer text moves the spool into the database first
     std::uint8_t state = 0;
   };
@@ -75,7 +76,7 @@ class JsonMemoryTree {
   static constexpr std::uint32_t kRemoved = 0xFFFFFFFFu;
 
   Text store(std::optional<std::string_view> text, std::uint8_t present_state = 2);
-  std::string_view view(const Text& text) const { return {arena_.data() + text.offset, text.size}; }
+  std::string_view view(const Text& text) const { return {text.data, text.size}; }
   std::optional<std::string_view> optional_view(const Text& text) const;
   std::string_view value_of(std::uint32_t sequence, bool by_locale,
                             std::optional<std::size_t> locale_index) const;
@@ -87,7 +88,12 @@ class JsonMemoryTree {
   void assign_path(const std::vector<std::string>& path, std::uint32_t sequence);
 
   std::size_t locale_count_;
-  std::string arena_;
+  // Texts are copied into blocks that never move: a growing single buffer would copy every
+  // text again at each growth.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* block_free_ = nullptr;
+  std::size_t block_left_ = 0;
+  std::size_t arena_bytes_ = 0;
   std::vector<Unit> units_;
   std::vector<Text> targets_;  // locale_count_ per unit
   std::vector<Node> nodes_;    // by id - 1
