@@ -23,7 +23,7 @@ namespace pavix::po_output {
 class UniqueMessages;
 
 // Bytes of encoded entries held in memory before they move into the database.
-inline constexpr std::size_t kPoSpoolMemoryBytes = 64 * 1048576;
+inline constexpr std::size_t kPoSpoolMemoryBytes = 512 * 1048576;
 
 class PoEntrySpool {
  public:
