@@ -1,5 +1,7 @@
 """The export projection: units with tag records are resolved or literalized, lazily."""
 
+import gc
+
 import pytest
 
 from pavix import export_projection, placeholders
@@ -122,6 +124,19 @@ def test_source_is_closed_once_at_the_end_or_on_close(recorded):
     )
     next(items)
     items.close()
+    assert source.closed == 1
+    items.close()
+    assert source.closed == 1  # once only
+    # A pass dropped half-way closes its source as well.
+    source = Source([("a", PLAIN), ("b", PLAIN)])
+    items = iter(
+        export_projection.prepare_export_document(
+            streaming(source), resolve_placeholders=True
+        ).items
+    )
+    next(items)
+    del items
+    gc.collect()
     assert source.closed == 1
     source = Source([])
     assert (

@@ -55,26 +55,10 @@ def _prepare_items(
 ) -> Iterator[tuple[str, Data]]:
     """The source's pairs with their units projected, lazily; the source iterator is closed
     when the sequence ends, fails or is closed."""
+    from pavix.pavixcore import export_projection as _native
+
     _expect(resolve_placeholders, bool, "bool")
-    return _projected_pairs(source_items, resolve_placeholders)
-
-
-def _projected_pairs(
-    source_items: Iterable[tuple[str, Data]], resolve_placeholders: bool
-) -> Iterator[tuple[str, Data]]:
-    iterator = iter(source_items)
-    try:
-        for item in iterator:
-            if type(item) is not tuple or len(item) != 2:
-                _expect(item, (), "tuple[str, pavix.data.structure.Data]")
-            unit_id, unit = item
-            _expect(unit_id, str, "str")
-            _expect(unit, Data, _DATA)
-            yield unit_id, prepare_export_data(unit, resolve_placeholders=resolve_placeholders)
-    finally:
-        close = getattr(iterator, "close", None)
-        if close is not None:
-            close()
+    return _native.ProjectedItems(source_items, resolve_placeholders)
 
 
 def prepare_export_document(

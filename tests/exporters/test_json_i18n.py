@@ -324,3 +324,74 @@ def test_placeholders_are_resolved_or_literalized(tmp_path, resolve, shown):
     unit = placeholders.project_data(Data("Hello %s"))
     export_json_i18n(document({"k": unit}), tmp_path / "o", resolve_placeholders=resolve)
     assert json.loads((tmp_path / "o").read_bytes()) == {"k": shown}
+
+
+def key_tree(pairs):
+    """The nested tree by dict assignment: a later unit wins and a key keeps its first place."""
+    root = {}
+    for key, unit in pairs:
+        *branches, last = key.split(".")
+        node = root
+        for part in branches:
+            if not isinstance(node.get(part), dict):
+                node[part] = {}
+            node = node[part]
+        node[last] = unit.source
+    return root
+
+
+CONFLICTS = texts(
+    ("a.b", "1"),
+    ("c", "2"),
+    ("a", "3"),
+    ("a.d", "4"),
+    ("c.e", "5"),
+    ("f", "6"),
+    ("a.d", "7"),
+    ("g.h.i", "8"),
+    ("g.h", "9"),
+    ("c.e.x", "10"),
+    ("f", "11"),
+)
+
+
+@pytest.mark.parametrize("memory_budget", [0, 1000, None])
+@pytest.mark.parametrize("pairs", [case[0] for case in NESTED_CASES] + [CONFLICTS])
+def test_key_tree_moved_to_disk_part_way_gives_the_same_file(
+    tmp_path, monkeypatch, memory_budget, pairs
+):
+    """Units and tree are held in memory up to a budget and then move into the database;
+    the file must not depend on where that happens."""
+    from functools import partial
+
+    from pavix.pavixcore import exporters_json_i18n
+
+    if memory_budget is not None:
+        spool = partial(exporters_json_i18n.Spool, memory_budget=memory_budget)
+        monkeypatch.setattr(exporters_json_i18n, "Spool", spool)
+    export_json_i18n(streaming(iter(pairs)), tmp_path / "out.json")
+    assert (tmp_path / "out.json").read_bytes() == oracle(key_tree(pairs))
+    units = [
+        (key, Data(unit.source, targets={"de": TargetData(f"d{unit.source}")}))
+        for key, unit in pairs
+    ]
+    for nested in (True, False):
+        folder = tmp_path / f"out-{nested}"
+        export_json_i18n(
+            StreamingStructure(
+                source_locale="en",
+                target_locale=None,
+                target_locales=("de", "fr"),
+                items=iter(units),
+            ),
+            folder,
+            nested,
+        )
+        german = [(key, Data(unit.targets["de"].text)) for key, unit in units]
+        written = (folder / "de.json").read_bytes()
+        if nested:
+            assert written == oracle(key_tree(german))
+        else:
+            # Flat output keeps every unit, repeated keys included.
+            members = json.loads(written, object_pairs_hook=lambda pairs: pairs)
+            assert members == [(key, unit.source) for key, unit in german]

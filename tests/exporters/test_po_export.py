@@ -1,6 +1,8 @@
 """The PO exporter, judged by msgfmt, msgcmp and polib."""
 
 import asyncio
+import json
+import os
 import shutil
 import subprocess
 import threading
@@ -10,10 +12,12 @@ import pytest
 
 from pavix.data.structure import (
     BaseStructure,
+    Comment,
     Data,
     Plural,
     StreamingStructure,
     TargetData,
+    TranslationStatus,
 )
 from pavix.exporters import export_po, export_po_async
 from pavix.importers import import_po
@@ -313,3 +317,208 @@ def test_explicit_context_wins_over_a_comment_context(tmp_path, extensions, expe
         BaseStructure(source_locale="en", target_locale="de", data={"k": unit}), tmp_path / "o"
     )
     assert [e.msgctxt for e in polib.pofile(str(tmp_path / "o"))] == [expected]
+
+
+def write(tmp_path, units, locale="de"):
+    target = tmp_path / "out.po"
+    export_po(BaseStructure(source_locale="en", target_locale=locale, data=units), target)
+    return target
+
+
+@pytest.mark.parametrize(
+    ("extensions", "obsolete"),
+    [
+        ({"po_obsolete": " Yes "}, True),
+        ({"obsolete": "1"}, True),
+        ({"po_obsolete": "", "obsolete": "true"}, False),
+        ({"po_obsolete": "no"}, False),
+        ({}, False),
+    ],
+)
+def test_obsolete_entries(tmp_path, extensions, obsolete):
+    unit = Data(
+        "Gone",
+        target="Weg",
+        comments=[Comment("a note")],
+        extensions={"po_msgid": "Gone", "flags": "c-format", **extensions},
+    )
+    target = write(tmp_path, {"Gone": unit, "Kept": Data("Kept", target="Da")})
+    msgfmt_accepts(target)
+    catalogue = polib.pofile(str(target))
+    gone = next(entry for entry in catalogue if entry.msgid == "Gone")
+    assert (gone.obsolete, gone.msgstr, gone.comment, gone.flags) == (
+        obsolete,
+        "Weg",
+        "a note",
+        ["c-format"],
+    )
+    lines = target.read_text(encoding="utf-8").splitlines()
+    # Comment lines stay as they are; keyword lines of an obsolete entry are prefixed.
+    assert ('#~ msgid "Gone"' in lines) is obsolete
+    assert "#. a note" in lines
+
+
+def plural_unit(variant, target, **extensions):
+    return Data(variant, target=target, plural=Plural(variant=variant), extensions=extensions)
+
+
+def many(count, text):
+    return ", ".join(f"{text}{index}" for index in range(count))
+
+
+@pytest.mark.parametrize(
+    ("unit_id", "unit", "message"),
+    [
+        (
+            "u",
+            Data("s", extensions={"flags": many(65537, "f")}),
+            "PO entry exceeds the 65536-flag limit",
+        ),
+        (
+            "u",
+            Data("s", extensions={"references": many(65537, "a.c:")}),
+            "PO entry exceeds the 65536-reference limit",
+        ),
+        (
+            "u",
+            Data("s", comments=[Comment("c")] * 65537),
+            "PO entry exceeds the 65536-comment limit",
+        ),
+        (
+            "u",
+            Data("s", extensions={"po_previous": "\n".join(['msgid "x"'] * 65537)}),
+            "PO entry exceeds the 65536-previous-line limit",
+        ),
+        (
+            "u",
+            Data("s", extensions={"po_previous": "x" * 16777217}),
+            "PO previous fields exceeds the 16777216-byte rendering limit",
+        ),
+        (
+            "u",
+            Data("a" * 8388608, target="b" * 8388609),
+            "PO entry exceeds the 16777216-byte rendering limit",
+        ),
+        (
+            "é" * 4194300,
+            Data("other"),
+            "PO unit ID exceeds the 8388599-byte marker limit",
+        ),
+        (
+            "n[4294967296]",
+            plural_unit("n", "x"),
+            "Gettext plural index must not exceed 4294967295, got 4294967296",
+        ),
+        ("n", plural_unit("n", "x", gettext_index="3.0"), "Invalid gettext plural index: '3.0'"),
+        (
+            "n",
+            plural_unit("n", "x", gettext_index="-1"),
+            "Gettext plural index must be between 0 and 4294967295, got -1",
+        ),
+    ],
+)
+def test_entry_limits_leave_the_old_file(tmp_path, unit_id, unit, message):
+    target = tmp_path / "out.po"
+    target.write_text("old")
+    with pytest.raises(ValueError) as raised:
+        export_po(
+            BaseStructure(source_locale="en", target_locale="de", data={unit_id: unit}), target
+        )
+    assert str(raised.value) == message
+    assert target.read_text() == "old"
+    assert os.listdir(tmp_path) == ["out.po"]
+
+
+@pytest.mark.parametrize(
+    ("unit", "check"),
+    [
+        (Data("s", extensions={"flags": many(65536, "f")}), lambda e: len(e.flags) == 65536),
+        (
+            Data("s", extensions={"references": many(65536, "a.c:")}),
+            lambda e: len(e.occurrences) == 65536,
+        ),
+        (Data("s", comments=[Comment("c")] * 65536), lambda e: e.comment.count("c") >= 65536),
+        (plural_unit("n", "x", gettext_index=" 0_3 "), lambda e: e.msgstr_plural[3] == "x"),
+    ],
+)
+def test_entries_at_the_limits_are_written(tmp_path, unit, check):
+    (entry,) = polib.pofile(str(write(tmp_path, {"u": unit}, locale=None)))
+    assert check(entry)
+
+
+def test_metadata_field_limit(tmp_path):
+    fields = {f"X-Field-{index}": "v" for index in range(4097)}
+    document = BaseStructure(
+        source_locale="en",
+        target_locale="de",
+        data={"a": Data("a")},
+        extensions={"po_metadata_json": json.dumps(fields)},
+    )
+    with pytest.raises(ValueError, match="^PO metadata exceeds the 4096-field limit$"):
+        export_po(document, tmp_path / "out.po")
+
+
+@pytest.fixture(params=[0, 300, None], ids=["on-disk", "moved-part-way", "in-memory"])
+def spool_budget(request, monkeypatch):
+    """Entries are held in memory up to a budget, then move into the spool database; the
+    catalogue must not depend on where that happens."""
+    import functools
+
+    from pavix import _nativeformat
+
+    if request.param is not None:
+        native = functools.partial(
+            _nativeformat.export_po_stream, spool_memory_budget=request.param
+        )
+        monkeypatch.setattr(_nativeformat, "export_po_stream", native)
+    return request.param
+
+
+def test_spooled_entries_keep_the_order_of_first_appearance(tmp_path, spool_budget):
+    units = {
+        "a[0]": plural_unit("apples", "ein Apfel"),
+        "b": Data("Banana", target="Banane", status=TranslationStatus.DRAFT),
+        "c[1]": Data("c", plural=Plural(variant=""), target="c-form"),
+        "a[1]": plural_unit("apples", "Äpfel"),
+        "b[1]": Data("b one", target="B"),
+    }
+    target = write(tmp_path, units)
+    msgfmt_accepts(target)
+    catalogue = [
+        (e.msgid, e.msgid_plural, e.msgstr, e.msgstr_plural, e.flags)
+        for e in polib.pofile(str(target))
+    ]
+    assert catalogue == [
+        ("apples", "apples", "", {0: "ein Apfel", 1: "Äpfel"}, []),
+        ("Banana", "", "Banane", {}, ["fuzzy"]),
+        # A plural message without a plural source takes its msgid for one.
+        ("c", "c", "", {0: "", 1: "c-form"}, []),
+        ("b one", "", "B", {}, []),
+    ]
+
+
+def test_spool_leaves_nothing_behind(tmp_path, monkeypatch, spool_budget):
+    spool_root = tmp_path / "tmp"
+    spool_root.mkdir()
+    monkeypatch.setenv("TMPDIR", str(spool_root))
+
+    def units(fail):
+        yield "a", Data("a", target="A")
+        yield "n[0]", plural_unit("n", "x")
+        if fail:
+            yield "bad", Data("s", extensions={"flags": many(65537, "f")})
+        yield "n[1]", plural_unit("n", "y")
+
+    for fail in (False, True):
+        document = StreamingStructure(source_locale="en", target_locale="de", items=units(fail))
+        if fail:
+            with pytest.raises(ValueError, match="flag limit"):
+                export_po(document, tmp_path / "failed.po")
+        else:
+            export_po(document, tmp_path / "out.po")
+        assert list(spool_root.iterdir()) == []
+    assert [(e.msgid, e.msgstr_plural) for e in polib.pofile(str(tmp_path / "out.po"))][1] == (
+        "n",
+        {0: "x", 1: "y"},
+    )
+    assert not (tmp_path / "failed.po").exists()

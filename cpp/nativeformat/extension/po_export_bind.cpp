@@ -77,19 +77,29 @@ std::pair<PyObject*, PyObject*> stream_pair(PyObject* item) {
   return {PyTuple_GET_ITEM(item, 0), PyTuple_GET_ITEM(item, 1)};
 }
 
-// The units of a stream of (unit id, Data) pairs, `check` called before each; gettext domain
-// header units are folded into the extensions.
+// The units of a stream of (unit id, Data) pairs, `check` called before each, spooled into
+// `entries` a batch at a time without the interpreter lock; gettext domain header units are
+// folded into the extensions.
 // `projection`: none takes the units as they are; true resolves and false literalises the
 // placeholders of a unit with inline codes, as the export projection does.
-void read_stream_units(nb::handle items, nb::handle check, std::optional<bool> projection,
-                       po::PoExportRequest& request) {
+void spool_stream_units(nb::handle items, nb::handle check, std::optional<bool> projection,
+                        po::PoExportRequest& request, po::StreamedPoEntries& entries) {
+  constexpr std::size_t kBatchUnits = 512;
+  po::UnitList batch;
+  batch.reserve(kBatchUnits);
+  auto spool_batch = [&] {
+    nf::run_export_released([&] {
+      for (auto& [unit_id, record] : batch) entries.add(unit_id, record);
+    });
+    batch.clear();
+  };
   Ref iterator(PyObject_GetIter(items.ptr()));
   if (!iterator) throw nb::python_error();
   for (;;) {
     Ref item(PyIter_Next(iterator.get()));
     if (!item) {
       if (PyErr_Occurred()) throw nb::python_error();
-      return;
+      break;
     }
     const auto [key, value] = stream_pair(item.get());
     if (!check.is_none()) check();
@@ -102,23 +112,28 @@ void read_stream_units(nb::handle items, nb::handle check, std::optional<bool> p
       po::fold_po_header_unit(request.extensions, record);
       continue;
     }
-    request.units.emplace_back(std::string(pavix::py::utf8_view(key)), std::move(record));
+    batch.emplace_back(std::string(pavix::py::utf8_view(key)), std::move(record));
+    if (batch.size() == kBatchUnits) spool_batch();
   }
+  if (!batch.empty()) spool_batch();
 }
 
 // A catalogue of one target locale (or none) from a unit stream; the caller splits documents
-// with several target locales first.
+// with several target locales first. The entries wait in a disk spool, not in memory.
 nb::object export_po_stream(nb::handle document, nb::handle items, nb::str target_path,
                             nb::handle check, std::optional<std::string> plural_forms,
-                            std::optional<std::string> generator, std::optional<bool> projection) {
+                            std::optional<std::string> generator, std::optional<bool> projection,
+                            std::size_t spool_memory_budget) {
   po::PoExportRequest request;
   request.default_plural_forms = std::move(plural_forms);
   request.generator = std::move(generator);
   request.target_path = pavix::py::utf8_copy(target_path);
   read_locales(document.ptr(), request);
   request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
-  read_stream_units(items, check, projection, request);
-  const auto count = nf::run_export_released([&] { return po::export_po_file(request); });
+  po::StreamedPoEntries entries(request.target_locale, request.mode, spool_memory_budget);
+  spool_stream_units(items, check, projection, request, entries);
+  const auto count =
+      nf::run_export_released([&] { return po::export_po_streamed(request, entries); });
   return nb::int_(count);
 }
 
@@ -167,7 +182,8 @@ PAVIX_BINDINGS(po_export) {
         nb::arg("mode") = "auto");
   m.def("export_po_stream", &export_po_stream, nb::arg("document"), nb::arg("items"),
         nb::arg("target_path"), nb::arg("check").none(), nb::arg("plural_forms").none(),
-        nb::arg("generator").none(), nb::arg("projection").none());
+        nb::arg("generator").none(), nb::arg("projection").none(),
+        nb::arg("spool_memory_budget") = po::kPoSpoolMemoryBytes);
   m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
         nb::arg("target_path"), nb::arg("output_format"));
 }

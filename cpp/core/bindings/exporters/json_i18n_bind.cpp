@@ -18,6 +18,7 @@
 #include "io/json_tree.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/record.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -31,6 +32,64 @@ Ref attribute(PyObject* object, const char* name) {
   Ref value(PyObject_GetAttrString(object, name));
   if (!value) throw nb::python_error();
   return value;
+}
+
+const pavix::record::NativeFields kDataFields{"Data",
+                                              {"source", "target", "targets", "extensions"}};
+const pavix::record::NativeFields kTargetFields{"TargetData", {"text"}};
+
+// A field read per unit: from the record's storage when its class is the package's own,
+// else by attribute under a name interned once.
+struct Name {
+  Name(const char* text, const pavix::record::NativeFields& fields, std::size_t index,
+       bool lazy_dict = false)
+      : object(PyUnicode_InternFromString(text)),
+        fields(fields),
+        index(index),
+        lazy_dict(lazy_dict) {
+    if (!object) throw nb::python_error();
+  }
+  PyObject* object;
+  const pavix::record::NativeFields& fields;
+  std::size_t index;
+  bool lazy_dict;  // a dict made on first read: not made yet reads as empty
+};
+
+PyObject* empty_dict() {
+  static PyObject* const dict = PyDict_New();
+  return dict;
+}
+
+Ref attribute(PyObject* object, const Name& name) {
+  pavix::record::NativeFields::Places places;
+  if (name.fields.places(object, places)) {
+    if (PyObject* value = places[name.index]) return Ref::borrow(value);
+    if (name.lazy_dict) return Ref::borrow(empty_dict());
+  }
+  Ref value(PyObject_GetAttr(object, name.object));
+  if (!value) throw nb::python_error();
+  return value;
+}
+
+const Name& source_name() {
+  static const Name name("source", kDataFields, 0);
+  return name;
+}
+const Name& target_name() {
+  static const Name name("target", kDataFields, 1);
+  return name;
+}
+const Name& targets_name() {
+  static const Name name("targets", kDataFields, 2, true);
+  return name;
+}
+const Name& extensions_name() {
+  static const Name name("extensions", kDataFields, 3, true);
+  return name;
+}
+const Name& text_name() {
+  static const Name name("text", kTargetFields, 0);
+  return name;
 }
 
 PyObject* data_type() {
@@ -57,38 +116,45 @@ std::optional<std::string_view> optional_text(PyObject* value) {
 }
 
 // The target entry of `locale` (borrowed), or null when the unit has none.
-PyObject* target_entry(PyObject* targets, const std::string& locale) {
-  Ref key(PyUnicode_FromStringAndSize(locale.data(), static_cast<Py_ssize_t>(locale.size())));
-  if (!key) throw nb::python_error();
-  PyObject* entry = PyDict_Check(targets) ? PyDict_GetItemWithError(targets, key.get()) : nullptr;
+PyObject* target_entry(PyObject* targets, PyObject* key) {
+  PyObject* entry = PyDict_Check(targets) ? PyDict_GetItemWithError(targets, key) : nullptr;
   if (!entry && PyErr_Occurred()) throw nb::python_error();
   return entry == Py_None ? nullptr : entry;
 }
 
 // The text the unit's selected target carries: the entry of `locale`, or with no locale the
 // only entry; else the legacy target. Keeps what it reads alive in `keep`.
-std::optional<std::string_view> target_text(PyObject* unit,
-                                            const std::optional<std::string>& locale,
+std::optional<std::string_view> target_text(PyObject* unit, PyObject* targets, PyObject* locale,
                                             std::vector<Ref>& keep) {
-  Ref targets = attribute(unit, "targets");
   PyObject* entry = nullptr;
   if (locale) {
-    entry = target_entry(targets.get(), *locale);
-  } else if (PyDict_Check(targets.get()) && PyDict_GET_SIZE(targets.get()) == 1) {
+    entry = target_entry(targets, locale);
+  } else if (PyDict_Check(targets) && PyDict_GET_SIZE(targets) == 1) {
     Py_ssize_t position = 0;
     PyObject* key = nullptr;
-    PyDict_Next(targets.get(), &position, &key, &entry);
+    PyDict_Next(targets, &position, &key, &entry);
   }
-  Ref text = entry ? attribute(entry, "text") : attribute(unit, "target");
+  Ref text = entry ? attribute(entry, text_name()) : attribute(unit, target_name());
   keep.push_back(text);
   return optional_text(text.get());
 }
 
-std::string_view member_value(PyObject* unit, const std::optional<std::string>& locale,
-                              std::vector<Ref>& keep) {
+std::optional<std::string_view> target_text(PyObject* unit, PyObject* locale,
+                                            std::vector<Ref>& keep) {
+  Ref targets = attribute(unit, targets_name());
+  return target_text(unit, targets.get(), locale, keep);
+}
+
+Ref locale_key(const std::string& locale) {
+  Ref key(PyUnicode_FromStringAndSize(locale.data(), static_cast<Py_ssize_t>(locale.size())));
+  if (!key) throw nb::python_error();
+  return key;
+}
+
+std::string_view member_value(PyObject* unit, PyObject* locale, std::vector<Ref>& keep) {
   const auto text = target_text(unit, locale, keep);
   if (text && !text->empty()) return *text;
-  Ref source = attribute(unit, "source");
+  Ref source = attribute(unit, source_name());
   keep.push_back(source);
   return pavix::py::utf8_view(source.get());
 }
@@ -103,6 +169,7 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
   ex::JsonObjectWriter writer(sink);
   Ref iterator(PyObject_GetIter(items.ptr()));
   if (!iterator) throw nb::python_error();
+  const Ref locale_object = locale ? locale_key(*locale) : Ref();
   std::vector<Ref> keep;
   for (;;) {
     Ref item(PyIter_Next(iterator.get()));
@@ -113,7 +180,7 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
     const auto [key, unit] = checked_pair(item.get());
     run_check(check);
     keep.clear();
-    writer.flat_member(pavix::py::utf8_view(key), member_value(unit, locale, keep));
+    writer.flat_member(pavix::py::utf8_view(key), member_value(unit, locale_object.get(), keep));
   }
   writer.finish();
 }
@@ -121,9 +188,10 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
 // The key path of a unit: its "json_path" extension when that is a JSON array of texts,
 // else the unit id split at every ".".
 std::vector<std::string> unit_path(std::string_view key, PyObject* unit) {
-  Ref extensions = attribute(unit, "extensions");
-  PyObject* stored = PyDict_Check(extensions.get())
-                         ? PyDict_GetItemString(extensions.get(), "json_path")
+  static PyObject* const json_path = PyUnicode_InternFromString("json_path");
+  Ref extensions = attribute(unit, extensions_name());
+  PyObject* stored = PyDict_Check(extensions.get()) && PyDict_GET_SIZE(extensions.get()) > 0
+                         ? PyDict_GetItem(extensions.get(), json_path)
                          : nullptr;
   if (stored != nullptr && stored != Py_None) {
     const std::string_view text = pavix::py::utf8_view(stored);
@@ -161,8 +229,10 @@ std::vector<std::string> unit_path(std::string_view key, PyObject* unit) {
 
 class Spool {
  public:
-  Spool(bool nested, std::vector<std::string> locales)
-      : nested_(nested), locales_(locales), spool_(nested, std::move(locales)) {}
+  Spool(bool nested, std::vector<std::string> locales, std::size_t memory_budget)
+      : nested_(nested), locales_(locales), spool_(nested, std::move(locales), memory_budget) {
+    for (const std::string& locale : locales_) locale_keys_.push_back(locale_key(locale));
+  }
 
   void add(nb::handle key_object, nb::handle unit_object) {
     PyObject* unit = unit_object.ptr();
@@ -170,19 +240,19 @@ class Spool {
     std::vector<Ref> keep;
     ex::SpooledUnit spooled;
     spooled.key = key;
-    Ref source = attribute(unit, "source");
+    Ref source = attribute(unit, source_name());
     spooled.source = pavix::py::utf8_view(source.get());
-    Ref legacy = attribute(unit, "target");
+    Ref legacy = attribute(unit, target_name());
     spooled.legacy_target = optional_text(legacy.get());
-    spooled.default_target = target_text(unit, std::nullopt, keep);
-    Ref targets = attribute(unit, "targets");
-    for (const std::string& locale : locales_) {
-      PyObject* entry = target_entry(targets.get(), locale);
+    Ref targets = attribute(unit, targets_name());
+    spooled.default_target = target_text(unit, targets.get(), nullptr, keep);
+    for (const Ref& locale : locale_keys_) {
+      PyObject* entry = target_entry(targets.get(), locale.get());
       if (!entry) {
         spooled.targets.emplace_back(std::nullopt);
         continue;
       }
-      Ref text = attribute(entry, "text");
+      Ref text = attribute(entry, text_name());
       keep.push_back(text);
       spooled.targets.emplace_back(optional_text(text.get()));
     }
@@ -218,6 +288,7 @@ class Spool {
  private:
   bool nested_;
   std::vector<std::string> locales_;
+  std::vector<Ref> locale_keys_;
   ex::JsonExportSpool spool_;
 };
 
@@ -228,7 +299,8 @@ PAVIX_BINDINGS(exporters_json_i18n) {
   sub.def("write_flat_items", &write_flat_items, nb::arg("descriptor"), nb::arg("items"),
           nb::arg("locale").none(), nb::arg("check").none());
   nb::class_<Spool>(sub, "Spool")
-      .def(nb::init<bool, std::vector<std::string>>(), nb::arg("nested"), nb::arg("locales"))
+      .def(nb::init<bool, std::vector<std::string>, std::size_t>(), nb::arg("nested"),
+           nb::arg("locales"), nb::arg("memory_budget") = ex::kJsonSpoolMemoryBytes)
       .def("add_items", &Spool::add_items, nb::arg("items"), nb::arg("check").none())
       .def("write", &Spool::write, nb::arg("descriptor"), nb::arg("nested"),
            nb::arg("locale").none(), nb::arg("check").none())

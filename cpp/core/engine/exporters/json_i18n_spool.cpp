@@ -55,10 +55,17 @@ std::vector<std::string> split_unit_key(std::string_view key) {
   }
 }
 
-JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales)
+JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales,
+                                 std::size_t memory_budget)
     : nested_(nested),
       locales_(std::move(locales)),
-      spool_("pavix-json-i18n-export-", "export.sqlite3") {
+      spool_("pavix-json-i18n-export-", "export.sqlite3"),
+      memory_budget_(memory_budget) {
+  memory_.emplace(locales_.size());
+  // The key tree is looked up for every unit: a page cache of 64 MiB keeps the nodes of a
+  // large document in memory instead of reading pages back from the file per lookup.
+  spool_.execute("PRAGMA cache_size=-65536");
+  spool_.execute("PRAGMA locking_mode=EXCLUSIVE");
   // Everything the fill writes is one transaction, committed by finish().
   spool_.execute("BEGIN");
   spool_.execute(
@@ -93,7 +100,21 @@ JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales)
 
 void JsonExportSpool::add(const SpooledUnit& unit, const std::vector<std::string>& path) {
   if (nested_) validate_json_path(path);
+  if (memory_ && !(JsonMemoryTree::fits(unit, nested_ ? &path : nullptr) && memory_->has_room()))
+    spill();
+  if (memory_) {
+    memory_->add(unit, nested_ ? &path : nullptr);
+    unit_sequence_ = memory_->unit_count();
+    node_sequence_ = memory_->node_sequence();
+    if (memory_->held_bytes() > memory_budget_) spill();
+    return;
+  }
   const std::int64_t sequence = ++unit_sequence_;
+  insert_unit_row(sequence, unit);
+  if (nested_) assign_path(path, sequence);
+}
+
+void JsonExportSpool::insert_unit_row(std::int64_t sequence, const SpooledUnit& unit) {
   insert_unit_.reset();
   insert_unit_.bind_int(1, sequence);
   insert_unit_.bind_text(2, unit.key);
@@ -109,7 +130,6 @@ void JsonExportSpool::add(const SpooledUnit& unit, const std::vector<std::string
     bind_optional(insert_target_, 3, *unit.targets[i]);
     insert_target_.step();
   }
-  if (nested_) assign_path(path, sequence);
 }
 
 void JsonExportSpool::assign_path(const std::vector<std::string>& path,
@@ -156,6 +176,32 @@ void JsonExportSpool::assign_path(const std::vector<std::string>& path,
   }
 }
 
+void JsonExportSpool::spill() {
+  for (std::int64_t sequence = 1; sequence <= memory_->unit_count(); ++sequence)
+    insert_unit_row(sequence, memory_->unit(sequence));
+  if (nested_) {
+    io::Statement insert = spool_.prepare(
+        "INSERT INTO nodes (id, parent_id, name, kind, created_sequence, unit_sequence) VALUES "
+        "(?, ?, ?, ?, ?, ?)");
+    memory_->for_each_node([&](std::int64_t id, std::int64_t parent, std::string_view name,
+                               NodeKind kind, std::int64_t created, std::int64_t unit) {
+      insert.reset();
+      insert.bind_int(1, id);
+      insert.bind_int(2, parent);
+      insert.bind_text(3, name);
+      insert.bind_int(4, kind == NodeKind::value ? kValue : kBranch);
+      insert.bind_int(5, created);
+      if (unit != 0) {
+        insert.bind_int(6, unit);
+      } else {
+        insert.bind_null(6);
+      }
+      insert.step();
+    });
+  }
+  memory_.reset();
+}
+
 void JsonExportSpool::finish() {
   if (!finished_) spool_.execute("COMMIT");
   finished_ = true;
@@ -164,6 +210,13 @@ void JsonExportSpool::finish() {
 void JsonExportSpool::write(JsonObjectWriter& writer, bool nested,
                             const std::optional<std::string>& locale,
                             const std::function<void()>& check) {
+  if (memory_) {
+    std::optional<std::size_t> locale_index;
+    for (std::size_t i = 0; locale && i < locales_.size() && !locale_index; ++i)
+      if (locales_[i] == *locale) locale_index = i;
+    memory_->write(writer, nested, locale.has_value(), locale_index, check);
+    return;
+  }
   std::string sql;
   const std::string_view value = locale ? kLocaleValue : kDefaultValue;
   if (!nested) {

@@ -2,15 +2,21 @@
 // for the locales being written and, for nested output, the tree of keys their paths build.
 // A later unit always wins a conflict of keys, and a member keeps the place it got when it
 // was first created. Rows come back flat in unit order, or nested in depth-first order.
+// Units and the tree are held in memory while they fit a budget, which is what makes nested
+// output of a common document about as fast as encoding a dict; past it they move into the
+// database once and stay there, so a document of any size is written in bounded memory.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "exporters/json_i18n_memory_tree.hpp"
 #include "exporters/json_i18n_output.hpp"
 #include "pavix/io/sqlite_spool.hpp"
 
@@ -35,9 +41,13 @@ void validate_json_path(const std::vector<std::string>& path);
 // The unit id split at every ".".
 std::vector<std::string> split_unit_key(std::string_view key);
 
+// Bytes of units and nodes held in memory before they move into the database.
+inline constexpr std::size_t kJsonSpoolMemoryBytes = 512 * 1048576;
+
 class JsonExportSpool {
  public:
-  JsonExportSpool(bool nested, std::vector<std::string> locales);
+  JsonExportSpool(bool nested, std::vector<std::string> locales,
+                  std::size_t memory_budget = kJsonSpoolMemoryBytes);
   JsonExportSpool(const JsonExportSpool&) = delete;
   JsonExportSpool& operator=(const JsonExportSpool&) = delete;
 
@@ -56,6 +66,9 @@ class JsonExportSpool {
 
  private:
   void assign_path(const std::vector<std::string>& path, std::int64_t unit_sequence);
+  // Moves what memory holds into the database; later units go there directly.
+  void spill();
+  void insert_unit_row(std::int64_t sequence, const SpooledUnit& unit);
 
   bool nested_;
   std::vector<std::string> locales_;
@@ -70,6 +83,8 @@ class JsonExportSpool {
   std::int64_t unit_sequence_ = 0;
   std::int64_t node_sequence_ = 0;
   bool finished_ = false;
+  std::size_t memory_budget_;
+  std::optional<JsonMemoryTree> memory_;  // none once moved into the database
 };
 
 }  // namespace pavix::exporters

@@ -21,11 +21,8 @@ void flag_line(std::string& out, const std::vector<std::string>& flags) {
   out.push_back('\n');
 }
 
-}  // namespace
-
-void write_po_comment_lines(file_output::BufferedFile& file, std::string_view prefix,
-                            const std::vector<std::string>& comments) {
-  std::string& out = file.buffer();
+void append_comment_lines(std::string& out, std::string_view prefix,
+                          const std::vector<std::string>& comments) {
   for (const std::string& comment : comments) {
     std::size_t start = 0;
     while (true) {
@@ -37,6 +34,45 @@ void write_po_comment_lines(file_output::BufferedFile& file, std::string_view pr
       start = end + 1;
     }
   }
+}
+
+void append_entry(std::string& out, const PoEntry& entry) {
+  append_comment_lines(out, "#", entry.translator_comments);
+  append_comment_lines(out, "#.", entry.extracted_comments);
+  if (!entry.references.empty())
+    out.append("#: ").append(join_string_list(entry.references)).push_back('\n');
+  flag_line(out, entry.flags);
+  append_comment_lines(out, "#|", entry.previous);
+  if (entry.msgctxt) keyword_line(out, "msgctxt", *entry.msgctxt);
+  keyword_line(out, "msgid", entry.msgid);
+  if (!entry.msgid_plural.empty()) {
+    keyword_line(out, "msgid_plural", entry.msgid_plural);
+    for (const auto& [index, text] : entry.plural_forms) {
+      keyword_line(out, "msgstr[" + std::to_string(index) + "]", text);
+    }
+  } else {
+    keyword_line(out, "msgstr", entry.msgstr);
+  }
+}
+
+// An obsolete entry is its active text with "#~ " before every line that is not a comment.
+void append_obsolete_entry(std::string& out, const PoEntry& entry) {
+  std::string active;
+  append_entry(active, entry);
+  std::size_t start = 0;
+  while (start < active.size()) {
+    const std::size_t end = active.find('\n', start);
+    if (active[start] != '#' && end != start) out.append("#~ ");
+    out.append(active, start, end + 1 - start);
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+void write_po_comment_lines(file_output::BufferedFile& file, std::string_view prefix,
+                            const std::vector<std::string>& comments) {
+  append_comment_lines(file.buffer(), prefix, comments);
   file.drain_if_full();
 }
 
@@ -59,22 +95,11 @@ void write_po_header(file_output::BufferedFile& file, const PoHeaderEntry& heade
 }
 
 void write_po_entry(file_output::BufferedFile& file, const PoEntry& entry) {
-  write_po_comment_lines(file, "#", entry.translator_comments);
-  write_po_comment_lines(file, "#.", entry.extracted_comments);
   std::string& out = file.buffer();
-  if (!entry.references.empty())
-    out.append("#: ").append(join_string_list(entry.references)).push_back('\n');
-  flag_line(out, entry.flags);
-  write_po_comment_lines(file, "#|", entry.previous);
-  if (entry.msgctxt) keyword_line(out, "msgctxt", *entry.msgctxt);
-  keyword_line(out, "msgid", entry.msgid);
-  if (!entry.msgid_plural.empty()) {
-    keyword_line(out, "msgid_plural", entry.msgid_plural);
-    for (const auto& [index, text] : entry.plural_forms) {
-      keyword_line(out, "msgstr[" + std::to_string(index) + "]", text);
-    }
+  if (entry.obsolete) {
+    append_obsolete_entry(out, entry);
   } else {
-    keyword_line(out, "msgstr", entry.msgstr);
+    append_entry(out, entry);
   }
   out.push_back('\n');
   file.drain_if_full();

@@ -43,6 +43,7 @@ struct PoEntry {
   std::vector<PoReference> references;
   std::vector<std::string> flags;  // "fuzzy" first when present
   std::vector<std::string> previous;
+  bool obsolete = false;  // written as "#~ " lines
   bool operator==(const PoEntry&) const = default;
 };
 

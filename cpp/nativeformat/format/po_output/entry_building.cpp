@@ -7,6 +7,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "po_output/entry_index.hpp"
+#include "po_output/entry_limits.hpp"
 #include "po_output/unique_messages.hpp"
 #include "unit/unit_id_text.hpp"
 #include "xml_output/xml_text.hpp"
@@ -64,8 +65,30 @@ std::string take_target_text(unit::UnitRecord& record,
 }
 
 // The record's source may be moved into the entry: the caller reads it no more.
-PoEntry new_entry(const std::string& unit_id, unit::UnitRecord& record, PoMode mode,
-                  bool grouped_by_suffix, UniqueMessages* unique_messages) {
+// An extension read as a switch: "1", "on", "true" or "yes" in any case, blanks around.
+bool extension_switch(std::string_view value) {
+  while (!value.empty() &&
+         (value.front() == ' ' || (value.front() >= '\t' && value.front() <= '\r')))
+    value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || (value.back() >= '\t' && value.back() <= '\r')))
+    value.remove_suffix(1);
+  std::string folded(value);
+  for (char& c : folded) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return folded == "1" || folded == "on" || folded == "true" || folded == "yes";
+}
+
+// "po_obsolete", else "obsolete"; an empty value decides too.
+bool is_obsolete_unit(const unit::StringPairs& ext) {
+  const std::string* value = last_pair(ext, "po_obsolete");
+  if (!value) value = last_pair(ext, "obsolete");
+  return value && extension_switch(*value);
+}
+
+}  // namespace
+
+PoEntry new_po_entry(const std::string& unit_id, unit::UnitRecord& record, PoMode mode,
+                     bool grouped_by_suffix, UniqueMessages* unique_messages) {
+  check_po_repeated_count(record.comments.size(), "comment");
   PoEntry entry;
   const unit::StringPairs& ext = record.extensions;
   std::optional<std::string_view> context_part;
@@ -110,8 +133,11 @@ PoEntry new_entry(const std::string& unit_id, unit::UnitRecord& record, PoMode m
     entry.references = parse_po_references(text);
   }
   if (const std::string* previous = last_pair(ext, "po_previous")) {
+    check_po_field_size(*previous, "previous fields");
     entry.previous = split_text_lines(*previous);
+    check_po_repeated_count(entry.previous.size(), "previous-line");
   }
+  entry.obsolete = is_obsolete_unit(ext);
   for (const unit::CommentRecord& comment : record.comments) {
     (is_translator_comment(comment) ? entry.translator_comments : entry.extracted_comments)
         .push_back(comment.context);
@@ -132,10 +158,16 @@ PoEntry new_entry(const std::string& unit_id, unit::UnitRecord& record, PoMode m
                              xml_output::is_xml10_text(entry.msgid) && entry.msgid == id_to_keep;
   const bool reader_dropped_it = !kept_id && po_msgid;
   if (!msgid_says_it && (!reader_dropped_it || context_made)) {
+    if (id_to_keep.size() > kMaxMarkedUnitIdBytes)
+      throw ValueError("PO unit ID exceeds the " + std::to_string(kMaxMarkedUnitIdBytes) +
+                       "-byte marker limit");
     entry.extracted_comments.push_back(unit::encode_unit_id(id_to_keep));
   }
+  check_po_entry_limits(entry);
   return entry;
 }
+
+namespace {
 
 // Where a unit goes: the key of its entry (with its index hash), its plural index, whether
 // its id suffix groups it, and whether it is kept (a plural form at or past the catalogue's
@@ -152,35 +184,87 @@ UnitPlace place_unit(const std::string& unit_id, const unit::UnitRecord& record,
                      std::optional<std::uint32_t> plural_count, const EntryIndex& index,
                      std::deque<std::string>& index_keys) {
   UnitPlace place;
-  const unit::StringPairs& ext = record.extensions;
-  const bool plural_unit = static_cast<bool>(record.plural);
-  const std::optional<std::uint32_t> suffix = parse_index_suffix(unit_id);
-  // Only units that say they are plural forms or PO entries are grouped by an id suffix.
-  place.grouped_by_suffix = suffix && (plural_unit || has_po_fields(ext));
-
+  const PoUnitGrouping grouping = po_unit_grouping(unit_id, record);
+  place.grouped_by_suffix = grouping.grouped_by_suffix;
+  place.plural_index = grouping.plural_index;
   place.key = unit_id;
-  if (const std::string* index = first_pair(ext, "po_entry_index")) {
-    place.key = index_keys.emplace_back("po-entry-" + *index);
+  if (grouping.entry_index) {
+    place.key = index_keys.emplace_back("po-entry-" + *grouping.entry_index);
   } else if (place.grouped_by_suffix) {
     place.key = place.key.substr(0, unit_id.rfind('['));
   }
-
-  const std::string* index_text = nullptr;
-  if (record.plural) index_text = first_pair(record.plural->extensions, "gettext_index");
-  if (!index_text) index_text = first_pair(ext, "gettext_index");
-  std::optional<std::uint32_t> parsed;
-  if (index_text) parsed = parse_u32(*index_text);
-  if (parsed) {
-    place.plural_index = *parsed;
-  } else if (place.grouped_by_suffix) {
-    place.plural_index = *suffix;
-  }
-  place.kept = !(plural_unit && plural_count && place.plural_index >= *plural_count);
+  place.kept = !(record.plural && plural_count && place.plural_index >= *plural_count);
   if (place.kept) place.hash = index.hash_of(place.key);
   return place;
 }
 
 }  // namespace
+
+PoUnitGrouping po_unit_grouping(const std::string& unit_id, const unit::UnitRecord& record) {
+  PoUnitGrouping grouping;
+  const unit::StringPairs& ext = record.extensions;
+  const bool plural_unit = static_cast<bool>(record.plural);
+  // A plural form's id index past the gettext range is refused, not taken for part of a key.
+  if (plural_unit) plural_id_suffix(unit_id);
+  const std::optional<std::uint32_t> suffix = parse_index_suffix(unit_id);
+  // Only units that say they are plural forms or PO entries are grouped by an id suffix.
+  grouping.grouped_by_suffix = suffix && (plural_unit || has_po_fields(ext));
+  grouping.entry_index = first_pair(ext, "po_entry_index");
+  const std::string* index_text = nullptr;
+  if (record.plural) index_text = first_pair(record.plural->extensions, "gettext_index");
+  if (!index_text) index_text = first_pair(ext, "gettext_index");
+  if (index_text) {
+    grouping.plural_index = parse_explicit_gettext_index(*index_text);
+  } else if (grouping.grouped_by_suffix) {
+    grouping.plural_index = *suffix;
+  }
+  return grouping;
+}
+
+void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
+                          std::uint32_t plural_index,
+                          const std::optional<std::string>& target_locale) {
+  const bool plural_unit = static_cast<bool>(record.plural);
+  std::string text = take_target_text(record, target_locale);
+  if (!plural_unit && entry.msgid_plural.empty()) {
+    entry.msgstr = std::move(text);
+  } else {
+    if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
+    entry.plural_forms.insert_or_assign(plural_index, std::move(text));
+  }
+  if (!fresh) {
+    for (const unit::CommentRecord& comment : record.comments) {
+      push_unique_string(
+          is_translator_comment(comment) ? entry.translator_comments : entry.extracted_comments,
+          comment.context);
+    }
+  }
+  if (record.status == unit::NativeStatus::Draft &&
+      std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") == entry.flags.end()) {
+    entry.flags.insert(entry.flags.begin(), "fuzzy");
+  }
+}
+
+void complete_po_entry(PoEntry& entry, std::optional<std::uint32_t> plural_count) {
+  if (!entry.plural_forms.empty()) {
+    if (plural_count) {
+      entry.plural_forms.erase(entry.plural_forms.lower_bound(*plural_count),
+                               entry.plural_forms.end());
+    }
+    // A plural entry none of whose units named a plural source takes its msgid for it.
+    if (entry.msgid_plural.empty()) entry.msgid_plural = entry.msgid;
+  }
+  if (!entry.msgid_plural.empty() && !entry.plural_forms.empty()) {
+    // gettext wants msgstr[0] up to the highest index without gaps: missing forms are
+    // written empty.
+    const std::uint32_t highest = entry.plural_forms.rbegin()->first;
+    if (highest >= kMaxPluralOutputForms)
+      throw ValueError("PO plural entry exceeds the " + std::to_string(kMaxPluralOutputForms) +
+                       "-form in-memory rendering limit");
+    for (std::uint32_t index = 0; index < highest; ++index) entry.plural_forms.try_emplace(index);
+  }
+  check_po_entry_limits(entry);
+}
 
 PoHeaderEntry build_po_header_entry(const TextMap& extensions,
                                     const std::optional<std::string>& language) {
@@ -236,35 +320,13 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
     if (i + kAhead < units.size()) place_ahead(i + kAhead);
     if (!place.kept) continue;
     auto& [unit_id, record] = units[i];
-    const bool plural_unit = static_cast<bool>(record.plural);
-    const bool grouped_by_suffix = place.grouped_by_suffix;
-    const std::uint32_t plural_index = place.plural_index;
-
     const auto [number, fresh] = entry_of_key.find_or_add(place.key, place.hash);
     if (fresh) {
-      entries.push_back(new_entry(unit_id, record, mode, grouped_by_suffix && plural_unit,
-                                  unique_messages ? &*unique_messages : nullptr));
+      entries.push_back(new_po_entry(unit_id, record, mode,
+                                     place.grouped_by_suffix && static_cast<bool>(record.plural),
+                                     unique_messages ? &*unique_messages : nullptr));
     }
-    PoEntry& entry = entries[number];
-
-    std::string text = take_target_text(record, target_locale);
-    if (!plural_unit && entry.msgid_plural.empty()) {
-      entry.msgstr = std::move(text);
-    } else {
-      if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
-      entry.plural_forms.insert_or_assign(plural_index, std::move(text));
-    }
-    if (!fresh) {
-      for (const unit::CommentRecord& comment : record.comments) {
-        push_unique_string(
-            is_translator_comment(comment) ? entry.translator_comments : entry.extracted_comments,
-            comment.context);
-      }
-    }
-    if (record.status == unit::NativeStatus::Draft &&
-        std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") == entry.flags.end()) {
-      entry.flags.insert(entry.flags.begin(), "fuzzy");
-    }
+    add_unit_to_po_entry(entries[number], record, fresh, place.plural_index, target_locale);
     // Done with the record: its memory goes back to the allocator while entries are still
     // being made, which reuse it instead of touching fresh pages.
     record = unit::UnitRecord{};

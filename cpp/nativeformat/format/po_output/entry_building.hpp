@@ -45,4 +45,35 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
                                       std::optional<std::uint32_t> plural_count,
                                       RepeatedMessages repeated = RepeatedMessages::kept);
 
+class UniqueMessages;
+
+// How a unit joins an entry: the "po_entry_index" it names, whether its id's "[N]" suffix
+// groups it (only units that are plural forms or carry PO fields), and its plural index (an
+// explicit "gettext_index", else the suffix). Throws pavix::ValueError for an explicit index
+// that is no number in the gettext range and for a plural unit's id index past that range.
+struct PoUnitGrouping {
+  const std::string* entry_index = nullptr;
+  bool grouped_by_suffix = false;
+  std::uint32_t plural_index = 0;
+};
+PoUnitGrouping po_unit_grouping(const std::string& unit_id, const unit::UnitRecord& record);
+
+// The entry the first unit of a message makes: context, msgid, comments, flags, references,
+// previous lines, obsolete mark and the unit-id marker (with `unique_messages`, after giving a
+// repeated message a context). Throws pavix::ValueError at an entry limit (entry_limits.hpp).
+PoEntry new_po_entry(const std::string& unit_id, unit::UnitRecord& record, PoMode mode,
+                     bool grouped_by_suffix, UniqueMessages* unique_messages);
+
+// Adds a unit's translation to its entry (msgstr, or the form `plural_index`), its draft
+// status as "fuzzy", and, for a unit that did not make the entry, comments it does not hold
+// yet. The record's target is moved out.
+void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
+                          std::uint32_t plural_index,
+                          const std::optional<std::string>& target_locale);
+
+// Before an entry is written: plural forms at or past `plural_count` dropped, msgid_plural
+// defaulted to the msgid, missing forms below the highest filled with empty texts, and the
+// limits checked. Throws pavix::ValueError.
+void complete_po_entry(PoEntry& entry, std::optional<std::uint32_t> plural_count);
+
 }  // namespace pavix::po_output

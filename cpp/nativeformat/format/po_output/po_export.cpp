@@ -4,15 +4,13 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "po_output/catalogue_writer.hpp"
+#include "po_output/entry_limits.hpp"
 #include "po_output/entry_xml_check.hpp"
 #include "po_output/interchange_writer.hpp"
 #include "xml_output/xml_text.hpp"
 
 namespace pavix::po_output {
 namespace {
-
-// Most msgstr[n] lines one plural entry of a catalogue is written with.
-constexpr std::uint32_t kMaxPluralOutputForms = 256;
 
 // A line break in a header field would start a field of its own in the header's msgstr.
 void check_header_fields(const PoHeaderEntry& header) {
@@ -22,20 +20,6 @@ void check_header_fields(const PoHeaderEntry& header) {
         throw pavix::ValueError("PO header field " + text::display_quoted(key) +
                                 " contains a line break");
     }
-  }
-}
-
-// gettext wants msgstr[0] up to the highest index without gaps: missing forms are written
-// empty.
-void fill_plural_gaps(std::vector<PoEntry>& entries) {
-  for (PoEntry& entry : entries) {
-    if (entry.msgid_plural.empty() || entry.plural_forms.empty()) continue;
-    const std::uint32_t highest = entry.plural_forms.rbegin()->first;
-    if (highest >= kMaxPluralOutputForms)
-      throw pavix::ValueError("PO plural entry exceeds the " +
-                              std::to_string(kMaxPluralOutputForms) +
-                              "-form in-memory rendering limit");
-    for (std::uint32_t index = 0; index < highest; ++index) entry.plural_forms.try_emplace(index);
   }
 }
 
@@ -59,15 +43,33 @@ std::uint64_t export_po_file(PoExportRequest& request) {
   PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
   add_header_defaults(header, request);
   check_header_fields(header);
+  check_po_metadata_limits(header.fields);
   std::vector<PoEntry> entries =
       build_po_entries(request.units, request.target_locale, request.mode,
                        parse_plural_forms_header(header.fields), RepeatedMessages::given_context);
-  fill_plural_gaps(entries);
+  for (PoEntry& entry : entries) complete_po_entry(entry, std::nullopt);
   file_output::BufferedFile file(request.target_path);
   write_po_header(file, header);
   for (const PoEntry& entry : entries) write_po_entry(file, entry);
   file.commit();
   return entries.size();
+}
+
+std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntries& entries) {
+  PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
+  add_header_defaults(header, request);
+  check_header_fields(header);
+  check_po_metadata_limits(header.fields);
+  file_output::BufferedFile file(request.target_path);
+  write_po_header(file, header);
+  std::uint64_t count = 0;
+  entries.for_each(parse_plural_forms_header(header.fields), [&](const PoEntry& entry) {
+    write_po_entry(file, entry);
+    ++count;
+  });
+  file.commit();
+  entries.close();
+  return count;
 }
 
 std::uint64_t export_po_interchange(PoExportRequest& request, PoInterchangeFormat format) {

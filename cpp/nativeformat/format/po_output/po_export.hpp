@@ -11,6 +11,7 @@
 
 #include "po_output/entry.hpp"
 #include "po_output/entry_building.hpp"
+#include "po_output/entry_spool.hpp"
 #include "po_output/po_text.hpp"
 
 namespace pavix::po_output {
@@ -33,6 +34,11 @@ struct PoExportRequest {
 // Writes the catalogue; returns the number of entries (the header not counted). Throws
 // pavix::ValueError from the header building, OutputFailure from the file.
 std::uint64_t export_po_file(PoExportRequest& request);
+
+// Writes the catalogue of the entries spooled from a unit stream, the header built from the
+// request's extensions (with the stream's header units folded in); `request.units` is not
+// read. Returns the number of entries. Throws as export_po_file.
+std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntries& entries);
 
 // Writes the entries as TMX or XLIFF after checking every text for XML 1.0 (header fields,
 // entries, and the locales the head carries); returns the number of tu or trans-unit elements.

@@ -1,0 +1,105 @@
+// The units of a JSON i18n export and the tree of keys their paths build, held in memory: the
+// fast form of the export spool for a document that fits a memory budget. Texts live in one
+// arena and the tree's children are found through one open-addressing table, so adding a
+// unit allocates little and dropping the tree frees a few large blocks. The tree changes as
+// the database form's does: a later unit wins a conflict of keys and a member keeps the place
+// it got when it was first created.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exporters/json_i18n_output.hpp"
+
+namespace pavix::exporters {
+
+struct SpooledUnit;
+
+class JsonMemoryTree {
+ public:
+  explicit JsonMemoryTree(std::size_t locale_count);
+
+  // Whether the tree can take the unit: its texts, its count and its nodes' fit the
+  // tree's 32-bit numbers.
+  static bool fits(const SpooledUnit& unit, const std::vector<std::string>* path);
+  bool has_room() const { return units_.size() < 0x7FFFFFFFu && nodes_.size() < 0x7FFFFFFFu; }
+
+  // Stores the unit as the next sequence number; with `path`, places it in the tree.
+  void add(const SpooledUnit& unit, const std::vector<std::string>* path);
+
+  // Bytes held, roughly: texts, units, nodes and the lookup table.
+  std::size_t held_bytes() const;
+  std::int64_t unit_count() const { return static_cast<std::int64_t>(units_.size()); }
+  std::int64_t node_sequence() const { return node_sequence_; }
+
+  // The unit of sequence `sequence` (from 1), its texts viewing the arena.
+  SpooledUnit unit(std::int64_t sequence) const;
+  // Every live node but the root, in id order: (id, parent id, name, kind, creation number,
+  // unit sequence or 0). The root is id 1.
+  void for_each_node(const std::function<void(std::int64_t, std::int64_t, std::string_view,
+                                              NodeKind, std::int64_t, std::int64_t)>& visit) const;
+
+  // Writes the file: the member value of each unit for the locale at `locale_index` of the
+  // spool's locales (none: no such locale, or the default target when `by_locale` is false).
+  void write(JsonObjectWriter& writer, bool nested, bool by_locale,
+             std::optional<std::size_t> locale_index, const std::function<void()>& check) const;
+
+ private:
+  // A text in the arena; `state` 0 absent (none, or no target entry), 1 an entry without
+  // text, 2 a text.
+  struct Text {
+    const char* data = "";   // never null: an empty text still binds as text, not NULL
+    std::uint32_t size = 0;  // a longer text moves the spool into the database first
+    std::uint8_t state = 0;
+  };
+  struct Unit {
+    Text key, source, legacy_target, default_target;
+  };
+  struct Node {
+    Text name;
+    std::uint32_t parent = 0;
+    std::uint32_t unit = 0;  // the unit's sequence of a value, else 0
+    std::uint32_t created = 0;
+    NodeKind kind = NodeKind::branch;
+    bool alive = true;
+    std::vector<std::uint32_t> children;  // in the order they were created
+  };
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t id = 0;  // 0: free; kRemoved: a removed child
+  };
+  static constexpr std::uint32_t kRemoved = 0xFFFFFFFFu;
+
+  Text store(std::optional<std::string_view> text, std::uint8_t present_state = 2);
+  std::string_view view(const Text& text) const { return {text.data, text.size}; }
+  std::optional<std::string_view> optional_view(const Text& text) const;
+  std::string_view value_of(std::uint32_t sequence, bool by_locale,
+                            std::optional<std::size_t> locale_index) const;
+  std::uint32_t hash_of(std::uint32_t parent, std::string_view name) const;
+  Slot* find_slot(std::uint32_t parent, std::string_view name, std::uint32_t hash);
+  void insert_slot(std::uint32_t id, std::uint32_t hash);
+  void grow();
+  void remove_descendants(Node& node);
+  void assign_path(const std::vector<std::string>& path, std::uint32_t sequence);
+
+  std::size_t locale_count_;
+  // Texts are copied into blocks that never move: a growing single buffer would copy every
+  // text again at each growth.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* block_free_ = nullptr;
+  std::size_t block_left_ = 0;
+  std::size_t arena_bytes_ = 0;
+  std::vector<Unit> units_;
+  std::vector<Text> targets_;  // locale_count_ per unit
+  std::vector<Node> nodes_;    // by id - 1
+  std::vector<Slot> slots_;
+  std::size_t used_slots_ = 0;
+  std::int64_t node_sequence_ = 0;
+};
+
+}  // namespace pavix::exporters

@@ -1,0 +1,309 @@
+#include "po_output/entry_spool.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pavix/common/errors.hpp"
+#include "po_output/entry_building.hpp"
+#include "po_output/entry_limits.hpp"
+#include "po_output/unique_messages.hpp"
+
+namespace pavix::po_output {
+namespace {
+
+// An entry as one text: lengths as four bytes in host order (the file never leaves this
+// process), texts as their bytes.
+void put_size(std::string& out, std::size_t size) {
+  const auto value = static_cast<std::uint32_t>(size);
+  char bytes[4];
+  std::memcpy(bytes, &value, 4);
+  out.append(bytes, 4);
+}
+
+void put_text(std::string& out, std::string_view text) {
+  put_size(out, text.size());
+  out.append(text);
+}
+
+void put_list(std::string& out, const std::vector<std::string>& list) {
+  put_size(out, list.size());
+  for (const std::string& text : list) put_text(out, text);
+}
+
+void encode_entry(std::string& out, const PoEntry& entry) {
+  out.clear();
+  out.push_back(static_cast<char>((entry.msgctxt ? 1 : 0) | (entry.obsolete ? 2 : 0)));
+  if (entry.msgctxt) put_text(out, *entry.msgctxt);
+  put_text(out, entry.msgid);
+  put_text(out, entry.msgid_plural);
+  put_text(out, entry.msgstr);
+  put_size(out, entry.plural_forms.size());
+  for (const auto& [index, text] : entry.plural_forms) {
+    put_size(out, index);
+    put_text(out, text);
+  }
+  put_list(out, entry.translator_comments);
+  put_list(out, entry.extracted_comments);
+  put_size(out, entry.references.size());
+  for (const PoReference& reference : entry.references) {
+    put_text(out, reference.path);
+    put_text(out, reference.line);
+  }
+  put_list(out, entry.flags);
+  put_list(out, entry.previous);
+}
+
+class Decoder {
+ public:
+  explicit Decoder(std::string_view body) : body_(body) {}
+  std::uint32_t size() {
+    std::uint32_t value = 0;
+    std::memcpy(&value, body_.data(), 4);
+    body_.remove_prefix(4);
+    return value;
+  }
+  std::string text() {
+    const std::uint32_t length = size();
+    std::string value(body_.substr(0, length));
+    body_.remove_prefix(length);
+    return value;
+  }
+  std::vector<std::string> list() {
+    std::vector<std::string> values(size());
+    for (std::string& value : values) value = text();
+    return values;
+  }
+  char byte() {
+    const char value = body_.front();
+    body_.remove_prefix(1);
+    return value;
+  }
+
+ private:
+  std::string_view body_;
+};
+
+PoEntry decode_entry(std::string_view body) {
+  Decoder in(body);
+  PoEntry entry;
+  const char marks = in.byte();
+  if (marks & 1) entry.msgctxt = in.text();
+  entry.obsolete = (marks & 2) != 0;
+  entry.msgid = in.text();
+  entry.msgid_plural = in.text();
+  entry.msgstr = in.text();
+  for (std::uint32_t forms = in.size(); forms > 0; --forms) {
+    const std::uint32_t index = in.size();
+    entry.plural_forms.emplace(index, in.text());
+  }
+  entry.translator_comments = in.list();
+  entry.extracted_comments = in.list();
+  entry.references.resize(in.size());
+  for (PoReference& reference : entry.references) {
+    reference.path = in.text();
+    reference.line = in.text();
+  }
+  entry.flags = in.list();
+  entry.previous = in.list();
+  return entry;
+}
+
+}  // namespace
+
+PoEntrySpool::Database::Database() : spool("pavix-po-export-", "entries.sqlite3") {
+  // One connection, one transaction: no file lock is taken and released per statement.
+  spool.execute("PRAGMA locking_mode=EXCLUSIVE");
+  // No index: a group key is found through the hashes held in memory and confirmed by its row.
+  spool.execute(
+      "CREATE TABLE entries (sequence INTEGER PRIMARY KEY, group_key TEXT, body BLOB NOT NULL)");
+  insert = spool.prepare("INSERT INTO entries (sequence, group_key, body) VALUES (?, ?, ?)");
+  find = spool.prepare("SELECT group_key FROM entries WHERE sequence = ?");
+  load = spool.prepare("SELECT body FROM entries WHERE sequence = ?");
+  update = spool.prepare("UPDATE entries SET body = ? WHERE sequence = ?");
+  spool.execute("BEGIN");
+}
+
+PoEntrySpool::PoEntrySpool(std::size_t memory_budget) : memory_budget_(memory_budget) {}
+
+PoEntrySpool::~PoEntrySpool() = default;
+
+void PoEntrySpool::store_row(std::int64_t sequence,
+                             const std::optional<std::string_view>& group_key,
+                             std::string_view body) {
+  io::Statement& insert = database_->insert;
+  insert.bind_int(1, sequence);
+  if (group_key) {
+    insert.bind_text(2, *group_key);
+  } else {
+    insert.bind_null(2);
+  }
+  insert.bind_text(3, body);
+  insert.step();
+  insert.reset();
+}
+
+void PoEntrySpool::move_to_disk() {
+  database_ = std::make_unique<Database>();
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const Row& row = rows_[i];
+    store_row(static_cast<std::int64_t>(i + 1),
+              row.group_key ? std::optional<std::string_view>(*row.group_key) : std::nullopt,
+              row.body);
+  }
+  rows_ = {};
+}
+
+std::int64_t PoEntrySpool::insert(const PoEntry& entry, std::optional<std::string_view> group_key) {
+  check_po_entry_limits(entry);
+  encode_entry(body_, entry);
+  const std::int64_t sequence = last_sequence_ + 1;
+  if (group_key) group_sequences_.emplace(std::hash<std::string_view>()(*group_key), sequence);
+  if (database_) {
+    store_row(sequence, group_key, body_);
+  } else {
+    Row& row = rows_.emplace_back();
+    if (group_key) row.group_key.emplace(*group_key);
+    row.body = body_;
+    memory_bytes_ += row.body.size() + (group_key ? group_key->size() : 0) + sizeof(Row);
+    if (memory_bytes_ > memory_budget_) move_to_disk();
+  }
+  last_sequence_ = sequence;
+  return sequence;
+}
+
+std::optional<std::int64_t> PoEntrySpool::find_group(std::string_view group_key) {
+  const auto [first, last] = group_sequences_.equal_range(std::hash<std::string_view>()(group_key));
+  for (auto candidate = first; candidate != last; ++candidate) {
+    bool same = false;
+    if (database_) {
+      io::Statement& find = database_->find;
+      find.bind_int(1, candidate->second);
+      same = find.step() && find.column_text(0) == group_key;
+      find.reset();
+    } else {
+      const Row& row = rows_[static_cast<std::size_t>(candidate->second - 1)];
+      same = row.group_key && *row.group_key == group_key;
+    }
+    if (same) return candidate->second;
+  }
+  return std::nullopt;
+}
+
+PoEntry PoEntrySpool::load(std::int64_t sequence) {
+  if (!database_) return decode_entry(rows_[static_cast<std::size_t>(sequence - 1)].body);
+  io::Statement& load = database_->load;
+  load.bind_int(1, sequence);
+  if (!load.step()) throw std::logic_error("PO entry spool lost an entry");
+  PoEntry entry = decode_entry(load.column_text(0));
+  load.reset();
+  return entry;
+}
+
+void PoEntrySpool::update(std::int64_t sequence, const PoEntry& entry) {
+  check_po_entry_limits(entry);
+  encode_entry(body_, entry);
+  if (!database_) {
+    std::string& body = rows_[static_cast<std::size_t>(sequence - 1)].body;
+    memory_bytes_ += body_.size();
+    memory_bytes_ -= std::min(memory_bytes_, body.size());
+    body = body_;
+    return;
+  }
+  io::Statement& update = database_->update;
+  update.bind_text(1, body_);
+  update.bind_int(2, sequence);
+  update.step();
+  update.reset();
+}
+
+void PoEntrySpool::for_each(const std::function<void(PoEntry&)>& visit) {
+  if (!database_) {
+    for (const Row& row : rows_) {
+      PoEntry entry = decode_entry(row.body);
+      visit(entry);
+    }
+    return;
+  }
+  io::Statement rows = database_->spool.prepare("SELECT body FROM entries ORDER BY sequence");
+  while (rows.step()) {
+    PoEntry entry = decode_entry(rows.column_text(0));
+    visit(entry);
+  }
+}
+
+void PoEntrySpool::close() {
+  rows_ = {};
+  if (!database_) return;
+  database_->insert = io::Statement();
+  database_->find = io::Statement();
+  database_->load = io::Statement();
+  database_->update = io::Statement();
+  database_->spool.close();
+}
+
+StreamedPoEntries::StreamedPoEntries(std::optional<std::string> target_locale, PoMode mode,
+                                     std::size_t memory_budget)
+    : target_locale_(std::move(target_locale)),
+      mode_(mode),
+      spool_(memory_budget),
+      unique_messages_(std::make_unique<UniqueMessages>(UniqueMessages::Storage::bounded)) {}
+
+StreamedPoEntries::~StreamedPoEntries() = default;
+
+void StreamedPoEntries::flush_pending() {
+  if (pending_ && pending_changed_) spool_.update(pending_sequence_, *pending_);
+  pending_.reset();
+  pending_changed_ = false;
+}
+
+void StreamedPoEntries::add(const std::string& unit_id, unit::UnitRecord& record) {
+  const PoUnitGrouping grouping = po_unit_grouping(unit_id, record);
+  const bool plural_unit = static_cast<bool>(record.plural);
+  const bool suffix_names_form = grouping.grouped_by_suffix && plural_unit;
+  // Plural units and units that name an entry index or group by their id suffix may meet
+  // later units of the same entry; any other unit is an entry of its own.
+  std::string key;
+  if (grouping.entry_index) {
+    key = "po-entry-" + *grouping.entry_index;
+  } else if (grouping.grouped_by_suffix) {
+    key = unit_id.substr(0, unit_id.rfind('['));
+  } else if (plural_unit) {
+    key = unit_id;
+  } else {
+    flush_pending();
+    PoEntry entry = new_po_entry(unit_id, record, mode_, false, unique_messages_.get());
+    add_unit_to_po_entry(entry, record, true, grouping.plural_index, target_locale_);
+    spool_.insert(entry, std::nullopt);
+    return;
+  }
+  check_po_field_size(key, "plural group ID");
+  if (pending_ && pending_key_ == key) {
+    add_unit_to_po_entry(*pending_, record, false, grouping.plural_index, target_locale_);
+    pending_changed_ = true;
+    return;
+  }
+  flush_pending();
+  if (const std::optional<std::int64_t> sequence = spool_.find_group(key)) {
+    pending_ = spool_.load(*sequence);
+    add_unit_to_po_entry(*pending_, record, false, grouping.plural_index, target_locale_);
+    pending_sequence_ = *sequence;
+    pending_changed_ = true;
+  } else {
+    pending_ = new_po_entry(unit_id, record, mode_, suffix_names_form, unique_messages_.get());
+    add_unit_to_po_entry(*pending_, record, true, grouping.plural_index, target_locale_);
+    pending_sequence_ = spool_.insert(*pending_, key);
+    pending_changed_ = false;
+  }
+  pending_key_ = std::move(key);
+}
+
+void StreamedPoEntries::for_each(std::optional<std::uint32_t> plural_count,
+                                 const std::function<void(const PoEntry&)>& visit) {
+  flush_pending();
+  spool_.for_each([&](PoEntry& entry) {
+    complete_po_entry(entry, plural_count);
+    visit(entry);
+  });
+}
+
+}  // namespace pavix::po_output

@@ -1,0 +1,109 @@
+// The entries of one catalogue on disk while its units stream in: each entry is stored as it
+// is made and read back one at a time in the order entries first appeared, so memory holds
+// one entry whatever the size of the document. Entries that later units may join (plural
+// messages, units sharing an entry index) are filed under their group key; the rest have
+// none and never meet another entry. The database lives in a private temporary directory
+// (the shared spool helper) removed on every exit path.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "pavix/io/sqlite_spool.hpp"
+#include "po_output/entry.hpp"
+#include "unit/unit_record.hpp"
+
+namespace pavix::po_output {
+
+class UniqueMessages;
+
+// Bytes of encoded entries held in memory before they move into the database.
+inline constexpr std::size_t kPoSpoolMemoryBytes = 512 * 1048576;
+
+class PoEntrySpool {
+ public:
+  explicit PoEntrySpool(std::size_t memory_budget = kPoSpoolMemoryBytes);
+  PoEntrySpool(const PoEntrySpool&) = delete;
+  PoEntrySpool& operator=(const PoEntrySpool&) = delete;
+  ~PoEntrySpool();
+
+  // Files `entry` after every entry stored so far. Returns its sequence number.
+  std::int64_t insert(const PoEntry& entry, std::optional<std::string_view> group_key);
+  std::optional<std::int64_t> find_group(std::string_view group_key);
+  PoEntry load(std::int64_t sequence);
+  void update(std::int64_t sequence, const PoEntry& entry);
+
+  // Each entry in sequence order; `visit` may change the entry it is given.
+  void for_each(const std::function<void(PoEntry&)>& visit);
+
+  void close();
+
+ private:
+  // The database the entries move into once memory holds more than the budget.
+  struct Database {
+    Database();
+    io::SqliteSpool spool;
+    io::Statement insert;
+    io::Statement find;
+    io::Statement load;
+    io::Statement update;
+  };
+  struct Row {
+    std::optional<std::string> group_key;
+    std::string body;
+  };
+
+  void store_row(std::int64_t sequence, const std::optional<std::string_view>& group_key,
+                 std::string_view body);
+  // Moves the rows held in memory into a new database.
+  void move_to_disk();
+
+  std::size_t memory_budget_;
+  std::size_t memory_bytes_ = 0;
+  std::vector<Row> rows_;  // by sequence - 1, until the database is made
+  std::unique_ptr<Database> database_;
+  std::string body_;  // the encoding buffer, reused
+  // Hash of each group key to the entries filed under it: eight bytes a group in memory
+  // instead of a disk lookup per unit, which most keys (seen once) would miss.
+  std::unordered_multimap<std::size_t, std::int64_t> group_sequences_;
+  std::int64_t last_sequence_ = 0;
+};
+
+// The entries a stream of units makes, spooled: `add` takes units in document order (header
+// units already folded away), `for_each` gives the finished entries. A group's entry is kept
+// in memory while its units follow one another, as a plural message's forms do.
+class StreamedPoEntries {
+ public:
+  StreamedPoEntries(std::optional<std::string> target_locale, PoMode mode,
+                    std::size_t memory_budget = kPoSpoolMemoryBytes);
+  ~StreamedPoEntries();
+
+  void add(const std::string& unit_id, unit::UnitRecord& record);
+
+  // Completes each entry for `plural_count` (complete_po_entry) before `visit` sees it.
+  void for_each(std::optional<std::uint32_t> plural_count,
+                const std::function<void(const PoEntry&)>& visit);
+
+  void close() { spool_.close(); }
+
+ private:
+  void flush_pending();
+
+  std::optional<std::string> target_locale_;
+  PoMode mode_;
+  PoEntrySpool spool_;
+  std::unique_ptr<UniqueMessages> unique_messages_;
+  // The group entry being filled (already in the spool, with the units before the last one
+  // when `pending_changed_`): its key and sequence.
+  std::optional<PoEntry> pending_;
+  std::string pending_key_;
+  std::int64_t pending_sequence_ = 0;
+  bool pending_changed_ = false;
+};
+
+}  // namespace pavix::po_output
