@@ -22,7 +22,7 @@ from pavix._reading.projection import (
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers import _options
-from pavix.importers._options import _expect_path, _expect_progress
+from pavix.importers._options import _collector_paused, _expect_path, _expect_progress
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -68,6 +68,7 @@ def _reader_metadata(reader: Any) -> dict[str, Any]:
     }
 
 
+@_collector_paused
 def import_po(
     filepath: str,
     source_locale: str = "",

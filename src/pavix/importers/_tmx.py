@@ -23,6 +23,7 @@ from pavix.importers._assembly import (
 )
 from pavix.importers._options import (
     TmxBatch,
+    _collector_paused,
     _expect_path,
     _expect_progress,
 )
@@ -117,6 +118,7 @@ def _build_tmx_structure(extractor: Any, parsed_data: dict[str, Data]) -> BaseSt
     )
 
 
+@_collector_paused
 def import_tmx(
     filepath: str,
     source_language: str | None = None,

@@ -14,7 +14,7 @@ from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers._assembly import _collect_items, _xliff_native_syntax
-from pavix.importers._options import _expect_path, _expect_progress
+from pavix.importers._options import _collector_paused, _expect_path, _expect_progress
 from pavix.importers._xml_root import _validate_xml_root
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -69,6 +69,7 @@ def _merge_xliff_identities(data: dict[str, Data]) -> dict[str, Data]:
     return _native.merge_identities(data)
 
 
+@_collector_paused
 def import_xliff(
     filepath: str,
     *,
