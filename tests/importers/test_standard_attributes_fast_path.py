@@ -1,7 +1,7 @@
-"""Attributes that common tools write on every unit (TMX ``tu@srclang``, XLIFF ``approved``
-and ``restype``) are read by the whole-file native loader instead of sending the file to the
-extractors; the units are those the extractors build. Gettext plural groups still take the
-extractors' road, which reads the group's plural forms."""
+"""Attributes that common tools write on every unit (TMX ``tu@srclang``, XLIFF ``approved``)
+are read by the whole-file native loader instead of sending the file to the extractors; the
+units are those the extractors build. Gettext plural groups still take the extractors' road,
+which reads the group's plural forms."""
 
 from pathlib import Path
 
@@ -14,7 +14,7 @@ DATA = Path(__file__).resolve().parent / "data"
 
 CASES = {
     "tmx srclang": ("standard_attributes.tmx", import_tmx, "tmx", True),
-    "xliff approved and restype": ("standard_attributes.xlf", import_xliff, "xliff", True),
+    "xliff approved": ("standard_attributes.xlf", import_xliff, "xliff", True),
     "xliff plural group": ("plural_group.xlf", import_xliff, "xliff", False),
 }
 
@@ -31,10 +31,10 @@ def test_the_native_loader_gives_the_units_of_the_extractors(case):
         assert fast.data == extracted.data
 
 
-def test_the_header_unit_and_the_plural_forms_keep_what_the_files_say():
+def test_states_and_plural_forms_keep_what_the_files_say():
     units = import_xliff(str(DATA / "standard_attributes.xlf"), progress=False).data
-    assert units["1"].extensions["xliff_restype"] == "x-gettext-domain-header"
-    assert "xliff_restype" not in units["2"].extensions
+    statuses = {unit_id: unit.status.value for unit_id, unit in units.items()}
+    assert statuses == {"1": "unknown", "2": "translated", "3": "translated", "4": "new"}
     forms = import_xliff(str(DATA / "plural_group.xlf"), progress=False).data
     assert forms["files[0]"].plural is not None
     assert forms["files[0]"].plural.variant == "%d files"

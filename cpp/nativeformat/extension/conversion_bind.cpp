@@ -139,6 +139,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   }
   const bool xliff = options.format == Format::kXliff;
   const bool reads_status = options.mode != Mode::kText;
+  const bool full = options.mode == Mode::kFull;
   std::unique_ptr<pavix::tmx_xliff::XmlRecordReader> reader = run_file_work(
       [&] { return pavix::tmx_xliff::XmlRecordReader::open(file, std::move(options)); });
   auto several_targets = [&] { return xliff && reader->header().target_locales.size() > 1; };
@@ -160,12 +161,12 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
         pavix::py::run_released([&] { return reader->read_batch(kBatchRecords); });
     if (batch.error) nf::raise_interchange_error(batch.error, file, batch.error_location);
     if (batch.records.empty()) break;
-    // Plural forms (units of a gettext plural group, or XLIFF 1.x ids such as "files[1]")
-    // take their plural and PO fields from the group and the id: only the full unit parser
-    // reads those.
+    // In full mode, plural forms (units of a gettext plural group, or XLIFF 1.x ids such as
+    // "files[1]") take their plural and PO fields from the group and the id: only the full
+    // unit parser reads those.
     for (const auto& record : batch.records) {
-      if (record.is_complex || record.in_plural_group) return nb::none();
-      if (xliff && names_plural_form(record)) return nb::none();
+      if (record.is_complex) return nb::none();
+      if (full && xliff && (record.in_plural_group || names_plural_form(record))) return nb::none();
     }
     if (several_targets()) return nb::none();
     if (projection_error) continue;

@@ -282,17 +282,13 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
     if (auto space = decode_attribute(attributes, "space")) {
       unit.extensions["space"] = std::move(*space);
     }
-    if (!xliff2_) {
-      std::string restype = decode_attribute(attributes, "restype").value_or("");
-      if (!restype.empty()) unit.extensions["xliff_restype"] = std::move(restype);
-    }
     if (full()) {
       const bool unlisted =
           xliff2_ ? xml::has_unlisted_attribute(
                         attributes, {"id", "space", "state", "subState", "canResegment"})
                   // approved is not read: a target's status comes from its state and the
                   // unit's flags.
-                  : xml::has_unlisted_attribute(attributes, {"id", "space", "approved", "restype"});
+                  : xml::has_unlisted_attribute(attributes, {"id", "space", "approved"});
       if (unlisted || (xliff2_ && !xliff2_unit_notes_.empty())) unit.complex = true;
     }
     if (xliff2_ && options_.mode != Mode::kText) {
