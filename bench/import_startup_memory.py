@@ -15,7 +15,8 @@ alternate, and the median of the runs is printed. Rows:
   alone holds, beside polib's `save` (target: no second copy of the document, about 1.0x).
 Large inputs are generated into PAVIX_BENCH_TMP (default /tmp) on first use; sizes follow
 PAVIX_BENCH_CATALOGUE_MB (default 100) and PAVIX_BENCH_INTERCHANGE_MB (default 200);
-PAVIX_BENCH_RUNS (default 5) sets the runs of the start-up rows.
+PAVIX_BENCH_RUNS (default 5) sets the runs of the start-up rows, PAVIX_BENCH_LARGE_RUNS
+(default 3) the alternating runs of the attribute rows.
 """
 
 import json
@@ -35,6 +36,7 @@ from _corpus import corpus_dir  # noqa: E402
 CATALOGUE_MB = int(os.environ.get("PAVIX_BENCH_CATALOGUE_MB", "100"))
 INTERCHANGE_MB = int(os.environ.get("PAVIX_BENCH_INTERCHANGE_MB", "200"))
 RUNS = int(os.environ.get("PAVIX_BENCH_RUNS", "5"))
+LARGE_RUNS = int(os.environ.get("PAVIX_BENCH_LARGE_RUNS", "3"))
 GENERATED = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
 SMALL_CATALOGUE = "glib20.fr.po"
 
@@ -266,30 +268,41 @@ def per_unit_us(result: dict) -> float:
     return result["seconds"] / result["units"] * 1e6
 
 
+def median_run(results: list[dict]) -> dict:
+    """The run of median time among ``results``."""
+    return sorted(results, key=lambda result: result["seconds"])[len(results) // 2]
+
+
 def attribute_rows(kind: str, attribute: str, without: Path, with_: Path) -> None:
     # The two files hold the same units but not the same number of copies (the attribute
-    # makes each copy longer): they are compared per unit.
-    print(f"{kind.upper()} {INTERCHANGE_MB} MB, without and with {attribute} on every unit")
-    marked, plain = {}, {}
-    for way in (f"pavix-{kind}", f"pavix-{kind}-nobar", f"toolkit-{kind}"):
-        for label, path in (("without", without), ("with", with_)):
-            if way.startswith("toolkit") and label == "without":
-                continue
-            result = run(way, path)
-            if label == "with":
-                marked[way] = result
+    # makes each copy longer): they are compared per unit, the runs alternating.
+    print(
+        f"{kind.upper()} {INTERCHANGE_MB} MB, without and with {attribute} on every unit"
+        f" (median of {LARGE_RUNS} alternating runs)"
+    )
+    marked = {}
+    for way in (f"pavix-{kind}", f"pavix-{kind}-nobar"):
+        runs = {"without": [], "with": []}
+        for _ in range(LARGE_RUNS):
+            runs["without"].append(run(way, without))
+            runs["with"].append(run(way, with_))
+        plain = median_run(runs["without"])
+        marked[way] = median_run(runs["with"])
+        for label, result in (("without", plain), ("with", marked[way])):
             print(
                 f"  {way:18} {label:7} {result['seconds']:7.2f} s"
                 f" {per_unit_us(result):6.1f} us/unit  peak RSS {result['peak_mb']:6.0f} MB"
                 f"  {result['units']} units"
             )
-            if label == "with" and not way.startswith("toolkit"):
-                ratio = per_unit_us(result) / per_unit_us(plain)
-                print(f"    with/without per unit {ratio:.2f}x (target about 1.0x)")
-            plain = result
-    peer = per_unit_us(marked[f"toolkit-{kind}"])
-    for way in (f"pavix-{kind}", f"pavix-{kind}-nobar"):
-        print(f"  {way}: {peer / per_unit_us(marked[way]):.1f}x translate-toolkit (with)")
+        ratio = per_unit_us(marked[way]) / per_unit_us(plain)
+        print(f"    with/without per unit {ratio:.2f}x (target about 1.0x)")
+    peer = run(f"toolkit-{kind}", with_)
+    print(
+        f"  translate-toolkit  with    {peer['seconds']:7.2f} s {per_unit_us(peer):6.1f} us/unit"
+        f"  peak RSS {peer['peak_mb']:6.0f} MB"
+    )
+    for way, result in marked.items():
+        print(f"  {way}: {per_unit_us(peer) / per_unit_us(result):.1f}x translate-toolkit (with)")
 
 
 def main() -> None:
