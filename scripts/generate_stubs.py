@@ -772,9 +772,18 @@ def main():
     compiled = []
     for name, module in modules.items():
         path = stub_path(name)
-        stub = Stub(module, set(names), definitions)
-        text = formatted(stub.build(), path)
-        compiled.extend(stub.compiled)
+        if module.__name__ != name:
+            # A module served under another name as well: its stub points at the module.
+            home = module.__name__
+            text = formatted(
+                f"{HEADER}\nfrom {home} import *  # noqa: F403\n"
+                f"from {home} import __all__ as __all__\n",
+                path,
+            )
+        else:
+            stub = Stub(module, set(names), definitions)
+            text = formatted(stub.build(), path)
+            compiled.extend(stub.compiled)
         current = path.read_text() if path.exists() else None
         if text != current:
             stale.append(path.relative_to(REPO))

@@ -132,3 +132,17 @@ def test_an_empty_catalogue_never_judges_the_syntaxes(tmp_path, progress):
     path = tmp_path / "empty.po"
     path.write_text('msgid ""\nmsgstr ""\n"Language: fr\\n"\n', encoding="utf-8")
     assert import_po(str(path), progress=progress, placeholder_syntaxes=["python"]).data == {}
+
+
+def test_the_whole_file_loader_gives_the_units_of_the_extractors(corpus):
+    # The bar sends TMX and XLIFF through the extractors, which parse complex units in full;
+    # without it the native loader reads every file it accepts.
+    for path in interchange_files(corpus):
+        importer = import_tmx if path.suffix == ".tmx" else import_xliff
+        try:
+            extracted = importer(str(path), progress=True).data
+        except ValueError:
+            continue  # the error equality of the two roads is checked above
+        loaded = importer(str(path), progress=False).data
+        assert list(loaded) == list(extracted), path
+        assert loaded == extracted, path

@@ -46,7 +46,7 @@ def read_all(reader, size=256):
 def test_record_tuples_have_eight_items_of_their_types(write):
     xliff = write(
         '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="f"'
-        ' target-language="de"><body><trans-unit id="1" approved="yes"><source>S</source>'
+        ' target-language="de"><body><trans-unit id="1" translate="no"><source>S</source>'
         '<target state="final">T</target></trans-unit></body></file></xliff>',
         "doc.xlf",
     )
@@ -60,7 +60,7 @@ def test_record_tuples_have_eight_items_of_their_types(write):
         "approved",
         {"resource": "f", "resource_index": "0", "unit_id": "1"},
         b'<pavix-fragment xmlns="urn:oasis:names:tc:xliff:document:1.2"><trans-unit id="1"'
-        b' approved="yes"><source>S</source><target state="final">T</target></trans-unit>'
+        b' translate="no"><source>S</source><target state="final">T</target></trans-unit>'
         b"</pavix-fragment>",
     )
     (simple,) = read_all(Reader(xliff, "xliff", None, None, "text"))

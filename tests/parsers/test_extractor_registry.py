@@ -158,6 +158,6 @@ def test_the_installed_registry_holds_only_real_reader_classes():
     for name in pavix.parsers.__all__:
         if name in ("ExtractorNamespace", "extractors"):
             continue
-        assert getattr(pavix.parsers, name).__module__ == modules[name]
+        assert getattr(pavix.parsers, name) is vars(importlib.import_module(modules[name]))[name]
     for field in dataclasses.fields(pavix.parsers.extractors):
         assert getattr(pavix.parsers.extractors, field.name).__module__.startswith("pavix.parsers.")

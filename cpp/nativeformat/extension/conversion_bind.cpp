@@ -93,6 +93,21 @@ nb::object convert_interchange(nb::handle source_path, nb::handle target_path,
   return nb::steal(PyLong_FromUnsignedLongLong(*count));
 }
 
+// An XLIFF 1.x unit whose id ends in a bracketed number ("files[1]") is one form of a plural
+// message to the full unit parser.
+bool names_plural_form(const pavix::tmx_xliff::NativeXmlRecord& record) {
+  if (record.extensions.contains("xliff_version")) return false;
+  const auto found = record.extensions.find("unit_id");
+  if (found == record.extensions.end()) return false;
+  const std::string& id = found->second;
+  const std::size_t bracket = id.rfind('[');
+  if (bracket == std::string::npos || id.size() < bracket + 3 || id.back() != ']') return false;
+  for (std::size_t i = bracket + 1; i + 1 < id.size(); ++i) {
+    if (id[i] < '0' || id[i] > '9') return false;
+  }
+  return true;
+}
+
 nb::object materialize_interchange(nb::handle path, nb::handle format_name,
                                    nb::handle source_language, nb::handle target_language,
                                    nb::handle domain, nb::handle mode, nb::handle projection) {
@@ -123,6 +138,8 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
                             pavix::text::display_quoted(mode_name));
   }
   const bool xliff = options.format == Format::kXliff;
+  const bool reads_status = options.mode != Mode::kText;
+  const bool full = options.mode == Mode::kFull;
   std::unique_ptr<pavix::tmx_xliff::XmlRecordReader> reader = run_file_work(
       [&] { return pavix::tmx_xliff::XmlRecordReader::open(file, std::move(options)); });
   auto several_targets = [&] { return xliff && reader->header().target_locales.size() > 1; };
@@ -144,8 +161,12 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
         pavix::py::run_released([&] { return reader->read_batch(kBatchRecords); });
     if (batch.error) nf::raise_interchange_error(batch.error, file, batch.error_location);
     if (batch.records.empty()) break;
+    // In full mode, plural forms (units of a gettext plural group, or XLIFF 1.x ids such as
+    // "files[1]") take their plural and PO fields from the group and the id: only the full
+    // unit parser reads those.
     for (const auto& record : batch.records) {
       if (record.is_complex) return nb::none();
+      if (full && xliff && (record.in_plural_group || names_plural_form(record))) return nb::none();
     }
     if (several_targets()) return nb::none();
     if (projection_error) continue;
@@ -153,6 +174,10 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     ids.clear();
     units.clear();
     for (auto& record : batch.records) {
+      // An XLIFF 1.x unit without a target is new, as the full unit parser reads it.
+      if (xliff && reads_status && !record.target && record.targets.empty() &&
+          !record.extensions.contains("xliff_version"))
+        record.status = "new";
       Ref key(PyUnicode_FromStringAndSize(record.unit_id.data(),
                                           static_cast<Py_ssize_t>(record.unit_id.size())));
       if (!key) throw nb::python_error();

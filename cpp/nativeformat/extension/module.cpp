@@ -13,6 +13,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
+#include "text_signature.hpp"
 
 namespace nb = nanobind;
 
@@ -137,12 +138,8 @@ Ref make_function(PyObject* module, std::size_t index, PyObject* implementation)
 // that of a builtin made from the text (nanobind's own constructors carry none).
 void give_class_signature(PyObject* module, std::size_t index, PyObject* cls) {
   Ref carrier = make_function(module, index, cls);
-  Ref inspect(PyImport_ImportModule("inspect"));
-  if (!carrier || !inspect) throw nb::python_error();
-  Ref signature(PyObject_CallMethod(inspect.get(), "signature", "O", carrier.get()));
-  if (!signature || PyObject_SetAttrString(cls, "__signature__", signature.get()) < 0) {
-    throw nb::python_error();
-  }
+  if (!carrier) throw nb::python_error();
+  pavix::nativeformat::set_lazy_signature(cls, carrier.get());
 }
 
 // Sets the public names in their order and lists each in `__all__`.

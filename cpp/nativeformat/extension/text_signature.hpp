@@ -14,11 +14,13 @@
 
 namespace pavix::nativeformat {
 
+// Makes `cls.__signature__` that of `source`, computed when first read.
+void set_lazy_signature(PyObject* cls, PyObject* source);
+
 inline void set_class_signature(nanobind::handle cls, const char* parameters) {
   nanobind::object builtins = nanobind::module_::import_("builtins");
-  nanobind::object inspect = nanobind::module_::import_("inspect");
   nanobind::object function = builtins.attr("eval")(std::string("lambda ") + parameters + ": None");
-  cls.attr("__signature__") = inspect.attr("signature")(function);
+  set_lazy_signature(cls.ptr(), function.ptr());
 }
 
 namespace detail {

@@ -78,6 +78,7 @@ namespace {
 // timestamps repeat less, and a unique one only ever takes a slot of its own memo.
 py::TextMemo<4096> g_keys;
 py::TextMemo<1024> g_timestamps;
+py::TextMemo<4096> g_tie_texts;
 
 template <std::size_t kSlots>
 PyObject* memo_text(py::TextMemo<kSlots>& memo, std::string_view text, std::size_t& to_store) {
@@ -92,6 +93,10 @@ PyObject* memo_text(py::TextMemo<kSlots>& memo, std::string_view text, std::size
 
 PyObject* DataModelClasses::key(std::string_view text) const {
   return memo_text(g_keys, text, keys_to_store_);
+}
+
+PyObject* DataModelClasses::tie_text(std::string_view text) const {
+  return memo_text(g_tie_texts, text, tie_texts_to_store_);
 }
 
 PyObject* DataModelClasses::timestamp(std::string_view text) const {

@@ -48,6 +48,10 @@ class DataModelClasses {
   // reader shares the member names it has seen. A call adds at most 4096 texts to the memo:
   // past that, texts the memo lacks are made anew, not shared.
   PyObject* key(std::string_view text) const;
+  // A short text of an inline code (its id, attribute values, original text): placeholders
+  // repeat the same few ("pavix-ph-1", "runtime", "%s") in unit after unit and in source and
+  // target, so equal texts share one immutable `str`.
+  PyObject* tie_text(std::string_view text) const;
 
   // The same for metadata timestamps, which files often repeat from unit to unit; kept apart
   // from the keys so that unique timestamps never crowd the keys out.
@@ -60,6 +64,7 @@ class DataModelClasses {
   // How many more texts this call may add to each memo.
   mutable std::size_t keys_to_store_ = kMostStoredPerCall;
   mutable std::size_t timestamps_to_store_ = kMostStoredPerCall;
+  mutable std::size_t tie_texts_to_store_ = kMostStoredPerCall;
   static constexpr std::size_t kMostStoredPerCall = 4096;
 };
 

@@ -298,19 +298,37 @@ PyObject* text_list_to_tuple(const std::vector<std::string>& texts) {
   return out.release();
 }
 
+// The attributes of an inline code: a dict of its own (callers may change it), whose names
+// and values are shared `str` objects.
+PyObject* tie_attributes(const DataModelClasses& classes, const StringPairs& pairs) {
+  Ref out(checked(PyDict_New()));
+  for (const auto& [key, value] : pairs) {
+    Ref key_object(classes.key(key));
+    Ref value_object(classes.tie_text(value));
+    if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
+      throw nanobind::python_error();
+    }
+  }
+  return out.release();
+}
+
 PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map) {
   Ref out(checked(PyDict_New()));
+  auto shared_text = [&](FieldCall<9>& call, std::size_t index,
+                         const std::optional<std::string>& value) {
+    if (value) call.set(index, classes.tie_text(*value));
+  };
   for (const auto& [key, entry] : tag_map) {
     FieldCall call(kTieDataFields, classes);
-    call.text(0, entry.id);
+    call.set(0, classes.tie_text(entry.id));
     call.set(1, Py_NewRef(classes.tie_type(entry.kind)));
-    call.pairs(2, entry.attributes);
+    if (!entry.attributes.empty()) call.set(2, tie_attributes(classes, entry.attributes));
     call.text_unless_empty(3, entry.attribute_data);
     call.integer_unless_zero(4, entry.position);
     call.integer_unless_zero(5, entry.order);
-    call.optional_text(6, entry.pair_id);
-    call.optional_text(7, entry.original_name);
-    call.optional_text(8, entry.original_text);
+    shared_text(call, 6, entry.pair_id);
+    shared_text(call, 7, entry.original_name);
+    shared_text(call, 8, entry.original_text);
     Ref tie(call.call(classes.get(ModelClass::tie_data)));
     Ref key_object(classes.key(key));
     if (PyDict_SetItem(out.get(), key_object.get(), tie.get()) < 0) {

@@ -83,7 +83,7 @@ bool UnitPlaceholderProjector::project_record(UnitRecord& record) {
 
 RecordProjection::RecordProjection(nb::handle options) {
   if (options.is_none()) return;
-  static const py::ModuleAttribute record{"pavix.parsers.projection", "ProjectionOptions"};
+  static const py::ModuleAttribute record{"pavix._reading.projection", "ProjectionOptions"};
   static PyObject* const runtime = py::interned_name("runtime_placeholders");
   static PyObject* const inline_kind = py::interned_name("inline_placeholders");
   static PyObject* const syntaxes = py::interned_name("placeholder_syntaxes");

@@ -63,7 +63,7 @@ class UnitPlaceholderProjector {
 };
 
 // The placeholder step as the record of a projection call asks for it: a ProjectionOptions of
-// pavix.parsers.projection (TypeError naming it for anything else). The projector is made
+// pavix._reading.projection (TypeError naming it for anything else). The projector is made
 // when the first unit is projected, so that a bad syntaxes argument fails there, as it does
 // on every other road.
 class RecordProjection {

@@ -11,10 +11,10 @@ from __future__ import annotations
 from collections.abc import Iterable, Iterator
 from typing import Any
 
+from pavix._reading.projection import ExtractItem, ProjectionOptions, _project_in_batches
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._options import TmxBatch
-from pavix.parsers.projection import ExtractItem, ProjectionOptions, _project_in_batches
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax
 

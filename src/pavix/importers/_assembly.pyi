@@ -3,9 +3,9 @@
 from collections.abc import Iterable, Iterator
 from typing import Any
 
+from pavix._reading.projection import ExtractItem, ProjectionOptions
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers._options import TmxBatch
-from pavix.parsers.projection import ExtractItem, ProjectionOptions
 from pavix.types.content import TagSyntax
 
 __all__ = [

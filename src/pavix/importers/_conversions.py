@@ -54,7 +54,7 @@ def _convert_tmx(
     file; otherwise streams the TMX file into ``exporter(document, target_path)``."""
     start = time.perf_counter()
     if output_format is not None:
-        interchange = importlib.import_module("pavix.parsers.interchange")
+        interchange = importlib.import_module("pavix._reading.native_gateway")
         count = interchange.convert_native_path(
             source_path,
             target_path,

@@ -7,9 +7,9 @@ import importlib
 import sys
 from typing import Any
 
+from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions, _projection_options
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers._options import _expect_path
-from pavix.parsers.projection import PlaceholderSyntaxes, ProjectionOptions, _projection_options
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [

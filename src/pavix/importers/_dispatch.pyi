@@ -2,8 +2,8 @@
 
 from typing import Any
 
+from pavix._reading.projection import PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parsers.projection import PlaceholderSyntaxes
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["import_file", "import_file_async", "stream_file"]

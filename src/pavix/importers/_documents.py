@@ -11,15 +11,8 @@ import importlib
 from collections.abc import Iterator
 from typing import Any
 
-from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.importers._assembly import (
-    _build_pavix_structure,
-    _collect_items,
-    _native_syntax_for_extensions,
-)
-from pavix.importers._options import _expect_path, _expect_progress
-from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import (
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
@@ -27,6 +20,13 @@ from pavix.parsers.projection import (
     _project_items_with,
     _projection_options,
 )
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.importers._assembly import (
+    _build_pavix_structure,
+    _collect_items,
+    _native_syntax_for_extensions,
+)
+from pavix.importers._options import _expect_path, _expect_progress
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [

@@ -2,9 +2,9 @@
 
 from collections.abc import Iterator
 
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [

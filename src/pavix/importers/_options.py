@@ -3,10 +3,12 @@ console progress bar of the eager imports."""
 
 from __future__ import annotations
 
+import functools
 import time
 from typing import Any, Protocol
 
 from pavix.data.structure import Data
+from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records
 
 __all__ = [
@@ -77,6 +79,17 @@ def _progress_bar(desc: str) -> _ProgressBar:
     to need one.
     """
     return _DelayedBar(desc)
+
+
+def _collector_paused(function: Any) -> Any:
+    """``function`` run with the cycle collector paused from its start to its end (restored
+    however it ends): an eager import keeps every object it builds."""
+
+    @functools.wraps(function)
+    def paused(*args: Any, **kwargs: Any) -> Any:
+        return _native.without_cycle_collection(function, args, kwargs)
+
+    return paused
 
 
 def _expect_progress(progress: bool) -> None:

@@ -11,18 +11,18 @@ import importlib
 from collections.abc import Iterator
 from typing import Any
 
-from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.importers import _options
-from pavix.importers._options import _expect_path, _expect_progress
-from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.po.extraction import PoImportMode, normalize_po_import_mode
-from pavix.parsers.projection import (
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.modes import PoImportMode, normalize_po_import_mode
+from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
     _project_items_with,
     _projection_options,
 )
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.importers import _options
+from pavix.importers._options import _collector_paused, _expect_path, _expect_progress
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -37,7 +37,7 @@ __all__ = [
 
 def _interchange() -> Any:
     # The native bridge, loaded when a catalogue is first read.
-    return importlib.import_module("pavix.parsers.interchange")
+    return importlib.import_module("pavix._reading.native_gateway")
 
 
 def _po_arguments(filepath, source_locale, target_locale, mode):
@@ -68,6 +68,7 @@ def _reader_metadata(reader: Any) -> dict[str, Any]:
     }
 
 
+@_collector_paused
 def import_po(
     filepath: str,
     source_locale: str = "",

@@ -13,6 +13,13 @@ import importlib
 from collections.abc import Callable, Mapping
 from typing import Any
 
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.projection import (
+    ExtractItem,
+    PlaceholderSyntaxes,
+    ProjectionOptions,
+    _projection_options,
+)
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers._assembly import (
     _build_csv_structure,
@@ -25,13 +32,6 @@ from pavix.importers._assembly import (
     _streaming_structure,
 )
 from pavix.importers._options import _expect_progress
-from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import (
-    ExtractItem,
-    PlaceholderSyntaxes,
-    ProjectionOptions,
-    _projection_options,
-)
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [

@@ -3,9 +3,9 @@
 from collections.abc import Callable, Mapping
 from typing import Any, TypeAlias
 
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [

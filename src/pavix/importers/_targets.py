@@ -6,15 +6,14 @@ from __future__ import annotations
 from collections.abc import Iterable, Mapping
 from typing import Any
 
+from pavix._reading.modes import PoImportMode
+from pavix._reading.projection import PlaceholderSyntaxes, _projection_options
 from pavix.data.structure import BaseStructure, Data, TargetData
 from pavix.importers import _options, _po
 from pavix.importers._assembly import _close_iterator, _project_data_dict
 from pavix.importers._options import _expect_progress
 from pavix.importers._readers import _csv_reader, _tabular_options, _xlsx_reader
-from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.projection import PlaceholderSyntaxes, _projection_options
 from pavix.pavixcore import importers as _native
-from pavix.tabular import parse_base_lang
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
@@ -83,6 +82,8 @@ def import_po_targets(
     document.target_locale = None
     document.target_locales = tuple(locales)
     document.target_language = None
+    from pavix.tabular import parse_base_lang  # the locale tables load with the first split
+
     document.target_languages = tuple(parse_base_lang(locale) for locale in locales)
     return document
 
@@ -107,6 +108,8 @@ def _collect_target_rows(
 def _structure_for_target(
     extractor: Any, target_locale: str, parsed_data: dict[str, Data]
 ) -> BaseStructure:
+    from pavix.tabular import parse_base_lang
+
     language = parse_base_lang(target_locale)
     return BaseStructure(
         source_locale=extractor.source_locale,

@@ -3,8 +3,8 @@
 from collections.abc import Iterable, Mapping
 from typing import Any
 
+from pavix._reading.projection import PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, Data, TargetData
-from pavix.parsers.projection import PlaceholderSyntaxes
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [

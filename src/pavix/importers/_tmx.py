@@ -11,6 +11,9 @@ import importlib
 from collections.abc import Awaitable, Callable, Iterator
 from typing import Any
 
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
+from pavix._reading.tmx_modes import TmxParseMode
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers._assembly import (
     _close_iterator,
@@ -20,13 +23,11 @@ from pavix.importers._assembly import (
 )
 from pavix.importers._options import (
     TmxBatch,
+    _collector_paused,
     _expect_path,
     _expect_progress,
 )
 from pavix.importers._xml_root import _validate_xml_root
-from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
-from pavix.parsers.tmx.models import TmxParseMode
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -117,6 +118,7 @@ def _build_tmx_structure(extractor: Any, parsed_data: dict[str, Data]) -> BaseSt
     )
 
 
+@_collector_paused
 def import_tmx(
     filepath: str,
     source_language: str | None = None,
@@ -145,7 +147,7 @@ def import_tmx(
     _expect_path(filepath)
     _validate_xml_root(filepath, "tmx")
     if not progress:
-        interchange = importlib.import_module("pavix.parsers.interchange")
+        interchange = importlib.import_module("pavix._reading.native_gateway")
         document = interchange.try_native_materialize(
             filepath,
             "tmx",
@@ -201,7 +203,7 @@ def stream_tmx(
         reader.close()
         raise
     document = StreamingStructure(items=items, **_stream_metadata(reader))
-    interchange = importlib.import_module("pavix.parsers.interchange")
+    interchange = importlib.import_module("pavix._reading.native_gateway")
     interchange.attach_native_items(
         document,
         source_path=filepath,

@@ -10,12 +10,12 @@ from __future__ import annotations
 import importlib
 from typing import Any
 
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers._assembly import _collect_items, _xliff_native_syntax
-from pavix.importers._options import _expect_path, _expect_progress
+from pavix.importers._options import _collector_paused, _expect_path, _expect_progress
 from pavix.importers._xml_root import _validate_xml_root
-from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -69,6 +69,7 @@ def _merge_xliff_identities(data: dict[str, Data]) -> dict[str, Data]:
     return _native.merge_identities(data)
 
 
+@_collector_paused
 def import_xliff(
     filepath: str,
     *,
@@ -93,7 +94,7 @@ def import_xliff(
     _expect_path(filepath)
     _validate_xml_root(filepath, "xliff")
     if not progress:
-        interchange = importlib.import_module("pavix.parsers.interchange")
+        interchange = importlib.import_module("pavix._reading.native_gateway")
         document = interchange.try_native_materialize(filepath, "xliff", projection=projection)
         if document is not None:
             native_syntax = _xliff_native_syntax(document.extensions)
@@ -137,7 +138,7 @@ def stream_xliff(
         reader.close()
         raise
     document = StreamingStructure(items=items, **_xliff_metadata(reader))
-    interchange = importlib.import_module("pavix.parsers.interchange")
+    interchange = importlib.import_module("pavix._reading.native_gateway")
     interchange.attach_native_items(
         document,
         source_path=filepath,

@@ -3,8 +3,8 @@
 from collections.abc import Iterator
 from typing import Any
 
+from pavix._reading.native_gateway import NativeDocumentSnapshot
 from pavix.data.structure import Data
-from pavix.parsers.interchange import NativeDocumentSnapshot
 
 __all__ = ["NativeOfficeItems", "attach_native_office_items"]
 

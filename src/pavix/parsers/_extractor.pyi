@@ -3,9 +3,9 @@
 from collections.abc import Iterator
 from typing import TypeAlias
 
+from pavix._reading.async_bridge import AsyncExtractionBridge as AsyncExtractionBridge
+from pavix._reading.projection import PlaceholderSyntaxes as PlaceholderSyntaxes
 from pavix.data.structure import Data as Data
-from pavix.parsers.async_bridge import AsyncExtractionBridge as AsyncExtractionBridge
-from pavix.parsers.projection import PlaceholderSyntaxes as PlaceholderSyntaxes
 from pavix.types.content import TagSyntax as TagSyntax
 from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 

@@ -278,6 +278,7 @@ std::string x2_unit(const std::string& unit_inside, const std::string& attribute
 
 const ComplexCase kComplexCases[] = {
     {"TmxPlain", tmx(), tmx_unit(" tuid='1'", ""), false, false},
+    {"TmxSourceLanguage", tmx(), tmx_unit(" tuid='1' srclang='en'", ""), false, false},
     {"TmxCreationDate", tmx(), tmx_unit(" creationdate='20200101T000000Z'", ""), true, false},
     {"TmxNamespaceDeclarationOnly", tmx(), tmx_unit(" xmlns:x='u'", ""), false, false},
     {"TmxNote", tmx(), tmx_unit("", "<note>n</note>"), true, false},
@@ -290,7 +291,8 @@ const ComplexCase kComplexCases[] = {
     {"TmxVariantWithoutLanguage", tmx(), "<tmx><body><tu><tuv><seg>s</seg></tuv></tu></body></tmx>",
      true, true},
     {"X12Plain", xliff(), x12_unit(" xml:space='preserve'", "<source>s</source>"), false, false},
-    {"X12Approved", xliff(), x12_unit(" approved='yes'", "<source>s</source>"), true, false},
+    {"X12Approved", xliff(), x12_unit(" approved='yes'", "<source>s</source>"), false, false},
+    {"X12OtherAttribute", xliff(), x12_unit(" translate='no'", "<source>s</source>"), true, false},
     {"X12Note", xliff(), x12_unit("", "<source>s</source><note>n</note>"), true, false},
     {"X12ContextGroup", xliff(), x12_unit("", "<source>s</source><context-group/>"), true, false},
     {"X12Inline", xliff(), x12_unit("", "<source>a<g id='1'>b</g></source>"), true, true},

@@ -79,6 +79,15 @@ struct RecordType {
 PyObject* g_newobj = nullptr;        // copyreg.__newobj__
 PyObject* g_frozen_error = nullptr;  // dataclasses.FrozenInstanceError
 
+// dataclasses.FrozenInstanceError, loaded when a frozen record first refuses a change.
+PyObject* frozen_error() {
+  if (g_frozen_error) return g_frozen_error;
+  Ref dataclasses(PyImport_ImportModule("dataclasses"));
+  if (!dataclasses) return nullptr;
+  g_frozen_error = PyObject_GetAttrString(dataclasses.get(), "FrozenInstanceError");
+  return g_frozen_error;
+}
+
 RecordMeta* meta_of(PyTypeObject* type) {
   return reinterpret_cast<RecordType*>(type)->meta;
 }
@@ -457,8 +466,8 @@ int record_setattro(PyObject* self, PyObject* name, PyObject* value) {
   Py_ssize_t idx = find_field(meta, name);
   if (idx < 0) return PyObject_GenericSetAttr(self, name, value);
   if (meta->frozen) {
-    PyErr_Format(g_frozen_error, value ? "cannot assign to field '%U'" : "cannot delete field '%U'",
-                 name);
+    if (PyObject* error = frozen_error())
+      PyErr_Format(error, value ? "cannot assign to field '%U'" : "cannot delete field '%U'", name);
     return -1;
   }
   if (!value) {
@@ -580,7 +589,7 @@ PyObject* record_setstate(PyObject* self, PyObject* state) {
       return nullptr;
     }
     if (meta->frozen && initialised(self)) {
-      PyErr_Format(g_frozen_error, "cannot assign to field '%S'", key);
+      if (PyObject* error = frozen_error()) PyErr_Format(error, "cannot assign to field '%S'", key);
       return nullptr;
     }
     if (store_field(self, idx, value) < 0) return nullptr;
@@ -772,10 +781,8 @@ bool install_dataclass_protocol(PyTypeObject* type, const RecordMeta& meta) {
   Ref params_cls(PyObject_GetAttrString(dataclasses.get(), "_DataclassParams"));
   if (!field_fn || !field_marker || !params_cls) return false;
   Ref fields(PyDict_New());
-  Ref match_args(PyTuple_New(static_cast<Py_ssize_t>(meta.fields.size())));
-  if (!fields || !match_args) return false;
-  for (size_t i = 0; i < meta.fields.size(); ++i) {
-    const Field& f = meta.fields[i];
+  if (!fields) return false;
+  for (const Field& f : meta.fields) {
     Ref kwargs(PyDict_New());
     if (!kwargs) return false;
     int rc = 0;
@@ -807,25 +814,77 @@ bool install_dataclass_protocol(PyTypeObject* type, const RecordMeta& meta) {
         PyObject_SetAttrString(fobj.get(), "_field_type", field_marker.get()) < 0 ||
         PyDict_SetItem(fields.get(), f.interned, fobj.get()) < 0)
       return false;
-    PyTuple_SET_ITEM(match_args.get(), i, Py_NewRef(f.interned));
   }
   Ref params(PyObject_CallFunction(params_cls.get(), "OOOOOO", Py_True, Py_True, Py_True, Py_False,
                                    Py_False, meta.frozen ? Py_True : Py_False));
   if (!params) return false;
   PyObject* dict = type->tp_dict;
-  return PyDict_SetItemString(dict, "__dataclass_fields__", fields.get()) == 0 &&
-         PyDict_SetItemString(dict, "__dataclass_params__", params.get()) == 0 &&
-         PyDict_SetItemString(dict, "__match_args__", match_args.get()) == 0;
+  if (PyDict_SetItemString(dict, "__dataclass_fields__", fields.get()) < 0 ||
+      PyDict_SetItemString(dict, "__dataclass_params__", params.get()) < 0)
+    return false;
+  PyType_Modified(type);
+  return true;
+}
+
+// The dataclass attributes of a record class are made on first read, so that defining
+// records does not load the dataclasses module (and inspect, which it imports) at start-up.
+struct LazyDataclassAttribute {
+  PyObject_HEAD PyTypeObject* owner;  // the record class whose attribute this is
+  PyObject* name;
+};
+
+void lazy_attribute_dealloc(PyObject* self) {
+  Py_XDECREF(reinterpret_cast<LazyDataclassAttribute*>(self)->name);
+  Py_TYPE(self)->tp_free(self);
+}
+
+PyObject* lazy_attribute_get(PyObject* self, PyObject*, PyObject*) {
+  Ref keep(Py_NewRef(self));  // installing replaces this descriptor in the class dict
+  auto* attribute = reinterpret_cast<LazyDataclassAttribute*>(self);
+  PyTypeObject* owner = attribute->owner;
+  if (!install_dataclass_protocol(owner, *meta_of(owner))) return nullptr;
+  PyObject* value = PyDict_GetItemWithError(owner->tp_dict, attribute->name);
+  if (!value && !PyErr_Occurred()) PyErr_SetObject(PyExc_AttributeError, attribute->name);
+  return Py_XNewRef(value);
+}
+
+PyTypeObject g_lazy_attribute_type = [] {
+  PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
+  type.tp_name = "pavix.records._LazyDataclassAttribute";
+  type.tp_basicsize = sizeof(LazyDataclassAttribute);
+  type.tp_flags = Py_TPFLAGS_DEFAULT;
+  type.tp_dealloc = lazy_attribute_dealloc;
+  type.tp_descr_get = lazy_attribute_get;
+  return type;
+}();
+
+bool install_lazy_dataclass_protocol(PyTypeObject* type, const RecordMeta& meta) {
+  if (!(g_lazy_attribute_type.tp_flags & Py_TPFLAGS_READY) &&
+      PyType_Ready(&g_lazy_attribute_type) < 0)
+    return false;
+  Ref match_args(PyTuple_New(static_cast<Py_ssize_t>(meta.fields.size())));
+  if (!match_args) return false;
+  for (size_t i = 0; i < meta.fields.size(); ++i)
+    PyTuple_SET_ITEM(match_args.get(), i, Py_NewRef(meta.fields[i].interned));
+  if (PyDict_SetItemString(type->tp_dict, "__match_args__", match_args.get()) < 0) return false;
+  for (const char* name : {"__dataclass_fields__", "__dataclass_params__"}) {
+    auto* attribute = PyObject_New(LazyDataclassAttribute, &g_lazy_attribute_type);
+    if (!attribute) return false;
+    attribute->owner = type;  // record classes live as long as the process
+    attribute->name = PyUnicode_InternFromString(name);
+    Ref holder(reinterpret_cast<PyObject*>(attribute));
+    if (!attribute->name || PyDict_SetItem(type->tp_dict, attribute->name, holder.get()) < 0)
+      return false;
+  }
+  return true;
 }
 
 bool ensure_globals() {
   if (g_newobj) return true;
   Ref copyreg(PyImport_ImportModule("copyreg"));
-  Ref dataclasses(PyImport_ImportModule("dataclasses"));
-  if (!copyreg || !dataclasses) return false;
+  if (!copyreg) return false;
   g_newobj = PyObject_GetAttrString(copyreg.get(), "__newobj__");
-  g_frozen_error = PyObject_GetAttrString(dataclasses.get(), "FrozenInstanceError");
-  return g_newobj && g_frozen_error;
+  return g_newobj != nullptr;
 }
 
 PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObject* extras) {
@@ -912,7 +971,7 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
   type->tp_free = PyObject_GC_Del;
   type->tp_vectorcall = record_vectorcall;
   if (PyType_Ready(type) < 0) return nullptr;
-  if (!install_dataclass_protocol(type, *meta)) return nullptr;
+  if (!install_lazy_dataclass_protocol(type, *meta)) return nullptr;
   if (extras && extras != Py_None) {
     if (!PyDict_Check(extras)) {
       py::raise_expected("dict", extras);

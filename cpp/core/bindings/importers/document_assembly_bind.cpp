@@ -235,9 +235,14 @@ void collapse_single_target(nb::handle units, nb::handle locale) {
     if (truth < 0) throw nb::python_error();
     return truth == 1;
   };
-  const nb::tuple pairs = pavix::py::dict_items_snapshot(units);
-  for (nb::handle pair : pairs) {
-    const nb::handle data = PyTuple_GET_ITEM(pair.ptr(), 1);
+  pavix::py::expect_dict(units);
+  // Walked in place: only the units change, never the map's keys, and a snapshot of a large
+  // map costs more than the whole walk.
+  Py_ssize_t position = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  while (PyDict_Next(units.ptr(), &position, &key, &value)) {
+    const nb::object data = nb::borrow(value);  // held while attribute code runs
     const nb::object targets = get(data, targets_name);
     pavix::py::expect_dict(targets);
     const nb::object target = dict_lookup(targets, locale);
@@ -268,6 +273,18 @@ void collapse_single_target(nb::handle units, nb::handle locale) {
   }
 }
 
+// `function(*args, **kwargs)` with the cycle collector paused throughout, as an eager import
+// runs: every object it builds is kept, and collections started by its allocations would
+// walk the growing document again and again. What was set before is restored however the
+// call ends.
+nb::object without_cycle_collection(nb::handle function, nb::handle args, nb::handle kwargs) {
+  if (!PyTuple_Check(args.ptr())) pavix::py::throw_expected("tuple", args.ptr());
+  if (!kwargs.is_none()) pavix::py::expect_dict(kwargs);
+  const pavix::py::GcPause pause;
+  return checked(
+      PyObject_Call(function.ptr(), args.ptr(), kwargs.is_none() ? nullptr : kwargs.ptr()));
+}
+
 }  // namespace
 }  // namespace pavix::importers::bindings
 
@@ -286,6 +303,8 @@ PAVIX_BINDINGS(importers_assembly) {
   sub.def("take_batch", &take_batch, nb::arg("iterator").none(), nb::arg("batch_size"));
   sub.def("collapse_single_target", &collapse_single_target, nb::arg("units").none(),
           nb::arg("locale").none());
+  sub.def("without_cycle_collection", &without_cycle_collection, nb::arg("function").none(),
+          nb::arg("args").none(), nb::arg("kwargs").none());
   sub.def("merge_data", &merge_data, nb::arg("existing").none(), nb::arg("incoming").none());
   sub.def("merge_identity", &merge_identity, nb::arg("data").none());
   sub.def("can_merge_targets", &can_merge_targets, nb::arg("existing").none(),

@@ -6,7 +6,7 @@ namespace pavix::record {
 namespace {
 
 const RecordTable kAsyncBridge{
-    "pavix.parsers.async_bridge",
+    "pavix._reading.async_bridge",
     {
         mutable_record("AsyncExtractionBatch",
                        {

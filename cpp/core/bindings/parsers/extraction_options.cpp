@@ -23,7 +23,7 @@ Rendering read_rendering(nb::handle syntax, nb::handle native_syntax, nb::handle
 }
 
 Projection read_projection(nb::handle options, nb::handle native_syntax) {
-  static const pavix::py::ModuleAttribute record{"pavix.parsers.projection", "ProjectionOptions"};
+  static const pavix::py::ModuleAttribute record{"pavix._reading.projection", "ProjectionOptions"};
   static PyObject* const include_tags = pavix::py::interned_name("include_tags");
   static PyObject* const tag_syntax = pavix::py::interned_name("tag_syntax");
   static PyObject* const unsupported_tags = pavix::py::interned_name("unsupported_tags");

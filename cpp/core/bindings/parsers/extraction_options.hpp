@@ -19,7 +19,7 @@ struct Rendering {
   UnsupportedPolicy policy = UnsupportedPolicy::Error;
 };
 
-// A ProjectionOptions record of pavix.parsers.projection read for one pass, with the reader's
+// A ProjectionOptions record of pavix._reading.projection read for one pass, with the reader's
 // own markup as `native_syntax`.
 struct Projection {
   bool include_tags = false;

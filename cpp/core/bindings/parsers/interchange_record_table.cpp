@@ -5,7 +5,7 @@
 namespace pavix::record {
 namespace {
 
-const RecordTable kInterchange{"pavix.parsers.interchange",
+const RecordTable kInterchange{"pavix._reading.native_gateway",
                                {
                                    frozen_record("NativeDocumentSnapshot",
                                                  {

@@ -1,4 +1,4 @@
-// Projection of extracted units for pavix.parsers.projection: a lazy iterator over a stream
+// Projection of extracted units for pavix._reading.projection: a lazy iterator over a stream
 // of (unit id, Data) pairs and the one-unit calls. The loop over units runs here, so the
 // interpreter runs no code per unit beyond the source's own.
 #include <nanobind/nanobind.h>

@@ -8,7 +8,7 @@ namespace pavix::record {
 namespace {
 
 const RecordTable kProjection{
-    "pavix.parsers.projection",
+    "pavix._reading.projection",
     {
         frozen_record("ProjectionOptions",
                       {

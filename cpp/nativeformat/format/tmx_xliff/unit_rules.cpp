@@ -242,7 +242,8 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
     if (tmx_unit_extensions_.empty()) tmx_unit_extensions_["unit_id"];
     unit.extensions = tmx_unit_extensions_;
     if (tuid) unit.extensions.begin()->second = std::move(*tuid);
-    if (full() && xml::has_unlisted_attribute(attributes, {"tuid"})) unit.complex = true;
+    // srclang on a unit (written by many tools) repeats the header's and changes nothing read.
+    if (full() && xml::has_unlisted_attribute(attributes, {"tuid", "srclang"})) unit.complex = true;
   } else {
     const std::uint64_t index = file_ ? file_->index : 0;
     std::string index_text = std::to_string(index);
@@ -285,7 +286,9 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
       const bool unlisted =
           xliff2_ ? xml::has_unlisted_attribute(
                         attributes, {"id", "space", "state", "subState", "canResegment"})
-                  : xml::has_unlisted_attribute(attributes, {"id", "space"});
+                  // approved is not read: a target's status comes from its state and the
+                  // unit's flags.
+                  : xml::has_unlisted_attribute(attributes, {"id", "space", "approved"});
       if (unlisted || (xliff2_ && !xliff2_unit_notes_.empty())) unit.complex = true;
     }
     if (xliff2_ && options_.mode != Mode::kText) {

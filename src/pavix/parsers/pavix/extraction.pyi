@@ -3,8 +3,8 @@
 from collections.abc import Iterator
 from typing import TypeAlias
 
+from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix.data.structure import Data
-from pavix.parsers.async_bridge import AsyncExtractionBridge
 
 __all__ = ["PavixExtractor"]
 

@@ -11,7 +11,7 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
-from pavix.compat import StrEnum
+from pavix._reading.modes import PoImportMode, normalize_po_import_mode
 from pavix.parsers._extractor import ExtractItem, ProjectingExtractor
 from pavix.pavixcore import po_extraction as _native
 from pavix.pavixcore import records as _records
@@ -25,27 +25,6 @@ _PO_ID_MEMORY_COUNT = _native.PO_ID_MEMORY_COUNT
 _PO_ID_MEMORY_BYTES = _native.PO_ID_MEMORY_BYTES
 
 _PoIdIndex = _native.PoIdIndex
-
-
-class PoImportMode(StrEnum):
-    """How a catalogue's fields become source and target."""
-
-    AUTO = "auto"
-    GETTEXT = "gettext"
-    MSGID_AS_SOURCE = "msgid_as_source"
-    SOURCE = "source"
-    TARGET_AS_SOURCE = "target_as_source"
-    MSGID_AS_ID = "msgid_as_id"
-
-
-_ALIASES = {"msgid_as_source": PoImportMode.GETTEXT, "msgid_as_id": PoImportMode.TARGET_AS_SOURCE}
-
-
-def normalize_po_import_mode(mode: PoImportMode | str) -> PoImportMode:
-    """The member for `mode` (a member or its value), the aliases resolved."""
-    value = mode.value if isinstance(mode, PoImportMode) else mode
-    _records.expect(value, str, "str")
-    return _ALIASES.get(value) or PoImportMode(value)
 
 
 class PoExtractor(ProjectingExtractor):

@@ -3,17 +3,10 @@
 from __future__ import annotations
 
 import dataclasses
-import enum
+
+from pavix._reading.tmx_modes import TmxParseMode
 
 __all__ = ["HeaderData", "TmxParseMode"]
-
-
-class TmxParseMode(enum.StrEnum):
-    """How much of a TMX unit is read: everything, the texts, or the texts and status."""
-
-    FULL = "full"
-    TEXT = "text"
-    TEXT_WITH_STATUS = "text_status"
 
 
 @dataclasses.dataclass

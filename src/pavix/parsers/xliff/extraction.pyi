@@ -3,11 +3,11 @@
 from os import PathLike
 from typing import Self, TypeAlias, final
 
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.projection import PlaceholderSyntaxes
 from pavix.data.structure import Plural
 from pavix.parsers._extractor import ExtractItem as ExtractItem
 from pavix.parsers._extractor import ProjectingExtractor
-from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import PlaceholderSyntaxes
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["ExtractItem", "XliffExtractor", "XliffFileContext"]

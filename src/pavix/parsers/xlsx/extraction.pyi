@@ -2,9 +2,9 @@
 
 from typing import TypeAlias
 
+from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix.parsers._sheet import SheetExtractor
 from pavix.parsers._sheet import TargetExtractRow as TargetExtractRow
-from pavix.parsers.projection import ExtractItem as ExtractItem
 
 __all__ = ["ExtractItem", "TargetExtractRow", "XlsxExtractor"]
 

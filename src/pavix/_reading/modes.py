@@ -1,0 +1,33 @@
+"""How a PO catalogue's fields become source and target: the mode the PO import calls take.
+
+``pavix.parsers.po.extraction`` re-exports it; it is defined here so that the import calls
+can name their default without importing every reader.
+"""
+
+from __future__ import annotations
+
+from pavix.compat import StrEnum
+from pavix.pavixcore import records as _records
+
+__all__ = ["PoImportMode", "normalize_po_import_mode"]
+
+
+class PoImportMode(StrEnum):
+    """How a catalogue's fields become source and target."""
+
+    AUTO = "auto"
+    GETTEXT = "gettext"
+    MSGID_AS_SOURCE = "msgid_as_source"
+    SOURCE = "source"
+    TARGET_AS_SOURCE = "target_as_source"
+    MSGID_AS_ID = "msgid_as_id"
+
+
+_ALIASES = {"msgid_as_source": PoImportMode.GETTEXT, "msgid_as_id": PoImportMode.TARGET_AS_SOURCE}
+
+
+def normalize_po_import_mode(mode: PoImportMode | str) -> PoImportMode:
+    """The member for `mode` (a member or its value), the aliases resolved."""
+    value = mode.value if isinstance(mode, PoImportMode) else mode
+    _records.expect(value, str, "str")
+    return _ALIASES.get(value) or PoImportMode(value)

@@ -1,0 +1,664 @@
+"""How the readers and writers reach the native TMX, XLIFF and PO code of ``_nativeformat``.
+
+Three groups of calls:
+
+- Reader access: opening a native TMX/XLIFF or PO reader and reading it out as a lazy stream
+  of records that closes the reader when it ends.
+- Fast paths: loading a whole file into a ``BaseStructure``, writing a whole document, or
+  converting one file into another in one native call. A fast path that does not handle its
+  input returns None and writes nothing; the caller then takes its ordinary route. Outputs
+  are staged by the native function itself, which moves its file onto the target only when
+  the call has produced a complete result.
+- Pass-through items: a streamed document whose units nobody has taken yet, and whose
+  metadata is still what the stream function set, is written by converting its source file
+  directly instead of iterating its units.
+
+Every call imports what it needs of ``_nativeformat`` when it runs; there is no fallback
+when that import fails.
+"""
+
+from __future__ import annotations
+
+import os
+import stat
+from collections.abc import Callable, Iterator
+from typing import Any, Protocol
+
+from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.pavixcore import parsers as _engine
+from pavix.pavixcore import records as _records
+
+__all__ = [
+    "NativeDocumentSnapshot",
+    "NativeInterchangeItems",
+    "NativePoReader",
+    "NativeReader",
+    "NativeRecord",
+    "attach_native_items",
+    "convert_native_path",
+    "iter_native_po_records",
+    "iter_native_records",
+    "native_backend_version",
+    "open_native_po_reader",
+    "open_native_reader",
+    "try_native_base_export",
+    "try_native_base_po_export",
+    "try_native_base_po_interchange_export",
+    "try_native_interchange_export",
+    "try_native_materialize",
+    "try_native_po_materialize",
+]
+
+# Records asked of a native reader per call.
+_DEFAULT_BATCH_SIZE = 256
+
+ExtractItem = tuple[str, Data]
+FilePath = str | os.PathLike[str]
+
+# One unit of the native TMX/XLIFF reader: complex flag, unit id, source, target or None,
+# (locale, text) targets, status word, extensions, raw XML fragment of a complex unit or None.
+NativeRecord = tuple[
+    bool, str, str, str | None, list[tuple[str, str]], str, dict[str, str], bytes | None
+]
+
+_STR = "str"
+_OPTIONAL_STR = "str or None"
+_OPTIONAL = (str, type(None))
+_BASE_STRUCTURE = "pavix.data.structure.BaseStructure"
+_SNAPSHOT = "pavix.parsers.interchange.NativeDocumentSnapshot"
+
+
+def _expect_str(value: object) -> None:
+    _records.expect(value, str, _STR)
+
+
+def _expect_optional_str(value: object) -> None:
+    _records.expect(value, _OPTIONAL, _OPTIONAL_STR)
+
+
+# ---------------------------------------------------------------------------------------
+# Reader access
+
+
+class NativeReader(Protocol):
+    """The native TMX/XLIFF reader as this package uses it; values are those read so far."""
+
+    @property
+    def version(self) -> str: ...
+    @property
+    def source_locale(self) -> str | None: ...
+    @property
+    def target_locale(self) -> str | None: ...
+    @property
+    def source_language(self) -> str | None: ...
+    @property
+    def target_language(self) -> str | None: ...
+    @property
+    def target_locales(self) -> list[str]: ...
+    @property
+    def target_languages(self) -> list[str]: ...
+    @property
+    def export_origin(self) -> str: ...
+    @property
+    def export_timestamp(self) -> str: ...
+    @property
+    def extensions(self) -> dict[str, Any]: ...
+    @property
+    def closed(self) -> bool: ...
+
+    def read_batch(self, batch_size: int) -> list[NativeRecord]: ...
+
+    def close(self) -> None: ...
+
+
+class NativePoReader(Protocol):
+    """The native PO reader as this package uses it; values are those read so far."""
+
+    @property
+    def source_locale(self) -> str: ...
+    @property
+    def target_locale(self) -> str | None: ...
+    @property
+    def source_language(self) -> str | None: ...
+    @property
+    def target_language(self) -> str | None: ...
+    @property
+    def target_locales(self) -> list[str]: ...
+    @property
+    def target_languages(self) -> list[str]: ...
+    @property
+    def export_origin(self) -> str: ...
+    @property
+    def export_timestamp(self) -> str: ...
+    @property
+    def extensions(self) -> dict[str, Any]: ...
+    @property
+    def closed(self) -> bool: ...
+
+    def read_batch(self, batch_size: int) -> list[ExtractItem]: ...
+
+    def close(self) -> None: ...
+
+
+def open_native_reader(
+    path: str,
+    format_name: str,
+    source_language: str | None = None,
+    target_language: str | None = None,
+    mode: str = "full",
+) -> NativeReader:
+    """A new native reader of a TMX or XLIFF file ("tmx" or "xliff"), header read."""
+    _expect_str(path)
+    _expect_str(format_name)
+    _expect_optional_str(source_language)
+    _expect_optional_str(target_language)
+    _expect_str(mode)
+    from pavix._nativeformat import Reader
+
+    return Reader(path, format_name, source_language, target_language, mode)
+
+
+def open_native_po_reader(
+    path: str,
+    source_locale: str | None = None,
+    target_locale: str | None = None,
+    mode: str = "auto",
+) -> NativePoReader:
+    """A new native reader of a PO catalogue, header entry read."""
+    _expect_str(path)
+    _expect_optional_str(source_locale)
+    _expect_optional_str(target_locale)
+    _expect_str(mode)
+    from pavix._nativeformat import PoReader
+
+    return PoReader(path, source_locale, target_locale, mode)
+
+
+def iter_native_records(
+    reader: NativeReader, batch_size: int = _DEFAULT_BATCH_SIZE
+) -> Iterator[NativeRecord]:
+    """The reader's records in file order, lazily; the iterator owns the reader from now on.
+
+    Whatever ends the iteration once it has started (the end of the file, an error, the
+    consumer closing or dropping it) closes the reader exactly once. A batch size below 1 is
+    a ValueError at the first request, and the reader is then left open.
+    """
+    _records.expect(batch_size, int, "int")
+    return _engine.reader_records(reader, batch_size)
+
+
+def iter_native_po_records(
+    reader: NativePoReader, batch_size: int = _DEFAULT_BATCH_SIZE
+) -> Iterator[ExtractItem]:
+    """The PO reader's (unit id, Data) pairs in file order; as ``iter_native_records``."""
+    _records.expect(batch_size, int, "int")
+    return _engine.reader_records(reader, batch_size)
+
+
+def _apply_po_reader_metadata(document: StreamingStructure, reader: NativePoReader) -> None:
+    """Copies a PO reader's document metadata onto a streamed document (not format_version).
+
+    The document keeps its own extensions dict, emptied and refilled in place.
+    """
+    value = reader.source_locale
+    _expect_str(value)
+    document.source_locale = value
+    value = reader.target_locale
+    _expect_optional_str(value)
+    document.target_locale = value
+    document.target_locales = _tuple_of_list(reader.target_locales)
+    value = reader.export_origin
+    _expect_str(value)
+    document.export_origin = value
+    value = reader.export_timestamp
+    _expect_str(value)
+    document.export_timestamp = value
+    value = reader.source_language
+    _expect_optional_str(value)
+    document.source_language = value
+    value = reader.target_language
+    _expect_optional_str(value)
+    document.target_language = value
+    document.target_languages = _tuple_of_list(reader.target_languages)
+    _refill(document.extensions, reader.extensions)
+
+
+def _tuple_of_list(value: object) -> tuple[Any, ...]:
+    _records.expect(value, list, "list")
+    return tuple(value)  # type: ignore[arg-type]
+
+
+def _refill(extensions: dict[str, Any], entries: object) -> None:
+    _records.expect(entries, dict, "dict")
+    items = list(entries.items())  # type: ignore[attr-defined]
+    extensions.clear()
+    extensions.update(items)
+
+
+def native_backend_version() -> str:
+    """The version of the native backend."""
+    from pavix._nativeformat import backend_version
+
+    version = backend_version()
+    _expect_str(version)
+    return version
+
+
+# ---------------------------------------------------------------------------------------
+# Fast paths
+
+
+def _write_natively(target_path: FilePath, write: Callable[[str], object]) -> int | None:
+    """Runs ``write(target path)``: the native writer stages its output beside the target
+    itself and moves it into place only when the call has produced a complete result.
+
+    A count is the units written; None means the native writer declined and left the target
+    untouched. A pipe or device at the target takes the ordinary route: the native writer
+    would write into it directly, and a decline after the first bytes could not be undone.
+    """
+    from pathlib import Path
+
+    from pavix.io.atomic import _make_parent_directory
+
+    target = os.fspath(target_path)
+    _expect_str(target)
+    if _is_special_file(target):
+        return None
+    _make_parent_directory(Path(target).parent)
+    written = write(target)
+    if written is not None:
+        _records.expect(written, int, "int or None")
+    return written  # type: ignore[return-value]
+
+
+def _is_special_file(path: str) -> bool:
+    try:
+        mode = os.stat(path).st_mode
+    except OSError:
+        return False
+    return not (stat.S_ISREG(mode) or stat.S_ISDIR(mode))
+
+
+def try_native_materialize(
+    source_path: FilePath,
+    input_format: str,
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: str = "full",
+    projection: Any = None,
+) -> BaseStructure | None:
+    """The whole TMX or XLIFF file as a document, or None when the native loader declines.
+    With ``projection`` (projection options), the placeholders of every unit are projected
+    as it is read; a failure of that step is raised only for a file the loader handles."""
+    _expect_str(input_format)
+    _expect_optional_str(source_language)
+    _expect_optional_str(target_language)
+    _expect_optional_str(domain)
+    _expect_str(mode)
+    from pavix import _nativeformat as native
+
+    path = os.fspath(source_path)
+    arguments = (path, input_format, source_language, target_language, domain, mode)
+    if projection is None:
+        document = native.materialize_interchange(*arguments)
+    else:
+        document = native._materialize_interchange_projected(*arguments, projection)
+    if document is not None:
+        _records.expect(document, BaseStructure, _BASE_STRUCTURE + " or None")
+    return document
+
+
+def try_native_po_materialize(
+    source_path: FilePath,
+    *,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    mode: str = "auto",
+    projection: Any = None,
+) -> BaseStructure:
+    """The whole PO catalogue as a document; never None. With ``projection`` (projection
+    options), the placeholders of every unit are projected as it is read."""
+    _expect_str(source_locale)
+    _expect_optional_str(target_locale)
+    _expect_str(mode)
+    from pavix import _nativeformat as native
+
+    arguments = (os.fspath(source_path), source_locale or None, target_locale, mode)
+    if projection is None:
+        document = native.materialize_po(*arguments)
+    else:
+        document = native._materialize_po_projected(*arguments, projection)
+    _records.expect(document, BaseStructure, _BASE_STRUCTURE)
+    return document
+
+
+def convert_native_path(
+    source_path: FilePath,
+    target_path: FilePath,
+    input_format: str,
+    output_format: str,
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+    mode: str = "full",
+    copy_if_same: bool = False,
+) -> int | None:
+    """Converts one file into another natively: the units written, or None (target untouched)
+    when the converter declines, as it always does for PO into PO."""
+    _expect_str(input_format)
+    _expect_str(output_format)
+    _expect_optional_str(source_language)
+    _expect_optional_str(target_language)
+    _expect_str(mode)
+    _records.expect(copy_if_same, bool, "bool")
+    from pavix._nativeformat import convert_interchange
+
+    source = os.fspath(source_path)
+    return _write_natively(
+        target_path,
+        lambda temporary: convert_interchange(
+            source,
+            temporary,
+            input_format,
+            output_format,
+            source_language,
+            target_language,
+            mode,
+            copy_if_same,
+        ),
+    )
+
+
+def try_native_base_export(
+    document: BaseStructure,
+    target_path: FilePath,
+    output_format: str,
+    *,
+    group_by_resource: bool = False,
+) -> int | None:
+    """Writes a document as TMX or XLIFF natively: the units written, or None when declined.
+
+    A document read from a PO catalogue is offered to the PO-preserving writer first.
+    Grouping by resource is left to the ordinary writers.
+    """
+    _records.expect(document, BaseStructure, _BASE_STRUCTURE)
+    _expect_str(output_format)
+    _records.expect(group_by_resource, bool, "bool")
+    if group_by_resource:
+        return None
+    input_format = document.extensions.get("input_format")
+    _expect_optional_str(input_format)
+    if input_format == "po":
+        written = try_native_base_po_interchange_export(document, target_path, output_format)
+        if written is not None:
+            return written
+    from pavix._nativeformat import export_base_interchange
+
+    return _write_natively(
+        target_path,
+        lambda temporary: export_base_interchange(document, temporary, output_format),
+    )
+
+
+def try_native_base_po_interchange_export(
+    document: BaseStructure, target_path: FilePath, output_format: str
+) -> int | None:
+    """Writes a document read from PO as TMX or XLIFF with its PO fields kept."""
+    _records.expect(document, BaseStructure, _BASE_STRUCTURE)
+    _expect_str(output_format)
+    from pavix._nativeformat import export_base_po_interchange
+
+    return _write_natively(
+        target_path,
+        lambda temporary: export_base_po_interchange(document, temporary, output_format),
+    )
+
+
+def try_native_base_po_export(
+    document: BaseStructure, target_path: FilePath, *, mode: str = "auto"
+) -> int | None:
+    """Writes a document as a PO catalogue natively."""
+    _records.expect(document, BaseStructure, _BASE_STRUCTURE)
+    _expect_str(mode)
+    from pavix._nativeformat import export_base_po
+
+    return _write_natively(target_path, lambda temporary: export_base_po(document, temporary, mode))
+
+
+# ---------------------------------------------------------------------------------------
+# Pass-through items
+
+
+def _from_document(cls, document: StreamingStructure) -> NativeDocumentSnapshot:
+    """A snapshot of the document's metadata now; extension values are held, not copied."""
+    return cls(
+        document.source_locale,
+        document.target_locale,
+        document.target_locales,
+        document.format_version,
+        document.export_origin,
+        document.export_timestamp,
+        document.source_language,
+        document.target_language,
+        document.target_languages,
+        tuple(sorted(document.extensions.items(), key=_entry_key)),
+    )
+
+
+def _entry_key(entry: tuple[str, Any]) -> str:
+    return entry[0]
+
+
+def _matches(self, document: StreamingStructure) -> bool:
+    """Whether the document's metadata is still what this snapshot holds."""
+    return type(self).from_document(document) == self
+
+
+NativeDocumentSnapshot = _records.build(
+    __name__,
+    globals(),
+    "NativeDocumentSnapshot",
+    {"from_document": classmethod(_from_document), "matches": _matches},
+)
+
+
+class _ClosableIterator(Protocol):
+    def __iter__(self) -> Iterator[ExtractItem]: ...
+    def __next__(self) -> ExtractItem: ...
+    def close(self) -> None: ...
+
+
+class _NativeStreamingExporter(Protocol):
+    """An items object that can write its document natively (the office items wrapper)."""
+
+    def export(
+        self, document: StreamingStructure, target_path: FilePath, output_format: str
+    ) -> int | None: ...
+
+
+class NativeInterchangeItems(_engine.PassThroughItems):
+    """The items of a streamed document, with what it takes to convert their source directly.
+
+    Iterating hands on the (unit id, Data) pairs of the underlying iterator; the end of the
+    items, an error, or ``close()`` closes the iterator and the source reader, once. Before
+    anybody has taken an item, ``export`` converts the source file natively when the
+    document's metadata is still as it was when the wrapper was attached.
+    """
+
+    def __init__(
+        self,
+        items: Iterator[ExtractItem],
+        source_path: str,
+        input_format: str,
+        source_language: str | None,
+        target_language: str | None,
+        mode: str,
+        copy_if_same: bool,
+        snapshot: NativeDocumentSnapshot,
+        close_source: Callable[[], object],
+    ) -> None:
+        _expect_str(source_path)
+        _expect_str(input_format)
+        _expect_optional_str(source_language)
+        _expect_optional_str(target_language)
+        _expect_str(mode)
+        _records.expect(copy_if_same, bool, "bool")
+        _records.expect(snapshot, NativeDocumentSnapshot, _SNAPSHOT)
+        super().__init__(items, close_source)
+        self._source_path = source_path
+        self._input_format = input_format
+        self._source_language = source_language
+        self._target_language = target_language
+        self._mode = mode
+        self._copy_if_same = copy_if_same
+        self._snapshot = snapshot
+
+    def export(
+        self, document: StreamingStructure, target_path: FilePath, output_format: str
+    ) -> int | None:
+        """Converts the source file into ``target_path``: the units written, or None.
+
+        None when an item has been taken, the wrapper is closed or exporting, the document's
+        metadata has changed, or the converter declines; in the last case the document's
+        metadata is refreshed from a complete read of the source and the items stay unread.
+        A successful conversion closes the wrapper; so does an error, which propagates.
+        """
+        if self._started or self._closed or self._exporting:
+            return None
+        if not self._snapshot.matches(document):
+            return None
+        self._exporting = True
+        try:
+            written = convert_native_path(
+                self._source_path,
+                target_path,
+                self._input_format,
+                output_format,
+                source_language=self._source_language,
+                target_language=self._target_language,
+                mode=self._mode,
+                copy_if_same=self._copy_if_same and self._input_format == output_format,
+            )
+            if written is None:
+                self._refresh_document_metadata(document)
+                self._exporting = False
+                return None
+        except BaseException:
+            try:
+                self.close()
+            finally:
+                self._exporting = False
+            raise
+        self._exporting = False
+        self.close()
+        return written
+
+    def _refresh_document_metadata(self, document: StreamingStructure) -> None:
+        """Sets the document's metadata to what a complete read of the source yields."""
+        if self._input_format == "po":
+            reader = open_native_po_reader(
+                self._source_path, self._source_language, self._target_language, self._mode
+            )
+            try:
+                _drain(reader)
+                _apply_po_reader_metadata(document, reader)
+            finally:
+                reader.close()
+            return
+        reader = open_native_reader(
+            self._source_path,
+            self._input_format,
+            self._source_language,
+            self._target_language,
+            self._mode,
+        )
+        try:
+            _drain(reader)
+            source_locale = reader.source_locale
+            document.source_locale = source_locale if isinstance(source_locale, str) else ""
+            value = reader.target_locale
+            _expect_optional_str(value)
+            document.target_locale = value
+            document.target_locales = _tuple_of_list(reader.target_locales)
+            value = reader.export_origin
+            _expect_str(value)
+            document.export_origin = value
+            value = reader.export_timestamp
+            _expect_str(value)
+            document.export_timestamp = value
+            value = reader.source_language
+            _expect_optional_str(value)
+            document.source_language = value
+            value = reader.target_language
+            _expect_optional_str(value)
+            document.target_language = value
+            document.target_languages = _tuple_of_list(reader.target_languages)
+            entries = reader.extensions
+            _records.expect(entries, dict, "dict")
+            if self._input_format == "xliff":
+                version = reader.version
+                _expect_str(version)
+                entries["xliff_version"] = version
+            _refill(document.extensions, entries)
+        finally:
+            reader.close()
+
+
+def _drain(reader: NativeReader | NativePoReader) -> None:
+    """Reads the reader to its end, so that its metadata describes the whole file."""
+    while True:
+        batch = reader.read_batch(_DEFAULT_BATCH_SIZE)
+        _records.expect(batch, list, "list")
+        if not batch:
+            return
+
+
+def attach_native_items(
+    document: StreamingStructure,
+    *,
+    source_path: str,
+    input_format: str,
+    source_language: str | None,
+    target_language: str | None,
+    mode: str,
+    copy_if_same: bool,
+    close_source: Callable[[], object],
+) -> None:
+    """Replaces the document's items with a wrapper that can convert the source directly."""
+    items = iter(document.items)
+    snapshot = NativeDocumentSnapshot.from_document(document)
+    document.items = NativeInterchangeItems(
+        items,
+        source_path,
+        input_format,
+        source_language,
+        target_language,
+        mode,
+        copy_if_same,
+        snapshot,
+        close_source,
+    )
+
+
+def try_native_interchange_export(
+    document: StreamingStructure,
+    target_path: FilePath,
+    output_format: str,
+    *,
+    group_by_resource: bool = False,
+) -> int | None:
+    """Writes a streamed document by converting its source natively: the units, or None."""
+    _records.expect(group_by_resource, bool, "bool")
+    if group_by_resource:
+        return None
+    items = document.items
+    if isinstance(items, NativeInterchangeItems):
+        return items.export(document, target_path, output_format)
+    if getattr(items, "_pavix_native_office", None) is True:
+        written = items.export(document, target_path, output_format)
+        if written is not None:
+            _records.expect(written, int, "int or None")
+        return written
+    return None

@@ -1,0 +1,67 @@
+"""What importing the import pipeline loads, and what a short import loads on top, each in an
+interpreter of its own (so that no other test has loaded a module already)."""
+
+import json
+import subprocess
+import sys
+
+import pytest
+
+# Libraries that only some calls need: the event loop for the asynchronous imports, the bar
+# library for a long import, lxml and the reader registry for the element paths, and the
+# introspection modules for signatures and the dataclass protocol.
+DEFERRED = [
+    "asyncio",
+    "tqdm",
+    "importlib.metadata",
+    "lxml",
+    "lxml.etree",
+    "inspect",
+    "dataclasses",
+    "pavix.parsers",
+    "pavix.tabular",
+]
+
+CATALOGUE = 'msgid ""\nmsgstr ""\n"Language: de\\n"\n\nmsgid "Hello %s"\nmsgstr "Hallo %s"\n'
+
+
+def loaded_after(script):
+    listing = f"print(json.dumps([m for m in {DEFERRED!r} if m in sys.modules]))"
+    probe = f"import json, sys\n{script}\n{listing}"
+    done = subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True, check=True)
+    return json.loads(done.stdout.strip().splitlines()[-1])
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        "",
+        "assert len(import_po(PATH).data) == 1",
+        "assert len(import_po(PATH, progress=False).data) == 1",
+        "assert len(list(stream_po(PATH).items)) == 1",
+    ],
+    ids=["import only", "import_po", "import_po without bar", "stream_po"],
+)
+def test_importing_the_pipeline_and_a_short_po_import_load_none_of_the_deferred_libraries(
+    tmp_path, call
+):
+    catalogue = tmp_path / "c.po"
+    catalogue.write_text(CATALOGUE, encoding="utf-8")
+    script = f"from pavix.importers import import_po, stream_po\nPATH = {str(catalogue)!r}\n{call}"
+    assert loaded_after(script) == []
+
+
+def test_the_deferred_libraries_still_serve_what_needs_them(tmp_path):
+    # The reader registry and the asynchronous import load what they use when first used.
+    catalogue = tmp_path / "c.po"
+    catalogue.write_text(CATALOGUE, encoding="utf-8")
+    script = (
+        "import asyncio, dataclasses\n"
+        "from pavix.importers import import_po_async\n"
+        "import pavix.parsers\n"
+        "async def units():\n"
+        f"    return [unit_id async for unit_id, _ in import_po_async({str(catalogue)!r})]\n"
+        "assert asyncio.run(units()) == ['Hello %s']\n"
+        "assert 'po' in [f.name for f in dataclasses.fields(pavix.parsers.extractors)]\n"
+    )
+    assert set(loaded_after(script)) >= {"asyncio", "dataclasses", "lxml", "pavix.parsers"}
