@@ -2,11 +2,11 @@
 
 from typing import Any, TypeAlias
 
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.projection import PlaceholderSyntaxes
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.office.models import OfficeExportResult
 from pavix.office.options import OfficeExportOptions, OfficeImportOptions
-from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import PlaceholderSyntaxes
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
