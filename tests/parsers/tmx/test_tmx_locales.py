@@ -72,7 +72,8 @@ def test_header_all_languages_then_first_unit(tmp_path):
 def test_language_mismatch_warns_and_the_caller_wins(
     tmp_path, caplog, monkeypatch, source, target, warnings
 ):
-    monkeypatch.setattr(logging.getLogger("pavix"), "propagate", True)
+    # Only the capture handler, whatever the session attached to the package's logger.
+    monkeypatch.setattr(logging.getLogger("pavix"), "handlers", [caplog.handler])
     header = '<header creationtool="T" srclang="en-GB" tgtlang="de"/>'
     path = write_tmx(tmp_path, "", header)
     parser = TmxParser(path, source, target)
