@@ -2,6 +2,7 @@
 
 import asyncio
 import dataclasses
+import os
 
 import psycopg
 import pytest
@@ -310,6 +311,10 @@ def test_copy_text_escapes_survive_the_round_trip(memory):
     assert back.comments[0].context == tricky and back.meta.last_used == tricky
 
 
+# The address sanitizer's quarantine and shadow memory add hundreds of megabytes of their own.
+@pytest.mark.skipif(
+    os.environ.get("PAVIX_SANITIZE") == "1", reason="peak memory is not comparable under ASan"
+)
 def test_stream_memory_stays_flat_over_a_large_locale_pair(memory, fresh_dsn, tmp_path):
     """Holding every unit would grow the process by far more than the bound below; a stream
     holds one batch."""
