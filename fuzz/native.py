@@ -27,6 +27,7 @@ import io
 import itertools
 import os
 import pathlib
+import shutil
 import sys
 import tempfile
 import threading
@@ -459,7 +460,12 @@ def main():
             hooks.actions.clear()
         faulthandler.dump_traceback_later(_HANG_SECONDS, exit=True)
 
-    return run(properties, description=__doc__, between_examples=between_examples)
+    try:
+        return run(properties, description=__doc__, between_examples=between_examples)
+    finally:
+        faulthandler.cancel_dump_traceback_later()
+        os.chdir("/")
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
