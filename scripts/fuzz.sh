@@ -25,6 +25,10 @@ fi
 
 bash scripts/bootstrap.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pavix-ccache}"
+# Paths relative to the clone, as bootstrap.sh sets them: the sanitizer objects of any clone
+# or worktree (a PAVIX_SANITIZE=1 test run's included) serve this build.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo}"
+export CCACHE_NOHASHDIR=1
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 site="$repo/build/fuzz-site"
 .venv/bin/pip install -q --no-build-isolation --no-deps --upgrade --target "$site" \

@@ -4,6 +4,8 @@ import shutil
 import subprocess
 from pathlib import Path
 
+import corpus_lookup
+
 from pavix.data.structure import (
     BaseStructure,
     Comment,
@@ -149,12 +151,11 @@ def assert_accepted(path):
 
 
 def corpus_dir():
-    """The shared corpus beside the repository (from the main clone or a worktree)."""
-    for parent in Path(__file__).resolve().parents:
-        candidate = parent / "shared" / "corpus"
-        if candidate.is_dir():
-            return candidate
-    return None
+    """The shared corpus (PAVIX_CORPUS, else a shared/corpus folder above the tests), or None."""
+    try:
+        return corpus_lookup.corpus_dir()
+    except FileNotFoundError:
+        return None
 
 
 def document_from_catalogue(entries):

@@ -3,6 +3,7 @@
 import asyncio
 import dataclasses
 import json
+import os
 
 import psycopg
 import pytest
@@ -369,6 +370,10 @@ def test_copy_text_escapes_survive_the_round_trip(memory):
     assert back.comments[0].context == tricky and back.meta.last_used == tricky
 
 
+# The address sanitizer's quarantine and shadow memory add hundreds of megabytes of their own.
+@pytest.mark.skipif(
+    os.environ.get("PAVIX_SANITIZE") == "1", reason="peak memory is not comparable under ASan"
+)
 def test_stream_of_a_million_units_stays_flat(memory, fresh_dsn, sql, tmp_path):
     """A million stored units, streamed by a child process in batches of 1000: every unit
     once and in key order, and the process grows by far less than the units would take if

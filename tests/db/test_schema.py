@@ -1,6 +1,7 @@
 """The schema texts, offline provisioning, setup and migration, partitions."""
 
 import asyncio
+import os
 import shutil
 import subprocess
 
@@ -108,12 +109,19 @@ def test_provisioning_refuses_non_bool(value):
         provisioning.database_schema_statements(value)
 
 
+def client_environment():
+    """The environment without a sanitizer runtime preloaded for the test run: the PostgreSQL
+    client tools load p11-kit, whose exit handler deadlocks under that preload."""
+    return {key: value for key, value in os.environ.items() if key != "LD_PRELOAD"}
+
+
 def schema_dump(dsn):
     done = subprocess.run(
         [shutil.which("pg_dump"), "--schema-only", "--no-owner", "--dbname", dsn],
         capture_output=True,
         text=True,
         check=True,
+        env=client_environment(),
     )
     lines = (line.rstrip() for line in done.stdout.splitlines())
     # \restrict and \unrestrict carry a random key per dump.
@@ -137,6 +145,7 @@ def test_setup_makes_the_schema_the_provisioning_statements_make(
         [shutil.which("psql"), "-X", "-q", "-v", "ON_ERROR_STOP=1", "-f", str(script), by_psql],
         check=True,
         capture_output=True,
+        env=client_environment(),
     )
     assert schema_dump(by_setup) == schema_dump(by_psql)
 

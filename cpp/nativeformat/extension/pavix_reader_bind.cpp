@@ -16,7 +16,9 @@
 #include "exclusive_use.hpp"
 #include "interchange/file_reader.hpp"
 #include "interchange/target_projection.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/integers.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -104,7 +106,10 @@ void append_pairs(const pavix::nativeformat::DataModelClasses& classes,
 // in the processor's cache when their objects are made, and their memory serves the next
 // chunk. The lock is released for each chunk's decoding.
 template <class Keep>
-nb::list read_batch_with(PavixReaderObject& self, std::uint64_t batch_size, Keep keep) {
+nb::list read_batch_with(PavixReaderObject& self, nb::handle size, Keep keep) {
+  // A negative size is a wrong type, as for the interpreter's unsigned conversion.
+  const std::uint64_t batch_size =
+      pavix::py::unsigned_int_argument(size, "argument 'batch_size': non-negative int");
   if (batch_size < 1 || batch_size > kMaxBatchSize) {
     throw pavix::ValueError("batch_size must be between 1 and 16384");
   }
@@ -158,12 +163,15 @@ nb::list read_batch_with(PavixReaderObject& self, std::uint64_t batch_size, Keep
   return result;
 }
 
-nb::list read_batch(PavixReaderObject& self, std::uint64_t batch_size) {
+nb::list read_batch(PavixReaderObject& self, nb::handle batch_size) {
   return read_batch_with(self, batch_size, [](pavix::unit::UnitRecord&) { return true; });
 }
 
 nb::list read_target_batch(PavixReaderObject& self, nb::handle locale, nb::handle legacy_locale,
-                           bool include_missing, std::uint64_t batch_size) {
+                           nb::handle include, nb::handle batch_size) {
+  if (!PyBool_Check(include.ptr()))
+    pavix::py::throw_expected("argument 'include_missing': bool", include.ptr());
+  const bool include_missing = include.ptr() == Py_True;
   const std::string wanted(pavix::py::utf8_view(locale, "argument 'locale': str"));
   std::optional<std::string> legacy;
   if (!legacy_locale.is_none()) {
@@ -205,10 +213,10 @@ PAVIX_BINDINGS(pavix_reader) {
   auto cls =
       nb::class_<PavixReaderObject>(m, "PavixReader")
           .def("__init__", &construct, nb::arg("path").none())
-          .def("read_batch", &read_batch, nb::arg("batch_size") = 256)
+          .def("read_batch", &read_batch, nb::arg("batch_size").none() = 256)
           .def("read_target_batch", &read_target_batch, nb::arg("locale").none(),
-               nb::arg("legacy_locale").none() = nb::none(), nb::arg("include_missing") = true,
-               nb::arg("batch_size") = 256)
+               nb::arg("legacy_locale").none() = nb::none(),
+               nb::arg("include_missing").none() = true, nb::arg("batch_size").none() = 256)
           .def("close", &close_reader)
           .def_prop_ro("closed",
                        [](const PavixReaderObject& self) {
@@ -245,11 +253,12 @@ PAVIX_BINDINGS(pavix_reader) {
             return nb::steal(pavix::nativeformat::string_pairs_to_pydict(header(self).extensions));
           });
   pavix::nativeformat::set_class_signature(cls, "path");
-  pavix::nativeformat::set_method_signature(cls, "read_batch",
-                                            "read_batch($self, batch_size=...)\n--\n\n");
+  pavix::nativeformat::set_method_signature(
+      cls, "read_batch", "read_batch($self, batch_size=...)\n--\n\n", {"batch_size"});
   pavix::nativeformat::set_method_signature(
       cls, "read_target_batch",
       "read_target_batch($self, locale, legacy_locale=None, include_missing=True, "
-      "batch_size=...)\n--\n\n");
+      "batch_size=...)\n--\n\n",
+      {"locale", "legacy_locale", "include_missing", "batch_size"}, 1);
   pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
 }

@@ -179,7 +179,8 @@ PAVIX_BINDINGS(pavix_writer) {
       cls,
       "path, source_locale, target_locale, target_locales, format_version, export_origin, "
       "export_timestamp, source_language, target_language, target_languages, extensions");
-  pavix::nativeformat::set_method_signature(cls, "write", "write($self, unit_id, data)\n--\n\n");
+  pavix::nativeformat::set_method_signature(cls, "write", "write($self, unit_id, data)\n--\n\n",
+                                            {"unit_id", "data"}, 2);
   pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
   pavix::nativeformat::set_method_signature(cls, "abort", "abort($self)\n--\n\n");
 }

@@ -22,6 +22,7 @@
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/integers.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "po/mode.hpp"
@@ -89,10 +90,12 @@ class PoReader {
     }
   }
 
-  // An unsigned size: None and negative numbers are refused by the argument conversion.
   // With `projection` (a ProjectionOptions), the placeholders of every unit are projected
   // before its Data is built, so each unit is built once.
-  nb::object read_batch(std::uint64_t batch_size, nb::handle projection) {
+  nb::object read_batch(nb::handle size, nb::handle projection) {
+    // A negative size is a wrong type, as for the interpreter's unsigned conversion.
+    const std::uint64_t batch_size =
+        pavix::py::unsigned_int_argument(size, "argument 'batch_size': non-negative int");
     BorrowFlag::Exclusive borrow(borrow_);
     if (batch_size < 1 || batch_size > kMaxBatchSize) {
       throw pavix::ValueError("batch_size must be between 1 and 16384");
@@ -188,12 +191,12 @@ PAVIX_BINDINGS(po_reader) {
                nb::arg("target_locale") = nb::none(), nb::arg("mode") = "auto")
           .def(
               "read_batch",
-              [](PoReader& reader, std::uint64_t batch_size) {
+              [](PoReader& reader, nb::handle batch_size) {
                 return reader.read_batch(batch_size, nb::none());
               },
-              nb::arg("batch_size") = 256)
+              nb::arg("batch_size").none() = 256)
           // read_batch with the placeholders of each unit projected as a ProjectionOptions asks.
-          .def("_read_projected_batch", &PoReader::read_batch, nb::arg("batch_size"),
+          .def("_read_projected_batch", &PoReader::read_batch, nb::arg("batch_size").none(),
                nb::arg("projection").none())
           .def("close", &PoReader::close)
           .def_prop_ro("closed", &PoReader::closed)
@@ -211,7 +214,7 @@ PAVIX_BINDINGS(po_reader) {
           .def_prop_ro("export_origin", header_attribute(&ReaderHeader::export_origin))
           .def_prop_ro("export_timestamp", header_attribute(&ReaderHeader::export_timestamp))
           .def_prop_ro("extensions", header_attribute(&ReaderHeader::extensions));
-  pavix::nativeformat::set_method_signature(cls, "read_batch",
-                                            "read_batch($self, batch_size=...)\n--\n\n");
+  pavix::nativeformat::set_method_signature(
+      cls, "read_batch", "read_batch($self, batch_size=...)\n--\n\n", {"batch_size"});
   pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
 }

@@ -17,6 +17,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/integers.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/valid_utf8_str.hpp"
 #include "text_signature.hpp"
@@ -149,7 +150,8 @@ class Reader {
     }
   }
 
-  nb::object read_batch(std::int64_t batch_size) {
+  nb::object read_batch(nb::handle size) {
+    const std::int64_t batch_size = pavix::py::int_argument(size, "argument 'batch_size': int");
     BorrowFlag::Exclusive borrow(borrow_);
     if (batch_size < 1 || batch_size > kMaxBatchSize) {
       throw pavix::ValueError("batch_size must be between 1 and 16384");
@@ -228,7 +230,7 @@ PAVIX_BINDINGS(tmx_xliff_reader) {
                         std::optional<std::string>, const std::string&>(),
                nb::arg("path"), nb::arg("format_name"), nb::arg("source_language") = nb::none(),
                nb::arg("target_language") = nb::none(), nb::arg("mode") = "full")
-          .def("read_batch", &Reader::read_batch, nb::arg("batch_size") = 256)
+          .def("read_batch", &Reader::read_batch, nb::arg("batch_size").none() = 256)
           .def("close", &Reader::close)
           .def_prop_ro("closed", &Reader::closed)
           .def_prop_ro("version",
@@ -283,7 +285,7 @@ PAVIX_BINDINGS(tmx_xliff_reader) {
               return str_dict(pavix::nativeformat::load_data_classes(), h.extensions);
             });
           });
-  pavix::nativeformat::set_method_signature(cls, "read_batch",
-                                            "read_batch($self, batch_size=...)\n--\n\n");
+  pavix::nativeformat::set_method_signature(
+      cls, "read_batch", "read_batch($self, batch_size=...)\n--\n\n", {"batch_size"});
   pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
 }

@@ -147,22 +147,29 @@ def _checked_options(
 
 
 def _project_items_with(
-    items: Iterable[ExtractItem], options: ProjectionOptions, native_syntax: TagSyntax
+    items: Iterable[ExtractItem],
+    options: ProjectionOptions,
+    native_syntax: TagSyntax,
+    source: str | None = None,
 ) -> Iterator[ExtractItem]:
-    """``project_items`` with the switches of ``options``."""
-    return _engine.project_items(items, options, native_syntax)
+    """``project_items`` with the switches of ``options``; ``source`` is the file named, with
+    the unit, beside a unit's projection error (None: no note)."""
+    return _engine.project_items(items, options, native_syntax, source)
 
 
 def _project_batch(
-    items: list[ExtractItem], options: ProjectionOptions, native_syntax: TagSyntax
+    items: list[ExtractItem],
+    options: ProjectionOptions,
+    native_syntax: TagSyntax,
+    source: str | None = None,
 ) -> list[ExtractItem]:
     """The pairs of ``items`` as ``project_items`` hands them out, as a new list.
 
     The placeholder engine runs once for the whole list without the interpreter lock, so
     batches projected on several threads run side by side. An error is the one
-    ``project_items`` raises for the same pairs.
+    ``project_items`` raises for the same pairs, with the same note naming ``source``.
     """
-    return _engine.project_batch(items, options, native_syntax)
+    return _engine.project_batch(items, options, native_syntax, source)
 
 
 def _project_in_batches(

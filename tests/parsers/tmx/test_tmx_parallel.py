@@ -60,10 +60,10 @@ def pool_threads():
 def test_error_in_the_third_batch_comes_after_the_first_two(big_tmx, monkeypatch):
     real = parallel._project_batch
 
-    def failing(batch, options):
+    def failing(batch, options, source):
         if batch[0][0] == "u200":
             raise RuntimeError("projection failed")
-        return real(batch, options)
+        return real(batch, options, source)
 
     monkeypatch.setattr(parallel, "_project_batch", failing)
     options = TmxParallelOptions(workers=2, batch_units=100)

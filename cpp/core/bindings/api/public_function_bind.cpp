@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pavix/py/argument_binding.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/type_check.hpp"
@@ -116,43 +117,18 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
   const std::vector<Parameter>& parameters = *self->parameters;
   const Py_ssize_t count = static_cast<Py_ssize_t>(parameters.size());
   const Py_ssize_t given = PyVectorcall_NARGS(nargsf);
-  if (given > self->positional) {
-    PyErr_Format(PyExc_TypeError, "%U() takes at most %zd positional arguments (%zd given)",
-                 self->name, self->positional, given);
-    return nullptr;
-  }
   // One slot in front of the values, so the target call may use it (ARGUMENTS_OFFSET).
   std::vector<PyObject*> slots(static_cast<size_t>(count) + 1, nullptr);
   PyObject** values = slots.data() + 1;
-  for (Py_ssize_t i = 0; i < given; ++i) values[i] = args[i];
-  const Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
-  for (Py_ssize_t k = 0; k < keywords; ++k) {
-    PyObject* key = PyTuple_GET_ITEM(kwnames, k);
-    Py_ssize_t index = 0;
-    for (; index < count; ++index) {
-      PyObject* name = parameters[static_cast<size_t>(index)].name.get();
-      if (name == key) break;
-      int equal = PyUnicode_Compare(name, key);
-      if (equal == -1 && PyErr_Occurred()) return nullptr;
-      if (equal == 0) break;
-    }
-    if (index == count) {
-      PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%U'", self->name,
-                   key);
-      return nullptr;
-    }
-    if (values[index]) {
-      PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%U'", self->name, key);
-      return nullptr;
-    }
-    values[index] = args[given + k];
-  }
+  auto name_at = [&](Py_ssize_t i) { return parameters[static_cast<size_t>(i)].name.get(); };
+  if (!pavix::py::bind_call_arguments(self->name, count, self->positional, name_at, args, given,
+                                      kwnames, values))
+    return nullptr;
   for (Py_ssize_t i = 0; i < count; ++i) {
     const Parameter& parameter = parameters[static_cast<size_t>(i)];
     if (values[i]) continue;
     if (!parameter.default_value) {
-      PyErr_Format(PyExc_TypeError, "%U() missing required argument '%U'", self->name,
-                   parameter.name.get());
+      pavix::py::raise_missing_argument(self->name, parameter.name.get());
       return nullptr;
     }
     values[i] = parameter.default_value.get();

@@ -170,10 +170,10 @@ PAVIX_BINDINGS(importers_sequences) {
       .def(nb::init<nb::object>(), nb::arg("items").none())
       .def_prop_ro("_items", &CountingItems::items)
       .def_rw("count", &CountingItems::count)
-      .def("__iter__", [](nb::handle self) {
-        nb::object iterator =
-            checked(PyObject_GetIter(nb::inst_ptr<CountingItems>(self)->items().ptr()));
-        return nb::cast(new CountingPass(nb::borrow(self), std::move(iterator)),
+      // Taken by reference, so that an object whose constructor never ran is refused.
+      .def("__iter__", [](CountingItems& items) {
+        nb::object iterator = checked(PyObject_GetIter(items.items().ptr()));
+        return nb::cast(new CountingPass(nb::find(&items), std::move(iterator)),
                         nb::rv_policy::take_ownership);
       });
 }

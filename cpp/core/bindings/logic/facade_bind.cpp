@@ -100,8 +100,10 @@ PyType_Slot kUnitItemsSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(&unit_i
                                  {Py_tp_iternext, reinterpret_cast<void*>(&unit_items_next)},
                                  {0, nullptr}};
 
-PyType_Spec kUnitItemsSpec = {"pavix.pavixcore.logic.UnitItems", sizeof(UnitItems), 0,
-                              Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC, kUnitItemsSlots};
+// Only unit_items makes these: a blank object from the class would walk no iterator.
+PyType_Spec kUnitItemsSpec = {
+    "pavix.pavixcore.logic.UnitItems", sizeof(UnitItems), 0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_DISALLOW_INSTANTIATION, kUnitItemsSlots};
 
 PyObject* expect_map(nb::handle data) {
   if (!PyDict_Check(data.ptr())) pavix::py::throw_expected("dict", data.ptr());

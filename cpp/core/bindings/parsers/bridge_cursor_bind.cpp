@@ -174,10 +174,17 @@ PyObject* next_item_throw(PyObject* self, PyObject* const* args, Py_ssize_t narg
     }
     return result;
   }
-  next->finished = true;
-  Py_CLEAR(next->bridge);
   PyObject* type = args[0];
   PyObject* value = nargs > 1 ? args[1] : nullptr;
+  // As a coroutine's throw: only an exception class or instance can be raised.
+  if (!PyExceptionInstance_Check(type) && !PyExceptionClass_Check(type)) {
+    PyErr_Format(PyExc_TypeError,
+                 "exceptions must be classes or instances deriving from BaseException, not %s",
+                 Py_TYPE(type)->tp_name);
+    return nullptr;
+  }
+  next->finished = true;
+  Py_CLEAR(next->bridge);
   if (PyExceptionInstance_Check(type)) {
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(type)), type);
   } else if (value && value != Py_None) {

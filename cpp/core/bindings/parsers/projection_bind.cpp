@@ -52,6 +52,25 @@ nb::object project_pair(nb::handle item, bool include_tags, const Rendering& ren
   return pair_of(item, data, projected);
 }
 
+// Called while an exception of `item`'s projection is in flight: raises it again, with the
+// note "<file>: in translation unit "<id>"" when a source file is named (the message is left
+// as it is).
+[[noreturn]] void rethrow_naming_unit(const std::string& source_name, nb::handle item) {
+  if (source_name.empty() || !PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2 ||
+      !PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 0)))
+    throw;
+  pavix::py::rethrow_with_note(
+      source_name + ": in translation unit " +
+      pavix::text::display_quoted(pavix::py::utf8_copy(PyTuple_GET_ITEM(item.ptr(), 0))));
+}
+
+// The optional source file named in error notes; empty for None.
+std::string source_name_of(nb::handle source) {
+  if (source.is_none()) return {};
+  pavix::py::expect_str(source, "source: str | None");
+  return pavix::py::utf8_copy(source);
+}
+
 // A lazy pass over a source of pairs. Nothing is read, not even iter() of the source, before
 // the first pair is asked for. Once the pass has started, it closes its source (when the
 // source has close()) exactly once: when the source is exhausted, when an error ends the pass
@@ -157,16 +176,10 @@ class ProjectedItems {
     pavix::py::raise_after_cleanup([this] { finish(); });
   }
 
-  // The same for an error of `item`'s projection: with a source file named, the error gets a
-  // note "<file>: in translation unit "<id>"" (the message is left as it is).
+  // The same for an error of `item`'s projection, named as rethrow_naming_unit names it.
   [[noreturn]] void end_with_error_in(nb::handle item) {
-    if (source_name_.empty() || !PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2 ||
-        !PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 0)))
-      end_with_current_error();
     try {
-      pavix::py::rethrow_with_note(
-          source_name_ + ": in translation unit " +
-          pavix::text::display_quoted(pavix::py::utf8_copy(PyTuple_GET_ITEM(item.ptr(), 0))));
+      rethrow_naming_unit(source_name_, item);
     } catch (...) {
       end_with_current_error();
     }
@@ -194,11 +207,7 @@ PyType_Slot kProjectedItemsSlots[] = {
 ProjectedItems* project_items(nb::object items, nb::handle options, nb::handle native_syntax,
                               nb::handle source) {
   Projection projection = read_projection(options, native_syntax);
-  std::string source_name;
-  if (!source.is_none()) {
-    pavix::py::expect_str(source, "source: str | None");
-    source_name = pavix::py::utf8_copy(source);
-  }
+  std::string source_name = source_name_of(source);
   return new ProjectedItems(
       std::move(items), projection.include_tags, projection.rendering,
       PlaceholderProjection(projection.runtime_placeholders, projection.inline_placeholders,
@@ -217,7 +226,7 @@ constexpr Py_ssize_t kUnitsPerEngineRun = 1024;
 // pair has succeeded, and rendering runs in pair order.
 void project_slice(nb::handle items, Py_ssize_t begin, Py_ssize_t end, bool include_tags,
                    const Rendering& rendering, PlaceholderProjection& placeholders,
-                   nb::list& pairs) {
+                   const std::string& source_name, nb::list& pairs) {
   nb::list units;
   nb::list flags;
   nb::object projected = units;
@@ -229,9 +238,14 @@ void project_slice(nb::handle items, Py_ssize_t begin, Py_ssize_t end, bool incl
     }
     if (placeholders.active()) projected = placeholders.project_all_in_pass(units, flags);
   } catch (...) {
-    for (Py_ssize_t i = begin; i < end; ++i)
-      pairs.append(
-          project_pair(PyList_GET_ITEM(items.ptr(), i), include_tags, rendering, placeholders));
+    for (Py_ssize_t i = begin; i < end; ++i) {
+      nb::handle item = PyList_GET_ITEM(items.ptr(), i);
+      try {
+        pairs.append(project_pair(item, include_tags, rendering, placeholders));
+      } catch (...) {
+        rethrow_naming_unit(source_name, item);
+      }
+    }
     return;
   }
   for (Py_ssize_t i = begin; i < end; ++i) {
@@ -244,25 +258,30 @@ void project_slice(nb::handle items, Py_ssize_t begin, Py_ssize_t end, bool incl
 
 // The pairs of a list projected as a pass over them would hand them out, as a new list.
 nb::list project_pairs(nb::list items, bool include_tags, const Rendering& rendering,
-                       PlaceholderProjection& placeholders) {
+                       PlaceholderProjection& placeholders, const std::string& source_name) {
   const Py_ssize_t count = PyList_GET_SIZE(items.ptr());
   nb::list pairs;
   for (Py_ssize_t begin = 0; begin < count; begin += kUnitsPerEngineRun)
     project_slice(items, begin, std::min(count, begin + kUnitsPerEngineRun), include_tags,
-                  rendering, placeholders, pairs);
+                  rendering, placeholders, source_name, pairs);
   return pairs;
 }
 
-nb::list project_batch(nb::handle items, nb::handle options, nb::handle native_syntax) {
+// `source`: the file the pairs come from, named with the unit beside a projection error, as
+// project_items names it; None: no note.
+nb::list project_batch(nb::handle items, nb::handle options, nb::handle native_syntax,
+                       nb::handle source) {
   if (!PyList_Check(items.ptr())) pavix::py::throw_expected("list", items.ptr());
   Projection projection = read_projection(options, native_syntax);
+  const std::string source_name = source_name_of(source);
   PlaceholderProjection placeholders(projection.runtime_placeholders,
                                      projection.inline_placeholders,
                                      std::move(projection.placeholder_syntaxes));
   // A copy: the caller's list may change while rendering runs interpreter code.
   nb::list copy = nb::borrow<nb::list>(checked(PyList_GetSlice(items.ptr(), 0, PY_SSIZE_T_MAX)));
   if (!projection.include_tags && !placeholders.active()) return copy;
-  return project_pairs(copy, projection.include_tags, projection.rendering, placeholders);
+  return project_pairs(copy, projection.include_tags, projection.rendering, placeholders,
+                       source_name);
 }
 
 nb::object project_placeholders(nb::handle data, nb::handle runtime_placeholders,
@@ -318,7 +337,7 @@ PAVIX_BINDINGS(parsers_projection) {
           nb::arg("native_syntax").none(), nb::arg("source").none() = nb::none(),
           nb::rv_policy::take_ownership);
   sub.def("project_batch", &project_batch, nb::arg("items").none(), nb::arg("options").none(),
-          nb::arg("native_syntax").none());
+          nb::arg("native_syntax").none(), nb::arg("source").none() = nb::none());
   sub.def("project_data", &project_data, nb::arg("data").none(), nb::arg("options").none(),
           nb::arg("native_syntax").none());
   sub.def("project_placeholders", &project_placeholders, nb::arg("data").none(),

@@ -17,16 +17,11 @@ inline constexpr std::size_t kMaxLineBytes = 1048576;
 // entry is gathered into.
 inline constexpr std::uint64_t kMaxEntryBytes = 16777216;
 
-// Non-blank lines of one entry: bounds the pieces continuation lines add.
-inline constexpr std::uint64_t kMaxEntryLines = 65536;
-
-// Items of each list of one entry (flags, references, previous lines, extracted and
-// translator comments): a line may add many items, so the line limit alone does not bound them.
-inline constexpr std::size_t kMaxRepeatedFields = 65536;
-
-// Distinct msgstr[n] indexes of one entry, shared with the native PO reader: each index
-// becomes a unit with an id and a plural category.
+// Lines and list items of one entry, and its distinct msgstr[n] indexes, shared with the
+// native PO reader (pavix/po/limits.hpp).
+using po::kMaxEntryLines;
 using po::kMaxPluralForms;
+using po::kMaxRepeatedFields;
 
 // The unit-id registry keeps at most this many ids, and this many bytes of id text, in memory
 // before it moves them to its disk spool.

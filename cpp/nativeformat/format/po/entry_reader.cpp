@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "pavix/common/errors.hpp"
 #include "placeholder/error.hpp"
@@ -85,6 +86,20 @@ void PoEntryReader::count_line(Gathering& g, std::uint64_t line_number, std::uin
                      std::to_string(g.entry.start_line) + " exceeds the " +
                      std::to_string(limits_.entry_raw_input) + "-byte cumulative raw-input limit");
   }
+  if (++g.lines > limits_.entry_lines) {
+    throw ValueError(lines_.location(line_number) + "PO entry exceeds the " +
+                     std::to_string(limits_.entry_lines) + "-line limit");
+  }
+}
+
+template <class List, class Item>
+void PoEntryReader::append_bounded(List& list, Item&& item, const char* name,
+                                   std::uint64_t line_number) {
+  if (list.size() >= limits_.repeated_fields) {
+    throw ValueError(lines_.location(line_number) + "PO entry exceeds the " +
+                     std::to_string(limits_.repeated_fields) + "-" + name + " limit");
+  }
+  list.emplace_back(std::forward<Item>(item));
 }
 
 std::optional<NativePoEntry> PoEntryReader::read_po_line() {
@@ -134,29 +149,32 @@ void PoEntryReader::apply_line(Gathering& g, std::string_view line, std::uint64_
     line.remove_prefix(2);
     if (starts_with(line, "|")) {
       // "#~|": a previous value of an obsolete entry, as msgmerge --previous writes it.
-      e.previous.emplace_back(trim_start(line.substr(1)));
+      append_bounded(e.previous, trim_start(line.substr(1)), "previous-line", line_number);
       return;
     }
     line = trim_start(line);
     if (line.empty()) return;
   }
   if (starts_with(line, "#|")) {
-    e.previous.emplace_back(trim_start(line.substr(2)));
+    append_bounded(e.previous, trim_start(line.substr(2)), "previous-line", line_number);
   } else if (starts_with(line, "#.")) {
-    e.extracted_comments.emplace_back(trim_start(line.substr(2)));
+    append_bounded(e.extracted_comments, trim_start(line.substr(2)), "extracted-comment",
+                   line_number);
   } else if (starts_with(line, "#:")) {
     std::string_view rest = line.substr(2);
-    while (auto reference = next_po_reference(rest)) e.references.push_back(std::move(*reference));
+    while (auto reference = next_po_reference(rest))
+      append_bounded(e.references, std::move(*reference), "reference", line_number);
   } else if (starts_with(line, "#,")) {
     std::string_view rest = line.substr(2);
     while (!rest.empty()) {
       const std::size_t comma = rest.find(',');
       const std::string_view piece = trim(rest.substr(0, comma));
       rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
-      if (!piece.empty()) e.flags.emplace_back(piece);
+      if (!piece.empty()) append_bounded(e.flags, piece, "flag", line_number);
     }
   } else if (starts_with(line, "#")) {
-    e.translator_comments.emplace_back(trim_start(line.substr(1)));
+    append_bounded(e.translator_comments, trim_start(line.substr(1)), "translator-comment",
+                   line_number);
   } else if (!apply_keyword(g, line, line_number)) {
     const std::string_view continuation = trim(line);
     if (!continuation.empty() && continuation.front() == '"') {

@@ -24,6 +24,8 @@ struct PoReadLimits {
   std::size_t line_content = kLineContentLimit;
   std::uint64_t entry_raw_input = kEntryRawInputLimit;
   std::size_t plural_forms = kMaxPluralForms;
+  std::uint64_t entry_lines = kMaxEntryLines;
+  std::size_t repeated_fields = kMaxRepeatedFields;
 };
 
 // The rest of `line` after `keyword` and the White_Space that must follow it, or none when
@@ -53,6 +55,7 @@ class PoEntryReader {
     bool started = false;
     bool msgstr_complete = false;  // a msgstr line came after the msgid
     std::uint64_t raw_bytes = 0;
+    std::uint64_t lines = 0;  // non-blank lines so far
   };
 
   // Whether the non-blank `line` starts the next entry instead of joining `g`.
@@ -61,6 +64,9 @@ class PoEntryReader {
   void apply_line(Gathering& g, std::string_view line, std::uint64_t line_number);
   bool apply_keyword(Gathering& g, std::string_view line, std::uint64_t line_number);
   void decode_into(std::string& out, std::string_view literal, std::uint64_t line_number);
+  // Appends to one of the entry's lists; `name` names the list in the limit's message.
+  template <class List, class Item>
+  void append_bounded(List& list, Item&& item, const char* name, std::uint64_t line_number);
 
   PoLineReader lines_;
   PoReadLimits limits_;

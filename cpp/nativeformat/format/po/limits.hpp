@@ -20,7 +20,8 @@ inline constexpr std::uint64_t kEntryRawInputLimit = 16777216;
 // Size of the read buffer over the file: lines are taken straight from it.
 inline constexpr std::size_t kReadBufferBytes = 65536;
 
-// Most distinct msgstr[n] indexes of one entry: kMaxPluralForms, shared with the core
-// extension's PO extractor (pavix/po/limits.hpp).
+// Most distinct msgstr[n] indexes of one entry (kMaxPluralForms), most non-blank lines of one
+// entry (kMaxEntryLines) and most items of each of its lists (kMaxRepeatedFields): shared with
+// the core extension's PO extractor (pavix/po/limits.hpp), so both refuse the same files.
 
 }  // namespace pavix::po

@@ -118,23 +118,24 @@ def _run(
         mode,
     )
     raw = extractor._extract()
+    source = os.fspath(filepath)  # named with the unit beside a unit's projection error
     pending: collections.deque[concurrent.futures.Future] = collections.deque()
     pool: concurrent.futures.ThreadPoolExecutor | None = None
     try:
         workers = settings.resolved_workers()
         if workers == 1 or settings.max_pending_batches == 1:
-            yield from _project_stream(raw, projection)
+            yield from _project_stream(raw, projection, source)
             return
         sample = _sample_items(raw, settings)
         ordered = _chain(sample, raw)
         if settings.workers == 0 and not _sample_warrants_parallelism(sample, projection):
-            yield from _project_stream(ordered, projection)
+            yield from _project_stream(ordered, projection, source)
             return
         pool = concurrent.futures.ThreadPoolExecutor(
             max_workers=workers, thread_name_prefix=_THREAD_NAME_PREFIX
         )
         for batch in _iter_batches(ordered, settings):
-            pending.append(pool.submit(_project_batch, batch, projection))
+            pending.append(pool.submit(_project_batch, batch, projection, source))
             if len(pending) >= settings.max_pending_batches:
                 yield from pending.popleft().result()
         while pending:
@@ -217,15 +218,15 @@ def _iter_batches(
 
 
 def _project_stream(
-    items: Iterable[ParallelExtractItem], options: ProjectionOptions
+    items: Iterable[ParallelExtractItem], options: ProjectionOptions, source: str
 ) -> Iterator[ParallelExtractItem]:
-    return _project_items_with(items, options, TagSyntax.TMX_14)
+    return _project_items_with(items, options, TagSyntax.TMX_14, source)
 
 
 def _project_batch(
-    batch: list[ParallelExtractItem], options: ProjectionOptions
+    batch: list[ParallelExtractItem], options: ProjectionOptions, source: str
 ) -> list[ParallelExtractItem]:
-    return project_batch(batch, options, TagSyntax.TMX_14)
+    return project_batch(batch, options, TagSyntax.TMX_14, source)
 
 
 def _estimated_item_bytes(item: ParallelExtractItem) -> int:
