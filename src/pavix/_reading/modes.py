@@ -23,6 +23,9 @@ class PoImportMode(StrEnum):
     MSGID_AS_ID = "msgid_as_id"
 
 
+# Named, printed and pickled under its public home, as it was before it moved here.
+PoImportMode.__module__ = "pavix.parsers.po.extraction"
+
 _ALIASES = {"msgid_as_source": PoImportMode.GETTEXT, "msgid_as_id": PoImportMode.TARGET_AS_SOURCE}
 
 

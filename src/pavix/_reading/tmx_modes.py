@@ -17,3 +17,7 @@ class TmxParseMode(enum.StrEnum):
     FULL = "full"
     TEXT = "text"
     TEXT_WITH_STATUS = "text_status"
+
+
+# Named, printed and pickled under its public home, as it was before it moved here.
+TmxParseMode.__module__ = "pavix.parsers.tmx.models"
