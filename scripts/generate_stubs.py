@@ -692,7 +692,9 @@ class Stub:
                 self.need(home[0], home[1], name)
                 return
         origin = self.source_imports.get(name)
-        if origin and origin[0] in self.stubbed:
+        # A class that names this module as its home is declared here, wherever the source
+        # imports it from.
+        if origin and origin[0] in self.stubbed and self.home_of(value) != (self.name, name):
             self.need(origin[0], origin[1], name)
             return
         if isinstance(value, type) or inspect.isfunction(value) or inspect.isbuiltin(value):

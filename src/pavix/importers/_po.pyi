@@ -3,9 +3,9 @@
 from typing import Any
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
-from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, ProjectionOptions
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.parsers.po.extraction import PoImportMode
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["_materialize_native_po_with_progress", "import_po", "import_po_async", "stream_po"]

@@ -5,9 +5,9 @@ from typing import Any
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
-from pavix._reading.tmx_modes import TmxParseMode
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers._options import TmxBatch
+from pavix.parsers.tmx.models import TmxParseMode
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [

@@ -2,7 +2,6 @@
 
 from dataclasses import dataclass
 
-from pavix._reading.tmx_modes import TmxParseMode as TmxParseMode
 from pavix.parsers.csv.extraction import CsvExtractor as CsvExtractor
 from pavix.parsers.html.extraction import HtmlExtractor as HtmlExtractor
 from pavix.parsers.idml.extraction import IdmlExtractor as IdmlExtractor
@@ -10,6 +9,7 @@ from pavix.parsers.json_i18n.extraction import JsonI18nExtractor as JsonI18nExtr
 from pavix.parsers.pavix.extraction import PavixExtractor as PavixExtractor
 from pavix.parsers.po.extraction import PoExtractor as PoExtractor
 from pavix.parsers.tmx.extraction import TmxExtractor as TmxExtractor
+from pavix.parsers.tmx.models import TmxParseMode as TmxParseMode
 from pavix.parsers.tmx.parallel import TmxParallelOptions as TmxParallelOptions
 from pavix.parsers.xliff.extraction import XliffExtractor as XliffExtractor
 from pavix.parsers.xlsx.extraction import XlsxExtractor as XlsxExtractor

@@ -5,10 +5,10 @@ from typing import TypeAlias
 
 from lxml.etree import _Element
 
-from pavix._reading.tmx_modes import TmxParseMode
 from pavix.data.structure import Data
 from pavix.parsers._extractor import ProjectingExtractor
 from pavix.parsers.tmx.base import TmxParser
+from pavix.parsers.tmx.models import TmxParseMode
 from pavix.types.content import TagSyntax
 
 __all__ = ["ExtractItem", "TmxExtractor"]

@@ -5,8 +5,8 @@ from dataclasses import dataclass
 from os import PathLike
 from typing import TypeAlias
 
-from pavix._reading.tmx_modes import TmxParseMode
 from pavix.data.structure import Data
+from pavix.parsers.tmx.models import TmxParseMode
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
