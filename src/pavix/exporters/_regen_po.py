@@ -15,7 +15,7 @@ import os
 from collections.abc import Iterator
 from typing import Any
 
-from pavix.exporters.regen import TextWriter, _replacement_for_unit, _Tally, _UnitProvider
+from pavix.exporters.regen import TextWriter, _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import regen as _native
 
@@ -99,10 +99,10 @@ class _PoRun:
         self.tally = _Tally("PO")
 
     def replacement(self, unit_id: str | None) -> str | None:
-        unit = None if unit_id is None else self.units.get(unit_id, self.locale)
-        text = _replacement_for_unit(unit, self.locale)
-        self.tally.count(unit, text)
-        return text
+        if unit_id is None:
+            self.tally.missed += 1
+            return None
+        return self.units.replacement(unit_id, self.locale)
 
     def updated_block(self, block: list[str], key: Any) -> list[str]:
         if key is None:
@@ -161,4 +161,5 @@ def _regen_po(
         finally:
             reader_ids.close()
             blocks.close()
+    run.tally.take(units)
     run.tally.log()

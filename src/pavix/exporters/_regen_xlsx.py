@@ -5,7 +5,8 @@ The package is vetted on its central directory before anything is read, the work
 resolved from the workbook and its relationships, and the sheet layout is taken from the
 first row exactly as the XLSX import takes it, so a regenerated workbook reads back under the
 same unit ids. The members, rows and cells are handled natively; this module resolves the
-layout and answers, row by row, which texts the target columns receive. A target cell that
+layout and hands the run's unit replacements to the rewrite, which asks them for the texts of
+the target columns row by row without leaving native code. A target cell that
 holds a formula keeps it and is reported in a warning instead of being overwritten.
 """
 
@@ -17,7 +18,7 @@ from typing import Any, NamedTuple
 
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.exporters._regen_csv import _target_columns_for_layout
-from pavix.exporters.regen import _replacement_for_unit, _Tally, _UnitProvider
+from pavix.exporters.regen import _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import xlsx_regen as _native
@@ -100,21 +101,10 @@ def _regen_xlsx(
                         tuple(column for _locale, column in columns),
                     )
                 locales = tuple(locale or document.target_locale for locale, _column in columns)
-                tally = _Tally("XLSX")
-
-                get, count = provider.get, tally.count
-
-                def targets(unit_id: str) -> list[str | None]:
-                    texts = []
-                    for locale in locales:
-                        unit = get(unit_id, locale)
-                        text = _replacement_for_unit(unit, locale)
-                        count(unit, text)
-                        texts.append(text)
-                    return texts
-
                 output.flush()
-                formula_cells = package.write(output.fileno(), plan, targets)
+                formula_cells = package.write_units(output.fileno(), plan, provider, locales)
+                tally = _Tally("XLSX")
+                tally.take(provider)
                 tally.log()
             for reference in formula_cells:
                 warnings.warn(

@@ -11,13 +11,13 @@ rewrite a source document they are given.
 from __future__ import annotations
 
 import logging
-from collections.abc import Iterator
 from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
-from pavix.export_projection import prepare_export_data, prepare_export_document
+from pavix.export_projection import prepare_export_document
 from pavix.io.atomic import run_cancellable_export
+from pavix.pavixcore import regen_units as _regen_units
 
 __all__ = [
     "regen_csv",
@@ -53,61 +53,10 @@ class TextWriter(Protocol):
     def write(self, text: str, /) -> Any: ...
 
 
-def _close_iterator(items: object) -> None:
-    close = getattr(items, "close", None)
-    if close is not None:
-        close()
-
-
-class _UnitProvider:
-    """The projected unit of an id: any order for an in-memory document, forward only in
-    stream order for a streaming document, with a cache of the last unit projected."""
-
-    def __init__(self, document: Structure, *, resolve_placeholders: bool) -> None:
-        self._document = document
-        self._resolve_placeholders = resolve_placeholders
-        self._items: Iterator[tuple[str, Data]] | None = None
-        self._last_unit_id = ""
-        self._last_unit: Data | None = None
-        if isinstance(document, StreamingStructure):
-            self._items = iter(document.items)
-
-    def __enter__(self) -> _UnitProvider:
-        return self
-
-    def __exit__(self, *exc_info: object) -> None:
-        self.close()
-
-    def get(self, unit_id: str, locale: str | None = None) -> Data | None:
-        if self._last_unit is not None and self._last_unit_id == unit_id:
-            return self._last_unit
-        if not isinstance(self._document, StreamingStructure):
-            unit = self._document.data.get(unit_id)
-            if unit is None:
-                return None
-            projected = prepare_export_data(unit, resolve_placeholders=self._resolve_placeholders)
-            self._last_unit_id, self._last_unit = unit_id, projected
-            return projected
-        if self._items is None:
-            return None
-        try:
-            for item_id, unit in self._items:
-                projected = prepare_export_data(
-                    unit, resolve_placeholders=self._resolve_placeholders
-                )
-                self._last_unit_id, self._last_unit = item_id, projected
-                if item_id == unit_id:
-                    return projected
-        except BaseException:
-            self.close()
-            raise
-        self.close()
-        return None
-
-    def close(self) -> None:
-        items, self._items = self._items, None
-        if items is not None:
-            _close_iterator(items)
+# The projected unit of an id (``get``) and the text a rewrite writes for it
+# (``replacement``, counted in ``applied``/``missed``): any order for an in-memory document,
+# forward only in stream order for a streaming one, with the last unit projected kept.
+_UnitProvider = _regen_units.UnitReplacements
 
 
 class _Tally:
@@ -124,6 +73,11 @@ class _Tally:
             self.missed += 1
         elif text is not None:
             self.applied += 1
+
+    def take(self, units: _UnitProvider) -> None:
+        """Adds the texts and misses counted natively by ``units``."""
+        self.applied += units.applied
+        self.missed += units.missed
 
     def log(self) -> None:
         logging.getLogger(__name__).info(

@@ -1,16 +1,20 @@
-// pavixcore.xlsx_regen: the native side of XLSX regeneration. Python resolves the layout
-// and answers, row by row, which texts go into the target columns; everything per member,
-// row and cell runs here.
+// pavixcore.xlsx_regen: the native side of XLSX regeneration. Python resolves the layout;
+// the texts of the target columns come from the run's unit replacements (or, for a caller
+// of its own, a Python callable asked row by row); everything per member, row and cell runs
+// here.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/optional.h>
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/xlsx_regen.hpp"
 
@@ -78,5 +82,26 @@ PAVIX_BINDINGS(xlsx_regen) {
             return self.write(output, row_plan, row_targets);
           },
           nb::arg("output"), nb::arg("plan").none(), nb::arg("targets"))
+      .def(
+          "write_units",
+          [](xlsx::XlsxRegeneration& self, int output, nb::handle plan,
+             pavix::regen::UnitReplacements& units, nb::tuple locales) {
+            const std::optional<xlsx::RowPlan> row_plan = plan_of(plan);
+            const xlsx::RowTargets row_targets =
+                [&units, &locales](const std::string& unit_id,
+                                   std::vector<std::optional<std::string>>& texts) {
+                  pavix::py::Ref id(PyUnicode_FromStringAndSize(
+                      unit_id.data(), static_cast<Py_ssize_t>(unit_id.size())));
+                  if (!id) throw nb::python_error();
+                  const std::size_t count = std::min(texts.size(), locales.size());
+                  for (std::size_t at = 0; at < count; ++at) {
+                    pavix::py::Ref text = units.replacement(id.get(), locales[at].ptr());
+                    if (text.get() != Py_None)
+                      texts[at] = std::string(pavix::py::utf8_view(text.get()));
+                  }
+                };
+            return self.write(output, row_plan, row_targets);
+          },
+          nb::arg("output"), nb::arg("plan").none(), nb::arg("units"), nb::arg("locales"))
       .def("close", &xlsx::XlsxRegeneration::close);
 }

@@ -1,0 +1,85 @@
+#include "bindings/exporters/projected_unit.hpp"
+
+#include <nanobind/nanobind.h>
+
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/module_attribute.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::exporters {
+
+namespace {
+
+using pavix::py::Ref;
+
+constexpr const char* kDataType = "pavix.data.structure.Data";
+constexpr const char* kTargetDataType = "pavix.data.structure.TargetData";
+
+Ref attribute(PyObject* object, PyObject* name) {
+  Ref value(PyObject_GetAttr(object, name));
+  if (!value) throw nb::python_error();
+  return value;
+}
+
+PyObject* interned(const char* text) {
+  PyObject* name = PyUnicode_InternFromString(text);
+  if (!name) throw nb::python_error();
+  return name;
+}
+
+// Whether the unit or one of its targets carries tag records; every target must be a
+// TargetData.
+bool has_tag_records(PyObject* data) {
+  static PyObject* const tags_name = interned("tags");
+  static PyObject* const targets_name = interned("targets");
+  if (attribute(data, tags_name).get() != Py_None) return true;
+  Ref targets = attribute(data, targets_name);
+  if (PyDict_CheckExact(targets.get())) {
+    // Walked in place: a list of the values per unit would feed the cycle collector.
+    Py_ssize_t position = 0;
+    PyObject* target = nullptr;
+    while (PyDict_Next(targets.get(), &position, nullptr, &target)) {
+      Ref held = Ref::borrow(target);  // the attribute lookup below may run interpreter code
+      expect_model_instance(held.get(), pavix::py::ModelClass::target_data, kTargetDataType);
+      if (attribute(held.get(), tags_name).get() != Py_None) return true;
+    }
+    return false;
+  }
+  Ref values(PyObject_CallMethod(targets.get(), "values", nullptr));
+  if (!values) throw nb::python_error();
+  Ref iterator(PyObject_GetIter(values.get()));
+  if (!iterator) throw nb::python_error();
+  while (Ref target{PyIter_Next(iterator.get())}) {
+    expect_model_instance(target.get(), pavix::py::ModelClass::target_data, kTargetDataType);
+    if (attribute(target.get(), tags_name).get() != Py_None) return true;
+  }
+  if (PyErr_Occurred()) throw nb::python_error();
+  return false;
+}
+
+}  // namespace
+
+void expect_model_instance(PyObject* value, pavix::py::ModelClass cls, const char* expected) {
+  Ref type = pavix::py::model_class(cls).get();
+  if (!type) throw nb::python_error();
+  if (Py_TYPE(value) == reinterpret_cast<PyTypeObject*>(type.get())) return;
+  const int ok = PyObject_IsInstance(value, type.get());
+  if (ok < 0) throw nb::python_error();
+  if (!ok) pavix::py::throw_expected(expected, value);
+}
+
+Ref projected_unit(PyObject* data, bool resolve) {
+  static const pavix::py::ModuleAttribute resolve_data("pavix.placeholders", "resolve_data");
+  static const pavix::py::ModuleAttribute literalize_data("pavix.placeholders", "literalize_data");
+  expect_model_instance(data, pavix::py::ModelClass::data, kDataType);
+  if (!has_tag_records(data)) return Ref::borrow(data);
+  Ref operation = (resolve ? resolve_data : literalize_data).get();
+  if (!operation) throw nb::python_error();
+  Ref result(PyObject_CallOneArg(operation.get(), data));
+  if (!result) throw nb::python_error();
+  expect_model_instance(result.get(), pavix::py::ModelClass::data, kDataType);
+  return result;
+}
+
+}  // namespace pavix::exporters

@@ -1,0 +1,19 @@
+// One unit as every writer sees it: itself, or its resolved or literalized copy when it (or
+// one of its targets) holds tag records. Shared by the export projection's unit pass and the
+// translation lookup of regeneration.
+#pragma once
+
+#include <Python.h>
+
+#include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/pyref.hpp"
+
+namespace pavix::exporters {
+
+// isinstance(value, cls), or the package's TypeError naming `expected`.
+void expect_model_instance(PyObject* value, pavix::py::ModelClass cls, const char* expected);
+
+// `data` (a Data, checked) or its projected copy.
+pavix::py::Ref projected_unit(PyObject* data, bool resolve);
+
+}  // namespace pavix::exporters

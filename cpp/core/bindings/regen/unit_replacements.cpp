@@ -1,0 +1,186 @@
+#include "bindings/regen/unit_replacements.hpp"
+
+#include <nanobind/nanobind.h>
+
+#include "bindings/exporters/projected_unit.hpp"
+#include "pavix/py/argument_checks.hpp"
+
+namespace nb = nanobind;
+
+namespace pavix::regen {
+
+namespace {
+
+using pavix::py::Ref;
+
+Ref attribute(PyObject* object, const char* name) {
+  Ref value(PyObject_GetAttrString(object, name));
+  if (!value) throw nb::python_error();
+  return value;
+}
+
+// dict.get(key) on a mapping, as a new reference (None when absent).
+Ref mapping_get(PyObject* mapping, PyObject* key) {
+  if (PyDict_Check(mapping)) {
+    PyObject* found = PyDict_GetItemWithError(mapping, key);
+    if (!found && PyErr_Occurred()) throw nb::python_error();
+    return Ref::borrow(found ? found : Py_None);
+  }
+  Ref found(PyObject_CallMethod(mapping, "get", "O", key));
+  if (!found) throw nb::python_error();
+  return found;
+}
+
+// `first, second = item` with the interpreter's own errors.
+void unpack_pair(PyObject* item, Ref& first, Ref& second) {
+  if (PyTuple_CheckExact(item) && PyTuple_GET_SIZE(item) == 2) {
+    first = Ref::borrow(PyTuple_GET_ITEM(item, 0));
+    second = Ref::borrow(PyTuple_GET_ITEM(item, 1));
+    return;
+  }
+  Ref iterator(PyObject_GetIter(item));
+  if (!iterator) {
+    PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object",
+                 Py_TYPE(item)->tp_name);
+    throw nb::python_error();
+  }
+  Ref values[3];
+  int count = 0;
+  for (; count < 3; ++count) {
+    values[count] = Ref(PyIter_Next(iterator.get()));
+    if (!values[count]) break;
+  }
+  if (PyErr_Occurred()) throw nb::python_error();
+  if (count != 2) {
+    if (count < 2)
+      PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", count);
+    else
+      PyErr_SetString(PyExc_ValueError, "too many values to unpack (expected 2)");
+    throw nb::python_error();
+  }
+  first = std::move(values[0]);
+  second = std::move(values[1]);
+}
+
+}  // namespace
+
+UnitReplacements::UnitReplacements(PyObject* document, PyObject* resolve_placeholders) {
+  if (!PyBool_Check(resolve_placeholders)) pavix::py::throw_expected("bool", resolve_placeholders);
+  resolve_ = resolve_placeholders == Py_True;
+  Ref base = pavix::py::model_class(pavix::py::ModelClass::base_structure).get();
+  if (!base) throw nb::python_error();
+  const int in_memory = PyObject_IsInstance(document, base.get());
+  if (in_memory < 0) throw nb::python_error();
+  if (in_memory) {
+    units_ = attribute(document, "data");
+    return;
+  }
+  streaming_ = true;
+  Ref items = attribute(document, "items");
+  items_ = Ref(PyObject_GetIter(items.get()));
+  if (!items_) throw nb::python_error();
+}
+
+UnitReplacements::~UnitReplacements() {
+  if (!items_) return;
+  try {
+    close();
+  } catch (nb::python_error& error) {
+    error.discard_as_unraisable("closing the units of a regeneration");
+  } catch (...) {
+  }
+}
+
+void UnitReplacements::remember(PyObject* unit_id, Ref unit) {
+  last_id_ = Ref::borrow(unit_id);
+  last_unit_ = std::move(unit);
+}
+
+Ref UnitReplacements::unit(PyObject* unit_id) {
+  if (last_unit_) {
+    const int same = PyObject_RichCompareBool(last_id_.get(), unit_id, Py_EQ);
+    if (same < 0) throw nb::python_error();
+    if (same) return last_unit_;
+  }
+  if (!streaming_) {
+    Ref found = mapping_get(units_.get(), unit_id);
+    if (found.get() == Py_None) return found;
+    remember(unit_id, pavix::exporters::projected_unit(found.get(), resolve_));
+    return last_unit_;
+  }
+  if (!items_) return Ref::borrow(Py_None);
+  try {
+    return next_in_stream(unit_id);
+  } catch (...) {
+    try {
+      close();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+// Reads the stream up to `unit_id`, projecting every unit passed; at the end of the stream
+// the stream is closed and None answered.
+Ref UnitReplacements::next_in_stream(PyObject* unit_id) {
+  while (Ref item{PyIter_Next(items_.get())}) {
+    Ref item_id, unit;
+    unpack_pair(item.get(), item_id, unit);
+    remember(item_id.get(), pavix::exporters::projected_unit(unit.get(), resolve_));
+    const int same = PyObject_RichCompareBool(item_id.get(), unit_id, Py_EQ);
+    if (same < 0) throw nb::python_error();
+    if (same) return last_unit_;
+  }
+  if (PyErr_Occurred()) throw nb::python_error();
+  close();
+  return Ref::borrow(Py_None);
+}
+
+Ref UnitReplacements::replacement(PyObject* unit_id, PyObject* locale) {
+  Ref found = unit(unit_id);
+  if (found.get() == Py_None) {
+    ++missed_;
+    return found;
+  }
+  Ref text = target_text(found.get(), locale);
+  if (text.get() != Py_None) ++applied_;
+  return text;
+}
+
+void UnitReplacements::close() {
+  Ref items = std::move(items_);
+  if (!items) return;
+  Ref method(PyObject_GetAttrString(items.get(), "close"));
+  if (!method) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nb::python_error();
+    PyErr_Clear();
+    return;
+  }
+  Ref result(PyObject_CallNoArgs(method.get()));
+  if (!result) throw nb::python_error();
+}
+
+Ref target_text(PyObject* unit, PyObject* locale) {
+  if (locale != Py_None && !PyUnicode_Check(locale))
+    pavix::py::throw_expected("str or None", locale);
+  Ref targets = attribute(unit, "targets");
+  Ref selected;
+  if (locale != Py_None) {
+    selected = mapping_get(targets.get(), locale);
+  } else {
+    const Py_ssize_t size = PyObject_Length(targets.get());
+    if (size < 0) throw nb::python_error();
+    if (size == 1) {
+      Ref iterator(PyObject_GetIter(targets.get()));
+      if (!iterator) throw nb::python_error();
+      Ref key(PyIter_Next(iterator.get()));
+      if (!key) throw nb::python_error();
+      selected = Ref(PyObject_GetItem(targets.get(), key.get()));
+      if (!selected) throw nb::python_error();
+    }
+  }
+  if (!selected || selected.get() == Py_None) return attribute(unit, "target");
+  return attribute(selected.get(), "text");
+}
+
+}  // namespace pavix::regen

@@ -1,0 +1,50 @@
+// The translations a regeneration writes, asked for by unit id: the unit is found (any order
+// in an in-memory document, forward only in stream order in a streaming one), projected for
+// export, and its target for a locale chosen, with a tally of the texts applied and of the
+// keys the document never answered. The rewriters of every format share it.
+#pragma once
+
+#include <Python.h>
+
+#include <cstddef>
+
+#include "pavix/py/pyref.hpp"
+
+namespace pavix::regen {
+
+class UnitReplacements {
+ public:
+  UnitReplacements(PyObject* document, PyObject* resolve_placeholders);
+  UnitReplacements(const UnitReplacements&) = delete;
+  UnitReplacements& operator=(const UnitReplacements&) = delete;
+  ~UnitReplacements();
+
+  // The projected unit of `unit_id` (a str), or None; a new reference.
+  pavix::py::Ref unit(PyObject* unit_id);
+  // The text for `locale` (a str or None) of that unit, or None; counted in the tally.
+  pavix::py::Ref replacement(PyObject* unit_id, PyObject* locale);
+  // Closes the stream of a streaming document; the last unit stays answerable.
+  void close();
+
+  std::size_t applied() const { return applied_; }
+  std::size_t missed() const { return missed_; }
+
+ private:
+  pavix::py::Ref next_in_stream(PyObject* unit_id);
+  void remember(PyObject* unit_id, pavix::py::Ref unit);
+
+  pavix::py::Ref units_;  // the dict of an in-memory document
+  pavix::py::Ref items_;  // the open item iterator of a streaming document
+  bool streaming_ = false;
+  bool resolve_ = true;
+  pavix::py::Ref last_id_;
+  pavix::py::Ref last_unit_;
+  std::size_t applied_ = 0;
+  std::size_t missed_ = 0;
+};
+
+// The selected target's text of a projected unit for `locale`: the entry of that locale
+// (with no locale, the only entry), else the legacy target. A new reference to a str or None.
+pavix::py::Ref target_text(PyObject* unit, PyObject* locale);
+
+}  // namespace pavix::regen

@@ -1,0 +1,45 @@
+// pavixcore.regen_units: the translations a regeneration writes, by unit id. The rewriters
+// ask it natively, row by row; Python holds one object per run.
+#include <nanobind/nanobind.h>
+
+#include "bindings/regen/unit_replacements.hpp"
+#include "pavix/py/binding_registry.hpp"
+
+namespace nb = nanobind;
+using pavix::regen::UnitReplacements;
+
+namespace {
+
+nb::object returned(pavix::py::Ref value) {
+  return nb::steal(value.release());
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(regen_units) {
+  nb::module_ sub = m.def_submodule("regen_units", "Translations of a regeneration by unit id");
+  nb::class_<UnitReplacements>(sub, "UnitReplacements")
+      .def(
+          "__init__",
+          [](UnitReplacements* self, nb::handle document, nb::handle resolve_placeholders) {
+            new (self) UnitReplacements(document.ptr(), resolve_placeholders.ptr());
+          },
+          nb::arg("document"), nb::arg("resolve_placeholders"))
+      .def("__enter__", [](nb::handle self) { return nb::borrow(self); })
+      .def("__exit__", [](UnitReplacements& self, nb::args) { self.close(); })
+      .def(
+          "get",
+          [](UnitReplacements& self, nb::str unit_id, nb::handle) {
+            return returned(self.unit(unit_id.ptr()));
+          },
+          nb::arg("unit_id"), nb::arg("locale").none() = nb::none())
+      .def(
+          "replacement",
+          [](UnitReplacements& self, nb::str unit_id, nb::handle locale) {
+            return returned(self.replacement(unit_id.ptr(), locale.ptr()));
+          },
+          nb::arg("unit_id"), nb::arg("locale").none())
+      .def_prop_ro("applied", &UnitReplacements::applied)
+      .def_prop_ro("missed", &UnitReplacements::missed)
+      .def("close", &UnitReplacements::close);
+}
