@@ -71,6 +71,7 @@ GERMAN = {
 
 def write_package(path, stories, extra=None):
     with zipfile.ZipFile(path, "w") as archive:
+        archive.comment = b"kept with the package"
         archive.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
         archive.writestr("designmap.xml", '<?xml version="1.0"?><Document/>', zipfile.ZIP_DEFLATED)
         for name, xml in stories.items():
@@ -131,6 +132,7 @@ def test_translated_package_reads_back_with_every_translation(tmp_path, package)
 
     with zipfile.ZipFile(package) as before, zipfile.ZipFile(out) as after:
         assert after.namelist() == before.namelist()
+        assert after.comment == before.comment
         for info in before.infolist():
             copied = after.getinfo(info.filename)
             for field in ("compress_type", "date_time", "external_attr"):

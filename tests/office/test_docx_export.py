@@ -92,6 +92,8 @@ def test_round_trip_puts_every_translation_where_python_docx_reads_it(word_file,
 
 
 def test_untouched_entries_are_the_source_entries(word_file, tmp_path):
+    with zipfile.ZipFile(word_file, "a") as package:
+        package.comment = b"kept with the package"
     document = import_docx(word_file, "en", "de", progress=False)
     document.data["docx:body:p/0"].target = "Öffnen"
     output = tmp_path / "out.docx"
@@ -102,6 +104,7 @@ def test_untouched_entries_are_the_source_entries(word_file, tmp_path):
         assert written.testzip() is None
         before, after = source.infolist(), written.infolist()
         assert [i.filename for i in after] == [i.filename for i in before]
+        assert written.comment == source.comment
         for old, new in zip(before, after, strict=True):
             metadata = ("date_time", "compress_type", "external_attr", "create_system", "comment")
             assert [getattr(new, k) for k in metadata] == [getattr(old, k) for k in metadata]

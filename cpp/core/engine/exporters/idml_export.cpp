@@ -381,6 +381,7 @@ void write_idml_package(const zip::Archive& source, const std::vector<zip::Entry
     }
   } staged;
   zip::Writer writer(descriptor);
+  writer.set_comment(source.comment());
   for (const zip::Entry& entry : entries) {
     check();
     if (idml::is_story(entry.name) && store.has_story(locale, entry.name)) {

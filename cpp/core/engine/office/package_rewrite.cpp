@@ -105,6 +105,7 @@ PackageRewriteResult rewrite_package(const std::string& source_path, const std::
     const std::unordered_set<std::string> selected(parts.begin(), parts.end());
     OutputDescriptor output(output_path);
     zip::Writer writer(output.get());
+    writer.set_comment(package.archive().comment());
     const std::vector<std::string>& names = package.names();
     for (std::uint64_t index = 0; index < names.size(); ++index) {
       poll();
