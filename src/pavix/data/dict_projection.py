@@ -12,6 +12,7 @@ from typing import Any, NamedTuple, Protocol
 
 from pavix.data.interchange_types import DictField, StringMode, TranslationRow
 from pavix.data.structure import Data, StreamingStructure, TargetData, TranslationStatus
+from pavix.pavixcore import dict_rows as _dict_rows
 from pavix.pavixcore import records as _records
 
 __all__ = [
@@ -201,32 +202,23 @@ def _structure_rows(
         else:
             resolved_source = _base_language(source_locale)
     input_format = _extension_text(document.extensions, "input_format") or ""
-    document_target = document.target_locale
-    tail = (source_locale, resolved_source, target_language, domain)
-    iterator = iter(document.items)
+    rows = _dict_rows.DictRows(
+        document.items,
+        tuple(field.value for field in fields),
+        strings is StringMode.RAW,
+        input_format,
+        document.target_locale,
+        source_locale,
+        resolved_source,
+        target_language,
+        domain,
+        _raw_source,
+        _raw_target,
+    )
     try:
-        for unit_id, data in iterator:
-            produced = False
-
-            head = (fields, strings, input_format, unit_id, data)
-            if data.target is not None:
-                legacy_locale = document_target if document_target else target_language
-                if _matches_language(legacy_locale, target_language):
-                    produced = True
-                    yield _row(*head, None, legacy_locale, *tail)
-            for locale, selected in data.targets.items():
-                if not _matches_language(locale, target_language):
-                    continue
-                if data.target is not None and locale == document_target:
-                    continue
-                produced = True
-                yield _row(*head, selected, locale, *tail)
-            if not produced and data.target is None and not data.targets and not target_language:
-                yield _row(*head, None, "", *tail)
+        yield from rows
     finally:
-        close = getattr(iterator, "close", None)
-        if close is not None:
-            close()
+        rows.close()
 
 
 _STREAM_FUNCTIONS = {

@@ -30,6 +30,7 @@ from pavix.data.structure import (
 from pavix.data.tag_types import TieData
 from pavix.io.atomic import raise_if_cancelled
 from pavix.pavixcore import records as _records
+from pavix.pavixcore import target_clone as _target_clone
 
 __all__ = [
     "ExtractItem",
@@ -292,6 +293,17 @@ def _clone_for_target(unit: Data, selected: TargetData | None, *, keep_legacy: b
     _expect_data(unit)
     _expect(selected, (TargetData, type(None)), "pavix.data.structure.TargetData or None")
     _expect(keep_legacy, bool, "bool")
+    copy = _target_clone.clone_for_target(unit, selected, keep_legacy)
+    if copy is NotImplemented:
+        return _clone_objects_for_target(unit, selected, keep_legacy=keep_legacy)
+    return copy
+
+
+def _clone_objects_for_target(
+    unit: Data, selected: TargetData | None, *, keep_legacy: bool
+) -> Data:
+    """The copy made attribute by attribute, for units holding objects of other classes
+    than the package's records (the native copy declines those)."""
     copy = Data(
         source=unit.source,
         target=unit.target if keep_legacy else None,
@@ -370,11 +382,13 @@ def _select_target(document: BaseStructure, locale: str, *, include_missing: boo
     _expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
     _expect(locale, str, "str")
     legacy = _legacy_target_locale(document.target_locale, document.target_locales)
-    data = {}
-    for unit_id, unit in document.data.items():
-        projected = _project_unit(unit, locale, legacy, include_missing)
-        if projected is not None:
-            data[unit_id] = projected
+    data = _target_clone.select_units(document.data, locale, legacy, include_missing)
+    if data is NotImplemented:
+        data = {}
+        for unit_id, unit in document.data.items():
+            projected = _project_unit(unit, locale, legacy, include_missing)
+            if projected is not None:
+                data[unit_id] = projected
     language = _base_language(locale)
     return BaseStructure(
         source_locale=document.source_locale,
