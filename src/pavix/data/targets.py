@@ -11,6 +11,7 @@ from collections.abc import Iterable, Iterator
 from pathlib import Path
 from typing import Protocol
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,
@@ -433,12 +434,6 @@ class _ClosableIterator(Protocol):
     def __iter__(self) -> Iterator[ExtractItem]: ...
     def __next__(self) -> ExtractItem: ...
     def close(self) -> None: ...
-
-
-def _close_iterator(items: object) -> None:
-    close = getattr(items, "close", None)
-    if close is not None:
-        close()
 
 
 class _SplitLifetime:

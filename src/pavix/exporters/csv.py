@@ -7,6 +7,7 @@ import csv as _csv
 from pathlib import Path
 from typing import Any, Protocol
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
@@ -22,12 +23,6 @@ _PAIR = "tuple[str, pavix.data.structure.Data]"
 
 class _Closable(Protocol):
     def close(self) -> None: ...
-
-
-def _close_iterator(items: object) -> None:
-    close = getattr(items, "close", None)
-    if close is not None:
-        close()
 
 
 def _check(

@@ -18,6 +18,7 @@ import tempfile
 from pathlib import Path
 from typing import Any, Protocol
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.pavixcore import records as _records
 
@@ -37,12 +38,6 @@ _expect = _records.expect
 
 class _ClosableIterator(Protocol):
     def close(self) -> None: ...
-
-
-def _close_iterator(items: object) -> None:
-    close = getattr(items, "close", None)
-    if close is not None:
-        close()
 
 
 def _iter_items(document: Structure) -> Any:

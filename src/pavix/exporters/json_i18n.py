@@ -12,6 +12,7 @@ from functools import partial
 from pathlib import Path
 from typing import Any, Protocol
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
@@ -34,12 +35,6 @@ def _iter_items(document: Structure) -> Iterable[Any]:
     if type(document) is BaseStructure:
         return document.data.items()
     return document.items
-
-
-def _close_iterator(items: object) -> None:
-    close = getattr(items, "close", None)
-    if close is not None:
-        close()
 
 
 def _document_target_locales(document: Structure) -> tuple[str, ...]:

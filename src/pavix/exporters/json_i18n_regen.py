@@ -22,6 +22,7 @@ import tempfile
 from dataclasses import dataclass, field
 from typing import Any, Protocol
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled, run_cancellable_export
@@ -266,12 +267,6 @@ def _iter_items(document: Structure) -> Any:
     if isinstance(document, StreamingStructure):
         return document.items
     return document.data.items()
-
-
-def _close_iterator(items: object) -> None:
-    close = getattr(items, "close", None)
-    if close is not None:
-        close()
 
 
 def _index_document(

@@ -16,6 +16,7 @@ from contextlib import contextmanager
 from pathlib import Path
 from typing import Any, Protocol
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.pavixcore import records as _records
 
@@ -141,12 +142,6 @@ def _iter_items(document: Structure) -> Any:
     if type(document) is BaseStructure:
         return document.data.items()
     return document.items
-
-
-def _close_iterator(items: object) -> None:
-    close = getattr(items, "close", None)
-    if close is not None:
-        close()
 
 
 def _abort_quietly(writer: Any) -> None:

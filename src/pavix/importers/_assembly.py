@@ -11,6 +11,7 @@ from __future__ import annotations
 from collections.abc import Iterable, Iterator
 from typing import Any
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix._reading.projection import ExtractItem, ProjectionOptions, _project_in_batches
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
@@ -226,13 +227,6 @@ def _prepend_item(first: ExtractItem, items: Iterable[ExtractItem]) -> Iterator[
     """``first``, then the pairs of ``items``; ``items`` is closed when the sequence ends,
     fails or is closed."""
     return _native.PrependedItems(first, iter(items))
-
-
-def _close_iterator(candidate: object) -> None:
-    """Calls ``candidate.close()`` when it has one; its errors propagate."""
-    close = getattr(candidate, "close", None)
-    if close is not None:
-        close()
 
 
 def _iter_batches(items: Iterable[ExtractItem], batch_size: int) -> Iterator[TmxBatch]:

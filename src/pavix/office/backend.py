@@ -15,6 +15,7 @@ from collections.abc import Iterable, Iterator
 from pathlib import Path
 from typing import Any, NamedTuple
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,
@@ -191,12 +192,6 @@ def _iter_extract_units(
         yield from stream
     finally:
         stream.close()
-
-
-def _close_iterator(iterator: Any) -> None:
-    close = getattr(iterator, "close", None)
-    if close is not None:
-        close()
 
 
 def _with_adjacent_context(units: Iterable[_OfficeUnit | None]) -> Iterator[ExtractItem]:

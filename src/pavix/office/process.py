@@ -22,6 +22,7 @@ from collections.abc import Iterable, Iterator, Mapping
 from pathlib import Path
 from typing import Any, Protocol
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import Data
 from pavix.io.atomic import raise_if_cancelled
 from pavix.office.errors import (
@@ -639,12 +640,6 @@ def _translation_text(data: Data, target_locale: str | None) -> str:
 
 def _translation_size(unit_id: str, source: str, target: str) -> int:
     return len(unit_id.encode()) + len(source.encode()) + len(target.encode())
-
-
-def _close_iterator(items: Any) -> None:
-    close = getattr(items, "close", None)
-    if close is not None:
-        close()
 
 
 def reinsert_with_worker(

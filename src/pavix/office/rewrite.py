@@ -17,6 +17,7 @@ from collections.abc import Iterator
 from pathlib import Path
 from typing import Any
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.io.atomic import raise_if_cancelled
 from pavix.office.errors import OfficeReinsertionError
@@ -28,12 +29,6 @@ __all__: list[str] = []
 
 _COPY_BUFFER_BYTES = 1048576
 _TranslationSpool = _engine.TranslationSpool
-
-
-def _close_iterator(items: Any) -> None:
-    close = getattr(items, "close", None)
-    if close is not None:
-        close()
 
 
 def _translation_text(data: Data, target_locale: str | None) -> str | None:

@@ -14,6 +14,7 @@ import dataclasses
 import os
 from collections.abc import Iterable, Iterator, Sequence
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import Data
 from pavix.parsers.projection import ProjectionOptions, _project_items_with, _projection_options
 from pavix.parsers.projection import _project_batch as project_batch
@@ -231,9 +232,3 @@ def _project_batch(
 
 def _estimated_item_bytes(item: ParallelExtractItem) -> int:
     return _engine.estimated_item_bytes(item)
-
-
-def _close_iterator(value: object) -> None:
-    close = getattr(value, "close", None)
-    if close is not None:
-        close()
