@@ -13,6 +13,7 @@
 
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace nb = nanobind;
@@ -183,13 +184,7 @@ class DictRows {
     targets_ = Ref();
     Ref iterator = std::move(iterator_);
     if (!iterator) return;
-    Ref method(PyObject_GetAttrString(iterator.get(), "close"));
-    if (!method) {
-      if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nb::python_error();
-      PyErr_Clear();
-      return;
-    }
-    checked(PyObject_CallNoArgs(method.get()));
+    pavix::py::close_if_closable(iterator.get());
   }
 
  private:

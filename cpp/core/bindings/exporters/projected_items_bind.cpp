@@ -9,6 +9,7 @@
 #include "bindings/exporters/projected_unit.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace nb = nanobind;
@@ -61,14 +62,7 @@ class ProjectedItems {
     done_ = true;
     Ref iterator = std::move(iterator_);
     if (!iterator) return;
-    Ref method(PyObject_GetAttrString(iterator.get(), "close"));
-    if (!method) {
-      if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nb::python_error();
-      PyErr_Clear();
-      return;
-    }
-    Ref result(PyObject_CallNoArgs(method.get()));
-    if (!result) throw nb::python_error();
+    pavix::py::close_if_closable(iterator.get());
   }
 
  private:

@@ -4,6 +4,7 @@
 
 #include "bindings/exporters/projected_unit.hpp"
 #include "pavix/py/argument_checks.hpp"
+#include "pavix/py/close_if_closable.hpp"
 
 namespace nb = nanobind;
 
@@ -150,14 +151,7 @@ Ref UnitReplacements::replacement(PyObject* unit_id, PyObject* locale) {
 void UnitReplacements::close() {
   Ref items = std::move(items_);
   if (!items) return;
-  Ref method(PyObject_GetAttrString(items.get(), "close"));
-  if (!method) {
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nb::python_error();
-    PyErr_Clear();
-    return;
-  }
-  Ref result(PyObject_CallNoArgs(method.get()));
-  if (!result) throw nb::python_error();
+  pavix::py::close_if_closable(items.get());
 }
 
 Ref target_text(PyObject* unit, PyObject* locale) {
