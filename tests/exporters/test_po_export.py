@@ -522,3 +522,77 @@ def test_spool_leaves_nothing_behind(tmp_path, monkeypatch, spool_budget):
         {0: "x", 1: "y"},
     )
     assert not (tmp_path / "failed.po").exists()
+
+
+def export_reimport_export(tmp_path, unit):
+    """The catalogue written for `unit`, and the one written again after reading it back."""
+    first = write(tmp_path, {"u": unit}, locale=None)
+    second = tmp_path / "again.po"
+    export_po(import_po(str(first)), second)
+    return first, second
+
+
+@pytest.mark.parametrize(
+    ("previous", "expected"),
+    [
+        ('msgid "old"\n"er"\nmsgctxt "c"', ("c", "older", None)),
+        ('"lost"\nmsgid "x"', (None, "x", None)),
+        ('  msgid_plural  "olds" \r\nmsgid "a\\tb\\"q"', (None, 'a\tb"q', "olds")),
+        ('msgid\t"x"\n# note\n\nmsgid "y"\nmsgid "z"', (None, "z", None)),
+        ('msgid "a\\101\\x42\\q"', (None, "aABq", None)),
+        ('msgctxt ""\nmsgid ""\n"one\\n"\n"two"', ("", "one\ntwo", None)),
+        ('msgid "caf\\303\\251"', (None, "café", None)),
+    ],
+)
+def test_previous_strings_are_decoded_and_rewritten(tmp_path, previous, expected):
+    for path in export_reimport_export(tmp_path, Data("s", extensions={"po_previous": previous})):
+        msgfmt_accepts(path)
+        (entry,) = polib.pofile(str(path))
+        assert (entry.previous_msgctxt, entry.previous_msgid, entry.previous_msgid_plural) == (
+            expected
+        )
+
+
+@pytest.mark.parametrize(
+    ("previous", "message"),
+    [
+        ("msgid foo", "Invalid previous PO string literal: 'foo'"),
+        ("msgid \"it's", "Invalid previous PO string literal: '\"it\\'s'"),
+        ('msgid "a\\"', "Previous PO string ends with an escape prefix"),
+        ('msgid "\\x"', "Invalid previous PO hexadecimal escape: \\x"),
+    ],
+)
+def test_malformed_previous_strings(tmp_path, previous, message):
+    with pytest.raises(ValueError) as raised:
+        write(tmp_path, {"u": Data("s", extensions={"po_previous": previous})})
+    assert str(raised.value) == message
+
+
+def test_header_previous_strings_are_decoded(tmp_path):
+    target = tmp_path / "out.po"
+    document = BaseStructure(
+        source_locale="en",
+        target_locale="de",
+        data={"u": Data("s")},
+        extensions={"po_header_previous": 'msgid "o"\n"ld"'},
+    )
+    export_po(document, target)
+    msgfmt_accepts(target)
+    assert '#| msgid "old"\n' in target.read_text()
+
+
+@pytest.mark.parametrize(
+    ("references", "occurrences"),
+    [
+        ("a.c:1, b.c, :5", [("a.c", "1"), ("b.c", ""), ("", "5")]),
+        ("a:b:7,src/a.c:", [("a:b", "7"), ("src/a.c", "")]),
+        (" , ,x.c:2,,y.c", [("x.c", "2"), ("y.c", "")]),
+        ("", []),
+    ],
+)
+def test_references_are_split_at_commas(tmp_path, references, occurrences):
+    unit = Data("s", extensions={"references": references})
+    for path in export_reimport_export(tmp_path, unit):
+        msgfmt_accepts(path)
+        (entry,) = polib.pofile(str(path))
+        assert entry.occurrences == occurrences

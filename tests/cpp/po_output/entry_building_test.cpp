@@ -95,7 +95,7 @@ TEST(EntryBuilding, FieldsFromTheIdAndTheExtensions) {
                                 {{"po_msgid", "id"},
                                  {"po_msgctxt", ""},
                                  {"flags", "c-format, fuzzy, ,no-wrap"},
-                                 {"references", "a.c:1,b.c"},
+                                 {"references", "a.c:1,b.c, a:b:7"},
                                  {"po_previous", "msgid \"old\"\r\n"}});
   fields.status = unit::NativeStatus::Draft;
   units.emplace_back("u", std::move(fields));
@@ -110,7 +110,7 @@ TEST(EntryBuilding, FieldsFromTheIdAndTheExtensions) {
   EXPECT_EQ(e.msgid, "id");
   EXPECT_EQ(e.msgctxt, "");
   EXPECT_EQ(e.flags, (std::vector<std::string>{"fuzzy", "c-format", "no-wrap"}));
-  EXPECT_EQ(e.references, (std::vector<PoReference>{{"a.c", "1"}, {"b.c", ""}}));
+  EXPECT_EQ(e.references, (std::vector<PoReference>{{"a.c", "1"}, {"b.c", ""}, {"a:b", "7"}}));
   EXPECT_EQ(e.previous, std::vector<std::string>{"msgid \"old\""});
   EXPECT_TRUE(e.extracted_comments.empty());  // po_msgid without pavix_unit_id: no marker
 }

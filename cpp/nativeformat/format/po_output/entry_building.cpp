@@ -8,6 +8,8 @@
 #include "pavix/common/errors.hpp"
 #include "po_output/entry_index.hpp"
 #include "po_output/entry_limits.hpp"
+#include "po_output/previous_strings.hpp"
+#include "po_output/reference_list.hpp"
 #include "po_output/unique_messages.hpp"
 #include "unit/unit_id_text.hpp"
 #include "xml_output/xml_text.hpp"
@@ -125,18 +127,10 @@ PoEntry new_po_entry(const std::string& unit_id, unit::UnitRecord& record, PoMod
     entry.msgid_plural = record.plural->variant;
   }
   if (const std::string* flags = last_pair(ext, "flags")) entry.flags = split_po_flags(*flags);
-  if (const std::string* references = last_pair(ext, "references")) {
-    std::string text = *references;
-    for (char& c : text) {
-      if (c == ',') c = ' ';
-    }
-    entry.references = parse_po_references(text);
-  }
-  if (const std::string* previous = last_pair(ext, "po_previous")) {
-    check_po_field_size(*previous, "previous fields");
-    entry.previous = split_text_lines(*previous);
-    check_po_repeated_count(entry.previous.size(), "previous-line");
-  }
+  if (const std::string* references = last_pair(ext, "references"))
+    entry.references = parse_reference_list(*references);
+  if (const std::string* previous = last_pair(ext, "po_previous"))
+    entry.previous = previous_string_lines(parse_previous_strings(*previous));
   entry.obsolete = is_obsolete_unit(ext);
   for (const unit::CommentRecord& comment : record.comments) {
     (is_translator_comment(comment) ? entry.translator_comments : entry.extracted_comments)
@@ -286,7 +280,9 @@ PoHeaderEntry build_po_header_entry(const TextMap& extensions,
   header.translator_comments = lines("po_header_translator_comments");
   header.extracted_comments = lines("po_header_extracted_comments");
   header.flags = lines("po_header_flags");
-  header.previous = lines("po_header_previous");
+  if (const std::string* previous =
+          map_get_either(extensions, "po_header_previous", "property.x_po_header_previous"))
+    header.previous = previous_string_lines(parse_previous_strings(*previous));
   return header;
 }
 
