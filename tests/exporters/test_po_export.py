@@ -560,6 +560,7 @@ def test_previous_strings_are_decoded_and_rewritten(tmp_path, previous, expected
         ("msgid \"it's", "Invalid previous PO string literal: '\"it\\'s'"),
         ('msgid "a\\"', "Previous PO string ends with an escape prefix"),
         ('msgid "\\x"', "Invalid previous PO hexadecimal escape: \\x"),
+        ('msgid "\\xg"', "Invalid previous PO hexadecimal escape: \\xg"),
     ],
 )
 def test_malformed_previous_strings(tmp_path, previous, message):

@@ -59,12 +59,14 @@ std::string repeated_lines(std::size_t count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PreviousErrors,
-    testing::Values(PreviousError{"msgid foo", "Invalid previous PO string literal: 'foo'"},
-                    PreviousError{"msgid \"a\"\n\"b", "Invalid previous PO string literal: '\"b'"},
-                    PreviousError{"msgid \"a\\\"", "Previous PO string ends with an escape prefix"},
-                    PreviousError{"msgid \"\\x\"", "Invalid previous PO hexadecimal escape: \\x"},
-                    PreviousError{repeated_lines(65537),
-                                  "PO entry exceeds the 65536-previous-line limit"}));
+    testing::Values(
+        PreviousError{"msgid foo", "Invalid previous PO string literal: 'foo'"},
+        PreviousError{"msgid \"a\"\n\"b", "Invalid previous PO string literal: '\"b'"},
+        PreviousError{"msgid \"a\\\"", "Previous PO string ends with an escape prefix"},
+        PreviousError{"msgid \"\\x\"", "Invalid previous PO hexadecimal escape: \\x"},
+        PreviousError{"msgid \"\\\\x\\xg\"", "Invalid previous PO hexadecimal escape: \\xg"},
+        PreviousError{"msgid \"\\xz?\\x41\"", "Invalid previous PO hexadecimal escape: \\xz?"},
+        PreviousError{repeated_lines(65537), "PO entry exceeds the 65536-previous-line limit"}));
 
 TEST(PreviousParsing, LineLimitCountsEveryLine) {
   EXPECT_NO_THROW(parse_previous_strings(repeated_lines(65536)));

@@ -1,6 +1,7 @@
 #include "po_output/previous_strings.hpp"
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/ascii.hpp"
 #include "pavix/text/quoted_form.hpp"
 #include "pavix/text/unicode_white_space.hpp"
 #include "po/literal.hpp"
@@ -8,6 +9,20 @@
 
 namespace pavix::po_output {
 namespace {
+
+// "\x" and the (at most two) characters after the first hexadecimal escape of `literal`
+// that has no digit, the escape the codec refused.
+std::string failed_hex_escape(std::string_view literal) {
+  const std::string_view body = literal.substr(1, literal.size() - 2);
+  for (std::size_t at = 0; at + 1 < body.size(); ++at) {
+    if (body[at] != '\\') continue;
+    if (body[at + 1] == 'x' &&
+        (at + 2 >= body.size() || !text::is_hex_digit(static_cast<unsigned char>(body[at + 2]))))
+      return "\\x" + std::string(body.substr(at + 2, 2));
+    ++at;  // the escaped character is not an escape prefix itself
+  }
+  return "\\x";
+}
 
 std::string decode_previous_literal(std::string_view literal) {
   std::string out;
@@ -19,7 +34,7 @@ std::string decode_previous_literal(std::string_view literal) {
     case po::LiteralFault::escape_prefix:
       throw ValueError("Previous PO string ends with an escape prefix");
     case po::LiteralFault::hex_without_digits:
-      throw ValueError("Invalid previous PO hexadecimal escape: \\x");
+      throw ValueError("Invalid previous PO hexadecimal escape: " + failed_hex_escape(literal));
     default:
       throw ValueError(po::describe_literal_error(*error, literal));
   }
