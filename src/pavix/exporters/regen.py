@@ -45,10 +45,6 @@ __all__ = [
 Structure = BaseStructure | StreamingStructure
 
 
-class _Closable(Protocol):
-    def close(self) -> None: ...
-
-
 class TextWriter(Protocol):
     def write(self, text: str, /) -> Any: ...
 
@@ -106,16 +102,10 @@ def regen_po(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
+    arguments = dict(locals())
     from pavix.exporters._regen_po import _regen_po
 
-    _regen_po(
-        document,
-        original_filepath,
-        output_path,
-        target_locale=target_locale,
-        resolve_placeholders=resolve_placeholders,
-        cancellation=None,
-    )
+    _regen_po(**arguments, cancellation=None)
 
 
 async def regen_po_async(
@@ -126,19 +116,12 @@ async def regen_po_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
+    arguments = dict(locals())
     from pavix.exporters._regen_po import _regen_po
 
-    def work(cancellation: Any) -> None:
-        _regen_po(
-            document,
-            original_filepath,
-            output_path,
-            target_locale=target_locale,
-            resolve_placeholders=resolve_placeholders,
-            cancellation=cancellation,
-        )
-
-    await run_cancellable_export(work)
+    await run_cancellable_export(
+        lambda cancellation: _regen_po(**arguments, cancellation=cancellation)
+    )
 
 
 def regen_xliff(
@@ -149,16 +132,10 @@ def regen_xliff(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
+    arguments = dict(locals())
     from pavix.exporters._regen_xliff import _regen_xliff
 
-    _regen_xliff(
-        document,
-        original_filepath,
-        output_path,
-        target_locale=target_locale,
-        resolve_placeholders=resolve_placeholders,
-        cancellation=None,
-    )
+    _regen_xliff(**arguments, cancellation=None)
 
 
 async def regen_xliff_async(
@@ -169,19 +146,12 @@ async def regen_xliff_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
+    arguments = dict(locals())
     from pavix.exporters._regen_xliff import _regen_xliff
 
-    def work(cancellation: Any) -> None:
-        _regen_xliff(
-            document,
-            original_filepath,
-            output_path,
-            target_locale=target_locale,
-            resolve_placeholders=resolve_placeholders,
-            cancellation=cancellation,
-        )
-
-    await run_cancellable_export(work)
+    await run_cancellable_export(
+        lambda cancellation: _regen_xliff(**arguments, cancellation=cancellation)
+    )
 
 
 def regen_tmx(
@@ -192,16 +162,10 @@ def regen_tmx(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
+    arguments = dict(locals())
     from pavix.exporters._regen_tmx import _regen_tmx
 
-    _regen_tmx(
-        document,
-        original_filepath,
-        output_path,
-        target_locale=target_locale,
-        resolve_placeholders=resolve_placeholders,
-        cancellation=None,
-    )
+    _regen_tmx(**arguments, cancellation=None)
 
 
 async def regen_tmx_async(
@@ -212,19 +176,12 @@ async def regen_tmx_async(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None:
+    arguments = dict(locals())
     from pavix.exporters._regen_tmx import _regen_tmx
 
-    def work(cancellation: Any) -> None:
-        _regen_tmx(
-            document,
-            original_filepath,
-            output_path,
-            target_locale=target_locale,
-            resolve_placeholders=resolve_placeholders,
-            cancellation=cancellation,
-        )
-
-    await run_cancellable_export(work)
+    await run_cancellable_export(
+        lambda cancellation: _regen_tmx(**arguments, cancellation=cancellation)
+    )
 
 
 def regen_csv(
