@@ -19,6 +19,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
@@ -36,9 +37,11 @@ using pavix::py::Ref;
 
 namespace {
 
-const pavix::py::ModuleAttribute kData{"pavix.data.structure", "Data"};
-const pavix::py::ModuleAttribute kTargetData{"pavix.data.structure", "TargetData"};
-const pavix::py::ModuleAttribute kBaseStructure{"pavix.data.structure", "BaseStructure"};
+const pavix::py::ModuleAttribute& kData = pavix::py::model_class(pavix::py::ModelClass::data);
+const pavix::py::ModuleAttribute& kTargetData =
+    pavix::py::model_class(pavix::py::ModelClass::target_data);
+const pavix::py::ModuleAttribute& kBaseStructure =
+    pavix::py::model_class(pavix::py::ModelClass::base_structure);
 
 const ModelRowClass<20> kUnitInsertRow{"UnitInsertRow",
                                        {"load_id",

@@ -11,6 +11,7 @@
 #include "office/translation_spool.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -20,7 +21,7 @@ namespace nb = nanobind;
 namespace pavix::office::binding {
 namespace {
 
-const py::ModuleAttribute kData{"pavix.data.structure", "Data"};
+const py::ModuleAttribute& kData = py::model_class(py::ModelClass::data);
 const py::ModuleAttribute kOfficeWarning{"pavix.office.models", "OfficeWarning"};
 const py::ModuleAttribute kRaiseIfCancelled{"pavix.io.atomic", "raise_if_cancelled"};
 

@@ -11,6 +11,7 @@
 #include "office/unit_extraction.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/release.hpp"
@@ -21,9 +22,9 @@ namespace nb = nanobind;
 namespace pavix::office::binding {
 namespace {
 
-const py::ModuleAttribute kData{"pavix.data.structure", "Data"};
-const py::ModuleAttribute kMeta{"pavix.data.structure", "Meta"};
-const py::ModuleAttribute kStatus{"pavix.data.structure", "TranslationStatus"};
+const py::ModuleAttribute& kData = py::model_class(py::ModelClass::data);
+const py::ModuleAttribute& kMeta = py::model_class(py::ModelClass::meta);
+const py::ModuleAttribute& kStatus = py::model_class(py::ModelClass::translation_status);
 const py::ModuleAttribute kOfficeUnit{"pavix.office.backend", "_OfficeUnit"};
 
 // Data filled natively when the class is the record engine's own; meta, targets, comments
