@@ -15,6 +15,8 @@
 #include "exporters/idml_export.hpp"
 #include "idml/preflight.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/zip/archive.hpp"
 
@@ -48,8 +50,8 @@ class SourcePackage {
 // The target's inline parts as runs: the text inside each character-style code pair under
 // that pair's style, the text outside every pair under "".
 std::vector<TargetRun> runs_of(nb::handle parts, nb::handle tag_map) {
-  static nb::object text_part = nb::module_::import_("pavix.data.structure").attr("TextPart");
-  static nb::object code_part = nb::module_::import_("pavix.data.structure").attr("CodePart");
+  const nb::object text_part = py::current_value(py::model_class(py::ModelClass::text_part));
+  const nb::object code_part = py::current_value(py::model_class(py::ModelClass::code_part));
   std::vector<TargetRun> runs;
   std::optional<std::string> style;
   auto append = [&](std::string_view text) {
