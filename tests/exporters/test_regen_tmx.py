@@ -12,7 +12,7 @@ from lxml import etree
 import pavix.parse
 import pavix.parse.write.regen as regen
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
-from pavix.exporters import _xml_rewrite
+from pavix.exporters import _xml_regen
 
 XML = "{http://www.w3.org/XML/1998/namespace}lang"
 
@@ -156,6 +156,10 @@ def test_streaming_document_in_file_order(tmp_path):
     assert (tmp_path / "stream.tmx").read_bytes() == (tmp_path / "memory.tmx").read_bytes()
 
 
+# A document without units leaves every record as it is: only the rewriter's own work shows.
+EMPTY = BaseStructure("en", "de", {})
+
+
 @pytest.mark.parametrize(
     "text, message",
     [
@@ -167,16 +171,12 @@ def test_rewriter_document_checks(tmp_path, text, message):
     original, output = tmp_path / "in.xml", tmp_path / "out.xml"
     original.write_text(text, encoding="utf-8")
     if message is None:
-        _xml_rewrite._stream_xml_rewrite(
-            original, output, record_name="tu", rewrite_record=lambda element: None
-        )
+        regen.tmx(EMPTY, original, output)
         assert output.read_text(encoding="utf-8").endswith("<a></a><!-- c -->")
         return
     output.write_text("kept", encoding="utf-8")
     with pytest.raises(ValueError, match=message):
-        _xml_rewrite._stream_xml_rewrite(
-            original, output, record_name="tu", rewrite_record=lambda element: None
-        )
+        regen.tmx(EMPTY, original, output)
     assert output.read_text(encoding="utf-8") == "kept"
 
 
@@ -192,12 +192,11 @@ def test_rewriter_limits(tmp_path, monkeypatch, limit, value, message):
     original = tmp_path / "in.xml"
     # One record of 3 nodes and 5 characters, then an epilog of 9 bytes.
     original.write_text('<r><tu a="b"><x/><!--c-->ab</tu></r><!--ab-->', encoding="utf-8")
-    rewrite = {"record_name": "tu", "rewrite_record": lambda element: None}
-    monkeypatch.setattr(_xml_rewrite, limit, value)
-    _xml_rewrite._stream_xml_rewrite(original, tmp_path / "ok.xml", **rewrite)
-    monkeypatch.setattr(_xml_rewrite, limit, value - 1)
+    monkeypatch.setattr(_xml_regen, limit, value)
+    regen.tmx(EMPTY, original, tmp_path / "ok.xml")
+    monkeypatch.setattr(_xml_regen, limit, value - 1)
     with pytest.raises(ValueError, match=message.replace(str(value), str(value - 1))):
-        _xml_rewrite._stream_xml_rewrite(original, tmp_path / "bad.xml", **rewrite)
+        regen.tmx(EMPTY, original, tmp_path / "bad.xml")
 
 
 def test_without_any_target_locale_the_source_variant_is_kept(tmp_path):

@@ -7,13 +7,13 @@ import re
 import shutil
 import subprocess
 
+import pytest
 from lxml import etree
 
 import pavix.parse
 import pavix.parse.write.regen as regen
-from pavix.data.structure import BaseStructure, CodePart, Data, TargetData, TextPart
+from pavix.data.structure import BaseStructure, CodePart, Data, TargetData, TargetTags, TextPart
 from pavix.data.tag_types import TieData, TieType
-from pavix.exporters import _regen_xliff
 
 NS = "{urn:oasis:names:tc:xliff:document:1.2}"
 
@@ -120,36 +120,57 @@ def test_reader_keys_new_and_existing_targets(tmp_path):
     assert _unit_targets(tmp_path / "de.xlf")[3][1].endswith(">de 1:a</target>")
 
 
-def test_inline_codes_rebuilt_as_containers(tmp_path):
+CODES = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
+    '<file original="f" source-language="en" target-language="de" datatype="plaintext">'
+    '<body><trans-unit id="b"><source>Say <g id="1">it <x id="2"/> loud</g>!</source>'
+    '<target>old <x id="2"/> text</target>after</trans-unit></body></file></xliff>'
+)
+
+
+def _regenerated_target(tmp_path, parts, tag_map):
     source = tmp_path / "codes.xlf"
-    source.write_text(
-        '<?xml version="1.0" encoding="UTF-8"?>\n'
-        '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
-        '<file original="f" source-language="en" target-language="de" datatype="plaintext">'
-        '<body><trans-unit id="b"><source>Say <g id="1">it <x id="2"/> loud</g>!</source>'
-        "</trans-unit></body></file></xliff>",
-        encoding="utf-8",
+    source.write_text(CODES, encoding="utf-8")
+    tags = TargetTags(tag_map=tag_map, parts=parts)
+    # The plain text holds each code's placeholder token, as the reader writes it.
+    text = "".join(
+        part.value
+        if isinstance(part, TextPart)
+        else tag_map[part.ref].attributes.get("pavix.placeholder.token", "")
+        for part in parts
     )
+    unit = Data("Say it loud!", targets={"de": TargetData(text=text, tags=tags)})
+    regen.xliff(BaseStructure("en", "de", {"b": unit}), source, tmp_path / "out.xlf")
+    _xmllint(tmp_path / "out.xlf")
+    written = (tmp_path / "out.xlf").read_text(encoding="utf-8")
+    return written[written.index("<target>") : written.index("</trans-unit>")]
+
+
+def test_inline_codes_rebuilt_as_containers(tmp_path):
+    (tmp_path / "codes.xlf").write_text(CODES, encoding="utf-8")
     # The codes as the reader records them; the translation moves the pair to the front.
-    tags = pavix.parse.xliff(str(source)).data["b"].tags
+    tags = pavix.parse.xliff(str(tmp_path / "codes.xlf")).data["b"].tags
     parts = list(tags.source_parts)
     codes = [part for part in parts if isinstance(part, CodePart)]
     assert len(codes) == 3
     moved = [codes[0], TextPart("es "), codes[1], TextPart(" laut"), codes[2], TextPart("Sag!")]
-    moved += [CodePart("missing"), TextPart("?")]
-    target = etree.fromstring('<target xmlns="urn:x">old <x/> text</target>')
-    target.tail = "after"
+    moved += [TextPart("?")]
 
-    _regen_xliff._replace_xml_payload(target, "unused", moved, tags.source_tag_map)
+    target = _regenerated_target(tmp_path, moved, tags.source_tag_map)
 
-    assert etree.tostring(target, encoding="unicode") == (
-        '<target xmlns="urn:x"><g id="1">es <x id="2"/> laut</g>Sag!?</target>after'
-    )
+    assert target == '<target><g id="1">es <x id="2"/> laut</g>Sag!?</target>after'
 
 
-def test_code_without_markup_name_is_a_ph():
+@pytest.mark.parametrize(
+    "parts, expected",
+    [
+        # A code without a markup name of its own is a ph carrying its id.
+        ([TextPart("a"), CodePart("c"), TextPart("b")], '<target>a<ph id="c7"/>b</target>'),
+        # An empty text still gives the target content.
+        ([TextPart("")], "<target></target>"),
+    ],
+)
+def test_payload_parts(tmp_path, parts, expected):
     tie = TieData(id="c7", type=TieType.CUSTOM_OPEN, attributes={}, original_name=None)
-    target = etree.fromstring("<target/>")
-    _regen_xliff._replace_xml_payload(target, "", [TextPart("a"), CodePart("c"), TextPart("b")],
-                                      {"c": tie})  # fmt: skip
-    assert etree.tostring(target, encoding="unicode") == '<target>a<ph id="c7"/>b</target>'
+    assert _regenerated_target(tmp_path, parts, {"c": tie}) == expected + "after"

@@ -6,35 +6,22 @@
 #include <string_view>
 #include <vector>
 
-#include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/po_field.hpp"
-#include "unit_ids/registry.hpp"
+#include "regen/reader_unit_ids.hpp"
 
 namespace nb = nanobind;
 
 namespace {
 
-// The unit ids a reader hands out, in the order it meets them: a repeated id gets the
-// reader's "#N" suffix, so a rewrite keys its records exactly as the import keyed them.
+// The reader's id rules, for Python code that keys records.
 struct UnitIds {
-  pavix::unit_ids::UnitIdRegistry registry;
+  pavix::regen::ReaderUnitIds ids;
 
-  // Registers `candidate`; false when it was registered before.
-  bool claim(nb::handle candidate) {
-    auto registered = registry.register_unit_id(pavix::py::utf8_view(candidate), 2);
-    if (!registered.ok()) {
-      throw pavix::OSError(registered.error().error_number.value_or(0), registered.error().text());
-    }
-    return !registered.value().already_present;
-  }
-
+  bool claim(nb::handle candidate) { return ids.claim(pavix::py::utf8_view(candidate)); }
   std::string unique(nb::handle candidate) {
-    auto id =
-        pavix::unit_ids::unique_unit_id(registry, std::string(pavix::py::utf8_view(candidate)));
-    if (!id.ok()) throw pavix::OSError(id.error().error_number.value_or(0), id.error().text());
-    return std::move(id.value());
+    return ids.unique(std::string(pavix::py::utf8_view(candidate)));
   }
 };
 

@@ -1,0 +1,202 @@
+// pavixcore.xml_regen: XLIFF and TMX regeneration. Python opens the atomic output and the
+// run's unit replacements; the original is streamed, and every record keyed, looked up and
+// rewritten here.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/pair.h>
+#include <nanobind/stl/string.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/regen/unit_replacements.hpp"
+#include "pavix/io/byte_source.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
+#include "regen/xml_record_rewriter.hpp"
+#include "regen/xml_tmx_records.hpp"
+#include "regen/xml_xliff_records.hpp"
+
+namespace nb = nanobind;
+namespace xml = pavix::regen::xml;
+using pavix::py::Ref;
+using pavix::regen::UnitReplacements;
+
+namespace {
+
+std::optional<std::string> optional_text(nb::handle value) {
+  if (value.is_none()) return std::nullopt;
+  return std::string(pavix::py::utf8_view(value, "str or None"));
+}
+
+nb::object text_or_none(const std::optional<std::string>& text) {
+  if (!text.has_value()) return nb::none();
+  return nb::str(text->data(), text->size());
+}
+
+xml::RecordLimits limits_of(nb::handle limits) {
+  xml::RecordLimits made;
+  made.elements = nb::cast<std::size_t>(limits[0]);
+  made.characters = nb::cast<std::size_t>(limits[1]);
+  made.epilog_bytes = nb::cast<std::size_t>(limits[2]);
+  return made;
+}
+
+bool is_instance(nb::handle value, pavix::py::ModelClass cls) {
+  Ref type = pavix::py::model_class(cls).get();
+  if (!type) throw nb::python_error();
+  const int found = PyObject_IsInstance(value.ptr(), type.get());
+  if (found < 0) throw nb::python_error();
+  return found == 1;
+}
+
+// mapping.get(key), None when absent.
+nb::object mapping_get(nb::handle mapping, nb::handle key) {
+  return mapping.attr("get")(key);
+}
+
+// The kind of a code from its type's value: the part after the last ".".
+xml::InlineCode::Kind code_kind(nb::handle type) {
+  nb::object value = nb::hasattr(type, "value") ? type.attr("value") : nb::borrow(type);
+  const std::string text = nb::cast<std::string>(nb::str(value));
+  const std::string kind = text.substr(text.rfind('.') + 1);
+  if (kind == "open") return xml::InlineCode::Kind::open;
+  if (kind == "close") return xml::InlineCode::Kind::close;
+  return xml::InlineCode::Kind::other;
+}
+
+xml::InlineCode inline_code(nb::handle tie) {
+  // Attributes the reader adds to a code for its own bookkeeping, never markup of the file.
+  constexpr std::string_view kInternalAttribute = "pavix.";
+  xml::InlineCode code;
+  code.kind = code_kind(tie.attr("type"));
+  code.id = nb::cast<std::string>(nb::str(tie.attr("id")));
+  nb::object pair_id = tie.attr("pair_id");
+  if (!pair_id.is_none()) code.pair_id = nb::cast<std::string>(nb::str(pair_id));
+  nb::object name = tie.attr("original_name");
+  if (!name.is_none()) code.original_name = pavix::py::utf8_view(name);
+  if (!code.original_name.empty()) {
+    nb::object attributes = tie.attr("attributes");
+    for (nb::handle item : attributes.attr("items")()) {
+      const std::string_view key = pavix::py::utf8_view(item[0]);
+      if (key.substr(0, kInternalAttribute.size()) == kInternalAttribute) continue;
+      code.attributes.emplace_back(std::string(key), pavix::py::utf8_view(item[1]));
+    }
+  }
+  code.original_text = optional_text(tie.attr("original_text"));
+  return code;
+}
+
+// The target's inline parts for `locale`: those of the target stored under it, else the
+// unit's target parts, with their tag map.
+std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle locale) {
+  nb::object parts = nb::none();
+  nb::object tag_map = nb::none();
+  bool selected = false;
+  if (!locale.is_none()) {
+    nb::object target = mapping_get(unit.attr("targets"), locale);
+    nb::object tags = target.is_none() ? nb::none() : target.attr("tags");
+    if (!tags.is_none()) {
+      parts = tags.attr("parts");
+      tag_map = tags.attr("tag_map");
+      selected = true;
+    }
+  }
+  if (!selected) {
+    nb::object tags = unit.attr("tags");
+    if (!tags.is_none()) {
+      parts = tags.attr("target_parts");
+      tag_map = tags.attr("target_tag_map");
+    }
+  }
+  std::vector<xml::InlinePart> made;
+  const int has_parts = parts.is_none() ? 0 : PyObject_IsTrue(parts.ptr());
+  if (has_parts < 0) throw nb::python_error();
+  if (!has_parts) return made;
+  for (nb::handle part : parts) {
+    xml::InlinePart inline_part;
+    if (is_instance(part, pavix::py::ModelClass::text_part)) {
+      inline_part.text = pavix::py::utf8_view(part.attr("value"));
+    } else if (is_instance(part, pavix::py::ModelClass::code_part)) {
+      inline_part.is_code = true;
+      nb::object tie = tag_map.is_none() ? nb::none() : mapping_get(tag_map, part.attr("ref"));
+      if (!tie.is_none()) inline_part.code = inline_code(tie);
+    } else {
+      PyErr_Format(PyExc_TypeError, "segment part expected; got %s", Py_TYPE(part.ptr())->tp_name);
+      throw nb::python_error();
+    }
+    made.push_back(std::move(inline_part));
+  }
+  return made;
+}
+
+void rewrite(const std::string& original, int output, std::string_view record_name,
+             xml::RecordHandler& handler, nb::handle limits, nb::object cancellation) {
+  const xml::RecordLimits record_limits = limits_of(limits);
+  const xml::Poll poll =
+      cancellation.is_none()
+          ? xml::Poll{}
+          : xml::Poll(pavix::exporters::binding::cancellation_check(cancellation));
+  pavix::io::FileByteSource input(original);
+  xml::XmlOutput sink(output);
+  xml::rewrite_xml_records(input, sink, record_name, handler, record_limits, poll);
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(xml_regen) {
+  nb::module_ sub = m.def_submodule("xml_regen", "Regeneration of XLIFF and TMX originals");
+  sub.def(
+      "rewrite_xliff",
+      [](const std::string& original, int output, UnitReplacements& units, nb::handle target_locale,
+         nb::handle document_target_locale, nb::tuple limits, nb::object cancellation) {
+        xml::XliffRecords handler(
+            optional_text(target_locale), optional_text(document_target_locale),
+            [&units](const std::string& key, const std::optional<std::string>& locale)
+                -> std::optional<xml::XliffTranslation> {
+              nb::str id(key.data(), key.size());
+              nb::object locale_value = text_or_none(locale);
+              Ref text = units.replacement(id.ptr(), locale_value.ptr());
+              if (text.get() == Py_None) return std::nullopt;
+              Ref unit = units.unit(id.ptr());
+              xml::XliffTranslation translation;
+              translation.text = pavix::py::utf8_view(text.get());
+              translation.parts = target_parts(nb::handle(unit.get()), locale_value);
+              return translation;
+            });
+        rewrite(original, output, "trans-unit", handler, limits, std::move(cancellation));
+      },
+      nb::arg("original"), nb::arg("output"), nb::arg("units"), nb::arg("target_locale").none(),
+      nb::arg("document_target_locale").none(), nb::arg("limits"), nb::arg("cancellation").none());
+  sub.def(
+      "rewrite_tmx",
+      [](const std::string& original, int output, UnitReplacements& units, nb::handle source_locale,
+         nb::handle target_locale, nb::handle document_target_locale, nb::tuple limits,
+         nb::object cancellation) {
+        xml::TmxRecords handler(optional_text(source_locale), optional_text(target_locale),
+                                optional_text(document_target_locale),
+                                [&units](const std::string& key) -> std::optional<xml::TmxUnit> {
+                                  nb::str id(key.data(), key.size());
+                                  Ref unit = units.unit(id.ptr());
+                                  if (unit.get() == Py_None) return std::nullopt;
+                                  nb::handle found(unit.get());
+                                  xml::TmxUnit made;
+                                  for (nb::handle item : found.attr("targets").attr("items")()) {
+                                    made.targets.emplace_back(
+                                        std::string(pavix::py::utf8_view(item[0])),
+                                        optional_text(item[1].attr("text")));
+                                  }
+                                  made.target = optional_text(found.attr("target"));
+                                  return made;
+                                });
+        rewrite(original, output, "tu", handler, limits, std::move(cancellation));
+        return std::make_pair(handler.applied(), handler.missed());
+      },
+      nb::arg("original"), nb::arg("output"), nb::arg("units"), nb::arg("source_locale").none(),
+      nb::arg("target_locale").none(), nb::arg("document_target_locale").none(), nb::arg("limits"),
+      nb::arg("cancellation").none());
+}

@@ -1,0 +1,70 @@
+// The streaming XML record rewriter: one forward pass over a document of any size, on
+// libxml2's pull reader. Everything outside records is written as soon as it is read; each
+// record (an element whose local name is the record name, with its whole content) is
+// collected as a small tree, handed to the rewrite, written and released, so memory stays
+// bounded by the largest record and the chain of open ancestors.
+//
+// The output is UTF-8 with a new XML declaration. The original's document type declaration,
+// internal subset included, is carried over verbatim, so entity references (never resolved)
+// keep their declarations. Markup outside records is written as lxml's incremental writer
+// writes it (an empty element gets an end tag, namespace declarations sorted), records as
+// libxml2 serialises a subtree (an empty element as "<a/>").
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "pavix/io/byte_source.hpp"
+#include "regen/xml_record_tree.hpp"
+
+namespace pavix::regen::xml {
+
+struct RecordLimits {
+  std::size_t elements = 250000;      // nodes of one record, the record element included
+  std::size_t characters = 67108864;  // code points of its names, values and text
+  std::size_t epilog_bytes = 16777216;
+};
+
+// Polled before every record and regularly between other nodes; throws to stop the run.
+using Poll = std::function<void()>;
+
+class RecordHandler {
+ public:
+  virtual ~RecordHandler() = default;
+  // An element outside records starts or ends (its name and attributes, no children).
+  virtual void element_started(const Node& element) { (void)element; }
+  virtual void element_ended(const Node& element) { (void)element; }
+  // Edits one complete record in place; `scope` holds the bindings around it.
+  virtual void rewrite(Node& record, const NamespaceScope& scope) = 0;
+};
+
+// Bytes buffered and written into a descriptor the caller owns.
+class XmlOutput {
+ public:
+  explicit XmlOutput(int descriptor) : descriptor_(descriptor) {}
+  std::string& buffer() { return buffer_; }
+  // Writes out the buffer once it holds a chunk's worth.
+  void maybe_flush();
+  // Throws pavix::OSError.
+  void flush();
+
+ private:
+  int descriptor_;
+  std::string buffer_;
+};
+
+// Rewrites `input` into `output` (flushed at the end). Throws pavix::ValueError for markup
+// errors and the rewriter's own checks; errors of the handler, the poll and the output pass
+// through.
+void rewrite_xml_records(io::ByteSource& input, XmlOutput& output, std::string_view record_name,
+                         RecordHandler& handler, const RecordLimits& limits, const Poll& poll);
+
+// The document type declaration at the start of `head`, verbatim; empty when there is none
+// before the first element.
+std::string_view find_doctype(std::string_view head);
+// The encoding named by the XML declaration at the start of `head`, else "utf-8".
+std::string declared_encoding(std::string_view head);
+
+}  // namespace pavix::regen::xml

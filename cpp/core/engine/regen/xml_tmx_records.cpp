@@ -1,0 +1,72 @@
+#include "regen/xml_tmx_records.hpp"
+
+#include "regen/xml_xliff_records.hpp"
+#include "tabular/language_tags.hpp"
+
+namespace pavix::regen::xml {
+
+namespace {
+
+std::string comparison_form(const std::string& locale) {
+  std::string normalised = tabular::normalize_language_header(locale);
+  return normalised.empty() ? locale : normalised;
+}
+
+// The variant's xml:lang when not empty, else its plain lang when not empty, else "".
+std::string variant_language(const Node& variant) {
+  if (const std::string* lang = variant.xml_attribute("lang"); lang != nullptr && !lang->empty())
+    return *lang;
+  if (const std::string* lang = variant.attribute("lang"); lang != nullptr && !lang->empty())
+    return *lang;
+  return {};
+}
+
+const std::optional<std::string>* first_given(
+    std::initializer_list<const std::optional<std::string>*> candidates) {
+  for (const auto* candidate : candidates)
+    if (candidate->has_value() && !(*candidate)->empty()) return candidate;
+  return *(candidates.end() - 1);
+}
+
+}  // namespace
+
+bool same_locale(const std::optional<std::string>& left, const std::optional<std::string>& right) {
+  return left.has_value() && right.has_value() && comparison_form(*left) == comparison_form(*right);
+}
+
+void TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
+  (void)scope;
+  const std::string* tuid = unit.attribute("tuid");
+  std::string key =
+      tuid != nullptr && !tuid->empty() ? *tuid : "auto_" + std::to_string(generated_++);
+  key = ids_.unique(std::move(key));
+  for (auto& child : unit.children) {
+    Node& variant = *child;
+    if (variant.kind != NodeKind::element || variant.name.local != "tuv") continue;
+    const std::optional<std::string> language = variant_language(variant);
+    if (same_locale(language, source_locale_)) continue;
+    if (wanted_.has_value() && !same_locale(language, wanted_)) continue;
+    const std::optional<std::string> locale =
+        *first_given({&wanted_, &language, &document_target_locale_});
+    if (looked_up_key_ != key) {
+      looked_up_ = lookup_(key);
+      looked_up_key_ = key;
+    }
+    if (!looked_up_.has_value()) {
+      ++missed_;
+      continue;
+    }
+    const std::optional<std::string>* text = &looked_up_->target;
+    for (const auto& [target_locale, target_text] : looked_up_->targets) {
+      if (same_locale(target_locale, locale)) {
+        text = &target_text;
+        break;
+      }
+    }
+    if (!text->has_value()) continue;
+    ++applied_;
+    if (Node* segment = variant.find_child("seg")) replace_payload(*segment, **text, {}, scope);
+  }
+}
+
+}  // namespace pavix::regen::xml

@@ -1,0 +1,82 @@
+// XLIFF 1.2 regeneration on the record rewriter: each `trans-unit` is keyed as the XLIFF
+// reader keys it (its id, or the index of the enclosing `file` for a unit without one, and
+// "<file index>:<id>" with the reader's "#N" suffixes for an id met before) and its target
+// gets the document's translation. Paired inline codes are rebuilt as containers: the opening
+// code starts the element and the parts up to the matching closing code go inside it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "regen/reader_unit_ids.hpp"
+#include "regen/xml_record_rewriter.hpp"
+
+namespace pavix::regen::xml {
+
+inline constexpr std::string_view kXliffNamespace = "urn:oasis:names:tc:xliff:document:1.2";
+
+// One inline code of a translation, as its markup is rebuilt.
+struct InlineCode {
+  enum class Kind : std::uint8_t { open, close, other };
+  Kind kind = Kind::other;
+  std::string id;
+  std::optional<std::string> pair_id;
+  // The element's name as the reader recorded it ("{href}local" for a namespaced one); empty
+  // for a code without markup of its own, written as `<ph id="..."/>`.
+  std::string original_name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::optional<std::string> original_text;
+};
+
+// A text, or a code (none when the code's reference is not in the tag map).
+struct InlinePart {
+  bool is_code = false;
+  std::string text;
+  std::optional<InlineCode> code;
+};
+
+struct XliffTranslation {
+  std::string text;
+  // When not empty, the target's content, and `text` is not written.
+  std::vector<InlinePart> parts;
+};
+
+// The translation of a unit key for a locale, or none to leave the unit as it is.
+using XliffLookup = std::function<std::optional<XliffTranslation>(
+    const std::string& key, const std::optional<std::string>& locale)>;
+
+class XliffRecords final : public RecordHandler {
+ public:
+  XliffRecords(std::optional<std::string> target_locale,
+               std::optional<std::string> document_target_locale, XliffLookup lookup)
+      : target_locale_(std::move(target_locale)),
+        document_target_locale_(std::move(document_target_locale)),
+        lookup_(std::move(lookup)) {}
+
+  void element_started(const Node& element) override;
+  void element_ended(const Node& element) override;
+  void rewrite(Node& unit, const NamespaceScope& scope) override;
+
+ private:
+  struct OpenFile {
+    std::size_t index;
+    std::optional<std::string> target_language;
+  };
+
+  std::optional<std::string> target_locale_;
+  std::optional<std::string> document_target_locale_;
+  XliffLookup lookup_;
+  ReaderUnitIds ids_;
+  std::vector<OpenFile> files_;
+  std::size_t next_file_ = 0;
+};
+
+// Replaces the whole content of `element` by `text`, or by `parts` when there are any.
+void replace_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
+                     const NamespaceScope& scope);
+
+}  // namespace pavix::regen::xml

@@ -1,0 +1,25 @@
+"""What XLIFF and TMX regeneration share: the limits of the native streaming record
+rewriter on untrusted input.
+
+The rewriter reads the original once with libxml2's pull reader and writes everything
+outside records as it is read; each record (a `trans-unit`, a `tu`) is collected as a small
+tree, rewritten, written and released, so memory stays bounded by the largest record. The
+output is UTF-8 with a new XML declaration; the original's document type declaration,
+internal subset included, is carried over verbatim, and entity references are never
+resolved.
+"""
+
+from __future__ import annotations
+
+__all__: list[str] = []
+
+# Nodes of one record (the record element, every element, comment and processing
+# instruction in it), code points of its names, values and text, and bytes of the comments
+# and processing instructions after the root, which are held until the root has ended.
+_MAX_XML_RECORD_ELEMENTS = 250000
+_MAX_XML_RECORD_CHARACTERS = 67108864
+_MAX_XML_EPILOG_BYTES = 16777216
+
+
+def _record_limits() -> tuple[int, int, int]:
+    return (_MAX_XML_RECORD_ELEMENTS, _MAX_XML_RECORD_CHARACTERS, _MAX_XML_EPILOG_BYTES)
