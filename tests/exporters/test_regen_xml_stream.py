@@ -1,0 +1,158 @@
+"""The streaming record rewriter under XLIFF and TMX regeneration: what it copies around the
+units, the namespace of a target it adds, and cancellation between units. lxml (canonical
+form) and xmllint are the oracles."""
+
+import shutil
+import subprocess
+import threading
+
+import pytest
+from lxml import etree
+
+import pavix.parse.write.regen as regen
+from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
+from pavix.exporters import _regen_tmx
+from pavix.io.atomic import AsyncExportCancelled
+
+XLIFF_NS = "urn:oasis:names:tc:xliff:document:1.2"
+
+# Namespaces declared again, rebound and used by attributes; comments and processing
+# instructions inside and around the root; CDATA; characters that need escaping.
+NAMESPACES_TMX = """<?xml version="1.0"?>
+<?stylesheet href="x"?>
+<!-- first -->
+<tmx version="1.4" xmlns:p="urn:p" xmlns:q="urn:q" xmlns="urn:default">
+<header srclang="en" p:a="1&#10;2&#9;&quot;x&gt;" q:b='sin"gle' xml:lang="en">
+<prop type="x">  v &amp; w &gt; &#13; </prop><note/><p:ext xmlns:p="urn:p"><q:in xmlns:q="urn:other"
+>t</q:in></p:ext></header>
+<body xmlns:r="urn:r"><!-- units --><?keep me?>
+<tu tuid="u1" xmlns:p="urn:p" xmlns:s="urn:s"><prop type="a">b</prop><!-- c -->
+<tuv xml:lang="en"><seg><![CDATA[<cdata> & ]]>x</seg></tuv>
+<tuv xml:lang="de"><seg>a<?pi x?><!-- y -->b</seg><note p:k="v" s:k="w"/></tuv></tu>
+<tu tuid="u2"><tuv xml:lang="de"><seg/></tuv></tu><tu/>
+</body>
+</tmx>
+<?after root?><!--end-->"""
+
+PREFIXED_XLIFF = """<?xml version="1.0" encoding="UTF-8"?>
+<x:xliff version="1.2" xmlns:x="urn:oasis:names:tc:xliff:document:1.2"
+  xmlns:its="http://www.w3.org/2005/11/its">
+<x:file original="f" source-language="en" target-language="de" datatype="plaintext"
+  its:translate="yes"><x:body><x:group id="g">
+<x:trans-unit id="a"><x:source>A &amp; B</x:source>
+  <x:note>n</x:note></x:trans-unit></x:group>
+<x:trans-unit id="b" xmlns:x="urn:oasis:names:tc:xliff:document:1.2"><x:source>B</x:source>
+<x:target state="new" xml:lang="de">old<x:g id="1">q</x:g></x:target></x:trans-unit>
+</x:body></x:file></x:xliff>"""
+
+
+def _xmllint(path):
+    if shutil.which("xmllint"):
+        subprocess.run(["xmllint", "--noout", str(path)], check=True)
+
+
+def _canonical(path):
+    parser = etree.XMLParser(strip_cdata=True, resolve_entities=False)
+    return etree.tostring(etree.parse(str(path), parser), method="c14n", with_comments=True)
+
+
+@pytest.mark.parametrize(
+    "text, call",
+    [(NAMESPACES_TMX, regen.tmx), (PREFIXED_XLIFF, regen.xliff)],
+    ids=["tmx", "xliff"],
+)
+def test_document_without_translations_is_copied(tmp_path, text, call):
+    original, output = tmp_path / "in.xml", tmp_path / "out.xml"
+    original.write_text(text, encoding="utf-8")
+    call(BaseStructure("en", "de", {}), original, output)
+    _xmllint(output)
+    assert _canonical(output) == _canonical(original)
+    written = output.read_text(encoding="utf-8")
+    # Outside units each declaration is written once, where it was made.
+    assert written.count('xmlns:p="urn:p"') == (1 if call is regen.tmx else 0)
+    assert written.startswith("<?xml version='1.0' encoding='utf-8'?>\n")
+
+
+def test_entity_references_outside_units_are_kept(tmp_path):
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(
+        '<?xml version="1.0"?>\n<!DOCTYPE xliff [<!ENTITY e "ent">]>\n'
+        '<xliff version="1.2"><file original="f" source-language="en" target-language="de" '
+        'datatype="plaintext"><header><note>a &e; b</note></header><body>\n'
+        '<trans-unit id="a"><source>A &e;</source></trans-unit></body></file></xliff>',
+        encoding="utf-8",
+    )
+    regen.xliff(BaseStructure("en", "de", {"a": Data("A", target="T")}), original, output)
+    _xmllint(output)
+    written = output.read_text(encoding="utf-8")
+    assert "<note>a &e; b</note>" in written and "<source>A &e;</source>" in written
+    tree = etree.parse(str(output), etree.XMLParser(resolve_entities=True))
+    assert tree.findtext(".//note") == "a ent b"
+
+
+@pytest.mark.parametrize(
+    "root, unit_namespace, written",
+    [
+        (f'<xliff xmlns="{XLIFF_NS}">', XLIFF_NS, "<source>S</source><target>T</target>"),
+        (
+            f'<x:xliff xmlns:x="{XLIFF_NS}">',
+            XLIFF_NS,
+            "<x:source>S</x:source><x:target>T</x:target>",
+        ),
+        # A unit outside the namespace still gets a target in it.
+        (
+            "<xliff>",
+            None,
+            f'<source>S</source><ns0:target xmlns:ns0="{XLIFF_NS}">T</ns0:target>',
+        ),
+    ],
+)
+def test_new_target_follows_the_source_in_the_xliff_namespace(
+    tmp_path, root, unit_namespace, written
+):
+    prefix = "x:" if root.startswith("<x:") else ""
+    name = root[1 : root.index(" ") if " " in root else -1]
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(
+        f'{root}<{prefix}file original="f" target-language="de"><{prefix}body>'
+        f'<{prefix}trans-unit id="a"><{prefix}source>S</{prefix}source>\n'
+        f"<{prefix}note>n</{prefix}note></{prefix}trans-unit></{prefix}body></{prefix}file>"
+        f"</{name}>",
+        encoding="utf-8",
+    )
+    regen.xliff(BaseStructure("en", None, {"a": Data("S", target="T")}), original, output)
+    _xmllint(output)
+    assert written + "\n" in output.read_text(encoding="utf-8")
+    unit = next(etree.parse(str(output)).iter("{*}trans-unit"))
+    names = [etree.QName(child) for child in unit]
+    assert [(name.namespace, name.localname) for name in names] == [
+        (unit_namespace, "source"),
+        (XLIFF_NS, "target"),
+        (unit_namespace, "note"),
+    ]
+
+
+def test_cancellation_is_tested_between_units(tmp_path):
+    original = tmp_path / "in.tmx"
+    units = "".join(f'<tu tuid="u{n}"><tuv xml:lang="de"><seg>s</seg></tuv></tu>' for n in range(3))
+    original.write_text(f"<tmx><header/><body>{units}</body></tmx>", encoding="utf-8")
+    event = threading.Event()
+    pulled = []
+
+    def items():
+        for n in range(3):
+            event.set()  # the run is cancelled as soon as the first unit has been read
+            pulled.append(n)
+            yield f"u{n}", Data("s", targets={"de": TargetData(text="t")})
+
+    with pytest.raises(AsyncExportCancelled):
+        _regen_tmx._regen_tmx(
+            StreamingStructure("en", "de", items()),
+            original,
+            tmp_path / "out.tmx",
+            target_locale=None,
+            resolve_placeholders=True,
+            cancellation=event,
+        )
+    assert pulled == [0]
+    assert not (tmp_path / "out.tmx").exists()
