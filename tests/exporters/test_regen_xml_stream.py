@@ -2,6 +2,7 @@
 units, the namespace of a target it adds, and cancellation between units. lxml (canonical
 form) and xmllint are the oracles."""
 
+import asyncio
 import shutil
 import subprocess
 import threading
@@ -156,3 +157,16 @@ def test_cancellation_is_tested_between_units(tmp_path):
         )
     assert pulled == [0]
     assert not (tmp_path / "out.tmx").exists()
+
+
+@pytest.mark.parametrize(
+    "call, twin", [(regen.tmx, regen.tmx_async), (regen.xliff, regen.xliff_async)]
+)
+def test_async_twin_writes_what_the_blocking_entry_writes(tmp_path, call, twin):
+    original = tmp_path / "in.xml"
+    original.write_text(NAMESPACES_TMX if call is regen.tmx else PREFIXED_XLIFF, "utf-8")
+    document = BaseStructure("en", "de", {"u1": Data("x", target="T"), "a": Data("A", target="T")})
+    call(document, original, tmp_path / "blocking.xml")
+    asyncio.run(twin(document, original, tmp_path / "async.xml"))
+    written = (tmp_path / "async.xml").read_bytes()
+    assert written == (tmp_path / "blocking.xml").read_bytes() and b">T<" in written

@@ -1,6 +1,6 @@
 // pavixcore.xml_regen: XLIFF and TMX regeneration. Python opens the atomic output and the
 // run's unit replacements; the original is streamed, and every record keyed, looked up and
-// rewritten here.
+// rewritten here, with the interpreter lock held only while a unit is looked up.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/pair.h>
 #include <nanobind/stl/string.h>
@@ -16,6 +16,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/xml_record_rewriter.hpp"
 #include "regen/xml_tmx_records.hpp"
@@ -134,16 +135,24 @@ std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle locale) {
   return made;
 }
 
+// Streams the original without the interpreter lock; the handler's lookups and the
+// cancellation test take it back for the moment they need it.
 void rewrite(const std::string& original, int output, std::string_view record_name,
              xml::RecordHandler& handler, nb::handle limits, nb::object cancellation) {
   const xml::RecordLimits record_limits = limits_of(limits);
-  const xml::Poll poll =
-      cancellation.is_none()
-          ? xml::Poll{}
-          : xml::Poll(pavix::exporters::binding::cancellation_check(cancellation));
+  xml::Poll poll;
+  pavix::exporters::CancellationCheck check;
+  if (!cancellation.is_none()) {
+    check = pavix::exporters::binding::cancellation_check(std::move(cancellation));
+    poll = [&check] {
+      nb::gil_scoped_acquire held;
+      check();
+    };
+  }
   pavix::io::FileByteSource input(original);
   xml::XmlOutput sink(output);
-  xml::rewrite_xml_records(input, sink, record_name, handler, record_limits, poll);
+  pavix::py::run_released(
+      [&] { xml::rewrite_xml_records(input, sink, record_name, handler, record_limits, poll); });
 }
 
 }  // namespace
@@ -158,6 +167,7 @@ PAVIX_BINDINGS(xml_regen) {
             optional_text(target_locale), optional_text(document_target_locale),
             [&units](const std::string& key, const std::optional<std::string>& locale)
                 -> std::optional<xml::XliffTranslation> {
+              nb::gil_scoped_acquire held;
               nb::str id(key.data(), key.size());
               nb::object locale_value = text_or_none(locale);
               Ref text = units.replacement(id.ptr(), locale_value.ptr());
@@ -180,6 +190,7 @@ PAVIX_BINDINGS(xml_regen) {
         xml::TmxRecords handler(optional_text(source_locale), optional_text(target_locale),
                                 optional_text(document_target_locale),
                                 [&units](const std::string& key) -> std::optional<xml::TmxUnit> {
+                                  nb::gil_scoped_acquire held;
                                   nb::str id(key.data(), key.size());
                                   Ref unit = units.unit(id.ptr());
                                   if (unit.get() == Py_None) return std::nullopt;
