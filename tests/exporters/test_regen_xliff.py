@@ -174,3 +174,46 @@ def test_inline_codes_rebuilt_as_containers(tmp_path):
 def test_payload_parts(tmp_path, parts, expected):
     tie = TieData(id="c7", type=TieType.CUSTOM_OPEN, attributes={}, original_name=None)
     assert _regenerated_target(tmp_path, parts, {"c": tie}) == expected + "after"
+
+
+PREFIXED_CODES = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2" xmlns:o="urn:o">'
+    '<file original="f" source-language="en" target-language="de" datatype="plaintext">'
+    '<body><trans-unit id="b"><source>Say <g id="1" xml:lang="de" o:x="y">it</g> '
+    '<o:q id="5"/>!</source></trans-unit></body></file></xliff>'
+)
+
+
+def _translated_as_source(tmp_path, text):
+    source = tmp_path / "prefixed.xlf"
+    source.write_text(text, encoding="utf-8")
+    document = pavix.parse.xliff(str(source))
+    unit = document.data["b"]
+    tags = TargetTags(tag_map=unit.tags.source_tag_map, parts=list(unit.tags.source_parts))
+    unit.targets = {"de": TargetData(text=unit.source, tags=tags)}
+    regen.xliff(document, source, tmp_path / "out.xlf")
+    return tmp_path / "out.xlf"
+
+
+def test_codes_with_prefixed_names_keep_their_namespaces(tmp_path):
+    output = _translated_as_source(tmp_path, PREFIXED_CODES)
+    _xmllint(output)
+    target = etree.parse(str(output)).find(f".//{NS}target")
+    g, q = list(target)
+    assert (g.tag, dict(g.attrib), g.text) == (
+        f"{NS}g",
+        {"id": "1", "{http://www.w3.org/XML/1998/namespace}lang": "de", "{urn:o}x": "y"},
+        "it",
+    )
+    assert (q.tag, q.tail, target.text) == ("{urn:o}q", "!", "Say ")
+
+
+def test_code_name_with_an_undeclared_prefix_is_refused(tmp_path):
+    # The code's prefix is declared on its source only, so it is not in force at the target.
+    text = PREFIXED_CODES.replace(' xmlns:o="urn:o">', ">").replace(
+        "<source>", '<source xmlns:o="urn:o">'
+    )
+    with pytest.raises(ValueError, match="inline code name 'o:x' uses an undeclared prefix"):
+        _translated_as_source(tmp_path, text)
+    assert not (tmp_path / "out.xlf").exists()

@@ -11,6 +11,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "regen/xml_prolog.hpp"
 
 namespace pavix::regen::xml {
 namespace {

@@ -1,31 +1,27 @@
 #include "regen/xml_record_rewriter.hpp"
 
-#include <iconv.h>
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "pavix/common/errors.hpp"
+#include "regen/xml_copied_elements.hpp"
+#include "regen/xml_prolog.hpp"
 
 namespace pavix::regen::xml {
 
 namespace {
 
-// How much of the start of the input is searched for the document type declaration.
-constexpr std::size_t kPrologBytes = std::size_t{1} << 20;
 constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
 // Nodes read between two polls outside records.
 constexpr unsigned kPollEvery = 1024;
@@ -162,62 +158,6 @@ std::size_t attribute_characters(const Node& element) {
   return count;
 }
 
-// ----------------------------------------------------------------------------------------
-// Markup outside records, written as an incremental writer does: each element's start tag
-// declares what the element adds to the bindings, sorted, and names take the prefix bound to
-// their namespace; an element always gets an end tag.
-
-struct FlatBinding {
-  std::string href;
-  std::optional<std::string> prefix;  // none for the default namespace
-};
-
-struct Frame {
-  std::string end_tag;
-  std::vector<FlatBinding> flat;
-  std::size_t scope_bindings = 0;
-  Node element;
-};
-
-FlatBinding* find_binding(std::vector<FlatBinding>& flat, std::string_view href) {
-  for (auto& binding : flat)
-    if (binding.href == href) return &binding;
-  return nullptr;
-}
-
-struct NewDeclaration {
-  std::string first;  // "" for the default namespace, "xmlns" for a prefix
-  std::string second;
-  std::string href;
-  bool operator<(const NewDeclaration& other) const {
-    return std::tie(first, second, href) < std::tie(other.first, other.second, other.href);
-  }
-};
-
-std::optional<std::string> prefix_for(std::string_view href, std::vector<FlatBinding>& flat,
-                                      std::vector<NewDeclaration>& declarations) {
-  if (FlatBinding* binding = find_binding(flat, href)) return binding->prefix;
-  for (int number = 0;; ++number) {
-    std::string prefix = "ns" + std::to_string(number);
-    const bool taken = std::any_of(flat.begin(), flat.end(), [&prefix](const FlatBinding& b) {
-      return b.prefix.has_value() && *b.prefix == prefix;
-    });
-    if (taken) continue;
-    declarations.push_back({"xmlns", prefix, std::string(href)});
-    flat.push_back({std::string(href), prefix});
-    return prefix;
-  }
-}
-
-void append_prefixed(const std::optional<std::string>& prefix, std::string_view local,
-                     std::string& out) {
-  if (prefix.has_value() && !prefix->empty()) {
-    out += *prefix;
-    out += ':';
-  }
-  out += local;
-}
-
 class Rewriter {
  public:
   Rewriter(PrologSource& source, XmlOutput& output, std::string_view record_name,
@@ -264,7 +204,7 @@ class Rewriter {
       }
       output_.maybe_flush();
     }
-    if (!records_.empty() || !frames_.empty())
+    if (!records_.empty() || !copied_.empty())
       throw ValueError("XML document ended before all elements were closed");
     if (!seen_root_) throw ValueError("XML document does not contain a root element");
     for (const std::string& chunk : epilog_) {
@@ -308,7 +248,7 @@ class Rewriter {
         records_.push_back(record_.get());
       return;
     }
-    if (frames_.empty()) {
+    if (copied_.empty()) {
       if (seen_root_) throw ValueError("XML document contains multiple roots");
       seen_root_ = true;
       write_doctype();
@@ -324,7 +264,7 @@ class Rewriter {
       if (records_.empty()) finish_record();
       return;
     }
-    if (frames_.empty()) throw ValueError("XML event stream is not properly nested");
+    if (copied_.empty()) throw ValueError("XML event stream is not properly nested");
     close_frame();
   }
 
@@ -339,7 +279,7 @@ class Rewriter {
       record_characters_ += code_points(value);
       check_record_size();
       records_.back()->append_text(value);
-    } else if (!frames_.empty()) {
+    } else if (!copied_.empty()) {
       append_escaped_text(value, output_.buffer());
     }
   }
@@ -350,7 +290,7 @@ class Rewriter {
     node->name.local = std::string(name);
     if (!records_.empty())
       records_.back()->children.push_back(std::move(node));
-    else if (!frames_.empty())
+    else if (!copied_.empty())
       write_node(*node, output_.buffer());
   }
 
@@ -365,7 +305,7 @@ class Rewriter {
       record_characters_ += code_points(node->text);
       check_record_size();
       records_.back()->children.push_back(std::move(node));
-    } else if (!frames_.empty() || !seen_root_) {
+    } else if (!copied_.empty() || !seen_root_) {
       write_node(*node, output_.buffer());
     } else {
       std::string chunk;
@@ -378,109 +318,15 @@ class Rewriter {
   }
 
   void write_doctype() {
-    const std::string_view doctype = find_doctype(source_.head());
+    const std::string doctype = doctype_as_utf8(source_.head());
     if (doctype.empty()) return;
-    output_.buffer() += to_utf8(doctype, declared_encoding(source_.head()));
+    output_.buffer() += doctype;
     output_.buffer() += '\n';
   }
 
-  static std::string to_utf8(std::string_view text, const std::string& encoding) {
-    iconv_t converter = iconv_open("UTF-8", encoding.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1))
-      throw ValueError("unknown encoding: " + encoding);
-    std::string converted(text.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t in_left = text.size();
-    char* out = converted.data();
-    std::size_t out_left = converted.size();
-    const std::size_t result = iconv(converter, &in, &in_left, &out, &out_left);
-    iconv_close(converter);
-    if (result == static_cast<std::size_t>(-1))
-      throw ValueError("the document type declaration cannot be decoded as " + encoding);
-    converted.resize(converted.size() - out_left);
-    return converted;
-  }
+  void open_frame(Node element) { copied_.open(std::move(element), scope_, output_.buffer()); }
 
-  void open_frame(Node element) {
-    Frame frame;
-    frame.element = std::move(element);
-    const Node& node = frame.element;
-    // The bindings the element adds, one prefix per namespace (the last declared wins).
-    std::vector<FlatBinding> own;
-    for (const auto& declaration : node.namespaces) {
-      if (declaration.href == kXmlNamespace) continue;
-      const std::string* inherited = scope_.href_of(declaration.prefix);
-      if (inherited != nullptr && *inherited == declaration.href) continue;
-      std::optional<std::string> prefix;
-      if (!declaration.prefix.empty()) prefix = declaration.prefix;
-      if (FlatBinding* known = find_binding(own, declaration.href))
-        known->prefix = prefix;
-      else
-        own.push_back({declaration.href, prefix});
-    }
-    std::vector<NewDeclaration> declarations;
-    for (const auto& binding : own) {
-      if (binding.prefix.has_value())
-        declarations.push_back({"xmlns", *binding.prefix, binding.href});
-      else
-        declarations.push_back({"", "xmlns", binding.href});
-    }
-    frame.flat = own;
-    if (!frames_.empty()) {
-      for (const auto& inherited : frames_.back().flat) {
-        FlatBinding* known = find_binding(frame.flat, inherited.href);
-        if (known == nullptr)
-          frame.flat.push_back(inherited);
-        else if (!known->prefix.has_value())
-          known->prefix = inherited.prefix;
-      }
-    }
-    std::optional<std::string> prefix;
-    if (node.name.has_namespace) prefix = prefix_for(node.name.href, frame.flat, declarations);
-    std::vector<std::pair<std::optional<std::string>, const Attribute*>> attributes;
-    for (const auto& attribute : node.attributes) {
-      std::optional<std::string> attribute_prefix;
-      if (attribute.name.has_namespace && attribute.name.href == kXmlNamespace)
-        attribute_prefix = "xml";
-      else if (attribute.name.has_namespace)
-        attribute_prefix = prefix_for(attribute.name.href, frame.flat, declarations);
-      attributes.emplace_back(std::move(attribute_prefix), &attribute);
-    }
-    std::sort(declarations.begin(), declarations.end());
-
-    std::string& out = output_.buffer();
-    out += '<';
-    append_prefixed(prefix, node.name.local, out);
-    for (const auto& declaration : declarations) {
-      out += ' ';
-      append_prefixed(declaration.first, declaration.second, out);
-      out += "=\"";
-      append_escaped_attribute(declaration.href, out);
-      out += '"';
-    }
-    for (const auto& [attribute_prefix, attribute] : attributes) {
-      out += ' ';
-      append_prefixed(attribute_prefix, attribute->name.local, out);
-      out += "=\"";
-      append_escaped_attribute(attribute->value, out);
-      out += '"';
-    }
-    out += '>';
-    frame.end_tag = "</";
-    append_prefixed(prefix, node.name.local, frame.end_tag);
-    frame.end_tag += '>';
-    frame.scope_bindings = node.namespaces.size();
-    scope_.push(node.namespaces);
-    frames_.push_back(std::move(frame));
-  }
-
-  void close_frame() {
-    Frame frame = std::move(frames_.back());
-    frames_.pop_back();
-    output_.buffer() += frame.end_tag;
-    scope_.pop(frame.scope_bindings);
-    handler_.element_ended(frame.element);
-  }
+  void close_frame() { handler_.element_ended(copied_.close(scope_, output_.buffer())); }
 
   PrologSource& source_;
   XmlOutput& output_;
@@ -489,7 +335,7 @@ class Rewriter {
   const RecordLimits& limits_;
   const Poll& poll_;
 
-  std::vector<Frame> frames_;
+  CopiedElements copied_;
   NamespaceScope scope_;
   bool seen_root_ = false;
   std::unique_ptr<Node> record_;
@@ -525,64 +371,6 @@ void rewrite_xml_records(io::ByteSource& input, XmlOutput& output, std::string_v
                          RecordHandler& handler, const RecordLimits& limits, const Poll& poll) {
   PrologSource source(input);
   Rewriter(source, output, record_name, handler, limits, poll).run();
-}
-
-std::string_view find_doctype(std::string_view head) {
-  const std::size_t start = head.find("<!DOCTYPE");
-  if (start == std::string_view::npos) return {};
-  // Only declarations, processing instructions and comments may come before it.
-  for (std::size_t at = head.find('<'); at < start; at = head.find('<', at + 1)) {
-    const std::string_view rest = head.substr(at);
-    if (rest.substr(0, 2) != "<?" && rest.substr(0, 4) != "<!--") return {};
-  }
-  char quote = 0;
-  int depth = 0;
-  for (std::size_t at = start + 9; at < head.size(); ++at) {
-    const char byte = head[at];
-    if (quote != 0) {
-      if (byte == quote) quote = 0;
-    } else if (byte == '"' || byte == '\'') {
-      quote = byte;
-    } else if (byte == '[') {
-      ++depth;
-    } else if (byte == ']') {
-      --depth;
-    } else if (byte == '>' && depth == 0) {
-      return head.substr(start, at + 1 - start);
-    }
-  }
-  return {};
-}
-
-std::string declared_encoding(std::string_view head) {
-  if (head.substr(0, 5) != "<?xml") return "utf-8";
-  const std::size_t end = head.find('>');
-  const std::string_view declaration = head.substr(0, end);
-  const std::size_t key = declaration.find("encoding");
-  if (key == std::string_view::npos) return "utf-8";
-  std::size_t at = key + 8;
-  auto skip_space = [&] {
-    while (at < declaration.size() &&
-           (declaration[at] == ' ' || declaration[at] == '\t' || declaration[at] == '\n' ||
-            declaration[at] == '\r' || declaration[at] == '\f' || declaration[at] == '\v'))
-      ++at;
-  };
-  skip_space();
-  if (at >= declaration.size() || declaration[at] != '=') return "utf-8";
-  ++at;
-  skip_space();
-  if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) {
-    return "utf-8";
-  }
-  ++at;
-  std::string name;
-  while (at < declaration.size()) {
-    const char c = declaration[at];
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-')) break;
-    name += c;
-    ++at;
-  }
-  return name.empty() ? "utf-8" : name;
 }
 
 }  // namespace pavix::regen::xml

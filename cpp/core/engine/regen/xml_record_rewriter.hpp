@@ -61,10 +61,4 @@ class XmlOutput {
 void rewrite_xml_records(io::ByteSource& input, XmlOutput& output, std::string_view record_name,
                          RecordHandler& handler, const RecordLimits& limits, const Poll& poll);
 
-// The document type declaration at the start of `head`, verbatim; empty when there is none
-// before the first element.
-std::string_view find_doctype(std::string_view head);
-// The encoding named by the XML declaration at the start of `head`, else "utf-8".
-std::string declared_encoding(std::string_view head);
-
 }  // namespace pavix::regen::xml

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/quoted_form.hpp"
 
 namespace pavix::regen::xml {
 
@@ -18,8 +19,10 @@ void append_payload_text(Node& container, std::string_view value) {
   container.children.push_back(Node::text_node(std::string(value)));
 }
 
-// "{href}local" as a namespaced name; a plain name as it is.
-QName markup_name(const std::string& written) {
+// A code's element or attribute name as the reader recorded it: "{href}local", a name with
+// a prefix ("xml:lang", "o:x", resolved against the bindings in force where it is written),
+// or a plain name.
+QName markup_name(const std::string& written, const NamespaceScope& scope) {
   QName name;
   if (!written.empty() && written.front() == '{') {
     const std::size_t close = written.find('}');
@@ -30,35 +33,52 @@ QName markup_name(const std::string& written) {
       return name;
     }
   }
-  if (written.find(':') != std::string::npos || written.find('{') != std::string::npos)
-    throw ValueError("Invalid tag name '" + written + "'");
-  name.local = written;
+  const std::size_t colon = written.find(':');
+  if (colon == std::string::npos) {
+    name.local = written;
+  } else {
+    name.prefix = written.substr(0, colon);
+    name.local = written.substr(colon + 1);
+    const std::string* href = name.prefix == "xml" ? nullptr : scope.href_of(name.prefix);
+    if (name.prefix == "xml") {
+      name.href = std::string(kXmlNamespace);
+    } else if (href != nullptr && !name.prefix.empty()) {
+      name.href = *href;
+    } else {
+      throw ValueError("inline code name " + text::quoted_form(written) +
+                       " uses an undeclared prefix");
+    }
+    name.has_namespace = true;
+  }
+  if (name.local.empty() || name.local.find_first_of(":{}") != std::string::npos)
+    throw ValueError("inline code name " + text::quoted_form(written) + " is not an XML name");
   return name;
 }
 
 std::unique_ptr<Node> inline_placeholder(const InlineCode& code, bool container,
                                          const NamespaceScope& scope) {
   if (code.original_name.empty()) {
-    auto element = Node::element(markup_name("ph"));
-    element->attributes.push_back({markup_name("id"), code.id});
+    auto element = Node::element(QName{"", "ph", "", false});
+    element->attributes.push_back({QName{"", "id", "", false}, code.id});
     return element;
   }
-  QName name = markup_name(code.original_name);
-  auto element = Node::element(QName{});
-  if (name.has_namespace) bind_namespace(*element, name.href, scope);
-  element->name.local = name.local;
+  // A name written as "{href}local" gets a prefix in force for its namespace, else a new
+  // declaration on the element; a name with a prefix keeps it.
+  auto bound = [](Node& holder, QName& name, NamespaceScope& inner) {
+    if (!name.has_namespace || !name.prefix.empty()) return;
+    Node declared;
+    bind_namespace(declared, name.href, inner);
+    name.prefix = declared.name.prefix;
+    holder.namespaces.insert(holder.namespaces.end(), declared.namespaces.begin(),
+                             declared.namespaces.end());
+    inner.push(declared.namespaces);
+  };
   NamespaceScope inner = scope;
-  inner.push(element->namespaces);
+  auto element = Node::element(markup_name(code.original_name, scope));
+  bound(*element, element->name, inner);
   for (const auto& [attribute_name, value] : code.attributes) {
-    QName attribute = markup_name(attribute_name);
-    if (attribute.has_namespace) {
-      Node holder;
-      bind_namespace(holder, attribute.href, inner);
-      attribute.prefix = holder.name.prefix;
-      element->namespaces.insert(element->namespaces.end(), holder.namespaces.begin(),
-                                 holder.namespaces.end());
-      inner.push(holder.namespaces);
-    }
+    QName attribute = markup_name(attribute_name, inner);
+    bound(*element, attribute, inner);
     element->attributes.push_back({std::move(attribute), value});
   }
   if (!container && code.original_text.has_value())
