@@ -80,15 +80,18 @@ def test_entity_references_outside_units_are_kept(tmp_path):
         '<?xml version="1.0"?>\n<!DOCTYPE xliff [<!ENTITY e "ent">]>\n'
         '<xliff version="1.2"><file original="f" source-language="en" target-language="de" '
         'datatype="plaintext"><header><note>a &e; b</note></header><body>\n'
-        '<trans-unit id="a"><source>A &e;</source></trans-unit></body></file></xliff>',
+        '<trans-unit id="a" resname="r &e; &lt;"><source>A &e;</source></trans-unit>'
+        "</body></file></xliff>",
         encoding="utf-8",
     )
     regen.xliff(BaseStructure("en", "de", {"a": Data("A", target="T")}), original, output)
     _xmllint(output)
     written = output.read_text(encoding="utf-8")
     assert "<note>a &e; b</note>" in written and "<source>A &e;</source>" in written
+    assert 'resname="r &e; &lt;"' in written
     tree = etree.parse(str(output), etree.XMLParser(resolve_entities=True))
     assert tree.findtext(".//note") == "a ent b"
+    assert tree.find(".//trans-unit").get("resname") == "r ent <"
 
 
 @pytest.mark.parametrize(

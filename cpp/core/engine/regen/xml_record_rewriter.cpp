@@ -135,6 +135,12 @@ QName name_of(const xmlChar* local, const xmlNs* ns) {
   return name;
 }
 
+bool has_entity_reference(const xmlAttr* attribute) {
+  for (const xmlNode* part = attribute->children; part != nullptr; part = part->next)
+    if (part->type == XML_ENTITY_REF_NODE) return true;
+  return false;
+}
+
 std::unique_ptr<Node> element_of(const xmlNode* source) {
   auto element = Node::element(name_of(source->name, source->ns));
   for (const xmlNs* ns = source->nsDef; ns != nullptr; ns = ns->next)
@@ -142,8 +148,20 @@ std::unique_ptr<Node> element_of(const xmlNode* source) {
   for (const xmlAttr* attribute = source->properties; attribute != nullptr;
        attribute = attribute->next) {
     xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute));
-    element->attributes.push_back({name_of(attribute->name, attribute->ns), chars(value)});
+    element->attributes.push_back({name_of(attribute->name, attribute->ns), chars(value), {}});
     xmlFree(value);
+    if (has_entity_reference(attribute)) {
+      std::string& markup = element->attributes.back().markup;
+      for (const xmlNode* part = attribute->children; part != nullptr; part = part->next) {
+        if (part->type == XML_ENTITY_REF_NODE) {
+          markup += '&';
+          markup += chars(part->name);
+          markup += ';';
+        } else {
+          append_escaped_attribute(chars(part->content), markup);
+        }
+      }
+    }
   }
   return element;
 }

@@ -146,7 +146,10 @@ void write_element(const Node& element, const NamespaceScope* outer, std::string
     out += ' ';
     append_qname(attribute.name, out);
     out += "=\"";
-    append_escaped_attribute(attribute.value, out);
+    if (attribute.markup.empty())
+      append_escaped_attribute(attribute.value, out);
+    else
+      out += attribute.markup;
     out += '"';
   }
   if (element.children.empty()) {

@@ -29,6 +29,9 @@ struct NamespaceDeclaration {
 struct Attribute {
   QName name;
   std::string value;
+  // The value as a record writes it when it holds entity references, which stay references
+  // there ("&e;"), escaped; empty otherwise.
+  std::string markup;
 };
 
 enum class NodeKind { element, text, entity_reference, comment, processing_instruction };

@@ -59,7 +59,7 @@ std::unique_ptr<Node> inline_placeholder(const InlineCode& code, bool container,
                                          const NamespaceScope& scope) {
   if (code.original_name.empty()) {
     auto element = Node::element(QName{"", "ph", "", false});
-    element->attributes.push_back({QName{"", "id", "", false}, code.id});
+    element->attributes.push_back({QName{"", "id", "", false}, code.id, {}});
     return element;
   }
   // A name written as "{href}local" gets a prefix in force for its namespace, else a new
@@ -79,7 +79,7 @@ std::unique_ptr<Node> inline_placeholder(const InlineCode& code, bool container,
   for (const auto& [attribute_name, value] : code.attributes) {
     QName attribute = markup_name(attribute_name, inner);
     bound(*element, attribute, inner);
-    element->attributes.push_back({std::move(attribute), value});
+    element->attributes.push_back({std::move(attribute), value, {}});
   }
   if (!container && code.original_text.has_value())
     append_payload_text(*element, *code.original_text);
