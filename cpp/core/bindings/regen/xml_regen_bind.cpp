@@ -155,6 +155,43 @@ void rewrite(const std::string& original, int output, std::string_view record_na
       [&] { xml::rewrite_xml_records(input, sink, record_name, handler, record_limits, poll); });
 }
 
+// The translation of an XLIFF unit: its text for the locale, counted by `units`, with the
+// inline parts of its target.
+xml::XliffLookup xliff_lookup(UnitReplacements& units) {
+  return
+      [&units](const std::string& key,
+               const std::optional<std::string>& locale) -> std::optional<xml::XliffTranslation> {
+        nb::gil_scoped_acquire held;
+        nb::str id(key.data(), key.size());
+        nb::object locale_value = text_or_none(locale);
+        Ref text = units.replacement(id.ptr(), locale_value.ptr());
+        if (text.get() == Py_None) return std::nullopt;
+        Ref unit = units.unit(id.ptr());
+        xml::XliffTranslation translation;
+        translation.text = pavix::py::utf8_view(text.get());
+        translation.parts = target_parts(nb::handle(unit.get()), locale_value);
+        return translation;
+      };
+}
+
+// The targets by locale and the legacy target of a TMX unit; the variants choose among them.
+xml::TmxLookup tmx_lookup(UnitReplacements& units) {
+  return [&units](const std::string& key) -> std::optional<xml::TmxUnit> {
+    nb::gil_scoped_acquire held;
+    nb::str id(key.data(), key.size());
+    Ref unit = units.unit(id.ptr());
+    if (unit.get() == Py_None) return std::nullopt;
+    nb::handle found(unit.get());
+    xml::TmxUnit made;
+    for (nb::handle item : found.attr("targets").attr("items")()) {
+      made.targets.emplace_back(std::string(pavix::py::utf8_view(item[0])),
+                                optional_text(item[1].attr("text")));
+    }
+    made.target = optional_text(found.attr("target"));
+    return made;
+  };
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(xml_regen) {
@@ -163,21 +200,8 @@ PAVIX_BINDINGS(xml_regen) {
       "rewrite_xliff",
       [](const std::string& original, int output, UnitReplacements& units, nb::handle target_locale,
          nb::handle document_target_locale, nb::tuple limits, nb::object cancellation) {
-        xml::XliffRecords handler(
-            optional_text(target_locale), optional_text(document_target_locale),
-            [&units](const std::string& key, const std::optional<std::string>& locale)
-                -> std::optional<xml::XliffTranslation> {
-              nb::gil_scoped_acquire held;
-              nb::str id(key.data(), key.size());
-              nb::object locale_value = text_or_none(locale);
-              Ref text = units.replacement(id.ptr(), locale_value.ptr());
-              if (text.get() == Py_None) return std::nullopt;
-              Ref unit = units.unit(id.ptr());
-              xml::XliffTranslation translation;
-              translation.text = pavix::py::utf8_view(text.get());
-              translation.parts = target_parts(nb::handle(unit.get()), locale_value);
-              return translation;
-            });
+        xml::XliffRecords handler(optional_text(target_locale),
+                                  optional_text(document_target_locale), xliff_lookup(units));
         rewrite(original, output, "trans-unit", handler, limits, std::move(cancellation));
       },
       nb::arg("original"), nb::arg("output"), nb::arg("units"), nb::arg("target_locale").none(),
@@ -188,22 +212,7 @@ PAVIX_BINDINGS(xml_regen) {
          nb::handle target_locale, nb::handle document_target_locale, nb::tuple limits,
          nb::object cancellation) {
         xml::TmxRecords handler(optional_text(source_locale), optional_text(target_locale),
-                                optional_text(document_target_locale),
-                                [&units](const std::string& key) -> std::optional<xml::TmxUnit> {
-                                  nb::gil_scoped_acquire held;
-                                  nb::str id(key.data(), key.size());
-                                  Ref unit = units.unit(id.ptr());
-                                  if (unit.get() == Py_None) return std::nullopt;
-                                  nb::handle found(unit.get());
-                                  xml::TmxUnit made;
-                                  for (nb::handle item : found.attr("targets").attr("items")()) {
-                                    made.targets.emplace_back(
-                                        std::string(pavix::py::utf8_view(item[0])),
-                                        optional_text(item[1].attr("text")));
-                                  }
-                                  made.target = optional_text(found.attr("target"));
-                                  return made;
-                                });
+                                optional_text(document_target_locale), tmx_lookup(units));
         rewrite(original, output, "tu", handler, limits, std::move(cancellation));
         return std::make_pair(handler.applied(), handler.missed());
       },
