@@ -217,3 +217,24 @@ def test_code_name_with_an_undeclared_prefix_is_refused(tmp_path):
     with pytest.raises(ValueError, match="inline code name 'o:x' uses an undeclared prefix"):
         _translated_as_source(tmp_path, text)
     assert not (tmp_path / "out.xlf").exists()
+
+
+@pytest.mark.parametrize(
+    "target_language, document_locale, expected",
+    [
+        ("", "de", "Hallo"),  # no language on the file: the document's target locale
+        (' target-language="fr"', "de", "Salut"),  # the file's language wins over it
+        ("", None, "legacy"),  # neither: the unit's legacy target
+    ],
+)
+def test_locale_falls_back_to_the_document(tmp_path, target_language, document_locale, expected):
+    original = tmp_path / "in.xlf"
+    original.write_text(
+        f'<xliff version="1.2" xmlns="{NS[1:-1]}"><file original="f"{target_language}><body>'
+        '<trans-unit id="a"><source>Hello</source></trans-unit></body></file></xliff>',
+        encoding="utf-8",
+    )
+    targets = {"de": TargetData(text="Hallo"), "fr": TargetData(text="Salut")}
+    document = BaseStructure("en", document_locale, {"a": Data("Hello", "legacy", targets=targets)})
+    regen.xliff(document, original, tmp_path / "out.xlf")
+    assert etree.parse(str(tmp_path / "out.xlf")).findtext(f".//{NS}target") == expected
