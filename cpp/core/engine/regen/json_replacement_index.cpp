@@ -41,6 +41,8 @@ ReplacementIndex::ReplacementIndex(std::size_t slots)
       "text TEXT NOT NULL, PRIMARY KEY (path, locale_slot)) WITHOUT ROWID");
   spool_.execute(
       "CREATE TABLE units (path TEXT PRIMARY KEY, met INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID");
+  // One transaction for the whole run, never committed: the spool is thrown away.
+  spool_.execute("BEGIN");
   forget_ = spool_.prepare("DELETE FROM replacements WHERE path = ?");
   insert_ = spool_.prepare("INSERT INTO replacements (path, locale_slot, text) VALUES (?, ?, ?)");
   note_unit_ = spool_.prepare("INSERT OR IGNORE INTO units (path) VALUES (?)");
