@@ -23,8 +23,8 @@ the ratios. pomerge holds the whole catalogue in memory, so it runs only on inpu
 PAVIX_BENCH_REGEN_PEER_MB megabytes (default 100); larger rows show "-" in its columns.
 Target: pavix's peak RSS stays a small fraction of the input (the RSS/size column, the corpus
 copy and the generated file beside their sizes) and below pomerge's. What still grows with
-the file is the unit-id registries of the reader and of the rewrite (a few tens of bytes per
-unit), not the rewrite itself.
+the file is the unit-id registries of the reader and of the rewrite (about 30 bytes per unit
+until each reaches its cap of about 72 MiB, near a million units), not the rewrite itself.
 """
 
 import os
