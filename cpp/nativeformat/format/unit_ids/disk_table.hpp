@@ -7,10 +7,10 @@
 // a filter over every key, sized with the table, answers most lookups of absent keys without
 // reading the slot file.
 // Memory use is bounded, not constant: the page cache, the batch with its index and the
-// filter grow with the number of keys (about 30 bytes per key) until each reaches its cap in
-// limits.hpp: 8 MiB of pages, 32 MiB of batch, 16 MiB of batch index and 16 MiB of filter,
-// about 72 MiB in all, reached at around a million keys; beyond that it stays flat. The
-// write buffer and the comparison block are fixed.
+// filter grow with the number of keys (a few tens of bytes per key) until each reaches its
+// cap in limits.hpp: 8 MiB of pages, 32 MiB of batch, 16 MiB of batch index and 16 MiB of
+// filter, about 72 MiB in all, reached at around a million keys; beyond that it stays flat.
+// The write buffer and the comparison block are fixed.
 //
 // Every failure is an IoError. Any failure of a file operation, a size overflow or a full
 // table marks the table failed, after which every operation answers "unit ID registry disk
