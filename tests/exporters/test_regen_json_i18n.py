@@ -353,3 +353,16 @@ def test_corpus_multilingual_file(corpus, tmp_path, name):
 
     written = json.loads((tmp_path / "out.json").read_text(encoding="utf-8"))
     assert written == {"en": english, name: {"g0": {}}, "meta": {"n": 1}, "de": expected_de}
+
+
+@pytest.mark.parametrize(
+    "token", ["12345678901234567890123", "-0", "1.50", "1E-7", "2e+308", "NaN", "-Infinity", "null"]
+)
+def test_numbers_and_literals_keep_their_spelling(tmp_path, token):
+    original = tmp_path / "en.json"
+    original.write_text(f'{{"n": {token}, "s": "x"}}', encoding="utf-8")
+    units = {"n": Data("x", target="not for numbers"), "s": Data("x", target="S")}
+    regen.json_i18n(BaseStructure("en", "pl", units), original, tmp_path / "out.json", indent=0)
+    assert (tmp_path / "out.json").read_text(encoding="utf-8") == (
+        f'{{\n"n": {token},\n"s": "S"\n}}\n'
+    )
