@@ -366,3 +366,34 @@ def test_numbers_and_literals_keep_their_spelling(tmp_path, token):
     assert (tmp_path / "out.json").read_text(encoding="utf-8") == (
         f'{{\n"n": {token},\n"s": "S"\n}}\n'
     )
+
+
+@pytest.mark.parametrize(
+    "item, error, message",
+    [
+        (("a", "not a unit"), TypeError, "document items must be \\(str, Data\\) pairs"),
+        (("a", Data("x", extensions={"json_path": 5})), TypeError, "json_path must be a str"),
+        (("a", Data("x", extensions={"json_path": "[1"})), json.JSONDecodeError, None),
+    ],
+)
+def test_bad_unit_fails_and_closes_the_stream_once(tmp_path, item, error, message):
+    from pavix.data.structure import StreamingStructure
+
+    closed = []
+
+    class Items:
+        def __iter__(self):
+            return self
+
+        def __next__(self):
+            return item
+
+        def close(self):
+            closed.append(True)
+
+    output = tmp_path / "out.json"
+    document = StreamingStructure("en", "pl", Items())
+    with pytest.raises(error, match=message):
+        json_i18n_regen.regenerate_json_i18n(document, _one_string_file(tmp_path), output)
+    assert closed == [True]
+    assert not output.exists()

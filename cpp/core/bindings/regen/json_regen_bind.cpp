@@ -157,11 +157,14 @@ class JsonRegeneration {
     try {
       prepare(document, target_locale, indent, cancellation);
     } catch (...) {
-      // A streaming document is consumed by the run, also when it fails before reading it.
-      if (!is_instance(document.ptr(), pavix::py::ModelClass::base_structure)) {
+      // A streaming document is consumed by the run, also when it fails before reading it
+      // (once read, `fill_index` has closed it).
+      if (!items_taken_) {
         try {
-          if (Ref items{PyObject_GetAttrString(document.ptr(), "items")})
-            pavix::py::close_if_closable(items.get());
+          if (!is_instance(document.ptr(), pavix::py::ModelClass::base_structure)) {
+            if (Ref items{PyObject_GetAttrString(document.ptr(), "items")})
+              pavix::py::close_if_closable(items.get());
+          }
         } catch (...) {
         }
         PyErr_Clear();
@@ -280,6 +283,7 @@ class JsonRegeneration {
   }
 
   void fill_index(nb::handle document, const nb::list& slots) {
+    items_taken_ = true;
     Ref items;
     if (is_instance(document.ptr(), pavix::py::ModelClass::base_structure)) {
       items = Ref(PyObject_CallMethod(attribute(document.ptr(), "data").get(), "items", nullptr));
@@ -322,6 +326,7 @@ class JsonRegeneration {
   }
 
   nb::object original_;
+  bool items_taken_ = false;
   json::Poll poll_;
   json::WriterOptions options_;
   json::DocumentPlan plan_;
