@@ -397,3 +397,13 @@ def test_bad_unit_fails_and_closes_the_stream_once(tmp_path, item, error, messag
         json_i18n_regen.regenerate_json_i18n(document, _one_string_file(tmp_path), output)
     assert closed == [True]
     assert not output.exists()
+
+
+def test_regenerating_into_the_original_with_an_empty_target_locale(tmp_path):
+    original = tmp_path / "en.json"
+    original.write_text('{"a": "x", "b": "y"}', encoding="utf-8")
+    units = {"a": Data("x", targets={"pl": TargetData(text="P"), "de": TargetData(text="D")})}
+    document = BaseStructure("en", "pl", units, target_locales=("pl", "de"))
+    # The empty text stands for no locale: the document's own target locale is written.
+    regen.json_i18n(document, original, original, target_locale="", indent=0)
+    assert original.read_text(encoding="utf-8") == '{\n"a": "P",\n"b": "y"\n}\n'
