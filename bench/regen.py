@@ -1,5 +1,5 @@
-"""Regeneration of PO and XLIFF originals beside translate-toolkit's `pomerge`, on the same
-files in one run.
+"""Regeneration of PO, XLIFF and JSON i18n originals beside translate-toolkit's `pomerge`
+and `po2json`, on the same files in one run.
 
 Both tools get the original catalogue and a catalogue that holds the translations (the
 original with every other msgstr filled), and write the merged catalogue:
@@ -12,13 +12,19 @@ the corpus XLIFF file and a generated one of PAVIX_BENCH_REGEN_XLIFF_MB megabyte
 50; 500 shows that the peak RSS does not grow with the file): its units repeated under new
 ids, the translations the same file with every target changed. XLIFF documents are read
 with `pavix.stream.xliff`.
+JSON i18n: a nested file made from each corpus catalogue (groups of messages) and a generated
+one of PAVIX_BENCH_REGEN_JSON_MB megabytes (default 20); the translations are a JSON i18n
+file with every other string changed (pavix: `pavix.stream.json_i18n(original, "en", "pl",
+target_filepath=translations)` then `regen.json_i18n`) and the same translations as the PO
+catalogue `json2po` makes of the original (peer: `po2json -t original -i catalogue -o output`).
+Target for JSON i18n: faster than po2json, peak RSS flat in the file size.
 Each pass runs in a fresh process so its peak RSS is its own. Prints seconds, peak RSS and
 the ratios. pomerge holds the whole catalogue in memory, so it runs only on inputs up to
 PAVIX_BENCH_REGEN_PEER_MB megabytes (default 100); larger rows show "-" in its columns.
 Target: pavix's peak RSS stays a small fraction of the input (the RSS/size column, the corpus
 copy and the generated file beside their sizes) and below pomerge's. What still grows with
-the file is the unit-id registries of the reader and of the rewrite (a few tens of bytes per
-unit), not the rewrite itself.
+the file is the unit-id registries of the reader and of the rewrite (about 30 bytes per unit
+until each reaches its cap of about 72 MiB, near a million units), not the rewrite itself.
 """
 
 import os
@@ -42,6 +48,16 @@ import sys
 import pavix.stream
 import pavix.parse.write.regen as regen
 regen.xliff(pavix.stream.xliff(sys.argv[1]), sys.argv[2], sys.argv[3])
+"""
+
+JSON_MB = int(os.environ.get("PAVIX_BENCH_REGEN_JSON_MB", "20"))
+
+PAVIX_JSON = """
+import sys
+import pavix.stream
+import pavix.parse.write.regen as regen
+document = pavix.stream.json_i18n(sys.argv[2], "en", "pl", target_filepath=sys.argv[1])
+regen.json_i18n(document, sys.argv[2], sys.argv[3])
 """
 
 PAVIX = """
@@ -111,6 +127,61 @@ def generate_xliff(original: Path, path: Path, translations: Path, megabytes: in
         tr.write(tail)
 
 
+def generate_json(catalogues: list[Path], path: Path, translations: Path, megabytes: int) -> None:
+    """A nested JSON i18n file of the catalogues' messages, repeated until `megabytes` (at
+    least once); `translations` the same tree with every other string changed."""
+    import json
+
+    import polib
+
+    messages = [
+        entry.msgid for catalogue in catalogues for entry in polib.pofile(str(catalogue))
+        if entry.msgid
+    ]  # fmt: skip
+    tree: dict = {}
+    translated: dict = {}
+    written, repetition = 0, 0
+    while repetition == 0 or written < megabytes * 1024 * 1024:
+        for number, message in enumerate(messages):
+            group, key = f"r{repetition}g{number % 50}", f"m{number}"
+            tree.setdefault(group, {})[key] = message
+            translated.setdefault(group, {})[key] = "«" + message if number % 2 else message
+            written += len(message.encode("utf-8")) + 16
+        repetition += 1
+    path.write_text(json.dumps(tree, ensure_ascii=False, indent=2), encoding="utf-8")
+    translations.write_text(json.dumps(translated, ensure_ascii=False, indent=2), encoding="utf-8")
+
+
+def json_catalogue(original: Path, translations: Path, catalogue: Path) -> None:
+    """The PO catalogue json2po makes of `original`, with the strings of `translations`."""
+    import json
+
+    import polib
+
+    subprocess.run(
+        [str(Path(sys.executable).parent / "json2po"), "-i", str(original), "-o", str(catalogue)],
+        check=True, capture_output=True,
+    )  # fmt: skip
+    texts = json.loads(translations.read_text(encoding="utf-8"))
+    po = polib.pofile(str(catalogue), wrapwidth=0)
+    for entry in po:
+        value = texts
+        for name in entry.occurrences[0][0].split(".")[1:]:
+            value = value[name]
+        if value != entry.msgid:
+            entry.msgstr = value
+    po.save(str(catalogue))
+
+
+def po2json(original: Path, catalogue: Path, output: Path) -> tuple[float, float] | None:
+    if original.stat().st_size > PEER_MB * 1024 * 1024:
+        return None
+    return measured(
+        [str(Path(sys.executable).parent / "po2json"), "-t", str(original), "-i", str(catalogue),
+         "-o", str(output)]
+    )  # fmt: skip
+
+
 def row(
     name: str, size: Path, ours: tuple[float, float], theirs: tuple[float, float] | None
 ) -> None:
@@ -162,6 +233,21 @@ def main() -> None:
              str(WORK / "a.xlf")]
         )  # fmt: skip
         row(original.name, original, ours, pomerge(original, translations, WORK / "b.xlf"))
+    print(f"{'JSON i18n input':28} {'size MB':>8} {'pavix s':>8} {'po2json s':>10} {'ratio':>6} "
+          f"{'pavix MB':>9} {'po2json MB':>11} {'RSS/size':>8}")  # fmt: skip
+    inputs = [([catalogue], 0, catalogue.stem) for catalogue in originals]
+    inputs.append((originals, JSON_MB, f"generated-{JSON_MB}mb"))
+    for catalogues, megabytes, stem in inputs:
+        original, translations = WORK / f"{stem}.en.json", WORK / f"{stem}.pl.json"
+        catalogue = WORK / f"{stem}.json.po"
+        if not catalogue.exists():
+            generate_json(catalogues, original, translations, megabytes)
+            json_catalogue(original, translations, catalogue)
+        ours = measured(
+            [sys.executable, "-c", PAVIX_JSON, str(translations), str(original),
+             str(WORK / "a.json")]
+        )  # fmt: skip
+        row(original.name, original, ours, po2json(original, catalogue, WORK / "b.json"))
 
 
 if __name__ == "__main__":

@@ -149,28 +149,86 @@ def test_failures_leave_the_output_alone(tmp_path, text, indent, error, message)
     assert output.read_text(encoding="utf-8") == "kept"
 
 
-def test_target_locale_limits():
-    many = BaseStructure("en", None, {}, target_locales=tuple(f"l{i}" for i in range(256)))
-    assert len(json_i18n_regen._target_locales(many, None)) == 256
-    too_many = BaseStructure("en", None, {}, target_locales=("de",) * 257)
-    with pytest.raises(ValueError, match="at most 256 target locales"):
-        json_i18n_regen._target_locales(too_many, None)
-    assert json_i18n_regen._target_locales(many, "x" * 1024) == ["x" * 1024]
-    with pytest.raises(ValueError, match="JSON i18n locale exceeds"):
-        json_i18n_regen._target_locales(many, "x" * 1025)
-    with pytest.raises(ValueError, match="JSON i18n source locale exceeds"):
-        json_i18n_regen._watched_root_names("x" * 1025, [])
+def _one_string_file(tmp_path):
+    original = tmp_path / "en.json"
+    original.write_text('{"a": "x"}', encoding="utf-8")
+    return original
 
 
-def test_unit_paths():
-    encoded = json_i18n_regen._encoded_unit_path
-    assert encoded("any", Data("s", extensions={"json_path": '["a.b", "c"]'})) == '["a.b","c"]'
-    assert encoded("a..b", Data("s")) == '["a","","b"]'
-    assert encoded("a.b", Data("s", extensions={"json_path": "[1]"})) == '["a","b"]'
-    assert json_i18n_regen._encode_path(['é\n"']) == '["é\\n\\""]'
-    json_i18n_regen._encode_path(["a"] * 256)
-    with pytest.raises(ValueError, match="JSON path exceeds the 256-level safety limit"):
-        json_i18n_regen._encode_path(["a"] * 257)
+@pytest.mark.parametrize(
+    "locales, selected, source, message",
+    [
+        (tuple(f"l{i}" for i in range(256)), None, "en", None),
+        (("de",) * 257, None, "en", "JSON i18n regeneration supports at most 256 target locales"),
+        ((), "x" * 1024, "en", None),
+        ((), "x" * 1025, "en", "JSON i18n locale exceeds the 1024-character safety limit"),
+        ((), "de", "x" * 1024, None),
+        ((), "de", "x" * 1025, "JSON i18n source locale exceeds the 1024-character safety limit"),
+    ],
+)
+def test_locale_limits(tmp_path, locales, selected, source, message):
+    document = BaseStructure(source, None, {"a": Data("x", target="A")}, target_locales=locales)
+    output = tmp_path / "out.json"
+    if message is None:
+        regen.json_i18n(document, _one_string_file(tmp_path), output, target_locale=selected)
+        assert json.loads(output.read_text(encoding="utf-8")) == {"a": "A"}
+    else:
+        with pytest.raises(ValueError, match=message):
+            regen.json_i18n(document, _one_string_file(tmp_path), output, target_locale=selected)
+        assert not output.exists()
+
+
+def test_unit_paths(tmp_path):
+    original = tmp_path / "en.json"
+    original.write_text(
+        '{"a.b": {"c": "1"}, "a": {"": {"b": "2"}, "b": {"c": "3"}}, "\\u00e9\\n\\"": "4"}',
+        encoding="utf-8",
+    )
+    units = {
+        "any": Data("1", target="by recorded path", extensions={"json_path": '["a.b", "c"]'}),
+        "a..b": Data("2", target="empty component"),
+        "a.b.c": Data("3", target="recorded path no array", extensions={"json_path": "[1]"}),
+        'é\n"': Data("4", target="escaped name"),
+    }
+    regen.json_i18n(BaseStructure("en", "pl", units), original, tmp_path / "out.json", indent=0)
+    assert json.loads((tmp_path / "out.json").read_text(encoding="utf-8")) == {
+        "a.b": {"c": "by recorded path"},
+        "a": {"": {"b": "empty component"}, "b": {"c": "recorded path no array"}},
+        'é\n"': "escaped name",
+    }
+    # The name keeps its escapes as written.
+    assert '"\\u00e9\\n\\"": "escaped name"' in (tmp_path / "out.json").read_text(encoding="utf-8")
+
+
+@pytest.mark.parametrize("levels, message", [(256, None), (257, "JSON path exceeds the 256-level")])
+def test_unit_path_depth_limit(tmp_path, levels, message):
+    document = BaseStructure("en", "pl", {".".join(["k"] * levels): Data("x", target="X")})
+    output = tmp_path / "out.json"
+    if message is None:
+        regen.json_i18n(document, _one_string_file(tmp_path), output)
+        assert json.loads(output.read_text(encoding="utf-8")) == {"a": "x"}
+    else:
+        with pytest.raises(ValueError, match=message):
+            regen.json_i18n(document, _one_string_file(tmp_path), output)
+
+
+@pytest.mark.parametrize("depth, fails", [(256, False), (257, True)])
+def test_nesting_limit_of_the_writer(tmp_path, depth, fails):
+    original = tmp_path / "deep.json"
+    # `depth` levels of objects under the root: the innermost string is at that depth.
+    original.write_text('{"k": ' * depth + '"x"' + "}" * depth, encoding="utf-8")
+    output = tmp_path / "out.json"
+    if fails:
+        document = BaseStructure("en", "pl", {})
+        with pytest.raises(ValueError, match="JSON nesting exceeds the 256-level safety limit"):
+            regen.json_i18n(document, original, output, indent=0)
+    else:
+        document = BaseStructure("en", "pl", {".".join(["k"] * depth): Data("x", target="X")})
+        regen.json_i18n(document, original, output, indent=0)
+        value = json.loads(output.read_text(encoding="utf-8"))
+        for _ in range(depth):
+            value = value["k"]
+        assert value == "X"
 
 
 def test_async_twin_and_streaming_document(tmp_path):
@@ -206,15 +264,146 @@ def test_repeated_locale_member_only_the_recorded_one_rewritten(tmp_path):
     )
 
 
-def test_compact_layout_of_the_writer():
-    import io
+def test_tally_of_applied_values_and_unmet_units(tmp_path, caplog):
+    original = tmp_path / "en.json"
+    original.write_text('{"a": "x", "b": ["y", "z"], "c": "w"}', encoding="utf-8")
+    units = {
+        "a": Data("x", target="A"),
+        "b": Data("y", target="B"),
+        "c": Data("w"),
+        "gone": Data("v", target="V"),
+    }
+    with caplog.at_level("INFO", logger="pavix.exporters.json_i18n_regen"):
+        regen.json_i18n(BaseStructure("en", "pl", units), original, tmp_path / "out.json")
+    # Both elements of the array take the array's replacement; "c" has no text but was met.
+    assert caplog.messages == ["JSON i18n regeneration: 3 units applied, 1 keys never met"]
 
-    from pavix.io.legacy_json_stream import _JsonStreamReader
 
-    reader = _JsonStreamReader(io.StringIO(' { "a" : "s" , "b" : [ 1 , 2 ] } '))
-    sink = io.BytesIO()
-    json_i18n_regen._write_value(
-        reader, sink, None, (), None,
-        apply_replacements=False, depth=0, indent=None, cancellation=None,
-    )  # fmt: skip
-    assert sink.getvalue() == b'{"a":"s","b":[1,2]}'
+def test_target_member_without_object_gets_the_translated_source_in_place(tmp_path):
+    original = tmp_path / "all.json"
+    original.write_text(
+        '{"en": {"a": "x", "b": "y"}, "de": "todo", "fr": {"a": "x"}}', encoding="utf-8"
+    )
+    units = {"a": Data("x", targets={"de": TargetData(text="DA"), "fr": TargetData(text="FA")})}
+    document = BaseStructure("en", None, units, target_locales=("de", "fr"))
+    regen.json_i18n(document, original, tmp_path / "out.json", indent=0)
+    assert (tmp_path / "out.json").read_text(encoding="utf-8") == (
+        '{\n"en": {\n"a": "x",\n"b": "y"\n},\n"de": {\n"a": "DA",\n"b": "y"\n},\n'
+        '"fr": {\n"a": "FA"\n}\n}\n'
+    )
+
+
+def test_cancelled_run_leaves_nothing_behind(tmp_path, monkeypatch):
+    import threading
+
+    from pavix.io.atomic import AsyncExportCancelled
+
+    spools = tmp_path / "spools"
+    spools.mkdir()
+    monkeypatch.setenv("TMPDIR", str(spools))
+    original = _multilingual(tmp_path, {"en": {"a": "x"}, "de": {"a": "y"}})
+    output = tmp_path / "out.json"
+    output.write_text("kept", encoding="utf-8")
+    closed = []
+
+    class Items:
+        def __iter__(self):
+            return self
+
+        def __next__(self):
+            closed.append(False)
+            return "a", Data("x", targets={"fr": TargetData(text="F")})
+
+        def close(self):
+            closed.append(True)
+
+    from pavix.data.structure import StreamingStructure
+
+    document = StreamingStructure("en", None, Items(), target_locales=("de", "fr"))
+    event = threading.Event()
+    event.set()
+    with pytest.raises(AsyncExportCancelled):
+        json_i18n_regen._regenerate_json_i18n(
+            document, original, output, target_locale=None, indent=2, cancellation=event
+        )
+    assert output.read_text(encoding="utf-8") == "kept"
+    # Stopped while inspecting the original: the document was closed without being read.
+    assert closed == [True]
+    assert list(spools.iterdir()) == []
+
+
+@pytest.mark.parametrize("name", ["pl", "ja"])
+def test_corpus_multilingual_file(corpus, tmp_path, name):
+    english = {}
+    for number, entry in enumerate(polib.pofile(str(corpus / "po" / f"glib20.{name}.po"))):
+        if entry.msgid and not entry.msgid_plural:
+            english.setdefault(f"g{number % 5}", {})[f"m{number}"] = entry.msgid
+    original = _multilingual(tmp_path, {"en": english, name: {"g0": {}}, "meta": {"n": 1}})
+    document = _read(original, source_locale="en")
+    expected_own, expected_de = {}, {}
+    for unit in document.data.values():
+        group, key = json.loads(unit.extensions["json_path"])
+        unit.targets = {name: TargetData(text=unit.source + "!"), "de": TargetData(text="de")}
+        expected_de.setdefault(group, {})[key] = "de"
+        if group == "g0":
+            expected_own.setdefault(group, {})
+    document = BaseStructure("en", None, dict(document.data), target_locales=(name, "de"))
+
+    regen.json_i18n(document, original, tmp_path / "out.json")
+
+    written = json.loads((tmp_path / "out.json").read_text(encoding="utf-8"))
+    assert written == {"en": english, name: {"g0": {}}, "meta": {"n": 1}, "de": expected_de}
+
+
+@pytest.mark.parametrize(
+    "token", ["12345678901234567890123", "-0", "1.50", "1E-7", "2e+308", "NaN", "-Infinity", "null"]
+)
+def test_numbers_and_literals_keep_their_spelling(tmp_path, token):
+    original = tmp_path / "en.json"
+    original.write_text(f'{{"n": {token}, "s": "x"}}', encoding="utf-8")
+    units = {"n": Data("x", target="not for numbers"), "s": Data("x", target="S")}
+    regen.json_i18n(BaseStructure("en", "pl", units), original, tmp_path / "out.json", indent=0)
+    assert (tmp_path / "out.json").read_text(encoding="utf-8") == (
+        f'{{\n"n": {token},\n"s": "S"\n}}\n'
+    )
+
+
+@pytest.mark.parametrize(
+    "item, error, message",
+    [
+        (("a", "not a unit"), TypeError, "document items must be \\(str, Data\\) pairs"),
+        (("a", Data("x", extensions={"json_path": 5})), TypeError, "json_path must be a str"),
+        (("a", Data("x", extensions={"json_path": "[1"})), json.JSONDecodeError, None),
+    ],
+)
+def test_bad_unit_fails_and_closes_the_stream_once(tmp_path, item, error, message):
+    from pavix.data.structure import StreamingStructure
+
+    closed = []
+
+    class Items:
+        def __iter__(self):
+            return self
+
+        def __next__(self):
+            return item
+
+        def close(self):
+            closed.append(True)
+
+    output = tmp_path / "out.json"
+    document = StreamingStructure("en", "pl", Items())
+    with pytest.raises(error, match=message):
+        json_i18n_regen.regenerate_json_i18n(document, _one_string_file(tmp_path), output)
+    assert closed == [True]
+    assert not output.exists()
+
+
+def test_regenerating_into_the_original_with_an_empty_target_locale(tmp_path):
+    original = tmp_path / "en.json"
+    original.write_text('{"a": "x", "b": "y"}', encoding="utf-8")
+    units = {"a": Data("x", targets={"pl": TargetData(text="P"), "de": TargetData(text="D")})}
+    document = BaseStructure("en", "pl", units, target_locales=("pl", "de"))
+    # The empty text stands for no locale: the document's own target locale is written.
+    regen.json_i18n(document, original, original, target_locale="", indent=0)
+    assert original.read_text(encoding="utf-8") == '{\n"a": "P",\n"b": "y"\n}\n'

@@ -6,8 +6,11 @@
 // bounded in-memory batch and reach the slot file in slot order once it is full; from then on
 // a filter over every key, sized with the table, answers most lookups of absent keys without
 // reading the slot file.
-// Memory use is constant: the page cache, the batch and its index, the filter, the write
-// buffer and one comparison block.
+// Memory use is bounded, not constant: the page cache, the batch with its index and the
+// filter grow with the number of keys (a few tens of bytes per key) until each reaches its
+// cap in limits.hpp: 8 MiB of pages, 32 MiB of batch, 16 MiB of batch index and 16 MiB of
+// filter, about 72 MiB in all, reached at around a million keys; beyond that it stays flat.
+// The write buffer and the comparison block are fixed.
 //
 // Every failure is an IoError. Any failure of a file operation, a size overflow or a full
 // table marks the table failed, after which every operation answers "unit ID registry disk

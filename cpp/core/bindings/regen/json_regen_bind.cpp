@@ -1,0 +1,359 @@
+// pavixcore.json_regen: JSON i18n regeneration. The run is prepared at construction (the
+// locales, the layout of the original's root, the replacement index filled from the
+// document, the spooled source member) and written by `write` into the atomic output's
+// descriptor; Python only opens that output and logs the tally.
+#include <fcntl.h>
+#include <nanobind/nanobind.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bindings/io/json_stream_reader.hpp"
+#include "bindings/json_i18n/leaf_source.hpp"
+#include "bindings/regen/unit_replacements.hpp"
+#include "pavix/common/errors.hpp"
+#include "pavix/io/byte_source.hpp"
+#include "pavix/py/argument_checks.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
+#include "pavix/py/close_if_closable.hpp"
+#include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/pyref.hpp"
+#include "pavix/py/text.hpp"
+#include "regen/json_regen.hpp"
+#include "regen/json_regen_limits.hpp"
+
+namespace nb = nanobind;
+namespace json = pavix::regen::json;
+using pavix::json_i18n::binding::OpenedFile;
+using pavix::py::Ref;
+
+namespace {
+
+const pavix::py::ModuleAttribute kRaiseIfCancelled{"pavix.io.atomic", "raise_if_cancelled"};
+// Units indexed between two cancellation tests: a test costs an interpreter call.
+constexpr std::size_t kUnitsPerPoll = 64;
+
+Ref attribute(PyObject* object, const char* name) {
+  Ref value(PyObject_GetAttrString(object, name));
+  if (!value) throw nb::python_error();
+  return value;
+}
+
+std::optional<std::string> optional_text(PyObject* value, const char* expected) {
+  if (value == Py_None) return std::nullopt;
+  return std::string(pavix::py::utf8_view(value, expected));
+}
+
+bool is_instance(PyObject* value, pavix::py::ModelClass cls) {
+  Ref type = pavix::py::model_class(cls).get();
+  if (!type) throw nb::python_error();
+  const int answer = PyObject_IsInstance(value, type.get());
+  if (answer < 0) throw nb::python_error();
+  return answer == 1;
+}
+
+// The components of a unit's recorded path when it is the JSON text of an array of strings,
+// read natively; none for anything else, which the interpreter's decoder then judges.
+std::optional<std::vector<std::string>> recorded_components(PyObject* text) {
+  struct OneChunk final : pavix::io::ChunkSource {
+    pavix::io::TextChunk whole;
+    bool given = false;
+    bool next_chunk(pavix::io::TextChunk& chunk) override {
+      if (given) return false;
+      given = true;
+      chunk = whole;
+      return whole.length > 0;
+    }
+  } source;
+  source.whole = {PyUnicode_DATA(text), static_cast<size_t>(PyUnicode_GET_LENGTH(text)),
+                  static_cast<int>(PyUnicode_KIND(text))};
+  pavix::io::JsonPullReader reader(source);
+  std::vector<std::string> components;
+  try {
+    reader.expect(U"[");
+    reader.skip_whitespace();
+    if (reader.peek() == U']') {
+      reader.take();
+    } else {
+      for (;;) {
+        reader.skip_whitespace();
+        if (reader.peek() != U'"') return std::nullopt;
+        std::optional<std::string> component =
+            pavix::io::decode_json_string(reader.read_raw_value(1, json::kMaxCaptureChars * 4));
+        if (!component) return std::nullopt;
+        components.push_back(std::move(*component));
+        reader.skip_whitespace();
+        const char32_t separator = reader.take();
+        if (separator == U']') break;
+        if (separator != U',') return std::nullopt;
+      }
+    }
+    reader.ensure_finished();
+  } catch (const pavix::io::JsonReadError&) {
+    return std::nullopt;
+  }
+  return components;
+}
+
+// The encoded path of a unit: its recorded `json_path` when that is an array of strings,
+// else its id split at every ".".
+std::string unit_path(PyObject* unit_id, PyObject* unit) {
+  Ref extensions = attribute(unit, "extensions");
+  Ref recorded;
+  if (PyDict_Check(extensions.get())) {
+    recorded = Ref::borrow(PyDict_GetItemString(extensions.get(), "json_path"));
+  } else if (extensions.get() != Py_None) {
+    recorded = Ref(PyObject_CallMethod(extensions.get(), "get", "s", "json_path"));
+    if (!recorded) throw nb::python_error();
+  }
+  if (recorded && recorded.get() != Py_None) {
+    if (!PyUnicode_Check(recorded.get())) throw pavix::TypeError("json_path must be a str");
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(recorded.get());
+    if (static_cast<size_t>(length) > json::kMaxCaptureChars)
+      throw pavix::ValueError("JSON path metadata exceeds the 64-million-character safety limit");
+    if (length > 0) {
+      if (auto components = recorded_components(recorded.get()))
+        return json::encode_path(*components);
+      nb::object parsed = pavix::io::binding::json_loads(recorded.get());
+      if (PyList_Check(parsed.ptr())) {
+        std::vector<std::string> components;
+        bool strings = true;
+        for (nb::handle item : parsed) {
+          if (!PyUnicode_Check(item.ptr())) {
+            strings = false;
+            break;
+          }
+          components.emplace_back(pavix::py::utf8_view(item));
+        }
+        if (strings) return json::encode_path(components);
+      }
+    }
+  }
+  std::vector<std::string> components;
+  std::string_view id = pavix::py::utf8_view(unit_id);
+  for (;;) {
+    const size_t dot = id.find('.');
+    components.emplace_back(id.substr(0, dot));
+    if (dot == std::string_view::npos) break;
+    id.remove_prefix(dot + 1);
+  }
+  return json::encode_path(components);
+}
+
+class JsonRegeneration {
+ public:
+  JsonRegeneration(nb::handle document, nb::handle original, nb::handle target_locale,
+                   nb::handle indent, nb::handle cancellation)
+      : original_(nb::borrow(original)) {
+    try {
+      prepare(document, target_locale, indent, cancellation);
+    } catch (...) {
+      // A streaming document is consumed by the run, also when it fails before reading it
+      // (once read, `fill_index` has closed it).
+      if (!items_taken_) {
+        try {
+          if (!is_instance(document.ptr(), pavix::py::ModelClass::base_structure)) {
+            if (Ref items{PyObject_GetAttrString(document.ptr(), "items")})
+              pavix::py::close_if_closable(items.get());
+          }
+        } catch (...) {
+        }
+        PyErr_Clear();
+      }
+      throw;
+    }
+  }
+
+  // Writes the regenerated file into `output`; returns (values replaced, units of the
+  // document whose path no value of the original had).
+  nb::tuple write(int output) {
+    if (!index_) throw pavix::ValueError("the JSON i18n regeneration is closed");
+    OpenedFile file(original_);
+    const size_t applied = file.run([&] {
+      json::DescriptorSink sink(output);
+      const size_t count = json::write_document(file.reader(), sink, plan_, *index_, options_);
+      sink.flush();
+      return count;
+    });
+    file.close();
+    const size_t unmet =
+        pavix::json_i18n::binding::translated(nullptr, nullptr, [&] { return index_->unmet(); });
+    return nb::make_tuple(applied, unmet);
+  }
+
+  void close() {
+    std::unique_ptr<json::ReplacementIndex> index = std::move(index_);
+    if (index) index->close();
+  }
+
+ private:
+  void prepare(nb::handle document, nb::handle target_locale, nb::handle indent,
+               nb::handle cancellation) {
+    pavix::json_i18n::binding::expect_path(original_);
+    if (!PyLong_Check(indent.ptr())) pavix::py::throw_expected("int", indent.ptr());
+    int overflow = 0;
+    const long long wanted = PyLong_AsLongLongAndOverflow(indent.ptr(), &overflow);
+    if (wanted == -1 && PyErr_Occurred()) throw nb::python_error();
+    options_.indent = json::normalize_indent(overflow > 0   ? json::kMaxIndent + 1
+                                             : overflow < 0 ? 0
+                                                            : wanted);
+    options_.limits = pavix::json_i18n::binding::current_limits();
+    if (!cancellation.is_none()) {
+      nb::object event = nb::borrow(cancellation);
+      poll_ = [event] { pavix::py::current_value(kRaiseIfCancelled)(event); };
+      options_.poll = &poll_;
+    }
+
+    // The locales written.
+    if (!target_locale.is_none() && !PyUnicode_Check(target_locale.ptr()))
+      pavix::py::throw_expected("str or None", target_locale.ptr());
+    Ref document_locale = attribute(document.ptr(), "target_locale");
+    nb::object requested = nb::borrow(target_locale);
+    if (requested.is_none() || PyUnicode_GET_LENGTH(requested.ptr()) == 0)
+      requested = nb::borrow(document_locale.get());
+    std::vector<std::string> declared;
+    for (nb::handle locale : nb::borrow(attribute(document.ptr(), "target_locales").get()))
+      declared.emplace_back(pavix::py::utf8_view(locale));
+    plan_.locales = json::target_locales(optional_text(requested.ptr(), "str or None"), declared,
+                                         optional_text(document_locale.get(), "str or None"));
+    const std::string source_locale(
+        pavix::py::utf8_view(attribute(document.ptr(), "source_locale").get()));
+    const std::set<std::string> watched = json::watched_root_names(source_locale, plan_.locales);
+
+    // The layout of the root, and the reader's own rule for a multilingual file.
+    {
+      OpenedFile file(original_);
+      plan_.layout = file.run([&] {
+        return json::inspect_root(file.reader(), options_.limits, source_locale, watched,
+                                  options_.poll);
+      });
+      file.close();
+    }
+    {
+      OpenedFile file(original_);
+      plan_.multilingual = file.run([&] {
+        return pavix::json_i18n::inspect_locale_roots(file.reader(), options_.limits).size() >= 2;
+      });
+      file.close();
+    }
+
+    // The replacement index, one slot per locale written.
+    nb::list slots;
+    if (plan_.multilingual) {
+      for (const std::string& locale : plan_.locales) slots.append(pavix::py::to_str(locale));
+    } else {
+      slots.append(requested);
+    }
+    index_ = pavix::json_i18n::binding::translated(
+        nullptr, nullptr, [&] { return std::make_unique<json::ReplacementIndex>(slots.size()); });
+    fill_index(document, slots);
+
+    // The source member that missing locales are cloned from.
+    if (plan_.multilingual) plan_.clones = json::clone_locales(plan_.layout, plan_.locales);
+    if (!plan_.clones.empty()) {
+      if (!plan_.layout.source || !plan_.layout.source->is_object)
+        throw pavix::ValueError(json::kNoSourceRoot);
+      OpenedFile file(original_);
+      file.run([&] {
+        const int spool = ::open(index_->source_root_path().c_str(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (spool < 0) throw pavix::OSError(errno, pavix::io::os_error_text(errno));
+        try {
+          json::DescriptorSink sink(spool);
+          json::spool_source_root(file.reader(), options_.limits, *plan_.layout.source, sink,
+                                  options_.poll);
+          sink.flush();
+        } catch (...) {
+          ::close(spool);
+          throw;
+        }
+        if (::close(spool) != 0) throw pavix::OSError(errno, pavix::io::os_error_text(errno));
+      });
+      file.close();
+    }
+  }
+
+  void fill_index(nb::handle document, const nb::list& slots) {
+    items_taken_ = true;
+    Ref items;
+    if (is_instance(document.ptr(), pavix::py::ModelClass::base_structure)) {
+      items = Ref(PyObject_CallMethod(attribute(document.ptr(), "data").get(), "items", nullptr));
+    } else {
+      items = attribute(document.ptr(), "items");
+    }
+    if (!items) throw nb::python_error();
+    try {
+      Ref iterator(PyObject_GetIter(items.get()));
+      if (!iterator) throw nb::python_error();
+      std::vector<std::optional<std::string>> texts(slots.size());
+      for (size_t count = 0;; ++count) {
+        if (poll_ && count % kUnitsPerPoll == 0) poll_();
+        Ref item(PyIter_Next(iterator.get()));
+        if (!item) {
+          if (PyErr_Occurred()) throw nb::python_error();
+          break;
+        }
+        if (!PyTuple_Check(item.get()) || PyTuple_GET_SIZE(item.get()) != 2 ||
+            !PyUnicode_Check(PyTuple_GET_ITEM(item.get(), 0)) ||
+            !is_instance(PyTuple_GET_ITEM(item.get(), 1), pavix::py::ModelClass::data))
+          throw pavix::TypeError("document items must be (str, Data) pairs");
+        PyObject* unit_id = PyTuple_GET_ITEM(item.get(), 0);
+        PyObject* unit = PyTuple_GET_ITEM(item.get(), 1);
+        const std::string path = unit_path(unit_id, unit);
+        for (size_t slot = 0; slot < texts.size(); ++slot) {
+          Ref text = pavix::regen::target_text(unit, slots[slot].ptr());
+          texts[slot] = optional_text(text.get(), "str or None");
+        }
+        pavix::json_i18n::binding::translated(nullptr, nullptr, [&] { index_->add(path, texts); });
+      }
+    } catch (...) {
+      try {
+        pavix::py::close_if_closable(items.get());
+      } catch (...) {
+      }
+      throw;
+    }
+    pavix::py::close_if_closable(items.get());
+  }
+
+  nb::object original_;
+  bool items_taken_ = false;
+  json::Poll poll_;
+  json::WriterOptions options_;
+  json::DocumentPlan plan_;
+  std::unique_ptr<json::ReplacementIndex> index_;
+};
+
+}  // namespace
+
+PAVIX_BINDINGS(json_regen) {
+  nb::module_ sub = m.def_submodule("json_regen", "Regeneration of JSON i18n files");
+  sub.attr("MAX_TARGET_LOCALES") = json::kMaxTargetLocales;
+  sub.attr("MAX_LOCALE_CHARS") = json::kMaxLocaleChars;
+  sub.attr("MAX_INDENT") = json::kMaxIndent;
+  sub.attr("MAX_JSON_DEPTH") = json::kMaxJsonDepth;
+  sub.attr("MAX_CAPTURE_CHARS") = json::kMaxCaptureChars;
+  nb::class_<JsonRegeneration>(sub, "JsonRegeneration")
+      .def(nb::init<nb::handle, nb::handle, nb::handle, nb::handle, nb::handle>(),
+           nb::arg("document"), nb::arg("original"), nb::arg("target_locale").none(),
+           nb::arg("indent"), nb::arg("cancellation").none())
+      .def("__enter__", [](nb::handle self) { return nb::borrow(self); })
+      .def(
+          "__exit__",
+          [](JsonRegeneration& self, nb::handle, nb::handle, nb::handle) {
+            self.close();
+            return false;
+          },
+          nb::arg("exc_type").none(), nb::arg("exc_value").none(), nb::arg("traceback").none())
+      .def("write", &JsonRegeneration::write, nb::arg("output"))
+      .def("close", &JsonRegeneration::close);
+}

@@ -1,0 +1,112 @@
+#include "regen/json_replacement_index.hpp"
+
+#include "pavix/common/errors.hpp"
+#include "pavix/text/utf8.hpp"
+#include "regen/json_regen_limits.hpp"
+
+namespace pavix::regen::json {
+
+namespace {
+
+// Characters, not bytes: a text of no more bytes than the limit is within it.
+bool longer_than(std::string_view text, std::size_t characters) {
+  return text.size() > characters && text::code_point_count(text) > characters;
+}
+
+}  // namespace
+
+std::string encode_path(const std::vector<std::string>& path) {
+  if (path.size() > kMaxJsonDepth)
+    throw ValueError("JSON path exceeds the " + std::to_string(kMaxJsonDepth) +
+                     "-level safety limit");
+  std::string encoded = "[";
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    if (longer_than(path[at], kMaxCaptureChars))
+      throw ValueError("JSON path component exceeds the 64-million-character safety limit");
+    if (at) encoded.push_back(',');
+    encoded.push_back('"');
+    append_json_string_body(encoded, path[at]);
+    encoded.push_back('"');
+  }
+  encoded.push_back(']');
+  if (longer_than(encoded, kMaxCaptureChars))
+    throw ValueError("Encoded JSON path exceeds the 64-million-character safety limit");
+  return encoded;
+}
+
+ReplacementIndex::ReplacementIndex(std::size_t slots)
+    : slots_(slots), spool_("pavix-json-i18n-regen-", "replacements.sqlite3") {
+  spool_.execute(
+      "CREATE TABLE replacements (path TEXT NOT NULL, locale_slot INTEGER NOT NULL, "
+      "text TEXT NOT NULL, PRIMARY KEY (path, locale_slot)) WITHOUT ROWID");
+  spool_.execute(
+      "CREATE TABLE units (path TEXT PRIMARY KEY, met INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID");
+  // One transaction for the whole run, never committed: the spool is thrown away.
+  spool_.execute("BEGIN");
+  forget_ = spool_.prepare("DELETE FROM replacements WHERE path = ?");
+  insert_ = spool_.prepare("INSERT INTO replacements (path, locale_slot, text) VALUES (?, ?, ?)");
+  note_unit_ = spool_.prepare("INSERT OR IGNORE INTO units (path) VALUES (?)");
+  select_ = spool_.prepare("SELECT text FROM replacements WHERE path = ? AND locale_slot = ?");
+  meet_ = spool_.prepare("UPDATE units SET met = 1 WHERE path = ? AND met = 0");
+}
+
+ReplacementIndex::~ReplacementIndex() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+void ReplacementIndex::add(const std::string& path,
+                           const std::vector<std::optional<std::string>>& texts) {
+  forget_.bind_text(1, path);
+  forget_.step();
+  forget_.reset();
+  note_unit_.bind_text(1, path);
+  note_unit_.step();
+  note_unit_.reset();
+  for (std::size_t slot = 0; slot < texts.size() && slot < slots_; ++slot) {
+    if (!texts[slot]) continue;
+    insert_.bind_text(1, path);
+    insert_.bind_int(2, static_cast<int64_t>(slot));
+    insert_.bind_text(3, *texts[slot]);
+    insert_.step();
+    insert_.reset();
+  }
+}
+
+const std::string* ReplacementIndex::find(const std::vector<std::string>& path, std::size_t slot) {
+  if (slot >= slots_) throw RuntimeError("JSON replacement lookup for an unknown locale slot");
+  const std::string encoded = encode_path(path);
+  meet_.bind_text(1, encoded);
+  meet_.step();
+  meet_.reset();
+  select_.bind_text(1, encoded);
+  select_.bind_int(2, static_cast<int64_t>(slot));
+  const bool found = select_.step();
+  if (found) found_.assign(select_.column_text(0));
+  select_.reset();
+  return found ? &found_ : nullptr;
+}
+
+std::size_t ReplacementIndex::unmet() {
+  io::Statement count = spool_.prepare("SELECT count(*) FROM units WHERE met = 0");
+  count.step();
+  return static_cast<std::size_t>(count.column_int(0));
+}
+
+std::string ReplacementIndex::source_root_path() const {
+  return spool_.directory() + "/source-root.json";
+}
+
+void ReplacementIndex::close() {
+  if (!spool_.is_open()) return;
+  forget_ = io::Statement();
+  insert_ = io::Statement();
+  note_unit_ = io::Statement();
+  select_ = io::Statement();
+  meet_ = io::Statement();
+  spool_.close();
+}
+
+}  // namespace pavix::regen::json
