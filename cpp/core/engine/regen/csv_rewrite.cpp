@@ -1,5 +1,6 @@
 #include "regen/csv_rewrite.hpp"
 
+#include <cstdint>
 #include <utility>
 
 #include "pavix/io/byte_source.hpp"

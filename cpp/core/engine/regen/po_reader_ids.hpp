@@ -3,6 +3,7 @@
 // contexts, repeated identifiers, id markers and plural forms are keyed exactly as on import.
 #pragma once
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>

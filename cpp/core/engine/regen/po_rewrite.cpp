@@ -1,5 +1,6 @@
 #include "regen/po_rewrite.hpp"
 
+#include <map>
 #include <utility>
 
 #include "pavix/io/byte_source.hpp"
