@@ -25,6 +25,15 @@ Target: pavix's peak RSS stays a small fraction of the input (the RSS/size colum
 copy and the generated file beside their sizes) and below pomerge's. What still grows with
 the file is the unit-id registries of the reader and of the rewrite (about 30 bytes per unit
 until each reaches its cap of about 72 MiB, near a million units), not the rewrite itself.
+
+CSV: a generated sheet of PAVIX_BENCH_REGEN_CSV_ROWS rows (default 500000) of id, English
+source and an empty Polish column, and the same sheet with every other Polish cell filled:
+- pavix: `pavix.stream.csv(translations)` then `pavix.parse.write.regen.csv(document,
+  original, output)`;
+- csv module: the merge a user would write by hand, the translations read into a dict by id,
+  the original read with `csv.reader` and written with `csv.writer` (CR LF) row by row.
+Target: pavix at least as fast as the csv-module merge (ratio >= 1) with a peak RSS that does
+not grow with the sheet.
 """
 
 import os
@@ -58,6 +67,33 @@ import pavix.stream
 import pavix.parse.write.regen as regen
 document = pavix.stream.json_i18n(sys.argv[2], "en", "pl", target_filepath=sys.argv[1])
 regen.json_i18n(document, sys.argv[2], sys.argv[3])
+CSV_ROWS = int(os.environ.get("PAVIX_BENCH_REGEN_CSV_ROWS", "500000"))
+CSV_TARGET_RATIO = 1.0
+
+PAVIX_CSV = """
+import sys
+import pavix.stream
+import pavix.parse.write.regen as regen
+regen.csv(pavix.stream.csv(sys.argv[1]), sys.argv[2], sys.argv[3])
+"""
+
+CSV_MODULE = """
+import csv, sys
+with open(sys.argv[1], encoding="utf-8", newline="") as stream:
+    rows = csv.reader(stream)
+    columns = next(rows)
+    translations = {row[0]: row[2] for row in rows if row[2]}
+with open(sys.argv[2], encoding="utf-8", newline="") as source, open(
+    sys.argv[3], "w", encoding="utf-8", newline=""
+) as output:
+    writer = csv.writer(output, lineterminator="\\r\\n")
+    rows = csv.reader(source)
+    writer.writerow(next(rows))
+    for row in rows:
+        text = translations.get(row[0])
+        if text is not None:
+            row[2] = text
+        writer.writerow(row)
 """
 
 PAVIX = """
@@ -248,6 +284,43 @@ def main() -> None:
              str(WORK / "a.json")]
         )  # fmt: skip
         row(original.name, original, ours, po2json(original, catalogue, WORK / "b.json"))
+    csv_rows()
+
+
+def generate_csv(original: Path, translations: Path) -> None:
+    with (
+        original.open("w", encoding="utf-8") as out,
+        translations.open("w", encoding="utf-8") as tr,
+    ):
+        out.write("id,en,pl\n")
+        tr.write("id,en,pl\n")
+        for row in range(CSV_ROWS):
+            source = f'Source text number {row}, "quoted" in the sheet'
+            line = f'msg.{row:07d},"{source.replace(chr(34), chr(34) * 2)}",'
+            out.write(line + "\n")
+            tr.write(line + (f"Tekst numer {row}\n" if row % 2 else "\n"))
+
+
+def csv_rows() -> None:
+    original = WORK / f"generated-{CSV_ROWS}-rows.csv"
+    translations = WORK / f"generated-{CSV_ROWS}-rows.translations.csv"
+    if not translations.exists():
+        generate_csv(original, translations)
+    ours = measured(
+        [sys.executable, "-c", PAVIX_CSV, str(translations), str(original), str(WORK / "a.csv")]
+    )
+    theirs = measured(
+        [sys.executable, "-c", CSV_MODULE, str(translations), str(original), str(WORK / "b.csv")]
+    )
+    if (WORK / "a.csv").read_bytes() != (WORK / "b.csv").read_bytes():
+        sys.exit("the two merged sheets differ")
+    megabytes = original.stat().st_size / 1024 / 1024
+    ratio = theirs[0] / ours[0]
+    print(f"\n{'input':28} {'size MB':>8} {'pavix s':>8} {'csv s':>10} {'ratio':>6} "
+          f"{'pavix MB':>9} {'csv MB':>11} {'target':>8}")  # fmt: skip
+    print(f"{original.name:28} {megabytes:8.1f} {ours[0]:8.2f} {theirs[0]:10.2f} {ratio:6.1f} "
+          f"{ours[1]:9.0f} {theirs[1]:11.0f} {'>=' + str(CSV_TARGET_RATIO):>8}"
+          f"{'' if ratio >= CSV_TARGET_RATIO else '  BELOW TARGET'}")  # fmt: skip
 
 
 if __name__ == "__main__":

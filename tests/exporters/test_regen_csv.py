@@ -4,14 +4,17 @@ matched by the import's own ids. Python's csv module is the oracle."""
 import asyncio
 import csv
 import io
+import logging
+import threading
 
 import polib
 import pytest
 
 import pavix.parse
 import pavix.parse.write.regen as regen
-from pavix.data.structure import BaseStructure, Data, TargetData
+from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
 from pavix.exporters._regen_csv import _target_columns_for_layout
+from pavix.io.atomic import AsyncExportCancelled
 from pavix.tabular import build_import_options, resolve_tabular_layout
 
 
@@ -167,3 +170,107 @@ def test_target_locale_argument_picks_one_column(tmp_path):
     # The fr column, filled with the text of the locale as the caller spelled it.
     regen.csv(document, original, tmp_path / "out.csv", target_locale="fr_CA")
     assert _rows(tmp_path / "out.csv")[1] == ["a", "Hi", "", "Salut (fr_CA)"]
+
+
+def _csv_bytes(rows):
+    text = io.StringIO()
+    csv.writer(text, lineterminator="\r\n").writerows(rows)
+    return text.getvalue().encode("utf-8")
+
+
+def test_records_are_quoted_as_the_csv_module_quotes_them(tmp_path):
+    rows = [
+        ["id", "en", "pl"],
+        ["a", "x,y", 'q"q'],
+        ["b", "line\rbreak", "tab\tand space "],
+        [""],
+        [""],
+        [],
+        ["c", "\x00nul", ""],
+        ["d", "plain", "old"],
+    ]
+    original = tmp_path / "in.csv"
+    with open(original, "w", encoding="utf-8", newline="") as stream:
+        csv.writer(stream, lineterminator="\r\n").writerows(rows)
+    units = {
+        "c": Data("\x00nul", target='say "a,b"\r\n'),
+        "d": Data("plain", target="zwykły"),
+        "csv:2": Data("", target=""),  # the record of one empty cell, id by its row number
+    }
+    regen.csv(BaseStructure("en", "pl", units), original, tmp_path / "out.csv")
+    expected = [
+        *rows[:3],
+        ["", "", ""],
+        [""],
+        [],
+        ["c", "\x00nul", 'say "a,b"\r\n'],
+        ["d", "plain", "zwykły"],
+    ]
+    assert (tmp_path / "out.csv").read_bytes() == _csv_bytes(expected)
+
+
+def _streamed(units, cancel_after=None, read=None):
+    def items():
+        for number, item in enumerate(units):
+            if number == cancel_after:
+                event.set()
+            if read is not None:
+                read.append(item[0])
+            yield item
+
+    event = threading.Event()
+    return StreamingStructure("en", "pl", items()), event
+
+
+def test_streamed_rows_are_keyed_across_batches(tmp_path, caplog):
+    count = 1300  # more rows than one batch of the rewrite holds
+    original = tmp_path / "in.csv"
+    original.write_text("en,pl\n" + "".join(f"s{n},\n" for n in range(count)), encoding="utf-8")
+    units = [
+        (f"csv:{n}", Data(f"s{n}", target=f"t{n}" if n % 3 == 0 else None)) for n in range(count)
+    ]
+    document, _event = _streamed(units)
+    with caplog.at_level(logging.INFO, logger="pavix.exporters.regen"):
+        regen.csv(document, original, tmp_path / "out.csv")
+    expected = [["en", "pl"], *([f"s{n}", f"t{n}" if n % 3 == 0 else ""] for n in range(count))]
+    assert _rows(tmp_path / "out.csv") == expected
+    assert (
+        f"CSV regeneration: {len(range(0, count, 3))} units applied, 0 keys never met"
+        in caplog.text
+    )
+
+
+def test_cancellation_is_tested_while_rows_are_written(tmp_path):
+    from pavix.exporters._regen_csv import _regen_csv
+
+    count = 2000
+    original = tmp_path / "in.csv"
+    original.write_text("en,pl\n" + "".join(f"s{n},\n" for n in range(count)), encoding="utf-8")
+    # The event is set while the first batch asks for its units; the run stops before it has
+    # read the whole stream.
+    read = []
+    document, event = _streamed(
+        [(f"csv:{n}", Data(f"s{n}", target="t")) for n in range(count)], cancel_after=10, read=read
+    )
+    with pytest.raises(AsyncExportCancelled):
+        _regen_csv(
+            document,
+            original,
+            tmp_path / "out.csv",
+            target_locale=None,
+            source_locale="",
+            header_mode="auto",
+            include_header_as_data=False,
+            source_column="auto",
+            target_column="auto",
+            target_columns=None,
+            id_column="auto",
+            status_column="auto",
+            comment_column="auto",
+            preserve_extra_columns=True,
+            strict_language_headers=True,
+            resolve_placeholders=True,
+            cancellation=event,
+        )
+    assert not (tmp_path / "out.csv").exists()
+    assert 10 < len(read) < count

@@ -315,3 +315,52 @@ def test_unit_provider_closes_the_stream_when_a_projection_fails():
     with pytest.raises(TypeError):
         units.get("c")
     assert read == ["a", "b"] and units.get("c") is None
+
+
+def test_keys_the_reader_never_gave_are_counted_as_never_met(tmp_path, caplog):
+    # The reader takes the last of two msgid lines; the rewrite keys the block by the first,
+    # so neither it nor any later entry finds its id.
+    original = HEADER + 'msgid "a"\nmsgid "b"\nmsgstr ""\n\nmsgid "c"\nmsgstr ""\n'
+    source = tmp_path / "in.po"
+    source.write_text(original, encoding="utf-8")
+    document = _read(source, target_locale="pl")
+    assert list(document.data) == ["b", "c"]
+    for unit in document.data.values():
+        unit.target = "T"
+    with caplog.at_level(logging.INFO, logger="pavix.exporters.regen"):
+        regen.po(document, source, tmp_path / "out.po")
+    assert (tmp_path / "out.po").read_text(encoding="utf-8") == original
+    assert "PO regeneration: 0 units applied, 2 keys never met" in caplog.text
+
+
+def test_cancellation_is_tested_while_entries_are_written(tmp_path):
+    import threading
+
+    from pavix.data.structure import Data
+    from pavix.io.atomic import AsyncExportCancelled
+
+    count = 2000
+    source = tmp_path / "in.po"
+    source.write_text(
+        HEADER + "".join(f'msgid "m{n}"\nmsgstr ""\n\n' for n in range(count)), encoding="utf-8"
+    )
+    event, read = threading.Event(), []
+
+    def items():
+        for n in range(count):
+            if n == 10:
+                event.set()  # while the first batch asks for its units
+            read.append(n)
+            yield f"m{n}", Data(f"m{n}", target="T")
+
+    with pytest.raises(AsyncExportCancelled):
+        _regen_po._regen_po(
+            StreamingStructure("en", "pl", items()),
+            source,
+            tmp_path / "out.po",
+            target_locale=None,
+            resolve_placeholders=True,
+            cancellation=event,
+        )
+    assert not (tmp_path / "out.po").exists()
+    assert 10 < len(read) < count  # stopped before the whole stream was read

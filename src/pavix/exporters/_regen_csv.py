@@ -3,25 +3,24 @@ and layout rules, each data row written back with the translations in its target
 
 Rows are matched to units by the id the import gives them (the id cell, or csv:<row>), so a
 regenerated file reads back under the same ids. Cells that get no translation keep their
-text; only their quoting is redone (minimal quoting, CR LF line ends).
+text; only their quoting is redone (minimal quoting, CR LF line ends). This module resolves
+the layout from the first row; the rows are read, keyed, filled and written natively, which
+asks the run's unit replacements for the texts of a batch of rows at a time.
 """
 
 from __future__ import annotations
 
-import csv
 import os
-from collections.abc import Iterator
 from typing import Any
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.regen import _replacement_for_unit, _Tally, _UnitProvider
+from pavix.exporters.regen import _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
+from pavix.pavixcore import csv_regen as _native
 from pavix.pavixcore import records as _records
-from pavix.pavixcore import tabular_rows as _rows
 from pavix.tabular import (
     ResolvedTabularLayout,
     build_import_options,
-    make_tabular_data,
     normalize_language_header,
     resolve_tabular_layout,
 )
@@ -65,45 +64,6 @@ def _target_columns_for_layout(
     return tuple((key or None, column) for key, column in layout.target_columns.items())
 
 
-def _layout_target_locale(layout: ResolvedTabularLayout) -> str | None:
-    return layout.target_locale
-
-
-# ---------------------------------------------------------------------------------------
-# Rows
-
-
-def _iter_rows(reader: Any) -> Iterator[list[str]]:
-    while (row := reader.next_row()) is not None:
-        yield row
-
-
-def _prepend_row(first: list[str], rows: Iterator[list[str]]) -> Iterator[list[str]]:
-    yield first
-    yield from rows
-
-
-def _replace_row_targets(
-    row: list[str],
-    provider: _UnitProvider,
-    document: Any,
-    unit_id: str,
-    columns: tuple[tuple[str | None, int], ...],
-    tally: _Tally | None = None,
-) -> None:
-    for locale, index in columns:
-        effective = locale if locale else document.target_locale
-        unit = provider.get(unit_id, effective)
-        text = _replacement_for_unit(unit, effective)
-        if tally is not None:
-            tally.count(unit, text)
-        if text is None:
-            continue
-        while len(row) <= index:
-            row.append("")
-        row[index] = text
-
-
 def _regen_csv(
     document: Any,
     original_filepath: Any,
@@ -139,39 +99,33 @@ def _regen_csv(
         strict_language_headers=strict_language_headers,
     )
     with (
-        atomic_output_path(
-            output_path, "w", cancellation=cancellation, encoding="utf-8", newline=""
-        ) as output,
+        atomic_output_path(output_path, "wb", cancellation=cancellation) as output,
         _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider,
     ):
-        reader = _rows.csv_rows(original)
-        try:
-            raise_if_cancelled(cancellation)
-            first = reader.next_row()
-            if first is None:
-                return
-            layout = resolve_tabular_layout(
-                first,
-                len(first),
-                options,
-                source_locale if source_locale else document.source_locale,
-                target_locale if target_locale else document.target_locale,
-                _FORMAT,
-            )
-            columns = _target_columns_for_layout(document, layout, target_locale)
-            writer = csv.writer(output, lineterminator="\r\n", quoting=csv.QUOTE_MINIMAL)
-            if layout.has_header and not layout.include_header_as_data:
-                writer.writerow(first)
-                rows = _iter_rows(reader)
-            else:
-                rows = _prepend_row(first, _iter_rows(reader))
-            row_target = _layout_target_locale(layout)
-            tally = _Tally("CSV")
-            for index, row in enumerate(rows):
-                raise_if_cancelled(cancellation)
-                unit_id, _unit = make_tabular_data(row, index, layout, _FORMAT, row_target)
-                _replace_row_targets(row, provider, document, unit_id, columns, tally)
-                writer.writerow(row)
-            tally.log()
-        finally:
-            reader.close()
+        regeneration = _native.CsvRegeneration(original)
+        raise_if_cancelled(cancellation)
+        first = regeneration.first_row()
+        if first is None:
+            return
+        layout = resolve_tabular_layout(
+            first,
+            len(first),
+            options,
+            source_locale if source_locale else document.source_locale,
+            target_locale if target_locale else document.target_locale,
+            _FORMAT,
+        )
+        columns = _target_columns_for_layout(document, layout, target_locale)
+        output.flush()
+        regeneration.write_units(
+            output.fileno(),
+            layout.has_header and not layout.include_header_as_data,
+            layout.id_column,
+            [column for _locale, column in columns],
+            provider,
+            tuple(locale if locale else document.target_locale for locale, _column in columns),
+            cancellation,
+        )
+        tally = _Tally("CSV")
+        tally.take(provider)
+        tally.log()

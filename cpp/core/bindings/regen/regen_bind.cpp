@@ -3,12 +3,9 @@
 #include <nanobind/stl/string.h>
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/text.hpp"
-#include "regen/po_field.hpp"
 #include "regen/reader_unit_ids.hpp"
 
 namespace nb = nanobind;
@@ -29,15 +26,6 @@ struct UnitIds {
 
 PAVIX_BINDINGS(regen) {
   nb::module_ sub = m.def_submodule("regen", "Regeneration of original files");
-  sub.def(
-      "po_field_value",
-      [](nb::list pieces) {
-        std::vector<std::string_view> views;
-        views.reserve(pieces.size());
-        for (nb::handle piece : pieces) views.push_back(pavix::py::utf8_view(piece));
-        return pavix::regen::po_field_value(views);
-      },
-      nb::arg("pieces"));
   nb::class_<UnitIds>(sub, "UnitIds")
       .def(nb::init<>())
       .def("claim", &UnitIds::claim, nb::arg("candidate"))

@@ -5,6 +5,7 @@
 #include "bindings/exporters/projected_unit.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/close_if_closable.hpp"
+#include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
 
@@ -146,6 +147,15 @@ Ref UnitReplacements::replacement(PyObject* unit_id, PyObject* locale) {
   Ref text = target_text(found.get(), locale);
   if (text.get() != Py_None) ++applied_;
   return text;
+}
+
+std::optional<std::string> UnitReplacements::replacement_text(std::string_view unit_id,
+                                                              PyObject* locale) {
+  Ref id(PyUnicode_FromStringAndSize(unit_id.data(), static_cast<Py_ssize_t>(unit_id.size())));
+  if (!id) throw nb::python_error();
+  Ref text = replacement(id.get(), locale);
+  if (text.get() == Py_None) return std::nullopt;
+  return std::string(pavix::py::utf8_view(text.get()));
 }
 
 void UnitReplacements::close() {

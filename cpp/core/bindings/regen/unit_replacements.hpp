@@ -7,6 +7,9 @@
 #include <Python.h>
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "pavix/py/pyref.hpp"
 
@@ -23,6 +26,8 @@ class UnitReplacements {
   pavix::py::Ref unit(PyObject* unit_id);
   // The text for `locale` (a str or None) of that unit, or None; counted in the tally.
   pavix::py::Ref replacement(PyObject* unit_id, PyObject* locale);
+  // replacement() for a UTF-8 id, the text as UTF-8: what the native rewriters ask.
+  std::optional<std::string> replacement_text(std::string_view unit_id, PyObject* locale);
   // Closes the stream of a streaming document; the last unit stays answerable.
   void close();
 

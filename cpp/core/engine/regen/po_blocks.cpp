@@ -20,21 +20,6 @@ bool starts_with(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
 
-// The first line of the directive `keyword` and the end of its continuation lines, or none.
-std::optional<std::pair<std::size_t, std::size_t>> directive_span(
-    const std::vector<std::string>& lines, std::string_view keyword) {
-  for (std::size_t start = 0; start < lines.size(); ++start) {
-    const std::string_view line = lines[start];
-    if (!starts_with(line, keyword) || line.size() == keyword.size() || line[keyword.size()] != ' ')
-      continue;
-    std::size_t end = start + 1;
-    while (end < lines.size() && starts_with(text::strip_interpreter_space(lines[end]), "\""))
-      ++end;
-    return std::pair{start, end};
-  }
-  return std::nullopt;
-}
-
 std::string field_value(const std::vector<std::string>& lines, std::string_view keyword) {
   const auto span = directive_span(lines, keyword);
   if (!span) return {};
@@ -94,6 +79,20 @@ std::optional<PoEntryKey> entry_key(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> directive_span(
+    const std::vector<std::string>& lines, std::string_view keyword) {
+  for (std::size_t start = 0; start < lines.size(); ++start) {
+    const std::string_view line = lines[start];
+    if (!starts_with(line, keyword) || line.size() == keyword.size() || line[keyword.size()] != ' ')
+      continue;
+    std::size_t end = start + 1;
+    while (end < lines.size() && starts_with(text::strip_interpreter_space(lines[end]), "\""))
+      ++end;
+    return std::pair{start, end};
+  }
+  return std::nullopt;
+}
 
 PoBlockReader::PoBlockReader(std::unique_ptr<io::ByteSource> source,
                              std::size_t max_entry_characters)

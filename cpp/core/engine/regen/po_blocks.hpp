@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pavix/io/byte_source.hpp"
@@ -30,6 +32,12 @@ struct PoBlock {
   std::string blank_lines;
   std::optional<PoEntryKey> key;
 };
+
+// The first directive line of `keyword` in `lines` (the keyword in the first column, then a
+// space) and the end of its continuation lines (those whose stripped text starts with a
+// double quote), or none.
+std::optional<std::pair<std::size_t, std::size_t>> directive_span(
+    const std::vector<std::string>& lines, std::string_view keyword);
 
 // Reads UTF-8 text line by line, a line ending at LF, CR LF or a lone CR; a line is blank
 // when it holds only white space as the interpreter's str.strip() sees it.

@@ -1,0 +1,61 @@
+// pavixcore.csv_regen: the native side of CSV regeneration. Python resolves the layout from
+// the first row; the rows are read, keyed, filled and written here without the interpreter
+// lock, which is taken once per batch to ask the run's unit replacements for its texts.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/optional.h>
+#include <nanobind/stl/string.h>
+#include <nanobind/stl/vector.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bindings/regen/cancellation_poll.hpp"
+#include "bindings/regen/unit_replacements.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+#include "regen/csv_rewrite.hpp"
+
+namespace nb = nanobind;
+using pavix::regen::CsvRegeneration;
+
+PAVIX_BINDINGS(csv_regen) {
+  nb::module_ sub = m.def_submodule("csv_regen", "Regeneration of CSV sheets");
+  nb::class_<CsvRegeneration>(sub, "CsvRegeneration")
+      .def(
+          "__init__",
+          [](CsvRegeneration* self, nb::handle original) {
+            const std::string path = pavix::py::utf8_copy(original);
+            pavix::py::run_released([&] { new (self) CsvRegeneration(path); });
+          },
+          nb::arg("original"))
+      .def("first_row",
+           [](CsvRegeneration& self) {
+             return pavix::py::run_released([&] { return self.first_row(); });
+           })
+      .def(
+          "write_units",
+          [](CsvRegeneration& self, int output, bool skip_header, long long id_column,
+             std::vector<long long> columns, pavix::regen::UnitReplacements& units,
+             nb::tuple locales, nb::handle cancellation) {
+            if (locales.size() != columns.size())
+              throw nb::value_error("one locale per target column expected");
+            const pavix::regen::CsvRowPlan plan{skip_header, id_column, std::move(columns)};
+            const std::function<void()> poll = pavix::regen::cancellation_poll(cancellation);
+            std::vector<nb::handle> row_locales(locales.begin(), locales.end());
+            const pavix::regen::CsvBatchTargets targets =
+                [&](const std::vector<std::string>& unit_ids,
+                    std::vector<std::optional<std::string>>& texts) {
+                  nb::gil_scoped_acquire acquired;
+                  poll();
+                  std::size_t at = 0;
+                  for (const std::string& unit_id : unit_ids)
+                    for (nb::handle locale : row_locales)
+                      texts[at++] = units.replacement_text(unit_id, locale.ptr());
+                };
+            pavix::py::run_released([&] { self.write(output, plan, targets); });
+          },
+          nb::arg("output"), nb::arg("skip_header"), nb::arg("id_column"), nb::arg("columns"),
+          nb::arg("units"), nb::arg("locales"), nb::arg("cancellation").none());
+}

@@ -1,0 +1,50 @@
+// pavixcore.regen.PoRegeneration: the whole PO rewrite in native code. Blocks are read,
+// keyed, updated and written without the interpreter lock, which is taken once per batch to
+// ask the run's unit replacements for its texts.
+#include <nanobind/nanobind.h>
+#include <nanobind/stl/string.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bindings/regen/cancellation_poll.hpp"
+#include "bindings/regen/unit_replacements.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+#include "regen/po_rewrite.hpp"
+
+namespace nb = nanobind;
+using pavix::regen::PoRegeneration;
+
+PAVIX_BINDINGS(regen_po_rewrite) {
+  nb::module_ sub = m.attr("regen");
+  nb::class_<PoRegeneration>(sub, "PoRegeneration")
+      .def(
+          "__init__",
+          [](PoRegeneration* self, nb::handle original, std::size_t max_entry_characters) {
+            const std::string path = pavix::py::utf8_copy(original);
+            pavix::py::run_released([&] { new (self) PoRegeneration(path, max_entry_characters); });
+          },
+          nb::arg("original"), nb::arg("max_entry_characters"))
+      .def(
+          "write_units",
+          [](PoRegeneration& self, int output, pavix::regen::UnitReplacements& units,
+             nb::handle locale, nb::handle cancellation) {
+            const std::function<void()> poll = pavix::regen::cancellation_poll(cancellation);
+            const pavix::regen::PoBatchTargets targets =
+                [&](const std::vector<std::string>& unit_ids,
+                    std::vector<std::optional<std::string>>& texts) {
+                  nb::gil_scoped_acquire acquired;
+                  poll();
+                  for (std::size_t at = 0; at < unit_ids.size(); ++at)
+                    texts[at] = units.replacement_text(unit_ids[at], locale.ptr());
+                };
+            return pavix::py::run_released([&] { return self.write(output, targets); });
+          },
+          nb::arg("output"), nb::arg("units"), nb::arg("locale").none(),
+          nb::arg("cancellation").none(),
+          "Writes the regenerated catalogue; returns the number of keys the reader never gave.");
+}

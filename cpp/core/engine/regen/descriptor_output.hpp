@@ -1,0 +1,33 @@
+// The output of the text rewrites (CSV, PO): bytes buffered and written into a descriptor the
+// caller owns and commits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pavix::regen {
+
+class DescriptorOutput {
+ public:
+  explicit DescriptorOutput(int descriptor) : descriptor_(descriptor) {}
+
+  // The buffer to append to directly; call `drain_if_full` after each piece.
+  std::string& buffer() { return buffer_; }
+  void drain_if_full() {
+    if (buffer_.size() >= kDrainAt) flush();
+  }
+  void write(std::string_view bytes) {
+    buffer_.append(bytes);
+    drain_if_full();
+  }
+  // Writes out what is buffered, repeating interrupted and partial writes. Throws
+  // pavix::OSError.
+  void flush();
+
+ private:
+  static constexpr std::size_t kDrainAt = 1 << 16;
+  int descriptor_;
+  std::string buffer_;
+};
+
+}  // namespace pavix::regen
