@@ -388,10 +388,12 @@ def test_key_tree_moved_to_disk_part_way_gives_the_same_file(
             nested,
         )
         german = [(key, Data(unit.targets["de"].text)) for key, unit in units]
-        written = (folder / "de.json").read_bytes()
-        if nested:
-            assert written == oracle(key_tree(german))
-        else:
-            # Flat output keeps every unit, repeated keys included.
-            members = json.loads(written, object_pairs_hook=lambda pairs: pairs)
-            assert members == [(key, unit.source) for key, unit in german]
+        # No French entry and no legacy target: every French member is the unit's source.
+        for locale, expected in (("de", german), ("fr", pairs)):
+            written = (folder / f"{locale}.json").read_bytes()
+            if nested:
+                assert written == oracle(key_tree(expected))
+            else:
+                # Flat output keeps every unit, repeated keys included.
+                members = json.loads(written, object_pairs_hook=lambda pairs: pairs)
+                assert members == [(key, unit.source) for key, unit in expected]

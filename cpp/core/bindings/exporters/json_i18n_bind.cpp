@@ -185,46 +185,49 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
   writer.finish();
 }
 
-// The key path of a unit: its "json_path" extension when that is a JSON array of texts,
-// else the unit id split at every ".".
-std::vector<std::string> unit_path(std::string_view key, PyObject* unit) {
+// The path the "json_path" extension of a unit names when that is a JSON array of texts,
+// into `owned`; false when it names none.
+bool stored_path(PyObject* unit, std::vector<std::string>& owned) {
   static PyObject* const json_path = PyUnicode_InternFromString("json_path");
   Ref extensions = attribute(unit, extensions_name());
   PyObject* stored = PyDict_Check(extensions.get()) && PyDict_GET_SIZE(extensions.get()) > 0
                          ? PyDict_GetItem(extensions.get(), json_path)
                          : nullptr;
-  if (stored != nullptr && stored != Py_None) {
-    const std::string_view text = pavix::py::utf8_view(stored);
-    if (!text.empty()) {
-      pavix::io::JsonTree tree;
-      if (tree.parse(text, ex::kMaxJsonDepth + 2)) {
-        const pavix::io::JsonNode& root = tree.root();
-        if (root.kind == pavix::io::JsonNode::array) {
-          std::vector<std::string> path;
-          bool texts = true;
-          for (std::size_t i = 0; i < root.length && texts; ++i) {
-            const pavix::io::JsonNode& element = tree.element(root, i);
-            texts = element.kind == pavix::io::JsonNode::string;
-            if (texts) path.emplace_back(tree.text(element));
-          }
-          if (texts) return path;
-        }
-      } else {
-        // Outside the fast parser's subset: the interpreter's decoder decides, and its
-        // error reports a text that is no JSON.
-        nb::object parsed = nb::module_::import_("json").attr("loads")(nb::handle(stored));
-        if (PyList_Check(parsed.ptr())) {
-          std::vector<std::string> path;
-          for (nb::handle element : parsed) {
-            if (!PyUnicode_Check(element.ptr())) return ex::split_unit_key(key);
-            path.push_back(pavix::py::utf8_copy(element));
-          }
-          return path;
-        }
-      }
+  if (stored == nullptr || stored == Py_None) return false;
+  const std::string_view text = pavix::py::utf8_view(stored);
+  if (text.empty()) return false;
+  owned.clear();
+  pavix::io::JsonTree tree;
+  if (tree.parse(text, ex::kMaxJsonDepth + 2)) {
+    const pavix::io::JsonNode& root = tree.root();
+    if (root.kind != pavix::io::JsonNode::array) return false;
+    for (std::size_t i = 0; i < root.length; ++i) {
+      const pavix::io::JsonNode& element = tree.element(root, i);
+      if (element.kind != pavix::io::JsonNode::string) return false;
+      owned.emplace_back(tree.text(element));
     }
+    return true;
   }
-  return ex::split_unit_key(key);
+  // Outside the fast parser's subset: the interpreter's decoder decides, and its error
+  // reports a text that is no JSON.
+  nb::object parsed = nb::module_::import_("json").attr("loads")(nb::handle(stored));
+  if (!PyList_Check(parsed.ptr())) return false;
+  for (nb::handle element : parsed) {
+    if (!PyUnicode_Check(element.ptr())) return false;
+    owned.push_back(pavix::py::utf8_copy(element));
+  }
+  return true;
+}
+
+// The key path of a unit into `path`: its "json_path" extension when that is a JSON array
+// of texts (held in `owned`), else the unit id split at every ".".
+void unit_path(std::string_view key, PyObject* unit, std::vector<std::string_view>& path,
+               std::vector<std::string>& owned) {
+  if (!stored_path(unit, owned)) {
+    ex::split_unit_key(key, path);
+    return;
+  }
+  path.assign(owned.begin(), owned.end());
 }
 
 class Spool {
@@ -237,8 +240,10 @@ class Spool {
   void add(nb::handle key_object, nb::handle unit_object) {
     PyObject* unit = unit_object.ptr();
     const std::string_view key = pavix::py::utf8_view(key_object);
-    std::vector<Ref> keep;
-    ex::SpooledUnit spooled;
+    std::vector<Ref>& keep = keep_;
+    keep.clear();
+    ex::SpooledUnit& spooled = spooled_;
+    spooled.targets.clear();
     spooled.key = key;
     Ref source = attribute(unit, source_name());
     spooled.source = pavix::py::utf8_view(source.get());
@@ -256,7 +261,9 @@ class Spool {
       keep.push_back(text);
       spooled.targets.emplace_back(optional_text(text.get()));
     }
-    spool_.add(spooled, nested_ ? unit_path(key, unit) : std::vector<std::string>{});
+    path_.clear();
+    if (nested_) unit_path(key, unit, path_, owned_path_);
+    spool_.add(spooled, path_);
   }
 
   // Adds every (unit id, Data) pair of `items`; `check` runs before each.
@@ -289,6 +296,11 @@ class Spool {
   bool nested_;
   std::vector<std::string> locales_;
   std::vector<Ref> locale_keys_;
+  // The current unit's, reused from unit to unit.
+  std::vector<Ref> keep_;
+  ex::SpooledUnit spooled_;
+  std::vector<std::string_view> path_;
+  std::vector<std::string> owned_path_;
   ex::JsonExportSpool spool_;
 };
 

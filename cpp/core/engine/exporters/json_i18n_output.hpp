@@ -20,6 +20,8 @@ class DescriptorSink {
   void write(std::string_view bytes);
   // Writes `text` as a JSON string, escaped in slices of at most kJsonChunkBytes.
   void json_string(std::string_view text);
+  // Two spaces per level of `depth`.
+  void indent(std::size_t depth);
   // Writes out what is buffered. Throws pavix::OSError.
   void flush();
 

@@ -34,23 +34,23 @@ void bind_optional(io::Statement& statement, int index,
 
 }  // namespace
 
-void validate_json_path(const std::vector<std::string>& path) {
+void validate_json_path(const std::vector<std::string_view>& path) {
   if (path.empty()) throw ValueError("JSON i18n export paths must contain at least one component");
   if (path.size() > kMaxJsonDepth)
     throw ValueError("JSON path exceeds the " + std::to_string(kMaxJsonDepth) +
                      "-level safety limit");
-  for (const std::string& component : path)
+  for (const std::string_view component : path)
     if (component.size() > kMaxPathComponentChars &&
         code_points(component) > kMaxPathComponentChars)
       throw ValueError("JSON path component exceeds the 64-million-character safety limit");
 }
 
-std::vector<std::string> split_unit_key(std::string_view key) {
-  std::vector<std::string> parts;
+void split_unit_key(std::string_view key, std::vector<std::string_view>& parts) {
+  parts.clear();
   for (;;) {
     const std::size_t dot = key.find('.');
-    parts.emplace_back(key.substr(0, dot));
-    if (dot == std::string_view::npos) return parts;
+    parts.push_back(key.substr(0, dot));
+    if (dot == std::string_view::npos) return;
     key.remove_prefix(dot + 1);
   }
 }
@@ -98,7 +98,7 @@ JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales,
       "FROM nodes WHERE id IN (SELECT id FROM descendants)");
 }
 
-void JsonExportSpool::add(const SpooledUnit& unit, const std::vector<std::string>& path) {
+void JsonExportSpool::add(const SpooledUnit& unit, const std::vector<std::string_view>& path) {
   if (nested_) validate_json_path(path);
   if (memory_ && !(JsonMemoryTree::fits(unit, nested_ ? &path : nullptr) && memory_->has_room()))
     spill();
@@ -132,7 +132,7 @@ void JsonExportSpool::insert_unit_row(std::int64_t sequence, const SpooledUnit& 
   }
 }
 
-void JsonExportSpool::assign_path(const std::vector<std::string>& path,
+void JsonExportSpool::assign_path(const std::vector<std::string_view>& path,
                                   std::int64_t unit_sequence) {
   std::int64_t parent = kRootNode;
   for (std::size_t i = 0; i < path.size(); ++i) {
