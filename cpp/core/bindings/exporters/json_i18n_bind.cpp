@@ -19,6 +19,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/record_field.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -28,68 +29,36 @@ namespace {
 using pavix::py::Ref;
 namespace ex = pavix::exporters;
 
-Ref attribute(PyObject* object, const char* name) {
-  Ref value(PyObject_GetAttrString(object, name));
-  if (!value) throw nb::python_error();
-  return value;
-}
-
 const pavix::record::NativeFields kDataFields{"Data",
                                               {"source", "target", "targets", "extensions"}};
 const pavix::record::NativeFields kTargetFields{"TargetData", {"text"}};
-
-// A field read per unit: from the record's storage when its class is the package's own,
-// else by attribute under a name interned once.
-struct Name {
-  Name(const char* text, const pavix::record::NativeFields& fields, std::size_t index,
-       bool lazy_dict = false)
-      : object(PyUnicode_InternFromString(text)),
-        fields(fields),
-        index(index),
-        lazy_dict(lazy_dict) {
-    if (!object) throw nb::python_error();
-  }
-  PyObject* object;
-  const pavix::record::NativeFields& fields;
-  std::size_t index;
-  bool lazy_dict;  // a dict made on first read: not made yet reads as empty
-};
 
 PyObject* empty_dict() {
   static PyObject* const dict = PyDict_New();
   return dict;
 }
 
-Ref attribute(PyObject* object, const Name& name) {
-  pavix::record::NativeFields::Places places;
-  if (name.fields.places(object, places)) {
-    if (PyObject* value = places[name.index]) return Ref::borrow(value);
-    if (name.lazy_dict) return Ref::borrow(empty_dict());
-  }
-  Ref value(PyObject_GetAttr(object, name.object));
-  if (!value) throw nb::python_error();
-  return value;
-}
+using Field = pavix::py::RecordField;
 
-const Name& source_name() {
-  static const Name name("source", kDataFields, 0);
-  return name;
+const Field& source_field() {
+  static const Field field("source", kDataFields, 0);
+  return field;
 }
-const Name& target_name() {
-  static const Name name("target", kDataFields, 1);
-  return name;
+const Field& target_field() {
+  static const Field field("target", kDataFields, 1);
+  return field;
 }
-const Name& targets_name() {
-  static const Name name("targets", kDataFields, 2, true);
-  return name;
+const Field& targets_field() {
+  static const Field field("targets", kDataFields, 2, empty_dict());
+  return field;
 }
-const Name& extensions_name() {
-  static const Name name("extensions", kDataFields, 3, true);
-  return name;
+const Field& extensions_field() {
+  static const Field field("extensions", kDataFields, 3, empty_dict());
+  return field;
 }
-const Name& text_name() {
-  static const Name name("text", kTargetFields, 0);
-  return name;
+const Field& text_field() {
+  static const Field field("text", kTargetFields, 0);
+  return field;
 }
 
 PyObject* data_type() {
@@ -134,14 +103,14 @@ std::optional<std::string_view> target_text(PyObject* unit, PyObject* targets, P
     PyObject* key = nullptr;
     PyDict_Next(targets, &position, &key, &entry);
   }
-  Ref text = entry ? attribute(entry, text_name()) : attribute(unit, target_name());
+  Ref text = entry ? text_field().read(entry) : target_field().read(unit);
   keep.push_back(text);
   return optional_text(text.get());
 }
 
 std::optional<std::string_view> target_text(PyObject* unit, PyObject* locale,
                                             std::vector<Ref>& keep) {
-  Ref targets = attribute(unit, targets_name());
+  Ref targets = targets_field().read(unit);
   return target_text(unit, targets.get(), locale, keep);
 }
 
@@ -154,7 +123,7 @@ Ref locale_key(const std::string& locale) {
 std::string_view member_value(PyObject* unit, PyObject* locale, std::vector<Ref>& keep) {
   const auto text = target_text(unit, locale, keep);
   if (text && !text->empty()) return *text;
-  Ref source = attribute(unit, source_name());
+  Ref source = source_field().read(unit);
   keep.push_back(source);
   return pavix::py::utf8_view(source.get());
 }
@@ -189,7 +158,7 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
 // into `owned`; false when it names none.
 bool stored_path(PyObject* unit, std::vector<std::string>& owned) {
   static PyObject* const json_path = PyUnicode_InternFromString("json_path");
-  Ref extensions = attribute(unit, extensions_name());
+  Ref extensions = extensions_field().read(unit);
   PyObject* stored = PyDict_Check(extensions.get()) && PyDict_GET_SIZE(extensions.get()) > 0
                          ? PyDict_GetItem(extensions.get(), json_path)
                          : nullptr;
@@ -245,11 +214,11 @@ class Spool {
     ex::SpooledUnit& spooled = spooled_;
     spooled.targets.clear();
     spooled.key = key;
-    Ref source = attribute(unit, source_name());
+    Ref source = source_field().read(unit);
     spooled.source = pavix::py::utf8_view(source.get());
-    Ref legacy = attribute(unit, target_name());
+    Ref legacy = target_field().read(unit);
     spooled.legacy_target = optional_text(legacy.get());
-    Ref targets = attribute(unit, targets_name());
+    Ref targets = targets_field().read(unit);
     spooled.default_target = target_text(unit, targets.get(), nullptr, keep);
     for (const Ref& locale : locale_keys_) {
       PyObject* entry = target_entry(targets.get(), locale.get());
@@ -257,7 +226,7 @@ class Spool {
         spooled.targets.emplace_back(std::nullopt);
         continue;
       }
-      Ref text = attribute(entry, text_name());
+      Ref text = text_field().read(entry);
       keep.push_back(text);
       spooled.targets.emplace_back(optional_text(text.get()));
     }

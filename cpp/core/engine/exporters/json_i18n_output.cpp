@@ -30,6 +30,10 @@ void DescriptorSink::write(std::string_view bytes) {
   if (buffer_.size() >= kFlushBytes) flush();
 }
 
+void DescriptorSink::maybe_flush() {
+  if (buffer_.size() >= kFlushBytes) flush();
+}
+
 void DescriptorSink::json_string(std::string_view text) {
   if (text.size() <= kJsonChunkBytes) {
     text::append_json_string(buffer_, text);
@@ -66,7 +70,7 @@ void DescriptorSink::flush() {
       if (errno == EINTR) continue;
       const int error_number = errno;
       throw OSError(error_number,
-                    std::string("cannot write the JSON file: ") + std::strerror(error_number));
+                    "cannot write the " + std::string(label_) + ": " + std::strerror(error_number));
     }
     written += static_cast<std::size_t>(wrote);
   }
