@@ -7,7 +7,7 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
@@ -17,7 +17,6 @@ Structure = BaseStructure | StreamingStructure
 
 _expect = _records.expect
 _DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-_PAIR = "tuple[str, pavix.data.structure.Data]"
 
 
 class _Closable(Protocol):
@@ -51,16 +50,6 @@ def _check(
     ):
         _expect(switch, bool, "bool")
     _expect(column_order, tuple, "tuple")
-
-
-def _checked_pair(item: object) -> tuple[str, Data]:
-    if type(item) is not tuple or len(item) != 2:
-        _expect(item, (), _PAIR)
-    unit_id: Any = item[0]  # type: ignore[index]
-    unit: Any = item[1]  # type: ignore[index]
-    _expect(unit_id, str, "str")
-    _expect(unit, Data, "pavix.data.structure.Data")
-    return unit_id, unit
 
 
 def _export_csv(
