@@ -124,7 +124,7 @@ SpooledUnit JsonMemoryTree::unit(std::int64_t sequence) const {
 std::uint32_t JsonMemoryTree::hash_of(std::uint32_t parent, std::string_view name) const {
   const std::uint64_t full = std::hash<std::string_view>()(name) ^
                              (static_cast<std::uint64_t>(parent) * 0x9E3779B97F4A7C15ull);
-  return static_cast<std::uint32_t>(full ^ (full >> 32)) | 1;
+  return static_cast<std::uint32_t>(full ^ (full >> 32));
 }
 
 JsonMemoryTree::Slot* JsonMemoryTree::find_slot(std::uint32_t parent, std::string_view name,
