@@ -73,6 +73,10 @@ def test_texts_are_escaped_as_json_dumps_does(tmp_path, nested):
         "unicode": "é ☃ 𝄞 \u2028",
         "long": ("abc☃" * 50_000) + "\n",
         "empty-source": "",
+        # Every character to escape at every place of a word of eight bytes, among others.
+        "offsets": "".join(
+            f"{'é' * (k % 3)}{'x' * k}{c}" for k in range(17) for c in '"\\\x01\x1f '
+        ),
     }
     export_json_i18n(document({k: Data(v) for k, v in values.items()}), tmp_path / "o", nested)
     assert (tmp_path / "o").read_bytes() == oracle(values)

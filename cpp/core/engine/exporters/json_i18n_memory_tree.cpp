@@ -188,8 +188,8 @@ void JsonMemoryTree::assign_path(const std::vector<std::string_view>& path,
       created.name_size = name.size;
       created.kind = last ? NodeKind::value : NodeKind::branch;
       created.parent = parent;
-      created.created = static_cast<std::uint32_t>(++node_sequence_);
-      created.unit = last ? sequence : 0;
+      ++node_sequence_;
+      if (last) set_value(created, sequence);
       const auto id = static_cast<std::uint32_t>(nodes_.size());
       Node& owner = node(parent);
       if (owner.last_child != 0)
@@ -206,10 +206,11 @@ void JsonMemoryTree::assign_path(const std::vector<std::string_view>& path,
     if (last) {
       if (found.kind == NodeKind::branch) remove_descendants(found);
       found.kind = NodeKind::value;
-      found.unit = sequence;
+      set_value(found, sequence);
     } else if (found.kind == NodeKind::value) {
       found.kind = NodeKind::branch;
       found.unit = 0;
+      found.value = nullptr;
     }
     parent = child;
   }
@@ -221,8 +222,8 @@ void JsonMemoryTree::for_each_node(
   for (std::size_t i = 1; i < nodes_.size(); ++i) {
     const Node& held = nodes_[i];
     if (!held.alive) continue;
-    visit(static_cast<std::int64_t>(i + 1), held.parent, name_of(held), held.kind, held.created,
-          held.unit);
+    visit(static_cast<std::int64_t>(i + 1), held.parent, name_of(held), held.kind,
+          static_cast<std::int64_t>(i), held.unit);
   }
 }
 
@@ -240,6 +241,17 @@ std::string_view JsonMemoryTree::value_of(std::uint32_t sequence, bool by_locale
     }
   }
   return chosen->state == 2 && chosen->size > 0 ? view(*chosen) : view(unit.source);
+}
+
+void JsonMemoryTree::set_value(Node& node, std::uint32_t sequence) const {
+  node.unit = sequence;
+  node.value = nullptr;
+  const std::string_view first = value_of(sequence, false, std::nullopt);
+  if (value_of(sequence, true, std::nullopt) != first) return;
+  for (std::size_t i = 0; i < locale_count_; ++i)
+    if (value_of(sequence, true, i) != first) return;
+  node.value = first.data();
+  node.value_size = static_cast<std::uint32_t>(first.size());
 }
 
 void JsonMemoryTree::write(JsonObjectWriter& writer, bool nested, bool by_locale,
@@ -267,8 +279,9 @@ void JsonMemoryTree::write(JsonObjectWriter& writer, bool nested, bool by_locale
     if (check) check();
     const auto depth = static_cast<std::int64_t>(stack.size());
     if (child.kind == NodeKind::value) {
-      writer.nested_member(depth, name_of(child), NodeKind::value,
-                           value_of(child.unit, by_locale, locale_index));
+      const std::string_view value = child.value ? std::string_view(child.value, child.value_size)
+                                                 : value_of(child.unit, by_locale, locale_index);
+      writer.nested_member(depth, name_of(child), NodeKind::value, value);
     } else {
       writer.nested_member(depth, name_of(child), NodeKind::branch, std::nullopt);
       stack.push_back(child.first_child);

@@ -86,11 +86,14 @@ class JsonMemoryTree {
     const char* name = "";
     std::uint32_t name_size = 0;
     std::uint32_t parent = 0;
-    std::uint32_t unit = 0;  // the unit's sequence of a value, else 0
-    std::uint32_t created = 0;
+    std::uint32_t unit = 0;         // the unit's sequence of a value, else 0
     std::uint32_t first_child = 0;  // children in the order they were created, 0 ends
     std::uint32_t last_child = 0;
     std::uint32_t next_sibling = 0;
+    // The value's text when every file gives the unit the same one, so rendering it reads
+    // nothing of the unit; null otherwise. A node's id is its creation number plus one.
+    std::uint32_t value_size = 0;
+    const char* value = nullptr;
     NodeKind kind = NodeKind::branch;
     bool alive = true;
   };
@@ -109,6 +112,7 @@ class JsonMemoryTree {
   bool needs_source(const SpooledUnit& unit) const;
   std::string_view value_of(std::uint32_t sequence, bool by_locale,
                             std::optional<std::size_t> locale_index) const;
+  void set_value(Node& node, std::uint32_t sequence) const;
   std::uint32_t hash_of(std::uint32_t parent, std::string_view name) const;
   Slot* find_slot(std::uint32_t parent, std::string_view name, std::uint32_t hash);
   void insert_slot(std::uint32_t id, std::uint32_t hash);
