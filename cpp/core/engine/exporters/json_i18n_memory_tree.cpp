@@ -64,22 +64,11 @@ std::size_t JsonMemoryTree::held_bytes() const {
          nodes_.size() * sizeof(Node) + slots_.size() * sizeof(Slot);
 }
 
-// Whether some member value of the unit can be its source: the default target, the legacy
-// target or a locale's target entry is empty or absent. A translated document mostly has
-// none, and its sources then need not be held at all.
-bool JsonMemoryTree::needs_source(const SpooledUnit& unit) const {
-  auto empty = [](const std::optional<std::string_view>& text) { return !text || text->empty(); };
-  if (empty(unit.default_target) || empty(unit.legacy_target)) return true;
-  for (std::size_t i = 0; i < locale_count_ && i < unit.targets.size(); ++i)
-    if (unit.targets[i] && empty(*unit.targets[i])) return true;
-  return false;
-}
-
 void JsonMemoryTree::add(const SpooledUnit& unit, const std::vector<std::string_view>* path) {
   Unit& held = units_.emplace_back();
   // Nested output names members by their path: the key is kept for flat output only.
   if (!path) held.key = store(unit.key);
-  if (needs_source(unit)) held.source = store(unit.source);
+  if (needs_source(unit, locale_count_)) held.source = store(unit.source);
   // The legacy target, the default target and a locale's target are often one text.
   auto shared = [&](const std::optional<std::string_view>& text, const Text& earlier,
                     std::optional<std::string_view> earlier_text) {

@@ -109,7 +109,6 @@ class JsonMemoryTree {
   Node& node(std::uint32_t id) { return nodes_[id - 1]; }
   const Node& node(std::uint32_t id) const { return nodes_[id - 1]; }
   std::optional<std::string_view> optional_view(const Text& text) const;
-  bool needs_source(const SpooledUnit& unit) const;
   std::string_view value_of(std::uint32_t sequence, bool by_locale,
                             std::optional<std::size_t> locale_index) const;
   void set_value(Node& node, std::uint32_t sequence) const;

@@ -35,6 +35,11 @@ struct SpooledUnit {
   std::vector<std::optional<std::optional<std::string_view>>> targets;
 };
 
+// Whether some member value of the unit can be its source: the default target, the legacy
+// target or a target entry among the first `locale_count` is empty or absent. A translated
+// document mostly has none, and its sources then need not be kept at all.
+bool needs_source(const SpooledUnit& unit, std::size_t locale_count);
+
 // Throws pavix::ValueError when `path` breaks a path limit.
 void validate_json_path(const std::vector<std::string_view>& path);
 
