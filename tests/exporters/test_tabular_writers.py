@@ -336,6 +336,14 @@ def test_failure_keeps_the_earlier_file(tmp_path, fmt, pairs, fail_after, error)
 
 
 @pytest.mark.parametrize("fmt", ["csv", "xlsx"])
+def test_column_name_no_utf8_can_carry(tmp_path, fmt):
+    target = tmp_path / f"out.{fmt}"
+    with pytest.raises(UnicodeEncodeError):
+        EXPORTERS[fmt](tricky_document(), target, column_order=("id", "lone \ud800"))
+    assert list(tmp_path.iterdir()) == []
+
+
+@pytest.mark.parametrize("fmt", ["csv", "xlsx"])
 def test_cell_over_the_sheet_limit(tmp_path, fmt):
     document = BaseStructure(source_locale="en", target_locale=None, data={"u": Data("x" * 32768)})
     if fmt == "csv":

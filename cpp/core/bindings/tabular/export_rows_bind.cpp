@@ -2,12 +2,7 @@
 // pavix.tabular.export_record, or a whole document written as CSV into the atomic output's
 // descriptor.
 #include <nanobind/nanobind.h>
-#include <nanobind/stl/optional.h>
-#include <nanobind/stl/string.h>
-#include <nanobind/stl/vector.h>
 
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,12 +28,13 @@ nb::list project_row(nb::handle columns, bool status_from_targets, nb::handle un
 
 // The header row (none: no header) and one row per (unit id, Data) pair of `items`, which is
 // closed on every path; `cancellation` is tested before each unit.
-void write_csv(int descriptor, std::optional<std::vector<std::string>> header, nb::handle columns,
-               bool status_from_targets, nb::handle items, nb::object cancellation) {
+void write_csv(int descriptor, nb::handle header, nb::handle columns, bool status_from_targets,
+               nb::handle items, nb::object cancellation) {
   RowProjection projection(columns, status_from_targets);
   exporters::CsvRowWriter writer(descriptor);
-  if (header) {
-    std::vector<std::string_view> cells(header->begin(), header->end());
+  if (!header.is_none()) {
+    std::vector<std::string_view> cells;
+    for (nb::handle name : header) cells.push_back(pavix::py::utf8_view(name));
     writer.add_row(cells);
   }
   exporters::binding::for_each_unit(items,

@@ -3,9 +3,8 @@
 // arena, units and nodes in fixed-size chunks that never move, a node's children are a
 // linked list in creation order and a child is found through one open-addressing table, so
 // adding a unit allocates little and dropping the tree frees a few large blocks. The tree
-// changes as
-// the database form's does: a later unit wins a conflict of keys and a member keeps the place
-// it got when it was first created.
+// changes as the database form's does: a later unit wins a conflict of keys and a member
+// keeps the place it got when it was first created.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +51,7 @@ class JsonMemoryTree {
   void write(JsonObjectWriter& writer, bool nested, bool by_locale,
              std::optional<std::size_t> locale_index, const std::function<void()>& check) const;
 
+ private:
   // Elements in chunks of a fixed size: growing never copies what is held, and a large
   // document faults in its memory once instead of at every doubling.
   template <typename T>
