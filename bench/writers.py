@@ -7,17 +7,18 @@ Rows:
 2. A document of 1,000,000 units (PAVIX_BENCH_UNITS sets another size) as PO (peers polib
    and translate-toolkit), as nested and flat JSON i18n (peer json.dump of the prebuilt
    tree or mapping; nested output goes through the key tree spool, flat output straight
-   from the units) and as
-   XLSX (peers openpyxl in write-only mode and xlsxwriter in constant-memory mode).
+   from the units), as CSV (peer csv.DictWriter of the prebuilt rows) and as XLSX (peers
+   openpyxl in write-only mode and xlsxwriter in constant-memory mode).
 3. The atomic output's sync, once per file, timed on its own: pavix's times include it,
    the peers write without syncing.
 
 The peers' in-memory objects are built before the clock starts; pavix's time runs from the
 document to the published file. Best of PAVIX_BENCH_ROUNDS rounds (default 3), the
 collector paused while timing. Targets: PO at least 5x polib on the large document, JSON
-within 1.5x of json.dump, XLSX at least 3x openpyxl write-only.
+within 1.5x of json.dump (nested at least 0.67x), XLSX at least 3x openpyxl write-only.
 """
 
+import csv
 import gc
 import json
 import os
@@ -35,7 +36,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from _corpus import corpus_dir  # noqa: E402
 
 from pavix.data.structure import BaseStructure, Data, TranslationStatus  # noqa: E402
-from pavix.exporters import export_json_i18n, export_po, export_xlsx  # noqa: E402
+from pavix.exporters import export_csv, export_json_i18n, export_po, export_xlsx  # noqa: E402
 from pavix.importers import import_po  # noqa: E402
 
 UNITS = int(os.environ.get("PAVIX_BENCH_UNITS", "1000000"))
@@ -162,6 +163,24 @@ def large_rows(folder):
         [("json.dump", best_of(with_json_flat))],
     )
 
+    fields = ["id", "source", "target", "status", "comment"]
+    rows = [
+        {"id": key, "source": unit.source, "target": unit.target, "status": "translated"}
+        for key, unit in items
+    ]
+
+    def with_dict_writer():
+        with open(folder / "peer.csv", "w", encoding="utf-8", newline="") as stream:
+            writer = csv.DictWriter(stream, fieldnames=fields)
+            writer.writeheader()
+            writer.writerows(rows)
+
+    row(
+        f"CSV, {UNITS} units",
+        best_of(lambda: export_csv(document, folder / "large.csv")),
+        [("csv.DictWriter", best_of(with_dict_writer))],
+    )
+
     def with_openpyxl():
         workbook = openpyxl.Workbook(write_only=True)
         sheet = workbook.create_sheet("Sheet1")
@@ -183,7 +202,7 @@ def large_rows(folder):
         best_of(lambda: export_xlsx(document, folder / "large.xlsx")),
         [("openpyxl write-only", best_of(with_openpyxl)), ("xlsxwriter", best_of(with_xlsxwriter))],
     )
-    for name in ("large.po", "large.json", "flat.json", "large.xlsx"):
+    for name in ("large.po", "large.json", "flat.json", "large.csv", "large.xlsx"):
         size = (folder / name).stat().st_size
         print(f"atomic sync of {name} ({size / 1e6:.0f} MB): {sync_seconds(folder, size):.3f} s")
 

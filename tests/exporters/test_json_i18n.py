@@ -73,6 +73,10 @@ def test_texts_are_escaped_as_json_dumps_does(tmp_path, nested):
         "unicode": "é ☃ 𝄞 \u2028",
         "long": ("abc☃" * 50_000) + "\n",
         "empty-source": "",
+        # Every character to escape at every place of a word of eight bytes, among others.
+        "offsets": "".join(
+            f"{'é' * (k % 3)}{'x' * k}{c}" for k in range(17) for c in '"\\\x01\x1f '
+        ),
     }
     export_json_i18n(document({k: Data(v) for k, v in values.items()}), tmp_path / "o", nested)
     assert (tmp_path / "o").read_bytes() == oracle(values)
@@ -388,10 +392,12 @@ def test_key_tree_moved_to_disk_part_way_gives_the_same_file(
             nested,
         )
         german = [(key, Data(unit.targets["de"].text)) for key, unit in units]
-        written = (folder / "de.json").read_bytes()
-        if nested:
-            assert written == oracle(key_tree(german))
-        else:
-            # Flat output keeps every unit, repeated keys included.
-            members = json.loads(written, object_pairs_hook=lambda pairs: pairs)
-            assert members == [(key, unit.source) for key, unit in german]
+        # No French entry and no legacy target: every French member is the unit's source.
+        for locale, expected in (("de", german), ("fr", pairs)):
+            written = (folder / f"{locale}.json").read_bytes()
+            if nested:
+                assert written == oracle(key_tree(expected))
+            else:
+                # Flat output keeps every unit, repeated keys included.
+                members = json.loads(written, object_pairs_hook=lambda pairs: pairs)
+                assert members == [(key, unit.source) for key, unit in expected]

@@ -138,6 +138,53 @@ def test_column_options_reach_the_layout(tmp_path, fmt, options, header):
     assert first == header
 
 
+@pytest.mark.parametrize(
+    "cells",
+    [
+        ["nul\x00inside", "tab\tinside", "\u2028", " lead and trail "],
+        ['"', '""', 'a"b"c', '"start'],
+        ["\r", "\n", "\r\n", ",,"],
+        ["", "", "", ""],
+        ["é,ü", "😀\n", "x", "plain"],
+    ],
+)
+def test_csv_cells_are_quoted_as_dict_writer_quotes_them(tmp_path, cells):
+    unit = Data(cells[1], target=cells[2], comments=[Comment(cells[3])])
+    document = BaseStructure(source_locale="en", target_locale="de", data={cells[0]: unit})
+    export_csv(document, tmp_path / "out.csv", include_status=False)
+    names = ["id", "source", "target", "comment"]
+    row = dict(zip(names, cells, strict=True))
+    assert (tmp_path / "out.csv").read_bytes() == dict_writer_bytes(names, [row])
+
+
+def test_row_of_one_empty_cell_is_quoted(tmp_path):
+    """A lone empty cell is written as "" so that the row is not read as a blank line."""
+    units = {"a": Data("x"), "b": Data("y", comments=[Comment("c")])}
+    document = BaseStructure(source_locale="en", target_locale=None, data=units)
+    export_csv(document, tmp_path / "out.csv", column_order=("comment",))
+    rows = [{"comment": ""}, {"comment": "c"}]
+    assert (tmp_path / "out.csv").read_bytes() == dict_writer_bytes(["comment"], rows)
+
+
+@pytest.mark.parametrize(("target_locale", "status"), [(None, "reviewed"), ("de", "new")])
+def test_status_cell_of_a_document_without_a_single_target(tmp_path, target_locale, status):
+    """Without a single target the status is the first known status among the targets."""
+    targets = {
+        "de": TargetData("d", status=TranslationStatus.UNKNOWN),
+        "fr": TargetData("f", status=TranslationStatus.REVIEWED),
+    }
+    unit = Data("s", status=TranslationStatus.NEW, targets=targets)
+    document = BaseStructure(
+        source_locale="en",
+        target_locale=target_locale,
+        target_locales=("de", "fr"),
+        data={"u": unit},
+    )
+    export_csv(document, tmp_path / "out.csv", column_order=("status", "de", "fr"))
+    rows = [{"status": status, "de": "d", "fr": "f"}]
+    assert (tmp_path / "out.csv").read_bytes() == dict_writer_bytes(["status", "de", "fr"], rows)
+
+
 def test_duplicate_column_repeats_its_content(tmp_path):
     target = tmp_path / "out.csv"
     export_csv(tricky_document(), target, column_order=("id", "id"), write_header=False)
@@ -286,6 +333,14 @@ def test_failure_keeps_the_earlier_file(tmp_path, fmt, pairs, fail_after, error)
     assert target.read_bytes() == b"old"
     assert [p.name for p in tmp_path.iterdir()] == [target.name]
     assert items.closed >= 1
+
+
+@pytest.mark.parametrize("fmt", ["csv", "xlsx"])
+def test_column_name_no_utf8_can_carry(tmp_path, fmt):
+    target = tmp_path / f"out.{fmt}"
+    with pytest.raises(UnicodeEncodeError):
+        EXPORTERS[fmt](tricky_document(), target, column_order=("id", "lone \ud800"))
+    assert list(tmp_path.iterdir()) == []
 
 
 @pytest.mark.parametrize("fmt", ["csv", "xlsx"])

@@ -3,12 +3,11 @@ one row per unit in document order, published through the atomic output."""
 
 from __future__ import annotations
 
-import csv as _csv
 from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
@@ -18,7 +17,6 @@ Structure = BaseStructure | StreamingStructure
 
 _expect = _records.expect
 _DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-_PAIR = "tuple[str, pavix.data.structure.Data]"
 
 
 class _Closable(Protocol):
@@ -54,16 +52,6 @@ def _check(
     _expect(column_order, tuple, "tuple")
 
 
-def _checked_pair(item: object) -> tuple[str, Data]:
-    if type(item) is not tuple or len(item) != 2:
-        _expect(item, (), _PAIR)
-    unit_id: Any = item[0]  # type: ignore[index]
-    unit: Any = item[1]  # type: ignore[index]
-    _expect(unit_id, str, "str")
-    _expect(unit, Data, "pavix.data.structure.Data")
-    return unit_id, unit
-
-
 def _export_csv(
     document: Structure,
     filepath: Any,
@@ -81,8 +69,9 @@ def _export_csv(
     cancellation: Any,
 ) -> None:
     from pavix.export_projection import prepare_export_document
-    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
-    from pavix.tabular import build_export_options, export_fieldnames, export_record, iter_items
+    from pavix.io.atomic import atomic_output_path
+    from pavix.pavixcore import tabular_export as _native
+    from pavix.tabular import _export_columns, build_export_options, export_fieldnames, iter_items
 
     prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     path = Path(filepath)
@@ -98,21 +87,21 @@ def _export_csv(
         column_order=column_order,
     )
     fieldnames = export_fieldnames(prepared, options)
+    columns = _export_columns(prepared, fieldnames, options)
     items = iter(iter_items(prepared))
     try:
-        with atomic_output_path(
-            path, "w", cancellation=cancellation, encoding="utf-8", newline=""
-        ) as stream:
-            # The platform's CSV writer in its default dialect: comma, CRLF after every row,
-            # quotes only around cells that hold a comma, a quote or a line break.
-            writer = _csv.writer(stream)
-            if options.write_header:
-                writer.writerow(fieldnames)
-            for item in items:
-                unit_id, unit = _checked_pair(item)
-                raise_if_cancelled(cancellation)
-                record = export_record(prepared, unit_id, unit, fieldnames, options)
-                writer.writerow([record[name] for name in fieldnames])
+        with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
+            # Written natively as the platform's CSV writer writes its default dialect:
+            # comma, CRLF after every row, quotes only around cells that hold a comma, a
+            # quote or a line break.
+            _native.write_csv(
+                stream.fileno(),
+                fieldnames if options.write_header else None,
+                columns,
+                prepared.target_locale is None,
+                items,
+                cancellation,
+            )
     finally:
         _close_iterator(items)
 

@@ -4,50 +4,16 @@ output. A document without units gets a minimal header-only workbook."""
 
 from __future__ import annotations
 
-from collections.abc import Iterator
 from pathlib import Path
 from typing import Any
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.csv import _check, _checked_pair, _close_iterator
+from pavix.exporters.csv import _check, _close_iterator
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 
 __all__ = ["export_xlsx", "export_xlsx_async"]
 
 Structure = BaseStructure | StreamingStructure
-
-
-def _records_with_first(
-    document: Structure, items: Any, fieldnames: list[str], options: Any, cancellation: Any
-) -> tuple[dict[str, str] | None, Iterator[dict[str, str]]]:
-    """The first row record (none without units) and the stream of all records, which owns
-    ``items`` and closes it when it ends, fails or is closed."""
-    from pavix.io.atomic import raise_if_cancelled
-    from pavix.tabular import export_record
-
-    iterator = iter(items)
-    try:
-        pair = next(iterator, None)
-        if pair is None:
-            _close_iterator(iterator)
-            return None, iter(())
-        first = export_record(document, *_checked_pair(pair), fieldnames, options)
-    except BaseException:
-        _close_iterator(iterator)
-        raise
-
-    def records() -> Iterator[dict[str, str]]:
-        try:
-            raise_if_cancelled(cancellation)
-            yield first
-            for item in iterator:
-                unit_id, unit = _checked_pair(item)
-                raise_if_cancelled(cancellation)
-                yield export_record(document, unit_id, unit, fieldnames, options)
-        finally:
-            _close_iterator(iterator)
-
-    return first, records()
 
 
 def _export_xlsx(
@@ -69,7 +35,7 @@ def _export_xlsx(
     from pavix.export_projection import prepare_export_document
     from pavix.io.atomic import atomic_output_path
     from pavix.pavixcore import exporters_xlsx as _native
-    from pavix.tabular import build_export_options, export_fieldnames, iter_items
+    from pavix.tabular import _export_columns, build_export_options, export_fieldnames, iter_items
 
     prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     path = Path(filepath)
@@ -85,19 +51,21 @@ def _export_xlsx(
         column_order=column_order,
     )
     fieldnames = export_fieldnames(prepared, options)
-    records: Any = iter(())
+    columns = _export_columns(prepared, fieldnames, options)
+    items = iter(iter_items(prepared))
     try:
         with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
-            first, records = _records_with_first(
-                prepared, iter_items(prepared), fieldnames, options, cancellation
+            _native.write_units(
+                stream.fileno(),
+                fieldnames,
+                options.write_header,
+                columns,
+                prepared.target_locale is None,
+                items,
+                cancellation,
             )
-            if first is None:
-                headers = fieldnames if options.write_header else []
-                _native.write_header_only(stream.fileno(), headers)
-            else:
-                _native.write_rows(stream.fileno(), fieldnames, options.write_header, records)
     finally:
-        _close_iterator(records)
+        _close_iterator(items)
 
 
 def export_xlsx(

@@ -26,6 +26,7 @@ from pavix.data.structure import (
 )
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tabular as _native
+from pavix.pavixcore import tabular_export as _export
 from pavix.pavixcore import tabular_rows as _rows
 
 # Enumerations first: the records' defaults name their members.
@@ -671,22 +672,32 @@ def iter_items(document: Structure) -> Iterator[tuple[str, Data]]:
     raise TypeError(f"expected BaseStructure or StreamingStructure, got {type(document).__name__}")
 
 
-def _target_text(unit: Data, locale: str) -> str | None:
-    target = unit.targets.get(locale)
-    return target.text if target is not None else unit.target
-
-
-def _target_status(unit: Data, locale: str) -> TranslationStatus:
-    target = unit.targets.get(locale)
-    return target.status if target is not None else unit.status
-
-
-def _first_non_unknown_status(unit: Data) -> TranslationStatus:
-    for locale in unit.targets:
-        status = _target_status(unit, locale)
-        if status is not TranslationStatus.UNKNOWN:
-            return status
-    return TranslationStatus.UNKNOWN
+def _export_columns(
+    document: Structure, fieldnames: Sequence[str], options: TabularExportOptions
+) -> list[tuple[str, str]]:
+    """The part of a unit each column holds, as (part, locale) pairs for the native rows:
+    a column is named by the last rule that names it, and the reserved columns keep their
+    own parts, so a column named after a locale ("id" is Indonesian) never replaces the unit
+    id, the source, the status or the comment."""
+    parts: dict[str, tuple[str, str]] = {
+        "id": ("id", ""),
+        _source_export_name(document, options): ("source", ""),
+        "source": ("source", ""),
+        _target_export_name(document, options): ("target", ""),
+        "target": ("target", ""),
+        "status": ("status", ""),
+        "comment": ("comment", ""),
+    }
+    for locale in _document_target_locales(document):
+        parts[_target_export_name_for_locale(document, options, locale)] = ("locale", locale)
+        parts[locale] = ("locale", locale)
+    for reserved in ("id", "source", "status", "comment"):
+        parts[reserved] = (reserved, "")
+    columns = []
+    for name in fieldnames:
+        _expect(name, str, "str")
+        columns.append(parts.get(name, ("", "")))
+    return columns
 
 
 def export_record(
@@ -697,33 +708,6 @@ def export_record(
     options: TabularExportOptions,
 ) -> dict[str, str]:
     """One unit as one row: each column name mapped to its cell text."""
-    source_name = _source_export_name(document, options)
-    target_name = _target_export_name(document, options)
-    comment = "; ".join(c.context for c in unit.comments if c.context)
-    status = "" if unit.status is TranslationStatus.UNKNOWN else unit.status.value
-    legacy = unit.target or ""
-    values = {
-        "id": unit_id,
-        source_name: unit.source,
-        "source": unit.source,
-        target_name: legacy,
-        "target": legacy,
-        "status": status,
-        "comment": comment,
-    }
-    for locale in _document_target_locales(document):
-        text = _target_text(unit, locale) or ""
-        values[_target_export_name_for_locale(document, options, locale)] = text
-        values[locale] = text
-    # The reserved columns keep their own values: a column named after a locale ("id" is
-    # Indonesian) never replaces the unit id, the source, the status or the comment.
-    values.update(id=unit_id, source=unit.source, status=status, comment=comment)
-    if document.target_locale is None and unit.targets:
-        first = _first_non_unknown_status(unit)
-        if first is not TranslationStatus.UNKNOWN:
-            values["status"] = first.value
-    record: dict[str, str] = {}
-    for name in fieldnames:
-        _expect(name, str, "str")
-        record[name] = values.get(name, "")
-    return record
+    columns = _export_columns(document, fieldnames, options)
+    cells = _export.project_row(columns, document.target_locale is None, unit_id, unit)
+    return dict(zip(fieldnames, cells, strict=True))

@@ -19,6 +19,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/record_field.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -28,68 +29,36 @@ namespace {
 using pavix::py::Ref;
 namespace ex = pavix::exporters;
 
-Ref attribute(PyObject* object, const char* name) {
-  Ref value(PyObject_GetAttrString(object, name));
-  if (!value) throw nb::python_error();
-  return value;
-}
-
 const pavix::record::NativeFields kDataFields{"Data",
                                               {"source", "target", "targets", "extensions"}};
 const pavix::record::NativeFields kTargetFields{"TargetData", {"text"}};
-
-// A field read per unit: from the record's storage when its class is the package's own,
-// else by attribute under a name interned once.
-struct Name {
-  Name(const char* text, const pavix::record::NativeFields& fields, std::size_t index,
-       bool lazy_dict = false)
-      : object(PyUnicode_InternFromString(text)),
-        fields(fields),
-        index(index),
-        lazy_dict(lazy_dict) {
-    if (!object) throw nb::python_error();
-  }
-  PyObject* object;
-  const pavix::record::NativeFields& fields;
-  std::size_t index;
-  bool lazy_dict;  // a dict made on first read: not made yet reads as empty
-};
 
 PyObject* empty_dict() {
   static PyObject* const dict = PyDict_New();
   return dict;
 }
 
-Ref attribute(PyObject* object, const Name& name) {
-  pavix::record::NativeFields::Places places;
-  if (name.fields.places(object, places)) {
-    if (PyObject* value = places[name.index]) return Ref::borrow(value);
-    if (name.lazy_dict) return Ref::borrow(empty_dict());
-  }
-  Ref value(PyObject_GetAttr(object, name.object));
-  if (!value) throw nb::python_error();
-  return value;
-}
+using Field = pavix::py::RecordField;
 
-const Name& source_name() {
-  static const Name name("source", kDataFields, 0);
-  return name;
+const Field& source_field() {
+  static const Field field("source", kDataFields, 0);
+  return field;
 }
-const Name& target_name() {
-  static const Name name("target", kDataFields, 1);
-  return name;
+const Field& target_field() {
+  static const Field field("target", kDataFields, 1);
+  return field;
 }
-const Name& targets_name() {
-  static const Name name("targets", kDataFields, 2, true);
-  return name;
+const Field& targets_field() {
+  static const Field field("targets", kDataFields, 2, empty_dict());
+  return field;
 }
-const Name& extensions_name() {
-  static const Name name("extensions", kDataFields, 3, true);
-  return name;
+const Field& extensions_field() {
+  static const Field field("extensions", kDataFields, 3, empty_dict());
+  return field;
 }
-const Name& text_name() {
-  static const Name name("text", kTargetFields, 0);
-  return name;
+const Field& text_field() {
+  static const Field field("text", kTargetFields, 0);
+  return field;
 }
 
 PyObject* data_type() {
@@ -134,14 +103,14 @@ std::optional<std::string_view> target_text(PyObject* unit, PyObject* targets, P
     PyObject* key = nullptr;
     PyDict_Next(targets, &position, &key, &entry);
   }
-  Ref text = entry ? attribute(entry, text_name()) : attribute(unit, target_name());
+  Ref text = entry ? text_field().read(entry) : target_field().read(unit);
   keep.push_back(text);
   return optional_text(text.get());
 }
 
 std::optional<std::string_view> target_text(PyObject* unit, PyObject* locale,
                                             std::vector<Ref>& keep) {
-  Ref targets = attribute(unit, targets_name());
+  Ref targets = targets_field().read(unit);
   return target_text(unit, targets.get(), locale, keep);
 }
 
@@ -154,7 +123,7 @@ Ref locale_key(const std::string& locale) {
 std::string_view member_value(PyObject* unit, PyObject* locale, std::vector<Ref>& keep) {
   const auto text = target_text(unit, locale, keep);
   if (text && !text->empty()) return *text;
-  Ref source = attribute(unit, source_name());
+  Ref source = source_field().read(unit);
   keep.push_back(source);
   return pavix::py::utf8_view(source.get());
 }
@@ -185,46 +154,49 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
   writer.finish();
 }
 
-// The key path of a unit: its "json_path" extension when that is a JSON array of texts,
-// else the unit id split at every ".".
-std::vector<std::string> unit_path(std::string_view key, PyObject* unit) {
+// The path the "json_path" extension of a unit names when that is a JSON array of texts,
+// into `owned`; false when it names none.
+bool stored_path(PyObject* unit, std::vector<std::string>& owned) {
   static PyObject* const json_path = PyUnicode_InternFromString("json_path");
-  Ref extensions = attribute(unit, extensions_name());
+  Ref extensions = extensions_field().read(unit);
   PyObject* stored = PyDict_Check(extensions.get()) && PyDict_GET_SIZE(extensions.get()) > 0
                          ? PyDict_GetItem(extensions.get(), json_path)
                          : nullptr;
-  if (stored != nullptr && stored != Py_None) {
-    const std::string_view text = pavix::py::utf8_view(stored);
-    if (!text.empty()) {
-      pavix::io::JsonTree tree;
-      if (tree.parse(text, ex::kMaxJsonDepth + 2)) {
-        const pavix::io::JsonNode& root = tree.root();
-        if (root.kind == pavix::io::JsonNode::array) {
-          std::vector<std::string> path;
-          bool texts = true;
-          for (std::size_t i = 0; i < root.length && texts; ++i) {
-            const pavix::io::JsonNode& element = tree.element(root, i);
-            texts = element.kind == pavix::io::JsonNode::string;
-            if (texts) path.emplace_back(tree.text(element));
-          }
-          if (texts) return path;
-        }
-      } else {
-        // Outside the fast parser's subset: the interpreter's decoder decides, and its
-        // error reports a text that is no JSON.
-        nb::object parsed = nb::module_::import_("json").attr("loads")(nb::handle(stored));
-        if (PyList_Check(parsed.ptr())) {
-          std::vector<std::string> path;
-          for (nb::handle element : parsed) {
-            if (!PyUnicode_Check(element.ptr())) return ex::split_unit_key(key);
-            path.push_back(pavix::py::utf8_copy(element));
-          }
-          return path;
-        }
-      }
+  if (stored == nullptr || stored == Py_None) return false;
+  const std::string_view text = pavix::py::utf8_view(stored);
+  if (text.empty()) return false;
+  owned.clear();
+  pavix::io::JsonTree tree;
+  if (tree.parse(text, ex::kMaxJsonDepth + 2)) {
+    const pavix::io::JsonNode& root = tree.root();
+    if (root.kind != pavix::io::JsonNode::array) return false;
+    for (std::size_t i = 0; i < root.length; ++i) {
+      const pavix::io::JsonNode& element = tree.element(root, i);
+      if (element.kind != pavix::io::JsonNode::string) return false;
+      owned.emplace_back(tree.text(element));
     }
+    return true;
   }
-  return ex::split_unit_key(key);
+  // Outside the fast parser's subset: the interpreter's decoder decides, and its error
+  // reports a text that is no JSON.
+  nb::object parsed = nb::module_::import_("json").attr("loads")(nb::handle(stored));
+  if (!PyList_Check(parsed.ptr())) return false;
+  for (nb::handle element : parsed) {
+    if (!PyUnicode_Check(element.ptr())) return false;
+    owned.push_back(pavix::py::utf8_copy(element));
+  }
+  return true;
+}
+
+// The key path of a unit into `path`: its "json_path" extension when that is a JSON array
+// of texts (held in `owned`), else the unit id split at every ".".
+void unit_path(std::string_view key, PyObject* unit, std::vector<std::string_view>& path,
+               std::vector<std::string>& owned) {
+  if (!stored_path(unit, owned)) {
+    ex::split_unit_key(key, path);
+    return;
+  }
+  path.assign(owned.begin(), owned.end());
 }
 
 class Spool {
@@ -237,14 +209,16 @@ class Spool {
   void add(nb::handle key_object, nb::handle unit_object) {
     PyObject* unit = unit_object.ptr();
     const std::string_view key = pavix::py::utf8_view(key_object);
-    std::vector<Ref> keep;
-    ex::SpooledUnit spooled;
+    std::vector<Ref>& keep = keep_;
+    keep.clear();
+    ex::SpooledUnit& spooled = spooled_;
+    spooled.targets.clear();
     spooled.key = key;
-    Ref source = attribute(unit, source_name());
+    Ref source = source_field().read(unit);
     spooled.source = pavix::py::utf8_view(source.get());
-    Ref legacy = attribute(unit, target_name());
+    Ref legacy = target_field().read(unit);
     spooled.legacy_target = optional_text(legacy.get());
-    Ref targets = attribute(unit, targets_name());
+    Ref targets = targets_field().read(unit);
     spooled.default_target = target_text(unit, targets.get(), nullptr, keep);
     for (const Ref& locale : locale_keys_) {
       PyObject* entry = target_entry(targets.get(), locale.get());
@@ -252,11 +226,13 @@ class Spool {
         spooled.targets.emplace_back(std::nullopt);
         continue;
       }
-      Ref text = attribute(entry, text_name());
+      Ref text = text_field().read(entry);
       keep.push_back(text);
       spooled.targets.emplace_back(optional_text(text.get()));
     }
-    spool_.add(spooled, nested_ ? unit_path(key, unit) : std::vector<std::string>{});
+    path_.clear();
+    if (nested_) unit_path(key, unit, path_, owned_path_);
+    spool_.add(spooled, path_);
   }
 
   // Adds every (unit id, Data) pair of `items`; `check` runs before each.
@@ -289,6 +265,11 @@ class Spool {
   bool nested_;
   std::vector<std::string> locales_;
   std::vector<Ref> locale_keys_;
+  // The current unit's, reused from unit to unit.
+  std::vector<Ref> keep_;
+  ex::SpooledUnit spooled_;
+  std::vector<std::string_view> path_;
+  std::vector<std::string> owned_path_;
   ex::JsonExportSpool spool_;
 };
 

@@ -1,23 +1,24 @@
-// pavixcore.exporters_xlsx: a stream of row records written as an XLSX workbook, and the
-// header-only workbook of a document without units, both into the atomic output's descriptor.
+// pavixcore.exporters_xlsx: a document's units as the rows of the tabular export layout in an
+// XLSX workbook, or the header-only workbook of a document without units, both into the
+// atomic output's descriptor.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/tabular/row_projection.hpp"
 #include "exporters/xlsx_output.hpp"
 #include "pavix/py/binding_registry.hpp"
-#include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
 
 namespace {
-
-using pavix::py::Ref;
 
 std::vector<std::string> texts_of(nb::handle sequence) {
   std::vector<std::string> texts;
@@ -25,54 +26,38 @@ std::vector<std::string> texts_of(nb::handle sequence) {
   return texts;
 }
 
-// Each record is a dict keyed by the field names; its cells go out in field-name order.
-void write_rows(int descriptor, nb::handle fieldnames, bool write_header, nb::handle records) {
+// The header row (when `write_header`) and one row per (unit id, Data) pair of `items`, which
+// is closed on every path; `cancellation` is tested before each unit. A document without
+// units gets the header-only workbook.
+void write_units(int descriptor, nb::handle fieldnames, bool write_header, nb::handle columns,
+                 bool status_from_targets, nb::handle items, nb::object cancellation) {
   const std::vector<std::string> names = texts_of(fieldnames);
-  std::vector<Ref> keys;
-  keys.reserve(names.size());
-  for (nb::handle name : fieldnames) keys.emplace_back(Ref::borrow(name.ptr()));
-  pavix::exporters::XlsxRowWriter writer;
-  std::vector<std::string_view> cells(names.size());
-  if (write_header) {
-    for (std::size_t i = 0; i < names.size(); ++i) cells[i] = names[i];
-    writer.add_row(cells);
-  }
-  Ref iterator(PyObject_GetIter(records.ptr()));
-  if (!iterator) throw nb::python_error();
-  for (;;) {
-    Ref record(PyIter_Next(iterator.get()));
-    if (!record) {
-      if (PyErr_Occurred()) throw nb::python_error();
-      break;
-    }
-    if (!PyDict_Check(record.get())) throw nb::type_error("an XLSX row record must be a dict");
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      PyObject* value = PyDict_GetItemWithError(record.get(), keys[i].get());
-      if (value == nullptr) {
-        if (PyErr_Occurred()) throw nb::python_error();
-        cells[i] = std::string_view();
-        continue;
-      }
-      cells[i] = pavix::py::utf8_view(value);
-    }
-    writer.add_row(cells);
-  }
+  pavix::tabular::binding::RowProjection projection(columns, status_from_targets);
+  std::optional<pavix::exporters::XlsxRowWriter> writer;
+  pavix::exporters::binding::for_each_unit(
+      items, pavix::exporters::binding::cancellation_check(std::move(cancellation)),
+      [&](std::string_view unit_id, nb::handle unit) {
+        const std::vector<std::string_view>& cells = projection.project(unit_id, unit.ptr());
+        if (!writer) {
+          writer.emplace();
+          if (write_header) writer->add_row({names.begin(), names.end()});
+        }
+        writer->add_row(cells);
+      });
   nb::gil_scoped_release released;
-  writer.finish_into(descriptor);
+  if (writer) {
+    writer->finish_into(descriptor);
+  } else {
+    pavix::exporters::write_header_only_xlsx(descriptor,
+                                             write_header ? names : std::vector<std::string>{});
+  }
 }
 
 }  // namespace
 
 PAVIX_BINDINGS(exporters_xlsx) {
   nb::module_ sub = m.def_submodule("exporters_xlsx", "XLSX workbooks of the tabular exporter");
-  sub.def("write_rows", &write_rows, nb::arg("descriptor"), nb::arg("fieldnames"),
-          nb::arg("write_header"), nb::arg("records"));
-  sub.def(
-      "write_header_only",
-      [](int descriptor, nb::handle headers) {
-        const std::vector<std::string> texts = texts_of(headers);
-        nb::gil_scoped_release released;
-        pavix::exporters::write_header_only_xlsx(descriptor, texts);
-      },
-      nb::arg("descriptor"), nb::arg("headers"));
+  sub.def("write_units", &write_units, nb::arg("descriptor"), nb::arg("fieldnames"),
+          nb::arg("write_header"), nb::arg("columns"), nb::arg("status_from_targets"),
+          nb::arg("items"), nb::arg("cancellation").none());
 }

@@ -12,7 +12,7 @@ JsonMemoryTree::JsonMemoryTree(std::size_t locale_count) : locale_count_(locale_
   slots_.resize(64);
 }
 
-bool JsonMemoryTree::fits(const SpooledUnit& unit, const std::vector<std::string>* path) {
+bool JsonMemoryTree::fits(const SpooledUnit& unit, const std::vector<std::string_view>* path) {
   constexpr std::size_t kLargest = 0xFFFFFFFFu;
   auto small = [](const std::optional<std::string_view>& text) {
     return !text || text->size() <= kLargest;
@@ -23,7 +23,7 @@ bool JsonMemoryTree::fits(const SpooledUnit& unit, const std::vector<std::string
   for (const auto& target : unit.targets)
     if (target && !small(*target)) return false;
   if (path)
-    for (const std::string& name : *path)
+    for (const std::string_view name : *path)
       if (name.size() > kLargest) return false;
   return true;
 }
@@ -64,11 +64,11 @@ std::size_t JsonMemoryTree::held_bytes() const {
          nodes_.size() * sizeof(Node) + slots_.size() * sizeof(Slot);
 }
 
-void JsonMemoryTree::add(const SpooledUnit& unit, const std::vector<std::string>* path) {
+void JsonMemoryTree::add(const SpooledUnit& unit, const std::vector<std::string_view>* path) {
   Unit& held = units_.emplace_back();
   // Nested output names members by their path: the key is kept for flat output only.
   if (!path) held.key = store(unit.key);
-  held.source = store(unit.source);
+  if (needs_source(unit, locale_count_)) held.source = store(unit.source);
   // The legacy target, the default target and a locale's target are often one text.
   auto shared = [&](const std::optional<std::string_view>& text, const Text& earlier,
                     std::optional<std::string_view> earlier_text) {
@@ -80,12 +80,12 @@ void JsonMemoryTree::add(const SpooledUnit& unit, const std::vector<std::string>
   held.legacy_target = store(unit.legacy_target);
   held.default_target = shared(unit.default_target, held.legacy_target, unit.legacy_target);
   for (std::size_t i = 0; i < locale_count_; ++i) {
-    if (i >= unit.targets.size() || !unit.targets[i]) {
-      targets_.emplace_back();
-    } else if (!*unit.targets[i]) {
-      targets_.push_back(Text{0, 0, 1});
+    Text& target = targets_.emplace_back();
+    if (i >= unit.targets.size() || !unit.targets[i]) continue;
+    if (!*unit.targets[i]) {
+      target.state = 1;
     } else {
-      targets_.push_back(shared(*unit.targets[i], held.default_target, unit.default_target));
+      target = shared(*unit.targets[i], held.default_target, unit.default_target);
     }
   }
   if (path) assign_path(*path, static_cast<std::uint32_t>(units_.size()));
@@ -113,7 +113,7 @@ SpooledUnit JsonMemoryTree::unit(std::int64_t sequence) const {
 std::uint32_t JsonMemoryTree::hash_of(std::uint32_t parent, std::string_view name) const {
   const std::uint64_t full = std::hash<std::string_view>()(name) ^
                              (static_cast<std::uint64_t>(parent) * 0x9E3779B97F4A7C15ull);
-  return static_cast<std::uint32_t>(full ^ (full >> 32)) | 1;
+  return static_cast<std::uint32_t>(full ^ (full >> 32));
 }
 
 JsonMemoryTree::Slot* JsonMemoryTree::find_slot(std::uint32_t parent, std::string_view name,
@@ -123,8 +123,8 @@ JsonMemoryTree::Slot* JsonMemoryTree::find_slot(std::uint32_t parent, std::strin
     Slot& slot = slots_[i];
     if (slot.id == 0) return nullptr;
     if (slot.hash != hash || slot.id == kRemoved) continue;
-    const Node& node = nodes_[slot.id - 1];
-    if (node.parent == parent && view(node.name) == name) return &slot;
+    const Node& found = node(slot.id);
+    if (found.parent == parent && name_of(found) == name) return &slot;
   }
 }
 
@@ -151,47 +151,55 @@ void JsonMemoryTree::grow() {
   }
 }
 
-void JsonMemoryTree::remove_descendants(Node& node) {
-  for (const std::uint32_t id : node.children) {
-    Node& child = nodes_[id - 1];
+void JsonMemoryTree::remove_descendants(Node& parent) {
+  for (std::uint32_t id = parent.first_child; id != 0;) {
+    Node& child = node(id);
     remove_descendants(child);
-    if (Slot* slot =
-            find_slot(child.parent, view(child.name), hash_of(child.parent, view(child.name))))
+    if (Slot* slot = find_slot(child.parent, name_of(child), hash_of(child.parent, name_of(child))))
       slot->id = kRemoved;
     child.alive = false;
+    id = child.next_sibling;
   }
-  node.children.clear();
+  parent.first_child = parent.last_child = 0;
 }
 
-void JsonMemoryTree::assign_path(const std::vector<std::string>& path, std::uint32_t sequence) {
+void JsonMemoryTree::assign_path(const std::vector<std::string_view>& path,
+                                 std::uint32_t sequence) {
   std::uint32_t parent = 1;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const bool last = i + 1 == path.size();
     const std::uint32_t hash = hash_of(parent, path[i]);
     const Slot* slot = find_slot(parent, path[i], hash);
     if (!slot) {
-      Node node;
-      node.name = store(path[i]);
-      node.kind = last ? NodeKind::value : NodeKind::branch;
-      node.parent = parent;
-      node.created = static_cast<std::uint32_t>(++node_sequence_);
-      node.unit = last ? sequence : 0;
-      nodes_.push_back(std::move(node));
+      const Text name = store(path[i]);
+      Node& created = nodes_.emplace_back();
+      created.name = name.data;
+      created.name_size = name.size;
+      created.kind = last ? NodeKind::value : NodeKind::branch;
+      created.parent = parent;
+      ++node_sequence_;
+      if (last) set_value(created, sequence);
       const auto id = static_cast<std::uint32_t>(nodes_.size());
-      nodes_[parent - 1].children.push_back(id);
+      Node& owner = node(parent);
+      if (owner.last_child != 0)
+        node(owner.last_child).next_sibling = id;
+      else
+        owner.first_child = id;
+      owner.last_child = id;
       insert_slot(id, hash);
       parent = id;
       continue;
     }
     const std::uint32_t child = slot->id;
-    Node& node = nodes_[child - 1];
+    Node& found = node(child);
     if (last) {
-      if (node.kind == NodeKind::branch) remove_descendants(node);
-      node.kind = NodeKind::value;
-      node.unit = sequence;
-    } else if (node.kind == NodeKind::value) {
-      node.kind = NodeKind::branch;
-      node.unit = 0;
+      if (found.kind == NodeKind::branch) remove_descendants(found);
+      found.kind = NodeKind::value;
+      set_value(found, sequence);
+    } else if (found.kind == NodeKind::value) {
+      found.kind = NodeKind::branch;
+      found.unit = 0;
+      found.value = nullptr;
     }
     parent = child;
   }
@@ -201,10 +209,10 @@ void JsonMemoryTree::for_each_node(
     const std::function<void(std::int64_t, std::int64_t, std::string_view, NodeKind, std::int64_t,
                              std::int64_t)>& visit) const {
   for (std::size_t i = 1; i < nodes_.size(); ++i) {
-    const Node& node = nodes_[i];
-    if (!node.alive) continue;
-    visit(static_cast<std::int64_t>(i + 1), node.parent, view(node.name), node.kind, node.created,
-          node.unit);
+    const Node& held = nodes_[i];
+    if (!held.alive) continue;
+    visit(static_cast<std::int64_t>(i + 1), held.parent, name_of(held), held.kind,
+          static_cast<std::int64_t>(i), held.unit);
   }
 }
 
@@ -224,6 +232,17 @@ std::string_view JsonMemoryTree::value_of(std::uint32_t sequence, bool by_locale
   return chosen->state == 2 && chosen->size > 0 ? view(*chosen) : view(unit.source);
 }
 
+void JsonMemoryTree::set_value(Node& node, std::uint32_t sequence) const {
+  node.unit = sequence;
+  node.value = nullptr;
+  const std::string_view first = value_of(sequence, false, std::nullopt);
+  if (value_of(sequence, true, std::nullopt) != first) return;
+  for (std::size_t i = 0; i < locale_count_; ++i)
+    if (value_of(sequence, true, i) != first) return;
+  node.value = first.data();
+  node.value_size = static_cast<std::uint32_t>(first.size());
+}
+
 void JsonMemoryTree::write(JsonObjectWriter& writer, bool nested, bool by_locale,
                            std::optional<std::size_t> locale_index,
                            const std::function<void()>& check) const {
@@ -236,23 +255,25 @@ void JsonMemoryTree::write(JsonObjectWriter& writer, bool nested, bool by_locale
     writer.finish();
     return;
   }
-  // Depth-first, children in the order they were created: (node, next child) per level.
-  std::vector<std::pair<const Node*, std::size_t>> stack{{&nodes_.front(), 0}};
+  // Depth-first, children in the order they were created: the next child to visit per level.
+  std::vector<std::uint32_t> stack{node(1).first_child};
   while (!stack.empty()) {
-    auto& [node, next] = stack.back();
-    if (next == node->children.size()) {
+    const std::uint32_t id = stack.back();
+    if (id == 0) {
       stack.pop_back();
       continue;
     }
-    const Node& child = nodes_[node->children[next++] - 1];
+    const Node& child = node(id);
+    stack.back() = child.next_sibling;
     if (check) check();
     const auto depth = static_cast<std::int64_t>(stack.size());
     if (child.kind == NodeKind::value) {
-      writer.nested_member(depth, view(child.name), NodeKind::value,
-                           value_of(child.unit, by_locale, locale_index));
+      const std::string_view value = child.value ? std::string_view(child.value, child.value_size)
+                                                 : value_of(child.unit, by_locale, locale_index);
+      writer.nested_member(depth, name_of(child), NodeKind::value, value);
     } else {
-      writer.nested_member(depth, view(child.name), NodeKind::branch, std::nullopt);
-      stack.emplace_back(&child, 0);
+      writer.nested_member(depth, name_of(child), NodeKind::branch, std::nullopt);
+      stack.push_back(child.first_child);
     }
   }
   writer.finish();

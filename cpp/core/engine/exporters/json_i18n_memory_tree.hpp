@@ -1,9 +1,10 @@
 // The units of a JSON i18n export and the tree of keys their paths build, held in memory: the
 // fast form of the export spool for a document that fits a memory budget. Texts live in one
-// arena and the tree's children are found through one open-addressing table, so adding a
-// unit allocates little and dropping the tree frees a few large blocks. The tree changes as
-// the database form's does: a later unit wins a conflict of keys and a member keeps the place
-// it got when it was first created.
+// arena, units and nodes in fixed-size chunks that never move, a node's children are a
+// linked list in creation order and a child is found through one open-addressing table, so
+// adding a unit allocates little and dropping the tree frees a few large blocks. The tree
+// changes as the database form's does: a later unit wins a conflict of keys and a member
+// keeps the place it got when it was first created.
 #pragma once
 
 #include <cstdint>
@@ -26,18 +27,19 @@ class JsonMemoryTree {
 
   // Whether the tree can take the unit: its texts, its count and its nodes' fit the
   // tree's 32-bit numbers.
-  static bool fits(const SpooledUnit& unit, const std::vector<std::string>* path);
+  static bool fits(const SpooledUnit& unit, const std::vector<std::string_view>* path);
   bool has_room() const { return units_.size() < 0x7FFFFFFFu && nodes_.size() < 0x7FFFFFFFu; }
 
   // Stores the unit as the next sequence number; with `path`, places it in the tree.
-  void add(const SpooledUnit& unit, const std::vector<std::string>* path);
+  void add(const SpooledUnit& unit, const std::vector<std::string_view>* path);
 
   // Bytes held, roughly: texts, units, nodes and the lookup table.
   std::size_t held_bytes() const;
   std::int64_t unit_count() const { return static_cast<std::int64_t>(units_.size()); }
   std::int64_t node_sequence() const { return node_sequence_; }
 
-  // The unit of sequence `sequence` (from 1), its texts viewing the arena.
+  // The unit of sequence `sequence` (from 1), its texts viewing the arena. A source no member
+  // value can fall back to was not kept and reads as empty.
   SpooledUnit unit(std::int64_t sequence) const;
   // Every live node but the root, in id order: (id, parent id, name, kind, creation number,
   // unit sequence or 0). The root is id 1.
@@ -50,6 +52,26 @@ class JsonMemoryTree {
              std::optional<std::size_t> locale_index, const std::function<void()>& check) const;
 
  private:
+  // Elements in chunks of a fixed size: growing never copies what is held, and a large
+  // document faults in its memory once instead of at every doubling.
+  template <typename T>
+  class Chunked {
+   public:
+    T& operator[](std::size_t index) { return chunks_[index >> kShift][index & kMask]; }
+    const T& operator[](std::size_t index) const { return chunks_[index >> kShift][index & kMask]; }
+    std::size_t size() const { return size_; }
+    T& emplace_back() {
+      if ((size_ & kMask) == 0) chunks_.push_back(std::make_unique<T[]>(kMask + 1));
+      return (*this)[size_++];
+    }
+
+   private:
+    static constexpr std::size_t kShift = 14;
+    static constexpr std::size_t kMask = (std::size_t{1} << kShift) - 1;
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::size_t size_ = 0;
+  };
+
   // A text in the arena; `state` 0 absent (none, or no target entry), 1 an entry without
   // text, 2 a text.
   struct Text {
@@ -61,13 +83,19 @@ class JsonMemoryTree {
     Text key, source, legacy_target, default_target;
   };
   struct Node {
-    Text name;
+    const char* name = "";
+    std::uint32_t name_size = 0;
     std::uint32_t parent = 0;
-    std::uint32_t unit = 0;  // the unit's sequence of a value, else 0
-    std::uint32_t created = 0;
+    std::uint32_t unit = 0;         // the unit's sequence of a value, else 0
+    std::uint32_t first_child = 0;  // children in the order they were created, 0 ends
+    std::uint32_t last_child = 0;
+    std::uint32_t next_sibling = 0;
+    // The value's text when every file gives the unit the same one, so rendering it reads
+    // nothing of the unit; null otherwise. A node's id is its creation number plus one.
+    std::uint32_t value_size = 0;
+    const char* value = nullptr;
     NodeKind kind = NodeKind::branch;
     bool alive = true;
-    std::vector<std::uint32_t> children;  // in the order they were created
   };
   struct Slot {
     std::uint32_t hash = 0;
@@ -77,15 +105,19 @@ class JsonMemoryTree {
 
   Text store(std::optional<std::string_view> text, std::uint8_t present_state = 2);
   std::string_view view(const Text& text) const { return {text.data, text.size}; }
+  static std::string_view name_of(const Node& node) { return {node.name, node.name_size}; }
+  Node& node(std::uint32_t id) { return nodes_[id - 1]; }
+  const Node& node(std::uint32_t id) const { return nodes_[id - 1]; }
   std::optional<std::string_view> optional_view(const Text& text) const;
   std::string_view value_of(std::uint32_t sequence, bool by_locale,
                             std::optional<std::size_t> locale_index) const;
+  void set_value(Node& node, std::uint32_t sequence) const;
   std::uint32_t hash_of(std::uint32_t parent, std::string_view name) const;
   Slot* find_slot(std::uint32_t parent, std::string_view name, std::uint32_t hash);
   void insert_slot(std::uint32_t id, std::uint32_t hash);
   void grow();
   void remove_descendants(Node& node);
-  void assign_path(const std::vector<std::string>& path, std::uint32_t sequence);
+  void assign_path(const std::vector<std::string_view>& path, std::uint32_t sequence);
 
   std::size_t locale_count_;
   // Texts are copied into blocks that never move: a growing single buffer would copy every
@@ -94,9 +126,9 @@ class JsonMemoryTree {
   char* block_free_ = nullptr;
   std::size_t block_left_ = 0;
   std::size_t arena_bytes_ = 0;
-  std::vector<Unit> units_;
-  std::vector<Text> targets_;  // locale_count_ per unit
-  std::vector<Node> nodes_;    // by id - 1
+  Chunked<Unit> units_;
+  Chunked<Text> targets_;  // locale_count_ per unit
+  Chunked<Node> nodes_;    // by id - 1
   std::vector<Slot> slots_;
   std::size_t used_slots_ = 0;
   std::int64_t node_sequence_ = 0;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -29,7 +30,16 @@ void DescriptorSink::write(std::string_view bytes) {
   if (buffer_.size() >= kFlushBytes) flush();
 }
 
+void DescriptorSink::maybe_flush() {
+  if (buffer_.size() >= kFlushBytes) flush();
+}
+
 void DescriptorSink::json_string(std::string_view text) {
+  if (text.size() <= kJsonChunkBytes) {
+    text::append_json_string(buffer_, text);
+    if (buffer_.size() >= kFlushBytes) flush();
+    return;
+  }
   buffer_ += '"';
   std::string escaped;
   while (!text.empty()) {
@@ -43,6 +53,15 @@ void DescriptorSink::json_string(std::string_view text) {
   buffer_ += '"';
 }
 
+void DescriptorSink::indent(std::size_t depth) {
+  static constexpr std::string_view kSpaces = "                                ";
+  for (std::size_t left = 2 * depth; left > 0;) {
+    const std::size_t step = std::min(left, kSpaces.size());
+    buffer_.append(kSpaces.data(), step);
+    left -= step;
+  }
+}
+
 void DescriptorSink::flush() {
   std::size_t written = 0;
   while (written < buffer_.size()) {
@@ -51,7 +70,7 @@ void DescriptorSink::flush() {
       if (errno == EINTR) continue;
       const int error_number = errno;
       throw OSError(error_number,
-                    std::string("cannot write the JSON file: ") + std::strerror(error_number));
+                    "cannot write the " + std::string(label_) + ": " + std::strerror(error_number));
     }
     written += static_cast<std::size_t>(wrote);
   }
@@ -75,7 +94,7 @@ void JsonObjectWriter::close_one() {
   open_.pop_back();
   if (had_members) {
     sink_.write("\n");
-    sink_.write(std::string(2 * open_.size(), ' '));
+    sink_.indent(open_.size());
   }
   sink_.write("}");
 }
@@ -87,7 +106,7 @@ void JsonObjectWriter::nested_member(std::int64_t depth, std::string_view name, 
     throw ValueError("Invalid JSON i18n path ordering in export spool");
   if (open_.back()) sink_.write(",");
   sink_.write("\n");
-  sink_.write(std::string(2 * static_cast<std::size_t>(depth), ' '));
+  sink_.indent(static_cast<std::size_t>(depth));
   sink_.json_string(name);
   sink_.write(": ");
   open_.back() = true;

@@ -16,15 +16,23 @@ namespace pavix::exporters {
 // Bytes buffered and written into a descriptor the caller owns.
 class DescriptorSink {
  public:
-  explicit DescriptorSink(int descriptor) : descriptor_(descriptor) {}
+  // `label` names the file in the error of a failed write.
+  explicit DescriptorSink(int descriptor, std::string_view label = "JSON file")
+      : descriptor_(descriptor), label_(label) {}
   void write(std::string_view bytes);
+  void write(char byte) { buffer_ += byte; }
+  // Flushes once the buffer holds enough to be worth a write.
+  void maybe_flush();
   // Writes `text` as a JSON string, escaped in slices of at most kJsonChunkBytes.
   void json_string(std::string_view text);
+  // Two spaces per level of `depth`.
+  void indent(std::size_t depth);
   // Writes out what is buffered. Throws pavix::OSError.
   void flush();
 
  private:
   int descriptor_;
+  std::string_view label_;
   std::string buffer_;
 };
 

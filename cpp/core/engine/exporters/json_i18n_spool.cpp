@@ -1,5 +1,8 @@
 #include "exporters/json_i18n_spool.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include "pavix/common/errors.hpp"
 
 namespace pavix::exporters {
@@ -34,23 +37,31 @@ void bind_optional(io::Statement& statement, int index,
 
 }  // namespace
 
-void validate_json_path(const std::vector<std::string>& path) {
+bool needs_source(const SpooledUnit& unit, std::size_t locale_count) {
+  auto empty = [](const std::optional<std::string_view>& text) { return !text || text->empty(); };
+  if (empty(unit.default_target) || empty(unit.legacy_target)) return true;
+  for (std::size_t i = 0; i < locale_count && i < unit.targets.size(); ++i)
+    if (unit.targets[i] && empty(*unit.targets[i])) return true;
+  return false;
+}
+
+void validate_json_path(const std::vector<std::string_view>& path) {
   if (path.empty()) throw ValueError("JSON i18n export paths must contain at least one component");
   if (path.size() > kMaxJsonDepth)
     throw ValueError("JSON path exceeds the " + std::to_string(kMaxJsonDepth) +
                      "-level safety limit");
-  for (const std::string& component : path)
+  for (const std::string_view component : path)
     if (component.size() > kMaxPathComponentChars &&
         code_points(component) > kMaxPathComponentChars)
       throw ValueError("JSON path component exceeds the 64-million-character safety limit");
 }
 
-std::vector<std::string> split_unit_key(std::string_view key) {
-  std::vector<std::string> parts;
+void split_unit_key(std::string_view key, std::vector<std::string_view>& parts) {
+  parts.clear();
   for (;;) {
     const std::size_t dot = key.find('.');
-    parts.emplace_back(key.substr(0, dot));
-    if (dot == std::string_view::npos) return parts;
+    parts.push_back(key.substr(0, dot));
+    if (dot == std::string_view::npos) return;
     key.remove_prefix(dot + 1);
   }
 }
@@ -74,13 +85,11 @@ JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales,
   spool_.execute(
       "CREATE TABLE targets (unit_sequence INTEGER NOT NULL, locale TEXT NOT NULL, text TEXT, "
       "PRIMARY KEY (unit_sequence, locale)) WITHOUT ROWID");
+  // A node's id is its creation number plus one (the root, never stored, is 1), so a
+  // parent's children in id order are in the order they were created.
   spool_.execute(
-      "CREATE TABLE nodes (id INTEGER PRIMARY KEY, parent_id INTEGER, name TEXT NOT NULL, kind "
-      "INTEGER NOT NULL, created_sequence INTEGER NOT NULL, unit_sequence INTEGER, UNIQUE "
-      "(parent_id, name))");
-  spool_.execute(
-      "INSERT INTO nodes (id, parent_id, name, kind, created_sequence, unit_sequence) VALUES "
-      "(1, NULL, '', 0, 0, NULL)");
+      "CREATE TABLE nodes (id INTEGER PRIMARY KEY, parent_id INTEGER NOT NULL, name TEXT NOT "
+      "NULL, kind INTEGER NOT NULL, unit_sequence INTEGER, UNIQUE (parent_id, name))");
   insert_unit_ = spool_.prepare(
       "INSERT INTO units (sequence, key, source, legacy_target, default_target) VALUES (?, ?, "
       "?, ?, ?)");
@@ -88,8 +97,7 @@ JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales,
       spool_.prepare("INSERT INTO targets (unit_sequence, locale, text) VALUES (?, ?, ?)");
   find_child_ = spool_.prepare("SELECT id, kind FROM nodes WHERE parent_id = ? AND name = ?");
   insert_node_ = spool_.prepare(
-      "INSERT INTO nodes (parent_id, name, kind, created_sequence, unit_sequence) VALUES (?, ?, "
-      "?, ?, ?)");
+      "INSERT INTO nodes (parent_id, id, name, kind, unit_sequence) VALUES (?, ?, ?, ?, ?)");
   make_value_ = spool_.prepare("UPDATE nodes SET kind = 1, unit_sequence = ? WHERE id = ?");
   make_branch_ = spool_.prepare("UPDATE nodes SET kind = 0, unit_sequence = NULL WHERE id = ?");
   delete_descendants_ = spool_.prepare(
@@ -98,7 +106,7 @@ JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales,
       "FROM nodes WHERE id IN (SELECT id FROM descendants)");
 }
 
-void JsonExportSpool::add(const SpooledUnit& unit, const std::vector<std::string>& path) {
+void JsonExportSpool::add(const SpooledUnit& unit, const std::vector<std::string_view>& path) {
   if (nested_) validate_json_path(path);
   if (memory_ && !(JsonMemoryTree::fits(unit, nested_ ? &path : nullptr) && memory_->has_room()))
     spill();
@@ -117,8 +125,11 @@ void JsonExportSpool::add(const SpooledUnit& unit, const std::vector<std::string
 void JsonExportSpool::insert_unit_row(std::int64_t sequence, const SpooledUnit& unit) {
   insert_unit_.reset();
   insert_unit_.bind_int(1, sequence);
-  insert_unit_.bind_text(2, unit.key);
-  insert_unit_.bind_text(3, unit.source);
+  // Nested output names members by their path, and a source no member falls back to is never
+  // read: neither is stored.
+  insert_unit_.bind_text(2, nested_ ? std::string_view("") : unit.key);
+  insert_unit_.bind_text(3,
+                         needs_source(unit, locales_.size()) ? unit.source : std::string_view(""));
   bind_optional(insert_unit_, 4, unit.legacy_target);
   bind_optional(insert_unit_, 5, unit.default_target);
   insert_unit_.step();
@@ -132,7 +143,7 @@ void JsonExportSpool::insert_unit_row(std::int64_t sequence, const SpooledUnit& 
   }
 }
 
-void JsonExportSpool::assign_path(const std::vector<std::string>& path,
+void JsonExportSpool::assign_path(const std::vector<std::string_view>& path,
                                   std::int64_t unit_sequence) {
   std::int64_t parent = kRootNode;
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -141,17 +152,18 @@ void JsonExportSpool::assign_path(const std::vector<std::string>& path,
     find_child_.bind_int(1, parent);
     find_child_.bind_text(2, path[i]);
     if (!find_child_.step()) {
+      const std::int64_t id = ++node_sequence_ + 1;
       insert_node_.reset();
       insert_node_.bind_int(1, parent);
-      insert_node_.bind_text(2, path[i]);
-      insert_node_.bind_int(3, last ? kValue : kBranch);
-      insert_node_.bind_int(4, ++node_sequence_);
+      insert_node_.bind_int(2, id);
+      insert_node_.bind_text(3, path[i]);
+      insert_node_.bind_int(4, last ? kValue : kBranch);
       if (last)
         insert_node_.bind_int(5, unit_sequence);
       else
         insert_node_.bind_null(5);
       insert_node_.step();
-      parent = spool_.last_insert_id();
+      parent = id;
       continue;
     }
     const std::int64_t child = find_child_.column_int(0);
@@ -177,33 +189,38 @@ void JsonExportSpool::assign_path(const std::vector<std::string>& path,
 }
 
 void JsonExportSpool::spill() {
+  // The memory the tree gave back now serves as page cache (half the budget, at least the
+  // 64 MiB set at the start): the index of children by name is written at random places, and
+  // a cache smaller than it would read and write its pages back and forth for every unit.
+  const std::size_t cache_kib = std::max<std::size_t>(memory_budget_ / 2048, 65536);
+  spool_.execute("PRAGMA cache_size=-" + std::to_string(cache_kib));
   for (std::int64_t sequence = 1; sequence <= memory_->unit_count(); ++sequence)
     insert_unit_row(sequence, memory_->unit(sequence));
   if (nested_) {
-    io::Statement insert = spool_.prepare(
-        "INSERT INTO nodes (id, parent_id, name, kind, created_sequence, unit_sequence) VALUES "
-        "(?, ?, ?, ?, ?, ?)");
     memory_->for_each_node([&](std::int64_t id, std::int64_t parent, std::string_view name,
-                               NodeKind kind, std::int64_t created, std::int64_t unit) {
-      insert.reset();
-      insert.bind_int(1, id);
-      insert.bind_int(2, parent);
-      insert.bind_text(3, name);
-      insert.bind_int(4, kind == NodeKind::value ? kValue : kBranch);
-      insert.bind_int(5, created);
+                               NodeKind kind, std::int64_t, std::int64_t unit) {
+      insert_node_.reset();
+      insert_node_.bind_int(1, parent);
+      insert_node_.bind_int(2, id);
+      insert_node_.bind_text(3, name);
+      insert_node_.bind_int(4, kind == NodeKind::value ? kValue : kBranch);
       if (unit != 0) {
-        insert.bind_int(6, unit);
+        insert_node_.bind_int(5, unit);
       } else {
-        insert.bind_null(6);
+        insert_node_.bind_null(5);
       }
-      insert.step();
+      insert_node_.step();
     });
   }
   memory_.reset();
 }
 
 void JsonExportSpool::finish() {
-  if (!finished_) spool_.execute("COMMIT");
+  if (finished_) return;
+  // The children of a node in creation order for the depth-first read, indexed once at the
+  // end: kept up to date unit by unit it would cost every insert a second random write.
+  if (nested_ && !memory_) spool_.execute("CREATE INDEX nodes_children ON nodes (parent_id, id)");
+  spool_.execute("COMMIT");
   finished_ = true;
 }
 
@@ -217,39 +234,53 @@ void JsonExportSpool::write(JsonObjectWriter& writer, bool nested,
     memory_->write(writer, nested, locale.has_value(), locale_index, check);
     return;
   }
-  std::string sql;
   const std::string_view value = locale ? kLocaleValue : kDefaultValue;
   if (!nested) {
-    sql = "SELECT units.key, ";
+    std::string sql = "SELECT units.key, ";
     sql += value;
     sql += " FROM units ";
     if (locale) sql += kTargetJoin;
     sql += "ORDER BY units.sequence";
-  } else {
-    sql =
-        "WITH RECURSIVE tree (id, parent_id, name, kind, unit_sequence, depth, sort_path) AS "
-        "(SELECT id, parent_id, name, kind, unit_sequence, 0, '' FROM nodes WHERE id = 1 UNION "
-        "ALL SELECT child.id, child.parent_id, child.name, child.kind, child.unit_sequence, "
-        "tree.depth + 1, tree.sort_path || '/' || printf('%020d', child.created_sequence) FROM "
-        "nodes AS child JOIN tree ON child.parent_id = tree.id) SELECT tree.depth, tree.name, "
-        "tree.kind, ";
-    sql += value;
-    sql += " FROM tree LEFT JOIN units ON units.sequence = tree.unit_sequence ";
-    if (locale) sql += kTargetJoin;
-    sql += "WHERE tree.depth > 0 ORDER BY tree.sort_path";
-  }
-  io::Statement rows = spool_.prepare(sql);
-  if (locale) rows.bind_text(1, *locale);
-  while (rows.step()) {
-    if (check) check();
-    if (!nested) {
+    io::Statement rows = spool_.prepare(sql);
+    if (locale) rows.bind_text(1, *locale);
+    while (rows.step()) {
+      if (check) check();
       writer.flat_member(rows.column_text(0), rows.column_text(1));
+    }
+    writer.finish();
+    return;
+  }
+  // Depth first: one query for the children of each open branch, in the order they were
+  // created, with the value of each value node.
+  std::string sql = "SELECT nodes.id, nodes.name, nodes.kind, ";
+  sql += value;
+  sql += " FROM nodes LEFT JOIN units ON units.sequence = nodes.unit_sequence ";
+  if (locale) sql += kTargetJoin;
+  sql += "WHERE nodes.parent_id = ? ORDER BY nodes.id";
+  std::vector<io::Statement> levels;  // the query of each depth, made once
+  std::size_t depth = 0;
+  auto open = [&](std::int64_t parent) {
+    if (levels.size() == depth) levels.push_back(spool_.prepare(sql));
+    io::Statement& children = levels[depth++];
+    children.reset();
+    int index = 1;
+    if (locale) children.bind_text(index++, *locale);
+    children.bind_int(index, parent);
+  };
+  open(kRootNode);
+  while (depth > 0) {
+    io::Statement& children = levels[depth - 1];
+    if (!children.step()) {
+      children.reset();
+      --depth;
       continue;
     }
+    if (check) check();
+    const auto kind = static_cast<NodeKind>(children.column_int(2));
     std::optional<std::string_view> text;
-    if (rows.column_type(3) != SQLITE_NULL) text = rows.column_text(3);
-    writer.nested_member(rows.column_int(0), rows.column_text(1),
-                         static_cast<NodeKind>(rows.column_int(2)), text);
+    if (children.column_type(3) != SQLITE_NULL) text = children.column_text(3);
+    writer.nested_member(static_cast<std::int64_t>(depth), children.column_text(1), kind, text);
+    if (kind == NodeKind::branch) open(children.column_int(0));
   }
   writer.finish();
 }

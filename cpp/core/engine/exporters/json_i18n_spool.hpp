@@ -35,11 +35,16 @@ struct SpooledUnit {
   std::vector<std::optional<std::optional<std::string_view>>> targets;
 };
 
-// Throws pavix::ValueError when `path` breaks a path limit.
-void validate_json_path(const std::vector<std::string>& path);
+// Whether some member value of the unit can be its source: the default target, the legacy
+// target or a target entry among the first `locale_count` is empty or absent. A translated
+// document mostly has none, and its sources then need not be kept at all.
+bool needs_source(const SpooledUnit& unit, std::size_t locale_count);
 
-// The unit id split at every ".".
-std::vector<std::string> split_unit_key(std::string_view key);
+// Throws pavix::ValueError when `path` breaks a path limit.
+void validate_json_path(const std::vector<std::string_view>& path);
+
+// The unit id split at every "." into `parts`, viewing `key`.
+void split_unit_key(std::string_view key, std::vector<std::string_view>& parts);
 
 // Bytes of units and nodes held in memory before they move into the database.
 inline constexpr std::size_t kJsonSpoolMemoryBytes = 512 * 1048576;
@@ -52,7 +57,7 @@ class JsonExportSpool {
   JsonExportSpool& operator=(const JsonExportSpool&) = delete;
 
   // Stores a unit; with nested layout places it at `path` (validated first).
-  void add(const SpooledUnit& unit, const std::vector<std::string>& path);
+  void add(const SpooledUnit& unit, const std::vector<std::string_view>& path);
 
   // Commits what was added; called once before the first write.
   void finish();
@@ -65,7 +70,7 @@ class JsonExportSpool {
   void close();
 
  private:
-  void assign_path(const std::vector<std::string>& path, std::int64_t unit_sequence);
+  void assign_path(const std::vector<std::string_view>& path, std::int64_t unit_sequence);
   // Moves what memory holds into the database; later units go there directly.
   void spill();
   void insert_unit_row(std::int64_t sequence, const SpooledUnit& unit);
