@@ -39,14 +39,16 @@ void add_header_defaults(PoHeaderEntry& header, const PoExportRequest& request) 
 
 }  // namespace
 
-std::uint64_t export_po_file(PoExportRequest& request) {
+PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
   PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
   add_header_defaults(header, request);
   check_header_fields(header);
   check_po_metadata_limits(header.fields);
-  std::vector<PoEntry> entries =
-      build_po_entries(request.units, request.target_locale, request.mode,
-                       parse_plural_forms_header(header.fields), RepeatedMessages::given_context);
+  return header;
+}
+
+std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
+                            std::vector<PoEntry>& entries) {
   for (PoEntry& entry : entries) complete_po_entry(entry, std::nullopt);
   file_output::BufferedFile file(request.target_path);
   write_po_header(file, header);
@@ -56,10 +58,7 @@ std::uint64_t export_po_file(PoExportRequest& request) {
 }
 
 std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntries& entries) {
-  PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
-  add_header_defaults(header, request);
-  check_header_fields(header);
-  check_po_metadata_limits(header.fields);
+  const PoHeaderEntry header = build_po_file_header(request);
   file_output::BufferedFile file(request.target_path);
   write_po_header(file, header);
   std::uint64_t count = 0;
@@ -72,10 +71,9 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
   return count;
 }
 
-std::uint64_t export_po_interchange(PoExportRequest& request, PoInterchangeFormat format) {
-  const PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
-  const std::vector<PoEntry> entries = build_po_entries(
-      request.units, request.target_locale, request.mode, parse_plural_forms_header(header.fields));
+std::uint64_t write_po_interchange(const PoExportRequest& request, const PoHeaderEntry& header,
+                                   const std::vector<PoEntry>& entries,
+                                   PoInterchangeFormat format) {
   const PoDocumentLocales locales{request.source_locale, request.target_locale};
   check_po_header_xml_chars(header);
   for (const PoEntry& entry : entries) check_po_entry_xml_chars(entry);
