@@ -102,9 +102,8 @@ std::exception_ptr fold_header_units(PyObject* data, nf::TextMap& extensions) {
 // every unit before building any entry: the first unit that fails to convert, then `earlier`
 // (the header's), then the building's. Once building has failed, the remaining units are
 // converted for their failures only.
-std::vector<po::PoEntry> build_document_entries(PyObject* data, po::PoEntryBuilder& builder,
-                                                bool skip_header_units,
-                                                std::exception_ptr earlier) {
+po::PoEntryStore build_document_entries(PyObject* data, po::PoEntryBuilder& builder,
+                                        bool skip_header_units, std::exception_ptr earlier) {
   const Py_ssize_t size = PyDict_GET_SIZE(data);
   // The builder keeps views of the unit ids until it finishes; these references keep the
   // texts alive whatever happens to the document meanwhile.
@@ -233,7 +232,7 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
                              header ? po::parse_plural_forms_header(header->fields) : std::nullopt,
                              po::RepeatedMessages::given_context,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
-  std::vector<po::PoEntry> entries =
+  const po::PoEntryStore entries =
       build_document_entries(data.get(), builder, true, std::move(failure));
   const auto count =
       nf::run_export_released([&] { return po::write_po_file(request, *header, entries); });
@@ -273,7 +272,7 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
                              header ? po::parse_plural_forms_header(header->fields) : std::nullopt,
                              po::RepeatedMessages::kept,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
-  const std::vector<po::PoEntry> entries =
+  const po::PoEntryStore entries =
       build_document_entries(data.get(), builder, false, std::move(failure));
   const auto count = nf::run_export_released(
       [&] { return po::write_po_interchange(request, *header, entries, format); });

@@ -290,7 +290,6 @@ PoEntryBuilder::PoEntryBuilder(std::optional<std::string> target_locale, PoMode 
     unique_messages_ =
         std::make_unique<UniqueMessages>(UniqueMessages::Storage::in_memory, expected_units);
   }
-  entries_.reserve(expected_units);
 }
 
 PoEntryBuilder::~PoEntryBuilder() = default;
@@ -305,21 +304,21 @@ void PoEntryBuilder::add(std::string_view unit_id, unit::UnitRecord&& record) {
   if (added_ - joined_ > kAhead) join_entry(waiting_[joined_++ % waiting_.size()]);
 }
 
-std::vector<PoEntry> PoEntryBuilder::finish() {
+PoEntryStore PoEntryBuilder::finish() {
   while (joined_ < added_) join_entry(waiting_[joined_++ % waiting_.size()]);
+  entries_.close();
   return std::move(entries_);
 }
 
 void PoEntryBuilder::join_entry(WaitingUnit& unit) {
   if (unit.place.kept) {
     const auto [number, fresh] = entry_of_key_.find_or_add(unit.place.key, unit.place.hash);
-    if (fresh) {
-      entries_.push_back(new_po_entry(unit.unit_id, unit.record, mode_,
-                                      unit.place.grouped_by_suffix && unit.record.plural,
-                                      unique_messages_.get()));
-    }
-    add_unit_to_po_entry(entries_[number], unit.record, fresh, unit.place.plural_index,
-                         target_locale_);
+    PoEntry& entry =
+        fresh ? entries_.add(new_po_entry(unit.unit_id, unit.record, mode_,
+                                          unit.place.grouped_by_suffix && unit.record.plural,
+                                          unique_messages_.get()))
+              : entries_.open(number);
+    add_unit_to_po_entry(entry, unit.record, fresh, unit.place.plural_index, target_locale_);
   }
   // Done with the record: its memory goes back to the allocator while entries are still
   // being made, which reuse it instead of touching fresh pages.
@@ -332,7 +331,9 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
                                       RepeatedMessages repeated) {
   PoEntryBuilder builder(target_locale, mode, plural_count, repeated, units.size());
   for (auto& [unit_id, record] : units) builder.add(unit_id, std::move(record));
-  return builder.finish();
+  std::vector<PoEntry> entries;
+  builder.finish().for_each([&](PoEntry& entry) { entries.push_back(std::move(entry)); });
+  return entries;
 }
 
 }  // namespace pavix::po_output

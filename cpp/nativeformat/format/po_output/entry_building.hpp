@@ -18,6 +18,7 @@
 #include "po/header.hpp"
 #include "po_output/entry.hpp"
 #include "po_output/entry_index.hpp"
+#include "po_output/entry_store.hpp"
 #include "po_output/po_text.hpp"
 #include "unit/unit_record.hpp"
 
@@ -53,10 +54,10 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
 class UniqueMessages;
 
 // The same entries made from units handed over one at a time, so that a caller converting a
-// document's units as it goes never holds more than a few of them beside the entries: a unit
-// is placed when added and joins its entry kAhead units later (the slot of its key is fetched
-// into the cache meanwhile). Failures are those of build_po_entries, in the same order; after
-// one the builder is not used again.
+// document's units as it goes never holds more than a few of them beside the entries, which
+// are kept compactly (entry_store.hpp): a unit is placed when added and joins its entry kAhead
+// units later (the slot of its key is fetched into the cache meanwhile). Failures are those of
+// build_po_entries, in the same order; after one the builder is not used again.
 class PoEntryBuilder {
  public:
   // `expected_units` sizes the key index and the entry list; more or fewer units are fine.
@@ -72,7 +73,7 @@ class PoEntryBuilder {
   void add(std::string_view unit_id, unit::UnitRecord&& record);
 
   // The entries of every unit added, in the order their keys first appeared.
-  std::vector<PoEntry> finish();
+  PoEntryStore finish();
 
   // Where a unit goes: the key of its entry (with its index hash), its plural index, whether
   // its id suffix groups it, and whether it is kept (a plural form at or past the catalogue's
@@ -103,7 +104,7 @@ class PoEntryBuilder {
   // written, so a key table on disk would bound nothing and cost a disk access per unit.
   EntryIndex entry_of_key_;
   std::deque<std::string> index_keys_;  // keys made up for "po_entry_index"
-  std::vector<PoEntry> entries_;
+  PoEntryStore entries_;
   // The units placed but not yet joined, by their number modulo the ring's size.
   std::array<WaitingUnit, 2 * kAhead> waiting_;
   std::size_t added_ = 0;

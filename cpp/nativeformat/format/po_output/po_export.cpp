@@ -48,11 +48,16 @@ PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
 }
 
 std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
-                            std::vector<PoEntry>& entries) {
-  for (PoEntry& entry : entries) complete_po_entry(entry, std::nullopt);
+                            const PoEntryStore& entries) {
+  // Every entry is completed and checked before the file is opened, then again as it is
+  // written: the store keeps entries as they were built.
+  entries.for_each([](PoEntry& entry) { complete_po_entry(entry, std::nullopt); });
   file_output::BufferedFile file(request.target_path);
   write_po_header(file, header);
-  for (const PoEntry& entry : entries) write_po_entry(file, entry);
+  entries.for_each([&](PoEntry& entry) {
+    complete_po_entry(entry, std::nullopt);
+    write_po_entry(file, entry);
+  });
   file.commit();
   return entries.size();
 }
@@ -72,11 +77,10 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
 }
 
 std::uint64_t write_po_interchange(const PoExportRequest& request, const PoHeaderEntry& header,
-                                   const std::vector<PoEntry>& entries,
-                                   PoInterchangeFormat format) {
+                                   const PoEntryStore& entries, PoInterchangeFormat format) {
   const PoDocumentLocales locales{request.source_locale, request.target_locale};
   check_po_header_xml_chars(header);
-  for (const PoEntry& entry : entries) check_po_entry_xml_chars(entry);
+  entries.for_each([](PoEntry& entry) { check_po_entry_xml_chars(entry); });
   // The locales go into attributes of the head and of every variant.
   if (locales.source_locale) xml_output::check_xml10_chars(*locales.source_locale, "source locale");
   if (locales.target_locale) xml_output::check_xml10_chars(*locales.target_locale, "target locale");
@@ -87,16 +91,17 @@ std::uint64_t write_po_interchange(const PoExportRequest& request, const PoHeade
   std::uint64_t count = 0;
   if (format == PoInterchangeFormat::xliff) {
     write_xliff_file_header(xml, request.target_path, header, locales);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      count += write_xliff_unit(xml, entries[i], i, request.mode);
+    std::size_t i = 0;
+    entries.for_each(
+        [&](PoEntry& entry) { count += write_xliff_unit(xml, entry, i++, request.mode); });
     xml.end("body");
     xml.end("file");
     xml.end("xliff");
   } else {
     write_tmx_header(xml, header, locales);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      count += write_tmx_unit(xml, entries[i], i, locales, request.mode);
-    }
+    std::size_t i = 0;
+    entries.for_each(
+        [&](PoEntry& entry) { count += write_tmx_unit(xml, entry, i++, locales, request.mode); });
     xml.end("body");
     xml.end("tmx");
   }

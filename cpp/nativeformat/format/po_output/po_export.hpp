@@ -12,6 +12,7 @@
 #include "po_output/entry.hpp"
 #include "po_output/entry_building.hpp"
 #include "po_output/entry_spool.hpp"
+#include "po_output/entry_store.hpp"
 #include "po_output/po_text.hpp"
 
 namespace pavix::po_output {
@@ -41,7 +42,7 @@ PoHeaderEntry build_po_file_header(const PoExportRequest& request);
 // entries (the header not counted). Throws pavix::ValueError from completing an entry,
 // OutputFailure from the file.
 std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
-                            std::vector<PoEntry>& entries);
+                            const PoEntryStore& entries);
 
 // Writes the catalogue of the entries spooled from a unit stream, the header built from the
 // request's extensions (with the stream's header units folded in). Returns the number of
@@ -53,6 +54,6 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
 // entries, and the locales the head carries); returns the number of tu or trans-unit elements.
 // Throws pavix::ValueError for a refused character, OutputFailure from the file.
 std::uint64_t write_po_interchange(const PoExportRequest& request, const PoHeaderEntry& header,
-                                   const std::vector<PoEntry>& entries, PoInterchangeFormat format);
+                                   const PoEntryStore& entries, PoInterchangeFormat format);
 
 }  // namespace pavix::po_output
