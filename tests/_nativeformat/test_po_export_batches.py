@@ -4,6 +4,7 @@ makes, read back by polib; failures come in the order of the units, whatever the
 
 import polib
 import pytest
+from lxml import etree
 from writer_documents import assert_accepted, document, document_from_catalogue
 
 from pavix import _nativeformat as native
@@ -56,6 +57,20 @@ def test_every_entry_of_a_long_document_is_whole_and_in_order(tmp_path):
         for entry in catalogue
     ]
     assert_accepted(path)
+    # The same entries as XLIFF: one trans-unit per form, in entry order.
+    xliff = tmp_path / "long.xlf"
+    written = native.export_base_po_interchange(doc, str(xliff), "xliff")
+    sources = [
+        unit.findtext("{*}source")
+        for unit in etree.parse(str(xliff)).iter(
+            "{urn:oasis:names:tc:xliff:document:1.2}trans-unit"
+        )
+    ]
+    expected = []
+    for entry in catalogue:
+        forms = len(entry.msgstr_plural) if entry.msgid_plural else 1
+        expected += [entry.msgid] + [entry.msgid_plural] * (forms - 1)
+    assert (written, sources) == (len(expected), expected)
 
 
 def test_a_header_unit_after_the_plural_units_still_sets_their_number_of_forms(tmp_path):
