@@ -11,8 +11,9 @@ alternate, and the median of the runs is printed. Rows:
 - 200 MB TMX and XLIFF, with and without TMX `tu@srclang` / XLIFF `approved="yes"` on
   every unit: the default import and `progress=False` against translate-toolkit's stores
   (target: the attribute costs nothing, with/without about 1.0x);
-- the writer: peak RSS of `export_po` of the 100 MB document over the RSS the document
-  alone holds, beside polib's `save` (target: no second copy of the document, about 1.0x).
+- the writer: peak RSS of `export_po` of the 100 MB document, and of `document.export.xliff`
+  (the native writer that keeps the catalogue's PO data), over the RSS the document alone
+  holds, beside polib's `save` (target: no second copy of the document, about 1.0x).
 Large inputs are generated into PAVIX_BENCH_TMP (default /tmp) on first use; sizes follow
 PAVIX_BENCH_CATALOGUE_MB (default 100) and PAVIX_BENCH_INTERCHANGE_MB (default 200);
 PAVIX_BENCH_RUNS (default 5) sets the runs of the start-up rows, PAVIX_BENCH_LARGE_RUNS
@@ -136,7 +137,7 @@ def child(way: str, path: str) -> dict:
             from translate.storage.xliff import xlifffile as store_class
         store = store_class.parsefile(path)
         units = sum(1 for unit in store.units if (unit.source, unit.target))
-    elif way in ("pavix-write", "polib-write"):
+    elif way in ("pavix-write", "pavix-write-xliff", "polib-write"):
         return writer_child(way, path)
     else:
         raise ValueError(way)
@@ -147,15 +148,18 @@ def child(way: str, path: str) -> dict:
 
 def writer_child(way: str, path: str) -> dict:
     """Peak RSS after reading the document, then after writing it out again."""
-    out = Path(path).with_suffix(".written.po")
-    if way == "pavix-write":
+    out = Path(path).with_suffix(".written.xlf" if way == "pavix-write-xliff" else ".written.po")
+    if way.startswith("pavix-write"):
         from pavix.exporters.po import export_po
         from pavix.importers import import_po
 
         document = import_po(path, progress=False)
         read_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
         start = time.perf_counter()
-        export_po(document, str(out))
+        if way == "pavix-write-xliff":
+            document.export.xliff(str(out))
+        else:
+            export_po(document, str(out))
     else:
         import polib
 
@@ -167,7 +171,7 @@ def writer_child(way: str, path: str) -> dict:
     peak_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
     out.unlink()
     return {
-        "units": len(document.data) if way == "pavix-write" else len(document),
+        "units": len(document.data) if way.startswith("pavix-write") else len(document),
         "seconds": seconds,
         "read_mb": read_mb,
         "peak_mb": peak_mb,
@@ -251,17 +255,22 @@ def catalogue_rows(path: Path) -> None:
         f"  time {peer['seconds'] / ours['seconds']:.1f}x polib; peak RSS "
         f"{ours['peak_mb'] / peer['peak_mb']:.2f}x polib's (target <= 2.0x)"
     )
-    ours, peer = run("pavix-write", path), run("polib-write", path)
+    ours, xliff, peer = (
+        run("pavix-write", path),
+        run("pavix-write-xliff", path),
+        run("polib-write", path),
+    )
     print("  writer, peak RSS while writing over RSS of the document read:")
-    for label, result in (("export_po", ours), ("polib save", peer)):
+    for label, result in (("export_po", ours), ("export.xliff", xliff), ("polib save", peer)):
         print(
-            f"    {label:11} {result['seconds']:7.2f} s  read {result['read_mb']:6.0f} MB"
+            f"    {label:12} {result['seconds']:7.2f} s  read {result['read_mb']:6.0f} MB"
             f"  peak {result['peak_mb']:6.0f} MB  {result['peak_mb'] / result['read_mb']:.2f}x"
         )
-    print(
-        f"    target: export_po holds no second copy ({ours['peak_mb'] / ours['read_mb']:.2f}x,"
-        " target about 1.0x)"
-    )
+    for label, result in (("export_po", ours), ("export.xliff", xliff)):
+        print(
+            f"    target: {label} holds no second copy"
+            f" ({result['peak_mb'] / result['read_mb']:.2f}x, target about 1.0x)"
+        )
 
 
 def per_unit_us(result: dict) -> float:

@@ -2,7 +2,8 @@
 
 Rows, all in one run over the same 200,000 units:
 1. One line per unit with the default context (id, source, target): the native encoder
-   behind write_pavix_json_stream beside json.dumps of a dict per unit.
+   behind write_pavix_json_stream, called once per batch of 256 units as the writer does and
+   once per unit as it did before, beside json.dumps of a dict per unit.
 2. The same with every context (records made JSON-able, nested records, comments, tags).
 3. write_pavix_json_stream end to end (batches on worker threads, atomic output) beside an
    asyncio loop that writes json.dumps lines to a file. The readers that feed it in the
@@ -85,12 +86,21 @@ def best_of(function, rounds=3):
 
 
 def row(label, ours, theirs):
-    ours_time, theirs_time = best_of(ours), best_of(theirs)
-    print(
-        f"{label}: pavix {COUNT / ours_time / 1e3:.0f}k units/s, json.dumps "
-        f"{COUNT / theirs_time / 1e3:.0f}k units/s, pavix is {theirs_time / ours_time:.1f}x faster",
-        flush=True,
-    )
+    """``ours``: a callable, or a dict of labelled callables measured one after another."""
+    variants = ours if isinstance(ours, dict) else {"": ours}
+    theirs_time = best_of(theirs)
+    for name, function in variants.items():
+        ours_time = best_of(function)
+        print(
+            f"{label}{name}: pavix {COUNT / ours_time / 1e3:.0f}k units/s, json.dumps "
+            f"{COUNT / theirs_time / 1e3:.0f}k units/s, pavix is "
+            f"{theirs_time / ours_time:.1f}x faster",
+            flush=True,
+        )
+
+
+def batches(units, size=stream_json._WRITE_BATCH_SIZE):
+    return [units[start : start + size] for start in range(0, len(units), size)]
 
 
 class MemoryUnits:
@@ -130,16 +140,24 @@ def main():
     every = tuple(PavixJsonContext)
     every_keys = [c.value for c in every]
     encode = stream_json._encode_record
-    row(
-        "default context, encoding",
-        lambda: [encode(u, d, DEFAULT_JSON_CONTEXT) for u, d in units],
-        lambda: [dumps_line(u, d, default_keys) for u, d in units],
-    )
-    row(
-        "every context, encoding",
-        lambda: [encode(u, d, every) for u, d in units],
-        lambda: [dumps_line(u, d, every_keys) for u, d in units],
-    )
+    encode_batch = stream_json._encode_records
+    unit_batches = batches(units)
+    for label, context, keys in (
+        ("default context, encoding", DEFAULT_JSON_CONTEXT, default_keys),
+        ("every context, encoding", every, every_keys),
+    ):
+        row(
+            label,
+            {
+                " a batch per call": lambda context=context: [
+                    encode_batch(batch, context) for batch in unit_batches
+                ],
+                " a unit per call (before)": lambda context=context: [
+                    encode(u, d, context) for u, d in units
+                ],
+            },
+            lambda keys=keys: [dumps_line(u, d, keys) for u, d in units],
+        )
     install_memory_reader(units)
     with tempfile.TemporaryDirectory() as directory:
         ours_path = Path(directory) / "ours.jsonl"

@@ -188,7 +188,7 @@ def test_batches_of_256_lines(tmp_path, pipeline, monkeypatch, count, batches):
     monkeypatch.setattr(
         stream_json,
         "_write_batch",
-        lambda stream, lines: (written.append(len(lines)), original(stream, lines)),
+        lambda stream, lines: (written.append(lines.count("\n")), original(stream, lines)),
     )
     pipeline["units"] = FakeUnits(units(count))
     path = run(tmp_path / "in.po", tmp_path / "out")
@@ -208,6 +208,8 @@ def leftovers(directory):
         ("reader fails at unit 300", ValueError),
         ("map key of no JSON kind", TypeError),
         ("lone surrogate", UnicodeEncodeError),
+        # A unit read before the reader fails is still encoded first, in its turn.
+        ("map key of no JSON kind, then the reader fails", TypeError),
     ],
 )
 def test_failure_mid_way_leaves_previous_file_and_closes_the_stream(
@@ -219,8 +221,9 @@ def test_failure_mid_way_leaves_previous_file_and_closes_the_stream(
     fail_at = None
     if case == "reader fails at unit 300":
         fail_at = 299
-    elif case == "map key of no JSON kind":
+    elif case.startswith("map key of no JSON kind"):
         pairs[350] = ("bad", Data(source="s", meta=Meta(extensions={(1, 2): "x"})))
+        fail_at = 360 if case.endswith("then the reader fails") else None
     else:
         pairs[350] = ("bad", Data(source="\ud800"))
     pipeline["units"] = FakeUnits(pairs, fail_at=fail_at)
@@ -229,6 +232,34 @@ def test_failure_mid_way_leaves_previous_file_and_closes_the_stream(
     assert output.read_text() == "previous\n"
     assert leftovers(tmp_path) == ["out.jsonl"]
     assert pipeline["units"].closed == 1
+
+
+def unpack_error(item):
+    """The error the interpreter raises unpacking ``item`` into a unit id and its data."""
+    try:
+        _unit_id, _data = item
+    except (TypeError, ValueError) as error:
+        return type(error), str(error)
+    raise AssertionError("unpacked")
+
+
+@pytest.mark.parametrize("item", [5, ("u",), ("u", Data(source="s"), None)])
+def test_an_item_that_is_no_pair_fails_as_unpacking_it_would(tmp_path, pipeline, item):
+    pairs = units(300)
+    pairs[280] = item
+    pipeline["units"] = FakeUnits(pairs)
+    kind, message = unpack_error(item)
+    with pytest.raises(kind) as raised:
+        run(tmp_path / "in.po", tmp_path / "out.jsonl")
+    assert str(raised.value) == message
+    assert leftovers(tmp_path) == []
+
+
+def test_pairs_of_any_sequence_kind_are_written_as_tuples_are(tmp_path, pipeline):
+    pairs = units(3)
+    pipeline["units"] = FakeUnits([list(pair) for pair in pairs])
+    path = run(tmp_path / "in.po", tmp_path / "out.jsonl")
+    assert path.read_text() == "".join(expected_line(u, d, ["source", "target"]) for u, d in pairs)
 
 
 def test_cancellation_while_waiting_for_a_unit(tmp_path, pipeline):

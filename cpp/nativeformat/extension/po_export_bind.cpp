@@ -1,19 +1,26 @@
-// export_base_po and export_base_po_interchange: a document read into native records with
-// the interpreter lock held, then the whole catalogue building and file work without it.
-// Both decline (None) a document with several target locales and no chosen one; the
-// interchange export also declines documents that were not read from a catalogue.
+// export_base_po and export_base_po_interchange: a document's units converted into native
+// records a batch at a time with the interpreter lock held and grouped into catalogue entries
+// without it, so the export holds the entries and one batch of records, never a second copy
+// of the document; then the file work without the lock. Both decline (None) a document with
+// several target locales and no chosen one; the interchange export also declines documents
+// that were not read from a catalogue.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/optional.h>
 #include <nanobind/stl/string.h>
 
+#include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "document_reading.hpp"
 #include "export_failure.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "placeholder/unit_operations.hpp"
@@ -48,25 +55,93 @@ bool read_locales(PyObject* document, po::PoExportRequest& request) {
   return request.target_locale || target_locales.empty();
 }
 
-// The units of `document.data` in order; a gettext domain header unit is folded into the
-// extensions instead when `fold_header_unit`.
-void read_units(PyObject* document, po::PoExportRequest& request, bool fold_header_unit) {
-  Ref data(nf::document_data_dict(document));
-  const Py_ssize_t size = PyDict_GET_SIZE(data.get());
-  request.units.reserve(static_cast<std::size_t>(size));
+// Units converted with the lock held before the batch is handed to the entry builder without
+// it: enough to make handing the lock over rare, few enough to keep the records in cache.
+constexpr std::size_t kBatchUnits = 512;
+
+// Whether a unit's "xliff_restype" extension names a gettext domain header unit: a look at
+// one dict item, so that the document is not converted twice to find its header units. The
+// record converted from the unit decides; anything unreadable here is left to that.
+bool names_header_unit(PyObject* value) {
+  Ref extensions(PyObject_GetAttrString(value, "extensions"));
+  if (!extensions || !PyDict_Check(extensions.get())) {
+    PyErr_Clear();
+    return false;
+  }
+  PyObject* restype = PyDict_GetItemString(extensions.get(), "xliff_restype");
+  return restype && PyUnicode_Check(restype) &&
+         PyUnicode_CompareWithASCIIString(restype, "x-gettext-domain-header") == 0;
+}
+
+// Folds the gettext domain header units of `data` into `extensions`, in document order, before
+// any entry is built: the header they make decides the plural count by which units are
+// placed. Returns the failure of converting one; the reading of every unit meets it again in
+// its turn, after the failures of the units before it.
+std::exception_ptr fold_header_units(PyObject* data, nf::TextMap& extensions) {
+  const Py_ssize_t size = PyDict_GET_SIZE(data);
   Py_ssize_t position = 0;
   PyObject* key = nullptr;
   PyObject* value = nullptr;
-  while (nf::next_dict_item(data.get(), position, size, key, value)) {
+  try {
+    while (nf::next_dict_item(data, position, size, key, value)) {
+      Ref key_ref(key);
+      Ref value_ref(value);
+      if (!names_header_unit(value)) continue;
+      const pavix::unit::UnitRecord record = nf::extract_data_record(value);
+      if (po::is_gettext_domain_header_unit(record)) po::fold_po_header_unit(extensions, record);
+    }
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+// The entries of the units of `data`: each unit converted with the lock held, a batch at a
+// time handed to `builder` without it; gettext domain header units are skipped when
+// `skip_header_units` (they were folded already). Failures come in the order of converting
+// every unit before building any entry: the first unit that fails to convert, then `earlier`
+// (the header's), then the building's. Once building has failed, the remaining units are
+// converted for their failures only.
+po::PoEntryStore build_document_entries(PyObject* data, po::PoEntryBuilder& builder,
+                                        bool skip_header_units, std::exception_ptr earlier) {
+  const Py_ssize_t size = PyDict_GET_SIZE(data);
+  // The builder keeps views of the unit ids until it finishes; these references keep the
+  // texts alive whatever happens to the document meanwhile.
+  std::vector<Ref> held_ids;
+  held_ids.reserve(static_cast<std::size_t>(size));
+  std::vector<std::pair<std::string_view, pavix::unit::UnitRecord>> batch;
+  batch.reserve(kBatchUnits);
+  std::exception_ptr building_failure;
+  auto hand_over = [&] {
+    if (!earlier && !building_failure && !batch.empty()) {
+      pavix::py::run_released([&] {
+        try {
+          for (auto& [unit_id, record] : batch) builder.add(unit_id, std::move(record));
+        } catch (...) {
+          building_failure = std::current_exception();
+        }
+      });
+    }
+    batch.clear();
+  };
+  Py_ssize_t position = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  while (nf::next_dict_item(data, position, size, key, value)) {
     Ref key_ref(key);
     Ref value_ref(value);
     pavix::unit::UnitRecord record = nf::extract_data_record(value);
-    if (fold_header_unit && po::is_gettext_domain_header_unit(record)) {
-      po::fold_po_header_unit(request.extensions, record);
-      continue;
-    }
-    request.units.emplace_back(std::string(pavix::py::utf8_view(key)), std::move(record));
+    if (skip_header_units && po::is_gettext_domain_header_unit(record)) continue;
+    const std::string_view unit_id = pavix::py::utf8_view(key);
+    if (earlier || building_failure) continue;
+    held_ids.push_back(std::move(key_ref));
+    batch.emplace_back(unit_id, std::move(record));
+    if (batch.size() == kBatchUnits) hand_over();
   }
+  hand_over();
+  if (earlier) std::rethrow_exception(earlier);
+  if (building_failure) std::rethrow_exception(building_failure);
+  return pavix::py::run_released([&] { return builder.finish(); });
 }
 
 // One (unit id, Data) pair of a unit stream, or a TypeError.
@@ -143,8 +218,24 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
   request.mode = po::parse_po_mode(pavix::py::utf8_view(mode));
   if (!read_locales(document.ptr(), request)) return nb::none();
   request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
-  read_units(document.ptr(), request, true);
-  const auto count = nf::run_export_released([&] { return po::export_po_file(request); });
+  Ref data(nf::document_data_dict(document.ptr()));
+  std::exception_ptr failure = fold_header_units(data.get(), request.extensions);
+  std::optional<po::PoHeaderEntry> header;
+  if (!failure) {
+    try {
+      header = po::build_po_file_header(request);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  po::PoEntryBuilder builder(request.target_locale, request.mode,
+                             header ? po::parse_plural_forms_header(header->fields) : std::nullopt,
+                             po::RepeatedMessages::given_context,
+                             static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
+  const po::PoEntryStore entries =
+      build_document_entries(data.get(), builder, true, std::move(failure));
+  const auto count =
+      nf::run_export_released([&] { return po::write_po_file(request, *header, entries); });
   return nb::int_(count);
 }
 
@@ -169,9 +260,22 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
   const auto import_mode = request.extensions.find("po_import_mode");
   request.mode = import_mode == request.extensions.end() ? po::PoMode::gettext
                                                          : po::parse_po_mode(import_mode->second);
-  read_units(document.ptr(), request, false);
-  const auto count =
-      nf::run_export_released([&] { return po::export_po_interchange(request, format); });
+  Ref data(nf::document_data_dict(document.ptr()));
+  std::exception_ptr failure;
+  std::optional<po::PoHeaderEntry> header;
+  try {
+    header = po::build_po_header_entry(request.extensions, request.target_locale);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  po::PoEntryBuilder builder(request.target_locale, request.mode,
+                             header ? po::parse_plural_forms_header(header->fields) : std::nullopt,
+                             po::RepeatedMessages::kept,
+                             static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
+  const po::PoEntryStore entries =
+      build_document_entries(data.get(), builder, false, std::move(failure));
+  const auto count = nf::run_export_released(
+      [&] { return po::write_po_interchange(request, *header, entries, format); });
   return nb::int_(count);
 }
 

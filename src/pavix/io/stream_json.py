@@ -1,8 +1,8 @@
 """The JSONL unit stream: one compact JSON object per unit, written in document order.
 
-Units are read from an asynchronous unit stream, encoded natively one at a time and written
-256 lines at a time on a worker thread, inside an atomic output: a failure or cancellation
-anywhere leaves no partial file and any earlier file unchanged.
+Units are read from an asynchronous unit stream, collected 256 at a time, encoded natively a
+batch per call and written a batch at a time on a worker thread, inside an atomic output: a
+failure or cancellation anywhere leaves no partial file and any earlier file unchanged.
 """
 
 import asyncio
@@ -104,13 +104,19 @@ async def _write(filepath, output, context, source_language, target_language, op
             input_path, input_format, selected, source_language, target_language, **options
         )
         try:
-            async for unit_id, data in units:
-                batch.append(_encode_record(unit_id, data, selected))
-                if len(batch) >= _WRITE_BATCH_SIZE:
-                    await _write_batch_quiescent(stream, batch)
-                    batch = []
+            try:
+                async for item in units:
+                    batch.append(item)
+                    if len(batch) >= _WRITE_BATCH_SIZE:
+                        full, batch = batch, []
+                        await _write_batch_quiescent(stream, _encode_records(full, selected))
+            except Exception:
+                # The stream failed: a unit it gave before that cannot be encoded fails
+                # first, as it would have had it been encoded when read.
+                _encode_records(batch, selected)
+                raise
             if batch:
-                await _write_batch_quiescent(stream, batch)
+                await _write_batch_quiescent(stream, _encode_records(batch, selected))
         finally:
             aclose = getattr(units, "aclose", None)
             if aclose is not None:
@@ -189,12 +195,14 @@ def _stream_units(
 
 
 # One line per unit, "id" first, then the selected members made JSON-able (records as
-# objects of their fields, enumeration members as their values), encoded natively.
+# objects of their fields, enumeration members as their values), encoded natively: one unit,
+# or a batch of (unit id, Data) pairs into one text.
 _encode_record = _native.encode_jsonl_record
+_encode_records = _native.encode_jsonl_records
 
 
 def _write_batch(stream, lines):
-    stream.write("".join(lines))
+    stream.write(lines)
 
 
 async def _write_batch_quiescent(stream, lines):

@@ -1,5 +1,6 @@
 // The unit encoder of the JSONL stream: one compact JSON object per unit ("id", then one
-// member per selected context), written straight from the records without building maps.
+// member per selected context), written straight from the records without building maps;
+// one unit, or a whole batch of (unit id, Data) pairs into one text in one call.
 //
 // Member values other than source, target and status are made JSON-able first: a record
 // becomes an object of its fields in declaration order, converted deeply (maps inside keep
@@ -9,8 +10,11 @@
 #include <nanobind/nanobind.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bindings/io/json_values.hpp"
+#include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/type_check.hpp"
@@ -87,10 +91,51 @@ nb::object encode_record(nb::handle unit_id, nb::handle data, nb::handle selecte
   return line_text(line);
 }
 
+// The unit id and Data of one item, unpacked as `for unit_id, data in items` would, with the
+// interpreter's messages for an item of another length or of no iterable kind.
+std::pair<Ref, Ref> unpack_pair(PyObject* item) {
+  if (PyTuple_CheckExact(item) && PyTuple_GET_SIZE(item) == 2)
+    return {Ref::borrow(PyTuple_GET_ITEM(item, 0)), Ref::borrow(PyTuple_GET_ITEM(item, 1))};
+  Ref iterator(PyObject_GetIter(item));
+  if (!iterator) {
+    PyErr_Clear();
+    throw pavix::TypeError(std::string("cannot unpack non-iterable ") + Py_TYPE(item)->tp_name +
+                           " object");
+  }
+  Ref parts[2];
+  for (int i = 0; i < 2; ++i) {
+    parts[i] = Ref(PyIter_Next(iterator.get()));
+    if (!parts[i]) {
+      if (PyErr_Occurred()) fail();
+      throw pavix::ValueError("not enough values to unpack (expected 2, got " + std::to_string(i) +
+                              ")");
+    }
+  }
+  if (Ref(PyIter_Next(iterator.get())))
+    throw pavix::ValueError("too many values to unpack (expected 2)");
+  if (PyErr_Occurred()) fail();
+  return {std::move(parts[0]), std::move(parts[1])};
+}
+
+// The lines of a batch of (unit id, Data) pairs as one text; the first unit that fails to
+// encode fails the whole batch.
+nb::object encode_records(nb::handle items, nb::handle selected) {
+  const std::vector<Ref> keys = unique_contexts(selected);
+  Ref sequence(PySequence_Fast(items.ptr(), "items must be a sequence"));
+  if (!sequence) fail();
+  std::string lines;
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(sequence.get()); ++i) {
+    const auto [unit_id, data] = unpack_pair(PySequence_Fast_GET_ITEM(sequence.get(), i));
+    append_record_line(lines, unit_id.get(), data.get(), keys);
+  }
+  return line_text(lines);
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(io_jsonl) {
   nb::module_ io = m.def_submodule("io", "File I/O foundation");
   io.def("encode_jsonl_record", &encode_record, nb::arg("unit_id"), nb::arg("data"),
          nb::arg("selected"));
+  io.def("encode_jsonl_records", &encode_records, nb::arg("items"), nb::arg("selected"));
 }

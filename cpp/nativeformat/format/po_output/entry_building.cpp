@@ -88,16 +88,16 @@ bool is_obsolete_unit(const unit::StringPairs& ext) {
 
 }  // namespace
 
-PoEntry new_po_entry(const std::string& unit_id, unit::UnitRecord& record, PoMode mode,
+PoEntry new_po_entry(std::string_view unit_id, unit::UnitRecord& record, PoMode mode,
                      bool grouped_by_suffix, UniqueMessages* unique_messages) {
   check_po_repeated_count(record.comments.size(), "comment");
   PoEntry entry;
   const unit::StringPairs& ext = record.extensions;
   std::optional<std::string_view> context_part;
   std::optional<std::string_view> message_part;
-  if (const std::size_t eot = unit_id.find('\x04'); eot != std::string::npos) {
-    context_part = std::string_view(unit_id).substr(0, eot);
-    message_part = std::string_view(unit_id).substr(eot + 1);
+  if (const std::size_t eot = unit_id.find('\x04'); eot != std::string_view::npos) {
+    context_part = unit_id.substr(0, eot);
+    message_part = unit_id.substr(eot + 1);
   }
   const std::string* po_msgid = last_pair(ext, "po_msgid");
   if (po_msgid) {
@@ -141,7 +141,7 @@ PoEntry new_po_entry(const std::string& unit_id, unit::UnitRecord& record, PoMod
   if (kept_id) {
     id_to_keep = *kept_id;
   } else if (grouped_by_suffix) {
-    id_to_keep = unit_id.substr(0, unit_id.rfind('['));
+    id_to_keep = std::string(unit_id.substr(0, unit_id.rfind('[')));
   } else {
     id_to_keep = unit_id;
   }
@@ -163,18 +163,10 @@ PoEntry new_po_entry(const std::string& unit_id, unit::UnitRecord& record, PoMod
 
 namespace {
 
-// Where a unit goes: the key of its entry (with its index hash), its plural index, whether
-// its id suffix groups it, and whether it is kept (a plural form at or past the catalogue's
-// count is not). Index keys made up for "po_entry_index" are kept in `index_keys`.
-struct UnitPlace {
-  std::string_view key;
-  std::uint32_t hash = 0;
-  std::uint32_t plural_index = 0;
-  bool grouped_by_suffix = false;
-  bool kept = false;
-};
+using UnitPlace = PoEntryBuilder::UnitPlace;
 
-UnitPlace place_unit(const std::string& unit_id, const unit::UnitRecord& record,
+// Index keys made up for "po_entry_index" are kept in `index_keys`.
+UnitPlace place_unit(std::string_view unit_id, const unit::UnitRecord& record,
                      std::optional<std::uint32_t> plural_count, const EntryIndex& index,
                      std::deque<std::string>& index_keys) {
   UnitPlace place;
@@ -194,7 +186,7 @@ UnitPlace place_unit(const std::string& unit_id, const unit::UnitRecord& record,
 
 }  // namespace
 
-PoUnitGrouping po_unit_grouping(const std::string& unit_id, const unit::UnitRecord& record) {
+PoUnitGrouping po_unit_grouping(std::string_view unit_id, const unit::UnitRecord& record) {
   PoUnitGrouping grouping;
   const unit::StringPairs& ext = record.extensions;
   const bool plural_unit = static_cast<bool>(record.plural);
@@ -286,47 +278,61 @@ PoHeaderEntry build_po_header_entry(const TextMap& extensions,
   return header;
 }
 
+PoEntryBuilder::PoEntryBuilder(std::optional<std::string> target_locale, PoMode mode,
+                               std::optional<std::uint32_t> plural_count, RepeatedMessages repeated,
+                               std::size_t expected_units)
+    : target_locale_(std::move(target_locale)),
+      mode_(mode),
+      plural_count_(plural_count),
+      entry_of_key_(expected_units) {
+  // Every entry is held until written, so the written pairs are held in memory too.
+  if (repeated == RepeatedMessages::given_context) {
+    unique_messages_ =
+        std::make_unique<UniqueMessages>(UniqueMessages::Storage::in_memory, expected_units);
+  }
+}
+
+PoEntryBuilder::~PoEntryBuilder() = default;
+
+void PoEntryBuilder::add(std::string_view unit_id, unit::UnitRecord&& record) {
+  WaitingUnit& unit = waiting_[added_ % waiting_.size()];
+  unit.place = place_unit(unit_id, record, plural_count_, entry_of_key_, index_keys_);
+  unit.unit_id = unit_id;
+  unit.record = std::move(record);
+  if (unit.place.kept) entry_of_key_.prefetch(unit.place.hash);
+  ++added_;
+  if (added_ - joined_ > kAhead) join_entry(waiting_[joined_++ % waiting_.size()]);
+}
+
+PoEntryStore PoEntryBuilder::finish() {
+  while (joined_ < added_) join_entry(waiting_[joined_++ % waiting_.size()]);
+  entries_.close();
+  return std::move(entries_);
+}
+
+void PoEntryBuilder::join_entry(WaitingUnit& unit) {
+  if (unit.place.kept) {
+    const auto [number, fresh] = entry_of_key_.find_or_add(unit.place.key, unit.place.hash);
+    PoEntry& entry =
+        fresh ? entries_.add(new_po_entry(unit.unit_id, unit.record, mode_,
+                                          unit.place.grouped_by_suffix && unit.record.plural,
+                                          unique_messages_.get()))
+              : entries_.open(number);
+    add_unit_to_po_entry(entry, unit.record, fresh, unit.place.plural_index, target_locale_);
+  }
+  // Done with the record: its memory goes back to the allocator while entries are still
+  // being made, which reuse it instead of touching fresh pages.
+  unit.record = unit::UnitRecord{};
+}
+
 std::vector<PoEntry> build_po_entries(UnitList& units,
                                       const std::optional<std::string>& target_locale, PoMode mode,
                                       std::optional<std::uint32_t> plural_count,
                                       RepeatedMessages repeated) {
+  PoEntryBuilder builder(target_locale, mode, plural_count, repeated, units.size());
+  for (auto& [unit_id, record] : units) builder.add(unit_id, std::move(record));
   std::vector<PoEntry> entries;
-  std::optional<UniqueMessages> unique_messages;
-  // Every entry is held until written, so the written pairs are held in memory too.
-  if (repeated == RepeatedMessages::given_context)
-    unique_messages.emplace(UniqueMessages::Storage::in_memory, units.size());
-  // Entry keys to entry numbers, in memory: every entry is held in memory until it is
-  // written, so a key table on disk would bound nothing and cost a disk access per unit.
-  // Keys are views of the unit ids (which outlive the call) or of the made-up index keys.
-  EntryIndex entry_of_key(units.size());
-  std::deque<std::string> index_keys;
-  entries.reserve(units.size());
-  // Units are placed a few ahead of the one being added and the index slot of each placed key
-  // is fetched meanwhile: the slots of a million keys lie far outside the cache.
-  constexpr std::size_t kAhead = 8;
-  std::array<UnitPlace, kAhead> ahead;
-  auto place_ahead = [&](std::size_t i) {
-    UnitPlace& place = ahead[i % kAhead];
-    place = place_unit(units[i].first, units[i].second, plural_count, entry_of_key, index_keys);
-    if (place.kept) entry_of_key.prefetch(place.hash);
-  };
-  for (std::size_t i = 0; i < kAhead && i < units.size(); ++i) place_ahead(i);
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const UnitPlace place = ahead[i % kAhead];
-    if (i + kAhead < units.size()) place_ahead(i + kAhead);
-    if (!place.kept) continue;
-    auto& [unit_id, record] = units[i];
-    const auto [number, fresh] = entry_of_key.find_or_add(place.key, place.hash);
-    if (fresh) {
-      entries.push_back(new_po_entry(unit_id, record, mode,
-                                     place.grouped_by_suffix && static_cast<bool>(record.plural),
-                                     unique_messages ? &*unique_messages : nullptr));
-    }
-    add_unit_to_po_entry(entries[number], record, fresh, place.plural_index, target_locale);
-    // Done with the record: its memory goes back to the allocator while entries are still
-    // being made, which reuse it instead of touching fresh pages.
-    record = unit::UnitRecord{};
-  }
+  builder.finish().for_each([&](PoEntry& entry) { entries.push_back(std::move(entry)); });
   return entries;
 }
 

@@ -5,14 +5,20 @@
 // references, po_previous, pavix_unit_id, gettext_index, po_comment_kind).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "po/header.hpp"
 #include "po_output/entry.hpp"
+#include "po_output/entry_index.hpp"
+#include "po_output/entry_store.hpp"
 #include "po_output/po_text.hpp"
 #include "unit/unit_record.hpp"
 
@@ -47,6 +53,64 @@ std::vector<PoEntry> build_po_entries(UnitList& units,
 
 class UniqueMessages;
 
+// The same entries made from units handed over one at a time, so that a caller converting a
+// document's units as it goes never holds more than a few of them beside the entries, which
+// are kept compactly (entry_store.hpp): a unit is placed when added and joins its entry kAhead
+// units later (the slot of its key is fetched into the cache meanwhile). Failures are those of
+// build_po_entries, in the same order; after one the builder is not used again.
+class PoEntryBuilder {
+ public:
+  // `expected_units` sizes the key index and the entry list; more or fewer units are fine.
+  PoEntryBuilder(std::optional<std::string> target_locale, PoMode mode,
+                 std::optional<std::uint32_t> plural_count, RepeatedMessages repeated,
+                 std::size_t expected_units);
+  PoEntryBuilder(const PoEntryBuilder&) = delete;
+  PoEntryBuilder& operator=(const PoEntryBuilder&) = delete;
+  ~PoEntryBuilder();
+
+  // Adds the next unit in document order. The index keeps views of entry keys, which are
+  // parts of the unit ids: `unit_id` must stay valid until `finish` returns.
+  void add(std::string_view unit_id, unit::UnitRecord&& record);
+
+  // The entries of every unit added, in the order their keys first appeared.
+  PoEntryStore finish();
+
+  // Where a unit goes: the key of its entry (with its index hash), its plural index, whether
+  // its id suffix groups it, and whether it is kept (a plural form at or past the catalogue's
+  // count is not).
+  struct UnitPlace {
+    std::string_view key;
+    std::uint32_t hash = 0;
+    std::uint32_t plural_index = 0;
+    bool grouped_by_suffix = false;
+    bool kept = false;
+  };
+
+ private:
+  static constexpr std::size_t kAhead = 8;
+  struct WaitingUnit {
+    std::string_view unit_id;
+    unit::UnitRecord record;
+    UnitPlace place;
+  };
+
+  void join_entry(WaitingUnit& unit);
+
+  std::optional<std::string> target_locale_;
+  PoMode mode_;
+  std::optional<std::uint32_t> plural_count_;
+  std::unique_ptr<UniqueMessages> unique_messages_;
+  // Entry keys to entry numbers, in memory: every entry is held in memory until it is
+  // written, so a key table on disk would bound nothing and cost a disk access per unit.
+  EntryIndex entry_of_key_;
+  std::deque<std::string> index_keys_;  // keys made up for "po_entry_index"
+  PoEntryStore entries_;
+  // The units placed but not yet joined, by their number modulo the ring's size.
+  std::array<WaitingUnit, 2 * kAhead> waiting_;
+  std::size_t added_ = 0;
+  std::size_t joined_ = 0;
+};
+
 // How a unit joins an entry: the "po_entry_index" it names, whether its id's "[N]" suffix
 // groups it (only units that are plural forms or carry PO fields), and its plural index (an
 // explicit "gettext_index", else the suffix). Throws pavix::ValueError for an explicit index
@@ -56,12 +120,12 @@ struct PoUnitGrouping {
   bool grouped_by_suffix = false;
   std::uint32_t plural_index = 0;
 };
-PoUnitGrouping po_unit_grouping(const std::string& unit_id, const unit::UnitRecord& record);
+PoUnitGrouping po_unit_grouping(std::string_view unit_id, const unit::UnitRecord& record);
 
 // The entry the first unit of a message makes: context, msgid, comments, flags, references,
 // previous lines, obsolete mark and the unit-id marker (with `unique_messages`, after giving a
 // repeated message a context). Throws pavix::ValueError at an entry limit (entry_limits.hpp).
-PoEntry new_po_entry(const std::string& unit_id, unit::UnitRecord& record, PoMode mode,
+PoEntry new_po_entry(std::string_view unit_id, unit::UnitRecord& record, PoMode mode,
                      bool grouped_by_suffix, UniqueMessages* unique_messages);
 
 // Adds a unit's translation to its entry (msgstr, or the form `plural_index`), its draft

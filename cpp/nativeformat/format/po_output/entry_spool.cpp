@@ -5,111 +5,11 @@
 
 #include "pavix/common/errors.hpp"
 #include "po_output/entry_building.hpp"
+#include "po_output/entry_encoding.hpp"
 #include "po_output/entry_limits.hpp"
 #include "po_output/unique_messages.hpp"
 
 namespace pavix::po_output {
-namespace {
-
-// An entry as one text: lengths as four bytes in host order (the file never leaves this
-// process), texts as their bytes.
-void put_size(std::string& out, std::size_t size) {
-  const auto value = static_cast<std::uint32_t>(size);
-  char bytes[4];
-  std::memcpy(bytes, &value, 4);
-  out.append(bytes, 4);
-}
-
-void put_text(std::string& out, std::string_view text) {
-  put_size(out, text.size());
-  out.append(text);
-}
-
-void put_list(std::string& out, const std::vector<std::string>& list) {
-  put_size(out, list.size());
-  for (const std::string& text : list) put_text(out, text);
-}
-
-void encode_entry(std::string& out, const PoEntry& entry) {
-  out.clear();
-  out.push_back(static_cast<char>((entry.msgctxt ? 1 : 0) | (entry.obsolete ? 2 : 0)));
-  if (entry.msgctxt) put_text(out, *entry.msgctxt);
-  put_text(out, entry.msgid);
-  put_text(out, entry.msgid_plural);
-  put_text(out, entry.msgstr);
-  put_size(out, entry.plural_forms.size());
-  for (const auto& [index, text] : entry.plural_forms) {
-    put_size(out, index);
-    put_text(out, text);
-  }
-  put_list(out, entry.translator_comments);
-  put_list(out, entry.extracted_comments);
-  put_size(out, entry.references.size());
-  for (const PoReference& reference : entry.references) {
-    put_text(out, reference.path);
-    put_text(out, reference.line);
-  }
-  put_list(out, entry.flags);
-  put_list(out, entry.previous);
-}
-
-class Decoder {
- public:
-  explicit Decoder(std::string_view body) : body_(body) {}
-  std::uint32_t size() {
-    std::uint32_t value = 0;
-    std::memcpy(&value, body_.data(), 4);
-    body_.remove_prefix(4);
-    return value;
-  }
-  std::string text() {
-    const std::uint32_t length = size();
-    std::string value(body_.substr(0, length));
-    body_.remove_prefix(length);
-    return value;
-  }
-  std::vector<std::string> list() {
-    std::vector<std::string> values(size());
-    for (std::string& value : values) value = text();
-    return values;
-  }
-  char byte() {
-    const char value = body_.front();
-    body_.remove_prefix(1);
-    return value;
-  }
-
- private:
-  std::string_view body_;
-};
-
-PoEntry decode_entry(std::string_view body) {
-  Decoder in(body);
-  PoEntry entry;
-  const char marks = in.byte();
-  if (marks & 1) entry.msgctxt = in.text();
-  entry.obsolete = (marks & 2) != 0;
-  entry.msgid = in.text();
-  entry.msgid_plural = in.text();
-  entry.msgstr = in.text();
-  for (std::uint32_t forms = in.size(); forms > 0; --forms) {
-    const std::uint32_t index = in.size();
-    entry.plural_forms.emplace(index, in.text());
-  }
-  entry.translator_comments = in.list();
-  entry.extracted_comments = in.list();
-  entry.references.resize(in.size());
-  for (PoReference& reference : entry.references) {
-    reference.path = in.text();
-    reference.line = in.text();
-  }
-  entry.flags = in.list();
-  entry.previous = in.list();
-  return entry;
-}
-
-}  // namespace
-
 PoEntrySpool::Database::Database() : spool("pavix-po-export-", "entries.sqlite3") {
   // One connection, one transaction: no file lock is taken and released per statement.
   spool.execute("PRAGMA locking_mode=EXCLUSIVE");
@@ -155,7 +55,8 @@ void PoEntrySpool::move_to_disk() {
 
 std::int64_t PoEntrySpool::insert(const PoEntry& entry, std::optional<std::string_view> group_key) {
   check_po_entry_limits(entry);
-  encode_entry(body_, entry);
+  body_.clear();
+  encode_po_entry(body_, entry);
   const std::int64_t sequence = last_sequence_ + 1;
   if (group_key) group_sequences_.emplace(std::hash<std::string_view>()(*group_key), sequence);
   if (database_) {
@@ -190,18 +91,19 @@ std::optional<std::int64_t> PoEntrySpool::find_group(std::string_view group_key)
 }
 
 PoEntry PoEntrySpool::load(std::int64_t sequence) {
-  if (!database_) return decode_entry(rows_[static_cast<std::size_t>(sequence - 1)].body);
+  if (!database_) return decode_po_entry(rows_[static_cast<std::size_t>(sequence - 1)].body);
   io::Statement& load = database_->load;
   load.bind_int(1, sequence);
   if (!load.step()) throw std::logic_error("PO entry spool lost an entry");
-  PoEntry entry = decode_entry(load.column_text(0));
+  PoEntry entry = decode_po_entry(load.column_text(0));
   load.reset();
   return entry;
 }
 
 void PoEntrySpool::update(std::int64_t sequence, const PoEntry& entry) {
   check_po_entry_limits(entry);
-  encode_entry(body_, entry);
+  body_.clear();
+  encode_po_entry(body_, entry);
   if (!database_) {
     std::string& body = rows_[static_cast<std::size_t>(sequence - 1)].body;
     memory_bytes_ += body_.size();
@@ -219,14 +121,14 @@ void PoEntrySpool::update(std::int64_t sequence, const PoEntry& entry) {
 void PoEntrySpool::for_each(const std::function<void(PoEntry&)>& visit) {
   if (!database_) {
     for (const Row& row : rows_) {
-      PoEntry entry = decode_entry(row.body);
+      PoEntry entry = decode_po_entry(row.body);
       visit(entry);
     }
     return;
   }
   io::Statement rows = database_->spool.prepare("SELECT body FROM entries ORDER BY sequence");
   while (rows.step()) {
-    PoEntry entry = decode_entry(rows.column_text(0));
+    PoEntry entry = decode_po_entry(rows.column_text(0));
     visit(entry);
   }
 }

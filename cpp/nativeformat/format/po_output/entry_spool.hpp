@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,7 +66,9 @@ class PoEntrySpool {
 
   std::size_t memory_budget_;
   std::size_t memory_bytes_ = 0;
-  std::vector<Row> rows_;  // by sequence - 1, until the database is made
+  // By sequence - 1, until the database is made. A deque grows without moving what it holds,
+  // so it never needs room for its rows twice over.
+  std::deque<Row> rows_;
   std::unique_ptr<Database> database_;
   std::string body_;  // the encoding buffer, reused
   // Hash of each group key to the entries filed under it: eight bytes a group in memory

@@ -39,27 +39,31 @@ void add_header_defaults(PoHeaderEntry& header, const PoExportRequest& request) 
 
 }  // namespace
 
-std::uint64_t export_po_file(PoExportRequest& request) {
+PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
   PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
   add_header_defaults(header, request);
   check_header_fields(header);
   check_po_metadata_limits(header.fields);
-  std::vector<PoEntry> entries =
-      build_po_entries(request.units, request.target_locale, request.mode,
-                       parse_plural_forms_header(header.fields), RepeatedMessages::given_context);
-  for (PoEntry& entry : entries) complete_po_entry(entry, std::nullopt);
+  return header;
+}
+
+std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
+                            const PoEntryStore& entries) {
+  // Every entry is completed and checked before the file is opened, then again as it is
+  // written: the store keeps entries as they were built.
+  entries.for_each([](PoEntry& entry) { complete_po_entry(entry, std::nullopt); });
   file_output::BufferedFile file(request.target_path);
   write_po_header(file, header);
-  for (const PoEntry& entry : entries) write_po_entry(file, entry);
+  entries.for_each([&](PoEntry& entry) {
+    complete_po_entry(entry, std::nullopt);
+    write_po_entry(file, entry);
+  });
   file.commit();
   return entries.size();
 }
 
 std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntries& entries) {
-  PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
-  add_header_defaults(header, request);
-  check_header_fields(header);
-  check_po_metadata_limits(header.fields);
+  const PoHeaderEntry header = build_po_file_header(request);
   file_output::BufferedFile file(request.target_path);
   write_po_header(file, header);
   std::uint64_t count = 0;
@@ -72,13 +76,11 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
   return count;
 }
 
-std::uint64_t export_po_interchange(PoExportRequest& request, PoInterchangeFormat format) {
-  const PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
-  const std::vector<PoEntry> entries = build_po_entries(
-      request.units, request.target_locale, request.mode, parse_plural_forms_header(header.fields));
+std::uint64_t write_po_interchange(const PoExportRequest& request, const PoHeaderEntry& header,
+                                   const PoEntryStore& entries, PoInterchangeFormat format) {
   const PoDocumentLocales locales{request.source_locale, request.target_locale};
   check_po_header_xml_chars(header);
-  for (const PoEntry& entry : entries) check_po_entry_xml_chars(entry);
+  entries.for_each([](PoEntry& entry) { check_po_entry_xml_chars(entry); });
   // The locales go into attributes of the head and of every variant.
   if (locales.source_locale) xml_output::check_xml10_chars(*locales.source_locale, "source locale");
   if (locales.target_locale) xml_output::check_xml10_chars(*locales.target_locale, "target locale");
@@ -89,16 +91,17 @@ std::uint64_t export_po_interchange(PoExportRequest& request, PoInterchangeForma
   std::uint64_t count = 0;
   if (format == PoInterchangeFormat::xliff) {
     write_xliff_file_header(xml, request.target_path, header, locales);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      count += write_xliff_unit(xml, entries[i], i, request.mode);
+    std::size_t i = 0;
+    entries.for_each(
+        [&](PoEntry& entry) { count += write_xliff_unit(xml, entry, i++, request.mode); });
     xml.end("body");
     xml.end("file");
     xml.end("xliff");
   } else {
     write_tmx_header(xml, header, locales);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      count += write_tmx_unit(xml, entries[i], i, locales, request.mode);
-    }
+    std::size_t i = 0;
+    entries.for_each(
+        [&](PoEntry& entry) { count += write_tmx_unit(xml, entry, i++, locales, request.mode); });
     xml.end("body");
     xml.end("tmx");
   }

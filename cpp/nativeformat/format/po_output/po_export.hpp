@@ -1,8 +1,8 @@
-// The two file operations behind the PO module functions: a document's units as a gettext
-// catalogue, and as TMX or XLIFF that keep the catalogue's PO data. Both build every record
-// first, so a failure of the building or checking touches no file; the file is written through
-// the atomic output and reaches its target only complete. Plain C++: callers run them with the
-// interpreter lock released.
+// The file operations behind the PO module functions: a document's units as a gettext
+// catalogue, and as TMX or XLIFF that keep the catalogue's PO data. The entries are built
+// (PoEntryBuilder) and checked before the file is opened, so a failure of the building or
+// checking touches no file; the file is written through the atomic output and reaches its
+// target only complete. Plain C++: callers run them with the interpreter lock released.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "po_output/entry.hpp"
 #include "po_output/entry_building.hpp"
 #include "po_output/entry_spool.hpp"
+#include "po_output/entry_store.hpp"
 #include "po_output/po_text.hpp"
 
 namespace pavix::po_output {
@@ -20,7 +21,6 @@ enum class PoInterchangeFormat : std::uint8_t { tmx, xliff };
 
 struct PoExportRequest {
   std::string target_path;
-  UnitList units;
   TextMap extensions;  // the document's, after folding a gettext domain header unit
   std::optional<std::string> source_locale;
   std::optional<std::string> target_locale;
@@ -31,18 +31,29 @@ struct PoExportRequest {
   std::optional<std::string> generator;
 };
 
-// Writes the catalogue; returns the number of entries (the header not counted). Throws
-// pavix::ValueError from the header building, OutputFailure from the file.
-std::uint64_t export_po_file(PoExportRequest& request);
+// The header a catalogue gets: from the request's extensions (with the document's gettext
+// domain header units folded in), the target locale's Language, and the request's defaults.
+// Its Plural-Forms decide the plural count the entries are built for. Throws
+// pavix::ValueError for a bad metadata extension, a line break in a field or a field limit.
+PoHeaderEntry build_po_file_header(const PoExportRequest& request);
+
+// Writes the catalogue of `header` and `entries` (built with the header's plural count and
+// RepeatedMessages::given_context), completing each entry first; returns the number of
+// entries (the header not counted). Throws pavix::ValueError from completing an entry,
+// OutputFailure from the file.
+std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry& header,
+                            const PoEntryStore& entries);
 
 // Writes the catalogue of the entries spooled from a unit stream, the header built from the
-// request's extensions (with the stream's header units folded in); `request.units` is not
-// read. Returns the number of entries. Throws as export_po_file.
+// request's extensions (with the stream's header units folded in). Returns the number of
+// entries. Throws as build_po_file_header and write_po_file.
 std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntries& entries);
 
-// Writes the entries as TMX or XLIFF after checking every text for XML 1.0 (header fields,
+// Writes `entries` (built with the plural count of `header`, which comes from
+// build_po_header_entry) as TMX or XLIFF after checking every text for XML 1.0 (header fields,
 // entries, and the locales the head carries); returns the number of tu or trans-unit elements.
-// Throws pavix::ValueError for a refused character or a bad header, OutputFailure from the file.
-std::uint64_t export_po_interchange(PoExportRequest& request, PoInterchangeFormat format);
+// Throws pavix::ValueError for a refused character, OutputFailure from the file.
+std::uint64_t write_po_interchange(const PoExportRequest& request, const PoHeaderEntry& header,
+                                   const PoEntryStore& entries, PoInterchangeFormat format);
 
 }  // namespace pavix::po_output

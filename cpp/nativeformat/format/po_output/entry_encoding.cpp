@@ -1,0 +1,104 @@
+#include "po_output/entry_encoding.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace pavix::po_output {
+namespace {
+
+void put_number(std::string& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7f) | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+void put_text(std::string& out, std::string_view text) {
+  put_number(out, text.size());
+  out.append(text);
+}
+
+void put_list(std::string& out, const std::vector<std::string>& list) {
+  put_number(out, list.size());
+  for (const std::string& text : list) put_text(out, text);
+}
+
+class Decoder {
+ public:
+  explicit Decoder(std::string_view encoding) : rest_(encoding) {}
+  std::uint64_t number() {
+    std::uint64_t value = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto byte = static_cast<unsigned char>(rest_.front());
+      rest_.remove_prefix(1);
+      value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+      if (byte < 0x80) return value;
+    }
+  }
+  std::string text() {
+    const auto length = static_cast<std::size_t>(number());
+    std::string value(rest_.substr(0, length));
+    rest_.remove_prefix(length);
+    return value;
+  }
+  std::vector<std::string> list() {
+    std::vector<std::string> values(static_cast<std::size_t>(number()));
+    for (std::string& value : values) value = text();
+    return values;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+}  // namespace
+
+void encode_po_entry(std::string& out, const PoEntry& entry) {
+  put_number(out, (entry.msgctxt ? 1 : 0) | (entry.obsolete ? 2 : 0));
+  if (entry.msgctxt) put_text(out, *entry.msgctxt);
+  put_text(out, entry.msgid);
+  put_text(out, entry.msgid_plural);
+  put_text(out, entry.msgstr);
+  put_number(out, entry.plural_forms.size());
+  for (const auto& [index, text] : entry.plural_forms) {
+    put_number(out, index);
+    put_text(out, text);
+  }
+  put_list(out, entry.translator_comments);
+  put_list(out, entry.extracted_comments);
+  put_number(out, entry.references.size());
+  for (const PoReference& reference : entry.references) {
+    put_text(out, reference.path);
+    put_text(out, reference.line);
+  }
+  put_list(out, entry.flags);
+  put_list(out, entry.previous);
+}
+
+PoEntry decode_po_entry(std::string_view encoding) {
+  Decoder in(encoding);
+  PoEntry entry;
+  const std::uint64_t marks = in.number();
+  if (marks & 1) entry.msgctxt = in.text();
+  entry.obsolete = (marks & 2) != 0;
+  entry.msgid = in.text();
+  entry.msgid_plural = in.text();
+  entry.msgstr = in.text();
+  for (std::uint64_t forms = in.number(); forms > 0; --forms) {
+    const auto index = static_cast<std::uint32_t>(in.number());
+    entry.plural_forms.emplace_hint(entry.plural_forms.end(), index, in.text());
+  }
+  entry.translator_comments = in.list();
+  entry.extracted_comments = in.list();
+  entry.references.resize(static_cast<std::size_t>(in.number()));
+  for (PoReference& reference : entry.references) {
+    reference.path = in.text();
+    reference.line = in.text();
+  }
+  entry.flags = in.list();
+  entry.previous = in.list();
+  return entry;
+}
+
+}  // namespace pavix::po_output
