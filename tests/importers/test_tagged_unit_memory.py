@@ -52,6 +52,18 @@ def test_equal_codes_share_their_texts_but_not_their_records(road):
     assert len(kinds) == 1  # one "runtime" for every code of every unit
 
 
+@pytest.mark.parametrize("road", list(IMPORTS))
+def test_a_code_part_shares_the_id_of_its_code(road):
+    refs = [
+        (part, unit.tags.source_tag_map[part.ref])
+        for unit in IMPORTS[road]().data.values()
+        if unit.tags is not None
+        for part in unit.tags.source_parts
+        if hasattr(part, "ref")
+    ]
+    assert refs and all(part.ref is code.id for part, code in refs)
+
+
 def test_changing_one_code_leaves_its_twin_alone():
     units = import_po(str(DATA / "projection_cases.po"), progress=False).data
     source, target = paired_codes(units)[0]
