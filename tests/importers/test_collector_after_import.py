@@ -43,11 +43,12 @@ def test_the_imported_units_are_in_the_oldest_generation(road, collector_off):
 
 
 def test_objects_a_program_froze_stay_frozen(collector_off):
+    kept = [[]]
     gc.freeze()
     try:
-        frozen = gc.get_freeze_count()
         units = list(import_po(str(DATA / "projection_cases.po"), progress=False).data.values())
-        assert gc.get_freeze_count() == frozen
+        assert generation_of(kept) == [None]
         assert set(generation_of(units)) == {0}
     finally:
         gc.unfreeze()
+    assert generation_of(kept) == [2]

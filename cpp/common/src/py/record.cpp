@@ -104,6 +104,9 @@ bool& initialised(PyObject* self) {
   return reinterpret_cast<RecordObject*>(self)->initialised;
 }
 
+// Only the first fields can hold a shared dict: one bit each.
+constexpr size_t kMostSharedFields = 32;
+
 uint32_t& shared_fields(PyObject* self) {
   return reinterpret_cast<RecordObject*>(self)->shared;
 }
@@ -111,6 +114,7 @@ uint32_t& shared_fields(PyObject* self) {
 // Gives field `idx` a dict of its own when it still holds a shared one. False with an
 // exception set when memory runs out.
 bool own_field(PyObject* self, size_t idx) {
+  if (idx >= kMostSharedFields) return true;
   const uint32_t bit = uint32_t{1} << idx;
   if (!(shared_fields(self) & bit)) return true;
   PyObject** slot = &slots_of(self)[idx];
@@ -362,7 +366,7 @@ PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t coun
   // first; any other field gets its copy now.
   for (uint32_t pending = given & shared; pending != 0; pending &= pending - 1) {
     const size_t at = positions[std::countr_zero(pending)];
-    if (at < 32 && meta->fields[at].default_kind == DefaultKind::FreshDict) {
+    if (at < kMostSharedFields && meta->fields[at].default_kind == DefaultKind::FreshDict) {
       shared_fields(self) |= uint32_t{1} << at;
       continue;
     }
@@ -470,7 +474,7 @@ int store_field(PyObject* self, Py_ssize_t idx, PyObject* value) {
   PyObject* stored = checked_value(field, value);
   if (!stored) return -1;
   Py_XSETREF(slots_of(self)[idx], stored);
-  shared_fields(self) &= ~(uint32_t{1} << idx);
+  if (static_cast<size_t>(idx) < kMostSharedFields) shared_fields(self) &= ~(uint32_t{1} << idx);
   return 0;
 }
 
