@@ -115,7 +115,7 @@ def module_definitions(modules):
     found = {}
     for name, module in modules.items():
         tree = ast.parse(Path(module.__file__).read_text())
-        for node in tree.body:
+        for node in [*tree.body, *type_checking_statements(tree)]:
             if isinstance(node, ast.Assign):
                 targets, value = node.targets, node.value
             elif isinstance(node, ast.AnnAssign) and node.value is not None:
@@ -147,6 +147,44 @@ def source_imports(module):
             for alias in node.names:
                 found[alias.asname or alias.name] = (node.module, alias.name)
     return found
+
+
+def defines_type_checking(tree):
+    """Whether the module sets ``TYPE_CHECKING = False`` itself: it does so to keep what it
+    needs only for annotations (the typing module, protocols, aliases, classes of modules
+    loaded later) from being loaded with it."""
+    return any(
+        isinstance(node, ast.Assign)
+        and [ast.unparse(target) for target in node.targets] == ["TYPE_CHECKING"]
+        for node in tree.body
+    )
+
+
+def type_checking_statements(tree):
+    """The statements of the ``if TYPE_CHECKING:`` blocks of such a module."""
+    if not defines_type_checking(tree):
+        return []
+    return [
+        statement
+        for node in tree.body
+        if isinstance(node, ast.If) and ast.unparse(node.test) == "TYPE_CHECKING"
+        for statement in node.body
+    ]
+
+
+def add_type_checking_names(module):
+    """Runs the ``if TYPE_CHECKING:`` blocks of such a module into its namespace, adding the
+    names they define where the module lacks them, so that its stub names and declares them
+    as a type checker reads the source."""
+    statements = type_checking_statements(ast.parse(Path(module.__file__).read_text()))
+    if not statements:
+        return
+    scratch = dict(vars(module))
+    block = ast.Module(body=statements, type_ignores=[])
+    exec(compile(block, module.__file__, "exec"), scratch)
+    for name, value in scratch.items():
+        if name not in vars(module):
+            setattr(module, name, value)
 
 
 def compiled_parameters(function):
@@ -769,6 +807,8 @@ def main():
     for module in modules.values():
         if Path(module.__file__).resolve().is_relative_to(SOURCE):
             sys.exit("generate_stubs.py: imports the source tree; run it on the built package")
+    for module in modules.values():
+        add_type_checking_names(module)
     definitions = module_definitions(modules)
     stale = []
     compiled = []

@@ -4,11 +4,10 @@ The engine runs in the native module; this module holds the vocabularies and the
 records, and binds the native functions under their public names.
 """
 
-from typing import TYPE_CHECKING
-
 from pavix.compat import StrEnum
 from pavix.pavixcore import records as _records
 
+TYPE_CHECKING = False
 if TYPE_CHECKING:
     from pavix._nativeformat.placeholder_functions import (
         canonicalize,

@@ -25,9 +25,14 @@ DEFERRED = [
 CATALOGUE = 'msgid ""\nmsgstr ""\n"Language: de\\n"\n\nmsgid "Hello %s"\nmsgstr "Hallo %s"\n'
 
 
-def loaded_after(script):
-    listing = f"print(json.dumps([m for m in {DEFERRED!r} if m in sys.modules]))"
-    probe = f"import json, sys\n{script}\n{listing}"
+# Modules only annotations need: the pipeline and a catalogue's eager import keep them out.
+ANNOTATIONS_ONLY = ["typing", "re", "contextlib", "pavix._reading.async_bridge"]
+
+
+def loaded_after(script, watched=DEFERRED):
+    # Listed before json is imported, which loads the regular expression module.
+    listing = f"loaded = [m for m in {watched!r} if m in sys.modules]"
+    probe = f"import sys\n{script}\n{listing}\nimport json\nprint(json.dumps(loaded))"
     done = subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True, check=True)
     return json.loads(done.stdout.strip().splitlines()[-1])
 
@@ -49,6 +54,22 @@ def test_importing_the_pipeline_and_a_short_po_import_load_none_of_the_deferred_
     catalogue.write_text(CATALOGUE, encoding="utf-8")
     script = f"from pavix.importers import import_po, stream_po\nPATH = {str(catalogue)!r}\n{call}"
     assert loaded_after(script) == []
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        "",
+        "assert len(import_po(PATH).data) == 1",
+        "assert len(import_po(PATH, progress=False).data) == 1",
+    ],
+    ids=["import only", "import_po", "import_po without bar"],
+)
+def test_the_pipeline_and_an_eager_po_import_load_nothing_only_annotations_need(tmp_path, call):
+    catalogue = tmp_path / "c.po"
+    catalogue.write_text(CATALOGUE, encoding="utf-8")
+    script = f"from pavix.importers import import_po\nPATH = {str(catalogue)!r}\n{call}"
+    assert loaded_after(script, ANNOTATIONS_ONLY) == []
 
 
 def test_the_deferred_libraries_still_serve_what_needs_them(tmp_path):

@@ -182,15 +182,29 @@ def test_a_failing_batch_closes_the_reader_then_the_bar(bars):
         (PoImportMode.SOURCE, "source"),
     ],
 )
-def test_modes_are_normalised_before_the_reader_opens(bridge, catalogue, mode, reaches):
+def test_modes_are_normalised_before_the_reader_opens(
+    bridge, catalogue, mode, reaches, monkeypatch
+):
+    # The eager import calls the extension itself; the stream goes through the bridge.
+    from pavix import _nativeformat
+
+    opened = []
+    for name in ("PoReader", "_materialize_po_projected"):
+        original = getattr(_nativeformat, name)
+
+        def recording(path, source, target, mode, *rest, _original=original):
+            opened.append((source, target, mode))
+            return _original(path, source, target, mode, *rest)
+
+        monkeypatch.setattr(_nativeformat, name, recording)
     importers.import_po(catalogue, mode=mode)
     importers.import_po(catalogue, "", "de", mode=mode, progress=False)
     list(importers.stream_po(catalogue, "fr", mode=mode).items)
-    assert [call[-1] for call in bridge.calls if call[0].startswith(("open", "try"))] == [
-        reaches
-    ] * 3
-    assert bridge.calls[0][2] is None  # an empty source locale reaches the reader as None
-    assert bridge.calls[2][2] == "fr"
+    # An empty source locale reaches the reader as None.
+    assert opened == [(None, None, reaches), (None, "de", reaches), ("fr", None, reaches)]
+    assert [call[1:] for call in bridge.calls if call[0] == "open_native_po_reader"] == [
+        (catalogue, "fr", None, reaches)
+    ]
     attach = [call for call in bridge.calls if call[0] == "attach_native_items"]
     assert attach == [("attach_native_items", catalogue, "po", "fr", None, reaches, False)]
 

@@ -3,13 +3,16 @@
 #include <nanobind/nanobind.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "pavix/py/record.hpp"
+#include "pavix/py/short_str_cache.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -51,6 +54,12 @@ struct MadeTexts {
   }
 };
 
+// A short ASCII text that units repeat (a context, a flag line, a small index, a text
+// between two codes), as a shared `str` where the process-wide cache holds it.
+PyObject* short_text(const std::string& text) {
+  return checked(py::short_str(text));
+}
+
 // A new dict of the pairs in order, with shared key objects.
 PyObject* pairs_to_dict(const DataModelClasses& classes, const StringPairs& pairs,
                         const MadeTexts& made = {}) {
@@ -58,7 +67,7 @@ PyObject* pairs_to_dict(const DataModelClasses& classes, const StringPairs& pair
   for (const auto& [key, value] : pairs) {
     Ref key_object(classes.key(key));
     PyObject* same = made.find(value);
-    Ref value_object(same ? Py_NewRef(same) : new_str(value));
+    Ref value_object(same ? Py_NewRef(same) : short_text(value));
     if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
       throw nanobind::python_error();
     }
@@ -143,6 +152,12 @@ class FieldCall {
     values_[index] = owned;
     mask_ |= 1u << index;
   }
+  // The same for a dict other records hold too: the record copies it before anyone can
+  // change it (see record::NativeFields::build).
+  void set_shared(std::size_t index, PyObject* owned) {
+    set(index, owned);
+    shared_ |= 1u << index;
+  }
   void text(std::size_t index, const std::string& value) { set(index, new_str(value)); }
 
   // The value field `index` was given (borrowed), or null.
@@ -180,9 +195,18 @@ class FieldCall {
   }
 
   PyObject* call(PyObject* cls) {
-    const std::uint32_t given = std::exchange(mask_, 0u);  // the values go to the record
-    if (fields_.native.fits(cls)) return checked(fields_.native.build(cls, values_.data(), given));
-    // Another class in the module's place: called by keyword, with the values it is given.
+    const std::uint32_t shared = std::exchange(shared_, 0u);
+    if (fields_.native.fits(cls)) {
+      const std::uint32_t given = std::exchange(mask_, 0u);  // the values go to the record
+      return checked(fields_.native.build(cls, values_.data(), given, shared));
+    }
+    // Another class in the module's place: called by keyword, with the values it is given,
+    // each shared dict as a copy of its own.
+    for (std::uint32_t pending = shared; pending != 0; pending &= pending - 1) {
+      PyObject*& value = values_[std::countr_zero(pending)];
+      Py_SETREF(value, checked(PyDict_Copy(value)));
+    }
+    const std::uint32_t given = std::exchange(mask_, 0u);
     std::array<PyObject*, N> arguments{};
     std::size_t count = 0;
     for (std::size_t i = 0; i < N; ++i) {
@@ -199,6 +223,7 @@ class FieldCall {
   const DataModelClasses& classes_;
   std::array<PyObject*, N> values_{};
   std::uint32_t mask_ = 0;
+  std::uint32_t shared_ = 0;
 };
 
 PyObject* build_origin_object(const DataModelClasses& classes, const OriginRecord& origin) {
@@ -298,19 +323,63 @@ PyObject* text_list_to_tuple(const std::vector<std::string>& texts) {
   return out.release();
 }
 
-// The attributes of an inline code: a dict of its own (callers may change it), whose names
-// and values are shared `str` objects.
-PyObject* tie_attributes(const DataModelClasses& classes, const StringPairs& pairs) {
-  Ref out(checked(PyDict_New()));
-  for (const auto& [key, value] : pairs) {
-    Ref key_object(classes.key(key));
-    Ref value_object(classes.tie_text(value));
-    if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
-      throw nanobind::python_error();
+namespace {
+
+// The attributes of inline codes as dicts that the TieData records holding equal attributes
+// share: placeholders repeat the same few sets ("runtime", "c-printf", "@0", ...) in unit
+// after unit and in source and target, and a dict of seven entries costs more than the rest
+// of its record. A record copies its dict before a caller can change it (see
+// record::NativeFields::build), so records stay independent. Bounded: past kMost distinct
+// sets a set is made for its record alone. Use with the GIL held; the dicts live for the
+// process and are never changed.
+class AttributeSets {
+ public:
+  // A new reference to a dict of `pairs` (names and values shared `str` objects).
+  PyObject* get(const DataModelClasses& classes, const StringPairs& pairs) {
+    key_.clear();
+    for (const auto& [name, value] : pairs) {
+      append_sized(name);
+      append_sized(value);
     }
+    if (const auto found = made_.find(key_); found != made_.end()) {
+      return Py_NewRef(found->second);
+    }
+    PyObject* made = make(classes, pairs);
+    if (made_.size() < kMost) made_.emplace(key_, Py_NewRef(made));
+    return made;
   }
-  return out.release();
+
+ private:
+  static constexpr std::size_t kMost = 4096;
+
+  void append_sized(const std::string& text) {
+    const auto size = static_cast<std::uint32_t>(text.size());
+    key_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key_.append(text);
+  }
+
+  static PyObject* make(const DataModelClasses& classes, const StringPairs& pairs) {
+    Ref out(checked(PyDict_New()));
+    for (const auto& [name, value] : pairs) {
+      Ref key_object(classes.key(name));
+      Ref value_object(classes.tie_text(value));
+      if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
+        throw nanobind::python_error();
+      }
+    }
+    return out.release();
+  }
+
+  std::unordered_map<std::string, PyObject*> made_;  // never released, like the memos
+  std::string key_;                                  // the sized pairs of the last lookup
+};
+
+AttributeSets& attribute_sets() {
+  static AttributeSets* const sets = new AttributeSets;
+  return *sets;
 }
+
+}  // namespace
 
 PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map) {
   Ref out(checked(PyDict_New()));
@@ -322,7 +391,9 @@ PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map) 
     FieldCall call(kTieDataFields, classes);
     call.set(0, classes.tie_text(entry.id));
     call.set(1, Py_NewRef(classes.tie_type(entry.kind)));
-    if (!entry.attributes.empty()) call.set(2, tie_attributes(classes, entry.attributes));
+    if (!entry.attributes.empty()) {
+      call.set_shared(2, attribute_sets().get(classes, entry.attributes));
+    }
     call.text_unless_empty(3, entry.attribute_data);
     call.integer_unless_zero(4, entry.position);
     call.integer_unless_zero(5, entry.order);
@@ -343,7 +414,8 @@ PyObject* build_parts_list(const DataModelClasses& classes, const SegmentParts& 
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool code = parts[i].code;
     FieldCall call(code ? kCodePartFields : kTextPartFields, classes);
-    call.text(0, parts[i].value);
+    // A code's reference is the id of its TieData, which shares its `str`.
+    call.set(0, code ? classes.tie_text(parts[i].value) : short_text(parts[i].value));
     PyObject* cls = code ? classes.get(ModelClass::code_part) : classes.get(ModelClass::text_part);
     PyList_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i), call.call(cls));
   }

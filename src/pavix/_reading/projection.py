@@ -11,7 +11,6 @@ from __future__ import annotations
 
 import itertools
 from collections.abc import Iterable, Iterator, Sequence
-from typing import Protocol
 
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
@@ -75,10 +74,14 @@ def _projection_options(
     )
 
 
-class _Closable(Protocol):
-    """What ``project_items`` looks for on its source: closed when the pass ends."""
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Protocol
 
-    def close(self) -> None: ...
+    class _Closable(Protocol):
+        """What ``project_items`` looks for on its source: closed when the pass ends."""
+
+        def close(self) -> None: ...
 
 
 def project_items(

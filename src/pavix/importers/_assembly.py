@@ -9,7 +9,6 @@ the core extension; the functions here make one native call each.
 from __future__ import annotations
 
 from collections.abc import Iterable, Iterator
-from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix._reading.projection import ExtractItem, ProjectionOptions, _project_in_batches
@@ -18,6 +17,10 @@ from pavix.importers import _options
 from pavix.importers._options import TmxBatch
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
 
 __all__ = [
     "_CountingItems",

@@ -12,12 +12,18 @@ import importlib
 import os
 import time
 from collections.abc import Callable, Mapping
-from typing import Any
 
 from pavix.data.structure import ConversionStats
 from pavix.importers._assembly import _close_iterator, _CountingItems
 from pavix.importers._readers import import_csv, import_xlsx
 from pavix.importers._tmx import stream_tmx
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    # A writer of a document to a path.
+    Exporter = Callable[[Any, str], None]
 
 __all__ = [
     "_convert_tmx",
@@ -27,8 +33,6 @@ __all__ = [
     "convert_tmx_to_xliff",
     "convert_xlsx_to_xliff",
 ]
-
-Exporter = Callable[[Any, str], None]
 
 
 def _writer(module: str, name: str) -> Exporter:

@@ -5,12 +5,15 @@ from __future__ import annotations
 
 import importlib
 import sys
-from typing import Any
 
 from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions, _projection_options
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers._options import _expect_path
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
 
 __all__ = [
     "import_file",

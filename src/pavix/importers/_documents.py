@@ -9,9 +9,7 @@ from __future__ import annotations
 
 import importlib
 from collections.abc import Iterator
-from typing import Any
 
-from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -28,6 +26,12 @@ from pavix.importers._assembly import (
 )
 from pavix.importers._options import _expect_path, _expect_progress
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = [
     "_project_pavix_batches",
@@ -149,6 +153,8 @@ def import_pavix_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
     return AsyncExtractionBridge.from_batches(lambda: _project_pavix_batches(filepath, projection))
 
 
@@ -236,6 +242,8 @@ def import_pavix_json_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
     return AsyncExtractionBridge(
         lambda: iter(stream_pavix_json(filepath, **projection.keywords()).items)
     )

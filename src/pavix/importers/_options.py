@@ -5,11 +5,23 @@ from __future__ import annotations
 
 import functools
 import time
-from typing import Any, Protocol
 
 from pavix.data.structure import Data
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any, Protocol
+
+    class _Closable(Protocol):
+        def close(self) -> None: ...
+
+    class _ProgressBar(Protocol):
+        def update(self, n: int) -> Any: ...
+
+        def close(self) -> None: ...
+
 
 __all__ = [
     "TmxBatch",
@@ -23,16 +35,6 @@ TmxBatch = list[tuple[str, Data]]
 
 # The unit name every progress bar counts in.
 _PROGRESS_UNIT = "units"
-
-
-class _Closable(Protocol):
-    def close(self) -> None: ...
-
-
-class _ProgressBar(Protocol):
-    def update(self, n: int) -> Any: ...
-
-    def close(self) -> None: ...
 
 
 # Seconds an import runs before its bar is drawn: a short import draws none and never loads

@@ -9,9 +9,7 @@ from __future__ import annotations
 
 import importlib
 from collections.abc import Iterator
-from typing import Any
 
-from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.modes import PoImportMode, normalize_po_import_mode
 from pavix._reading.projection import (
     ExtractItem,
@@ -27,6 +25,12 @@ from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
 __all__ = [
     "_materialize_native_po_with_progress",
     "import_po",
@@ -36,8 +40,13 @@ __all__ = [
 
 
 def _interchange() -> Any:
-    # The native bridge, loaded when a catalogue is first read.
+    # The native bridge of the streams, loaded when a catalogue is first streamed.
     return importlib.import_module("pavix._reading.native_gateway")
+
+
+def _native_format() -> Any:
+    # The PO reader's extension, loaded when a catalogue is first read.
+    return importlib.import_module("pavix._nativeformat")
 
 
 def _po_arguments(filepath, source_locale, target_locale, mode):
@@ -98,15 +107,14 @@ def import_po(
         placeholder_syntaxes,
     )
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
+    # The arguments are checked: the extension is called directly, without the stream
+    # bridge (and the typing module it loads).
+    native = _native_format()
     if progress:
-        reader = _open_reader(filepath, source_locale, target_locale, mode_text)
+        reader = native.PoReader(filepath, source_locale or None, target_locale, mode_text)
         return _materialize_native_po_with_progress(reader, projection)
-    document = _interchange().try_native_po_materialize(
-        filepath,
-        source_locale=source_locale,
-        target_locale=target_locale,
-        mode=mode_text,
-        projection=projection,
+    document = native._materialize_po_projected(
+        filepath, source_locale or None, target_locale, mode_text, projection
     )
     _native.render_units(document.data, projection, TagSyntax.HTML)
     return document
@@ -212,5 +220,7 @@ def import_po_async(
         return _project_items_with(
             interchange.iter_native_po_records(reader), projection, TagSyntax.HTML
         )
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
 
     return AsyncExtractionBridge(units)

@@ -11,9 +11,7 @@ from __future__ import annotations
 
 import importlib
 from collections.abc import Callable, Mapping
-from typing import Any
 
-from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
@@ -33,6 +31,15 @@ from pavix.importers._assembly import (
 )
 from pavix.importers._options import _expect_progress
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    # What builds a document from a reader and its collected units.
+    Builder = Callable[[Any, dict[str, Data]], BaseStructure]
 
 __all__ = [
     "import_csv",
@@ -57,8 +64,6 @@ __all__ = [
     "stream_pptx",
     "stream_xlsx",
 ]
-
-Builder = Callable[[Any, dict[str, Data]], BaseStructure]
 
 
 def _reader_class(module: str, name: str, format_name: str) -> Any:

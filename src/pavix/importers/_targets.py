@@ -4,7 +4,6 @@ and sheets with several target columns split into one document per target locale
 from __future__ import annotations
 
 from collections.abc import Iterable, Mapping
-from typing import Any
 
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import PlaceholderSyntaxes, _projection_options
@@ -15,6 +14,10 @@ from pavix.importers._options import _expect_progress
 from pavix.importers._readers import _csv_reader, _tabular_options, _xlsx_reader
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
 
 __all__ = [
     "_build_csv_structure_for_target",

@@ -9,9 +9,7 @@ from __future__ import annotations
 
 import importlib
 from collections.abc import Awaitable, Callable, Iterator
-from typing import Any
 
-from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
 from pavix._reading.tmx_modes import TmxParseMode
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
@@ -30,6 +28,12 @@ from pavix.importers._options import (
 from pavix.importers._xml_root import _validate_xml_root
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = [
     "_build_tmx_structure",
@@ -274,6 +278,8 @@ def import_tmx_batches_async(
 
     def batches() -> Iterator[TmxBatch]:
         return _iter_batches(reader.extract(**projection.keywords()), batch_size)
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
 
     return AsyncExtractionBridge(batches, batch_size=1)
 

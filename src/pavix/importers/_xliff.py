@@ -8,9 +8,7 @@ file with one target language has that target moved into its units.
 from __future__ import annotations
 
 import importlib
-from typing import Any
 
-from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers._assembly import _collect_items, _xliff_native_syntax
@@ -18,6 +16,12 @@ from pavix.importers._options import _collector_paused, _expect_path, _expect_pr
 from pavix.importers._xml_root import _validate_xml_root
 from pavix.pavixcore import importers as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = [
     "_build_xliff_structure",

@@ -66,6 +66,10 @@ struct RecordObject {
       // Set once the record holds its fields (built by a call or restored by __setstate__): a
       // frozen record then refuses to have its state restored again.
       bool initialised;
+  // Bit i: slots[i] holds a dict that other records share (see NativeFields::build); it is
+  // replaced by a copy of its own before anything can reach it to change it. Sits in what
+  // would otherwise be padding.
+  uint32_t shared;
   PyObject* slots[1];
 };
 
@@ -98,6 +102,27 @@ PyObject** slots_of(PyObject* self) {
 
 bool& initialised(PyObject* self) {
   return reinterpret_cast<RecordObject*>(self)->initialised;
+}
+
+// Only the first fields can hold a shared dict: one bit each.
+constexpr size_t kMostSharedFields = 32;
+
+uint32_t& shared_fields(PyObject* self) {
+  return reinterpret_cast<RecordObject*>(self)->shared;
+}
+
+// Gives field `idx` a dict of its own when it still holds a shared one. False with an
+// exception set when memory runs out.
+bool own_field(PyObject* self, size_t idx) {
+  if (idx >= kMostSharedFields) return true;
+  const uint32_t bit = uint32_t{1} << idx;
+  if (!(shared_fields(self) & bit)) return true;
+  PyObject** slot = &slots_of(self)[idx];
+  PyObject* copy = PyDict_Copy(*slot);
+  if (!copy) return false;
+  Py_SETREF(*slot, copy);
+  shared_fields(self) &= ~bit;
+  return true;
 }
 
 // ---- field lookup and checks ----------------------------------------------------------
@@ -201,6 +226,7 @@ PyObject* alloc_blank(PyTypeObject* type, size_t nfields) {
   if (!self) return nullptr;
   std::memset(slots_of(self), 0, nfields * sizeof(PyObject*));
   initialised(self) = false;
+  shared_fields(self) = 0;
   return self;
 }
 
@@ -301,7 +327,8 @@ bool native_positions(PyTypeObject* type, const char* class_name, const char* co
 // The construction of a call, without its argument matching and value checks: the values
 // come from binding code under the contract of NativeFields::build.
 PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t count,
-                       uint32_t class_fields, PyObject* const* values, uint32_t given) {
+                       uint32_t class_fields, PyObject* const* values, uint32_t given,
+                       uint32_t shared) {
   const RecordMeta* meta = meta_of(type);
   const size_t n = meta->fields.size();
   PyObject* self = alloc_blank(type, n);
@@ -335,6 +362,21 @@ PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t coun
     Py_DECREF(self);
     return nullptr;
   }
+  // A shared dict stays shared only in a field read through the getter, which copies it
+  // first; any other field gets its copy now.
+  for (uint32_t pending = given & shared; pending != 0; pending &= pending - 1) {
+    const size_t at = positions[std::countr_zero(pending)];
+    if (at < kMostSharedFields && meta->fields[at].default_kind == DefaultKind::FreshDict) {
+      shared_fields(self) |= uint32_t{1} << at;
+      continue;
+    }
+    PyObject* copy = PyDict_Copy(slots[at]);
+    if (!copy) {
+      Py_DECREF(self);
+      return nullptr;
+    }
+    Py_SETREF(slots[at], copy);
+  }
   // Lazily defaulted fields stay empty: they are made on first read.
   for (const auto& [at, value] : meta->fixed_defaults)
     if (!slots[at]) slots[at] = Py_NewRef(value);
@@ -352,7 +394,8 @@ PyObject** native_slots(PyObject* record) {
 struct EngineCalls {
   size_t size;
   bool (*positions)(PyTypeObject*, const char*, const char* const*, size_t, uint8_t*, uint32_t*);
-  PyObject* (*build)(PyTypeObject*, const uint8_t*, size_t, uint32_t, PyObject* const*, uint32_t);
+  PyObject* (*build)(PyTypeObject*, const uint8_t*, size_t, uint32_t, PyObject* const*, uint32_t,
+                     uint32_t);
   PyObject** (*slots)(PyObject*);
 };
 
@@ -422,6 +465,7 @@ int record_clear(PyObject* self) {
   const size_t n = meta_of(Py_TYPE(self))->fields.size();
   PyObject** slots = slots_of(self);
   for (size_t i = 0; i < n; ++i) Py_CLEAR(slots[i]);
+  shared_fields(self) = 0;
   return 0;
 }
 
@@ -430,6 +474,7 @@ int store_field(PyObject* self, Py_ssize_t idx, PyObject* value) {
   PyObject* stored = checked_value(field, value);
   if (!stored) return -1;
   Py_XSETREF(slots_of(self)[idx], stored);
+  if (static_cast<size_t>(idx) < kMostSharedFields) shared_fields(self) &= ~(uint32_t{1} << idx);
   return 0;
 }
 
@@ -437,7 +482,7 @@ int store_field(PyObject* self, Py_ssize_t idx, PyObject* value) {
 // exception set when the field is unset and has no fresh default (a blank record).
 PyObject* field_value(PyObject* self, size_t idx) {
   PyObject** slot = &slots_of(self)[idx];
-  if (*slot) return *slot;
+  if (*slot) return own_field(self, idx) ? *slot : nullptr;
   RecordMeta* meta = meta_of(Py_TYPE(self));
   const Field& field = meta->fields[idx];
   if (!field.lazy()) {
@@ -452,7 +497,14 @@ PyObject* field_value(PyObject* self, size_t idx) {
 bool materialize_all(PyObject* self) {
   RecordMeta* meta = meta_of(Py_TYPE(self));
   for (size_t i = 0; i < meta->fields.size(); ++i)
-    if (meta->fields[i].lazy() && !field_value(self, i)) return false;
+    if (meta->fields[i].lazy() && !slots_of(self)[i] && !field_value(self, i)) return false;
+  return true;
+}
+
+// Every field of its own, before the values are handed out together (pickling, copying).
+bool own_all(PyObject* self) {
+  for (uint32_t pending = shared_fields(self); pending != 0; pending &= pending - 1)
+    if (!own_field(self, static_cast<size_t>(std::countr_zero(pending)))) return false;
   return true;
 }
 
@@ -549,7 +601,7 @@ PyObject* record_repr(PyObject* self) {
 
 PyObject* record_state(PyObject* self) {
   RecordMeta* meta = meta_of(Py_TYPE(self));
-  if (!materialize_all(self)) return nullptr;
+  if (!materialize_all(self) || !own_all(self)) return nullptr;
   Ref state(PyDict_New());
   if (!state) return nullptr;
   PyObject** slots = slots_of(self);
@@ -1019,7 +1071,7 @@ PyObject* record_field(PyObject* record, size_t index) {
 
 PyObject* checked_field(PyObject* record, size_t index) {
   PyObject* value = slots_of(record)[index];
-  if (value) return Py_NewRef(value);
+  if (value) return own_field(record, index) ? Py_NewRef(slots_of(record)[index]) : nullptr;
   RecordMeta* meta = meta_of(Py_TYPE(record));
   const Field& field = meta->fields[index];
   if (!field.lazy()) {
@@ -1059,10 +1111,11 @@ bool NativeFields::fits(PyObject* cls) const {
   return true;
 }
 
-PyObject* NativeFields::build(PyObject* cls, PyObject* const* values, uint32_t given) const {
+PyObject* NativeFields::build(PyObject* cls, PyObject* const* values, uint32_t given,
+                              uint32_t shared) const {
   // fits() has found the engine and this class.
   return owning_engine()->build(reinterpret_cast<PyTypeObject*>(cls), positions_.data(),
-                                names_.size(), class_fields_, values, given);
+                                names_.size(), class_fields_, values, given, shared);
 }
 
 bool NativeFields::places(PyObject* record, Places& out) const {

@@ -24,4 +24,13 @@ class GcPause {
   int was_enabled_;
 };
 
+// For a call whose results the caller keeps (an eager import), once it has succeeded: moves
+// every object the collector tracks into its oldest generation, as gc.freeze() followed by
+// gc.unfreeze() does, in constant time. The objects made while collection was paused are
+// otherwise all young, and the first allocation after the call would walk the whole
+// document to find them alive. Objects a program froze itself stay frozen: with any frozen,
+// nothing moves. With the GIL held and the collector still paused; throws
+// nanobind::python_error if the collector module fails.
+void settle_kept_objects();
+
 }  // namespace pavix::py

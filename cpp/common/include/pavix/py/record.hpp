@@ -227,13 +227,22 @@ class NativeFields {
   // field takes the default a call omitting it would give (a fresh container or record stays
   // lazy, made on first read). Null with an exception set when memory runs out, a default
   // cannot be made, or a field without default is not given (the TypeError of the call).
-  PyObject* build(PyObject* cls, PyObject* const* values, std::uint32_t given) const;
+  //
+  // Bit i of `shared` marks values[i] as a dict that other records hold too (a template of
+  // attributes that units repeat): the record keeps it as it is while only native readers
+  // see it, and gives the field a copy of its own on the first read that could change it
+  // (attribute access, record_field, checked_field, pickling and copying), so records stay
+  // independent to their callers. Only a field whose default is a fresh dict keeps a shared
+  // value; any other field copies it at once. The binding must never change a dict it shares.
+  PyObject* build(PyObject* cls, PyObject* const* values, std::uint32_t given,
+                  std::uint32_t shared = 0) const;
 
   // Where the fields of a record live: places[i] is the value names[i] holds at the time of
   // the call (so a reader that runs interpreter code between two fields, which may reassign
   // them, sees each field as it is), borrowed, or null for a lazily defaulted field not made
   // yet (which reads as its fresh empty value) and for a field left unset (a record made by
-  // __new__ alone). Valid while the record is alive.
+  // __new__ alone). Valid while the record is alive. A value may be a dict the record shares
+  // with others (see build): read it, never change it or hand it to interpreter code.
   class Places {
    public:
     PyObject* operator[](std::size_t index) const { return slots_[positions_[index]]; }

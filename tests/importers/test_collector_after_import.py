@@ -1,0 +1,54 @@
+"""An eager import hands its units over as old objects: the caller's next allocations do not
+walk the whole document as a young generation. Objects a program froze stay frozen."""
+
+import gc
+from pathlib import Path
+
+import pytest
+
+from pavix.importers import import_po, import_tmx
+
+DATA = Path(__file__).resolve().parent / "data"
+
+IMPORTS = {
+    "po under a bar": lambda: import_po(str(DATA / "projection_cases.po")),
+    "po in one call": lambda: import_po(str(DATA / "projection_cases.po"), progress=False),
+    "tmx in one call": lambda: import_tmx(str(DATA / "standard_attributes.tmx"), progress=False),
+}
+
+
+def generation_of(objects):
+    """The collector generation each object is in (None: untracked or frozen)."""
+    where = {}
+    for generation in range(3):
+        for tracked in gc.get_objects(generation=generation):
+            where[id(tracked)] = generation
+    return [where.get(id(item)) for item in objects]
+
+
+@pytest.fixture
+def collector_off():
+    # With the collector off nothing moves the units on its own, whatever runs meanwhile.
+    was_enabled = gc.isenabled()
+    gc.disable()
+    yield
+    if was_enabled:
+        gc.enable()
+
+
+@pytest.mark.parametrize("road", list(IMPORTS))
+def test_the_imported_units_are_in_the_oldest_generation(road, collector_off):
+    units = list(IMPORTS[road]().data.values())
+    assert units and set(generation_of(units)) == {2}
+
+
+def test_objects_a_program_froze_stay_frozen(collector_off):
+    kept = [[]]
+    gc.freeze()
+    try:
+        units = list(import_po(str(DATA / "projection_cases.po"), progress=False).data.values())
+        assert generation_of(kept) == [None]
+        assert set(generation_of(units)) == {0}
+    finally:
+        gc.unfreeze()
+    assert generation_of(kept) == [2]
