@@ -232,6 +232,21 @@ def test_a_real_bar_is_drawn_on_standard_error_once_the_import_runs_long_enough(
     assert "Parsing Z" in captured.err and "7units" in captured.err.replace(" ", "")
 
 
+def test_a_restarted_bar_counts_from_zero_and_closes_once(capsys, monkeypatch):
+    from pavix.importers import _options
+
+    monkeypatch.setattr(_options, "_BAR_DELAY", 0.0)
+    bar = _options._progress_bar("Parsing R")
+    bar.update(5)
+    bar.restart()
+    bar.update(3)
+    bar.close()
+    bar.close()
+    assert bar.n == 3
+    drawn = capsys.readouterr().err.split("\r")
+    assert drawn[1].startswith("Parsing R: 5units") and drawn[-1].startswith("Parsing R: 3units")
+
+
 def test_a_short_import_draws_no_bar_and_never_loads_the_bar_library(tmp_path):
     # In an interpreter of its own, so that no other test has loaded tqdm already.
     catalogue = tmp_path / "c.po"

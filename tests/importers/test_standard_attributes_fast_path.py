@@ -7,8 +7,11 @@ from pathlib import Path
 
 import pytest
 
-from pavix.importers import import_tmx, import_xliff
+from pavix.importers import _tmx, _xliff, import_tmx, import_xliff
 from pavix.parsers.interchange import try_native_materialize
+from pavix.parsers.projection import _projection_options
+from pavix.parsers.tmx.models import TmxParseMode
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 DATA = Path(__file__).resolve().parent / "data"
 
@@ -24,9 +27,17 @@ def test_the_native_loader_gives_the_units_of_the_extractors(case):
     name, importer, kind, loaded_natively = CASES[case]
     path = DATA / name
     assert (try_native_materialize(str(path), kind) is not None) is loaded_natively
-    for settings in ({}, {"include_tags": True}):
-        fast = importer(str(path), progress=False, **settings)
-        extracted = importer(str(path), progress=True, **settings)
+    for include_tags in (False, True):
+        fast = importer(str(path), include_tags=include_tags)
+        options = _projection_options(
+            include_tags, TagSyntax.NATIVE, UnsupportedTagPolicy.ERROR, True, True, None
+        )
+        if kind == "tmx":
+            extracted = _tmx._import_with_reader(
+                str(path), None, None, None, TmxParseMode.FULL, options
+            )
+        else:
+            extracted = _xliff._import_with_reader(str(path), options)
         assert list(fast.data) == list(extracted.data)
         assert fast.data == extracted.data
 

@@ -22,6 +22,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -110,7 +111,8 @@ bool names_plural_form(const pavix::tmx_xliff::NativeXmlRecord& record) {
 
 nb::object materialize_interchange(nb::handle path, nb::handle format_name,
                                    nb::handle source_language, nb::handle target_language,
-                                   nb::handle domain, nb::handle mode, nb::handle projection) {
+                                   nb::handle domain, nb::handle mode, nb::handle projection,
+                                   nb::handle bar) {
   nf::RecordProjection placeholders(projection);
   pavix::tmx_xliff::ReaderOptions options;
   const std::string file = text_argument(path, "path: str");
@@ -202,6 +204,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
       Ref object(nf::build_data_object(classes, units[i]));
       if (PyDict_SetItem(data.get(), keys[i].get(), object.get()) < 0) throw nb::python_error();
     }
+    pavix::py::advance_progress_bar(bar, units.size());
   }
   if (several_targets()) return nb::none();
   if (projection_error) {
@@ -228,15 +231,16 @@ PAVIX_BINDINGS(conversion) {
       [](nb::handle path, nb::handle format_name, nb::handle source_language,
          nb::handle target_language, nb::handle domain, nb::handle mode) {
         return materialize_interchange(path, format_name, source_language, target_language, domain,
-                                       mode, nb::none());
+                                       mode, nb::none(), nb::none());
       },
       nb::arg("path").none(), nb::arg("format_name").none(),
       nb::arg("source_language").none() = nb::none(),
       nb::arg("target_language").none() = nb::none(), nb::arg("domain").none() = nb::none(),
       nb::arg("mode").none() = "full");
-  // The same with the placeholders of each unit projected as a ProjectionOptions asks.
+  // The same with the placeholders of each unit projected as a ProjectionOptions asks, and
+  // `bar` (None or an object with update(n)) advanced by the units of each batch built.
   m.def("_materialize_interchange_projected", &materialize_interchange, nb::arg("path").none(),
         nb::arg("format_name").none(), nb::arg("source_language").none(),
         nb::arg("target_language").none(), nb::arg("domain").none(), nb::arg("mode").none(),
-        nb::arg("projection").none());
+        nb::arg("projection").none(), nb::arg("bar").none() = nb::none());
 }
