@@ -174,5 +174,7 @@ def test_the_native_road_gives_the_documents_of_the_extractors(corpus, setting):
             assert loaded.data == extracted.data, path
             for field in DOCUMENT_FIELDS:
                 assert getattr(loaded, field) == getattr(extracted, field), (path, field)
-        native += try_native_materialize(str(path), path.suffix[1:].replace("xlf", "xliff")) is not None
+        native += (
+            try_native_materialize(str(path), path.suffix[1:].replace("xlf", "xliff")) is not None
+        )
     assert native
