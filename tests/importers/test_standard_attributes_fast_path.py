@@ -18,6 +18,9 @@ CASES = {
     "tmx srclang": ("standard_attributes.tmx", import_tmx, "tmx", True),
     "xliff approved": ("standard_attributes.xlf", import_xliff, "xliff", True),
     "xliff plural group": ("plural_group.xlf", import_xliff, "xliff", True),
+    "xliff restype": ("restype.xlf", import_xliff, "xliff", True),
+    # A note is read by the full unit parser only: the file takes the extractors' road.
+    "xliff restype and note": ("restype_noted.xlf", import_xliff, "xliff", False),
 }
 
 
@@ -69,6 +72,12 @@ def trans_unit(unit_id, source, target):
 def plural_group(group_id, unit_ids, sources):
     forms = "".join(trans_unit(u, s, s.upper()) for u, s in zip(unit_ids, sources, strict=True))
     return f'<group id="{group_id}" restype="x-gettext-plurals">{forms}</group>\n'
+
+
+def test_restype_becomes_an_extension_when_not_empty():
+    units = import_xliff(str(DATA / "restype.xlf")).data
+    restypes = {unit_id: unit.extensions.get("xliff_restype") for unit_id, unit in units.items()}
+    assert restypes == {"1": "x-gettext-domain-header", "2": "x-other", "3": None, "4": None}
 
 
 def plural_file(tmp_path, plain_units):

@@ -152,8 +152,10 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
         pavix::py::run_released([&] { return reader->read_batch(kBatchRecords); });
     if (batch.error) nf::raise_interchange_error(batch.error, file, batch.error_location);
     if (batch.records.empty()) break;
+    // A unit complex only for its restype is built here with that restype; every other
+    // complex unit is left to the full unit parser.
     for (const auto& record : batch.records) {
-      if (record.is_complex) return nb::none();
+      if (record.is_complex && !record.restype) return nb::none();
     }
     if (several_targets()) return nb::none();
     if (projection_error) continue;
@@ -162,6 +164,8 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     units.clear();
     built.clear();
     for (auto& record : batch.records) {
+      if (record.restype && !record.restype->empty())
+        record.extensions.insert_or_assign("xliff_restype", std::move(*record.restype));
       std::optional<std::string> plural_group;
       if (const auto group = record.extensions.find(std::string(pavix::tmx_xliff::kPluralGroupKey));
           group != record.extensions.end()) {
