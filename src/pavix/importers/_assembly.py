@@ -80,7 +80,7 @@ def _collect_items(
     progress: bool,
     *,
     merge_xliff: bool = True,
-    bar: _options._ProgressBar | None = None,
+    bar: Any = None,
 ) -> dict[str, Data]:
     """The unit map of ``items``: ids in order of first appearance, repeats merged.
 

@@ -21,13 +21,13 @@ from pavix._reading.projection import (
 )
 from pavix._reading.tmx_modes import TmxParseMode
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.importers import _options
 from pavix.importers._assembly import (
     _close_iterator,
     _collect_items,
     _iter_batches,
     _prime_items,
 )
-from pavix.importers import _options
 from pavix.importers._options import (
     TmxBatch,
     _collector_paused,

@@ -18,8 +18,8 @@ from pavix._reading.projection import (
     _projection_options,
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.importers._assembly import _collect_items, _xliff_native_syntax
 from pavix.importers import _options
+from pavix.importers._assembly import _collect_items, _xliff_native_syntax
 from pavix.importers._options import _collector_paused, _expect_path, _expect_progress
 from pavix.importers._xml_root import _validate_xml_root
 from pavix.pavixcore import importers as _native

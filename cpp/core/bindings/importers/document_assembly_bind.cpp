@@ -272,14 +272,17 @@ void collapse_single_target(nb::handle units, nb::handle locale) {
 
 // `function(*args, **kwargs)` with the cycle collector paused throughout, as an eager import
 // runs: every object it builds is kept, and collections started by its allocations would
-// walk the growing document again and again. What was set before is restored however the
-// call ends.
+// walk the growing document again and again. A successful outermost call then moves what it
+// built into the oldest generation, so that the first collection after it does not walk the
+// whole document either. What was set before is restored however the call ends.
 nb::object without_cycle_collection(nb::handle function, nb::handle args, nb::handle kwargs) {
   if (!PyTuple_Check(args.ptr())) pavix::py::throw_expected("tuple", args.ptr());
   if (!kwargs.is_none()) pavix::py::expect_dict(kwargs);
   const pavix::py::GcPause pause;
-  return checked(
-      PyObject_Call(function.ptr(), args.ptr(), kwargs.is_none() ? nullptr : kwargs.ptr()));
+  nb::object result =
+      checked(PyObject_Call(function.ptr(), args.ptr(), kwargs.is_none() ? nullptr : kwargs.ptr()));
+  if (pause.resumes_collection()) pavix::py::move_young_objects_to_oldest_generation();
+  return result;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <Python.h>
+#include <nanobind/nanobind.h>
+
+#include "pavix/py/checked.hpp"
 
 namespace pavix::py {
 
@@ -20,8 +23,27 @@ class GcPause {
   GcPause(const GcPause&) = delete;
   GcPause& operator=(const GcPause&) = delete;
 
+  // Whether this pause switches the collector back on when it ends (it is the outermost).
+  bool resumes_collection() const { return was_enabled_ == 1; }
+
  private:
   int was_enabled_;
 };
+
+// Moves every tracked object into the oldest generation without walking any of them (the
+// collector's freeze and unfreeze, each a splice of lists). Called at the end of a pause that
+// built a large result the caller keeps: left young, those objects would all be walked by
+// the first collection after the pause. Does nothing while objects are frozen, so that a
+// caller's own freeze is never undone.
+inline void move_young_objects_to_oldest_generation() {
+  const nanobind::object gc = checked(PyImport_ImportModule("gc"));
+  const nanobind::object frozen =
+      checked(PyObject_CallMethod(gc.ptr(), "get_freeze_count", nullptr));
+  const Py_ssize_t count = PyLong_AsSsize_t(frozen.ptr());
+  if (count == -1 && PyErr_Occurred()) throw nanobind::python_error();
+  if (count != 0) return;
+  checked(PyObject_CallMethod(gc.ptr(), "freeze", nullptr));
+  checked(PyObject_CallMethod(gc.ptr(), "unfreeze", nullptr));
+}
 
 }  // namespace pavix::py
