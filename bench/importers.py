@@ -13,8 +13,11 @@ Rows, per input, each pass in a fresh interpreter so its peak RSS is its own:
   collector paused as the import pauses it); the import's time is printed as a multiple.
 Each row prints the target it is held to beside its figure: the default import at least 3x
 the peer, TMX and XLIFF no slower than lxml's pass, the default import within 1.5x the floor.
-Inputs: the corpus files, and files of PAVIX_BENCH_IMPORT_MB megabytes (default 100) made by
-repeating the corpus units under fresh ids, written to PAVIX_BENCH_TMP (default /tmp).
+Every way runs PAVIX_BENCH_RUNS times (default 5), the ways alternating, each run a fresh
+interpreter; the rows print the median run.
+Inputs: the corpus files, and files made by repeating the corpus units under fresh ids,
+written to PAVIX_BENCH_TMP (default /tmp): a PO catalogue of PAVIX_BENCH_IMPORT_MB megabytes
+(default 100), TMX and XLIFF files of PAVIX_BENCH_INTERCHANGE_MB megabytes (default 200).
 With PAVIX_BENCH_IMPORT_HUGE_MB set (for example 1024), the streams also read files of that
 size, to show their peak RSS does not follow the file size.
 """
@@ -23,15 +26,19 @@ import json
 import os
 import re
 import resource
+import statistics
 import subprocess
 import sys
 import time
 from pathlib import Path
 
 SIZE_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_MB", "100"))
+INTERCHANGE_MB = int(os.environ.get("PAVIX_BENCH_INTERCHANGE_MB", "200"))
+RUNS = int(os.environ.get("PAVIX_BENCH_RUNS", "5"))
 HUGE_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_HUGE_MB", "0"))
 GENERATED_DIR = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
-FORMATS = ("po", "tmx", "xliff")
+# PAVIX_BENCH_FORMATS (comma-separated, default all three) limits the run to some formats.
+FORMATS = tuple(os.environ.get("PAVIX_BENCH_FORMATS", "po,tmx,xliff").split(","))
 PEER = {"po": "polib", "tmx": "translate-toolkit", "xliff": "translate-toolkit"}
 
 
@@ -181,11 +188,22 @@ def run(fmt: str, way: str, paths: list[Path]) -> dict:
     return json.loads(out.strip().splitlines()[-1])
 
 
+def _median_run(measured: list[dict]) -> dict:
+    """The run of median time (the lower middle one for an even count)."""
+    ordered = sorted(measured, key=lambda result: result["seconds"])
+    middle = statistics.median_low(result["seconds"] for result in ordered)
+    return next(result for result in ordered if result["seconds"] == middle)
+
+
 def report(fmt: str, name: str, paths: list[Path]) -> None:
     mb = sum(p.stat().st_size for p in paths) / 1e6
     ways = ("bar", "nobar", "stream", "peer", *(("lxml",) if fmt != "po" else ()), "floor")
-    results = {way: run(fmt, way, paths) for way in ways}
-    print(f"{fmt.upper()} {name} ({mb:.1f} MB, {results['bar']['count']} units)")
+    runs: dict[str, list[dict]] = {way: [] for way in ways}
+    for _ in range(RUNS):
+        for way in ways:
+            runs[way].append(run(fmt, way, paths))
+    results = {way: _median_run(measured) for way, measured in runs.items()}
+    print(f"{fmt.upper()} {name} ({mb:.1f} MB, {results['bar']['count']} units, median of {RUNS})")
     peer = results["peer"]["seconds"]
     labels = {
         "bar": f"import_{fmt} (bar on)",
@@ -213,7 +231,7 @@ def main() -> None:
     for fmt in FORMATS:
         corpus = corpus_files(fmt)
         report(fmt, f"corpus, {len(corpus)} file(s)", corpus)
-        big = generated(fmt, SIZE_MB)
+        big = generated(fmt, SIZE_MB if fmt == "po" else INTERCHANGE_MB)
         report(fmt, big.name, [big])
     if HUGE_MB:
         print(f"stream peak RSS, {SIZE_MB} MB against {HUGE_MB} MB inputs:")

@@ -83,9 +83,18 @@ def unit_view(data):
     }
 
 
+# Full-mode XLIFF units also get their gettext plural keys and restype, which the records
+# do not carry: those files are compared with the extractors' units in the importers' tests.
+READ_AS_RECORDED = [
+    pytest.param(path, mode, id=f"{mode}-{path.name}")
+    for path in CORPUS_FILES
+    for mode in ("full", "text", "text_status")
+    if not (mode == "full" and path.suffix == ".xlf")
+]
+
+
 @pytest.mark.skipif(not CORPUS_FILES, reason="the shared corpus is not there")
-@pytest.mark.parametrize("path", CORPUS_FILES, ids=[p.name for p in CORPUS_FILES])
-@pytest.mark.parametrize("mode", ["full", "text", "text_status"])
+@pytest.mark.parametrize(("path", "mode"), READ_AS_RECORDED)
 def test_agrees_with_the_reader_on_the_corpus(path, mode):
     format_name = "tmx" if path.suffix == ".tmx" else "xliff"
     document = native.materialize_interchange(str(path), format_name, mode=mode)

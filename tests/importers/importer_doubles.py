@@ -19,9 +19,13 @@ class RecordingBar:
     def update(self, n):
         self.updates.append(n)
 
+    def restart(self):
+        self.updates.clear()
+
     def close(self):
-        self.closed = True
-        self._events.append(("closed", self.desc))
+        if not self.closed:  # a second close, as of a real bar, changes nothing
+            self.closed = True
+            self._events.append(("closed", self.desc))
 
 
 class ClosableUnits:

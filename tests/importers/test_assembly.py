@@ -232,15 +232,48 @@ def test_a_real_bar_is_drawn_on_standard_error_once_the_import_runs_long_enough(
     assert "Parsing Z" in captured.err and "7units" in captured.err.replace(" ", "")
 
 
-def test_a_short_import_draws_no_bar_and_never_loads_the_bar_library(tmp_path):
+def test_a_restarted_bar_counts_from_zero_and_closes_once(capsys, monkeypatch):
+    from pavix.importers import _options
+
+    monkeypatch.setattr(_options, "_BAR_DELAY", 0.0)
+    bar = _options._progress_bar("Parsing R")
+    bar.update(5)
+    bar.restart()
+    bar.update(3)
+    bar.close()
+    bar.close()
+    assert bar.n == 3
+    drawn = capsys.readouterr().err.split("\r")
+    assert drawn[1].startswith("Parsing R: 5units") and drawn[-1].startswith("Parsing R: 3units")
+
+
+SHORT_FILES = {
+    "import_po": ("c.po", 'msgid ""\nmsgstr ""\n\nmsgid "a"\nmsgstr "b"\n'),
+    "import_tmx": (
+        "c.tmx",
+        '<tmx version="1.4"><header srclang="en"/><body><tu><tuv xml:lang="en"><seg>a</seg>'
+        '</tuv><tuv xml:lang="pl"><seg>b</seg></tuv></tu></body></tmx>',
+    ),
+    "import_xliff": (
+        "c.xlf",
+        '<xliff version="1.2"><file original="f" source-language="en" target-language="pl">'
+        '<body><trans-unit id="1"><source>a</source><target>b</target></trans-unit>'
+        "</body></file></xliff>",
+    ),
+}
+
+
+@pytest.mark.parametrize("function", list(SHORT_FILES))
+def test_a_short_import_draws_no_bar_and_never_loads_the_bar_library(tmp_path, function):
     # In an interpreter of its own, so that no other test has loaded tqdm already.
-    catalogue = tmp_path / "c.po"
-    catalogue.write_text('msgid ""\nmsgstr ""\n\nmsgid "a"\nmsgstr "b"\n', encoding="utf-8")
+    name, text = SHORT_FILES[function]
+    path = tmp_path / name
+    path.write_text(text, encoding="utf-8")
     script = (
         "import sys\n"
-        "from pavix.importers import _options, import_po\n"
+        f"from pavix.importers import _options, {function}\n"
         "_options._BAR_DELAY = 3600.0\n"
-        f"assert len(import_po({str(catalogue)!r}).data) == 1\n"
+        f"assert len({function}({str(path)!r}).data) == 1\n"
         "print('tqdm' in sys.modules)\n"
     )
     done = subprocess.run(

@@ -90,3 +90,33 @@ def test_the_collector_is_left_as_the_caller_set_it(tmp_path, enabled_before, br
             assert gc.isenabled() is enabled_before
     finally:
         gc.enable()
+
+
+def young_objects():
+    return {id(obj) for obj in gc.get_objects(generation=0)}
+
+
+@pytest.mark.parametrize("name", list(IMPORTS))
+def test_the_imported_units_leave_the_young_generation(name):
+    # Left young, every unit would be walked by the first collection after the import.
+    importer, path = IMPORTS[name]
+    gc.collect()
+    document = importer(str(path))
+    young = young_objects()
+    units = list(document.data.values())
+    assert units and not any(id(unit) in young for unit in units)
+    assert id(document) not in young
+
+
+@pytest.mark.parametrize("name", ["po", "xliff"])
+def test_a_callers_frozen_objects_stay_frozen(name):
+    importer, path = IMPORTS[name]
+    kept = [object() for _ in range(3)], {"a": []}
+    gc.freeze()
+    try:
+        frozen = gc.get_freeze_count()
+        document = importer(str(path))
+        assert gc.get_freeze_count() == frozen
+        assert document.data and kept
+    finally:
+        gc.unfreeze()

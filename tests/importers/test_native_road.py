@@ -1,16 +1,16 @@
 """The eager imports read, project and build each unit in one native pass; the streamed PO
-import and the TMX and XLIFF imports under a bar still project the units their readers
-built, pair by pair. Both roads must give the same units, in the same order, under every
-projection setting."""
+import and the TMX and XLIFF readers still project the units they built, pair by pair. Both
+roads must give the same units, in the same order, under every projection setting."""
 
 from pathlib import Path
 
 import pytest
 
-from pavix.importers import import_po, import_tmx, import_xliff, stream_po
+from pavix.importers import _tmx, _xliff, import_po, import_tmx, import_xliff, stream_po
 from pavix.importers._assembly import _project_materialized, _xliff_native_syntax
 from pavix.parsers.interchange import try_native_materialize
 from pavix.parsers.projection import _projection_options
+from pavix.parsers.tmx.models import TmxParseMode
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -134,15 +134,47 @@ def test_an_empty_catalogue_never_judges_the_syntaxes(tmp_path, progress):
     assert import_po(str(path), progress=progress, placeholder_syntaxes=["python"]).data == {}
 
 
-def test_the_whole_file_loader_gives_the_units_of_the_extractors(corpus):
-    # The bar sends TMX and XLIFF through the extractors, which parse complex units in full;
-    # without it the native loader reads every file it accepts.
+DOCUMENT_FIELDS = (
+    "source_locale",
+    "target_locale",
+    "target_locales",
+    "source_language",
+    "target_language",
+    "target_languages",
+    "export_origin",
+    "export_timestamp",
+    "extensions",
+)
+
+
+def read_by_extractors(path, settings):
+    """The file as the unit-by-unit readers build it, with the caller's projection."""
+    options = _projection_options(**{**DEFAULTS, **settings})
+    if path.suffix == ".tmx":
+        return _tmx._import_with_reader(str(path), None, None, None, TmxParseMode.FULL, options)
+    return _xliff._import_with_reader(str(path), options)
+
+
+@pytest.mark.parametrize("setting", ["defaults", "html tags", "xliff tags", "nothing"])
+def test_the_native_road_gives_the_documents_of_the_extractors(corpus, setting):
+    settings = SETTINGS[setting]
+    native = 0
     for path in interchange_files(corpus):
         importer = import_tmx if path.suffix == ".tmx" else import_xliff
         try:
-            extracted = importer(str(path), progress=True).data
-        except ValueError:
-            continue  # the error equality of the two roads is checked above
-        loaded = importer(str(path), progress=False).data
-        assert list(loaded) == list(extracted), path
-        assert loaded == extracted, path
+            extracted = read_by_extractors(path, settings)
+        except ValueError as error:
+            with pytest.raises(ValueError) as fused_error:
+                importer(str(path), **settings)
+            assert str(fused_error.value) == str(error), path
+            continue
+        for progress in (True, False):
+            loaded = importer(str(path), progress=progress, **settings)
+            assert list(loaded.data) == list(extracted.data), path
+            assert loaded.data == extracted.data, path
+            for field in DOCUMENT_FIELDS:
+                assert getattr(loaded, field) == getattr(extracted, field), (path, field)
+        native += (
+            try_native_materialize(str(path), path.suffix[1:].replace("xlf", "xliff")) is not None
+        )
+    assert native

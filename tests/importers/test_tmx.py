@@ -103,7 +103,7 @@ def test_only_the_eager_imports_show_a_bar(bridge, corpus_tmx, bars):
 def test_the_header_is_read_unless_both_languages_are_given(
     bridge, corpus_tmx, readers, source, target, parse_header
 ):
-    importers.import_tmx(corpus_tmx, source, target)
+    importers.stream_tmx(corpus_tmx, source, target).items.close()
     assert readers[0].arguments[4] is parse_header
     assert readers[0].arguments[5] is TmxParseMode.FULL
 
@@ -231,12 +231,50 @@ def test_every_entry_point_refuses_a_file_that_is_not_tmx(bridge, tmp_path, read
     assert readers == []
 
 
-def test_without_bar_the_native_document_is_returned(bridge, corpus_tmx):
-    importers.import_tmx(corpus_tmx, progress=False)
+@pytest.mark.parametrize("progress", [True, False])
+def test_the_native_document_is_built_first_with_or_without_bar(bridge, corpus_tmx, progress):
+    importers.import_tmx(corpus_tmx, progress=progress)
     assert [call[0] for call in bridge.calls] == ["try_native_materialize"]
-    bridge.calls.clear()
-    importers.import_tmx(corpus_tmx)
-    assert bridge.calls == []  # with the bar on, the native build is not tried
+
+
+TAGGED_TMX = """<?xml version="1.0" encoding="UTF-8"?>
+<tmx version="1.4"><header srclang="en" creationtool="t" creationtoolversion="1"
+ segtype="sentence" o-tmf="x" adminlang="en" datatype="plaintext"/><body>
+{units}</body></tmx>"""
+
+
+def tmx_units(count, tagged_at=None):
+    plain = '<tu tuid="u{0}"><tuv xml:lang="en"><seg>Text {0}</seg></tuv>'
+    plain += '<tuv xml:lang="pl"><seg>Tekst {0}</seg></tuv></tu>\n'
+    tagged = '<tu tuid="u{0}"><tuv xml:lang="en"><seg>A <ph x="1">&lt;b/&gt;</ph> {0}</seg>'
+    tagged += '</tuv><tuv xml:lang="pl"><seg>B {0}</seg></tuv></tu>\n'
+    return "".join((tagged if i == tagged_at else plain).format(i) for i in range(count))
+
+
+@pytest.mark.parametrize(
+    ("tagged_at", "native"),
+    [(None, True), (0, False), (699, False)],
+    ids=["all plain", "tagged first", "tagged last"],
+)
+def test_the_bar_counts_every_unit_once_on_either_road(tmp_path, bars, tagged_at, native):
+    # 700 units are read in several native batches; a unit with inline markup anywhere sends
+    # the file to the reader, and the bar starts counting again.
+    path = tmp_path / "units.tmx"
+    path.write_text(TAGGED_TMX.format(units=tmx_units(700, tagged_at)), encoding="utf-8")
+    assert (interchange_loader(path) is not None) is native
+    document = importers.import_tmx(str(path))
+    assert len(document.data) == 700
+    (bar,) = bars
+    assert (bar.desc, bar.n, bar.closed) == ("Parsing TMX", 700, True)
+    if native:
+        assert len(bar.updates) > 1  # a batch at a time, not once at the end
+    assert document.data == importers.import_tmx(str(path), progress=False).data
+
+
+def interchange_loader(path):
+    from pavix._reading.native_gateway import try_native_materialize
+
+    return try_native_materialize(str(path), "tmx")
 
 
 @pytest.mark.parametrize(

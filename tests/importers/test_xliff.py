@@ -138,6 +138,31 @@ def test_only_the_eager_import_shows_a_bar(bridge, files, bars):
     assert [(bar.desc, bar.n, bar.closed) for bar in bars] == [("Parsing XLIFF", 4, True)]
 
 
+def test_a_file_declined_after_its_first_batches_is_counted_once(tmp_path, bars):
+    # A second target language shows only in the last file element: the native build has
+    # counted two batches when it declines, and the bar starts again on the reader's road.
+    def file_element(language, count):
+        units = "".join(
+            f'<trans-unit id="{language}{i}"><source>S{i}</source><target>T{i}</target>'
+            "</trans-unit>"
+            for i in range(count)
+        )
+        return (
+            f'<file original="{language}.po" source-language="en" target-language="{language}"'
+            f' datatype="plaintext"><body>{units}</body></file>'
+        )
+
+    path = tmp_path / "late.xlf"
+    path.write_text(
+        '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
+        f"{file_element('de', 600)}{file_element('fr', 1)}</xliff>",
+        encoding="utf-8",
+    )
+    document = importers.import_xliff(str(path))
+    assert document.target_locales == ("de", "fr") and len(document.data) == 601
+    assert [(bar.desc, bar.n, bar.closed) for bar in bars] == [("Parsing XLIFF", 601, True)]
+
+
 def test_collapse_moves_every_field_of_the_target():
     from pavix.data.structure import Comment, Data, Meta, Plural, Tags, TargetData, TargetTags
 

@@ -193,7 +193,9 @@ def test_materialize_forwards_its_arguments_in_order(monkeypatch):
     assert calls[1] == ("f.tmx", "tmx", None, None, None, "full")
     monkeypatch.setattr(native, "_materialize_interchange_projected", lambda *a: calls.append(a))
     interchange.try_native_materialize("f.tmx", "tmx", projection="the options")
-    assert calls[2] == ("f.tmx", "tmx", None, None, None, "full", "the options")
+    assert calls[2] == ("f.tmx", "tmx", None, None, None, "full", "the options", None)
+    interchange.try_native_materialize("f.tmx", "tmx", projection="the options", bar="the bar")
+    assert calls[3][-2:] == ("the options", "the bar")
 
 
 def test_materialize_declines_a_file_with_complex_units():

@@ -17,16 +17,19 @@
 #include "conversion/reader_header_mapping.hpp"
 #include "export_failure.hpp"
 #include "file_output/output_failure.hpp"
+#include "gettext_plural_forms.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "tmx_xliff/record_reader.hpp"
+#include "tmx_xliff/vocabulary.hpp"
 #include "unit_bridge/data_model.hpp"
 #include "unit_bridge/record_building.hpp"
 #include "unit_bridge/unit_placeholder_projector.hpp"
@@ -93,24 +96,10 @@ nb::object convert_interchange(nb::handle source_path, nb::handle target_path,
   return nb::steal(PyLong_FromUnsignedLongLong(*count));
 }
 
-// An XLIFF 1.x unit whose id ends in a bracketed number ("files[1]") is one form of a plural
-// message to the full unit parser.
-bool names_plural_form(const pavix::tmx_xliff::NativeXmlRecord& record) {
-  if (record.extensions.contains("xliff_version")) return false;
-  const auto found = record.extensions.find("unit_id");
-  if (found == record.extensions.end()) return false;
-  const std::string& id = found->second;
-  const std::size_t bracket = id.rfind('[');
-  if (bracket == std::string::npos || id.size() < bracket + 3 || id.back() != ']') return false;
-  for (std::size_t i = bracket + 1; i + 1 < id.size(); ++i) {
-    if (id[i] < '0' || id[i] > '9') return false;
-  }
-  return true;
-}
-
 nb::object materialize_interchange(nb::handle path, nb::handle format_name,
                                    nb::handle source_language, nb::handle target_language,
-                                   nb::handle domain, nb::handle mode, nb::handle projection) {
+                                   nb::handle domain, nb::handle mode, nb::handle projection,
+                                   nb::handle bar) {
   nf::RecordProjection placeholders(projection);
   pavix::tmx_xliff::ReaderOptions options;
   const std::string file = text_argument(path, "path: str");
@@ -156,24 +145,33 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   std::vector<Ref> keys;
   std::vector<std::string> ids;
   std::vector<pavix::unit::UnitRecord> units;
+  std::vector<Ref> built;
+  nf::GettextPluralForms plural_forms;
   while (true) {
     pavix::tmx_xliff::RecordBatch batch =
         pavix::py::run_released([&] { return reader->read_batch(kBatchRecords); });
     if (batch.error) nf::raise_interchange_error(batch.error, file, batch.error_location);
     if (batch.records.empty()) break;
-    // In full mode, plural forms (units of a gettext plural group, or XLIFF 1.x ids such as
-    // "files[1]") take their plural and PO fields from the group and the id: only the full
-    // unit parser reads those.
+    // A unit complex only for its restype is built here with that restype; every other
+    // complex unit is left to the full unit parser.
     for (const auto& record : batch.records) {
-      if (record.is_complex) return nb::none();
-      if (full && xliff && (record.in_plural_group || names_plural_form(record))) return nb::none();
+      if (record.is_complex && !record.restype) return nb::none();
     }
     if (several_targets()) return nb::none();
     if (projection_error) continue;
     keys.clear();
     ids.clear();
     units.clear();
+    built.clear();
     for (auto& record : batch.records) {
+      if (record.restype && !record.restype->empty())
+        record.extensions.insert_or_assign("xliff_restype", std::move(*record.restype));
+      std::optional<std::string> plural_group;
+      if (const auto group = record.extensions.find(std::string(pavix::tmx_xliff::kPluralGroupKey));
+          group != record.extensions.end()) {
+        plural_group = std::move(group->second);
+        record.extensions.erase(group);
+      }
       // An XLIFF 1.x unit without a target is new, as the full unit parser reads it.
       if (xliff && reads_status && !record.target && record.targets.empty() &&
           !record.extensions.contains("xliff_version"))
@@ -184,6 +182,8 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
       keys.push_back(std::move(key));
       ids.push_back(record.unit_id);
       units.push_back(cv::unit_record_of(std::move(record), xliff, unit_domain));
+      // In full mode the forms of a gettext plural message carry their plural and PO keys.
+      if (full && xliff) plural_forms.assign(ids.back(), plural_group, units, units.size() - 1);
     }
     // The units are projected in order: the last one handed out is the one that failed.
     std::size_t reached = 0;
@@ -201,7 +201,10 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     for (std::size_t i = 0; i < units.size(); ++i) {
       Ref object(nf::build_data_object(classes, units[i]));
       if (PyDict_SetItem(data.get(), keys[i].get(), object.get()) < 0) throw nb::python_error();
+      built.push_back(std::move(object));
     }
+    plural_forms.batch_built(built);
+    pavix::py::advance_progress_bar(bar, units.size());
   }
   if (several_targets()) return nb::none();
   if (projection_error) {
@@ -228,15 +231,16 @@ PAVIX_BINDINGS(conversion) {
       [](nb::handle path, nb::handle format_name, nb::handle source_language,
          nb::handle target_language, nb::handle domain, nb::handle mode) {
         return materialize_interchange(path, format_name, source_language, target_language, domain,
-                                       mode, nb::none());
+                                       mode, nb::none(), nb::none());
       },
       nb::arg("path").none(), nb::arg("format_name").none(),
       nb::arg("source_language").none() = nb::none(),
       nb::arg("target_language").none() = nb::none(), nb::arg("domain").none() = nb::none(),
       nb::arg("mode").none() = "full");
-  // The same with the placeholders of each unit projected as a ProjectionOptions asks.
+  // The same with the placeholders of each unit projected as a ProjectionOptions asks, and
+  // `bar` (None or an object with update(n)) advanced by the units of each batch built.
   m.def("_materialize_interchange_projected", &materialize_interchange, nb::arg("path").none(),
         nb::arg("format_name").none(), nb::arg("source_language").none(),
         nb::arg("target_language").none(), nb::arg("domain").none(), nb::arg("mode").none(),
-        nb::arg("projection").none());
+        nb::arg("projection").none(), nb::arg("bar").none() = nb::none());
 }

@@ -288,10 +288,13 @@ def try_native_materialize(
     domain: str | None = None,
     mode: str = "full",
     projection: Any = None,
+    bar: Any = None,
 ) -> BaseStructure | None:
     """The whole TMX or XLIFF file as a document, or None when the native loader declines.
     With ``projection`` (projection options), the placeholders of every unit are projected
-    as it is read; a failure of that step is raised only for a file the loader handles."""
+    as it is read; a failure of that step is raised only for a file the loader handles.
+    ``bar`` (an object with ``update(n)``, with ``projection`` only) is advanced by the
+    units of each batch built; a declined file may have advanced it already."""
     _expect_str(input_format)
     _expect_optional_str(source_language)
     _expect_optional_str(target_language)
@@ -304,7 +307,7 @@ def try_native_materialize(
     if projection is None:
         document = native.materialize_interchange(*arguments)
     else:
-        document = native._materialize_interchange_projected(*arguments, projection)
+        document = native._materialize_interchange_projected(*arguments, projection, bar)
     if document is not None:
         _records.expect(document, BaseStructure, _BASE_STRUCTURE + " or None")
     return document

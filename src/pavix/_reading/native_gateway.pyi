@@ -212,6 +212,7 @@ def try_native_materialize(
     domain: str | None = None,
     mode: str = "full",
     projection: Any = None,
+    bar: Any = None,
 ) -> BaseStructure | None: ...
 def try_native_po_materialize(
     source_path: FilePath,

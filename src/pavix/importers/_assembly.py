@@ -78,18 +78,27 @@ class _CountingItems:
 
 
 def _collect_items(
-    items: Iterable[ExtractItem], desc: str, progress: bool, *, merge_xliff: bool = True
+    items: Iterable[ExtractItem],
+    desc: str,
+    progress: bool,
+    *,
+    merge_xliff: bool = True,
+    bar: Any = None,
 ) -> dict[str, Data]:
     """The unit map of ``items``: ids in order of first appearance, repeats merged.
 
     A unit whose id is already in the map merges into the stored unit (``_merge_data``);
     with ``merge_xliff`` a unit that carries the XLIFF identity of an earlier unit merges
     into the first such unit that accepts it, and its own id stays out of the map. With
-    ``progress`` a bar described ``desc`` counts the units. The bar and then the source are
-    closed whether the collection ends or fails; an error of either close propagates.
+    ``progress`` a bar described ``desc`` counts the units (``bar``, when the caller has
+    opened it already). The bar and then the source are closed whether the collection ends
+    or fails; an error of either close propagates.
     """
     iterator = iter(items)
-    bar = _options._progress_bar(desc) if progress else None
+    if not progress:
+        bar = None
+    elif bar is None:
+        bar = _options._progress_bar(desc)
     try:
         return _native.collect_items(iterator, bar, merge_xliff)
     finally:

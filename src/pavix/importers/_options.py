@@ -20,6 +20,8 @@ if TYPE_CHECKING:
     class _ProgressBar(Protocol):
         def update(self, n: int) -> Any: ...
 
+        def restart(self) -> None: ...
+
         def close(self) -> None: ...
 
 
@@ -68,9 +70,16 @@ class _DelayedBar:
 
             self._bar = tqdm(desc=self._desc, unit=_PROGRESS_UNIT, initial=self._count)
 
-    def close(self) -> None:
+    def restart(self) -> None:
+        """Counts from zero again, as when a read starts over on another road."""
+        self._count = 0
         if self._bar is not None:
-            self._bar.close()
+            self._bar.reset()
+
+    def close(self) -> None:
+        bar, self._bar = self._bar, None
+        if bar is not None:
+            bar.close()
 
 
 def _progress_bar(desc: str) -> _ProgressBar:

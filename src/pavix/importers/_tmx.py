@@ -1,8 +1,9 @@
 """TMX 1.4 files into documents, streams, asynchronous iterators and batches.
 
-Every entry point first checks that the file's root element is tmx. The eager import uses
-the native whole-file build when the progress bar is off and the native side accepts the
-file; otherwise it reads unit by unit through the TMX reader.
+Every entry point first checks that the file's root element is tmx. The eager import reads,
+projects and builds the units in one native pass, batch by batch, the bar (when shown)
+advanced by each batch; a file the native build declines is read unit by unit through the
+TMX reader.
 """
 
 from __future__ import annotations
@@ -10,9 +11,15 @@ from __future__ import annotations
 import importlib
 from collections.abc import Awaitable, Callable, Iterator
 
-from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
+from pavix._reading.projection import (
+    ExtractItem,
+    PlaceholderSyntaxes,
+    ProjectionOptions,
+    _projection_options,
+)
 from pavix._reading.tmx_modes import TmxParseMode
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.importers import _options
 from pavix.importers._assembly import (
     _close_iterator,
     _collect_items,
@@ -150,7 +157,8 @@ def import_tmx(
     )
     _expect_path(filepath)
     _validate_xml_root(filepath, "tmx")
-    if not progress:
+    bar = _options._progress_bar("Parsing TMX") if progress else None
+    try:
         interchange = importlib.import_module("pavix._reading.native_gateway")
         document = interchange.try_native_materialize(
             filepath,
@@ -160,12 +168,36 @@ def import_tmx(
             domain=domain,
             mode=TmxParseMode(mode).value,
             projection=projection,
+            bar=bar,
         )
         if document is not None:
             _native.render_units(document.data, projection, TagSyntax.TMX_14)
             return document
+        if bar is not None:
+            bar.restart()  # the native build counted units it has now dropped
+        return _import_with_reader(
+            filepath, source_language, target_language, domain, mode, projection, bar
+        )
+    finally:
+        if bar is not None:
+            bar.close()
+
+
+def _import_with_reader(
+    filepath: str,
+    source_language: str | None,
+    target_language: str | None,
+    domain: str | None,
+    mode: TmxParseMode,
+    projection: ProjectionOptions,
+    bar: Any = None,
+) -> BaseStructure:
+    """The document as the reader builds it, unit by unit: the road of the files the native
+    build declines (units it leaves to the full unit parser)."""
     reader = _tmx_reader(filepath, source_language, target_language, domain, mode)
-    units = _collect_items(reader.extract(**projection.keywords()), "Parsing TMX", progress)
+    units = _collect_items(
+        reader.extract(**projection.keywords()), "Parsing TMX", bar is not None, bar=bar
+    )
     return _build_tmx_structure(reader, units)
 
 

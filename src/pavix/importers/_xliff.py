@@ -9,8 +9,14 @@ from __future__ import annotations
 
 import importlib
 
-from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, _projection_options
+from pavix._reading.projection import (
+    ExtractItem,
+    PlaceholderSyntaxes,
+    ProjectionOptions,
+    _projection_options,
+)
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.importers import _options
 from pavix.importers._assembly import _collect_items, _xliff_native_syntax
 from pavix.importers._options import _collector_paused, _expect_path, _expect_progress
 from pavix.importers._xml_root import _validate_xml_root
@@ -97,17 +103,37 @@ def import_xliff(
     )
     _expect_path(filepath)
     _validate_xml_root(filepath, "xliff")
-    if not progress:
+    bar = _options._progress_bar("Parsing XLIFF") if progress else None
+    try:
         interchange = importlib.import_module("pavix._reading.native_gateway")
-        document = interchange.try_native_materialize(filepath, "xliff", projection=projection)
+        document = interchange.try_native_materialize(
+            filepath, "xliff", projection=projection, bar=bar
+        )
         if document is not None:
             native_syntax = _xliff_native_syntax(document.extensions)
             _native.render_units(document.data, projection, native_syntax)
             return document
+        if bar is not None:
+            bar.restart()  # the native build counted units it has now dropped
+        return _import_with_reader(filepath, projection, bar)
+    finally:
+        if bar is not None:
+            bar.close()
+
+
+def _import_with_reader(
+    filepath: str, projection: ProjectionOptions, bar: Any = None
+) -> BaseStructure:
+    """The document as the reader builds it, unit by unit: the road of the files the native
+    build declines (units it leaves to the full unit parser, several target languages)."""
     extraction = importlib.import_module("pavix.parsers.xliff.extraction")
     reader = extraction.XliffExtractor(filepath)
     units = _collect_items(
-        reader.extract(**projection.keywords()), "Parsing XLIFF", progress, merge_xliff=False
+        reader.extract(**projection.keywords()),
+        "Parsing XLIFF",
+        bar is not None,
+        merge_xliff=False,
+        bar=bar,
     )
     if len(reader.target_locales) > 1:
         units = _merge_xliff_identities(units)

@@ -14,6 +14,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/progress_bar.hpp"
 
 namespace pavix::importers::bindings {
 namespace {
@@ -121,7 +122,6 @@ nb::object merge_identities(nb::handle units) {
 nb::object read_batches(nb::handle reader, Py_ssize_t batch_size, nb::handle bar,
                         nb::handle options, nb::handle native_syntax) {
   static PyObject* const read_batch_name = PyUnicode_InternFromString("_read_projected_batch");
-  static PyObject* const update_name = PyUnicode_InternFromString("update");
   const parsers::bindings::Projection projection =
       parsers::bindings::read_projection(options, native_syntax);
   pavix::py::GcPause pause;  // every unit read is kept
@@ -140,10 +140,7 @@ nb::object read_batches(nb::handle reader, Py_ssize_t batch_size, nb::handle bar
       if (projection.include_tags) parsers::bindings::render_if_tagged(data, projection.rendering);
       if (PyDict_SetItem(units.ptr(), unit_id.ptr(), data.ptr()) < 0) throw nb::python_error();
     }
-    if (!bar.is_none()) {
-      const nb::object advance = checked(PyLong_FromSsize_t(count));
-      checked(PyObject_CallMethodOneArg(bar.ptr(), update_name, advance.ptr()));
-    }
+    pavix::py::advance_progress_bar(bar, static_cast<std::size_t>(count));
   }
   return units;
 }
@@ -276,15 +273,15 @@ void collapse_single_target(nb::handle units, nb::handle locale) {
 // `function(*args, **kwargs)` with the cycle collector paused throughout, as an eager import
 // runs: every object it builds is kept, and collections started by its allocations would
 // walk the growing document again and again. What was set before is restored however the
-// call ends; after a call that succeeded, what it built counts as old, so the caller's next
-// allocation does not walk it either.
+// call ends; after an outermost call that succeeded, what it built counts as old, so the
+// caller's next allocation does not walk it either.
 nb::object without_cycle_collection(nb::handle function, nb::handle args, nb::handle kwargs) {
   if (!PyTuple_Check(args.ptr())) pavix::py::throw_expected("tuple", args.ptr());
   if (!kwargs.is_none()) pavix::py::expect_dict(kwargs);
   const pavix::py::GcPause pause;
   nb::object result =
       checked(PyObject_Call(function.ptr(), args.ptr(), kwargs.is_none() ? nullptr : kwargs.ptr()));
-  pavix::py::settle_kept_objects();  // before the collector runs again
+  if (pause.resumes_collection()) pavix::py::settle_kept_objects();  // before the collector runs again
   return result;
 }
 

@@ -1,13 +1,11 @@
 #include "bindings/importers/progress_report.hpp"
 
-#include "pavix/py/checked.hpp"
+#include "pavix/py/progress_bar.hpp"
 
 namespace pavix::importers::bindings {
 
 void ProgressReport::update(std::size_t units) {
-  static PyObject* const update_name = PyUnicode_InternFromString("update");
-  const nb::object count = pavix::py::checked(PyLong_FromSize_t(units));
-  pavix::py::checked(PyObject_CallMethodOneArg(bar_.ptr(), update_name, count.ptr()));
+  pavix::py::advance_progress_bar(bar_, units);
 }
 
 }  // namespace pavix::importers::bindings

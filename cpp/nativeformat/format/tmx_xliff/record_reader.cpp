@@ -425,7 +425,8 @@ void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
                                          std::vector<NativeXmlRecord>& out) {
   PendingUnit& unit = *unit_;
   std::optional<std::string> fragment;
-  if (unit.complex) {
+  const bool complex = unit.complex || unit.restype.has_value();
+  if (complex) {
     if (unit_end < unit_start_) throw ValueError("invalid complex-unit byte range");
     if (unit_end - unit_start_ > kMaxComplexUnitBytes || tokenizer_->retained_overflowed()) {
       throw ValueError("complex translation unit exceeds the 67108864-byte limit");
@@ -445,8 +446,9 @@ void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
   record.source = std::move(unit.source);
   record.status = std::move(unit.status);
   record.extensions = std::move(unit.extensions);
-  record.is_complex = unit.complex;
+  record.is_complex = complex;
   record.in_plural_group = unit.in_plural_group;
+  if (!unit.complex) record.restype = std::move(unit.restype);
   if (options_.format == Format::kXliff) {
     if (unit.has_target) {
       if (file_ && file_->target_language) {

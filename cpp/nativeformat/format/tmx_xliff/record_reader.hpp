@@ -95,6 +95,8 @@ class XmlRecordReader {
     std::optional<std::string> tuv_language;
     StringMap extensions;
     bool complex = false;
+    // XLIFF 1.x in full mode: the unit's restype, which only the full unit parser reads.
+    std::optional<std::string> restype;
     bool capturing_status_property = false;
     bool has_source = false;
     bool has_target = false;

@@ -29,6 +29,10 @@ struct NativeXmlRecord {
   // An XLIFF 1.x unit directly inside a group of restype "x-gettext-plurals": one form of a
   // gettext plural message, also when no PO property says so.
   bool in_plural_group = false;
+  // The restype of an XLIFF 1.x unit read in full mode, present exactly when it is the only
+  // thing that made the unit complex: a consumer of simple units may take the unit as one,
+  // with this restype (extension "xliff_restype" when not empty).
+  std::optional<std::string> restype;
 };
 
 // The document header of a reader (shared with the other readers).

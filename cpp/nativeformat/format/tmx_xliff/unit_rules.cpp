@@ -287,9 +287,11 @@ void XmlRecordReader::fill_unit_record(PendingUnit& unit,
           xliff2_ ? xml::has_unlisted_attribute(
                         attributes, {"id", "space", "state", "subState", "canResegment"})
                   // approved is not read: a target's status comes from its state and the
-                  // unit's flags.
-                  : xml::has_unlisted_attribute(attributes, {"id", "space", "approved"});
+                  // unit's flags. restype is kept apart (it alone leaves a unit simple to
+                  // readers that take it from the record).
+                  : xml::has_unlisted_attribute(attributes, {"id", "space", "approved", "restype"});
       if (unlisted || (xliff2_ && !xliff2_unit_notes_.empty())) unit.complex = true;
+      if (!xliff2_) unit.restype = decode_attribute(attributes, "restype");
     }
     if (xliff2_ && options_.mode != Mode::kText) {
       const std::string state = decode_attribute(attributes, "state").value_or("");

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <Python.h>
+#include <nanobind/nanobind.h>
+
+#include "pavix/py/checked.hpp"
 
 namespace pavix::py {
 
@@ -19,6 +22,9 @@ class GcPause {
   }
   GcPause(const GcPause&) = delete;
   GcPause& operator=(const GcPause&) = delete;
+
+  // Whether this pause switches the collector back on when it ends (it is the outermost).
+  bool resumes_collection() const { return was_enabled_ == 1; }
 
  private:
   int was_enabled_;

@@ -1,0 +1,117 @@
+#include "gettext_plural_forms.hpp"
+
+#include <nanobind/nanobind.h>
+
+#include "pavix/py/checked.hpp"
+#include "pavix/py/text.hpp"
+
+namespace pavix::nativeformat {
+namespace {
+
+void set_if_absent(unit::StringPairs& pairs, std::string_view key, const std::string& value) {
+  for (const auto& pair : pairs) {
+    if (pair.first == key) return;
+  }
+  pairs.emplace_back(std::string(key), value);
+}
+
+void set(unit::StringPairs& pairs, std::string_view key, const std::string& value) {
+  for (auto& pair : pairs) {
+    if (pair.first == key) {
+      pair.second = value;
+      return;
+    }
+  }
+  pairs.emplace_back(std::string(key), value);
+}
+
+// The digits of a trailing "[N]" of `unit_id`, or nothing.
+std::optional<std::string_view> bracketed_index(std::string_view unit_id, std::size_t& bracket) {
+  bracket = unit_id.rfind('[');
+  if (bracket == std::string_view::npos || unit_id.size() - bracket <= 2 || unit_id.back() != ']')
+    return std::nullopt;
+  const std::string_view digits = unit_id.substr(bracket + 1, unit_id.size() - bracket - 2);
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  return digits;
+}
+
+}  // namespace
+
+void GettextPluralForms::assign(std::string_view unit_id,
+                                const std::optional<std::string>& group_id,
+                                std::vector<unit::UnitRecord>& batch, std::size_t index) {
+  std::size_t bracket = 0;
+  const std::optional<std::string_view> digits = bracketed_index(unit_id, bracket);
+  if (!digits && !group_id) return;
+  std::string base;
+  if (group_id && !group_id->empty()) {
+    base = *group_id;
+  } else if (digits) {
+    base = std::string(unit_id.substr(0, bracket));
+  } else {
+    base = std::string(unit_id);
+  }
+  const std::string form_index = digits ? std::string(*digits) : std::string("0");
+  unit::UnitRecord& unit = batch[index];
+  const auto found = roots_.find(base);
+  std::string msgid;
+  std::string variant;
+  if (form_index == "0" || found == roots_.end()) {
+    // A new message: this form is its root until another first form names the same base.
+    msgid = unit.source;
+    if (form_index != "0") variant = unit.source;
+    Root& root = roots_[base];
+    root = Root{msgid, variant.empty(), index, {}, {}};
+    pending_.push_back(base);
+  } else {
+    msgid = found->second.msgid;
+    variant = unit.source;
+    complete(found->second, variant, batch);
+  }
+  unit::PluralRecord plural;
+  plural.variant = variant;
+  plural.extensions.emplace_back("gettext_index", form_index);
+  unit.plural = std::move(plural);
+  set_if_absent(unit.extensions, "po_msgid", msgid);
+  if (!variant.empty()) set_if_absent(unit.extensions, "po_msgid_plural", variant);
+  set_if_absent(unit.extensions, "gettext_index", form_index);
+  set_if_absent(unit.extensions, "po_entry_index", base);
+}
+
+void GettextPluralForms::complete(Root& root, const std::string& plural_msgid,
+                                  std::vector<unit::UnitRecord>& batch) {
+  if (!root.variant_empty) return;
+  root.variant_empty = plural_msgid.empty();
+  if (root.pending) {
+    unit::UnitRecord& unit = batch[*root.pending];
+    unit.plural->variant = plural_msgid;
+    set(unit.extensions, "po_msgid_plural", plural_msgid);
+    return;
+  }
+  static PyObject* const variant_name = PyUnicode_InternFromString("variant");
+  static PyObject* const key = PyUnicode_InternFromString("po_msgid_plural");
+  const nanobind::object text = py::to_str(plural_msgid);
+  if (PyObject_SetAttr(root.plural.get(), variant_name, text.ptr()) < 0 ||
+      PyObject_SetItem(root.extensions.get(), key, text.ptr()) < 0)
+    throw nanobind::python_error();
+}
+
+void GettextPluralForms::batch_built(const std::vector<py::Ref>& built) {
+  static PyObject* const plural_name = PyUnicode_InternFromString("plural");
+  static PyObject* const extensions_name = PyUnicode_InternFromString("extensions");
+  for (const std::string& base : pending_) {
+    const auto found = roots_.find(base);
+    if (found == roots_.end() || !found->second.pending) continue;
+    Root& root = found->second;
+    PyObject* data = built[*root.pending].get();
+    root.pending.reset();
+    if (!root.variant_empty) continue;  // nothing left to complete
+    root.plural = py::Ref(py::checked(PyObject_GetAttr(data, plural_name)).release().ptr());
+    root.extensions = py::Ref(py::checked(PyObject_GetAttr(data, extensions_name)).release().ptr());
+  }
+  pending_.clear();
+}
+
+}  // namespace pavix::nativeformat

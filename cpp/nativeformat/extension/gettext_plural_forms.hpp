@@ -1,0 +1,50 @@
+// The gettext plural forms of an XLIFF 1.x file built by the whole-file loader: units of a
+// `group restype="x-gettext-plurals"` and units whose id ends in a bracketed number
+// ("files[1]") are the forms of one message. Each form gets its Plural (variant and
+// gettext_index) and the PO keys of the message; the first form (the root) learns its plural
+// msgid from the next form, also when that form is read in a later batch, after the root
+// has become an interpreter object. The unit parser of the core extension reads these files
+// the same way.
+#pragma once
+
+#include <Python.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "pavix/py/pyref.hpp"
+#include "unit/unit_record.hpp"
+
+namespace pavix::nativeformat {
+
+class GettextPluralForms {
+ public:
+  // Gives `batch[index]` (a simple record's unit, its source as read) its plural form when
+  // `unit_id` or `group_id` make it one, and completes the root form read before it.
+  void assign(std::string_view unit_id, const std::optional<std::string>& group_id,
+              std::vector<unit::UnitRecord>& batch, std::size_t index);
+
+  // Called once the batch's units are built (`built[i]` the Data object of batch[i]): a root
+  // still waiting for its plural msgid keeps its Plural and extensions objects.
+  void batch_built(const std::vector<py::Ref>& built);
+
+ private:
+  struct Root {
+    std::string msgid;
+    bool variant_empty = true;
+    std::optional<std::size_t> pending;  // place in the batch, until the batch is built
+    py::Ref plural;                      // Plural object, once built
+    py::Ref extensions;                  // extensions dict, once built
+  };
+
+  void complete(Root& root, const std::string& plural_msgid, std::vector<unit::UnitRecord>& batch);
+
+  std::unordered_map<std::string, Root> roots_;
+  std::vector<std::string> pending_;  // roots made in the current batch
+};
+
+}  // namespace pavix::nativeformat
