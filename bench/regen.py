@@ -1,5 +1,5 @@
-"""Regeneration of PO, XLIFF and JSON i18n originals beside translate-toolkit's `pomerge`
-and `po2json`, on the same files in one run.
+"""Regeneration of PO, XLIFF, JSON i18n and CSV originals beside translate-toolkit's `pomerge`
+and `po2json` and a csv-module merge, on the same files in one run.
 
 Both tools get the original catalogue and a catalogue that holds the translations (the
 original with every other msgstr filled), and write the merged catalogue:
@@ -67,6 +67,8 @@ import pavix.stream
 import pavix.parse.write.regen as regen
 document = pavix.stream.json_i18n(sys.argv[2], "en", "pl", target_filepath=sys.argv[1])
 regen.json_i18n(document, sys.argv[2], sys.argv[3])
+"""
+
 CSV_ROWS = int(os.environ.get("PAVIX_BENCH_REGEN_CSV_ROWS", "500000"))
 CSV_TARGET_RATIO = 1.0
 
