@@ -165,7 +165,7 @@ void PagePass::locate(const xmlNode* element, ContentKind kind, std::optional<Pa
 }
 
 void PagePass::spool(std::int64_t ordinal, SpoolCategory category, std::optional<PageUnit> unit) {
-  if (unit) spool_->add(ordinal, category, *unit);
+  if (unit) spool_->add(ordinal, category, std::move(*unit));
 }
 
 void PagePass::ended(xmlNode* element) {
