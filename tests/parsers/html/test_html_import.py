@@ -65,7 +65,12 @@ from pavix import importers
 path, megabytes, shape = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 rows = {
     # Every unit is handed out as its row ends.
-    "table": ("<table>", "<tr><td>cell number {0} with <b>bold</b> text</td><td>second {0}</td></tr>\n", "</table>", 2),
+    "table": (
+        "<table>",
+        "<tr><td>cell number {0} with <b>bold</b> text</td><td>second {0}</td></tr>\n",
+        "</table>",
+        2,
+    ),
     # Every unit waits for the one block around them all to end.
     "nested": ("<blockquote>", "<p>paragraph {0} with <b>bold</b> text</p>\n", "</blockquote>", 1),
 }
