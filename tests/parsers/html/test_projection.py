@@ -1,6 +1,7 @@
 """Units projected as the page is read, against the shared projection of its raw units."""
 
 import io
+import os
 
 import pytest
 from page_reading import TrickleStream
@@ -43,24 +44,57 @@ def generic_pass(page, switches):
     return project_items(raw, native_syntax=TagSyntax.HTML, **keywords)
 
 
+def source(page, kind, tmp_path):
+    """The page as a path (read ahead on a thread) or as a stream (read in turn)."""
+    if kind == "stream":
+        return io.BytesIO(page.encode())
+    path = tmp_path / "page.html"
+    path.write_text(page, encoding="utf-8")
+    return str(path)
+
+
+@pytest.mark.parametrize("kind", ["path", "stream"])
 @pytest.mark.parametrize("switches", SWITCHES)
-def test_units_come_out_as_the_shared_projection_makes_them(switches):
+def test_units_come_out_as_the_shared_projection_makes_them(switches, kind, tmp_path):
     expected = generic(switches)
-    got = list(HtmlExtractor(io.BytesIO(PAGE.encode())).extract(**switches))
+    got = list(HtmlExtractor(source(PAGE, kind, tmp_path)).extract(**switches))
     assert got == expected
     # The page has something for every switch to change.
     if switches:
         assert expected != generic({})
 
 
-def test_a_unit_that_fails_its_projection_ends_the_pass_after_the_units_before_it():
+@pytest.mark.parametrize("kind", ["path", "stream"])
+def test_a_unit_that_fails_its_projection_ends_the_pass_after_the_units_before_it(kind, tmp_path):
     page = "<p>first {a}</p><p>second {" + "x" * 100000 + "}</p><p>third</p>"
     generic_stream = iter(generic_pass(page, {}))
-    stream = HtmlExtractor(io.BytesIO(page.encode())).extract()
+    stream = HtmlExtractor(source(page, kind, tmp_path)).extract()
     assert next(stream) == next(generic_stream)
     with pytest.raises(Exception) as expected:
         next(generic_stream)
     with pytest.raises(type(expected.value)) as got:
         next(stream)
     assert str(got.value) == str(expected.value)
+    assert list(stream) == []
+
+
+@pytest.mark.parametrize("kind", ["path", "stream"])
+def test_placeholder_syntaxes_are_judged_at_the_first_unit(kind, tmp_path):
+    bad = {"placeholder_syntaxes": ["no-such-syntax"]}
+    with pytest.raises(Exception) as expected:
+        list(generic_pass(PAGE, bad))
+    with pytest.raises(type(expected.value), match="no-such-syntax"):
+        list(HtmlExtractor(source(PAGE, kind, tmp_path)).extract(**bad))
+    # A page without units has nothing to project.
+    assert list(HtmlExtractor(source("<div> </div>", kind, tmp_path)).extract(**bad)) == []
+
+
+def test_a_page_read_ahead_and_closed_early_leaves_nothing_behind(tmp_path):
+    page = "<table>" + "<tr><td>cell {0}</td></tr>" * 20000 + "</table>"
+    stream = HtmlExtractor(source(page, "path", tmp_path))._extract()
+    assert next(stream)[1].source == "cell {0}"
+    directory = stream._spool_directory
+    assert os.path.exists(directory)
+    stream.close()
+    assert not os.path.exists(directory)
     assert list(stream) == []
