@@ -63,7 +63,15 @@ void take_ready(PagePass& pass, std::size_t most, std::vector<FinishedUnit>& out
 
 PageReadAhead::PageReadAhead(PagePass& pass, io::ByteSource& file, Projection projection)
     : pass_(pass), file_(file), projection_(std::move(projection)) {
-  worker_ = std::thread([this] { run(); });
+  parser_ = std::thread([this] { parse(); });
+  if (projection_) {
+    try {
+      projector_ = std::thread([this] { project(); });
+    } catch (...) {
+      stop();
+      throw;
+    }
+  }
 }
 
 PageReadAhead::~PageReadAhead() {
@@ -76,28 +84,38 @@ void PageReadAhead::stop() {
     stopping_ = true;
   }
   changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  if (parser_.joinable()) parser_.join();
+  if (projector_.joinable()) projector_.join();
 }
 
-bool PageReadAhead::deliver(std::vector<FinishedUnit> batch, bool last) {
+bool PageReadAhead::put(Queue& queue, std::vector<FinishedUnit> batch, bool last) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopping_ || batches_.size() < kBatchesAhead; });
+  changed_.wait(lock, [&] { return stopping_ || queue.batches.size() < kBatchesAhead; });
   if (stopping_) return false;
-  if (!shared_languages_ && pass_.languages_known()) shared_languages_ = pass_.languages();
-  if (!batch.empty()) batches_.push_back(std::move(batch));
-  if (last) ended_ = true;
+  if (!batch.empty()) queue.batches.push_back(std::move(batch));
+  if (last) queue.ended = true;
   lock.unlock();
   changed_.notify_all();
-  return !last;
+  return true;
 }
 
-void PageReadAhead::run() {
+std::optional<std::vector<FinishedUnit>> PageReadAhead::get(Queue& queue) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stopping_ || !queue.batches.empty() || queue.ended; });
+  if (stopping_ || queue.batches.empty()) return std::nullopt;
+  std::vector<FinishedUnit> batch = std::move(queue.batches.front());
+  queue.batches.pop_front();
+  lock.unlock();
+  changed_.notify_all();
+  return batch;
+}
+
+void PageReadAhead::parse() {
   std::string buffer(kChunkBytes, '\0');
   bool input_ended = false;
   for (;;) {
     std::vector<FinishedUnit> batch;
     batch.reserve(kUnitsPerBatch);
-    bool last = false;
     try {
       take_ready(pass_, kUnitsPerBatch, batch);
       while (batch.empty() && !input_ended) {
@@ -113,36 +131,45 @@ void PageReadAhead::run() {
     } catch (...) {
       batch.push_back({{}, {}, std::current_exception()});
     }
-    if (projection_) {
-      for (std::size_t i = 0; i < batch.size(); ++i) {
-        if (batch[i].error) break;
-        try {
-          projection_(batch[i].record);
-        } catch (...) {
-          // The units before the failing one come out first; the pass ends with its error.
-          batch.resize(i);
-          batch.push_back({{}, {}, std::current_exception()});
-          break;
-        }
+    if (pass_.languages_known()) {
+      const std::lock_guard lock(mutex_);
+      if (!shared_languages_) shared_languages_ = pass_.languages();
+    }
+    const bool last = batch.empty() || batch.back().error;
+    if (!put(parsed_, std::move(batch), last) || last) return;
+  }
+}
+
+void PageReadAhead::project() {
+  for (;;) {
+    std::optional<std::vector<FinishedUnit>> batch = get(parsed_);
+    if (!batch) {
+      put(projected_, {}, true);
+      return;
+    }
+    for (std::size_t i = 0; i < batch->size(); ++i) {
+      if ((*batch)[i].error) break;
+      try {
+        projection_((*batch)[i].record);
+      } catch (...) {
+        // The units before the failing one come out first; the pass ends with its error.
+        batch->resize(i);
+        batch->push_back({{}, {}, std::current_exception()});
+        break;
       }
     }
-    if (batch.empty() || batch.back().error) last = true;
-    if (!deliver(std::move(batch), last)) return;
+    const bool last = !batch->empty() && batch->back().error;
+    if (!put(projected_, std::move(*batch), last) || last) return;
   }
 }
 
 std::vector<FinishedUnit> PageReadAhead::take() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return !batches_.empty() || ended_; });
-  if (shared_languages_ && !languages_) languages_ = shared_languages_;
-  std::vector<FinishedUnit> batch;
-  if (!batches_.empty()) {
-    batch = std::move(batches_.front());
-    batches_.pop_front();
+  std::optional<std::vector<FinishedUnit>> batch = get(projection_ ? projected_ : parsed_);
+  {
+    const std::lock_guard lock(mutex_);
+    if (shared_languages_ && !languages_) languages_ = shared_languages_;
   }
-  lock.unlock();
-  changed_.notify_all();
-  return batch;
+  return batch ? std::move(*batch) : std::vector<FinishedUnit>{};
 }
 
 }  // namespace pavix::html::binding

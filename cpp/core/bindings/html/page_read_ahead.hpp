@@ -1,7 +1,8 @@
-// A page file read on a thread of its own, a few batches of finished units ahead of the
-// interpreter: the parse, the records and their placeholder projection run beside it, and
-// the interpreter only builds the objects. The thread never touches interpreter objects; the
-// batches it may run ahead are bounded, so memory stays as flat as a pass read in turn.
+// A page file read a few batches of finished units ahead of the interpreter: one thread
+// parses the page and turns its units into records, a second one projects their
+// placeholders (when asked), and the interpreter only builds the objects, so the three run
+// side by side. The threads never touch interpreter objects; the batches each may hold are
+// bounded, so memory stays as flat as in a pass read in turn.
 #pragma once
 
 #include <condition_variable>
@@ -54,20 +55,30 @@ class PageReadAhead {
   void stop();
 
  private:
-  void run();
-  // Waits for room; false when stopped.
-  bool deliver(std::vector<FinishedUnit> batch, bool last);
+  // Batches handed from one side to the next; `ended` once the last one was put.
+  struct Queue {
+    std::deque<std::vector<FinishedUnit>> batches;
+    bool ended = false;
+  };
+
+  void parse();
+  void project();
+  // Waits for room in `queue`, then puts `batch` (`last`: nothing follows); false when
+  // stopped.
+  bool put(Queue& queue, std::vector<FinishedUnit> batch, bool last);
+  // Waits for the next batch of `queue`; none at its end or when stopped.
+  std::optional<std::vector<FinishedUnit>> get(Queue& queue);
 
   PagePass& pass_;
   io::ByteSource& file_;
   Projection projection_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<FinishedUnit>> batches_;
+  Queue parsed_, projected_;                       // under the mutex
   std::optional<PageLanguages> shared_languages_;  // under the mutex
   std::optional<PageLanguages> languages_;         // the consumer's copy
-  bool ended_ = false, stopping_ = false;
-  std::thread worker_;
+  bool stopping_ = false;                          // under the mutex
+  std::thread parser_, projector_;
 };
 
 }  // namespace pavix::html::binding
