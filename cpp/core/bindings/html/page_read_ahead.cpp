@@ -8,8 +8,8 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
 // Units per batch, and the batches the thread may hold before the interpreter takes them.
-constexpr std::size_t kUnitsPerBatch = 512;
-constexpr std::size_t kBatchesAhead = 4;
+constexpr std::size_t kUnitsPerBatch = 128;
+constexpr std::size_t kBatchesAhead = 8;
 
 unit::TagMapEntry tag_map_entry(inline_codes::InlineCode&& code) {
   unit::TagMapEntry entry;

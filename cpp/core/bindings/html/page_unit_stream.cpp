@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
 // Units turned into records at a time: waiting units stay in the pass's spool, not here.
-constexpr std::size_t kRecordsPerPull = 512;
+constexpr std::size_t kRecordsPerPull = 128;
 
 nb::object optional_str(const std::optional<std::string>& text) {
   return text ? nb::object(py::to_str(*text)) : nb::none();
