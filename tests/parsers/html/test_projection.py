@@ -15,7 +15,10 @@ PAGE = (
     '<html><head><title>Hello {name}</title><meta name="description" content="%s items">'
     "</head><body><p>Click <a href=/x>here <b>now</b></a> for %(count)d files</p>"
     '<p>Plain text</p><li>Total: {total:.2f} <img src=a.png alt="icon {0}"></li>'
-    "<td>${price} and <code>{{ var }}</code></td></body></html>"
+    "<td>${price} and <code>{{ var }}</code></td>"
+    # Enough units for many batches, projected side by side and handed out in order.
+    + "".join(f"<p>Row {i}: {{count}} of %d <b>items</b></p>" for i in range(3000))
+    + "</body></html>"
 )
 
 SWITCHES = [

@@ -1,5 +1,7 @@
 #include "bindings/html/page_read_ahead.hpp"
 
+#include <algorithm>
+
 #include "pavix/common/errors.hpp"
 #include "unit/tag_kind.hpp"
 
@@ -7,9 +9,12 @@ namespace pavix::html::binding {
 namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
-// Units per batch, and the batches the thread may hold before the interpreter takes them.
+// Units per batch, and the batches on their way before the interpreter takes them.
 constexpr std::size_t kUnitsPerBatch = 128;
-constexpr std::size_t kBatchesAhead = 8;
+constexpr std::size_t kBatchesAhead = 16;
+// Projection costs more per unit than the parse: it gets more threads, each with a
+// projection of its own (a projection is used by one thread at a time).
+constexpr unsigned kMostProjectors = 3;
 
 unit::TagMapEntry tag_map_entry(inline_codes::InlineCode&& code) {
   unit::TagMapEntry entry;
@@ -61,17 +66,22 @@ void take_ready(PagePass& pass, std::size_t most, std::vector<FinishedUnit>& out
   }
 }
 
-PageReadAhead::PageReadAhead(PagePass& pass, io::ByteSource& file, Projection projection)
-    : pass_(pass), file_(file), projection_(std::move(projection)) {
-  parser_ = std::thread([this] { parse(); });
-  if (projection_) {
-    try {
-      projector_ = std::thread([this] { project(); });
-    } catch (...) {
-      stop();
-      throw;
+PageReadAhead::PageReadAhead(PagePass& pass, io::ByteSource& file,
+                             std::vector<Projection> projections)
+    : pass_(pass), file_(file), projections_(std::move(projections)) {
+  try {
+    threads_.emplace_back([this] { parse(); });
+    for (const Projection& projection : projections_) {
+      threads_.emplace_back([this, &projection] { project(projection); });
     }
+  } catch (...) {
+    stop();
+    throw;
   }
+}
+
+unsigned PageReadAhead::projector_count() {
+  return std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMostProjectors);
 }
 
 PageReadAhead::~PageReadAhead() {
@@ -84,30 +94,9 @@ void PageReadAhead::stop() {
     stopping_ = true;
   }
   changed_.notify_all();
-  if (parser_.joinable()) parser_.join();
-  if (projector_.joinable()) projector_.join();
-}
-
-bool PageReadAhead::put(Queue& queue, std::vector<FinishedUnit> batch, bool last) {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopping_ || queue.batches.size() < kBatchesAhead; });
-  if (stopping_) return false;
-  if (!batch.empty()) queue.batches.push_back(std::move(batch));
-  if (last) queue.ended = true;
-  lock.unlock();
-  changed_.notify_all();
-  return true;
-}
-
-std::optional<std::vector<FinishedUnit>> PageReadAhead::get(Queue& queue) {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopping_ || !queue.batches.empty() || queue.ended; });
-  if (stopping_ || queue.batches.empty()) return std::nullopt;
-  std::vector<FinishedUnit> batch = std::move(queue.batches.front());
-  queue.batches.pop_front();
-  lock.unlock();
-  changed_.notify_all();
-  return batch;
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
 }
 
 void PageReadAhead::parse() {
@@ -115,7 +104,6 @@ void PageReadAhead::parse() {
   bool input_ended = false;
   for (;;) {
     std::vector<FinishedUnit> batch;
-    batch.reserve(kUnitsPerBatch);
     try {
       take_ready(pass_, kUnitsPerBatch, batch);
       while (batch.empty() && !input_ended) {
@@ -131,45 +119,69 @@ void PageReadAhead::parse() {
     } catch (...) {
       batch.push_back({{}, {}, std::current_exception()});
     }
-    if (pass_.languages_known()) {
-      const std::lock_guard lock(mutex_);
-      if (!shared_languages_) shared_languages_ = pass_.languages();
-    }
     const bool last = batch.empty() || batch.back().error;
-    if (!put(parsed_, std::move(batch), last) || last) return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopping_ || made_ - taken_ < kBatchesAhead; });
+    if (stopping_) return;
+    if (!shared_languages_ && pass_.languages_known()) shared_languages_ = pass_.languages();
+    if (!batch.empty()) {
+      if (!projections_.empty()) {
+        parsed_.push_back({made_++, std::move(batch)});
+      } else {
+        ready_.emplace(made_++, std::move(batch));
+      }
+    }
+    if (last) parse_ended_ = true;
+    lock.unlock();
+    changed_.notify_all();
+    if (last) return;
   }
 }
 
-void PageReadAhead::project() {
+void PageReadAhead::project(const Projection& projection) {
   for (;;) {
-    std::optional<std::vector<FinishedUnit>> batch = get(parsed_);
-    if (!batch) {
-      put(projected_, {}, true);
-      return;
+    Batch batch;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || !parsed_.empty() || parse_ended_; });
+      if (stopping_ || parsed_.empty()) return;
+      batch = std::move(parsed_.front());
+      parsed_.pop_front();
     }
-    for (std::size_t i = 0; i < batch->size(); ++i) {
-      if ((*batch)[i].error) break;
+    auto& units = batch.units;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      if (units[i].error) break;
       try {
-        projection_((*batch)[i].record);
+        projection(units[i].record);
       } catch (...) {
         // The units before the failing one come out first; the pass ends with its error.
-        batch->resize(i);
-        batch->push_back({{}, {}, std::current_exception()});
+        units.resize(i);
+        units.push_back({{}, {}, std::current_exception()});
         break;
       }
     }
-    const bool last = !batch->empty() && batch->back().error;
-    if (!put(projected_, std::move(*batch), last) || last) return;
+    {
+      const std::lock_guard lock(mutex_);
+      ready_.emplace(batch.sequence, std::move(units));
+    }
+    changed_.notify_all();
   }
 }
 
 std::vector<FinishedUnit> PageReadAhead::take() {
-  std::optional<std::vector<FinishedUnit>> batch = get(projection_ ? projected_ : parsed_);
-  {
-    const std::lock_guard lock(mutex_);
-    if (shared_languages_ && !languages_) languages_ = shared_languages_;
-  }
-  return batch ? std::move(*batch) : std::vector<FinishedUnit>{};
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] {
+    return stopping_ || ready_.contains(taken_) || (parse_ended_ && taken_ == made_);
+  });
+  if (shared_languages_ && !languages_) languages_ = shared_languages_;
+  const auto found = ready_.find(taken_);
+  if (found == ready_.end()) return {};
+  std::vector<FinishedUnit> batch = std::move(found->second);
+  ready_.erase(found);
+  ++taken_;
+  lock.unlock();
+  changed_.notify_all();
+  return batch;
 }
 
 }  // namespace pavix::html::binding

@@ -1,14 +1,16 @@
 // A page file read a few batches of finished units ahead of the interpreter: one thread
-// parses the page and turns its units into records, a second one projects their
-// placeholders (when asked), and the interpreter only builds the objects, so the three run
-// side by side. The threads never touch interpreter objects; the batches each may hold are
-// bounded, so memory stays as flat as in a pass read in turn.
+// parses the page and turns its units into records, a few more project their placeholders
+// (when asked), each a whole batch at a time, and the interpreter takes the batches in the
+// order they were parsed and only builds the objects. The threads never touch interpreter
+// objects; the batches on their way are bounded, so memory stays as flat as in a pass read
+// in turn.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,8 +43,11 @@ class PageReadAhead {
   // Projects one record in place; may throw (the pass then ends there). Empty: none.
   using Projection = std::function<void(unit::UnitRecord&)>;
 
-  // Starts reading `file` into `pass` at once; both must outlive this object.
-  PageReadAhead(PagePass& pass, io::ByteSource& file, Projection projection);
+  // Starts reading `file` into `pass` at once, with one projecting thread per projection
+  // (none: the records as read); `pass` and `file` must outlive this object.
+  PageReadAhead(PagePass& pass, io::ByteSource& file, std::vector<Projection> projections);
+  // How many projections a reader should give: threads the machine can spare, at most 3.
+  static unsigned projector_count();
   ~PageReadAhead();
   PageReadAhead(const PageReadAhead&) = delete;
   PageReadAhead& operator=(const PageReadAhead&) = delete;
@@ -55,30 +60,28 @@ class PageReadAhead {
   void stop();
 
  private:
-  // Batches handed from one side to the next; `ended` once the last one was put.
-  struct Queue {
-    std::deque<std::vector<FinishedUnit>> batches;
-    bool ended = false;
+  struct Batch {
+    std::size_t sequence;
+    std::vector<FinishedUnit> units;
   };
 
   void parse();
-  void project();
-  // Waits for room in `queue`, then puts `batch` (`last`: nothing follows); false when
-  // stopped.
-  bool put(Queue& queue, std::vector<FinishedUnit> batch, bool last);
-  // Waits for the next batch of `queue`; none at its end or when stopped.
-  std::optional<std::vector<FinishedUnit>> get(Queue& queue);
+  void project(const Projection& projection);
 
   PagePass& pass_;
   io::ByteSource& file_;
-  Projection projection_;
+  std::vector<Projection> projections_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  Queue parsed_, projected_;                       // under the mutex
-  std::optional<PageLanguages> shared_languages_;  // under the mutex
-  std::optional<PageLanguages> languages_;         // the consumer's copy
-  bool stopping_ = false;                          // under the mutex
-  std::thread parser_, projector_;
+  // Under the mutex: batches waiting for a projector, batches ready by sequence number, how
+  // many the parser made and the interpreter took, and whether the parser is done.
+  std::deque<Batch> parsed_;
+  std::map<std::size_t, std::vector<FinishedUnit>> ready_;
+  std::size_t made_ = 0, taken_ = 0;
+  bool parse_ended_ = false, stopping_ = false;
+  std::optional<PageLanguages> shared_languages_;
+  std::optional<PageLanguages> languages_;  // the consumer's copy
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace pavix::html::binding

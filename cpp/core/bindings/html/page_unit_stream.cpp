@@ -62,16 +62,21 @@ void PageUnitStream::open() {
   pass_ = std::make_unique<PagePass>(std::move(source_locale), std::move(target_locale));
   spool_directory_ = pass_->spool_directory();
   if (!from_path) return;
-  PageReadAhead::Projection project;
+  std::vector<PageReadAhead::Projection> projections;
   if (projection_ && projection_->active()) {
     try {
-      projection_->prepare();
-      project = [this](unit::UnitRecord& record) { projection_->project_one(record); };
+      const nb::object options = projection_->options();
+      for (unsigned i = PageReadAhead::projector_count(); i > 0; --i) {
+        nativeformat::RecordProjection& own = thread_projections_.emplace_back(options);
+        own.prepare();
+        projections.emplace_back([&own](unit::UnitRecord& record) { own.project_one(record); });
+      }
     } catch (...) {
+      projections.clear();
       projection_error_ = std::current_exception();
     }
   }
-  read_ahead_ = std::make_unique<PageReadAhead>(*pass_, *file_, std::move(project));
+  read_ahead_ = std::make_unique<PageReadAhead>(*pass_, *file_, std::move(projections));
 }
 
 void PageUnitStream::project_new(std::size_t first) {

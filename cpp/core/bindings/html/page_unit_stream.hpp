@@ -47,6 +47,8 @@ class PageUnitStream {
 
   nanobind::object extractor_;
   std::optional<nativeformat::RecordProjection> projection_;
+  // One projection per projecting thread of a page read ahead.
+  std::deque<nativeformat::RecordProjection> thread_projections_;
   // A projection that could not be set up: raised in the place of the first unit.
   std::exception_ptr projection_error_;
   nanobind::object stream_;  // the extractor's readable stream, when it has no path
