@@ -40,6 +40,7 @@ void PageUnitStream::close() {
     read_ahead_.reset();
   }
   finished_.clear();
+  classes_.reset();
   file_.reset();
   std::unique_ptr<PagePass> pass = std::move(pass_);
   if (pass) pass->close();
@@ -126,6 +127,7 @@ bool PageUnitStream::pull_from_stream() {
 bool PageUnitStream::pull() {
   finished_.clear();
   next_index_ = 0;
+  classes_.emplace();
   if (!read_ahead_) return pull_from_stream();
   finished_ = py::run_released([&] { return read_ahead_->take(); });
   publish_languages(read_ahead_->languages());
@@ -154,8 +156,7 @@ nb::object PageUnitStream::next() {
     if (projection_error_) std::rethrow_exception(projection_error_);
     if (unit.error) std::rethrow_exception(unit.error);
     nb::object id = py::to_str(unit.id);
-    const auto classes = nativeformat::load_data_classes();
-    nb::object data = py::checked(nativeformat::build_data_object(classes, unit.record));
+    nb::object data = py::checked(nativeformat::build_data_object(*classes_, unit.record));
     return py::checked(PyTuple_Pack(2, id.ptr(), data.ptr()));
   } catch (...) {
     close();

@@ -21,6 +21,7 @@
 #include "bindings/html/page_read_ahead.hpp"
 #include "html/page_pass.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "unit_bridge/data_model.hpp"
 #include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace pavix::html::binding {
@@ -56,6 +57,8 @@ class PageUnitStream {
   std::unique_ptr<PagePass> pass_;
   std::unique_ptr<PageReadAhead> read_ahead_;
   std::vector<FinishedUnit> finished_;
+  // The data-model classes as the batch in `finished_` sees them (looked up once a batch).
+  std::optional<nativeformat::DataModelClasses> classes_;
   std::size_t next_index_ = 0;
   std::string spool_directory_;
   bool opened_ = false, ended_ = false, closed_ = false, languages_published_ = false;

@@ -3,8 +3,8 @@
 Block elements (paragraphs, headings, list items, cells, ...) become units, their inline
 elements inline codes; the head's description and keywords and the alternative texts of
 images become units of their own. The page is read in one streaming pass by the native
-reader, which keeps units waiting for their place in the output in an on-disk spool, so a
-page of any size is read in bounded memory.
+reader, which keeps units waiting for their place in the output in a spool (in memory up to a
+budget, on disk past it), so a page of any size is read in bounded memory.
 """
 
 from __future__ import annotations
