@@ -73,11 +73,6 @@ class RecordProjection {
 
   bool active() const { return runtime_ || inline_; }
   bool same_options(nanobind::handle options) const { return options.is(options_); }
-  // The ProjectionOptions this was made from (None when none).
-  nanobind::object options() const {
-    if (!options_.is_valid()) return nanobind::none();
-    return options_;
-  }
 
   // With the lock held, before the first record is projected.
   void prepare();

@@ -16,7 +16,7 @@ PAGE = (
     "</head><body><p>Click <a href=/x>here <b>now</b></a> for %(count)d files</p>"
     '<p>Plain text</p><li>Total: {total:.2f} <img src=a.png alt="icon {0}"></li>'
     "<td>${price} and <code>{{ var }}</code></td>"
-    # Enough units for many batches, projected side by side and handed out in order.
+    # Enough units for many batches.
     + "".join(f"<p>Row {i}: {{count}} of %d <b>items</b></p>" for i in range(3000))
     + "</body></html>"
 )
@@ -48,7 +48,7 @@ def generic_pass(page, switches):
 
 
 def source(page, kind, tmp_path):
-    """The page as a path (read ahead on a thread) or as a stream (read in turn)."""
+    """The page as a path (read by the native file reader) or as a stream (its read())."""
     if kind == "stream":
         return io.BytesIO(page.encode())
     path = tmp_path / "page.html"
@@ -92,7 +92,7 @@ def test_placeholder_syntaxes_are_judged_at_the_first_unit(kind, tmp_path):
     assert list(HtmlExtractor(source("<div> </div>", kind, tmp_path)).extract(**bad)) == []
 
 
-def test_a_page_read_ahead_and_closed_early_leaves_nothing_behind(tmp_path):
+def test_a_page_file_closed_early_leaves_nothing_behind(tmp_path):
     page = "<table>" + "<tr><td>cell {0}</td></tr>" * 20000 + "</table>"
     stream = HtmlExtractor(source(page, "path", tmp_path))._extract()
     assert next(stream)[1].source == "cell {0}"

@@ -35,10 +35,6 @@ PageUnitStream::~PageUnitStream() {
 void PageUnitStream::close() {
   if (closed_) return;
   closed_ = true;
-  if (read_ahead_) {
-    py::run_released([&] { read_ahead_->stop(); });
-    read_ahead_.reset();
-  }
   finished_.clear();
   classes_.reset();
   file_.reset();
@@ -53,8 +49,7 @@ void PageUnitStream::open() {
   std::optional<std::string> target_locale;
   nb::object target = extractor_.attr("target_locale");
   if (!target.is_none()) target_locale = py::utf8_copy(target);
-  const bool from_path = nb::isinstance<nb::str>(filepath);
-  if (from_path) {
+  if (nb::isinstance<nb::str>(filepath)) {
     const std::string path = py::utf8_copy(filepath);
     file_ = py::run_released([&] { return io::open_file_source(path); });
   } else {
@@ -62,22 +57,7 @@ void PageUnitStream::open() {
   }
   pass_ = std::make_unique<PagePass>(std::move(source_locale), std::move(target_locale));
   spool_directory_ = pass_->spool_directory();
-  if (!from_path) return;
-  std::vector<PageReadAhead::Projection> projections;
-  if (projection_ && projection_->active()) {
-    try {
-      const nb::object options = projection_->options();
-      for (unsigned i = PageReadAhead::projector_count(); i > 0; --i) {
-        nativeformat::RecordProjection& own = thread_projections_.emplace_back(options);
-        own.prepare();
-        projections.emplace_back([&own](unit::UnitRecord& record) { own.project_one(record); });
-      }
-    } catch (...) {
-      projections.clear();
-      projection_error_ = std::current_exception();
-    }
-  }
-  read_ahead_ = std::make_unique<PageReadAhead>(*pass_, *file_, std::move(projections));
+  buffer_.resize(kChunkBytes);
 }
 
 void PageUnitStream::project_new(std::size_t first) {
@@ -98,40 +78,37 @@ void PageUnitStream::project_new(std::size_t first) {
   });
 }
 
-bool PageUnitStream::pull_from_stream() {
-  const std::size_t first = finished_.size();
-  py::run_released([&] { take_ready(*pass_, kRecordsPerPull, finished_); });
-  if (finished_.size() == first) {
-    if (ended_) return false;
-    nb::object chunk = stream_.attr("read")(kChunkBytes);
-    if (!nb::isinstance<nb::bytes>(chunk)) {
-      throw nb::type_error("the HTML stream's read() must return bytes");
-    }
-    const nb::bytes bytes = nb::borrow<nb::bytes>(chunk);
-    const std::string copy(bytes.c_str(), bytes.size());
-    py::run_released([&] {
-      if (copy.empty()) {
-        ended_ = true;
-        pass_->finish();
-      } else {
-        pass_->feed(copy.data(), copy.size());
-      }
-      take_ready(*pass_, kRecordsPerPull, finished_);
-    });
-  }
-  if (pass_->languages_known()) publish_languages(pass_->languages());
-  project_new(first);
-  return true;
-}
-
 bool PageUnitStream::pull() {
   finished_.clear();
   next_index_ = 0;
   classes_.emplace();
-  if (!read_ahead_) return pull_from_stream();
-  finished_ = py::run_released([&] { return read_ahead_->take(); });
-  publish_languages(read_ahead_->languages());
-  return !finished_.empty();
+  py::run_released([&] { take_ready(*pass_, kRecordsPerPull, finished_); });
+  if (finished_.empty()) {
+    if (ended_) return false;
+    const auto feed = [&](const char* bytes, std::size_t size) {
+      if (size == 0) {
+        ended_ = true;
+        pass_->finish();
+      } else {
+        pass_->feed(bytes, size);
+      }
+      take_ready(*pass_, kRecordsPerPull, finished_);
+    };
+    if (file_) {
+      py::run_released([&] { feed(buffer_.data(), file_->read(buffer_.data(), buffer_.size())); });
+    } else {
+      nb::object chunk = stream_.attr("read")(kChunkBytes);
+      if (!nb::isinstance<nb::bytes>(chunk)) {
+        throw nb::type_error("the HTML stream's read() must return bytes");
+      }
+      const nb::bytes bytes = nb::borrow<nb::bytes>(chunk);
+      const std::string copy(bytes.c_str(), bytes.size());
+      py::run_released([&] { feed(copy.data(), copy.size()); });
+    }
+  }
+  if (pass_->languages_known()) publish_languages(pass_->languages());
+  project_new(0);
+  return true;
 }
 
 void PageUnitStream::publish_languages(const std::optional<PageLanguages>& languages) {
@@ -153,7 +130,6 @@ nb::object PageUnitStream::next() {
       }
     }
     FinishedUnit& unit = finished_[next_index_++];
-    if (projection_error_) std::rethrow_exception(projection_error_);
     if (unit.error) std::rethrow_exception(unit.error);
     nb::object id = py::to_str(unit.id);
     nb::object data = py::checked(nativeformat::build_data_object(*classes_, unit.record));

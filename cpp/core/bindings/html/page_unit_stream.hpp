@@ -1,24 +1,22 @@
 // The raw units of one HtmlExtractor pass, as (unit id, Data) pairs. Nothing is read before
-// the first request. A page named by path is read ahead on a thread of its own (see
-// page_read_ahead.hpp); a page given as a stream is read through its read() in chunks and
-// parsed without the interpreter lock. Either way the units are turned into records, and
-// their placeholders projected when a projection is given, before the lock is taken, so each
-// Data is built once. The page's locales are written to the extractor's attributes once its
-// root element has been seen. The pass's spool is removed at the end, on a failure and by
-// close().
+// the first request; then the page is read from the extractor's path (or its stream's read())
+// in chunks and parsed without the interpreter lock, and the units are turned into records,
+// and their placeholders projected when a projection is given, a batch at a time before the
+// lock is taken again, so each Data is built once. The page's locales are written to the
+// extractor's attributes once its root element has been seen. The pass's spool is removed at the
+// end, on a failure and by close().
 #pragma once
 
 #include <nanobind/nanobind.h>
 
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bindings/html/page_read_ahead.hpp"
+#include "bindings/html/page_records.hpp"
 #include "html/page_pass.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "unit_bridge/data_model.hpp"
@@ -42,20 +40,15 @@ class PageUnitStream {
   void open();
   // Appends the next units to `finished_`; false once the page has ended and all were taken.
   bool pull();
-  bool pull_from_stream();
   void project_new(std::size_t first);
   void publish_languages(const std::optional<PageLanguages>& languages);
 
   nanobind::object extractor_;
   std::optional<nativeformat::RecordProjection> projection_;
-  // One projection per projecting thread of a page read ahead.
-  std::deque<nativeformat::RecordProjection> thread_projections_;
-  // A projection that could not be set up: raised in the place of the first unit.
-  std::exception_ptr projection_error_;
   nanobind::object stream_;  // the extractor's readable stream, when it has no path
   std::unique_ptr<io::ByteSource> file_;
   std::unique_ptr<PagePass> pass_;
-  std::unique_ptr<PageReadAhead> read_ahead_;
+  std::string buffer_;
   std::vector<FinishedUnit> finished_;
   // The data-model classes as the batch in `finished_` sees them (looked up once a batch).
   std::optional<nativeformat::DataModelClasses> classes_;
