@@ -8,8 +8,11 @@ Peers, as a user without pavix would write them:
 Inputs are generated: a table page of PAVIX_BENCH_HTML_MB megabytes (default 100) and a
 package of PAVIX_BENCH_IDML_MB megabytes of Story XML (default 50), in PAVIX_BENCH_TMP (/tmp).
 Each row prints seconds, units and the ratio peer / pavix (target: at least 3 for HTML).
+For HTML also: `import_html`, the stream with placeholders off (the reader alone), and the
+floor: the same Data objects built again natively from their decoded records, nothing read.
 """
 
+import gc
 import os
 import time
 import zipfile
@@ -86,6 +89,31 @@ def pavix_html(path: Path) -> int:
     return sum(1 for _ in importers.stream_html(str(path)).items)
 
 
+def pavix_import_html(path: Path) -> int:
+    return len(importers.import_html(str(path), progress=False).data)
+
+
+def pavix_html_unprojected(path: Path) -> int:
+    stream = importers.stream_html(str(path), runtime_placeholders=False, inline_placeholders=False)
+    return sum(1 for _ in stream.items)
+
+
+def html_floor(path: Path) -> tuple[float, int]:
+    """Seconds to build the page's Data objects again from their records, collector paused."""
+    from pavix import _nativeformat as native
+
+    units = list(importers.import_html(str(path), progress=False).data.values())
+    records = native._RecordBatch.from_units(units)
+    del units
+    gc.disable()
+    try:
+        start = time.perf_counter()
+        built = records.to_units(2048)
+        return time.perf_counter() - start, len(built)
+    finally:
+        gc.enable()
+
+
 def peer_html(path: Path) -> int:
     tree = lxml.html.parse(str(path))
     texts = []
@@ -130,17 +158,30 @@ def main() -> None:
     make_page(page, HTML_MB)
     make_package(package, IDML_MB)
     try:
-        for label, ours, theirs, path in (
-            (f"HTML {HTML_MB} MB", pavix_html, peer_html, page),
-            (f"IDML {IDML_MB} MB", pavix_idml, peer_idml, package),
+        label = f"HTML {HTML_MB} MB"
+        peer_time, peer_units = timed(peer_html, page)
+        print(f"{label}: lxml walk {peer_time:.2f} s ({peer_units} texts)")
+        for name, call in (
+            ("stream_html", pavix_html),
+            ("import_html", pavix_import_html),
+            ("stream_html, placeholders off", pavix_html_unprojected),
         ):
-            our_time, our_units = timed(ours, path)
-            peer_time, peer_units = timed(theirs, path)
-            ratio = peer_time / our_time
+            our_time, our_units = timed(call, page)
             print(
-                f"{label}: pavix {our_time:.2f} s ({our_units} units), "
-                f"lxml walk {peer_time:.2f} s ({peer_units} texts), ratio {ratio:.2f}"
+                f"{label}: {name} {our_time:.2f} s ({our_units} units), "
+                f"ratio {peer_time / our_time:.2f} (target >= 3)"
             )
+        floor_time, floor_units = html_floor(page)
+        print(
+            f"{label}: floor (records alone) {floor_time:.2f} s ({floor_units} units), "
+            f"ratio {peer_time / floor_time:.2f}"
+        )
+        our_time, our_units = timed(pavix_idml, package)
+        peer_time, peer_units = timed(peer_idml, package)
+        print(
+            f"IDML {IDML_MB} MB: pavix {our_time:.2f} s ({our_units} units), "
+            f"lxml walk {peer_time:.2f} s ({peer_units} texts), ratio {peer_time / our_time:.2f}"
+        )
     finally:
         page.unlink()
         package.unlink()

@@ -81,6 +81,10 @@ class RecordProjection {
   template <class Records, class RecordOf>
   void project(Records& records, RecordOf record_of);
 
+  // Projects one record in place (call prepare() first). Runs no interpreter code: a caller
+  // that projects many records one by one releases the lock around all of them.
+  bool project_one(UnitRecord& record) { return projector_->project_record(record); }
+
  private:
   nanobind::object options_;
   bool runtime_ = false;

@@ -62,27 +62,38 @@ def test_import_html_async(page):
 PEAK_SCRIPT = r"""
 import resource, sys
 from pavix import importers
-path, megabytes = sys.argv[1], int(sys.argv[2])
-row = "<tr><td>cell number {0} with <b>bold</b> text</td><td>second {0}</td></tr>\n"
+path, megabytes, shape = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+rows = {
+    # Every unit is handed out as its row ends.
+    "table": (
+        "<table>",
+        "<tr><td>cell number {0} with <b>bold</b> text</td><td>second {0}</td></tr>\n",
+        "</table>",
+        2,
+    ),
+    # Every unit waits for the one block around them all to end.
+    "nested": ("<blockquote>", "<p>paragraph {0} with <b>bold</b> text</p>\n", "</blockquote>", 1),
+}
+start, row, end, per_row = rows[shape]
 with open(path, "w") as out:
-    out.write("<html><body><table>\n")
+    out.write("<html><body>" + start)
     written, i = 0, 0
     while written < megabytes << 20:
         line = row.format(i)
         out.write(line)
         written += len(line)
         i += 1
-    out.write("</table></body></html>\n")
+    out.write(end + "</body></html>\n")
 count = sum(1 for _ in importers.stream_html(path).items)
-assert count == 2 * i, (count, i)
+assert count == per_row * i, (count, i)
 print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
 """
 
 
-def peak_kib(tmp_path, megabytes):
-    path = tmp_path / f"table-{megabytes}.html"
+def peak_kib(tmp_path, megabytes, shape):
+    path = tmp_path / f"{shape}-{megabytes}.html"
     done = subprocess.run(
-        [sys.executable, "-c", PEAK_SCRIPT, str(path), str(megabytes)],
+        [sys.executable, "-c", PEAK_SCRIPT, str(path), str(megabytes), shape],
         capture_output=True,
         text=True,
         check=True,
@@ -91,7 +102,15 @@ def peak_kib(tmp_path, megabytes):
     return int(done.stdout.split()[-1])
 
 
-def test_a_huge_table_reads_in_flat_memory(tmp_path):
-    small, huge = peak_kib(tmp_path, 10), peak_kib(tmp_path, 100)
+@pytest.mark.parametrize(
+    ("shape", "small", "huge"),
+    [
+        ("table", 10, 100),
+        # The waiting units go to disk past a budget: they would take hundreds of MiB.
+        ("nested", 4, 40),
+    ],
+)
+def test_a_huge_page_reads_in_flat_memory(tmp_path, shape, small, huge):
+    small_peak, huge_peak = peak_kib(tmp_path, small, shape), peak_kib(tmp_path, huge, shape)
     # Ten times the page, not ten times the memory: the peak grows by less than 16 MiB.
-    assert huge - small < 16 * 1024, (small, huge)
+    assert huge_peak - small_peak < 16 * 1024, (small_peak, huge_peak)

@@ -181,3 +181,27 @@ def test_a_missing_file_fails_at_the_first_request(tmp_path):
 def test_a_stream_must_hand_out_bytes():
     with pytest.raises(TypeError):
         list(HtmlExtractor(io.StringIO("<p>x</p>"))._extract())
+
+
+def test_units_past_the_memory_budget_wait_on_disk_and_keep_their_order():
+    # One block around thousands of paragraphs: every unit waits for it to end, more than
+    # memory holds, so the later ones go to the spool file and come back merged in order.
+    count = 12000
+    page = (
+        "<html><head><title>T</title></head><body><blockquote>intro "
+        + "".join(f'<p>Para {i} <b>b</b><img alt="im {i}"></p>' for i in range(count))
+        + " tail</blockquote><p>after</p></body></html>"
+    )
+    extractor = HtmlExtractor(io.BytesIO(page.encode()))
+    stream = extractor._extract()
+    pairs = [next(stream), next(stream)]
+    spool_file = os.path.join(stream._spool_directory, "pending.sqlite3")
+    assert os.path.getsize(spool_file) > 1 << 20
+    pairs += list(stream)
+    expected = [("title", "T"), ("blockquote", "intro  tail")]
+    for i in range(count):
+        expected += [("p", f"Para {i} b"), ("img.alt", f"im {i}")]
+    expected.append(("p", "after"))
+    assert [(key, data.source) for key, data in pairs] == [
+        (f"html:{tag}:{n}", source) for n, (tag, source) in enumerate(expected)
+    ]

@@ -17,9 +17,8 @@ namespace py = pavix::py;
 namespace {
 
 template <class Stream>
-void bind_stream(nb::class_<Stream>& cls) {
-  cls.def(nb::init<nb::object>(), nb::arg("extractor"))
-      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
+void bind_iteration(nb::class_<Stream>& cls) {
+  cls.def("__iter__", [](nb::handle self) { return nb::borrow(self); })
       .def("__next__",
            [](Stream& self) {
              nb::object item = self.next();
@@ -34,10 +33,13 @@ void bind_stream(nb::class_<Stream>& cls) {
 PAVIX_BINDINGS(page_readers) {
   nb::module_ sub = m.def_submodule("page_readers", "HTML pages and IDML packages read as units");
   nb::class_<pavix::html::binding::PageUnitStream> pages(sub, "PageUnitStream");
-  bind_stream(pages);
+  pages.def(nb::init<nb::object, nb::handle>(), nb::arg("extractor"),
+            nb::arg("projection").none() = nb::none());
+  bind_iteration(pages);
   pages.def_prop_ro("_spool_directory", &pavix::html::binding::PageUnitStream::spool_directory);
   nb::class_<pavix::idml::binding::StoryUnitStream> stories(sub, "StoryUnitStream");
-  bind_stream(stories);
+  stories.def(nb::init<nb::object>(), nb::arg("extractor"));
+  bind_iteration(stories);
 
   sub.attr("MAX_SPOOL_BYTES") = pavix::html::kMaxSpoolBytes;
   sub.attr("MAX_ZIP_ENTRIES") = pavix::idml::kMaxZipEntries;

@@ -1,11 +1,9 @@
 #include "bindings/html/page_unit_stream.hpp"
 
-#include "bindings/inline_codes/segment_records.hpp"
 #include "pavix/py/checked.hpp"
-#include "pavix/py/keyword_call.hpp"
-#include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
+#include "unit_bridge/unit_conversion.hpp"
 
 namespace nb = nanobind;
 
@@ -13,15 +11,19 @@ namespace pavix::html::binding {
 namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
-
-const py::ModuleAttribute kData{"pavix.data.structure", "Data"};
-const py::ModuleAttribute kTags{"pavix.data.structure", "Tags"};
+// Units turned into records at a time: waiting units stay in the pass's spool, not here.
+constexpr std::size_t kRecordsPerPull = 128;
 
 nb::object optional_str(const std::optional<std::string>& text) {
   return text ? nb::object(py::to_str(*text)) : nb::none();
 }
 
 }  // namespace
+
+PageUnitStream::PageUnitStream(nb::object extractor, nb::handle projection)
+    : extractor_(std::move(extractor)) {
+  if (!projection.is_none()) projection_.emplace(projection);
+}
 
 PageUnitStream::~PageUnitStream() {
   try {
@@ -33,6 +35,8 @@ PageUnitStream::~PageUnitStream() {
 void PageUnitStream::close() {
   if (closed_) return;
   closed_ = true;
+  finished_.clear();
+  classes_.reset();
   file_.reset();
   std::unique_ptr<PagePass> pass = std::move(pass_);
   if (pass) pass->close();
@@ -56,83 +60,80 @@ void PageUnitStream::open() {
   buffer_.resize(kChunkBytes);
 }
 
-bool PageUnitStream::pull() {
-  if (ended_) return false;
-  if (file_) {
-    py::run_released([&] {
-      const std::size_t got = file_->read(buffer_.data(), buffer_.size());
-      if (got == 0) {
-        ended_ = true;
-        pass_->finish();
-      } else {
-        pass_->feed(buffer_.data(), got);
+void PageUnitStream::project_new(std::size_t first) {
+  if (!projection_ || !projection_->active() || first == finished_.size()) return;
+  projection_->prepare();
+  py::run_released([&] {
+    for (std::size_t i = first; i < finished_.size(); ++i) {
+      if (finished_[i].error) break;
+      try {
+        projection_->project_one(finished_[i].record);
+      } catch (...) {
+        // The units before the failing one are handed out first; the pass ends with its error.
+        finished_.resize(i);
+        finished_.push_back({{}, {}, std::current_exception()});
+        break;
       }
-    });
-  } else {
-    nb::object chunk = stream_.attr("read")(kChunkBytes);
-    if (!nb::isinstance<nb::bytes>(chunk)) {
-      throw nb::type_error("the HTML stream's read() must return bytes");
     }
-    const nb::bytes bytes = nb::borrow<nb::bytes>(chunk);
-    const std::string copy(bytes.c_str(), bytes.size());
-    py::run_released([&] {
-      if (copy.empty()) {
+  });
+}
+
+bool PageUnitStream::pull() {
+  finished_.clear();
+  next_index_ = 0;
+  classes_.emplace();
+  py::run_released([&] { take_ready(*pass_, kRecordsPerPull, finished_); });
+  if (finished_.empty()) {
+    if (ended_) return false;
+    const auto feed = [&](const char* bytes, std::size_t size) {
+      if (size == 0) {
         ended_ = true;
         pass_->finish();
       } else {
-        pass_->feed(copy.data(), copy.size());
+        pass_->feed(bytes, size);
       }
-    });
+      take_ready(*pass_, kRecordsPerPull, finished_);
+    };
+    if (file_) {
+      py::run_released([&] { feed(buffer_.data(), file_->read(buffer_.data(), buffer_.size())); });
+    } else {
+      nb::object chunk = stream_.attr("read")(kChunkBytes);
+      if (!nb::isinstance<nb::bytes>(chunk)) {
+        throw nb::type_error("the HTML stream's read() must return bytes");
+      }
+      const nb::bytes bytes = nb::borrow<nb::bytes>(chunk);
+      const std::string copy(bytes.c_str(), bytes.size());
+      py::run_released([&] { feed(copy.data(), copy.size()); });
+    }
   }
-  publish_languages();
+  if (pass_->languages_known()) publish_languages(pass_->languages());
+  project_new(0);
   return true;
 }
 
-void PageUnitStream::publish_languages() {
-  if (languages_published_ || !pass_->languages_known()) return;
+void PageUnitStream::publish_languages(const std::optional<PageLanguages>& languages) {
+  if (languages_published_ || !languages) return;
   languages_published_ = true;
-  const PageLanguages& languages = pass_->languages();
-  extractor_.attr("source_locale") = py::to_str(languages.source_locale);
-  extractor_.attr("source_language") = optional_str(languages.source_language);
-  extractor_.attr("target_language") = optional_str(languages.target_language);
+  extractor_.attr("source_locale") = py::to_str(languages->source_locale);
+  extractor_.attr("source_language") = optional_str(languages->source_language);
+  extractor_.attr("target_language") = optional_str(languages->target_language);
 }
 
 nb::object PageUnitStream::next() {
   if (closed_) return nb::object();
   try {
     if (!opened_) open();
-    for (;;) {
-      std::optional<NumberedUnit> numbered = pass_->next();
-      if (!numbered) {
-        if (!pull()) {
-          close();
-          return nb::object();
-        }
-        continue;
+    while (next_index_ == finished_.size()) {
+      if (!pull()) {
+        close();
+        return nb::object();
       }
-      const PageUnit& unit = numbered->unit;
-      nb::object tags = nb::none();
-      if (unit.content.structured) {
-        if (!records_) records_.emplace();
-        auto& records = *records_;
-        nb::object tag_map = records.tag_map(unit.content);
-        nb::object parts = records.parts(unit.content);
-        nb::dict target_map;
-        nb::list target_parts;
-        static const py::KeywordNames kTagNames{"source_tag_map", "target_tag_map", "source_parts",
-                                                "target_parts"};
-        tags = py::checked(py::call_by_keywords(
-            py::current_value(kTags).ptr(), kTagNames,
-            {tag_map.ptr(), target_map.ptr(), parts.ptr(), target_parts.ptr()}));
-      }
-      nb::dict extensions;
-      if (!unit.meta_name.empty()) extensions["meta_name"] = py::to_str(unit.meta_name);
-      nb::object source = py::to_str(unit.source);
-      static const py::KeywordNames kNames{"source", "tags", "extensions"};
-      nb::object data = py::checked(py::call_by_keywords(
-          py::current_value(kData).ptr(), kNames, {source.ptr(), tags.ptr(), extensions.ptr()}));
-      return nb::make_tuple(py::to_str(numbered->id), data);
     }
+    FinishedUnit& unit = finished_[next_index_++];
+    if (unit.error) std::rethrow_exception(unit.error);
+    nb::object id = py::to_str(unit.id);
+    nb::object data = py::checked(nativeformat::build_data_object(*classes_, unit.record));
+    return py::checked(PyTuple_Pack(2, id.ptr(), data.ptr()));
   } catch (...) {
     close();
     throw;

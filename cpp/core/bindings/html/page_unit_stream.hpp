@@ -1,26 +1,34 @@
 // The raw units of one HtmlExtractor pass, as (unit id, Data) pairs. Nothing is read before
 // the first request; then the page is read from the extractor's path (or its stream's read())
-// in chunks and parsed without the interpreter lock. The page's locales are written to the
-// extractor's attributes once its root element has been seen. The pass's spool is removed at
-// the end, on a failure and by close().
+// in chunks and parsed without the interpreter lock, and the units are turned into records,
+// and their placeholders projected when a projection is given, a batch at a time before the
+// lock is taken again, so each Data is built once. The page's locales are written to the
+// extractor's attributes once its root element has been seen. The pass's spool is removed at the
+// end, on a failure and by close().
 #pragma once
 
 #include <nanobind/nanobind.h>
 
+#include <cstddef>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "bindings/html/page_records.hpp"
 #include "html/page_pass.hpp"
 #include "pavix/io/byte_source.hpp"
-
-#include "bindings/inline_codes/segment_records.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace pavix::html::binding {
 
 class PageUnitStream {
  public:
-  explicit PageUnitStream(nanobind::object extractor) : extractor_(std::move(extractor)) {}
+  // `projection`: a ProjectionOptions whose placeholder switches are applied to every unit,
+  // or None for the units as read.
+  PageUnitStream(nanobind::object extractor, nanobind::handle projection);
   ~PageUnitStream();
 
   nanobind::object next();
@@ -30,16 +38,21 @@ class PageUnitStream {
 
  private:
   void open();
-  bool pull();  // feeds one more chunk; false once the input has ended
-  void publish_languages();
+  // Appends the next units to `finished_`; false once the page has ended and all were taken.
+  bool pull();
+  void project_new(std::size_t first);
+  void publish_languages(const std::optional<PageLanguages>& languages);
 
   nanobind::object extractor_;
-  // Made at the first unit with codes, so that code kinds are looked up once per run.
-  std::optional<inline_codes::binding::SegmentRecords> records_;
+  std::optional<nativeformat::RecordProjection> projection_;
   nanobind::object stream_;  // the extractor's readable stream, when it has no path
   std::unique_ptr<io::ByteSource> file_;
   std::unique_ptr<PagePass> pass_;
   std::string buffer_;
+  std::vector<FinishedUnit> finished_;
+  // The data-model classes as the batch in `finished_` sees them (looked up once a batch).
+  std::optional<nativeformat::DataModelClasses> classes_;
+  std::size_t next_index_ = 0;
   std::string spool_directory_;
   bool opened_ = false, ended_ = false, closed_ = false, languages_published_ = false;
 };

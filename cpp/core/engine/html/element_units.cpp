@@ -163,7 +163,13 @@ std::pair<std::string_view, std::string_view> tag_kinds(std::string_view tag) {
 
 std::string tag_name(const xmlNode* node) {
   if (node->type != XML_ELEMENT_NODE || !node->name) return {};
-  return text::lower_text(reinterpret_cast<const char*>(node->name));
+  const std::string_view name = reinterpret_cast<const char*>(node->name);
+  // The parser lower-cases the names of HTML elements already: only other names need the
+  // full case mapping.
+  const bool lower_ascii = std::all_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z');
+  });
+  return lower_ascii ? std::string(name) : text::lower_text(name);
 }
 
 bool has_inline_children(const xmlNode* element) {

@@ -130,12 +130,10 @@ void PagePass::started(xmlNode* element) {
     ready_.push_back(RangePop{true, 0, 0});
   }
   if (is_block_tag(tag)) {
-    ordinals_[element] = event_ordinal_++;
-    element_ordinals_[element] = element_count_;
+    ordinals_[element] = {event_ordinal_++, element_count_};
     open_blocks_.push_back(element);
   } else if (tag == "img" || (tag == "meta" && in_head_)) {
-    ordinals_[element] = event_ordinal_++;
-    element_ordinals_[element] = element_count_;
+    ordinals_[element] = {event_ordinal_++, element_count_};
   }
 }
 
@@ -157,15 +155,15 @@ ContentKind PagePass::block_kind(const xmlNode* element) const {
   return has_inline_children(element) ? ContentKind::block_inline : ContentKind::block_direct;
 }
 
-void PagePass::locate(const xmlNode* element, ContentKind kind, std::optional<PageUnit>& unit) {
+void PagePass::locate(std::int64_t element_ordinal, ContentKind kind,
+                      std::optional<PageUnit>& unit) {
   if (!unit) return;
-  const auto found = element_ordinals_.find(element);
-  unit->element_ordinal = found == element_ordinals_.end() ? 0 : found->second;
+  unit->element_ordinal = element_ordinal;
   unit->content_kind = kind;
 }
 
 void PagePass::spool(std::int64_t ordinal, SpoolCategory category, std::optional<PageUnit> unit) {
-  if (unit) spool_->add(ordinal, category, *unit);
+  if (unit) spool_->add(ordinal, category, std::move(*unit));
 }
 
 void PagePass::ended(xmlNode* element) {
@@ -185,13 +183,13 @@ void PagePass::ended(xmlNode* element) {
   if (tag == "meta" && in_head_) {
     if (ordinal != ordinals_.end()) {
       std::optional<PageUnit> unit = extract_meta_element(element);
-      locate(element, ContentKind::meta, unit);
-      spool(ordinal->second, SpoolCategory::head_metadata, std::move(unit));
+      locate(ordinal->second.element, ContentKind::meta, unit);
+      spool(ordinal->second.event, SpoolCategory::head_metadata, std::move(unit));
     }
   } else if (is_block && ordinal != ordinals_.end()) {
-    const std::int64_t own = ordinal->second;
+    const std::int64_t own = ordinal->second.event;
     std::optional<PageUnit> unit = extract_block(element, tag);
-    locate(element, block_kind(element), unit);
+    locate(ordinal->second.element, block_kind(element), unit);
     if (!block_ancestor && !in_head_) {
       // An outermost body block: it and everything that started inside it, in order. With
       // nothing nested waiting, its own unit needs no trip through the spool.
@@ -206,18 +204,17 @@ void PagePass::ended(xmlNode* element) {
     }
   } else if (tag == "img" && ordinal != ordinals_.end()) {
     std::optional<PageUnit> unit = extract_image(element);
-    locate(element, ContentKind::image, unit);
+    locate(ordinal->second.element, ContentKind::image, unit);
     if (block_ancestor) {
-      spool(ordinal->second, in_head_ ? SpoolCategory::head_item : SpoolCategory::body,
+      spool(ordinal->second.event, in_head_ ? SpoolCategory::head_item : SpoolCategory::body,
             std::move(unit));
     } else if (in_head_) {
-      spool(ordinal->second, SpoolCategory::head_item, std::move(unit));
+      spool(ordinal->second.event, SpoolCategory::head_item, std::move(unit));
     } else {
       direct = std::move(unit);
     }
   }
   if (ordinal != ordinals_.end()) ordinals_.erase(ordinal);
-  element_ordinals_.erase(element);
   released_children_.erase(element);
   if (block_ancestor && element->parent == block_ancestor && !is_inline_tag(tag)) {
     released_children_.insert(block_ancestor);

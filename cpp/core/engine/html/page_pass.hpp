@@ -75,7 +75,7 @@ class PagePass {
   void release(xmlNode* element, const std::string& tag, const xmlNode* block_ancestor);
   void initialize_languages(const xmlNode* root);
   ContentKind block_kind(const xmlNode* element) const;
-  void locate(const xmlNode* element, ContentKind kind, std::optional<PageUnit>& unit);
+  void locate(std::int64_t element_ordinal, ContentKind kind, std::optional<PageUnit>& unit);
   void spool(std::int64_t ordinal, SpoolCategory category, std::optional<PageUnit> unit);
 
   std::optional<std::string> target_locale_;
@@ -91,9 +91,12 @@ class PagePass {
   bool in_head_ = false;
   bool head_emitted_ = false;
   std::vector<xmlNode*> open_blocks_;
-  std::unordered_map<const xmlNode*, std::int64_t> ordinals_;
-  // Per element that may give a unit: its place among all element starts.
-  std::unordered_map<const xmlNode*, std::int64_t> element_ordinals_;
+  // Per open element that may give a unit: its place among the numbered events, and among
+  // all element starts.
+  struct Ordinals {
+    std::int64_t event, element;
+  };
+  std::unordered_map<const xmlNode*, Ordinals> ordinals_;
   // Open blocks that lost a direct child that is not inline.
   std::unordered_set<const xmlNode*> released_children_;
   std::int64_t element_count_ = 0;

@@ -1,6 +1,7 @@
 #include "html/pending_spool.hpp"
 
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "pavix/common/errors.hpp"
@@ -108,7 +109,23 @@ PageUnit deserialize_unit(std::string_view payload) {
   return unit;
 }
 
-PendingSpool::PendingSpool() : spool_("pavix-html-import-", "pending.sqlite3") {
+std::size_t held_bytes(const PageUnit& unit) {
+  // The map node and the records themselves, then every text they own.
+  std::size_t bytes = 64 + sizeof(PageUnit) + unit.key.capacity() + unit.source.capacity() +
+                      unit.meta_name.capacity() + unit.content.text.capacity();
+  for (const auto& code : unit.content.codes) {
+    bytes += sizeof(code) + code.id.capacity() + code.type.capacity() +
+             code.original_name.capacity() + (code.pair_id ? code.pair_id->capacity() : 0);
+    for (const auto& [name, value] : code.attributes) {
+      bytes += sizeof(name) * 2 + name.capacity() + value.capacity();
+    }
+  }
+  for (const auto& part : unit.content.parts) bytes += sizeof(part) + part.value.capacity();
+  return bytes;
+}
+
+PendingSpool::PendingSpool(std::size_t memory_budget)
+    : memory_budget_(memory_budget), spool_("pavix-html-import-", "pending.sqlite3") {
   io::Statement page_size = spool_.prepare("PRAGMA page_size");
   if (!page_size.step()) throw RuntimeError("could not determine SQLite page size");
   const std::int64_t bytes = page_size.column_int(0);
@@ -132,39 +149,92 @@ PendingSpool::PendingSpool() : spool_("pavix-html-import-", "pending.sqlite3") {
   delete_head_ = spool_.prepare("DELETE FROM items WHERE category IN (?, ?)");
 }
 
-void PendingSpool::add(std::int64_t ordinal, SpoolCategory category, const PageUnit& unit) {
-  const std::string payload = serialize_unit(unit);
-  insert_.reset();
-  insert_.bind_int(1, ordinal);
-  insert_.bind_int(2, static_cast<int>(category));
-  insert_.bind_text(3, payload);
-  insert_.step();
-  insert_.reset();
+std::pair<PendingSpool::Key, PendingSpool::Key> PendingSpool::bounds(bool head, std::int64_t start,
+                                                                     std::int64_t stop) const {
+  constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+  if (head) {
+    return {{static_cast<int>(SpoolCategory::head_metadata), lowest},
+            {static_cast<int>(SpoolCategory::head_item) + 1, lowest}};
+  }
+  return {{static_cast<int>(SpoolCategory::body), start},
+          {static_cast<int>(SpoolCategory::body), stop}};
+}
+
+void PendingSpool::add(std::int64_t ordinal, SpoolCategory category, PageUnit unit) {
+  const Key key{static_cast<int>(category), ordinal};
+  const std::size_t bytes = held_bytes(unit);
+  if (memory_bytes_ + bytes <= memory_budget_) {
+    if (!memory_.try_emplace(key, Held{std::move(unit), bytes}).second) {
+      throw RuntimeError("HTML pending spool was given an ordinal twice");
+    }
+    memory_bytes_ += bytes;
+  } else {
+    // The row carries its key, so that a pop can merge it with the units held in memory.
+    std::string payload;
+    put_size(payload, static_cast<std::uint64_t>(key.first));
+    put_size(payload, static_cast<std::uint64_t>(key.second));
+    payload += serialize_unit(unit);
+    insert_.reset();
+    insert_.bind_int(1, ordinal);
+    insert_.bind_int(2, static_cast<int>(category));
+    insert_.bind_text(3, payload);
+    insert_.step();
+    insert_.reset();
+    ++disk_rows_;
+  }
   if (category == SpoolCategory::body) ++size_;
 }
 
 PendingSpool::Pop::Pop(PendingSpool& spool, bool head, std::int64_t start, std::int64_t stop)
     : spool_(&spool), head_(head), start_(start), stop_(stop) {}
 
+void PendingSpool::Pop::step_disk() {
+  disk_next_.reset();
+  if (!select_ || !select_->step()) return;
+  Reader in{select_->column_text(0)};
+  Key key;
+  key.first = static_cast<int>(in.size());
+  key.second = static_cast<std::int64_t>(in.size());
+  disk_next_.emplace(key, deserialize_unit(in.rest));
+}
+
 std::optional<PageUnit> PendingSpool::Pop::next() {
   if (done_) return std::nullopt;
-  if (!started_) {
-    started_ = true;
-    select_ = head_ ? &spool_->select_head_ : &spool_->select_body_;
-    select_->reset();
-    if (head_) {
-      select_->bind_int(1, static_cast<int>(SpoolCategory::head_metadata));
-      select_->bind_int(2, static_cast<int>(SpoolCategory::head_item));
-    } else {
-      select_->bind_int(1, static_cast<int>(SpoolCategory::body));
-      select_->bind_int(2, start_);
-      select_->bind_int(3, stop_);
-    }
-  }
   try {
-    if (select_->step()) {
-      PageUnit unit = deserialize_unit(select_->column_text(0));
+    if (!started_) {
+      started_ = true;
+      if (spool_->disk_rows_ > 0) {
+        select_ = head_ ? &spool_->select_head_ : &spool_->select_body_;
+        select_->reset();
+        if (head_) {
+          select_->bind_int(1, static_cast<int>(SpoolCategory::head_metadata));
+          select_->bind_int(2, static_cast<int>(SpoolCategory::head_item));
+        } else {
+          select_->bind_int(1, static_cast<int>(SpoolCategory::body));
+          select_->bind_int(2, start_);
+          select_->bind_int(3, stop_);
+        }
+        step_disk();
+      }
+    }
+    // The lowest key of the selection still held in memory: units handed out are gone.
+    const auto [low, high] = spool_->bounds(head_, start_, stop_);
+    auto& memory = spool_->memory_;
+    const auto held = memory.lower_bound(low);
+    const bool from_memory = held != memory.end() && held->first < high &&
+                             (!disk_next_ || held->first < disk_next_->first);
+    if (from_memory) {
+      PageUnit unit = std::move(held->second.unit);
+      spool_->memory_bytes_ -= held->second.bytes;
+      memory.erase(held);
       ++handed_out_;
+      return unit;
+    }
+    if (disk_next_) {
+      PageUnit unit = std::move(disk_next_->second);
+      ++handed_out_;
+      ++handed_from_disk_;
+      step_disk();
       return unit;
     }
   } catch (...) {
@@ -178,20 +248,31 @@ std::optional<PageUnit> PendingSpool::Pop::next() {
 void PendingSpool::Pop::finish() {
   if (done_) return;
   done_ = true;
-  if (select_) select_->reset();
-  io::Statement& erase = head_ ? spool_->delete_head_ : spool_->delete_body_;
-  erase.reset();
-  if (head_) {
-    erase.bind_int(1, static_cast<int>(SpoolCategory::head_metadata));
-    erase.bind_int(2, static_cast<int>(SpoolCategory::head_item));
-  } else {
-    erase.bind_int(1, static_cast<int>(SpoolCategory::body));
-    erase.bind_int(2, start_);
-    erase.bind_int(3, stop_);
+  disk_next_.reset();
+  // The whole selection goes, also what a consumer that stopped early never received.
+  const auto [low, high] = spool_->bounds(head_, start_, stop_);
+  auto& memory = spool_->memory_;
+  for (auto held = memory.lower_bound(low); held != memory.end() && held->first < high;) {
+    spool_->memory_bytes_ -= held->second.bytes;
+    held = memory.erase(held);
   }
-  erase.step();
-  erase.reset();
-  // Every row of a body selection was handed out before it ended (or the pass is ending).
+  if (select_) {
+    select_->reset();
+    io::Statement& erase = head_ ? spool_->delete_head_ : spool_->delete_body_;
+    erase.reset();
+    if (head_) {
+      erase.bind_int(1, static_cast<int>(SpoolCategory::head_metadata));
+      erase.bind_int(2, static_cast<int>(SpoolCategory::head_item));
+    } else {
+      erase.bind_int(1, static_cast<int>(SpoolCategory::body));
+      erase.bind_int(2, start_);
+      erase.bind_int(3, stop_);
+    }
+    erase.step();
+    erase.reset();
+    spool_->disk_rows_ -= handed_from_disk_;
+  }
+  // Every unit of a body selection was handed out before it ended (or the pass is ending).
   if (!head_) spool_->size_ -= handed_out_;
 }
 

@@ -1,11 +1,16 @@
-// Units of a page that wait for their place in the output: kept on disk, in a private SQLite
-// database of a fresh temporary directory ("pavix-html-import-..."), and handed back by
-// ordinal range (body) or all at once (head). Closing removes the directory.
+// Units of a page that wait for their place in the output, handed back by ordinal range
+// (body) or all at once (head). They are held in memory up to a budget; past it they go to a
+// private SQLite database of a fresh temporary directory ("pavix-html-import-..."), so a page
+// whose units all wait (one table cell around the whole page) still reads in bounded memory.
+// A pop merges both by ordinal. Closing removes the directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "html/element_units.hpp"
 #include "pavix/io/sqlite_spool.hpp"
@@ -16,12 +21,17 @@ enum class SpoolCategory : int { body = 0, head_metadata = 1, head_item = 2 };
 
 // The size the spool file may reach.
 inline constexpr std::uint64_t kMaxSpoolBytes = 4294967296ULL;
+// What the units held in memory may take (estimated); the rest waits on disk.
+inline constexpr std::size_t kPendingMemoryBytes = std::size_t{8} << 20;
 
 class PendingSpool {
- public:
-  PendingSpool();
+  // (category, ordinal): the order of a head pop, and of a body pop within its category.
+  using Key = std::pair<int, std::int64_t>;
 
-  void add(std::int64_t ordinal, SpoolCategory category, const PageUnit& unit);
+ public:
+  explicit PendingSpool(std::size_t memory_budget = kPendingMemoryBytes);
+
+  void add(std::int64_t ordinal, SpoolCategory category, PageUnit unit);
   // Body units waiting.
   std::int64_t body_size() const { return size_; }
 
@@ -34,12 +44,15 @@ class PendingSpool {
    private:
     friend class PendingSpool;
     Pop(PendingSpool& spool, bool head, std::int64_t start, std::int64_t stop);
+    void step_disk();
     void finish();
     PendingSpool* spool_;
     bool head_;
     std::int64_t start_, stop_;
     io::Statement* select_ = nullptr;
-    std::int64_t handed_out_ = 0;
+    // The next row of the file, read ahead to be merged with the units in memory.
+    std::optional<std::pair<Key, PageUnit>> disk_next_;
+    std::int64_t handed_out_ = 0, handed_from_disk_ = 0;
     bool started_ = false, done_ = false;
   };
 
@@ -50,6 +63,8 @@ class PendingSpool {
 
   const std::string& directory() const { return spool_.directory(); }
   void close() {
+    memory_.clear();
+    memory_bytes_ = 0;
     for (io::Statement* statement :
          {&insert_, &select_body_, &select_head_, &delete_body_, &delete_head_}) {
       *statement = io::Statement();
@@ -58,6 +73,16 @@ class PendingSpool {
   }
 
  private:
+  struct Held {
+    PageUnit unit;
+    std::size_t bytes;
+  };
+  std::pair<Key, Key> bounds(bool head, std::int64_t start, std::int64_t stop) const;
+
+  std::map<Key, Held> memory_;
+  std::size_t memory_bytes_ = 0;
+  std::size_t memory_budget_;
+  std::int64_t disk_rows_ = 0;
   io::SqliteSpool spool_;
   // Prepared once: a page may pop once per table cell.
   io::Statement insert_, select_body_, select_head_, delete_body_, delete_head_;
@@ -67,5 +92,7 @@ class PendingSpool {
 // The payload of one unit and back.
 std::string serialize_unit(const PageUnit& unit);
 PageUnit deserialize_unit(std::string_view payload);
+// The memory a unit takes, estimated from its texts and records.
+std::size_t held_bytes(const PageUnit& unit);
 
 }  // namespace pavix::html

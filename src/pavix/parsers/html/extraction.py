@@ -3,8 +3,8 @@
 Block elements (paragraphs, headings, list items, cells, ...) become units, their inline
 elements inline codes; the head's description and keywords and the alternative texts of
 images become units of their own. The page is read in one streaming pass by the native
-reader, which keeps units waiting for their place in the output in an on-disk spool, so a
-page of any size is read in bounded memory.
+reader, which keeps units waiting for their place in the output in a spool (in memory up to a
+budget, on disk past it), so a page of any size is read in bounded memory.
 """
 
 from __future__ import annotations
@@ -13,9 +13,11 @@ from collections.abc import Iterator
 from typing import Protocol
 
 from pavix.parsers._extractor import ExtractItem, ProjectingExtractor
+from pavix.parsers.projection import PlaceholderSyntaxes, ProjectionOptions, _checked_options
 from pavix.pavixcore import page_readers as _native
+from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["HtmlExtractor", "ReadableHtml"]
 
@@ -55,12 +57,45 @@ class HtmlExtractor(ProjectingExtractor):
         self.extensions = {"input_format": "html", "source_file": name, "source_html": name}
 
     def _raw_items(self) -> Iterator[ExtractItem]:
-        # A generator, so that nothing is read before the first pair is requested.
-        yield from self._extract()
+        return self._extract()
 
     def _extract(self) -> Iterator[RawExtractItem]:
         """The raw pairs, before projection; nothing is read before the first request."""
         return _native.PageUnitStream(self)
+
+    def extract(
+        self,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: PlaceholderSyntaxes = None,
+    ) -> Iterator[ExtractItem]:
+        """The page's pairs, lazily, projected as the keywords ask.
+
+        The native reader projects the placeholders of each unit before it builds the unit's
+        ``Data``, so a unit is built once; the projection pass that follows only renders the
+        inline codes, when ``include_tags`` asks for it.
+        """
+        _engine.check_extraction_options(
+            include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
+        )
+        options = _checked_options(
+            include_tags,
+            tag_syntax,
+            self.native_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
+        rendering = ProjectionOptions(
+            include_tags, tag_syntax, unsupported_tags, False, False, None
+        )
+        items = _native.PageUnitStream(self, options)
+        return _engine.project_items(items, rendering, self.native_syntax, self._error_source())
 
 
 _ReadableHtml = ReadableHtml

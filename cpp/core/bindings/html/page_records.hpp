@@ -1,0 +1,29 @@
+// The units of an HTML pass as the data model's records, taken from the pass a batch at a
+// time without the interpreter lock.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "html/page_pass.hpp"
+#include "unit/unit_record.hpp"
+
+namespace pavix::html::binding {
+
+// A finished unit, or the failure that ends the pass at this place (`error` set).
+struct FinishedUnit {
+  std::string id;
+  unit::UnitRecord record;
+  std::exception_ptr error;
+};
+
+// The record of a unit as the data model holds it.
+unit::UnitRecord unit_record(PageUnit&& unit);
+
+// Up to `most` ready units of `pass` appended to `out` as records; a failure of the pass is
+// appended in the place of the next unit.
+void take_ready(PagePass& pass, std::size_t most, std::vector<FinishedUnit>& out);
+
+}  // namespace pavix::html::binding
