@@ -2,6 +2,7 @@
 carries no translation kept byte for byte. polib, msgfmt and difflib are the oracles."""
 
 import difflib
+import gettext
 import logging
 import shutil
 import subprocess
@@ -114,7 +115,7 @@ CASES = {
     "multi-line identifier, escapes written back on one line": (
         HEADER + 'msgid ""\n"two\\n"\n"lines"\nmsgstr ""\n"x"\n"y"\n',
         {"two\nlines": 'tab\t"q"\x1b\nend'},
-        HEADER + 'msgid ""\n"two\\n"\n"lines"\nmsgstr "tab\\t\\"q\\"\\u001b\\nend"\n',
+        HEADER + 'msgid ""\n"two\\n"\n"lines"\nmsgstr "tab\\t\\"q\\"\\033\\nend"\n',
     ),
     "blank line of spaces and form feed kept; byte-order mark kept": (
         "\ufeff" + HEADER + 'msgid "a"\nmsgstr ""\n \x0c\nmsgid "b"\nmsgstr ""\n',
@@ -145,6 +146,31 @@ def test_small_catalogues(tmp_path, original, targets, expected):
     regen.po(document, source, tmp_path / "out.po")
 
     assert (tmp_path / "out.po").read_bytes() == expected.encode("utf-8")
+
+
+@pytest.mark.parametrize(
+    "translation",
+    ["\x1b[1mbold\x1b[0m", "bell\x07 vt\x0b nul-free \x01\x1f", "\x7f and \u2028 stay as they are"],
+)
+def test_control_characters_are_written_as_gettext_reads_them(tmp_path, translation):
+    source = tmp_path / "in.po"
+    source.write_text(HEADER + 'msgid "a"\nmsgstr ""\n', encoding="utf-8")
+    document = _read(source, target_locale="pl")
+    for unit in document.data.values():
+        unit.target = translation
+
+    regen.po(document, source, tmp_path / "out.po")
+
+    compiled = tmp_path / "out.mo"
+    subprocess.run(
+        ["msgfmt", "-c", "-o", str(compiled), str(tmp_path / "out.po")],
+        check=True,
+        capture_output=True,
+    )
+    with compiled.open("rb") as stream:
+        assert gettext.GNUTranslations(stream).gettext("a") == translation
+    [unit] = _read(tmp_path / "out.po").data.values()
+    assert unit.target == translation
 
 
 def test_header_and_untranslated_units_stay(tmp_path):

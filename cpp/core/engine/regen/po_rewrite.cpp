@@ -4,16 +4,61 @@
 #include <utility>
 
 #include "pavix/io/byte_source.hpp"
-#include "pavix/text/json_string.hpp"
 #include "regen/descriptor_output.hpp"
 
 namespace pavix::regen {
+
+namespace {
+
+// The text between double quotes as JSON writes it without ASCII escapes, except for the
+// control characters JSON writes as \u00XX: gettext has no \u escape (msgfmt refuses it and
+// PO readers take it for the letters "u001b"), so those are three octal digits.
+void append_po_quoted(std::string& line, std::string_view text) {
+  line += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        line += "\\\"";
+        break;
+      case '\\':
+        line += "\\\\";
+        break;
+      case '\b':
+        line += "\\b";
+        break;
+      case '\f':
+        line += "\\f";
+        break;
+      case '\n':
+        line += "\\n";
+        break;
+      case '\r':
+        line += "\\r";
+        break;
+      case '\t':
+        line += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          line += '\\';
+          line += static_cast<char>('0' + ((c >> 6) & 7));
+          line += static_cast<char>('0' + ((c >> 3) & 7));
+          line += static_cast<char>('0' + (c & 7));
+        } else {
+          line += c;
+        }
+    }
+  }
+  line += '"';
+}
+
+}  // namespace
 
 void replace_po_directive(std::vector<std::string>& block, std::string_view directive,
                           std::string_view text) {
   std::string line(directive);
   line += ' ';
-  text::append_json_string(line, text);
+  append_po_quoted(line, text);
   line += '\n';
   if (const auto span = directive_span(block, directive)) {
     block[span->first] = std::move(line);
