@@ -1,6 +1,7 @@
 """Units the placeholder step leaves alone, whole batches projected at once, and the lock."""
 
 import itertools
+import sys
 import threading
 import time
 
@@ -185,30 +186,36 @@ def test_a_batch_takes_a_list():
 
 
 def test_other_threads_run_while_a_batch_is_projected():
-    # Long texts with nothing to project: the batch's time goes to the engine's scan.
+    # Long texts with nothing to project: the batch's time goes to the engine's scan. With the
+    # interpreter never forcing a switch, the other thread can run during the call only when
+    # the call itself lets go of the lock.
     text = "Plain words and nothing else to find here. " * 2000
     pairs = [(str(i), Data(text, target=text)) for i in range(200)]
-    ticks: list[float] = []
-    stop = threading.Event()
+    inside, ran_inside, stop = threading.Event(), threading.Event(), threading.Event()
 
-    def count():
+    def tick():
         while not stop.is_set():
-            ticks.append(time.perf_counter())
+            if inside.is_set():
+                ran_inside.set()
+            time.sleep(0.0005)
 
-    counter = threading.Thread(target=count)
-    counter.start()
+    ticker = threading.Thread(target=tick)
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1000.0)
+    ticker.start()
     try:
-        time.sleep(0.01)
-        start = time.perf_counter()
-        _project_batch(pairs, *record(**keywords()))
-        end = time.perf_counter()
+        for _attempt in range(50):
+            inside.set()
+            _project_batch(pairs, *record(**keywords()))
+            inside.clear()
+            if ran_inside.is_set():
+                break
     finally:
+        inside.clear()
         stop.set()
-        counter.join()
-    during = [start] + [tick for tick in ticks if start < tick < end] + [end]
-    longest_wait = max(later - earlier for earlier, later in itertools.pairwise(during))
-    # Holding the lock, the call would keep the other thread waiting for nearly all of it.
-    assert longest_wait < (end - start) / 2, (longest_wait, end - start)
+        sys.setswitchinterval(interval)
+        ticker.join()
+    assert ran_inside.is_set()
 
 
 @pytest.mark.parametrize("names", list(itertools.combinations(["plain", "printf", "tagged"], 2)))
