@@ -281,7 +281,8 @@ nb::object without_cycle_collection(nb::handle function, nb::handle args, nb::ha
   const pavix::py::GcPause pause;
   nb::object result =
       checked(PyObject_Call(function.ptr(), args.ptr(), kwargs.is_none() ? nullptr : kwargs.ptr()));
-  if (pause.resumes_collection()) pavix::py::settle_kept_objects();  // before the collector runs again
+  if (pause.resumes_collection())
+    pavix::py::settle_kept_objects();  // before the collector runs again
   return result;
 }
 

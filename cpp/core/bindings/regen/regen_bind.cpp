@@ -5,4 +5,6 @@
 
 namespace nb = nanobind;
 
-PAVIX_BINDINGS(regen) { m.def_submodule("regen", "Regeneration of original files"); }
+PAVIX_BINDINGS(regen) {
+  m.def_submodule("regen", "Regeneration of original files");
+}
