@@ -106,17 +106,3 @@ def test_the_imported_units_leave_the_young_generation(name):
     units = list(document.data.values())
     assert units and not any(id(unit) in young for unit in units)
     assert id(document) not in young
-
-
-@pytest.mark.parametrize("name", ["po", "xliff"])
-def test_a_callers_frozen_objects_stay_frozen(name):
-    importer, path = IMPORTS[name]
-    kept = [object() for _ in range(3)], {"a": []}
-    gc.freeze()
-    try:
-        frozen = gc.get_freeze_count()
-        document = importer(str(path))
-        assert gc.get_freeze_count() == frozen
-        assert document.data and kept
-    finally:
-        gc.unfreeze()

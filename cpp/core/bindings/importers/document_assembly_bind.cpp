@@ -273,16 +273,15 @@ void collapse_single_target(nb::handle units, nb::handle locale) {
 // `function(*args, **kwargs)` with the cycle collector paused throughout, as an eager import
 // runs: every object it builds is kept, and collections started by its allocations would
 // walk the growing document again and again. What was set before is restored however the
-// call ends; after an outermost call that succeeded, what it built counts as old, so the
-// caller's next allocation does not walk it either.
+// call ends; after a call that succeeded, what it built counts as old, so the caller's next
+// allocation does not walk it either.
 nb::object without_cycle_collection(nb::handle function, nb::handle args, nb::handle kwargs) {
   if (!PyTuple_Check(args.ptr())) pavix::py::throw_expected("tuple", args.ptr());
   if (!kwargs.is_none()) pavix::py::expect_dict(kwargs);
   const pavix::py::GcPause pause;
   nb::object result =
       checked(PyObject_Call(function.ptr(), args.ptr(), kwargs.is_none() ? nullptr : kwargs.ptr()));
-  if (pause.resumes_collection())
-    pavix::py::settle_kept_objects();  // before the collector runs again
+  pavix::py::settle_kept_objects();  // before the collector runs again
   return result;
 }
 

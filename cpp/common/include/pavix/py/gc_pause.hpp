@@ -23,9 +23,6 @@ class GcPause {
   GcPause(const GcPause&) = delete;
   GcPause& operator=(const GcPause&) = delete;
 
-  // Whether this pause switches the collector back on when it ends (it is the outermost).
-  bool resumes_collection() const { return was_enabled_ == 1; }
-
  private:
   int was_enabled_;
 };
