@@ -1,12 +1,9 @@
 #include "exporters/json_i18n_output.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/io/descriptor_write.hpp"
 #include "pavix/text/json_string.hpp"
 
 namespace pavix::exporters {
@@ -63,17 +60,7 @@ void DescriptorSink::indent(std::size_t depth) {
 }
 
 void DescriptorSink::flush() {
-  std::size_t written = 0;
-  while (written < buffer_.size()) {
-    const ssize_t wrote = ::write(descriptor_, buffer_.data() + written, buffer_.size() - written);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      const int error_number = errno;
-      throw OSError(error_number,
-                    "cannot write the " + std::string(label_) + ": " + std::strerror(error_number));
-    }
-    written += static_cast<std::size_t>(wrote);
-  }
+  io::write_all(descriptor_, buffer_, label_);
   buffer_.clear();
 }
 

@@ -1,12 +1,10 @@
 #include "regen/json_regen_writer.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <limits>
 
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "pavix/io/descriptor_write.hpp"
 #include "regen/json_regen_limits.hpp"
 #include "regen/json_utf8_chunks.hpp"
 
@@ -56,15 +54,7 @@ void DescriptorSink::put(std::string_view bytes) {
 }
 
 void DescriptorSink::flush() {
-  std::string_view rest = buffer_;
-  while (!rest.empty()) {
-    const ssize_t wrote = ::write(descriptor_, rest.data(), rest.size());
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      throw OSError(errno, io::os_error_text(errno));
-    }
-    rest.remove_prefix(static_cast<std::size_t>(wrote));
-  }
+  io::write_all(descriptor_, buffer_);
   buffer_.clear();
 }
 

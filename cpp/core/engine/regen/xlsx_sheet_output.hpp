@@ -3,15 +3,13 @@
 #pragma once
 
 #include <libxml/tree.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "pavix/common/errors.hpp"
-#include "pavix/io/byte_source.hpp"
+#include "pavix/io/descriptor_write.hpp"
 #include "regen/xlsx_package.hpp"
 
 namespace pavix::regen::xlsx {
@@ -39,15 +37,7 @@ class SheetOutput {
   void attribute_text(std::string_view value) { escaped(value, true); }
 
   void flush() {
-    std::string_view rest = buffer_;
-    while (!rest.empty()) {
-      const ssize_t wrote = ::write(descriptor_, rest.data(), rest.size());
-      if (wrote < 0) {
-        if (errno == EINTR) continue;
-        throw OSError(errno, io::os_error_text(errno));
-      }
-      rest.remove_prefix(static_cast<std::size_t>(wrote));
-    }
+    io::write_all(descriptor_, buffer_);
     written_ += buffer_.size();
     buffer_.clear();
   }

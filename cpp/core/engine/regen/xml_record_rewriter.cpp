@@ -2,10 +2,8 @@
 
 #include <libxml/tree.h>
 #include <libxml/xmlreader.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/io/descriptor_write.hpp"
 #include "regen/xml_copied_elements.hpp"
 #include "regen/xml_prolog.hpp"
 
@@ -371,17 +370,7 @@ void XmlOutput::maybe_flush() {
 }
 
 void XmlOutput::flush() {
-  std::size_t written = 0;
-  while (written < buffer_.size()) {
-    const ssize_t wrote = ::write(descriptor_, buffer_.data() + written, buffer_.size() - written);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      const int error_number = errno;
-      throw OSError(error_number,
-                    std::string("cannot write the XML file: ") + std::strerror(error_number));
-    }
-    written += static_cast<std::size_t>(wrote);
-  }
+  io::write_all(descriptor_, buffer_, "XML file");
   buffer_.clear();
 }
 
