@@ -81,7 +81,7 @@ void SharedStringStore::load() {
     BoundedMember member(archive_, *entry_, std::min(entry_->size, kMaxSharedStringsXmlBytes),
                          "XLSX sharedStrings.xml",
                          "XLSX sharedStrings.xml size does not match its directory record", poll_);
-    XmlPullReader reader(member, "XLSX sharedStrings.xml");
+    XmlPullReader reader(member, "XLSX sharedStrings.xml is not well-formed XML");
     std::int64_t position = 0;
     // Taken from the reader's events, without building the entries' trees: the text of an
     // entry is the character data of each `t` below it up to that `t`'s first child element.

@@ -387,7 +387,7 @@ std::optional<std::vector<std::string>> first_row(const zip::Archive& archive,
                                                   SharedStringStore& shared_strings,
                                                   const Poll& poll) {
   const std::unique_ptr<BoundedMember> member = open_worksheet(archive, worksheet, poll);
-  XmlPullReader reader(*member, label_of(worksheet));
+  XmlPullReader reader(*member, label_of(worksheet) + " is not well-formed XML");
   while (reader.read()) {
     if (reader.type() != XML_READER_TYPE_ELEMENT ||
         std::string_view(reinterpret_cast<const char*>(reader.node()->name)) != "row")

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "pavix/io/descriptor_write.hpp"
 #include "regen/xml_copied_elements.hpp"
 #include "regen/xml_prolog.hpp"
+#include "regen/xml_pull_reader.hpp"
 
 namespace pavix::regen::xml {
 
@@ -32,7 +31,7 @@ const char* chars(const xmlChar* text) {
 // ----------------------------------------------------------------------------------------
 // Input: the prolog read ahead, then the rest of the source.
 
-class PrologSource {
+class PrologSource final : public io::ByteSource {
  public:
   explicit PrologSource(io::ByteSource& source) : source_(source) {
     head_.resize(kPrologBytes);
@@ -47,7 +46,7 @@ class PrologSource {
 
   const std::string& head() const { return head_; }
 
-  std::size_t read(char* destination, std::size_t capacity) {
+  std::size_t read(char* destination, std::size_t capacity) override {
     if (offset_ < head_.size()) {
       const std::size_t count = std::min(capacity, head_.size() - offset_);
       std::memcpy(destination, head_.data() + offset_, count);
@@ -63,61 +62,11 @@ class PrologSource {
   std::size_t offset_ = 0;
 };
 
-// libxml2's pull reader: entities never resolved, no DTD or network resource loaded, CDATA
-// sections delivered as text, white space reported, the library's size limits on.
-class Reader {
+// libxml2's pull reader with CDATA sections delivered as text.
+class Reader : public XmlPullReader {
  public:
-  explicit Reader(PrologSource& source) : source_(source) {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { xmlInitParser(); });
-    reader_ = xmlReaderForIO(&Reader::read_callback, nullptr, this, nullptr, nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOCDATA);
-    if (reader_ == nullptr) throw std::bad_alloc();
-    xmlTextReaderSetStructuredErrorHandler(
-        reader_, reinterpret_cast<xmlStructuredErrorFunc>(&Reader::error_callback), this);
-  }
-  ~Reader() { xmlFreeTextReader(reader_); }
-  Reader(const Reader&) = delete;
-  Reader& operator=(const Reader&) = delete;
-
-  bool read() {
-    const int result = xmlTextReaderRead(reader_);
-    if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
-    if (result < 0 || !message_.empty())
-      throw ValueError("XML document is not well-formed" +
-                       (message_.empty() ? std::string() : ": " + message_));
-    return result == 1;
-  }
-  int type() const { return xmlTextReaderNodeType(reader_); }
-  bool empty_element() const { return xmlTextReaderIsEmptyElement(reader_) == 1; }
-  const xmlNode* node() const { return xmlTextReaderCurrentNode(reader_); }
-  std::string_view name() const { return chars(xmlTextReaderConstName(reader_)); }
-  std::string_view value() const { return chars(xmlTextReaderConstValue(reader_)); }
-
- private:
-  static int read_callback(void* context, char* buffer, int length) {
-    auto* self = static_cast<Reader*>(context);
-    if (self->pending_) return -1;
-    try {
-      return static_cast<int>(self->source_.read(buffer, static_cast<std::size_t>(length)));
-    } catch (...) {
-      self->pending_ = std::current_exception();
-      return -1;
-    }
-  }
-
-  static void error_callback(void* context, const xmlError* error) {
-    auto* self = static_cast<Reader*>(context);
-    if (error == nullptr || error->level < XML_ERR_ERROR || !self->message_.empty()) return;
-    self->message_ = error->message != nullptr ? error->message : "malformed XML";
-    while (!self->message_.empty() && self->message_.back() == '\n') self->message_.pop_back();
-    self->message_ += " (line " + std::to_string(error->line) + ")";
-  }
-
-  PrologSource& source_;
-  xmlTextReader* reader_ = nullptr;
-  std::exception_ptr pending_;
-  std::string message_;
+  explicit Reader(PrologSource& source)
+      : XmlPullReader(source, "XML document is not well-formed", XML_PARSE_NOCDATA) {}
 };
 
 // ----------------------------------------------------------------------------------------
