@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bindings/regen/cancellation_poll.hpp"
+#include "bindings/exporters/unit_pairs.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/release.hpp"
@@ -42,7 +42,8 @@ PAVIX_BINDINGS(csv_regen) {
             if (locales.size() != columns.size())
               throw nb::value_error("one locale per target column expected");
             const pavix::regen::CsvRowPlan plan{skip_header, id_column, std::move(columns)};
-            const std::function<void()> poll = pavix::regen::cancellation_poll(cancellation);
+            const std::function<void()> poll =
+                pavix::exporters::binding::cancellation_check(nb::borrow(cancellation));
             std::vector<nb::handle> row_locales(locales.begin(), locales.end());
             const pavix::regen::CsvBatchTargets targets =
                 [&](const std::vector<std::string>& unit_ids,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bindings/regen/cancellation_poll.hpp"
+#include "bindings/exporters/unit_pairs.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/release.hpp"
@@ -33,7 +33,8 @@ PAVIX_BINDINGS(regen_po_rewrite) {
           "write_units",
           [](PoRegeneration& self, int output, pavix::regen::UnitReplacements& units,
              nb::handle locale, nb::handle cancellation) {
-            const std::function<void()> poll = pavix::regen::cancellation_poll(cancellation);
+            const std::function<void()> poll =
+                pavix::exporters::binding::cancellation_check(nb::borrow(cancellation));
             const pavix::regen::PoBatchTargets targets =
                 [&](const std::vector<std::string>& unit_ids,
                     std::vector<std::optional<std::string>>& texts) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/exporters/unit_pairs.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/pyref.hpp"
@@ -22,15 +23,6 @@ namespace nb = nanobind;
 namespace xlsx = pavix::regen::xlsx;
 
 namespace {
-
-// Polls the run's cancellation event through raise_if_cancelled; no event, no poll.
-xlsx::Poll poll_of(nb::handle cancellation) {
-  if (cancellation.is_none()) return {};
-  nb::object raise_if_cancelled =
-      nb::module_::import_("pavix.io.atomic").attr("raise_if_cancelled");
-  nb::object event = nb::borrow(cancellation);
-  return [raise_if_cancelled, event] { raise_if_cancelled(event); };
-}
 
 std::optional<xlsx::RowPlan> plan_of(nb::handle plan) {
   if (plan.is_none()) return std::nullopt;
@@ -55,8 +47,9 @@ PAVIX_BINDINGS(xlsx_regen) {
           "__init__",
           [](xlsx::XlsxRegeneration* self, const std::string& original, nb::handle sheet_name,
              long long sheet_index, nb::handle cancellation) {
-            new (self) xlsx::XlsxRegeneration(original, pavix::py::utf8_view(sheet_name),
-                                              sheet_index, poll_of(cancellation));
+            new (self) xlsx::XlsxRegeneration(
+                original, pavix::py::utf8_view(sheet_name), sheet_index,
+                pavix::exporters::binding::cancellation_check(nb::borrow(cancellation)));
           },
           nb::arg("original"), nb::arg("sheet_name"), nb::arg("sheet_index"),
           nb::arg("cancellation").none())
