@@ -233,7 +233,7 @@ def stream_tmx(
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
-        items = _prime_items(reader.extract(**projection.keywords()))
+        items = _prime_items(reader._extract_projected(projection))
         _learn_read_locales(reader)
     except BaseException:
         reader.close()
