@@ -2,12 +2,13 @@
 complex unit to the full unit parser. Both must give what the unit-by-unit reader gives:
 the same pairs in the same order, the same document metadata, the same errors."""
 
+import asyncio
 from pathlib import Path
 
 import pytest
 from pavix.pavixcore import tmx as tmx_engine
 
-from pavix.importers import _tmx, import_tmx, stream_tmx
+from pavix.importers import _tmx, import_tmx, import_tmx_batches_async, stream_tmx
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -132,7 +133,21 @@ def test_the_stream_gives_the_units_of_the_eager_import(corpus, mixed_tmx, setti
         assert dict(stream_tmx(str(path), **settings).items) == expected, path
 
 
-def test_only_the_batch_with_a_complex_unit_goes_to_the_full_unit_parser(monkeypatch, mixed_tmx):
+def streamed_units(path):
+    return list(stream_tmx(path).items)
+
+
+def units_in_async_batches(path):
+    async def run():
+        return [pair async for batch in import_tmx_batches_async(path) for pair in batch]
+
+    return asyncio.run(run())
+
+
+@pytest.mark.parametrize("read", [streamed_units, units_in_async_batches])
+def test_only_the_batch_with_a_complex_unit_goes_to_the_full_unit_parser(
+    monkeypatch, mixed_tmx, read
+):
     converted = []
     convert_records = tmx_engine.convert_records
 
@@ -141,7 +156,7 @@ def test_only_the_batch_with_a_complex_unit_goes_to_the_full_unit_parser(monkeyp
         return convert_records(extractor, records, start, strict)
 
     monkeypatch.setattr(tmx_engine, "convert_records", recording)
-    units = list(stream_tmx(str(mixed_tmx)).items)
+    units = read(str(mixed_tmx))
     assert len(units) == 601 and units[280][0] == "c1"
     # Only the second batch of 256 records (units 256 to 511) was read unit by unit.
     assert len(converted) == 1 and converted[0][0] == "s256" and len(converted[0]) == 256
