@@ -1,17 +1,21 @@
 // `Reader`: streams the translation units of a TMX or XLIFF file to the package in batches
 // of eight-item tuples (is_complex, unit_id, source, target, targets, status, extensions,
 // fragment) and offers the document header as attributes. File work runs without the
-// interpreter lock; tuples are built after it is taken back.
+// interpreter lock; tuples are built after it is taken back. A TMX stream may instead ask for
+// finished units: a batch of simple units is projected and built in one pass.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/optional.h>
 #include <nanobind/stl/string.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "conversion/materialize.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -19,10 +23,13 @@
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
 #include "pavix/py/valid_utf8_str.hpp"
 #include "text_signature.hpp"
 #include "tmx_xliff/record_reader.hpp"
 #include "unit_bridge/data_model.hpp"
+#include "unit_bridge/record_building.hpp"
+#include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace nb = nanobind;
 
@@ -120,6 +127,7 @@ class Reader {
       options.format = Format::kXliff;
     } else if (format_name == "tmx") {
       options.format = Format::kTmx;
+      tmx_ = true;
     } else {
       throw pavix::ValueError("format_name must be 'tmx' or 'xliff', got " + format_name);
     }
@@ -153,37 +161,52 @@ class Reader {
   nb::object read_batch(nb::handle size) {
     const std::int64_t batch_size = pavix::py::int_argument(size, "argument 'batch_size': int");
     BorrowFlag::Exclusive borrow(borrow_);
-    if (batch_size < 1 || batch_size > kMaxBatchSize) {
-      throw pavix::ValueError("batch_size must be between 1 and 16384");
+    return record_tuples(next_batch(batch_size));
+  }
+
+  // The next batch of a TMX file as (True, [(unit id, Data), ...]) when every unit of it is
+  // simple: read, projected as `projection` (a ProjectionOptions) asks and built once, with
+  // "domain" set when `domain` is a non-empty str. Otherwise (complex units, an XLIFF file, a
+  // projection that fails) it is (False, records) as read_batch gives them, for the full unit
+  // parser and the projection to handle one by one. Simple units carry no inline codes, so
+  // tag rendering leaves them as they are.
+  nb::object read_units(nb::handle size, nb::handle projection, nb::handle domain) {
+    pavix::nativeformat::RecordProjection placeholders(projection);
+    std::optional<std::string> unit_domain;
+    if (!domain.is_none()) {
+      pavix::py::expect_str(domain, "domain: str");
+      unit_domain = pavix::py::utf8_copy(domain);
     }
-    if (deferred_) {
-      std::exception_ptr error = std::move(deferred_);
-      deferred_ = nullptr;
-      pavix::nativeformat::raise_interchange_error(error, path_, deferred_location_);
+    const std::int64_t batch_size = pavix::py::int_argument(size, "argument 'batch_size': int");
+    BorrowFlag::Exclusive borrow(borrow_);
+    pavix::tmx_xliff::RecordBatch batch = next_batch(batch_size);
+    if (!tmx_ || batch.records.empty() ||
+        std::any_of(batch.records.begin(), batch.records.end(),
+                    [](const NativeXmlRecord& record) { return record.is_complex; }))
+      return nb::make_tuple(false, record_tuples(std::move(batch)));
+    std::vector<pavix::unit::UnitRecord> units;
+    units.reserve(batch.records.size());
+    for (const NativeXmlRecord& record : batch.records)
+      units.push_back(
+          pavix::conversion::unit_record_of(NativeXmlRecord(record), false, unit_domain));
+    try {
+      placeholders.prepare();
+      placeholders.project(
+          units, [](pavix::unit::UnitRecord& unit) -> pavix::unit::UnitRecord& { return unit; });
+    } catch (...) {
+      // The unit-by-unit road raises this failure at its own unit, after the ones before it.
+      return nb::make_tuple(false, record_tuples(std::move(batch)));
     }
-    if (finished_) return checked(PyList_New(0));
-    if (!state_) throw pavix::RuntimeError("native interchange reader is closed");
-    pavix::tmx_xliff::RecordBatch batch = pavix::py::run_released(
-        [&] { return state_->read_batch(static_cast<std::size_t>(batch_size)); });
-    if (batch.error) {
-      release_state();
-      if (batch.records.empty())
-        pavix::nativeformat::raise_interchange_error(batch.error, path_, batch.error_location);
-      deferred_ = batch.error;
-      deferred_location_ = std::move(batch.error_location);
-    } else if (batch.end_of_input) {
-      release_state();
-      finished_ = true;
+    const pavix::py::GcPause pause;  // every unit built survives the batch
+    const auto classes = pavix::nativeformat::load_data_classes();
+    nb::object list = checked(PyList_New(static_cast<Py_ssize_t>(units.size())));
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      nb::object id = checked(record_str(batch.records[i].unit_id));
+      nb::object data = checked(pavix::nativeformat::build_data_object(classes, units[i]));
+      PyList_SET_ITEM(list.ptr(), i,
+                      checked(PyTuple_Pack(2, id.ptr(), data.ptr())).release().ptr());
     }
-    // The batch's tuples all survive it: collections their allocation would start only walk
-    // them again and again.
-    const pavix::py::GcPause pause;
-    const auto shared = pavix::nativeformat::load_data_classes();
-    nb::object list = checked(PyList_New(static_cast<Py_ssize_t>(batch.records.size())));
-    for (std::size_t i = 0; i < batch.records.size(); ++i) {
-      PyList_SET_ITEM(list.ptr(), i, record_tuple(shared, batch.records[i]).release().ptr());
-    }
-    return list;
+    return nb::make_tuple(true, list);
   }
 
   void close() {
@@ -206,6 +229,46 @@ class Reader {
   }
 
  private:
+  // The next records of the file (none at its end); a read error after some records is kept
+  // for the next call, which raises it.
+  pavix::tmx_xliff::RecordBatch next_batch(std::int64_t batch_size) {
+    if (batch_size < 1 || batch_size > kMaxBatchSize) {
+      throw pavix::ValueError("batch_size must be between 1 and 16384");
+    }
+    if (deferred_) {
+      std::exception_ptr error = std::move(deferred_);
+      deferred_ = nullptr;
+      pavix::nativeformat::raise_interchange_error(error, path_, deferred_location_);
+    }
+    if (finished_) return {};
+    if (!state_) throw pavix::RuntimeError("native interchange reader is closed");
+    pavix::tmx_xliff::RecordBatch batch = pavix::py::run_released(
+        [&] { return state_->read_batch(static_cast<std::size_t>(batch_size)); });
+    if (batch.error) {
+      release_state();
+      if (batch.records.empty())
+        pavix::nativeformat::raise_interchange_error(batch.error, path_, batch.error_location);
+      deferred_ = batch.error;
+      deferred_location_ = std::move(batch.error_location);
+    } else if (batch.end_of_input) {
+      release_state();
+      finished_ = true;
+    }
+    return batch;
+  }
+
+  nb::object record_tuples(pavix::tmx_xliff::RecordBatch batch) {
+    // The batch's tuples all survive it: collections their allocation would start only walk
+    // them again and again.
+    const pavix::py::GcPause pause;
+    const auto shared = pavix::nativeformat::load_data_classes();
+    nb::object list = checked(PyList_New(static_cast<Py_ssize_t>(batch.records.size())));
+    for (std::size_t i = 0; i < batch.records.size(); ++i) {
+      PyList_SET_ITEM(list.ptr(), i, record_tuple(shared, batch.records[i]).release().ptr());
+    }
+    return list;
+  }
+
   void release_state() {
     if (!state_) return;
     saved_header_ = state_->header();
@@ -218,6 +281,7 @@ class Reader {
   std::exception_ptr deferred_;
   std::string deferred_location_;
   std::string path_;
+  bool tmx_ = false;
   bool finished_ = false;
 };
 
@@ -231,6 +295,8 @@ PAVIX_BINDINGS(tmx_xliff_reader) {
                nb::arg("path"), nb::arg("format_name"), nb::arg("source_language") = nb::none(),
                nb::arg("target_language") = nb::none(), nb::arg("mode") = "full")
           .def("read_batch", &Reader::read_batch, nb::arg("batch_size").none() = 256)
+          .def("_read_units", &Reader::read_units, nb::arg("batch_size").none(),
+               nb::arg("projection").none(), nb::arg("domain").none())
           .def("close", &Reader::close)
           .def_prop_ro("closed", &Reader::closed)
           .def_prop_ro("version",

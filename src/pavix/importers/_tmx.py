@@ -233,7 +233,7 @@ def stream_tmx(
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
-        items = _prime_items(reader.extract(**projection.keywords()))
+        items = _prime_items(reader._extract_projected(projection))
         _learn_read_locales(reader)
     except BaseException:
         reader.close()
@@ -309,7 +309,7 @@ def import_tmx_batches_async(
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
 
     def batches() -> Iterator[TmxBatch]:
-        return _iter_batches(reader.extract(**projection.keywords()), batch_size)
+        return _iter_batches(reader._extract_projected(projection), batch_size)
 
     from pavix._reading.async_bridge import AsyncExtractionBridge
 

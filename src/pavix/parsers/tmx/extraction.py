@@ -17,11 +17,13 @@ from lxml import etree
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.parsers._extractor import ProjectingExtractor
 from pavix.parsers.interchange import open_native_reader
+from pavix.parsers.projection import ProjectionOptions, _checked_options
 from pavix.parsers.tmx._markup import element_markup
 from pavix.parsers.tmx.base import TmxParser
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.parsers.tmx.props import TmxProps
 from pavix.parsers.tmx.tags import TmxTagParser
+from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import tmx as _engine
 from pavix.types.content import TagSyntax
 
@@ -92,15 +94,76 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
                 records = reader.read_batch(_NATIVE_BATCH_SIZE)
                 if not records:
                     break
-                done = 0
-                while done < len(records):
-                    items = _engine.convert_records(self, records, done, False)
-                    yield from items
-                    done += len(items)
-                    if done < len(records):
-                        # The record the batch stopped at raises its own error here.
-                        yield self._native_record(records[done])
-                        done += 1
+                yield from self._converted(records)
+        finally:
+            try:
+                reader.close()
+            finally:
+                self._sync_native_metadata(reader)
+
+    def _converted(self, records: list) -> Iterator[ExtractItem]:
+        """The pairs of one batch of native records, before projection."""
+        done = 0
+        while done < len(records):
+            items = _engine.convert_records(self, records, done, False)
+            yield from items
+            done += len(items)
+            if done < len(records):
+                # The record the batch stopped at raises its own error here.
+                yield self._native_record(records[done])
+                done += 1
+
+    def _extract_projected(self, projection: ProjectionOptions) -> Iterator[ExtractItem]:
+        """``extract`` with the keywords of ``projection``: the same pairs, in the same order,
+        with the same errors. A batch of simple units comes from the native reader read,
+        projected and built in one pass; a batch holding a complex unit goes through the
+        full unit parser and the projection pair by pair."""
+        native_syntax = self._native_syntax()
+        keywords = projection.keywords()
+        options = _checked_options(
+            keywords["include_tags"],
+            keywords["tag_syntax"],
+            native_syntax,
+            keywords["unsupported_tags"],
+            keywords["runtime_placeholders"],
+            keywords["inline_placeholders"],
+            keywords["placeholder_syntaxes"],
+        )
+        # Placeholders may become inline codes; in a finished batch only those are rendered.
+        rendering = None
+        if keywords["include_tags"]:
+            rendering = ProjectionOptions(
+                True,
+                keywords["tag_syntax"],
+                keywords["unsupported_tags"],
+                False,
+                False,
+                keywords["placeholder_syntaxes"],
+            )
+        return self._projected_batches(options, rendering, native_syntax)
+
+    def _projected_batches(
+        self,
+        options: ProjectionOptions,
+        rendering: ProjectionOptions | None,
+        native_syntax: TagSyntax,
+    ) -> Iterator[ExtractItem]:
+        reader = self._ensure_native_reader()
+        self._sync_native_metadata(reader)
+        source = self._error_source()
+        try:
+            while True:
+                finished, batch = reader._read_units(_NATIVE_BATCH_SIZE, options, self.domain)
+                if not batch:
+                    break
+                if finished and rendering is None:
+                    yield from batch
+                elif finished:
+                    yield from _parsers.project_items(batch, rendering, native_syntax, source)
+                else:
+                    yield from _parsers.project_items(
+                        self._converted(batch), options, native_syntax, source
+                    )
         finally:
             try:
                 reader.close()
