@@ -6,7 +6,7 @@ from pathlib import Path
 
 import pytest
 
-from pavix.importers import import_po, import_tmx
+from pavix.importers import import_html, import_po, import_tmx
 
 DATA = Path(__file__).resolve().parent / "data"
 
@@ -14,6 +14,7 @@ IMPORTS = {
     "po under a bar": lambda: import_po(str(DATA / "projection_cases.po")),
     "po in one call": lambda: import_po(str(DATA / "projection_cases.po"), progress=False),
     "tmx in one call": lambda: import_tmx(str(DATA / "standard_attributes.tmx"), progress=False),
+    "html page": lambda: import_html(str(DATA / "two_paragraphs.html")),
 }
 
 

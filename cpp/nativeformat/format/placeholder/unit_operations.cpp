@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "placeholder/nothing_to_project.hpp"
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/projection_format.hpp"
 #include "placeholder/tagged_text.hpp"
@@ -81,6 +82,7 @@ std::vector<std::string> target_texts(const UnitRecord& unit, const TagsRecord& 
 
 // Returns whether any text of the unit was projected; when not, the unit is as it came.
 bool project_unit(UnitRecord& unit, const ProjectionSettings& settings) {
+  if (has_nothing_to_project(unit, settings)) return false;
   const bool had_tags = unit.tags.has_value();
   TagsRecord tags = had_tags ? std::move(*unit.tags) : TagsRecord{};
   const std::vector<std::string> targets = target_texts(unit, tags);
