@@ -7,28 +7,16 @@ from pathlib import Path
 
 import pytest
 from pavix.pavixcore import tmx as tmx_engine
+from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
 
 from pavix.importers import _tmx, import_tmx, import_tmx_batches_async, stream_tmx
 from pavix.parsers.tmx.models import TmxParseMode
-from pavix.placeholders import PlaceholderSyntax
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[1]
 
-SETTINGS = {
-    "defaults": {},
-    "html tags": {"include_tags": True, "tag_syntax": TagSyntax.HTML},
-    "xliff tags": {
-        "include_tags": True,
-        "tag_syntax": TagSyntax.XLIFF_12,
-        "unsupported_tags": UnsupportedTagPolicy.PLACEHOLDER,
-    },
-    "inline only": {"runtime_placeholders": False},
-    "nothing": {"runtime_placeholders": False, "inline_placeholders": False},
-    "python-brace": {"placeholder_syntaxes": [PlaceholderSyntax.PYTHON_BRACE]},
-    "unknown syntax": {"placeholder_syntaxes": ["python"]},
-}
+# The native road's settings, and a syntax name the projection refuses.
+SETTINGS = {**NATIVE_ROAD_SETTINGS, "unknown syntax": {"placeholder_syntaxes": ["python"]}}
 
 METADATA = (
     "source_locale",
