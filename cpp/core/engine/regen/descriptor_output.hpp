@@ -11,7 +11,7 @@ class DescriptorOutput {
  public:
   explicit DescriptorOutput(int descriptor) : descriptor_(descriptor) {}
 
-  // The buffer to append to directly; call `drain_if_full` after each piece.
+  // The buffer to append to directly; call `drain_if_full` after each append.
   std::string& buffer() { return buffer_; }
   void drain_if_full() {
     if (buffer_.size() >= kDrainAt) flush();
