@@ -316,6 +316,7 @@ def test_async_export_and_its_cancellation(source, tmp_path):
         while not started.is_set():
             await asyncio.sleep(0.01)
         task.cancel()
+        await asyncio.sleep(0)  # the task sets the worker's event on its next step
         release.set()
         with pytest.raises(asyncio.CancelledError):
             await task
