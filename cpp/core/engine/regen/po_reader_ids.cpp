@@ -49,7 +49,9 @@ std::map<long long, std::string> PoReaderIds::ids_of(std::string_view msgctxt,
                                                      std::string_view msgid) {
   while (po::PoUnit* first = next_unit()) {
     ++position_;
-    const std::string* entry = extension(*first, "po_entry_index");
+    // A copy: reading the entry's next form may replace the batch `first` lives in.
+    std::optional<std::string> entry;
+    if (const std::string* index = extension(*first, "po_entry_index")) entry = *index;
     const std::string* first_msgid = extension(*first, "po_msgid");
     const std::string* first_msgctxt = extension(*first, "po_msgctxt");
     const bool matches = first_msgid && *first_msgid == msgid &&
@@ -59,7 +61,7 @@ std::map<long long, std::string> PoReaderIds::ids_of(std::string_view msgctxt,
     // The entry's other plural forms follow it.
     while (po::PoUnit* form = next_unit()) {
       const std::string* form_entry = extension(*form, "po_entry_index");
-      if ((form_entry == nullptr) != (entry == nullptr) || (entry && *form_entry != *entry)) break;
+      if ((form_entry == nullptr) != !entry.has_value() || (entry && *form_entry != *entry)) break;
       ++position_;
       if (matches) ids[plural_index_of(*form)] = form->id;
     }
