@@ -5,6 +5,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/io/descriptor_write.hpp"
+#include "pavix/text/json_string.hpp"
 #include "regen/json_regen_limits.hpp"
 #include "regen/json_utf8_chunks.hpp"
 
@@ -71,45 +72,6 @@ bool is_json_value(std::string_view token) {
   }
 }
 
-void append_json_string_body(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::size_t plain = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(plain, at - plain));
-    plain = at + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0xF]);
-    }
-  }
-  out.append(text.substr(plain));
-}
-
 void ValueWriter::poll() {
   if (options_.poll && *options_.poll && polls_++ % kPollInterval == 0) (*options_.poll)();
 }
@@ -131,9 +93,8 @@ void ValueWriter::write_name_separator() {
 }
 
 void ValueWriter::write_json_string(std::string_view text) {
-  std::string quoted = "\"";
-  append_json_string_body(quoted, text);
-  quoted.push_back('"');
+  std::string quoted;
+  pavix::text::append_json_string(quoted, text);
   output_.put(quoted);
 }
 

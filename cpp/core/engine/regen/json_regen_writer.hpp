@@ -108,9 +108,4 @@ class ValueWriter {
 // decoder reads it (NaN, Infinity and -Infinity included).
 bool is_json_value(std::string_view token);
 
-// `text` as the body of a JSON string: quotation mark, backslash and the control characters
-// escaped (the two-letter escapes where JSON has them, else \u00xx), everything else as it
-// stands.
-void append_json_string_body(std::string& out, std::string_view text);
-
 }  // namespace pavix::regen::json

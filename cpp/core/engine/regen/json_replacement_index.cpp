@@ -1,6 +1,7 @@
 #include "regen/json_replacement_index.hpp"
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/json_string.hpp"
 #include "pavix/text/utf8.hpp"
 #include "regen/json_regen_limits.hpp"
 
@@ -24,9 +25,7 @@ std::string encode_path(const std::vector<std::string>& path) {
     if (longer_than(path[at], kMaxCaptureChars))
       throw ValueError("JSON path component exceeds the 64-million-character safety limit");
     if (at) encoded.push_back(',');
-    encoded.push_back('"');
-    append_json_string_body(encoded, path[at]);
-    encoded.push_back('"');
+    pavix::text::append_json_string(encoded, path[at]);
   }
   encoded.push_back(']');
   if (longer_than(encoded, kMaxCaptureChars))

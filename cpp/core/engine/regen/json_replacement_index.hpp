@@ -19,7 +19,7 @@
 namespace pavix::regen::json {
 
 // The compact JSON text of the array of `path`'s components: no white space, each component
-// a JSON string with the escapes of append_json_string_body. Fails with pavix::ValueError
+// a JSON string with the escapes of text::append_json_string. Fails with pavix::ValueError
 // past kMaxJsonDepth components or kMaxCaptureChars characters of a component or of the
 // result.
 std::string encode_path(const std::vector<std::string>& path);
