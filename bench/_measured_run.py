@@ -42,3 +42,22 @@ def throughput_line(label: str, path: Path, result: dict) -> str:
         f"{label}: {result['units']} units, {result['seconds']:.2f} s, "
         f"{size_mb / result['seconds']:.0f} MB/s, peak RSS {result['peak_mb']:.0f} MB"
     )
+
+
+def rebuild_seconds(units: list) -> tuple[float, int]:
+    """The floor of a reading way: seconds to build ``units``' Data objects again, natively,
+    from their records already decoded (the readers' own builder, in batches of 2048, with
+    the collector paused), and how many were built. Empties ``units``."""
+    import gc
+
+    from pavix import _nativeformat as native
+
+    records = native._RecordBatch.from_units(units)
+    units.clear()
+    gc.disable()
+    try:
+        start = time.perf_counter()
+        built = records.to_units(2048)
+        return time.perf_counter() - start, len(built)
+    finally:
+        gc.enable()

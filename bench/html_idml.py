@@ -12,7 +12,6 @@ For HTML also: `import_html`, the stream with placeholders off (the reader alone
 floor: the same Data objects built again natively from their decoded records, nothing read.
 """
 
-import gc
 import os
 import time
 import zipfile
@@ -100,18 +99,9 @@ def pavix_html_unprojected(path: Path) -> int:
 
 def html_floor(path: Path) -> tuple[float, int]:
     """Seconds to build the page's Data objects again from their records, collector paused."""
-    from pavix import _nativeformat as native
+    from _measured_run import rebuild_seconds
 
-    units = list(importers.import_html(str(path), progress=False).data.values())
-    records = native._RecordBatch.from_units(units)
-    del units
-    gc.disable()
-    try:
-        start = time.perf_counter()
-        built = records.to_units(2048)
-        return time.perf_counter() - start, len(built)
-    finally:
-        gc.enable()
+    return rebuild_seconds(list(importers.import_html(str(path), progress=False).data.values()))
 
 
 def peer_html(path: Path) -> int:

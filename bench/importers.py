@@ -153,25 +153,16 @@ def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
 def floor_pass(fmt: str, paths: list[str]) -> dict:
     """Builds the Data objects of each file's units again, natively, from their records
     already decoded (the reader's own builder, in batches of 2048, collector paused)."""
-    import gc
+    from _measured_run import rebuild_seconds
 
-    from pavix import _nativeformat as native
     from pavix import importers
 
     seconds, count = 0.0, 0
     for path in paths:
         units = list(getattr(importers, f"import_{fmt}")(path, progress=False).data.values())
-        records = native._RecordBatch.from_units(units)
-        del units
-        gc.disable()
-        try:
-            start = time.perf_counter()
-            built = records.to_units(2048)
-            seconds += time.perf_counter() - start
-        finally:
-            gc.enable()
-        count += len(built)
-        del built
+        took, built = rebuild_seconds(units)
+        seconds += took
+        count += built
     rss_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
     return {"seconds": seconds, "count": count, "rss_mb": rss_mb}
 
