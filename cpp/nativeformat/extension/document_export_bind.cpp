@@ -17,6 +17,7 @@
 #include "file_output/buffered_file.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
@@ -34,11 +35,7 @@ namespace xo = pavix::xml_output;
 using pavix::py::Ref;
 using pavix::unit::ReaderHeader;
 
-Ref attribute(PyObject* object, const char* name) {
-  Ref value(PyObject_GetAttrString(object, name));
-  if (!value) throw nb::python_error();
-  return value;
-}
+using pavix::py::attribute;
 
 xo::XmlKind parse_format(nb::str output_format) {
   const std::string_view name = pavix::py::utf8_view(output_format);

@@ -3,6 +3,7 @@
 #include <nanobind/nanobind.h>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "unit_bridge/record_extraction.hpp"
@@ -12,11 +13,7 @@ namespace {
 
 using py::Ref;
 
-Ref attribute(PyObject* object, const char* name) {
-  Ref value(PyObject_GetAttrString(object, name));
-  if (!value) throw nanobind::python_error();
-  return value;
-}
+using pavix::py::attribute;
 
 std::optional<std::string> optional_text(PyObject* value) {
   if (value == Py_None) return std::nullopt;

@@ -19,6 +19,7 @@
 #include "export_failure.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -36,11 +37,7 @@ namespace po = pavix::po_output;
 namespace nf = pavix::nativeformat;
 using pavix::py::Ref;
 
-Ref attribute(PyObject* object, const char* name) {
-  Ref value(PyObject_GetAttrString(object, name));
-  if (!value) throw nb::python_error();
-  return value;
-}
+using pavix::py::attribute;
 
 // source_locale, target_locale, target_locales; false when the document names several
 // target locales and none of them as its target (left to the package's writer).

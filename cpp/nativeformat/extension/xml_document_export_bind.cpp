@@ -14,6 +14,7 @@
 #include "file_output/output_failure.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/quoted_form.hpp"
@@ -30,11 +31,7 @@ namespace nf = pavix::nativeformat;
 namespace xo = pavix::xml_output;
 using pavix::py::Ref;
 
-Ref attribute(PyObject* object, const char* name) {
-  Ref value(PyObject_GetAttrString(object, name));
-  if (!value) throw nb::python_error();
-  return value;
-}
+using pavix::py::attribute;
 
 std::string text_attribute(PyObject* object, const char* name) {
   return std::string(pavix::py::utf8_view(attribute(object, name).get(), "str"));

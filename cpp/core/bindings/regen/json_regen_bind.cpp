@@ -26,6 +26,7 @@
 #include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/module_attribute.hpp"
+#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/json_regen.hpp"
@@ -42,11 +43,7 @@ const pavix::py::ModuleAttribute kRaiseIfCancelled{"pavix.io.atomic", "raise_if_
 // Units indexed between two cancellation tests: a test costs an interpreter call.
 constexpr std::size_t kUnitsPerPoll = 64;
 
-Ref attribute(PyObject* object, const char* name) {
-  Ref value(PyObject_GetAttrString(object, name));
-  if (!value) throw nb::python_error();
-  return value;
-}
+using pavix::py::attribute;
 
 std::optional<std::string> optional_text(PyObject* value, const char* expected) {
   if (value == Py_None) return std::nullopt;

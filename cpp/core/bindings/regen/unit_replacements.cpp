@@ -5,6 +5,7 @@
 #include "bindings/exporters/projected_unit.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/close_if_closable.hpp"
+#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -15,11 +16,7 @@ namespace {
 
 using pavix::py::Ref;
 
-Ref attribute(PyObject* object, const char* name) {
-  Ref value(PyObject_GetAttrString(object, name));
-  if (!value) throw nb::python_error();
-  return value;
-}
+using pavix::py::attribute;
 
 // dict.get(key) on a mapping, as a new reference (None when absent).
 Ref mapping_get(PyObject* mapping, PyObject* key) {

@@ -5,6 +5,8 @@
 #include <Python.h>
 #include <nanobind/nanobind.h>
 
+#include "pavix/py/pyref.hpp"
+
 namespace pavix::py {
 
 // A new reference to the interned str of `text`; raises the interpreter's error on failure.
@@ -19,6 +21,13 @@ inline nanobind::object attribute(nanobind::handle object, PyObject* name) {
   PyObject* value = PyObject_GetAttr(object.ptr(), name);
   if (!value) throw nanobind::python_error();
   return nanobind::steal(value);
+}
+
+// getattr(object, name) for a name given as text; the attribute's error propagates.
+inline Ref attribute(PyObject* object, const char* name) {
+  Ref value(PyObject_GetAttrString(object, name));
+  if (!value) throw nanobind::python_error();
+  return value;
 }
 
 // setattr(object, name, value); the setter's error propagates.
