@@ -13,6 +13,7 @@
 
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
 #include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/pyref.hpp"
 
@@ -41,10 +42,7 @@ constexpr std::string_view kColumnKeys[] = {
     "source_locale",   "target_locale",   "status", "resource", "project",
 };
 
-Ref checked(PyObject* object) {
-  if (!object) throw nb::python_error();
-  return Ref(object);
-}
+using pavix::py::checked_ref;
 
 PyObject* interned(const char* text) {
   PyObject* name = PyUnicode_InternFromString(text);
@@ -63,7 +61,7 @@ Ref attribute(PyObject* object, const char* name) {
     key = interned(name);
     names.emplace_back(name, key);
   }
-  return checked(PyObject_GetAttr(object, key));
+  return checked_ref(PyObject_GetAttr(object, key));
 }
 
 bool truthy(PyObject* value) {
@@ -87,10 +85,11 @@ Ref normalized_locale(PyObject* locale) {
       if (c == '_') c = '-';
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    return checked(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+    return checked_ref(
+        PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
   }
-  Ref replaced = checked(PyObject_CallMethod(locale, "replace", "ss", "_", "-"));
-  return checked(PyObject_CallMethod(replaced.get(), "lower", nullptr));
+  Ref replaced = checked_ref(PyObject_CallMethod(locale, "replace", "ss", "_", "-"));
+  return checked_ref(PyObject_CallMethod(replaced.get(), "lower", nullptr));
 }
 
 // The normalised locale up to its first "-".
@@ -100,7 +99,7 @@ Ref base_language(PyObject* locale) {
       PyUnicode_FindChar(normal.get(), '-', 0, PyUnicode_GET_LENGTH(normal.get()), 1);
   if (dash == -2) throw nb::python_error();
   if (dash < 0) return normal;
-  return checked(PyUnicode_Substring(normal.get(), 0, dash));
+  return checked_ref(PyUnicode_Substring(normal.get(), 0, dash));
 }
 
 bool equal_texts(PyObject* left, PyObject* right) {
@@ -118,7 +117,7 @@ Ref extension_text(PyObject* holder, const char* key) {
     if (!found && PyErr_Occurred()) throw nb::python_error();
     value = Ref::borrow(found);
   } else {
-    value = checked(PyObject_CallMethod(extensions.get(), "get", "s", key));
+    value = checked_ref(PyObject_CallMethod(extensions.get(), "get", "s", key));
   }
   if (!value || value.get() == Py_None) return {};
   if (!PyUnicode_Check(value.get())) pavix::py::throw_expected("str", value.get());
@@ -200,13 +199,13 @@ class DictRows {
   }
 
   bool read_unit() {
-    if (!iterator_) iterator_ = checked(PyObject_GetIter(units_.ptr()));
+    if (!iterator_) iterator_ = checked_ref(PyObject_GetIter(units_.ptr()));
     Ref item(PyIter_Next(iterator_.get()));
     if (!item) {
       if (PyErr_Occurred()) throw nb::python_error();
       return false;
     }
-    Ref pair = PyTuple_CheckExact(item.get()) ? item : checked(PySequence_Tuple(item.get()));
+    Ref pair = PyTuple_CheckExact(item.get()) ? item : checked_ref(PySequence_Tuple(item.get()));
     if (PyTuple_GET_SIZE(pair.get()) != 2) {
       PyErr_Format(PyExc_ValueError, "expected 2 values to unpack (got %zd)",
                    PyTuple_GET_SIZE(pair.get()));
@@ -236,7 +235,7 @@ class DictRows {
     if (phase_ == Phase::targets) {
       if (!targets_) {
         Ref targets = attribute(unit_.get(), "targets");
-        targets_ = checked(PyMapping_Items(targets.get()));
+        targets_ = checked_ref(PyMapping_Items(targets.get()));
         index_ = 0;
       }
       while (index_ < PyList_GET_SIZE(targets_.get())) {
@@ -255,7 +254,7 @@ class DictRows {
       }
       phase_ = Phase::done;
       if (!produced_ && !has_legacy_ && PyList_GET_SIZE(targets_.get()) == 0 && !requested_) {
-        Ref empty = checked(PyUnicode_FromStringAndSize("", 0));
+        Ref empty = checked_ref(PyUnicode_FromStringAndSize("", 0));
         return row(nullptr, empty.get());
       }
     }
@@ -285,7 +284,7 @@ class DictRows {
     if (PyUnicode_GET_LENGTH(domain_.ptr()) > 0) return Ref::borrow(domain_.ptr());
     if (Ref value = extension_text(unit_.get(), "domain")) return value;
     if (Ref value = extension_text(unit_.get(), "property.domain")) return value;
-    return checked(PyUnicode_FromStringAndSize("", 0));
+    return checked_ref(PyUnicode_FromStringAndSize("", 0));
   }
 
   // The project named by the holder's extension, else by the first comment origin naming one.
@@ -293,7 +292,7 @@ class DictRows {
     Ref value = extension_text(holder, "project");
     if (value && PyUnicode_GET_LENGTH(value.get()) > 0) return value;
     Ref comments = attribute(holder, "comments");
-    Ref iterator = checked(PyObject_GetIter(comments.get()));
+    Ref iterator = checked_ref(PyObject_GetIter(comments.get()));
     while (Ref comment{PyIter_Next(iterator.get())}) {
       Ref origin = attribute(comment.get(), "origin");
       if (origin.get() == Py_None) continue;
@@ -309,26 +308,26 @@ class DictRows {
       if (Ref value = holder_project(selected)) return value;
     }
     if (Ref value = holder_project(unit_.get())) return value;
-    return checked(PyUnicode_FromStringAndSize("", 0));
+    return checked_ref(PyUnicode_FromStringAndSize("", 0));
   }
 
   Ref row(PyObject* selected, PyObject* locale) {
     Ref target = attribute(selected ? selected : unit_.get(), selected ? "text" : "target");
-    if (!truthy(target.get())) target = checked(PyUnicode_FromStringAndSize("", 0));
+    if (!truthy(target.get())) target = checked_ref(PyUnicode_FromStringAndSize("", 0));
     Ref source = attribute(unit_.get(), "source");
     if (raw_) {
       for (Column column : columns_) {
         if (column == Column::source) {
-          source = checked(PyObject_CallFunctionObjArgs(raw_source_.ptr(), unit_.get(),
-                                                        input_format_.ptr(), nullptr));
+          source = checked_ref(PyObject_CallFunctionObjArgs(raw_source_.ptr(), unit_.get(),
+                                                            input_format_.ptr(), nullptr));
         } else if (column == Column::target) {
-          target = checked(PyObject_CallFunctionObjArgs(raw_target_.ptr(), unit_.get(),
-                                                        selected ? selected : Py_None, target.get(),
-                                                        input_format_.ptr(), nullptr));
+          target = checked_ref(PyObject_CallFunctionObjArgs(
+              raw_target_.ptr(), unit_.get(), selected ? selected : Py_None, target.get(),
+              input_format_.ptr(), nullptr));
         }
       }
     }
-    Ref result = checked(PyDict_New());
+    Ref result = checked_ref(PyDict_New());
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       Ref value;
       switch (columns_[i]) {
@@ -365,7 +364,7 @@ class DictRows {
         case Column::resource: {
           value = extension_text(unit_.get(), "resource");
           if (!value || PyUnicode_GET_LENGTH(value.get()) == 0)
-            value = checked(PyUnicode_FromStringAndSize("", 0));
+            value = checked_ref(PyUnicode_FromStringAndSize("", 0));
           break;
         }
         case Column::project:

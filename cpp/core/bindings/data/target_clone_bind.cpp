@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
@@ -116,26 +117,23 @@ const NativeFields& tie_fields() {
   return *fields;
 }
 
-Ref checked(PyObject* object) {
-  if (!object) throw nb::python_error();
-  return Ref(object);
-}
+using pavix::py::checked_ref;
 
 // The classes and status members of one call, read once from their modules.
 struct Classes {
-  Ref data = checked(pavix::py::model_class(ModelClass::data).get().release());
-  Ref plural = checked(pavix::py::model_class(ModelClass::plural).get().release());
-  Ref meta = checked(pavix::py::model_class(ModelClass::meta).get().release());
-  Ref origin = checked(pavix::py::model_class(ModelClass::origin).get().release());
-  Ref comment = checked(pavix::py::model_class(ModelClass::comment).get().release());
-  Ref context = checked(pavix::py::model_class(ModelClass::adjacent_context).get().release());
-  Ref tags = checked(pavix::py::model_class(ModelClass::tags).get().release());
-  Ref text_part = checked(pavix::py::model_class(ModelClass::text_part).get().release());
-  Ref code_part = checked(pavix::py::model_class(ModelClass::code_part).get().release());
-  Ref tie = checked(pavix::py::model_class(ModelClass::tie_data).get().release());
-  Ref status = checked(pavix::py::model_class(ModelClass::translation_status).get().release());
-  Ref status_new = checked(PyObject_GetAttrString(status.get(), "NEW"));
-  Ref status_unknown = checked(PyObject_GetAttrString(status.get(), "UNKNOWN"));
+  Ref data = checked_ref(pavix::py::model_class(ModelClass::data).get().release());
+  Ref plural = checked_ref(pavix::py::model_class(ModelClass::plural).get().release());
+  Ref meta = checked_ref(pavix::py::model_class(ModelClass::meta).get().release());
+  Ref origin = checked_ref(pavix::py::model_class(ModelClass::origin).get().release());
+  Ref comment = checked_ref(pavix::py::model_class(ModelClass::comment).get().release());
+  Ref context = checked_ref(pavix::py::model_class(ModelClass::adjacent_context).get().release());
+  Ref tags = checked_ref(pavix::py::model_class(ModelClass::tags).get().release());
+  Ref text_part = checked_ref(pavix::py::model_class(ModelClass::text_part).get().release());
+  Ref code_part = checked_ref(pavix::py::model_class(ModelClass::code_part).get().release());
+  Ref tie = checked_ref(pavix::py::model_class(ModelClass::tie_data).get().release());
+  Ref status = checked_ref(pavix::py::model_class(ModelClass::translation_status).get().release());
+  Ref status_new = checked_ref(PyObject_GetAttrString(status.get(), "NEW"));
+  Ref status_unknown = checked_ref(PyObject_GetAttrString(status.get(), "UNKNOWN"));
 };
 
 // The field places of `record`, which must be of exactly the class `fields` describes.
@@ -172,7 +170,7 @@ class Values {
     if (!fields.fits(cls)) throw NotNative{};
     std::array<PyObject*, N> values = slots_;
     slots_.fill(nullptr);
-    return checked(fields.build(cls, values.data(), given_));
+    return checked_ref(fields.build(cls, values.data(), given_));
   }
 
  private:
@@ -184,7 +182,7 @@ class Values {
 Ref copy_map(PyObject* value) {
   if (!value) return {};
   if (!PyDict_CheckExact(value)) throw NotNative{};
-  return checked(PyDict_Copy(value));
+  return checked_ref(PyDict_Copy(value));
 }
 
 // A copy of a record whose fields are plain values and an `extensions` map last.
@@ -239,7 +237,7 @@ class UnitCopier {
     if (status && status != classes_.status_unknown.get()) copy.share(kStatus, status);
     if (target[kTargetExtensions]) {
       Ref extensions = copy_map(source[kExtensions]);
-      if (!extensions) extensions = checked(PyDict_New());
+      if (!extensions) extensions = checked_ref(PyDict_New());
       if (!PyDict_CheckExact(target[kTargetExtensions])) throw NotNative{};
       if (PyDict_Update(extensions.get(), target[kTargetExtensions]) < 0) throw nb::python_error();
       copy.set(kExtensions, std::move(extensions));
@@ -281,7 +279,7 @@ class UnitCopier {
   Ref copy_tag_map(PyObject* map) {
     if (!map) return {};
     if (!PyDict_CheckExact(map)) throw NotNative{};
-    Ref copy = checked(PyDict_New());
+    Ref copy = checked_ref(PyDict_New());
     Py_ssize_t position = 0;
     PyObject* key = nullptr;
     PyObject* code = nullptr;
@@ -301,7 +299,7 @@ class UnitCopier {
     if (!parts) return {};
     if (!PyList_CheckExact(parts)) throw NotNative{};
     const Py_ssize_t size = PyList_GET_SIZE(parts);
-    Ref copy = checked(PyList_New(size));
+    Ref copy = checked_ref(PyList_New(size));
     for (Py_ssize_t i = 0; i < size; ++i) {
       PyObject* part = PyList_GET_ITEM(parts, i);
       NativeFields::Places places;
@@ -323,7 +321,7 @@ class UnitCopier {
     if (!comments) return {};
     if (!PyList_CheckExact(comments)) throw NotNative{};
     const Py_ssize_t size = PyList_GET_SIZE(comments);
-    Ref copy = checked(PyList_New(size));
+    Ref copy = checked_ref(PyList_New(size));
     for (Py_ssize_t i = 0; i < size; ++i) {
       const NativeFields::Places places = places_of(comment_fields(), PyList_GET_ITEM(comments, i));
       Values<5> comment;
@@ -355,7 +353,7 @@ class UnitCopier {
     PyObject* update = target ? target_places[kMetaExtensions] : nullptr;
     if (update) {
       if (!PyDict_CheckExact(update)) throw NotNative{};
-      if (!extensions) extensions = checked(PyDict_New());
+      if (!extensions) extensions = checked_ref(PyDict_New());
       if (PyDict_Update(extensions.get(), update) < 0) throw nb::python_error();
     }
     meta.set(kMetaExtensions, std::move(extensions));
@@ -392,7 +390,7 @@ nb::object select_units(nb::handle units, nb::handle locale, nb::handle legacy_l
       if (equal < 0) throw nb::python_error();
       legacy_here = equal == 1;
     }
-    Ref result = checked(PyDict_New());
+    Ref result = checked_ref(PyDict_New());
     Py_ssize_t position = 0;
     PyObject* unit_id = nullptr;
     PyObject* unit = nullptr;

@@ -22,6 +22,12 @@ inline nanobind::object checked(Ref reference) {
   return checked(reference.release());
 }
 
+// The same for code that holds plain C API references.
+inline Ref checked_ref(PyObject* new_reference) {
+  if (!new_reference) throw nanobind::python_error();
+  return Ref(new_reference);
+}
+
 // Field `index` of a record (see record::checked_field), as a strong reference.
 inline nanobind::object read_field(nanobind::handle record, size_t index) {
   return checked(record::checked_field(record.ptr(), index));
