@@ -18,6 +18,7 @@
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
+#include "po_unit_batch.hpp"
 #include "unit_bridge/data_model.hpp"
 #include "unit_bridge/record_building.hpp"
 #include "unit_bridge/unit_placeholder_projector.hpp"
@@ -73,7 +74,6 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   const pavix::po::PoMode parsed = pavix::po::parse_po_mode(pavix::py::utf8_view(mode));
   std::unique_ptr<pavix::po::PoSource> catalogue =
       released([&] { return pavix::po::open_po_source(file, source, target, parsed); });
-  const nf::DataModelClasses classes = nf::load_data_classes();
   // Every unit built is kept: collections started by their allocation would walk the whole
   // growing document again and again.
   const pavix::py::GcPause pause;
@@ -82,20 +82,17 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   pavix::po::PoUnitMapper mapper(*catalogue);
   while (true) {
     pavix::po::PoBatch batch = released([&] { return mapper.read_po_entry(kBatchUnits); });
+    // The units before a read failure come first in the file: one of them failing to
+    // project is the error raised.
+    if (std::exception_ptr failure = nf::project_po_units(placeholders, batch.units))
+      std::rethrow_exception(failure);
     if (batch.error) nf::raise_interchange_error(batch.error);
     if (batch.units.empty()) break;
-    placeholders.prepare();
-    placeholders.project(batch.units, [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& {
-      return unit.record;
+    nf::build_po_units(batch.units, [&](PyObject* id, PyObject* unit) {
+      if (PyDict_SetItem(data.get(), id, unit) < 0) throw nb::python_error();
     });
-    for (pavix::po::PoUnit& unit : batch.units) {
-      Ref object(nf::build_data_object(classes, unit.record));
-      Ref key(PyUnicode_FromStringAndSize(unit.id.data(), static_cast<Py_ssize_t>(unit.id.size())));
-      if (!key || PyDict_SetItem(data.get(), key.get(), object.get()) < 0) {
-        throw nb::python_error();
-      }
-    }
   }
+  const nf::DataModelClasses classes = nf::load_data_classes();
   Ref document(
       nf::build_document_object(classes, document_header(catalogue->document), data.get()));
   return nb::steal(document.release());

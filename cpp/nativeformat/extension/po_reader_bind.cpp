@@ -1,7 +1,8 @@
 // `PoReader`: streams the units of a gettext PO or POT catalogue to the package in batches of
-// (unit_id, Data) pairs and offers the catalogue's header as attributes. Opening and reading
-// run without the interpreter lock on plain records; the Data objects of a batch are built
-// after the lock is taken back, with the data-model classes looked up once per batch.
+// (unit_id, Data) pairs and offers the catalogue's header as attributes. Opening, reading and
+// projecting run without the interpreter lock on plain records; the Data objects of a batch
+// are built once, after the lock is taken back, with the data-model classes looked up once
+// per batch.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/optional.h>
 #include <nanobind/stl/string.h>
@@ -21,16 +22,14 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/checked.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
+#include "po_unit_batch.hpp"
 #include "text_signature.hpp"
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/record_building.hpp"
 #include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace nb = nanobind;
@@ -56,18 +55,6 @@ struct OpenCatalogue {
       : source(std::move(opened)), mapper(*source) {}
 };
 
-// One pair of the batch list: (unit id, Data).
-PyObject* unit_pair(const pavix::nativeformat::DataModelClasses& classes,
-                    const pavix::po::PoUnit& unit) {
-  pavix::py::Ref id(
-      PyUnicode_FromStringAndSize(unit.id.data(), static_cast<Py_ssize_t>(unit.id.size())));
-  if (!id) throw nb::python_error();
-  pavix::py::Ref data(pavix::nativeformat::build_data_object(classes, unit.record));
-  PyObject* pair = PyTuple_Pack(2, id.get(), data.get());
-  if (!pair) throw nb::python_error();
-  return pair;
-}
-
 class PoReader {
  public:
   PoReader(const std::string& path, std::optional<std::string> source_locale,
@@ -91,7 +78,9 @@ class PoReader {
   }
 
   // With `projection` (a ProjectionOptions), the placeholders of every unit are projected
-  // before its Data is built, so each unit is built once.
+  // before its Data is built, so each unit is built once. A failure (of the file or of a
+  // unit's projection) after some units comes with the next call, after those units; the
+  // source is closed at once either way.
   nb::object read_batch(nb::handle size, nb::handle projection) {
     // A negative size is a wrong type, as for the interpreter's unsigned conversion.
     const std::uint64_t batch_size =
@@ -110,29 +99,30 @@ class PoReader {
     if (!projection_ || !projection_->same_options(projection)) projection_.emplace(projection);
     PoBatch batch = pavix::py::run_released(
         [&] { return open_->mapper.read_po_entry(static_cast<std::size_t>(batch_size)); });
-    if (batch.error) {
+    std::exception_ptr failure;
+    try {
+      // A unit that fails to project comes before the read failure, if any, in the file.
+      failure = pavix::nativeformat::project_po_units(*projection_, batch.units);
+    } catch (...) {
+      close_po_source();
+      throw;
+    }
+    if (!failure) failure = batch.error;
+    if (failure) {
       // A failed source is never left open, whether or not units came before the failure.
       close_po_source();
-      if (batch.units.empty()) pavix::nativeformat::raise_interchange_error(batch.error);
-      pending_error_ = batch.error;
+      if (batch.units.empty()) pavix::nativeformat::raise_interchange_error(failure);
+      pending_error_ = failure;
     } else if (batch.exhausted) {
       close_po_source();
       finished_ = true;
     }
-    if (!batch.units.empty()) {
-      projection_->prepare();
-      projection_->project(batch.units, [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& {
-        return unit.record;
-      });
-    }
-    // The batch's objects all survive it: collections their allocation would start only walk
-    // them again and again.
-    const pavix::py::GcPause pause;
-    const auto classes = pavix::nativeformat::load_data_classes();
     nb::object list = pavix::py::checked(PyList_New(static_cast<Py_ssize_t>(batch.units.size())));
-    for (std::size_t i = 0; i < batch.units.size(); ++i) {
-      PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), unit_pair(classes, batch.units[i]));
-    }
+    Py_ssize_t index = 0;
+    pavix::nativeformat::build_po_units(batch.units, [&](PyObject* id, PyObject* data) {
+      PyList_SET_ITEM(list.ptr(), index++,
+                      pavix::py::checked(PyTuple_Pack(2, id, data)).release().ptr());
+    });
     return list;
   }
 

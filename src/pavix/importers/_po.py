@@ -1,8 +1,10 @@
 """PO and POT catalogues into documents, through the native PO reader.
 
 The eager import reads the catalogue in large batches under a progress bar, or, with the bar
-off, has the native side build the whole document in one call. Units arrive with their
-inline codes as HTML markup, so HTML is the native syntax of every projection here.
+off, has the native side build the whole document in one call. The stream and the
+asynchronous import read it a batch at a time, each batch read, projected and built by the
+reader in one call. Units arrive with their inline codes as HTML markup, so HTML is the
+native syntax of every projection here.
 """
 
 from __future__ import annotations
@@ -15,13 +17,13 @@ from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _project_items_with,
     _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._options import _collector_paused, _expect_path, _expect_progress
 from pavix.pavixcore import importers as _native
+from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -37,6 +39,10 @@ __all__ = [
     "import_po_async",
     "stream_po",
 ]
+
+
+# Units a stream holds at a time: the reader reads, projects and builds them in one call.
+_STREAM_BATCH_SIZE = 256
 
 
 def _interchange() -> Any:
@@ -172,8 +178,8 @@ def stream_po(
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
     interchange = _interchange()
     reader = _open_reader(filepath, source_locale, target_locale, mode_text)
-    items = _project_items_with(
-        interchange.iter_native_po_records(reader), projection, TagSyntax.HTML
+    items = _parsers.projected_reader_pass(
+        reader, _STREAM_BATCH_SIZE, projection, TagSyntax.HTML, False, True
     )
     document = StreamingStructure(items=items, **_reader_metadata(reader))
     interchange.attach_native_items(
@@ -214,11 +220,12 @@ def import_po_async(
     )
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
 
+    def open_reader() -> Any:
+        return _native_format().PoReader(filepath, source_locale or None, target_locale, mode_text)
+
     def units() -> Iterator[ExtractItem]:
-        interchange = _interchange()
-        reader = _open_reader(filepath, source_locale, target_locale, mode_text)
-        return _project_items_with(
-            interchange.iter_native_po_records(reader), projection, TagSyntax.HTML
+        return _parsers.projected_reader_pass(
+            open_reader, _STREAM_BATCH_SIZE, projection, TagSyntax.HTML, True, True
         )
 
     from pavix._reading.async_bridge import AsyncExtractionBridge
