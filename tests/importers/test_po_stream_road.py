@@ -5,6 +5,7 @@ metadata, the same errors after the same pairs; and the units of the eager impor
 
 import asyncio
 from pathlib import Path
+from types import SimpleNamespace
 
 import polib
 import pytest
@@ -14,7 +15,7 @@ from test_native_road import DEFAULTS as NATIVE_DEFAULTS
 from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
 
 from pavix._reading.projection import _projection_options
-from pavix.importers import import_po, import_po_async, stream_po
+from pavix.importers import _po, import_po, import_po_async, stream_po
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 HERE = Path(__file__).resolve().parent
@@ -205,3 +206,62 @@ def test_a_failure_comes_after_the_units_before_it(cases, case, handed_out, mess
     pairs, _, failure = by_stream(path, {})
     assert failure is not None and message in failure[1]
     assert [data.source for _, data in pairs] == [f"plain {n}" for n in range(handed_out)]
+
+
+class CountingReader:
+    """Wraps a native PO reader and records what was asked of it."""
+
+    def __init__(self, reader):
+        self.reader = reader
+        self.calls = []
+        self.close_calls = 0
+
+    def _read_projected_batch(self, batch_size, projection):
+        self.calls.append((batch_size, projection))
+        return self.reader._read_projected_batch(batch_size, projection)
+
+    def close(self):
+        self.close_calls += 1
+        return self.reader.close()
+
+    def __getattr__(self, name):
+        return getattr(self.reader, name)
+
+
+def counted_stream(path, settings):
+    return list(stream_po(str(path), **settings).items)
+
+
+def counted_async(path, settings):
+    return by_async(path, settings)[0]
+
+
+@pytest.mark.parametrize("read", [counted_stream, counted_async])
+def test_the_catalogue_is_read_256_units_a_call_with_the_callers_projection(
+    monkeypatch, cases, read
+):
+    path = cases[list(CASES).index("placeholder after a batch")]
+    readers = []
+
+    def counting(*arguments):
+        readers.append(CountingReader(PoReader(*arguments)))
+        return readers[-1]
+
+    monkeypatch.setattr(_po, "_open_reader", counting)
+    monkeypatch.setattr(_po, "_native_format", lambda: SimpleNamespace(PoReader=counting))
+    settings = {"include_tags": True, "placeholder_syntaxes": ("c-printf",)}
+    pairs = read(path, settings)
+    # One unit per entry, three for the plural entry, in catalogue order.
+    assert [data.extensions["po_msgid"] for _, data in pairs] == [
+        entry.msgid
+        for entry in polib.pofile(str(path))
+        if entry.msgid
+        for _ in range(3 if entry.msgid_plural else 1)
+    ]
+    (reader,) = readers
+    assert [size for size, _ in reader.calls] == [256, 256, 256]  # the last one finds the end
+    assert {options.keywords()["placeholder_syntaxes"] for _, options in reader.calls} == {
+        ("c-printf",)
+    }
+    assert all(options.include_tags for _, options in reader.calls)
+    assert reader.close_calls >= 1 and reader.closed

@@ -3,12 +3,11 @@
 import gc
 import xml.etree.ElementTree as ElementTree
 
-import polib
 import pytest
 from interchange_samples import po_text, tmx_text, write, xliff_text
 
 from pavix import _nativeformat as native
-from pavix.data.structure import Data, StreamingStructure
+from pavix.data.structure import StreamingStructure
 from pavix.parsers import interchange
 
 
@@ -148,16 +147,6 @@ def test_an_error_of_close_replaces_the_read_error():
     assert raised.value is second and raised.value.__context__ is first
 
 
-def test_po_records_are_pairs_in_catalogue_order(tmp_path):
-    path = write(tmp_path / "c.po", po_text(300))
-    reader = CountingReader(interchange.open_native_po_reader(path, "en", "de"))
-    pairs = list(interchange.iter_native_po_records(reader))
-    expected = [entry.msgid for entry in polib.pofile(path) if entry.msgid]
-    assert [data.source for _, data in pairs] == expected
-    assert all(isinstance(unit_id, str) and isinstance(data, Data) for unit_id, data in pairs)
-    assert reader.sizes == [256, 256, 256] and reader.close_calls == 1
-
-
 @pytest.mark.parametrize(
     ("text", "format_name", "version"),
     [(tmx_text(2), "tmx", "1.4"), (xliff_text(2), "xliff", "1.2")],
@@ -199,7 +188,6 @@ def test_open_native_reader_passes_the_mode(tmp_path, monkeypatch):
         (lambda: interchange.open_native_po_reader("p", None, 1), "str or None"),
         (lambda: interchange.open_native_po_reader("p", mode=1), "str object expected"),
         (lambda: interchange.iter_native_records(None, "256"), "int object expected"),
-        (lambda: interchange.iter_native_po_records(None, 2.0), "int object expected"),
     ],
 )
 def test_arguments_of_the_wrong_kind(call, expected):

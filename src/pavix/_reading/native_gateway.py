@@ -36,7 +36,6 @@ __all__ = [
     "NativeRecord",
     "attach_native_items",
     "convert_native_path",
-    "iter_native_po_records",
     "iter_native_records",
     "native_backend_version",
     "open_native_po_reader",
@@ -183,14 +182,6 @@ def iter_native_records(
     consumer closing or dropping it) closes the reader exactly once. A batch size below 1 is
     a ValueError at the first request, and the reader is then left open.
     """
-    _records.expect(batch_size, int, "int")
-    return _engine.reader_records(reader, batch_size)
-
-
-def iter_native_po_records(
-    reader: NativePoReader, batch_size: int = _DEFAULT_BATCH_SIZE
-) -> Iterator[ExtractItem]:
-    """The PO reader's (unit id, Data) pairs in file order; as ``iter_native_records``."""
     _records.expect(batch_size, int, "int")
     return _engine.reader_records(reader, batch_size)
 

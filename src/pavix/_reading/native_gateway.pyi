@@ -14,7 +14,6 @@ __all__ = [
     "NativeRecord",
     "attach_native_items",
     "convert_native_path",
-    "iter_native_po_records",
     "iter_native_records",
     "native_backend_version",
     "open_native_po_reader",
@@ -165,9 +164,6 @@ def convert_native_path(
     mode: str = "full",
     copy_if_same: bool = False,
 ) -> int | None: ...
-def iter_native_po_records(
-    reader: NativePoReader, batch_size: int = 256
-) -> Iterator[ExtractItem]: ...
 def iter_native_records(reader: NativeReader, batch_size: int = 256) -> Iterator[NativeRecord]: ...
 def native_backend_version() -> str: ...
 def open_native_po_reader(
