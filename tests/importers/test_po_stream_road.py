@@ -265,3 +265,49 @@ def test_the_catalogue_is_read_256_units_a_call_with_the_callers_projection(
     }
     assert all(options.include_tags for _, options in reader.calls)
     assert reader.close_calls >= 1 and reader.closed
+
+
+@pytest.mark.parametrize(
+    "case, ending",
+    [
+        ("placeholder after a batch", "exhausted"),
+        ("long", "closed after one unit"),
+        ("read failure inside a batch", "failed"),
+    ],
+)
+def test_the_async_import_closes_its_reader_however_it_ends(
+    monkeypatch, tmp_path, cases, case, ending
+):
+    if case == "long":
+        # Longer than the bridge reads ahead: closing it is what closes the reader.
+        path = tmp_path / "long.po"
+        path.write_text(HEADER + "".join(PLAIN.format(n=n) for n in range(5000)), "utf-8")
+    else:
+        path = cases[list(CASES).index(case)]
+    readers = []
+
+    def counting(*arguments):
+        readers.append(CountingReader(PoReader(*arguments)))
+        return readers[-1]
+
+    monkeypatch.setattr(_po, "_native_format", lambda: SimpleNamespace(PoReader=counting))
+
+    closed_by_aclose = []
+
+    async def run():
+        bridge = import_po_async(str(path))
+        try:
+            async for _ in bridge:
+                if ending == "closed after one unit":
+                    break
+        finally:
+            await bridge.aclose()
+            closed_by_aclose.append(readers[0].closed)
+
+    if ending == "failed":
+        with pytest.raises(ValueError, match="invalid PO string literal"):
+            asyncio.run(run())
+    else:
+        asyncio.run(run())
+    (reader,) = readers
+    assert closed_by_aclose == [True] and reader.close_calls == 1

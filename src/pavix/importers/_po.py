@@ -223,11 +223,13 @@ def import_po_async(
     def open_reader() -> Any:
         return _native_format().PoReader(filepath, source_locale or None, target_locale, mode_text)
 
-    def units() -> Iterator[ExtractItem]:
+    def batches() -> Iterator[list[ExtractItem]]:
+        # The reader's lists cross to the loop as they are: no unit passes through the
+        # interpreter on the worker.
         return _parsers.projected_reader_pass(
-            open_reader, _STREAM_BATCH_SIZE, projection, TagSyntax.HTML, True, True
+            open_reader, _STREAM_BATCH_SIZE, projection, TagSyntax.HTML, True, False
         )
 
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
-    return AsyncExtractionBridge(units)
+    return AsyncExtractionBridge.from_batches(batches)
