@@ -1,6 +1,6 @@
-"""The eager imports read, project and build each unit in one native pass; the streamed PO
-import and the TMX and XLIFF readers still project the units they built, pair by pair. Both
-roads must give the same units, in the same order, under every projection setting."""
+"""The eager imports read, project and build each unit in one native pass, as the PO stream
+does; the TMX and XLIFF readers still project the units they built, pair by pair. Both roads
+must give the same units, in the same order, under every projection setting."""
 
 from pathlib import Path
 
