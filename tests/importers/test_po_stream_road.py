@@ -9,6 +9,7 @@ from types import SimpleNamespace
 
 import polib
 import pytest
+from lxml import etree
 from pavix._nativeformat import PoReader
 from pavix.pavixcore import parsers as parsers_engine
 from test_native_road import DEFAULTS as NATIVE_DEFAULTS
@@ -311,3 +312,22 @@ def test_the_async_import_closes_its_reader_however_it_ends(
         asyncio.run(run())
     (reader,) = readers
     assert closed_by_aclose == [True] and reader.close_calls == 1
+
+
+def test_an_unchanged_stream_is_exported_from_its_file_without_reading_a_unit(
+    monkeypatch, tmp_path, cases
+):
+    path = cases[list(CASES).index("placeholder after a batch")]
+    readers = []
+
+    def counting(*arguments):
+        readers.append(CountingReader(PoReader(*arguments)))
+        return readers[-1]
+
+    monkeypatch.setattr(_po, "_open_reader", counting)
+    target = tmp_path / "out.tmx"
+    stream_po(str(path)).export.tmx(str(target))
+    (reader,) = readers
+    assert reader.calls == [] and reader.closed
+    sources = [tu.find("tuv/seg") for tu in etree.parse(str(target)).iter("tu")]
+    assert "".join(sources[0].itertext()) == "plain 0" and len(sources) == 306
