@@ -24,9 +24,10 @@ from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.parsers._extractor import ExtractItem, ProjectingExtractor
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.interchange import open_native_reader
-from pavix.parsers.projection import PlaceholderSyntaxes
+from pavix.parsers.projection import PlaceholderSyntaxes, ProjectionOptions, _checked_options
 from pavix.parsers.tmx.xml_utils import local_name
 from pavix.parsers.xliff.tags import XliffTagParser
+from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import xliff as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -82,6 +83,39 @@ class XliffExtractor(ProjectingExtractor):
         self._gettext_plural_roots: _PluralRoots = {}
 
     # The extractor contract.
+
+    def extract(
+        self,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: PlaceholderSyntaxes = None,
+    ) -> Iterator[ExtractItem]:
+        """The file's pairs, lazily, projected as the keywords ask. The unit stream projects
+        the placeholders of each batch itself, so that a gettext plural root it replaces is
+        still completed by a form read in a later batch; inline codes are rendered after."""
+        _engine.check_extraction_options(
+            include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
+        )
+        self._initialize_from_file()
+        native_syntax = self._native_syntax()
+        options = _checked_options(
+            include_tags,
+            tag_syntax,
+            native_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
+        rendering = ProjectionOptions(
+            include_tags, tag_syntax, unsupported_tags, False, False, None
+        )
+        items = _native.UnitStream(self, options, native_syntax)
+        return _engine.project_items(items, rendering, native_syntax, self._error_source())
 
     def extract_async(
         self,
