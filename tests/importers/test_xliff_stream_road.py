@@ -1,12 +1,17 @@
 """The XLIFF stream and the unit-by-unit reader hand out the units of the eager import: the
 same pairs in the same order, wherever the reader's batches of 256 records end."""
 
+from pathlib import Path
+
 import pytest
+from pavix.pavixcore import xliff as xliff_engine
 from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
 from test_standard_attributes_fast_path import PLURAL_FILE
 
 from pavix.importers import _xliff, import_xliff, stream_xliff
 from pavix.parsers.xliff.extraction import XliffExtractor
+
+REPO = Path(__file__).resolve().parents[2]
 
 
 def form(unit_id, source, note):
@@ -84,3 +89,121 @@ def test_a_root_read_by_the_full_unit_parser_is_completed(tmp_path, plain_units)
     assert got == expected
     assert got["g[0]"].plural.variant == "%d files"
     assert got["dir[0]"].plural.variant == "%d dirs"
+
+
+# The stream against the unit-by-unit reader and the eager import, on every XLIFF file.
+
+STREAM_SETTINGS = {**NATIVE_ROAD_SETTINGS, "unknown syntax": {"placeholder_syntaxes": ["python"]}}
+
+METADATA = (
+    "source_locale",
+    "target_locale",
+    "target_locales",
+    "source_language",
+    "target_language",
+    "target_languages",
+    "export_origin",
+    "export_timestamp",
+    "extensions",
+)
+
+NOTED_FORM = '<trans-unit id="c1"><source>Press %d</source><note>kept</note></trans-unit>\n'
+
+
+@pytest.fixture
+def mixed_xliff(tmp_path):
+    """Batches of 256 records: the first and third built natively, the second (a unit with
+    a note) by the full unit parser; plural messages straddle both road changes."""
+    units = [form(f"p{i}", f"plain %s {i}", "") for i in range(600)]
+    units[255] = form("a[0]", "%d apple", "")
+    units[256] = form("a[1]", "%d apples", "")
+    units[280] = NOTED_FORM
+    units[511] = form("b[0]", "%d bean", "")
+    units[512] = form("b[1]", "%d beans", "")
+    path = tmp_path / "mixed.xlf"
+    path.write_text(PLURAL_FILE.format(units="".join(units)), encoding="utf-8")
+    return path
+
+
+def xliff_files(corpus, mixed):
+    local = sorted(p for p in (REPO / "tests").rglob("*") if p.suffix in (".xlf", ".xliff"))
+    return [mixed, *local, *sorted((corpus / "xliff").glob("*.xlf"))]
+
+
+def outcome(read):
+    """(pairs, metadata, None) of a read, or (pairs handed out, None, error) when it fails."""
+    pairs = []
+    try:
+        items, metadata = read()
+        for pair in items:
+            pairs.append(pair)
+    except (ValueError, TypeError) as error:
+        return pairs, None, (type(error), str(error), getattr(error, "__notes__", None))
+    return pairs, metadata(), None
+
+
+def by_extractor(path, settings):
+    def read():
+        reader = XliffExtractor(str(path))
+        items = reader.extract(**settings)
+        return items, lambda: {name: getattr(reader, name) for name in METADATA}
+
+    return outcome(read)
+
+
+def by_stream(path, settings):
+    def read():
+        document = stream_xliff(str(path), **settings)
+        return document.items, lambda: {name: getattr(document, name) for name in METADATA}
+
+    return outcome(read)
+
+
+def as_imported(pairs, metadata):
+    """The units of a stream as the eager import assembles them."""
+    units = dict(pairs)
+    if len(metadata["target_locales"]) > 1:
+        return _xliff._merge_xliff_identities(units)
+    if metadata["target_locale"] is not None and len(metadata["target_locales"]) == 1:
+        _xliff._collapse_single_target(units, metadata["target_locale"])
+    return units
+
+
+@pytest.mark.parametrize("setting", list(STREAM_SETTINGS))
+def test_the_stream_gives_what_the_reader_and_the_eager_import_give(corpus, mixed_xliff, setting):
+    settings = STREAM_SETTINGS[setting]
+    for path in xliff_files(corpus, mixed_xliff):
+        pairs, metadata, error = by_extractor(path, settings)
+        streamed_pairs, streamed_metadata, streamed_error = by_stream(path, settings)
+        assert streamed_error == error, path
+        assert [key for key, _ in streamed_pairs] == [key for key, _ in pairs], path
+        assert streamed_pairs == pairs, path
+        assert streamed_metadata == metadata, path
+        if error is not None:
+            continue
+        expected = import_xliff(str(path), progress=False, **settings).data
+        assert as_imported(streamed_pairs, streamed_metadata) == expected, path
+
+
+def test_the_mixed_fixture_completes_roots_across_both_roads(mixed_xliff):
+    units = dict(stream_xliff(str(mixed_xliff)).items)
+    assert units["a[0]"].plural.variant == "%d apples"
+    assert units["b[0]"].plural.variant == "%d beans"
+    assert units["c1"].comments and units["p281"].tags is not None
+
+
+def test_only_the_batch_with_a_unit_for_the_parser_goes_to_the_unit_stream(
+    monkeypatch, mixed_xliff
+):
+    given = []
+    unit_stream = xliff_engine.UnitStream
+
+    def recording(extractor, projection=None, native_syntax=None, records=None):
+        given.append(None if records is None else [record[1] for record in records])
+        return unit_stream(extractor, projection, native_syntax, records)
+
+    monkeypatch.setattr(xliff_engine, "UnitStream", recording)
+    units = list(stream_xliff(str(mixed_xliff)).items)
+    assert len(units) == 600 and units[280][0] == "c1"
+    # Only the second batch of 256 records (units 256 to 511) was mapped by the unit stream.
+    assert len(given) == 1 and given[0][0] == "a[1]" and len(given[0]) == 256

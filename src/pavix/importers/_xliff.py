@@ -163,7 +163,7 @@ def stream_xliff(
     reader = _xliff_reader(filepath)
     try:
         reader._initialize_from_file()
-        items = reader.extract(**projection.keywords())
+        items = reader._extract_projected(projection)
     except BaseException:
         reader.close()
         raise

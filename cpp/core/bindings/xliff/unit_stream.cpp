@@ -11,8 +11,11 @@ namespace pavix::xliff::binding {
 
 using parsers::bindings::PlaceholderProjection;
 
-UnitStream::UnitStream(nb::object extractor, nb::handle projection, nb::handle native_syntax)
-    : extractor_(std::move(extractor)) {
+UnitStream::UnitStream(nb::object extractor, nb::handle projection, nb::handle native_syntax,
+                       nb::handle records)
+    : extractor_(std::move(extractor)),
+      records_(nb::borrow(records)),
+      given_records_(!records.is_none()) {
   if (projection.is_none()) return;
   parsers::bindings::Projection options =
       parsers::bindings::read_projection(projection, native_syntax);
@@ -32,8 +35,10 @@ UnitStream::~UnitStream() {
 
 void UnitStream::start() {
   started_ = true;
-  reader_ = extractor_.attr("_ensure_native_reader")();
-  extractor_.attr("_sync_native_metadata")(reader_);
+  if (!given_records_) {
+    reader_ = extractor_.attr("_ensure_native_reader")();
+    extractor_.attr("_sync_native_metadata")(reader_);
+  }
   if (placeholders_) {
     nb::object source = extractor_.attr("_error_source")();
     if (!source.is_none()) source_name_ = py::utf8_copy(source);
@@ -55,7 +60,14 @@ void UnitStream::finish() {
 bool UnitStream::refill() {
   pending_.clear();
   position_ = 0;
-  nb::object batch = reader_.attr("read_batch")(kRecordBatchSize);
+  nb::object batch;
+  if (!given_records_) {
+    batch = reader_.attr("read_batch")(kRecordBatchSize);
+  } else if (records_.is_valid()) {
+    batch = std::move(records_);
+  } else {
+    return false;
+  }
   if (PyList_Check(batch.ptr()) && PyList_GET_SIZE(batch.ptr()) == 0) return false;
   failure_ = mapper_->map_batch(batch, pending_);
   if (placeholders_ && !pending_.empty()) project_pending();

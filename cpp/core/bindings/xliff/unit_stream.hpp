@@ -31,8 +31,11 @@ class UnitStream {
   // `projection`: None, or a ProjectionOptions whose placeholder switches the stream applies
   // (the reader's markup being `native_syntax`); the extractor's _error_source() names the
   // file beside a projection error.
+  // `records`: None, or one batch of records (a list, as the native reader's read_batch
+  // gives them) that the stream maps instead of reading the reader, which it then neither
+  // opens nor closes.
   UnitStream(nanobind::object extractor, nanobind::handle projection,
-             nanobind::handle native_syntax);
+             nanobind::handle native_syntax, nanobind::handle records);
   ~UnitStream();
 
   // The next pair, or an empty object at the end.
@@ -49,6 +52,8 @@ class UnitStream {
   std::exception_ptr note_unit_failure(nanobind::handle unit_id);
 
   nanobind::object extractor_, reader_;
+  nanobind::object records_;  // the batch given instead of the reader, until it is mapped
+  bool given_records_ = false;
   std::unique_ptr<RecordMapper> mapper_;
   std::vector<nanobind::object> pending_;
   std::size_t position_ = 0;

@@ -37,6 +37,7 @@ __all__ = ["ExtractItem", "XliffExtractor", "XliffFileContext"]
 XliffFileContext = _records.build(__name__, globals(), "XliffFileContext")
 
 _ASYNC_BATCH_SIZE = 64
+_NATIVE_BATCH_SIZE = 256
 _NATIVE_UNIT_NOTE_PREFIX = "__pavix_native_xliff_unit_note."
 _NATIVE_STATUSES = {status.value: status for status in TranslationStatus}
 
@@ -94,12 +95,47 @@ class XliffExtractor(ProjectingExtractor):
         inline_placeholders: bool = True,
         placeholder_syntaxes: PlaceholderSyntaxes = None,
     ) -> Iterator[ExtractItem]:
-        """The file's pairs, lazily, projected as the keywords ask. The unit stream projects
-        the placeholders of each batch itself, so that a gettext plural root it replaces is
-        still completed by a form read in a later batch; inline codes are rendered after."""
+        """The file's pairs, lazily, projected as the keywords ask."""
         _engine.check_extraction_options(
             include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
         )
+        options, rendering, native_syntax = self._projection_steps(
+            include_tags,
+            tag_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
+        items = _native.UnitStream(self, options, native_syntax)
+        return _engine.project_items(items, rendering, native_syntax, self._error_source())
+
+    def _extract_projected(self, projection: ProjectionOptions) -> Iterator[ExtractItem]:
+        """``extract`` with the keywords of ``projection``: the same pairs, in the same order,
+        with the same errors. A batch of units the native reader can build comes from it
+        read, projected and built in one pass; a batch holding a unit for the full unit
+        parser goes through the unit stream. Both complete the same gettext plural roots."""
+        options, rendering, native_syntax = self._projection_steps(**projection.keywords())
+        return _engine.project_items(
+            self._projected_batches(options, native_syntax),
+            rendering,
+            native_syntax,
+            self._error_source(),
+        )
+
+    def _projection_steps(
+        self,
+        include_tags: bool,
+        tag_syntax: TagSyntax,
+        unsupported_tags: UnsupportedTagPolicy,
+        runtime_placeholders: bool,
+        inline_placeholders: bool,
+        placeholder_syntaxes: PlaceholderSyntaxes,
+    ) -> tuple[ProjectionOptions, ProjectionOptions, TagSyntax]:
+        """Opens the file; (the checked options, the rendering step alone, the file's
+        markup). The placeholders are projected batch by batch before any unit is handed
+        out, so that a plural root replaced by its projected unit is still completed by a
+        form of a later batch; inline codes are rendered in place after."""
         self._initialize_from_file()
         native_syntax = self._native_syntax()
         options = _checked_options(
@@ -114,8 +150,27 @@ class XliffExtractor(ProjectingExtractor):
         rendering = ProjectionOptions(
             include_tags, tag_syntax, unsupported_tags, False, False, None
         )
-        items = _native.UnitStream(self, options, native_syntax)
-        return _engine.project_items(items, rendering, native_syntax, self._error_source())
+        return options, rendering, native_syntax
+
+    def _projected_batches(
+        self, options: ProjectionOptions, native_syntax: TagSyntax
+    ) -> Iterator[ExtractItem]:
+        reader = self._ensure_native_reader()
+        roots = self._gettext_plural_roots
+        try:
+            while True:
+                finished, batch = reader._read_units(_NATIVE_BATCH_SIZE, options, None, roots)
+                if not batch:
+                    break
+                if finished:
+                    yield from batch
+                else:
+                    yield from _native.UnitStream(self, options, native_syntax, batch)
+        finally:
+            try:
+                reader.close()
+            finally:
+                self._sync_native_metadata(reader)
 
     def extract_async(
         self,
