@@ -1,14 +1,24 @@
 """The XLIFF stream and the unit-by-unit reader hand out the units of the eager import: the
 same pairs in the same order, wherever the reader's batches of 256 records end."""
 
+import asyncio
 from pathlib import Path
 
 import pytest
+from pavix.pavixcore import tmx as tmx_engine
 from pavix.pavixcore import xliff as xliff_engine
 from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
 from test_standard_attributes_fast_path import PLURAL_FILE
+from test_tmx_stream_road import COMPLEX_UNIT, SIMPLE_UNIT, tmx_file, tmx_files
 
-from pavix.importers import _xliff, import_xliff, stream_xliff
+from pavix.importers import (
+    _xliff,
+    import_tmx_async,
+    import_xliff,
+    import_xliff_async,
+    stream_tmx,
+    stream_xliff,
+)
 from pavix.parsers.xliff.extraction import XliffExtractor
 
 REPO = Path(__file__).resolve().parents[2]
@@ -192,8 +202,20 @@ def test_the_mixed_fixture_completes_roots_across_both_roads(mixed_xliff):
     assert units["c1"].comments and units["p281"].tags is not None
 
 
+def streamed_units(path):
+    return list(stream_xliff(path).items)
+
+
+def units_read_asynchronously(path):
+    async def run():
+        return [pair async for pair in import_xliff_async(path)]
+
+    return asyncio.run(run())
+
+
+@pytest.mark.parametrize("read", [streamed_units, units_read_asynchronously])
 def test_only_the_batch_with_a_unit_for_the_parser_goes_to_the_unit_stream(
-    monkeypatch, mixed_xliff
+    monkeypatch, mixed_xliff, read
 ):
     given = []
     unit_stream = xliff_engine.UnitStream
@@ -203,7 +225,73 @@ def test_only_the_batch_with_a_unit_for_the_parser_goes_to_the_unit_stream(
         return unit_stream(extractor, projection, native_syntax, records)
 
     monkeypatch.setattr(xliff_engine, "UnitStream", recording)
-    units = list(stream_xliff(str(mixed_xliff)).items)
+    units = read(str(mixed_xliff))
     assert len(units) == 600 and units[280][0] == "c1"
     # Only the second batch of 256 records (units 256 to 511) was mapped by the unit stream.
     assert len(given) == 1 and given[0][0] == "a[1]" and len(given[0]) == 256
+
+
+# The asynchronous imports take the stream's road.
+
+
+def by_async(importer, path, settings):
+    async def collect(pairs):
+        async for pair in importer(str(path), **settings):
+            pairs.append(pair)
+
+    pairs = []
+    try:
+        asyncio.run(collect(pairs))
+    except (ValueError, TypeError) as error:
+        return pairs, (type(error), str(error), getattr(error, "__notes__", None))
+    return pairs, None
+
+
+def by_stream_of(stream, path, settings):
+    pairs = []
+    try:
+        for pair in stream(str(path), **settings).items:
+            pairs.append(pair)
+    except (ValueError, TypeError) as error:
+        return pairs, (type(error), str(error), getattr(error, "__notes__", None))
+    return pairs, None
+
+
+@pytest.fixture
+def mixed_tmx(tmp_path):
+    """A memory whose second batch of 256 units holds a complex unit."""
+    units = [SIMPLE_UNIT.format(n=n) for n in range(600)]
+    units.insert(280, COMPLEX_UNIT)
+    return tmx_file(tmp_path / "mixed.tmx", units)
+
+
+@pytest.mark.parametrize("setting", ["defaults", "xliff tags", "python-brace", "unknown syntax"])
+def test_the_asynchronous_imports_give_what_the_streams_give(
+    corpus, mixed_xliff, mixed_tmx, setting
+):
+    settings = STREAM_SETTINGS[setting]
+    roads = [(import_xliff_async, stream_xliff, xliff_files(corpus, mixed_xliff))]
+    roads.append((import_tmx_async, stream_tmx, tmx_files(corpus, mixed_tmx)))
+    for importer, stream, paths in roads:
+        for path in paths:
+            assert by_async(importer, path, settings) == by_stream_of(stream, path, settings), path
+
+
+def test_the_asynchronous_tmx_import_parses_only_the_batch_with_a_complex_unit(
+    monkeypatch, mixed_tmx
+):
+    converted = []
+    convert_records = tmx_engine.convert_records
+
+    def recording(extractor, records, start, strict):
+        converted.append([record[1] for record in records[start:]])
+        return convert_records(extractor, records, start, strict)
+
+    monkeypatch.setattr(tmx_engine, "convert_records", recording)
+
+    async def run():
+        return [pair async for pair in import_tmx_async(str(mixed_tmx))]
+
+    units = asyncio.run(run())
+    assert len(units) == 601 and units[280][0] == "c1"
+    assert len(converted) == 1 and converted[0][0] == "s256" and len(converted[0]) == 256
