@@ -1,12 +1,17 @@
-"""The XLIFF stream and the unit-by-unit reader hand out the units of the eager import: the
-same pairs in the same order, wherever the reader's batches of 256 records end."""
+"""stream_xliff builds a batch of units the native reader can build in one native pass and
+hands a batch holding a unit for the full unit parser to the unit stream; the asynchronous
+imports take the same road. All must give what the unit-by-unit reader and the eager import
+give: the same pairs in the same order, the same metadata and errors, wherever the reader's
+batches of 256 records end (a gettext plural root is completed by a form of a later batch)."""
 
 import asyncio
 from pathlib import Path
 
 import pytest
+from pavix._nativeformat import Reader
 from pavix.pavixcore import tmx as tmx_engine
 from pavix.pavixcore import xliff as xliff_engine
+from test_native_road import DEFAULTS
 from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
 from test_standard_attributes_fast_path import PLURAL_FILE
 from test_tmx_stream_road import COMPLEX_UNIT, SIMPLE_UNIT, tmx_file, tmx_files
@@ -19,6 +24,7 @@ from pavix.importers import (
     stream_tmx,
     stream_xliff,
 )
+from pavix.parsers.projection import _projection_options
 from pavix.parsers.xliff.extraction import XliffExtractor
 
 REPO = Path(__file__).resolve().parents[2]
@@ -295,3 +301,14 @@ def test_the_asynchronous_tmx_import_parses_only_the_batch_with_a_complex_unit(
     units = asyncio.run(run())
     assert len(units) == 601 and units[280][0] == "c1"
     assert len(converted) == 1 and converted[0][0] == "s256" and len(converted[0]) == 256
+
+
+def test_an_xliff_batch_needs_the_table_of_plural_roots(mixed_xliff):
+
+    options = _projection_options(**NATIVE_ROAD_SETTINGS["defaults"] | DEFAULTS)
+    reader = Reader(str(mixed_xliff), "xliff")
+    with pytest.raises(TypeError, match="plural_roots: dict"):
+        reader._read_units(256, options, None, None)
+    finished, batch = reader._read_units(256, options, None, {})
+    assert finished and len(batch) == 256
+    reader.close()

@@ -4,7 +4,8 @@ The native record reader streams the file; a simple unit arrives as flat texts, 
 as its own markup, which the core extension parses into a compact tree and reads there (XLIFF
 1.2 ``trans-unit``s, XLIFF 2.x ``segment``s with their enclosing ``unit``): states, notes,
 gettext contexts and plural groups, and inline codes. Records are mapped 256 at a time in
-one native call; nothing per unit runs in the interpreter.
+one native call; nothing per unit runs in the interpreter. The streams go further: a batch
+of units the native reader can build comes read, projected and built in one pass.
 
 Gettext plural forms (one unit per form) are grouped by a table from plural root id to the
 root form's msgid, ``Plural`` and extension map: a later form completes its root in place,
