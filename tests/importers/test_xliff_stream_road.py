@@ -141,9 +141,31 @@ def mixed_xliff(tmp_path):
     return path
 
 
-def xliff_files(corpus, mixed):
+SEGMENT_STATES = ["", ' state="initial"', ' state="translated"', ' state="final"']
+
+
+@pytest.fixture
+def segments_xliff(tmp_path):
+    """XLIFF 2 segments with and without a state and a target: one without a state is new."""
+    units = "".join(
+        f'<unit id="u{i}"><segment{SEGMENT_STATES[i % 4]}><source>Copy %s {i}</source>'
+        + (f"<target>Kopie %s {i}</target>" if i % 3 else "")
+        + "</segment></unit>"
+        for i in range(12)
+    )
+    path = tmp_path / "segments.xlf"
+    path.write_text(
+        '<?xml version="1.0" encoding="UTF-8"?>\n<xliff version="2.0" '
+        'xmlns="urn:oasis:names:tc:xliff:document:2.0" srcLang="en" trgLang="de">'
+        f'<file id="f">{units}</file></xliff>',
+        encoding="utf-8",
+    )
+    return path
+
+
+def xliff_files(corpus, *made):
     local = sorted(p for p in (REPO / "tests").rglob("*") if p.suffix in (".xlf", ".xliff"))
-    return [mixed, *local, *sorted((corpus / "xliff").glob("*.xlf"))]
+    return [*made, *local, *sorted((corpus / "xliff").glob("*.xlf"))]
 
 
 def outcome(read):
@@ -186,9 +208,11 @@ def as_imported(pairs, metadata):
 
 
 @pytest.mark.parametrize("setting", list(STREAM_SETTINGS))
-def test_the_stream_gives_what_the_reader_and_the_eager_import_give(corpus, mixed_xliff, setting):
+def test_the_stream_gives_what_the_reader_and_the_eager_import_give(
+    corpus, mixed_xliff, segments_xliff, setting
+):
     settings = STREAM_SETTINGS[setting]
-    for path in xliff_files(corpus, mixed_xliff):
+    for path in xliff_files(corpus, mixed_xliff, segments_xliff):
         pairs, metadata, error = by_extractor(path, settings)
         streamed_pairs, streamed_metadata, streamed_error = by_stream(path, settings)
         assert streamed_error == error, path
@@ -199,6 +223,13 @@ def test_the_stream_gives_what_the_reader_and_the_eager_import_give(corpus, mixe
             continue
         expected = import_xliff(str(path), progress=False, **settings).data
         assert as_imported(streamed_pairs, streamed_metadata) == expected, path
+
+
+def test_a_segment_without_a_state_is_new_on_every_road(segments_xliff):
+    statuses = {key: unit.status.value for key, unit in stream_xliff(str(segments_xliff)).items}
+    imported = import_xliff(str(segments_xliff), progress=False).data
+    assert {key: unit.status.value for key, unit in imported.items()} == statuses
+    assert [statuses[f"u{i}"] for i in range(4)] == ["new", "new", "translated", "approved"]
 
 
 def test_the_mixed_fixture_completes_roots_across_both_roads(mixed_xliff):
@@ -273,10 +304,11 @@ def mixed_tmx(tmp_path):
 
 @pytest.mark.parametrize("setting", ["defaults", "xliff tags", "python-brace", "unknown syntax"])
 def test_the_asynchronous_imports_give_what_the_streams_give(
-    corpus, mixed_xliff, mixed_tmx, setting
+    corpus, mixed_xliff, segments_xliff, mixed_tmx, setting
 ):
     settings = STREAM_SETTINGS[setting]
-    roads = [(import_xliff_async, stream_xliff, xliff_files(corpus, mixed_xliff))]
+    xliff = xliff_files(corpus, mixed_xliff, segments_xliff)
+    roads = [(import_xliff_async, stream_xliff, xliff)]
     roads.append((import_tmx_async, stream_tmx, tmx_files(corpus, mixed_tmx)))
     for importer, stream, paths in roads:
         for path in paths:

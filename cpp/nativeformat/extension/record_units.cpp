@@ -4,6 +4,7 @@
 
 #include "conversion/materialize.hpp"
 #include "tmx_xliff/vocabulary.hpp"
+#include "unit/status.hpp"
 
 namespace pavix::nativeformat {
 
@@ -21,9 +22,11 @@ void append_record_unit(tmx_xliff::NativeXmlRecord&& record, const RecordUnitRul
     plural_group = std::move(group->second);
     record.extensions.erase(group);
   }
-  // An XLIFF 1.x unit without a target is new, as the full unit parser reads it.
-  if (rules.xliff && rules.reads_status && !record.target && record.targets.empty() &&
-      !record.extensions.contains("xliff_version"))
+  // The reader leaves no status for an XLIFF 1.x unit without a target and for an XLIFF 2
+  // segment without a state: both are new, as the full unit parser reads them.
+  if (rules.xliff && rules.reads_status &&
+      unit::parse_translation_status(record.status) >= unit::kStatusCount &&
+      (record.extensions.contains("xliff_version") || (!record.target && record.targets.empty())))
     record.status = "new";
   std::string unit_id = record.unit_id;
   const bool keep_targets = rules.xliff && rules.keep_targets;

@@ -29,7 +29,8 @@ struct RecordUnitRules {
 bool builds_natively(const tmx_xliff::NativeXmlRecord& record);
 
 // Appends the unit of `record` (one that builds_natively) to `units`: its restype as the
-// "xliff_restype" extension when not empty, an XLIFF 1.x unit without a target "new", and in
+// "xliff_restype" extension when not empty, an XLIFF 1.x unit without a target and an XLIFF 2
+// segment without a state "new", and in
 // full mode an XLIFF gettext plural form given its plural and PO keys by `plural_forms`.
 void append_record_unit(tmx_xliff::NativeXmlRecord&& record, const RecordUnitRules& rules,
                         std::vector<unit::UnitRecord>& units, GettextPluralForms& plural_forms);
