@@ -5,6 +5,7 @@ give: the same pairs in the same order, the same metadata and errors, wherever t
 batches of 256 records end (a gettext plural root is completed by a form of a later batch)."""
 
 import asyncio
+import os
 from pathlib import Path
 
 import pytest
@@ -344,3 +345,36 @@ def test_an_xliff_batch_needs_the_table_of_plural_roots(mixed_xliff):
     finished, batch = reader._read_units(256, options, None, {})
     assert finished and len(batch) == 256
     reader.close()
+
+
+def descriptors_of(path):
+    """How many of this process's open files are ``path``."""
+    found = 0
+    for fd in os.listdir("/proc/self/fd"):
+        try:
+            found += os.path.realpath(f"/proc/self/fd/{fd}") == str(path)
+        except OSError:
+            pass
+    return found
+
+
+@pytest.mark.parametrize("importer", [import_xliff_async, import_tmx_async])
+def test_an_asynchronous_import_opens_the_file_when_iterated_and_closes_it_on_aclose(
+    tmp_path, mixed_xliff, importer
+):
+    # Files longer than the bridge's queue, so that the worker is still reading at aclose.
+    path = mixed_xliff
+    if importer is import_tmx_async:
+        path = tmx_file(tmp_path / "long.tmx", [SIMPLE_UNIT.format(n=n) for n in range(5000)])
+
+    async def run():
+        bridge = importer(str(path))
+        opened_before = descriptors_of(path)
+        first = await bridge.__anext__()
+        opened_while_read = descriptors_of(path)
+        await bridge.aclose()
+        return first, opened_before, opened_while_read, descriptors_of(path)
+
+    first, opened_before, opened_while_read, opened_after = asyncio.run(run())
+    assert first[0] in ("p0", "s0")
+    assert (opened_before, opened_while_read, opened_after) == (0, 1, 0)
