@@ -28,6 +28,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "record_units.hpp"
 #include "tmx_xliff/record_reader.hpp"
 #include "tmx_xliff/vocabulary.hpp"
 #include "unit_bridge/data_model.hpp"
@@ -127,8 +128,8 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
                             pavix::text::display_quoted(mode_name));
   }
   const bool xliff = options.format == Format::kXliff;
-  const bool reads_status = options.mode != Mode::kText;
-  const bool full = options.mode == Mode::kFull;
+  const nf::RecordUnitRules rules{xliff, options.mode != Mode::kText, options.mode == Mode::kFull,
+                                  unit_domain};
   std::unique_ptr<pavix::tmx_xliff::XmlRecordReader> reader = run_file_work(
       [&] { return pavix::tmx_xliff::XmlRecordReader::open(file, std::move(options)); });
   auto several_targets = [&] { return xliff && reader->header().target_locales.size() > 1; };
@@ -155,7 +156,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     // A unit complex only for its restype is built here with that restype; every other
     // complex unit is left to the full unit parser.
     for (const auto& record : batch.records) {
-      if (record.is_complex && !record.restype) return nb::none();
+      if (!nf::builds_natively(record)) return nb::none();
     }
     if (several_targets()) return nb::none();
     if (projection_error) continue;
@@ -164,26 +165,12 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     units.clear();
     built.clear();
     for (auto& record : batch.records) {
-      if (record.restype && !record.restype->empty())
-        record.extensions.insert_or_assign("xliff_restype", std::move(*record.restype));
-      std::optional<std::string> plural_group;
-      if (const auto group = record.extensions.find(std::string(pavix::tmx_xliff::kPluralGroupKey));
-          group != record.extensions.end()) {
-        plural_group = std::move(group->second);
-        record.extensions.erase(group);
-      }
-      // An XLIFF 1.x unit without a target is new, as the full unit parser reads it.
-      if (xliff && reads_status && !record.target && record.targets.empty() &&
-          !record.extensions.contains("xliff_version"))
-        record.status = "new";
       Ref key(PyUnicode_FromStringAndSize(record.unit_id.data(),
                                           static_cast<Py_ssize_t>(record.unit_id.size())));
       if (!key) throw nb::python_error();
       keys.push_back(std::move(key));
       ids.push_back(record.unit_id);
-      units.push_back(cv::unit_record_of(std::move(record), xliff, unit_domain));
-      // In full mode the forms of a gettext plural message carry their plural and PO keys.
-      if (full && xliff) plural_forms.assign(ids.back(), plural_group, units, units.size() - 1);
+      nf::append_record_unit(std::move(record), rules, units, plural_forms);
     }
     // The units are projected in order: the last one handed out is the one that failed.
     std::size_t reached = 0;

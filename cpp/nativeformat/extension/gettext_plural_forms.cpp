@@ -56,9 +56,24 @@ void GettextPluralForms::assign(std::string_view unit_id,
   const std::string form_index = digits ? std::string(*digits) : std::string("0");
   unit::UnitRecord& unit = batch[index];
   const auto found = roots_.find(base);
+  py::Ref shared;
+  if (form_index != "0" && found == roots_.end() && shared_) shared = shared_root(base);
   std::string msgid;
   std::string variant;
-  if (form_index == "0" || found == roots_.end()) {
+  if (shared) {
+    // A root of an earlier batch, already handed out: completed in the shared table.
+    msgid = py::utf8_copy(PyTuple_GET_ITEM(shared.get(), 0));
+    variant = unit.source;
+    Root root{msgid,
+              true,
+              {},
+              py::Ref(Py_NewRef(PyTuple_GET_ITEM(shared.get(), 1))),
+              py::Ref(Py_NewRef(PyTuple_GET_ITEM(shared.get(), 2)))};
+    const py::Ref current(
+        py::checked(PyObject_GetAttrString(root.plural.get(), "variant")).release().ptr());
+    root.variant_empty = PyUnicode_Check(current.get()) && PyUnicode_GET_LENGTH(current.get()) == 0;
+    complete(root, variant, batch);
+  } else if (form_index == "0" || found == roots_.end()) {
     // A new message: this form is its root until another first form names the same base.
     msgid = unit.source;
     if (form_index != "0") variant = unit.source;
@@ -107,11 +122,35 @@ void GettextPluralForms::batch_built(const std::vector<py::Ref>& built) {
     Root& root = found->second;
     PyObject* data = built[*root.pending].get();
     root.pending.reset();
+    if (shared_) {
+      const nanobind::object key = py::to_str(base);
+      const nanobind::object msgid = py::to_str(root.msgid);
+      const py::Ref plural(py::checked(PyObject_GetAttr(data, plural_name)).release().ptr());
+      const py::Ref extensions(
+          py::checked(PyObject_GetAttr(data, extensions_name)).release().ptr());
+      const py::Ref entry(PyTuple_Pack(3, msgid.ptr(), plural.get(), extensions.get()));
+      if (!entry || PyDict_SetItem(shared_.get(), key.ptr(), entry.get()) < 0)
+        throw nanobind::python_error();
+      roots_.erase(found);
+      continue;
+    }
     if (!root.variant_empty) continue;  // nothing left to complete
     root.plural = py::Ref(py::checked(PyObject_GetAttr(data, plural_name)).release().ptr());
     root.extensions = py::Ref(py::checked(PyObject_GetAttr(data, extensions_name)).release().ptr());
   }
   pending_.clear();
+}
+
+py::Ref GettextPluralForms::shared_root(const std::string& base) const {
+  const nanobind::object key = py::to_str(base);
+  PyObject* entry = PyDict_GetItemWithError(shared_.get(), key.ptr());
+  if (entry == nullptr) {
+    if (PyErr_Occurred()) throw nanobind::python_error();
+    return py::Ref();
+  }
+  if (!PyTuple_Check(entry) || PyTuple_GET_SIZE(entry) != 3)
+    throw nanobind::type_error("a gettext plural root must be a tuple of 3 items");
+  return py::Ref(Py_NewRef(entry));
 }
 
 }  // namespace pavix::nativeformat

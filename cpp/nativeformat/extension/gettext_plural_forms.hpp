@@ -4,7 +4,8 @@
 // gettext_index) and the PO keys of the message; the first form (the root) learns its plural
 // msgid from the next form, also when that form is read in a later batch, after the root
 // has become an interpreter object. The unit parser of the core extension reads these files
-// the same way.
+// the same way, and a stream read by both shares one table with it (see the second
+// constructor).
 #pragma once
 
 #include <Python.h>
@@ -23,6 +24,14 @@ namespace pavix::nativeformat {
 
 class GettextPluralForms {
  public:
+  GettextPluralForms() = default;
+
+  // Roots are kept in `shared` (a dict), as the core extension's XLIFF reader keeps them:
+  // root id to (msgid, Plural, extensions dict). A root made here is stored there once its
+  // batch is built; a root found there is completed there. The forms of one message then
+  // find each other whichever reader read them.
+  explicit GettextPluralForms(py::Ref shared) : shared_(std::move(shared)) {}
+
   // Gives `batch[index]` (a simple record's unit, its source as read) its plural form when
   // `unit_id` or `group_id` make it one, and completes the root form read before it.
   void assign(std::string_view unit_id, const std::optional<std::string>& group_id,
@@ -42,9 +51,12 @@ class GettextPluralForms {
   };
 
   void complete(Root& root, const std::string& plural_msgid, std::vector<unit::UnitRecord>& batch);
+  // The shared table's entry for `base` (a new reference), or null.
+  py::Ref shared_root(const std::string& base) const;
 
-  std::unordered_map<std::string, Root> roots_;
-  std::vector<std::string> pending_;  // roots made in the current batch
+  py::Ref shared_;                               // the shared table, or null
+  std::unordered_map<std::string, Root> roots_;  // with a shared table: this batch's roots
+  std::vector<std::string> pending_;             // roots made in the current batch
 };
 
 }  // namespace pavix::nativeformat

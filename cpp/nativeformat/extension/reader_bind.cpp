@@ -1,7 +1,7 @@
 // `Reader`: streams the translation units of a TMX or XLIFF file to the package in batches
 // of eight-item tuples (is_complex, unit_id, source, target, targets, status, extensions,
 // fragment) and offers the document header as attributes. File work runs without the
-// interpreter lock; tuples are built after it is taken back. A TMX stream may instead ask for
+// interpreter lock; tuples are built after it is taken back. A stream may instead ask for
 // finished units: a batch of simple units is projected and built in one pass.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/optional.h>
@@ -16,15 +16,19 @@
 #include <vector>
 
 #include "conversion/materialize.hpp"
+#include "gettext_plural_forms.hpp"
 #include "interchange_error.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/integers.hpp"
+#include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/py/valid_utf8_str.hpp"
+#include "record_units.hpp"
 #include "text_signature.hpp"
 #include "tmx_xliff/record_reader.hpp"
 #include "unit_bridge/data_model.hpp"
@@ -140,6 +144,7 @@ class Reader {
     } else {
       throw pavix::ValueError("mode must be 'full', 'text', or 'text_status', got " + mode);
     }
+    mode_ = options.mode;
     options.source_language = std::move(source_language);
     options.target_language = std::move(target_language);
     std::exception_ptr failure;
@@ -164,31 +169,41 @@ class Reader {
     return record_tuples(next_batch(batch_size));
   }
 
-  // The next batch of a TMX file as (True, [(unit id, Data), ...]) when every unit of it is
-  // simple: read, projected as `projection` (a ProjectionOptions) asks and built once, with
-  // "domain" set when `domain` is a non-empty str. Otherwise (complex units, an XLIFF file, a
-  // projection that fails) it is (False, records) as read_batch gives them, for the full unit
-  // parser and the projection to handle one by one. Simple units carry no inline codes, so
-  // tag rendering leaves them as they are.
-  nb::object read_units(nb::handle size, nb::handle projection, nb::handle domain) {
+  // The next batch as (True, [(unit id, Data), ...]) when every unit of it can be built
+  // here: read, projected as `projection` (a ProjectionOptions) asks and built once, with
+  // "domain" set when `domain` is a non-empty str. The forms of an XLIFF gettext plural
+  // message find their root in `plural_roots`, the dict the core extension's XLIFF reader
+  // keeps its roots in. Otherwise (units for the full unit parser, a projection that fails)
+  // it is (False, records) as read_batch gives them, for the full unit parser and the
+  // projection to handle one by one. Simple units carry no inline codes, so tag rendering
+  // leaves them as they are.
+  nb::object read_units(nb::handle size, nb::handle projection, nb::handle domain,
+                        nb::handle plural_roots) {
     pavix::nativeformat::RecordProjection placeholders(projection);
     std::optional<std::string> unit_domain;
     if (!domain.is_none()) {
       pavix::py::expect_str(domain, "domain: str");
       unit_domain = pavix::py::utf8_copy(domain);
     }
+    if (!tmx_ && !PyDict_Check(plural_roots.ptr()))
+      pavix::py::throw_expected("plural_roots: dict", plural_roots.ptr());
     const std::int64_t batch_size = pavix::py::int_argument(size, "argument 'batch_size': int");
     BorrowFlag::Exclusive borrow(borrow_);
     pavix::tmx_xliff::RecordBatch batch = next_batch(batch_size);
-    if (!tmx_ || batch.records.empty() ||
-        std::any_of(batch.records.begin(), batch.records.end(),
-                    [](const NativeXmlRecord& record) { return record.is_complex; }))
+    if (batch.records.empty() ||
+        !std::all_of(batch.records.begin(), batch.records.end(), [](const NativeXmlRecord& record) {
+          return pavix::nativeformat::builds_natively(record);
+        }))
       return nb::make_tuple(false, record_tuples(std::move(batch)));
+    pavix::nativeformat::RecordUnitRules rules{!tmx_, mode_ != Mode::kText, mode_ == Mode::kFull,
+                                               unit_domain, true};
+    pavix::nativeformat::GettextPluralForms plural_forms =
+        tmx_ ? pavix::nativeformat::GettextPluralForms()
+             : pavix::nativeformat::GettextPluralForms(pavix::py::Ref::borrow(plural_roots.ptr()));
     std::vector<pavix::unit::UnitRecord> units;
     units.reserve(batch.records.size());
     for (const NativeXmlRecord& record : batch.records)
-      units.push_back(
-          pavix::conversion::unit_record_of(NativeXmlRecord(record), false, unit_domain));
+      pavix::nativeformat::append_record_unit(NativeXmlRecord(record), rules, units, plural_forms);
     try {
       placeholders.prepare();
       placeholders.project(
@@ -200,12 +215,16 @@ class Reader {
     const pavix::py::GcPause pause;  // every unit built survives the batch
     const auto classes = pavix::nativeformat::load_data_classes();
     nb::object list = checked(PyList_New(static_cast<Py_ssize_t>(units.size())));
+    std::vector<pavix::py::Ref> built;
+    built.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
       nb::object id = checked(record_str(batch.records[i].unit_id));
       nb::object data = checked(pavix::nativeformat::build_data_object(classes, units[i]));
+      built.push_back(pavix::py::Ref::borrow(data.ptr()));
       PyList_SET_ITEM(list.ptr(), i,
                       checked(PyTuple_Pack(2, id.ptr(), data.ptr())).release().ptr());
     }
+    plural_forms.batch_built(built);
     return nb::make_tuple(true, list);
   }
 
@@ -282,6 +301,7 @@ class Reader {
   std::string deferred_location_;
   std::string path_;
   bool tmx_ = false;
+  Mode mode_ = Mode::kFull;
   bool finished_ = false;
 };
 
@@ -296,7 +316,8 @@ PAVIX_BINDINGS(tmx_xliff_reader) {
                nb::arg("target_language") = nb::none(), nb::arg("mode") = "full")
           .def("read_batch", &Reader::read_batch, nb::arg("batch_size").none() = 256)
           .def("_read_units", &Reader::read_units, nb::arg("batch_size").none(),
-               nb::arg("projection").none(), nb::arg("domain").none())
+               nb::arg("projection").none(), nb::arg("domain").none(),
+               nb::arg("plural_roots").none() = nb::none())
           .def("close", &Reader::close)
           .def_prop_ro("closed", &Reader::closed)
           .def_prop_ro("version",

@@ -279,7 +279,13 @@ def import_tmx_async(
         placeholder_syntaxes,
     )
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
-    return reader.extract_async(**projection.keywords())
+
+    def units() -> Iterator[ExtractItem]:
+        return reader._extract_projected(projection)
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
 def import_tmx_batches_async(

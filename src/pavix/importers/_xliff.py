@@ -25,6 +25,7 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
+    from collections.abc import Iterator
     from typing import Any
 
     from pavix._reading.async_bridge import AsyncExtractionBridge
@@ -163,7 +164,7 @@ def stream_xliff(
     reader = _xliff_reader(filepath)
     try:
         reader._initialize_from_file()
-        items = reader.extract(**projection.keywords())
+        items = reader._extract_projected(projection)
     except BaseException:
         reader.close()
         raise
@@ -201,4 +202,11 @@ def import_xliff_async(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    return _xliff_reader(filepath).extract_async(**projection.keywords())
+    reader = _xliff_reader(filepath)
+
+    def units() -> Iterator[ExtractItem]:
+        return reader._extract_projected(projection)
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)

@@ -50,7 +50,7 @@ nb::object fill_keys(nb::dict extensions, nb::handle msgid, nb::handle plural_ms
 }  // namespace
 
 nb::object markup_plural(nb::dict roots, const PluralForm& form, nb::dict extensions,
-                         const UnitRecords& records) {
+                         const UnitRecords& records, nb::object* root_base) {
   nb::str base = py::to_str(form.base_id);
   nb::str index = py::to_str(form.index);
   nb::object source = py::to_str(form.source);
@@ -68,12 +68,13 @@ nb::object markup_plural(nb::dict roots, const PluralForm& form, nb::dict extens
       given_plural ? given_plural : (form.index == "0" ? nb::object(nb::str("")) : source);
   nb::object plural = records.plural(plural_msgid, index);
   roots[base] = nb::make_tuple(msgid, plural, extensions);
+  if (root_base) *root_base = base;
   return fill_keys(extensions, msgid, plural_msgid, index, base, plural);
 }
 
 nb::object record_plural(nb::dict roots, std::string_view unit_id, nb::handle source,
                          nb::dict extensions, const std::optional<std::string>& group_id,
-                         const UnitRecords& records) {
+                         const UnitRecords& records, nb::object* root_base) {
   const std::size_t bracket = unit_id.rfind('[');
   std::string_view index_digits;
   bool indexed =
@@ -99,10 +100,18 @@ nb::object record_plural(nb::dict roots, std::string_view unit_id, nb::handle so
     nb::object variant = index_text == "0" ? nb::object(nb::str("")) : nb::borrow(source);
     nb::object plural = records.plural(variant, index);
     roots[base] = nb::make_tuple(source, plural, extensions);
+    if (root_base) *root_base = base;
     return fill_keys(extensions, source, variant, index, base, plural);
   }
   complete_root(*root, source);
   return fill_keys(extensions, root->msgid, source, index, base, records.plural(source, index));
+}
+
+void replace_root(nb::dict roots, nb::handle base, nb::handle plural, nb::handle replacement) {
+  std::optional<RootEntry> root = root_entry(roots, base);
+  if (!root || !root->plural.is(plural)) return;
+  roots[base] =
+      nb::make_tuple(root->msgid, replacement.attr("plural"), replacement.attr("extensions"));
 }
 
 }  // namespace pavix::xliff::binding

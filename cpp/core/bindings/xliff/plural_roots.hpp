@@ -16,15 +16,24 @@
 namespace pavix::xliff::binding {
 
 // A unit read from its markup that is one plural form: its Plural; fills `extensions`
-// without overwriting and updates `roots`.
+// without overwriting and updates `roots`. `root_base`, when given, is set to the form's root id
+// when the form became a root itself.
 nanobind::object markup_plural(nanobind::dict roots, const PluralForm& form,
-                               nanobind::dict extensions, const UnitRecords& records);
+                               nanobind::dict extensions, const UnitRecords& records,
+                               nanobind::object* root_base = nullptr);
 
 // A flat record: a form when its id ends in "[digits]", or when `group_id` says it sits in a
 // gettext plural group (then the group's id, if not empty, is its root). None otherwise.
+// `root_base` as for markup_plural.
 nanobind::object record_plural(nanobind::dict roots, std::string_view unit_id,
                                nanobind::handle source, nanobind::dict extensions,
                                const std::optional<std::string>& group_id,
-                               const UnitRecords& records);
+                               const UnitRecords& records, nanobind::object* root_base = nullptr);
+
+// Once a root form's unit has been replaced by `replacement` (a new Data, its placeholders
+// projected) before the consumer saw it: the root entry under `base`, when it is still the
+// one whose Plural is `plural`, now completes the replacement's Plural and extensions.
+void replace_root(nanobind::dict roots, nanobind::handle base, nanobind::handle plural,
+                  nanobind::handle replacement);
 
 }  // namespace pavix::xliff::binding

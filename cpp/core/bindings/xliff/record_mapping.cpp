@@ -140,7 +140,7 @@ RecordMapper::Prepared RecordMapper::prepare(nb::handle record) const {
   return prepared;
 }
 
-nb::object RecordMapper::finish(Prepared& prepared) const {
+nb::object RecordMapper::finish(Prepared& prepared, nb::object& root_base) const {
   nb::dict extensions = nb::borrow<nb::dict>(prepared.extensions);
   if (!prepared.complex) {
     Status status = status_from_word(py::utf8_view(prepared.status));
@@ -158,7 +158,7 @@ nb::object RecordMapper::finish(Prepared& prepared) const {
           records_.target_data(nb::handle(PyTuple_GET_ITEM(pair.ptr(), 1)), status, nb::none());
     }
     nb::object plural = record_plural(roots_, py::utf8_view(prepared.unit_id), prepared.source,
-                                      extensions, prepared.group_id, records_);
+                                      extensions, prepared.group_id, records_, &root_base);
     nb::object data = records_.data(prepared.source, prepared.target, targets, plural, nb::none(),
                                     records_.status(status), prepared.comments, extensions);
     return nb::make_tuple(prepared.unit_id, data);
@@ -167,7 +167,8 @@ nb::object RecordMapper::finish(Prepared& prepared) const {
   nb::dict unit_extensions = extensions_dict(unit.extensions);
   if (is_version_1(version_)) {
     nb::object plural = nb::none();
-    if (unit.plural) plural = markup_plural(roots_, *unit.plural, unit_extensions, records_);
+    if (unit.plural)
+      plural = markup_plural(roots_, *unit.plural, unit_extensions, records_, &root_base);
     return nb::make_tuple(prepared.unit_id,
                           records_.data(unit, prepared.target_locale, plural, unit_extensions));
   }
@@ -187,11 +188,13 @@ nb::object RecordMapper::map_one(nb::handle record) {
                                  PluralGroupHint{prepared.group_id});
     });
   }
-  return finish(prepared);
+  nb::object root_base;
+  return finish(prepared, root_base);
 }
 
 std::exception_ptr RecordMapper::map_batch(nb::handle records, std::vector<nb::object>& out) {
   expect(records, PyList_Check(records.ptr()), "list");
+  batch_roots_.clear();
   std::vector<Prepared> prepared;
   std::exception_ptr stopped;
   const Py_ssize_t count = PyList_GET_SIZE(records.ptr());
@@ -220,12 +223,26 @@ std::exception_ptr RecordMapper::map_batch(nb::handle records, std::vector<nb::o
   for (Prepared& record : prepared) {
     if (record.failure) return record.failure;
     try {
-      out.push_back(finish(record));
+      nb::object root_base;
+      nb::object pair = finish(record, root_base);
+      if (root_base.is_valid())
+        batch_roots_.push_back({std::move(root_base), out.size(),
+                                nb::borrow(PyTuple_GET_ITEM(pair.ptr(), 1)).attr("plural")});
+      out.push_back(std::move(pair));
     } catch (...) {
       return std::current_exception();
     }
   }
   return stopped;
+}
+
+void RecordMapper::follow_replaced_roots(const std::vector<nb::object>& pairs) {
+  for (const BatchRoot& root : batch_roots_) {
+    if (root.index >= pairs.size()) break;
+    nb::handle data = PyTuple_GET_ITEM(pairs[root.index].ptr(), 1);
+    replace_root(roots_, root.base, root.plural, data);
+  }
+  batch_roots_.clear();
 }
 
 }  // namespace pavix::xliff::binding

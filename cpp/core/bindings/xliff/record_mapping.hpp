@@ -32,15 +32,29 @@ class RecordMapper {
   // stopped it, or null when every record was mapped.
   std::exception_ptr map_batch(nanobind::handle records, std::vector<nanobind::object>& out);
 
+  // After the last map_batch, whose pairs are now `pairs` (the same units in the same order,
+  // some replaced by new ones): the plural roots made by that batch complete the units that
+  // will be handed out, not the ones they replaced.
+  void follow_replaced_roots(const std::vector<nanobind::object>& pairs);
+
  private:
   struct Prepared;
+  // A plural root made by the last batch: its id, place in the batch and Plural.
+  struct BatchRoot {
+    nanobind::object base;
+    std::size_t index;
+    nanobind::object plural;
+  };
+
   Prepared prepare(nanobind::handle record) const;
-  nanobind::object finish(Prepared& prepared) const;
+  // The pair of a prepared record; `root_base` is set when its unit became a plural root.
+  nanobind::object finish(Prepared& prepared, nanobind::object& root_base) const;
 
   std::string version_;
   nanobind::object source_locale_, target_locale_;
   nanobind::dict roots_;
   UnitRecords records_;
+  std::vector<BatchRoot> batch_roots_;
 };
 
 // The comments of the numbered note keys, in the order of their numbers; the keys are

@@ -94,7 +94,9 @@ PAVIX_BINDINGS(xliff) {
   nb::module_ sub = m.def_submodule("xliff", "The native half of the XLIFF reader.");
 
   nb::class_<UnitStream>(sub, "UnitStream")
-      .def(nb::init<nb::object>(), nb::arg("extractor"))
+      .def(nb::init<nb::object, nb::handle, nb::handle, nb::handle>(), nb::arg("extractor"),
+           nb::arg("projection").none() = nb::none(), nb::arg("native_syntax").none() = nb::none(),
+           nb::arg("records").none() = nb::none())
       .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
       .def("__next__",
            [](UnitStream& self) {

@@ -4,7 +4,8 @@ The native record reader streams the file; a simple unit arrives as flat texts, 
 as its own markup, which the core extension parses into a compact tree and reads there (XLIFF
 1.2 ``trans-unit``s, XLIFF 2.x ``segment``s with their enclosing ``unit``): states, notes,
 gettext contexts and plural groups, and inline codes. Records are mapped 256 at a time in
-one native call; nothing per unit runs in the interpreter.
+one native call; nothing per unit runs in the interpreter. The streams go further: a batch
+of units the native reader can build comes read, projected and built in one pass.
 
 Gettext plural forms (one unit per form) are grouped by a table from plural root id to the
 root form's msgid, ``Plural`` and extension map: a later form completes its root in place,
@@ -24,9 +25,10 @@ from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.parsers._extractor import ExtractItem, ProjectingExtractor
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.interchange import open_native_reader
-from pavix.parsers.projection import PlaceholderSyntaxes
+from pavix.parsers.projection import PlaceholderSyntaxes, ProjectionOptions, _checked_options
 from pavix.parsers.tmx.xml_utils import local_name
 from pavix.parsers.xliff.tags import XliffTagParser
+from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import xliff as _native
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -36,6 +38,7 @@ __all__ = ["ExtractItem", "XliffExtractor", "XliffFileContext"]
 XliffFileContext = _records.build(__name__, globals(), "XliffFileContext")
 
 _ASYNC_BATCH_SIZE = 64
+_NATIVE_BATCH_SIZE = 256
 _NATIVE_UNIT_NOTE_PREFIX = "__pavix_native_xliff_unit_note."
 _NATIVE_STATUSES = {status.value: status for status in TranslationStatus}
 
@@ -82,6 +85,93 @@ class XliffExtractor(ProjectingExtractor):
         self._gettext_plural_roots: _PluralRoots = {}
 
     # The extractor contract.
+
+    def extract(
+        self,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: PlaceholderSyntaxes = None,
+    ) -> Iterator[ExtractItem]:
+        """The file's pairs, lazily, projected as the keywords ask."""
+        _engine.check_extraction_options(
+            include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
+        )
+        options, rendering, native_syntax = self._projection_steps(
+            include_tags,
+            tag_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
+        items = _native.UnitStream(self, options, native_syntax)
+        return _engine.project_items(items, rendering, native_syntax, self._error_source())
+
+    def _extract_projected(self, projection: ProjectionOptions) -> Iterator[ExtractItem]:
+        """``extract`` with the keywords of ``projection``: the same pairs, in the same order,
+        with the same errors. A batch of units the native reader can build comes from it
+        read, projected and built in one pass; a batch holding a unit for the full unit
+        parser goes through the unit stream. Both complete the same gettext plural roots."""
+        options, rendering, native_syntax = self._projection_steps(**projection.keywords())
+        return _engine.project_items(
+            self._projected_batches(options, native_syntax),
+            rendering,
+            native_syntax,
+            self._error_source(),
+        )
+
+    def _projection_steps(
+        self,
+        include_tags: bool,
+        tag_syntax: TagSyntax,
+        unsupported_tags: UnsupportedTagPolicy,
+        runtime_placeholders: bool,
+        inline_placeholders: bool,
+        placeholder_syntaxes: PlaceholderSyntaxes,
+    ) -> tuple[ProjectionOptions, ProjectionOptions, TagSyntax]:
+        """Opens the file; (the checked options, the rendering step alone, the file's
+        markup). The placeholders are projected batch by batch before any unit is handed
+        out, so that a plural root replaced by its projected unit is still completed by a
+        form of a later batch; inline codes are rendered in place after."""
+        self._initialize_from_file()
+        native_syntax = self._native_syntax()
+        options = _checked_options(
+            include_tags,
+            tag_syntax,
+            native_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
+        rendering = ProjectionOptions(
+            include_tags, tag_syntax, unsupported_tags, False, False, None
+        )
+        return options, rendering, native_syntax
+
+    def _projected_batches(
+        self, options: ProjectionOptions, native_syntax: TagSyntax
+    ) -> Iterator[ExtractItem]:
+        reader = self._ensure_native_reader()
+        roots = self._gettext_plural_roots
+        try:
+            while True:
+                finished, batch = reader._read_units(_NATIVE_BATCH_SIZE, options, None, roots)
+                if not batch:
+                    break
+                if finished:
+                    yield from batch
+                else:
+                    yield from _native.UnitStream(self, options, native_syntax, batch)
+        finally:
+            try:
+                reader.close()
+            finally:
+                self._sync_native_metadata(reader)
 
     def extract_async(
         self,
