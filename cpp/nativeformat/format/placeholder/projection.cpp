@@ -23,7 +23,7 @@ class Projector {
             std::span<const std::string_view> unprojected_texts)
       : settings_(settings),
         prefix_(choose_token_prefix(resolved.text, unprojected_texts)),
-        hash_hex_(lower_hex(fnv1a64(resolved.text))) {
+        resolved_text_(resolved.text) {
     out_.token_prefix = prefix_;
     out_.text.reserve(resolved.text.size() + 12 * (resolved.tag_map.size() + 1));
     out_.parts.reserve(2 * resolved.tag_map.size() + 1);
@@ -42,6 +42,7 @@ class Projector {
       return;
     }
     auto occurrences = detect_placeholders_in_text(segment, settings_.options);
+    out_.tag_map.reserve(out_.tag_map.size() + occurrences.size());
     size_t previous_end = 0;
     for (auto& occurrence : occurrences) {
       std::uint64_t n = next_sequence();
@@ -56,15 +57,16 @@ class Projector {
       TagMapEntry entry;
       entry.id = id;
       entry.kind = unit::kPlaceholderStandalone;
-      entry.attributes = {
-          {std::string(kAttrKind), "runtime"},
-          {std::string(kAttrSyntax), std::string(syntax_name(occurrence.syntax))},
-          {std::string(kAttrKey), std::move(key)},
-          {std::string(kAttrRole), std::string(role_name(occurrence.role))},
-          {std::string(kAttrValueType), std::string(value_type_name(occurrence.value_type))},
-          {std::string(kAttrSequence), std::to_string(n)},
-          {std::string(kAttrToken), token},
-      };
+      // Emplaced one by one: a braced list would copy every pair a second time.
+      auto& attributes = entry.attributes;
+      attributes.reserve(7);
+      attributes.emplace_back(kAttrKind, "runtime");
+      attributes.emplace_back(kAttrSyntax, syntax_name(occurrence.syntax));
+      attributes.emplace_back(kAttrKey, std::move(key));
+      attributes.emplace_back(kAttrRole, role_name(occurrence.role));
+      attributes.emplace_back(kAttrValueType, value_type_name(occurrence.value_type));
+      attributes.emplace_back(kAttrSequence, std::to_string(n));
+      attributes.emplace_back(kAttrToken, token);
       entry.position = static_cast<std::int64_t>(position_base_ + occurrence.start_byte);
       entry.order = static_cast<std::int64_t>(n - 1);
       entry.original_text = std::move(occurrence.original_text);
@@ -119,6 +121,8 @@ class Projector {
   std::string allocate_id(std::uint64_t n) {
     std::string id = "pavix-ph-" + std::to_string(n);
     if (taken_.insert(id).second) return id;
+    // The text's hash names ids only when the plain ones are taken, which is rare.
+    if (hash_hex_.empty()) hash_hex_ = lower_hex(fnv1a64(resolved_text_));
     std::string hashed = "pavix-" + hash_hex_ + "-ph-" + std::to_string(n);
     if (taken_.insert(hashed).second) return hashed;
     const size_t limit = taken_.size() + 2;
@@ -131,6 +135,7 @@ class Projector {
 
   const ProjectionSettings& settings_;
   std::string prefix_;
+  std::string_view resolved_text_;  // the caller's, alive for the whole projection
   std::string hash_hex_;
   Projection out_;
   std::unordered_set<std::string> taken_;
