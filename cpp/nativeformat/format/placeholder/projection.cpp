@@ -18,16 +18,17 @@ using unit::TagMapEntry;
 // The running state of one projection.
 class Projector {
  public:
-  // Takes over the tag map of `resolved`, which the caller no longer needs.
-  Projector(const ProjectionSettings& settings, TaggedText& resolved,
+  // `text` is the resolved text, which must outlive the projector; takes over `tag_map`, its
+  // codes, which the caller no longer needs.
+  Projector(const ProjectionSettings& settings, std::string_view text, unit::TagMap&& tag_map,
             std::span<const std::string_view> unprojected_texts)
       : settings_(settings),
-        prefix_(choose_token_prefix(resolved.text, unprojected_texts)),
-        resolved_text_(resolved.text) {
+        prefix_(choose_token_prefix(text, unprojected_texts)),
+        resolved_text_(text) {
     out_.token_prefix = prefix_;
-    out_.text.reserve(resolved.text.size() + 12 * (resolved.tag_map.size() + 1));
-    out_.parts.reserve(2 * resolved.tag_map.size() + 1);
-    out_.tag_map = std::move(resolved.tag_map);
+    out_.text.reserve(text.size() + 12 * (tag_map.size() + 1));
+    out_.parts.reserve(2 * tag_map.size() + 1);
+    out_.tag_map = std::move(tag_map);
     for (size_t i = 0; i < out_.tag_map.size(); ++i) {
       taken_.insert(out_.tag_map[i].first);
       entry_index_.emplace(out_.tag_map[i].first, i);
@@ -120,6 +121,9 @@ class Projector {
 
   std::string allocate_id(std::uint64_t n) {
     std::string id = "pavix-ph-" + std::to_string(n);
+    // Ids made here differ by their number: only keys of the codes the text came with can
+    // take one.
+    if (taken_.empty()) return id;
     if (taken_.insert(id).second) return id;
     // The text's hash names ids only when the plain ones are taken, which is rare.
     if (hash_hex_.empty()) hash_hex_ = lower_hex(fnv1a64(resolved_text_));
@@ -149,6 +153,8 @@ class Projector {
 
 Projection project_tagged_text(const TaggedText& input, const ProjectionSettings& settings,
                                std::span<const std::string_view> unprojected_texts) {
+  if (input.parts.empty() && input.tag_map.empty())
+    return project_plain_text(input.text, settings, unprojected_texts);
   std::optional<TaggedText> unprojected;
   try {
     unprojected = unproject_tagged_text(input);
@@ -163,7 +169,7 @@ Projection project_tagged_text(const TaggedText& input, const ProjectionSettings
   if (resolved.text.size() > settings.options.max_input_bytes) {
     throw input_too_large(resolved.text.size(), settings.options.max_input_bytes);
   }
-  Projector projector(settings, resolved, unprojected_texts);
+  Projector projector(settings, resolved.text, std::move(resolved.tag_map), unprojected_texts);
   if (resolved.parts.empty()) {
     projector.project_segment(resolved.text);
   } else {
@@ -178,9 +184,20 @@ Projection project_tagged_text(const TaggedText& input, const ProjectionSettings
   return projector.finish();
 }
 
+Projection project_plain_text(std::string_view text, const ProjectionSettings& settings,
+                              std::span<const std::string_view> unprojected_texts) {
+  // Without codes there is nothing to undo: the text is its own resolved form.
+  if (text.size() > settings.options.max_input_bytes) {
+    throw input_too_large(text.size(), settings.options.max_input_bytes);
+  }
+  Projector projector(settings, text, {}, unprojected_texts);
+  projector.project_segment(text);
+  return projector.finish();
+}
+
 Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options) {
   ProjectionSettings settings{options, true, false, false};
-  return project_tagged_text(TaggedText{std::string(text), {}, {}}, settings);
+  return project_plain_text(text, settings);
 }
 
 }  // namespace pavix::placeholder

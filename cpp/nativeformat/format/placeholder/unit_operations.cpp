@@ -25,6 +25,15 @@ namespace {
 bool project_in_place(std::string& text, SegmentParts& parts, TagMap& tag_map,
                       const ProjectionSettings& settings,
                       std::span<const std::string_view> unprojected_texts = {}) {
+  if (parts.empty() && tag_map.empty()) {
+    // A text without codes changes exactly when something in it is projected.
+    Projection projected = project_plain_text(text, settings, unprojected_texts);
+    if (projected.tag_map.empty()) return false;
+    text = std::move(projected.text);
+    parts = std::move(projected.parts);
+    tag_map = std::move(projected.tag_map);
+    return true;
+  }
   Projection projected =
       project_tagged_text(TaggedText{text, parts, tag_map}, settings, unprojected_texts);
   if (parts.empty() && tag_map.empty() && projected.tag_map.empty()) return false;
