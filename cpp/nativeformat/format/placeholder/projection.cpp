@@ -47,7 +47,8 @@ class Projector {
     size_t previous_end = 0;
     for (auto& occurrence : occurrences) {
       std::uint64_t n = next_sequence();
-      std::string key = occurrence.key_start_byte ? occurrence.key : automatic_key(occurrence);
+      std::string key =
+          occurrence.key_start_byte ? std::move(occurrence.key) : automatic_key(occurrence);
       std::string_view literal = segment.substr(previous_end, occurrence.start_byte - previous_end);
       out_.text += literal;
       append_text_part(out_.parts, literal);
