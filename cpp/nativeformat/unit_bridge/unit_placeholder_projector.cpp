@@ -77,6 +77,9 @@ bool UnitPlaceholderProjector::project_record(UnitRecord& record) {
   // The last entry wins, as it does in the extensions dict built from the record.
   for (const auto& [key, value] : record.extensions)
     if (key == "flags") line = value;
+  // Most units find their settings cached: no spare storage is made for them.
+  if (const auto found = cache_.find(line); found != cache_.end())
+    return ph::project_data_record_in_place(record, found->second);
   std::deque<Settings> overflow;
   return ph::project_data_record_in_place(record, settings_for(std::move(line), overflow));
 }

@@ -18,16 +18,17 @@ using unit::TagMapEntry;
 // The running state of one projection.
 class Projector {
  public:
-  // Takes over the tag map of `resolved`, which the caller no longer needs.
-  Projector(const ProjectionSettings& settings, TaggedText& resolved,
+  // `text` is the resolved text, which must outlive the projector; takes over `tag_map`, its
+  // codes, which the caller no longer needs.
+  Projector(const ProjectionSettings& settings, std::string_view text, unit::TagMap&& tag_map,
             std::span<const std::string_view> unprojected_texts)
       : settings_(settings),
-        prefix_(choose_token_prefix(resolved.text, unprojected_texts)),
-        hash_hex_(lower_hex(fnv1a64(resolved.text))) {
+        prefix_(choose_token_prefix(text, unprojected_texts)),
+        resolved_text_(text) {
     out_.token_prefix = prefix_;
-    out_.text.reserve(resolved.text.size() + 12 * (resolved.tag_map.size() + 1));
-    out_.parts.reserve(2 * resolved.tag_map.size() + 1);
-    out_.tag_map = std::move(resolved.tag_map);
+    out_.text.reserve(text.size() + 12 * (tag_map.size() + 1));
+    out_.parts.reserve(2 * tag_map.size() + 1);
+    out_.tag_map = std::move(tag_map);
     for (size_t i = 0; i < out_.tag_map.size(); ++i) {
       taken_.insert(out_.tag_map[i].first);
       entry_index_.emplace(out_.tag_map[i].first, i);
@@ -42,10 +43,12 @@ class Projector {
       return;
     }
     auto occurrences = detect_placeholders_in_text(segment, settings_.options);
+    out_.tag_map.reserve(out_.tag_map.size() + occurrences.size());
     size_t previous_end = 0;
     for (auto& occurrence : occurrences) {
       std::uint64_t n = next_sequence();
-      std::string key = occurrence.key_start_byte ? occurrence.key : automatic_key(occurrence);
+      std::string key =
+          occurrence.key_start_byte ? std::move(occurrence.key) : automatic_key(occurrence);
       std::string_view literal = segment.substr(previous_end, occurrence.start_byte - previous_end);
       out_.text += literal;
       append_text_part(out_.parts, literal);
@@ -56,15 +59,16 @@ class Projector {
       TagMapEntry entry;
       entry.id = id;
       entry.kind = unit::kPlaceholderStandalone;
-      entry.attributes = {
-          {std::string(kAttrKind), "runtime"},
-          {std::string(kAttrSyntax), std::string(syntax_name(occurrence.syntax))},
-          {std::string(kAttrKey), std::move(key)},
-          {std::string(kAttrRole), std::string(role_name(occurrence.role))},
-          {std::string(kAttrValueType), std::string(value_type_name(occurrence.value_type))},
-          {std::string(kAttrSequence), std::to_string(n)},
-          {std::string(kAttrToken), token},
-      };
+      // Emplaced one by one: a braced list would copy every pair a second time.
+      auto& attributes = entry.attributes;
+      attributes.reserve(7);
+      attributes.emplace_back(kAttrKind, "runtime");
+      attributes.emplace_back(kAttrSyntax, syntax_name(occurrence.syntax));
+      attributes.emplace_back(kAttrKey, std::move(key));
+      attributes.emplace_back(kAttrRole, role_name(occurrence.role));
+      attributes.emplace_back(kAttrValueType, value_type_name(occurrence.value_type));
+      attributes.emplace_back(kAttrSequence, std::to_string(n));
+      attributes.emplace_back(kAttrToken, token);
       entry.position = static_cast<std::int64_t>(position_base_ + occurrence.start_byte);
       entry.order = static_cast<std::int64_t>(n - 1);
       entry.original_text = std::move(occurrence.original_text);
@@ -118,7 +122,12 @@ class Projector {
 
   std::string allocate_id(std::uint64_t n) {
     std::string id = "pavix-ph-" + std::to_string(n);
+    // Ids made here differ by their number: only keys of the codes the text came with can
+    // take one.
+    if (taken_.empty()) return id;
     if (taken_.insert(id).second) return id;
+    // The text's hash names ids only when the plain ones are taken, which is rare.
+    if (hash_hex_.empty()) hash_hex_ = lower_hex(fnv1a64(resolved_text_));
     std::string hashed = "pavix-" + hash_hex_ + "-ph-" + std::to_string(n);
     if (taken_.insert(hashed).second) return hashed;
     const size_t limit = taken_.size() + 2;
@@ -131,6 +140,7 @@ class Projector {
 
   const ProjectionSettings& settings_;
   std::string prefix_;
+  std::string_view resolved_text_;  // the caller's, alive for the whole projection
   std::string hash_hex_;
   Projection out_;
   std::unordered_set<std::string> taken_;
@@ -144,6 +154,8 @@ class Projector {
 
 Projection project_tagged_text(const TaggedText& input, const ProjectionSettings& settings,
                                std::span<const std::string_view> unprojected_texts) {
+  if (input.parts.empty() && input.tag_map.empty())
+    return project_plain_text(input.text, settings, unprojected_texts);
   std::optional<TaggedText> unprojected;
   try {
     unprojected = unproject_tagged_text(input);
@@ -158,7 +170,7 @@ Projection project_tagged_text(const TaggedText& input, const ProjectionSettings
   if (resolved.text.size() > settings.options.max_input_bytes) {
     throw input_too_large(resolved.text.size(), settings.options.max_input_bytes);
   }
-  Projector projector(settings, resolved, unprojected_texts);
+  Projector projector(settings, resolved.text, std::move(resolved.tag_map), unprojected_texts);
   if (resolved.parts.empty()) {
     projector.project_segment(resolved.text);
   } else {
@@ -173,9 +185,20 @@ Projection project_tagged_text(const TaggedText& input, const ProjectionSettings
   return projector.finish();
 }
 
+Projection project_plain_text(std::string_view text, const ProjectionSettings& settings,
+                              std::span<const std::string_view> unprojected_texts) {
+  // Without codes there is nothing to undo: the text is its own resolved form.
+  if (text.size() > settings.options.max_input_bytes) {
+    throw input_too_large(text.size(), settings.options.max_input_bytes);
+  }
+  Projector projector(settings, text, {}, unprojected_texts);
+  projector.project_segment(text);
+  return projector.finish();
+}
+
 Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options) {
   ProjectionSettings settings{options, true, false, false};
-  return project_tagged_text(TaggedText{std::string(text), {}, {}}, settings);
+  return project_plain_text(text, settings);
 }
 
 }  // namespace pavix::placeholder

@@ -31,6 +31,11 @@ struct Projection {
 Projection project_tagged_text(const TaggedText& input, const ProjectionSettings& settings,
                                std::span<const std::string_view> unprojected_texts = {});
 
+// project_tagged_text for a text without inline codes (no parts, empty tag map), read where
+// it stands instead of copied.
+Projection project_plain_text(std::string_view text, const ProjectionSettings& settings,
+                              std::span<const std::string_view> unprojected_texts = {});
+
 // Projects the runtime placeholders of a plain text.
 Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options);
 

@@ -120,12 +120,16 @@ std::string choose_token_prefix(std::string_view text,
 }
 
 std::string make_token(std::string_view prefix, std::uint64_t n) {
+  char digits[20];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, n);
+  const std::string_view number(digits, static_cast<std::size_t>(written.ptr - digits));
   std::string token;
-  token.reserve(prefix.size() + 24);
+  // The exact size: a short token stays inside the string instead of on the heap.
+  token.reserve(prefix.size() + number.size() + 4);
   token += '{';
   token += prefix;
   token += "_P";
-  token += std::to_string(n);
+  token += number;
   token += '}';
   return token;
 }

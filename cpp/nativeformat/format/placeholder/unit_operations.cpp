@@ -25,6 +25,15 @@ namespace {
 bool project_in_place(std::string& text, SegmentParts& parts, TagMap& tag_map,
                       const ProjectionSettings& settings,
                       std::span<const std::string_view> unprojected_texts = {}) {
+  if (parts.empty() && tag_map.empty()) {
+    // A text without codes changes exactly when something in it is projected.
+    Projection projected = project_plain_text(text, settings, unprojected_texts);
+    if (projected.tag_map.empty()) return false;
+    text = std::move(projected.text);
+    parts = std::move(projected.parts);
+    tag_map = std::move(projected.tag_map);
+    return true;
+  }
   Projection projected =
       project_tagged_text(TaggedText{text, parts, tag_map}, settings, unprojected_texts);
   if (parts.empty() && tag_map.empty() && projected.tag_map.empty()) return false;
@@ -65,17 +74,27 @@ std::string resolved_target_text(const std::string& text, const SegmentParts& pa
 // the source's tokens, so the source's tokens must not match token-like text already in any
 // of them: a target left as it is (targets not projected, or nothing found to project) keeps
 // such text literally. Targets projected on their own are resolved through their own codes.
-// `tags` are the unit's tags, taken out of the unit for the projection.
-std::vector<std::string> target_texts(const UnitRecord& unit, const TagsRecord& tags) {
-  std::vector<std::string> texts;
-  if (unit.target)
-    texts.push_back(resolved_target_text(*unit.target, tags.target_parts, tags.target_tag_map));
+// `tags` are the unit's tags, taken out of the unit for the projection. A target whose codes
+// carry no projection is read where it stands; the others are resolved into `resolved`.
+std::vector<std::string_view> target_texts(const UnitRecord& unit, const TagsRecord& tags,
+                                           std::vector<std::string>& resolved) {
+  std::vector<std::string_view> texts;
+  texts.reserve(unit.targets.size() + 1);
+  resolved.reserve(unit.targets.size() + 1);  // views into it stay valid
+  const auto add = [&](const std::string& text, const SegmentParts& parts, const TagMap& tag_map) {
+    if (!has_placeholder_metadata(tag_map)) {
+      texts.emplace_back(text);
+      return;
+    }
+    texts.emplace_back(resolved.emplace_back(resolved_target_text(text, parts, tag_map)));
+  };
+  if (unit.target) add(*unit.target, tags.target_parts, tags.target_tag_map);
   for (const auto& target : unit.targets) {
     if (!target.text) continue;
     if (target.tags)
-      texts.push_back(resolved_target_text(*target.text, target.tags->parts, target.tags->tag_map));
+      add(*target.text, target.tags->parts, target.tags->tag_map);
     else
-      texts.push_back(*target.text);
+      texts.emplace_back(*target.text);
   }
   return texts;
 }
@@ -85,8 +104,9 @@ bool project_unit(UnitRecord& unit, const ProjectionSettings& settings) {
   if (has_nothing_to_project(unit, settings)) return false;
   const bool had_tags = unit.tags.has_value();
   TagsRecord tags = had_tags ? std::move(*unit.tags) : TagsRecord{};
-  const std::vector<std::string> targets = target_texts(unit, tags);
-  const std::vector<std::string_view> avoid(targets.begin(), targets.end());
+  // The targets are only read here, before any of them is projected.
+  std::vector<std::string> resolved;
+  const std::vector<std::string_view> avoid = target_texts(unit, tags, resolved);
   bool changed =
       project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings, avoid);
   if (settings.project_targets) {
