@@ -7,7 +7,7 @@ from pathlib import Path
 import pytest
 
 from pavix.importers import _tmx, _xliff, import_po, import_tmx, import_xliff, stream_po
-from pavix.importers._assembly import _project_materialized, _xliff_native_syntax
+from pavix.importers._assembly import _collect_items, _project_materialized, _xliff_native_syntax
 from pavix.parsers.interchange import try_native_materialize
 from pavix.parsers.projection import _projection_options
 from pavix.parsers.tmx.models import TmxParseMode
@@ -147,34 +147,147 @@ DOCUMENT_FIELDS = (
 )
 
 
-def read_by_extractors(path, settings):
+def read_by_extractors(path, settings, **tmx_read):
     """The file as the unit-by-unit readers build it, with the caller's projection."""
     options = _projection_options(**{**DEFAULTS, **settings})
     if path.suffix == ".tmx":
-        return _tmx._import_with_reader(str(path), None, None, None, TmxParseMode.FULL, options)
+        read = {"source_language": None, "target_language": None, "domain": None}
+        read |= {"mode": TmxParseMode.FULL, **tmx_read}
+        reader = _tmx._tmx_reader(str(path), *read.values())
+        units = _collect_items(reader.extract(**options.keywords()), "Parsing TMX", False)
+        return _tmx._build_tmx_structure(reader, units)
     return _xliff._import_with_reader(str(path), options)
 
 
-@pytest.mark.parametrize("setting", ["defaults", "html tags", "xliff tags", "nothing"])
+def assert_same_documents(loaded, extracted, path):
+    assert list(loaded.data) == list(extracted.data), path
+    assert loaded.data == extracted.data, path
+    for field in DOCUMENT_FIELDS:
+        assert getattr(loaded, field) == getattr(extracted, field), (path, field)
+
+
+def assert_same_failure(error, path, importer, *args, **kwargs):
+    """The import fails as the unit-by-unit readers failed: type, message and the unit named."""
+    with pytest.raises(Exception) as fused_error:
+        importer(str(path), *args, **kwargs)
+    assert type(fused_error.value) is type(error), path
+    assert str(fused_error.value) == str(error), path
+    assert getattr(fused_error.value, "__notes__", []) == getattr(error, "__notes__", []), path
+
+
+@pytest.mark.parametrize("setting", [*SETTINGS, "unknown syntax"])
 def test_the_native_road_gives_the_documents_of_the_extractors(corpus, setting):
-    settings = SETTINGS[setting]
+    settings = SETTINGS.get(setting, {"placeholder_syntaxes": ["python"]})
     native = 0
     for path in interchange_files(corpus):
         importer = import_tmx if path.suffix == ".tmx" else import_xliff
         try:
             extracted = read_by_extractors(path, settings)
-        except ValueError as error:
-            with pytest.raises(ValueError) as fused_error:
-                importer(str(path), **settings)
-            assert str(fused_error.value) == str(error), path
+        except (ValueError, TypeError) as error:
+            assert_same_failure(error, path, importer, **settings)
             continue
         for progress in (True, False):
-            loaded = importer(str(path), progress=progress, **settings)
-            assert list(loaded.data) == list(extracted.data), path
-            assert loaded.data == extracted.data, path
-            for field in DOCUMENT_FIELDS:
-                assert getattr(loaded, field) == getattr(extracted, field), (path, field)
+            assert_same_documents(
+                importer(str(path), progress=progress, **settings), extracted, path
+            )
         native += (
             try_native_materialize(str(path), path.suffix[1:].replace("xlf", "xliff")) is not None
         )
-    assert native
+    assert native or setting == "unknown syntax"
+
+
+# How a TMX file may be read besides the defaults: the modes, the languages named by the
+# caller (both, or the target alone, which then selects the variants read), and a domain.
+TMX_READS = {
+    "text": {"mode": TmxParseMode.TEXT},
+    "text with status": {"mode": TmxParseMode.TEXT_WITH_STATUS},
+    "both languages": {"source_language": "en", "target_language": "de"},
+    "target language": {"target_language": "fr-FR"},
+    "domain": {"domain": "shop"},
+}
+
+
+@pytest.mark.parametrize("read", list(TMX_READS))
+@pytest.mark.parametrize("setting", ["defaults", "xliff tags"])
+def test_the_native_road_reads_tmx_as_the_extractor_does(corpus, read, setting):
+    settings = SETTINGS[setting]
+    for path in interchange_files(corpus):
+        if path.suffix != ".tmx":
+            continue
+        try:
+            extracted = read_by_extractors(path, settings, **TMX_READS[read])
+        except (ValueError, TypeError) as error:
+            assert_same_failure(error, path, import_tmx, **TMX_READS[read], **settings)
+            continue
+        loaded = import_tmx(str(path), progress=False, **TMX_READS[read], **settings)
+        assert_same_documents(loaded, extracted, path)
+
+
+TMX_WITH_ONE_COMPLEX_UNIT = """<?xml version="1.0" encoding="UTF-8"?>
+<tmx version="1.4"><header srclang="en" datatype="plaintext" segtype="sentence"
+ adminlang="en" o-tmf="x" creationtool="t" creationtoolversion="1"/><body>
+<tu tuid="plain"><tuv xml:lang="en"><seg>Hello %s</seg></tuv>
+ <tuv xml:lang="de"><seg>Hallo %s</seg></tuv></tu>
+<tu tuid="coded" usagecount="{count}"><prop type="x-status">approved</prop><note>Checked</note>
+ <tuv xml:lang="en"><seg>Press <bpt i="1">&lt;b&gt;</bpt>{{0}}<ept i="1">&lt;/b&gt;</ept>
+ </seg></tuv><tuv xml:lang="de"><seg>Drücke <bpt i="1">&lt;b&gt;</bpt>{{0}}
+ <ept i="1">&lt;/b&gt;</ept></seg></tuv></tu>
+</body></tmx>
+"""
+
+XLIFF_WITH_ONE_COMPLEX_UNIT = """<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">
+<file original="app" source-language="en" target-language="de" datatype="plaintext"><body>
+<trans-unit id="plain"><source>Hello %s</source><target>Hallo %s</target></trans-unit>
+<trans-unit id="coded"><source>Press <g id="1">{0}</g></source>
+ <target state="signed-off">Drücke <g id="1">{0}</g></target><note>Checked</note></trans-unit>
+</body></file></xliff>
+"""
+
+
+def refuse_second_road(monkeypatch):
+    def refuse(*args, **kwargs):
+        raise AssertionError("the file was read unit by unit")
+
+    monkeypatch.setattr(_tmx, "_import_with_reader", refuse)
+    monkeypatch.setattr(_xliff, "_import_with_reader", refuse)
+
+
+@pytest.mark.parametrize("setting", ["defaults", "xliff tags", "html tags"])
+@pytest.mark.parametrize("kind", ["tmx", "xliff"])
+def test_a_file_with_a_complex_unit_is_built_natively(tmp_path, monkeypatch, kind, setting):
+    settings = SETTINGS[setting]
+    path = tmp_path / f"one.{'tmx' if kind == 'tmx' else 'xlf'}"
+    text = (
+        TMX_WITH_ONE_COMPLEX_UNIT.format(count=3) if kind == "tmx" else XLIFF_WITH_ONE_COMPLEX_UNIT
+    )
+    path.write_text(text, encoding="utf-8")
+    importer = import_tmx if kind == "tmx" else import_xliff
+    try:
+        extracted = read_by_extractors(path, settings)
+    except ValueError as error:
+        refuse_second_road(monkeypatch)
+        assert_same_failure(error, path, importer, progress=False, **settings)
+        return
+    refuse_second_road(monkeypatch)
+    loaded = importer(str(path), progress=False, **settings)
+    assert_same_documents(loaded, extracted, path)
+    coded = loaded.data["coded"]
+    assert coded.tags is not None and coded.comments[0].context == "Checked"
+    assert coded.status.value == "approved"
+
+
+@pytest.mark.parametrize("setting", ["nothing", "defaults"])
+def test_a_count_beyond_64_bits_is_left_to_the_unit_reader(tmp_path, setting):
+    path = tmp_path / "count.tmx"
+    path.write_text(TMX_WITH_ONE_COMPLEX_UNIT.format(count="9" * 30), encoding="utf-8")
+    assert try_native_materialize(str(path), "tmx") is None
+    settings = SETTINGS[setting]
+    try:
+        extracted = read_by_extractors(path, settings)
+    except OverflowError as error:  # the placeholder step holds counts in 64 bits
+        assert_same_failure(error, path, import_tmx, **settings)
+        return
+    loaded = import_tmx(str(path), progress=False, **settings)
+    assert loaded.data["coded"].meta.usage_count == int("9" * 30)
+    assert_same_documents(loaded, extracted, path)

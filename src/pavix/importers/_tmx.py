@@ -171,7 +171,7 @@ def import_tmx(
             bar=bar,
         )
         if document is not None:
-            _native.render_units(document.data, projection, TagSyntax.TMX_14)
+            _native.render_units(document.data, projection, TagSyntax.TMX_14, filepath)
             return document
         if bar is not None:
             bar.restart()  # the native build counted units it has now dropped

@@ -111,7 +111,7 @@ def import_xliff(
         )
         if document is not None:
             native_syntax = _xliff_native_syntax(document.extensions)
-            _native.render_units(document.data, projection, native_syntax)
+            _native.render_units(document.data, projection, native_syntax, filepath)
             return document
         if bar is not None:
             bar.restart()  # the native build counted units it has now dropped
