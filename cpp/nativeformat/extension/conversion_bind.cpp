@@ -8,7 +8,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
@@ -138,9 +138,6 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   auto several_targets = [&] { return xliff && reader->header().target_locales.size() > 1; };
   // Units the full unit parser reads, with the languages known when the file was opened.
   cv::ComplexUnitReader complex_units(reader_options, reader->header(), unit_domain.value_or(""));
-  // The target locales XLIFF units were read under: the document must have that one target
-  // language, or its units would keep their targets apart.
-  std::set<std::string> filed_under;
   const nf::DataModelClasses classes = nf::load_data_classes();
   // Every unit built is kept: collections started by their allocation would walk the whole
   // growing document again and again.
@@ -211,7 +208,6 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
       ids.push_back(std::move(record.unit_id));
       if (complex[i]) {
         cv::ComplexUnit& unit = *complex[i];
-        if (unit.filed_under) filed_under.insert(*unit.filed_under);
         units.push_back(std::move(unit.unit));
         const cv::PluralLink& plural = unit.plural;
         if (plural.kind == cv::PluralLink::Kind::kMarkupForm) {
@@ -263,14 +259,13 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     projection_error = markup_error;  // raised bare, as the unit readers raise it
   }
   if (several_targets()) return nb::none();
-  if (!filed_under.empty()) {
-    // Units read under another locale than the document's one target language.
-    const auto& header = reader->header();
-    if (header.target_locales.size() != 1 || !header.target_locale || filed_under.size() != 1 ||
-        *filed_under.begin() != *header.target_locale)
-      return nb::none();
-  }
   if (projection_error) {
+    // Tags are rendered after the build, in the caller: a unit before the failing one may
+    // fail there first, as a pass over the units would report it. Such a file is left to
+    // the caller's own road.
+    static PyObject* const include_tags = pavix::py::interned_name("include_tags");
+    if (!projection.is_none() && pavix::py::attribute(projection, include_tags).ptr() == Py_True)
+      return nb::none();
     if (projection_error_unit.empty()) std::rethrow_exception(projection_error);
     nf::raise_interchange_error(
         projection_error, file,

@@ -350,7 +350,6 @@ std::optional<ComplexUnit> ComplexUnitReader::read_xliff(tmx_xliff::NativeXmlRec
     complex.plural.index = std::move(parsed.plural->index);
     complex.plural.msgid = std::move(parsed.plural->source);
   }
-  if (parsed.has_target && !target_locale.empty()) complex.filed_under = target_locale;
   std::vector<std::pair<std::string, std::string>> remaining;
   if (!version_1) {
     remaining.reserve(extensions.size());

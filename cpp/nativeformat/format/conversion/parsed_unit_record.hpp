@@ -29,10 +29,11 @@ unit::SegmentParts parts_of(const inline_codes::SegmentContent& content);
 // Returns nothing for a usage count beyond the record's 64 bits.
 std::optional<unit::UnitRecord> tmx_unit_record(tmx::UnitValues&& unit, const std::string& domain);
 
-// An XLIFF unit as a document with one target language holds it: a target read under a
-// target locale (`target_locale` not empty) becomes the unit's target with the target's
-// status. XLIFF 2 units take `record_notes` as further comments and `record_extensions` over
-// their own. Nothing is linked for the plural form (unit.plural).
+// An XLIFF unit as a document with at most one target language holds it: the target is the
+// unit's target, with the target's status when it was read under a target locale
+// (`target_locale` not empty); a file with several target languages is no such document. XLIFF 2
+// units take `record_notes` as further comments and `record_extensions` over their own. Nothing is
+// linked for the plural form (unit.plural).
 unit::UnitRecord xliff_unit_record(
     xliff::ParsedUnit&& unit, bool version_1, const std::string& target_locale,
     std::vector<std::string>&& record_notes,
@@ -62,8 +63,6 @@ struct PluralLink {
 struct ComplexUnit {
   unit::UnitRecord unit;
   PluralLink plural;
-  // The target locale an XLIFF unit's target was read under (then it is the unit's target).
-  std::optional<std::string> filed_under;
 };
 
 // Reads the complex records of one TMX or XLIFF file in order, with the languages the reader
