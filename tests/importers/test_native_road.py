@@ -113,7 +113,7 @@ def coded_tmx_units():
         f"<tu{'' if n % 3 else f' tuid={chr(34)}i{n}{chr(34)}'}><note>n{n}</note>"
         f'<tuv xml:lang="en-US"><seg>{inner} %s</seg></tuv>'
         f'<tuv xml:lang="de-DE"><seg>{inner} {{0}}</seg></tuv>'
-        f'<tuv xml:lang="fr_fr"><seg>{inner}</seg></tuv></tu>'
+        f'<tuv xml:lang="fr_fr"><seg>{inner} fr</seg></tuv></tu>'
         for n, inner in enumerate(inners)
     ]
     for n in range(300):
@@ -121,8 +121,8 @@ def coded_tmx_units():
             f'<tu tuid="u{n}" creationdate="20240101T10{n % 60:02d}00Z" creationid="ann" '
             f'changedate="20240202T000000Z" changeid="bob" usagecount="{n % 7}">'
             f'<prop type="x-status">{("approved", "draft", "signed-off")[n % 3]}</prop>'
-            f'<prop type="x-Client Name">Client</prop><prop type="x-context-pre">'
-            f"u{n - 1}</prop><note>Note {n}</note>"
+            f'<prop type="x-Client Name">Client</prop><prop type="x-previous-id">u{n - 1}</prop>'
+            f'<prop type="x-next-source">Text {n + 1}</prop><note>Note {n}</note>'
             f'<tuv xml:lang="en-US"><seg>Text {n} <ph x="1">{{0}}</ph> %d</seg></tuv>'
             f'<tuv xml:lang="de-DE"><seg>Text {n} <ph x="1">{{0}}</ph></seg></tuv></tu>'
         )
@@ -154,7 +154,14 @@ def catalogue_tmx_units():
         f'<tuv xml:lang="pl"><seg>{n} pliki</seg></tuv></tu>'
         for n in range(150)
     ]
-    return first + filler + later
+    # Entries without an id or an entry index: the unit reader's generated ids are their keys.
+    unnamed = [
+        "<tu>"
+        + po_props(msgid=f"{n} dog", msgid_plural=f"{n} dogs", plural_index=str(n % 2))
+        + f'<tuv xml:lang="en-US"><seg>{n} dog</seg></tuv></tu>'
+        for n in range(6)
+    ]
+    return first + filler + later + unnamed
 
 
 def coded_xliff_units():
@@ -218,6 +225,10 @@ def suite_files(tmp_path_factory):
         "catalogue.tmx": TMX_HEAD + "".join(catalogue_tmx_units()) + "</body></tmx>",
         "coded.xlf": XLIFF_12_HEAD + "".join(coded_xliff_units()) + "</body></file></xliff>",
         "segments.xlf": xliff_2_document(),
+        # A target of one code and no text fails the placeholder step, on either road.
+        "code only.tmx": TMX_HEAD
+        + '<tu tuid="a"><tuv xml:lang="en-US"><seg>a %s</seg></tuv>'
+        + '<tuv xml:lang="de-DE"><seg><ph>{0}</ph></seg></tuv></tu></body></tmx>',
     }
     for name, text in texts.items():
         (folder / name).write_text(text, encoding="utf-8")

@@ -125,7 +125,8 @@ def _import_with_reader(
     filepath: str, projection: ProjectionOptions, bar: Any = None
 ) -> BaseStructure:
     """The document as the reader builds it, unit by unit: the road of the files the native
-    build declines (units it leaves to the full unit parser, several target languages)."""
+    build declines (several target languages, or a failing unit while tags are to be
+    rendered)."""
     extraction = importlib.import_module("pavix.parsers.xliff.extraction")
     reader = extraction.XliffExtractor(filepath)
     units = _collect_items(
