@@ -277,11 +277,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     const auto notes = run_file_work([&] { return pavix::xliff::read_po_header_notes(file); });
     cv::add_absent_extensions(header, notes);
   } else {
-    const auto named = [](const std::optional<std::string>& language) {
-      return language && !language->empty();
-    };
-    cv::settle_tmx_header(
-        header, !(named(reader_options.source_language) && named(reader_options.target_language)));
+    cv::add_po_header_aliases(header);
   }
   Ref document(nf::build_document_object(classes, header, data.get()));
   return nb::steal(document.release());

@@ -180,17 +180,13 @@ std::optional<unit::UnitRecord> tmx_unit_record(tmx::UnitValues&& unit, const st
 }
 
 unit::UnitRecord xliff_unit_record(
-    xliff::ParsedUnit&& unit, bool version_1, const std::string& target_locale,
-    std::vector<std::string>&& record_notes,
+    xliff::ParsedUnit&& unit, bool version_1, std::vector<std::string>&& record_notes,
     std::vector<std::pair<std::string, std::string>>&& record_extensions) {
   unit::UnitRecord record;
   if (!unit.source.codes.empty() || !unit.target.codes.empty())
     record.tags = tags_of(unit.source, unit.target);
   record.status = status_of(unit.status);
-  if (unit.has_target) {
-    record.target = std::move(unit.target.text);
-    if (!target_locale.empty()) record.status = status_of(unit.target_status);
-  }
+  if (unit.has_target) record.target = std::move(unit.target.text);
   record.source = std::move(unit.source.text);
   record.comments.reserve(unit.notes.size() + record_notes.size());
   for (xliff::Note& note : unit.notes) {
@@ -212,13 +208,7 @@ unit::UnitRecord xliff_unit_record(
   return record;
 }
 
-void settle_tmx_header(unit::DocumentHeader& header, bool header_read) {
-  if (!header_read) {
-    header.export_origin.clear();
-    header.export_timestamp.clear();
-    header.extensions.clear();
-    return;
-  }
+void add_po_header_aliases(unit::DocumentHeader& header) {
   static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
       {"property.x_po_metadata_json", "po_metadata_json"},
       {"property.x_po_header_translator_comments", "po_header_translator_comments"},
@@ -248,9 +238,7 @@ ComplexUnitReader::ComplexUnitReader(const tmx_xliff::ReaderOptions& options,
                                      const unit::ReaderHeader& opened, std::string domain)
     : xliff_(options.format == tmx_xliff::Format::kXliff),
       domain_(std::move(domain)),
-      version_(opened.version),
-      source_locale_(opened.source_locale),
-      target_locale_(opened.target_locale) {
+      version_(opened.version) {
   if (xliff_) return;
   switch (options.mode) {
     case tmx_xliff::Mode::kFull:
@@ -263,19 +251,12 @@ ComplexUnitReader::ComplexUnitReader(const tmx_xliff::ReaderOptions& options,
       settings_.mode = tmx::ParseMode::kTextWithStatus;
       break;
   }
-  // The languages the caller named stand where the file names none; both named are taken
-  // as canonical locales.
-  const bool both_named = options.source_language && !options.source_language->empty() &&
-                          options.target_language && !options.target_language->empty();
+  // The reader's locales already hold the languages the caller named.
   settings_.requested_target = options.target_language.has_value();
   settings_.source_locale = opened.source_locale;
-  if (!settings_.source_locale && both_named)
-    settings_.source_locale = tmx::parse_locale(*options.source_language).second;
   settings_.target_locale = opened.target_locale;
-  if (!settings_.target_locale && both_named)
-    settings_.target_locale = tmx::parse_locale(*options.target_language).second;
-  const std::string source = opened.source_locale.value_or(options.source_language.value_or(""));
-  const std::string target = opened.target_locale.value_or(options.target_language.value_or(""));
+  const std::string source = opened.source_locale.value_or("");
+  const std::string target = opened.target_locale.value_or("");
   settings_.source_base = source.empty() ? std::string() : tmx::base_language(source);
   settings_.target_base = target.empty() ? std::string() : tmx::base_language(target);
   state_.target_locales = opened.target_locales;
@@ -337,9 +318,6 @@ std::optional<ComplexUnit> ComplexUnitReader::read_xliff(tmx_xliff::NativeXmlRec
   }
   context.original = text_or_empty(extensions, "resource");
   context.data_type = text_or_empty(extensions, "data_type");
-  if (source_locale_) context.source_locale = *source_locale_;
-  const std::string target_locale =
-      !record.targets.empty() ? record.targets.front().first : target_locale_.value_or("");
   xliff::ParsedUnit parsed =
       xliff::parse_unit_fragment(record.fragment.value_or(""), version_, context, hint);
   ComplexUnit complex;
@@ -355,8 +333,8 @@ std::optional<ComplexUnit> ComplexUnitReader::read_xliff(tmx_xliff::NativeXmlRec
     remaining.reserve(extensions.size());
     for (auto& [key, value] : extensions) remaining.emplace_back(key, std::move(value));
   }
-  complex.unit = xliff_unit_record(std::move(parsed), version_1, target_locale, std::move(notes),
-                                   std::move(remaining));
+  complex.unit =
+      xliff_unit_record(std::move(parsed), version_1, std::move(notes), std::move(remaining));
   return complex;
 }
 

@@ -29,21 +29,17 @@ unit::SegmentParts parts_of(const inline_codes::SegmentContent& content);
 // Returns nothing for a usage count beyond the record's 64 bits.
 std::optional<unit::UnitRecord> tmx_unit_record(tmx::UnitValues&& unit, const std::string& domain);
 
-// An XLIFF unit as a document with at most one target language holds it: the target is the
-// unit's target, with the target's status when it was read under a target locale
-// (`target_locale` not empty); a file with several target languages is no such document. XLIFF 2
-// units take `record_notes` as further comments and `record_extensions` over their own. Nothing is
+// An XLIFF unit as a document with at most one target language holds it: its target is the
+// unit's target (a file with several target languages is no such document). XLIFF 2 units
+// take `record_notes` as further comments and `record_extensions` over their own. Nothing is
 // linked for the plural form (unit.plural).
 unit::UnitRecord xliff_unit_record(
-    xliff::ParsedUnit&& unit, bool version_1, const std::string& target_locale,
-    std::vector<std::string>&& record_notes,
+    xliff::ParsedUnit&& unit, bool version_1, std::vector<std::string>&& record_notes,
     std::vector<std::pair<std::string, std::string>>&& record_extensions);
 
-// The header of a TMX document as its unit reader gives it: with `header_read` (the caller
-// did not name both languages) the PO header properties of a catalogue-made file are also
-// stored under their PO names ("po_metadata_json", "po_header_flags", ...); without it the
-// header's origin, timestamp and extensions are not read.
-void settle_tmx_header(unit::DocumentHeader& header, bool header_read);
+// The PO header properties of a catalogue-made TMX file also stored under their PO names
+// ("po_metadata_json", "po_header_flags", ...), as the TMX unit reader gives them.
+void add_po_header_aliases(unit::DocumentHeader& header);
 
 // `extensions` in order (a later value of a key wins) added to the header's where it has no
 // value of its own.
@@ -86,8 +82,6 @@ class ComplexUnitReader {
   tmx::UnitSettings settings_;
   tmx::UnitState state_;
   std::string version_;
-  std::optional<std::string> source_locale_;
-  std::optional<std::string> target_locale_;
 };
 
 }  // namespace pavix::conversion
