@@ -489,3 +489,22 @@ def test_a_later_form_completes_a_root_whose_placeholders_were_projected(tmp_pat
     assert units["e[0]"].source == "{PAVIX_P1} file"
     assert units["e[0]"].plural.variant == "%d files"
     assert units["e[0]"].extensions["po_msgid_plural"] == "%d files"
+
+
+@pytest.mark.parametrize("target_language", [None, "de-DE"])
+def test_a_target_of_one_code_alone_is_imported(tmp_path, target_language):
+    # Its text is empty, not absent: the parts of the target reproduce it.
+    path = tmp_path / "code.tmx"
+    path.write_text(
+        TMX_HEAD + '<tu tuid="a"><tuv xml:lang="en-US"><seg>a %s</seg></tuv>'
+        '<tuv xml:lang="de-DE"><seg><ph>{0}</ph></seg></tuv></tu></body></tmx>',
+        encoding="utf-8",
+    )
+    unit = import_tmx(str(path), target_language=target_language, progress=False).data["a"]
+    text = unit.target if target_language else unit.targets["de-DE"].text
+    assert text == "{PAVIX_P1}"
+    assert_same_documents(
+        import_tmx(str(path), target_language=target_language, progress=False),
+        read_by_extractors(path, {}, target_language=target_language),
+        path,
+    )
