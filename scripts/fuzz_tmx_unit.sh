@@ -20,16 +20,16 @@ mkdir -p "$out/corpus" "$out/findings"
 sources=(
   fuzz/tmx_unit_fuzz.cpp
   cpp/nativeformat/format/xml/*.cpp
-  cpp/core/engine/inline_codes/*.cpp
-  cpp/core/engine/tmx/*.cpp
-  cpp/core/engine/accelerators/status_classifier.cpp
+  cpp/units/inline_codes/*.cpp
+  cpp/units/tmx/*.cpp
+  cpp/units/accelerators/status_classifier.cpp
   cpp/common/src/text/*.cpp
   cpp/common/src/io/byte_source.cpp
   cpp/common/src/errors.cpp
 )
 clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
   -fno-sanitize-recover=undefined -Icpp/nativeformat/format -Icpp/common/include \
-  -Icpp/core/engine -Icpp/common/src/text "${sources[@]}" -licuuc -o "$out/tmx_unit_fuzz"
+  -Icpp/units -Icpp/common/src/text "${sources[@]}" -licuuc -o "$out/tmx_unit_fuzz"
 
 # Seeds: units cut from the TMX files of the shared corpus.
 corpus_root="$repo/../shared/corpus/tmx"

@@ -148,18 +148,28 @@ def test_xliff_single_target_is_the_legacy_target(tmp_path):
             xliff_file('<trans-unit id="1"><source>a</source></trans-unit>', "de")
             + xliff_file('<trans-unit id="2"><source>b</source></trans-unit>', "fr")
         ),
-        xliff(xliff_file('<trans-unit id="1"><source>a</source><note>n</note></trans-unit>')),
     ],
-    ids=["two-target-languages", "complex-unit"],
+    ids=["two-target-languages"],
 )
 def test_declines(tmp_path, text):
     assert native.materialize_interchange(write(tmp_path / "d.xlf", text), "xliff") is None
 
 
-def test_complex_unit_is_kept_in_text_mode(tmp_path):
+def test_a_usage_count_beyond_64_bits_declines(tmp_path):
+    body = f'<tu tuid="a" usagecount="{"9" * 20}"><tuv xml:lang="en"><seg>s</seg></tuv></tu>'
+    assert native.materialize_interchange(write(tmp_path / "d.tmx", tmx(body)), "tmx") is None
+    body = body.replace("9" * 20, str(2**63 - 1))
+    document = native.materialize_interchange(write(tmp_path / "d.tmx", tmx(body)), "tmx")
+    assert document.data["a"].meta.usage_count == 2**63 - 1
+
+
+# A note makes the unit complex in full mode only; either way the unit is built.
+@pytest.mark.parametrize(("mode", "notes"), [("full", ["n"]), ("text", [])])
+def test_a_unit_with_a_note_is_built(tmp_path, mode, notes):
     text = xliff(xliff_file('<trans-unit id="1"><source>a</source><note>n</note></trans-unit>'))
-    document = native.materialize_interchange(write(tmp_path / "d.xlf", text), "xliff", mode="text")
+    document = native.materialize_interchange(write(tmp_path / "d.xlf", text), "xliff", mode=mode)
     assert document.data["1"].source == "a"
+    assert [comment.context for comment in document.data["1"].comments] == notes
 
 
 @pytest.mark.parametrize(

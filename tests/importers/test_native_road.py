@@ -2,12 +2,13 @@
 does; the TMX and XLIFF readers still project the units they built, pair by pair. Both roads
 must give the same units, in the same order, under every projection setting."""
 
+import ast
 from pathlib import Path
 
 import pytest
 
 from pavix.importers import _tmx, _xliff, import_po, import_tmx, import_xliff, stream_po
-from pavix.importers._assembly import _project_materialized, _xliff_native_syntax
+from pavix.importers._assembly import _collect_items, _project_materialized, _xliff_native_syntax
 from pavix.parsers.interchange import try_native_materialize
 from pavix.parsers.projection import _projection_options
 from pavix.parsers.tmx.models import TmxParseMode
@@ -75,6 +76,163 @@ def interchange_files(corpus):
         *sorted((corpus / "tmx").glob("*.tmx")),
         *sorted((corpus / "xliff").glob("*.xlf")),
     ]
+
+
+def case_markup(module, test):
+    """The first value of every case in the parameter table of ``test`` in the suite's
+    ``module``: the segment markups the reader tests check one by one."""
+    tree = ast.parse((REPO / "tests" / module).read_text(encoding="utf-8"))
+    (function,) = (n for n in tree.body if isinstance(n, ast.FunctionDef) and n.name == test)
+    (table,) = (d.args[1] for d in function.decorator_list if isinstance(d, ast.Call))
+    return [ast.literal_eval(case.elts[0]) for case in table.elts]
+
+
+TMX_HEAD = (
+    '<?xml version="1.0" encoding="UTF-8"?><tmx version="1.4"><header creationtool="T" '
+    'creationtoolversion="1" srclang="en-US" adminlang="en" datatype="xml" segtype="sentence" '
+    'o-tmf="x"><prop type="x-po-header-flags">fuzzy</prop></header><body>'
+)
+XLIFF_12_HEAD = (
+    '<?xml version="1.0" encoding="UTF-8"?><xliff version="1.2" '
+    'xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="app.po" datatype="po" '
+    'source-language="en" target-language="de"><body>'
+)
+
+
+def po_props(**fields):
+    return "".join(
+        f'<prop type="x-po-{key.replace("_", "-")}">{v}</prop>' for key, v in fields.items()
+    )
+
+
+def coded_tmx_units():
+    """Every segment of the TMX code tests as source and target, some units without an id,
+    then units as CAT tools write them, past the first batch."""
+    inners = case_markup("parsers/tmx/test_tmx_tags.py", "test_inline_codes")
+    units = [
+        f"<tu{'' if n % 3 else f' tuid={chr(34)}i{n}{chr(34)}'}><note>n{n}</note>"
+        f'<tuv xml:lang="en-US"><seg>{inner} %s</seg></tuv>'
+        f'<tuv xml:lang="de-DE"><seg>{inner} {{0}}</seg></tuv>'
+        f'<tuv xml:lang="fr_fr"><seg>{inner} fr</seg></tuv></tu>'
+        for n, inner in enumerate(inners)
+    ]
+    for n in range(300):
+        units.append(
+            f'<tu tuid="u{n}" creationdate="20240101T10{n % 60:02d}00Z" creationid="ann" '
+            f'changedate="20240202T000000Z" changeid="bob" usagecount="{n % 7}">'
+            f'<prop type="x-status">{("approved", "draft", "signed-off")[n % 3]}</prop>'
+            f'<prop type="x-Client Name">Client</prop><prop type="x-previous-id">u{n - 1}</prop>'
+            f'<prop type="x-next-source">Text {n + 1}</prop><note>Note {n}</note>'
+            f'<tuv xml:lang="en-US"><seg>Text {n} <ph x="1">{{0}}</ph> %d</seg></tuv>'
+            f'<tuv xml:lang="de-DE"><seg>Text {n} <ph x="1">{{0}}</ph></seg></tuv></tu>'
+        )
+    return units
+
+
+def catalogue_tmx_units():
+    """PO entries made into units: first forms, then simple units past the first batch, then
+    the later forms, which complete roots already built (some roots lack a plural msgid)."""
+    first = [
+        f'<tu tuid="e{n}[0]">'
+        + po_props(msgid=f"{n} file", entry_index=f"e{n}", plural_index="0")
+        + (po_props(msgid_plural=f"{n} files") if n % 2 else "")
+        + po_props(flags="c-format, fuzzy" if n % 5 == 0 else "c-format")
+        + po_props(translator_comment=f"t{n}")
+        + f'<tuv xml:lang="en-US"><seg>{n} file</seg></tuv>'
+        f'<tuv xml:lang="pl"><seg>{n} plik</seg></tuv></tu>'
+        for n in range(150)
+    ]
+    filler = [
+        f'<tu tuid="s{n}"><tuv xml:lang="en-US"><seg>S {n}</seg></tuv>'
+        f'<tuv xml:lang="pl"><seg>P {n}</seg></tuv></tu>'
+        for n in range(120)
+    ]
+    later = [
+        "<tu>"
+        + po_props(entry_index=f"e{n}", plural_index="1", msgid_plural=f"{n} files")
+        + f'<tuv xml:lang="en-US"><seg>{n} files</seg></tuv>'
+        f'<tuv xml:lang="pl"><seg>{n} pliki</seg></tuv></tu>'
+        for n in range(150)
+    ]
+    # Entries without an id or an entry index: the unit reader's generated ids are their keys.
+    unnamed = [
+        "<tu>"
+        + po_props(msgid=f"{n} dog", msgid_plural=f"{n} dogs", plural_index=str(n % 2))
+        + f'<tuv xml:lang="en-US"><seg>{n} dog</seg></tuv></tu>'
+        for n in range(6)
+    ]
+    return first + filler + later + unnamed
+
+
+def coded_xliff_units():
+    markups = [
+        *case_markup(
+            "parsers/xliff/test_xliff_inline_codes.py",
+            "test_content_becomes_text_codes_and_positions",
+        ),
+        *case_markup(
+            "parsers/xliff/test_xliff_inline_codes.py",
+            "test_pair_ids_come_from_the_first_id_attribute_in_first_use_order",
+        ),
+    ]
+    states = ["", ' state="translated"', ' state="needs-review-translation"', ' state="final"']
+    units = [
+        f'<trans-unit id="m{n}"><source>{markup} %s</source>'
+        f"<target{states[n % 4]}>{markup}</target>"
+        f'<note from="po-translator">n{n}</note></trans-unit>'
+        for n, markup in enumerate(markups)
+    ]
+    # Plural forms of one message in a group, read in a later batch than their root; some
+    # roots and forms are complex.
+    for n in range(150):
+        note = "<note>c</note>" if n % 2 else ""
+        units.append(
+            f'<group id="g{n}" restype="x-gettext-plurals">'
+            f'<trans-unit id="g{n}[0]"><source>{n} file</source>'
+            f"<target>{n} plik</target>{note}</trans-unit></group>"
+        )
+    for n in range(150):
+        code = '<x id="1"/>' if n % 2 else ""
+        units.append(
+            f'<trans-unit id="g{n}[1]"><source>{n} {code}files</source>'
+            f'<target state="{"new" if n % 3 else "final"}">{n} pliki</target></trans-unit>'
+        )
+    units.append('<trans-unit id="no-target"><source>a<g id="1">b</g></source></trans-unit>')
+    return units
+
+
+def xliff_2_document():
+    markups = case_markup("parsers/xliff/test_xliff_inline_codes.py", "test_xliff2_inline_elements")
+    units = "".join(
+        f'<unit id="u{n}"><notes><note>unit note {n}</note></notes>'
+        f'<segment id="s{n}" state="{("initial", "translated", "final")[n % 3]}">'
+        f"<source>{markup} {{0}}</source><target>{markup}</target></segment>"
+        f"<segment><source>second {n}</source></segment></unit>"
+        for n, markup in enumerate(markups)
+    )
+    return (
+        '<xliff xmlns="urn:oasis:names:tc:xliff:document:2.0" version="2.0" srcLang="en" '
+        f'trgLang="pl"><file id="f1" original="app.json">{units}</file></xliff>'
+    )
+
+
+@pytest.fixture(scope="module")
+def suite_files(tmp_path_factory):
+    """Files of complex units made from the reader tests' own cases."""
+    folder = tmp_path_factory.mktemp("suite")
+    texts = {
+        "coded.tmx": TMX_HEAD + "".join(coded_tmx_units()) + "</body></tmx>",
+        "catalogue.tmx": TMX_HEAD + "".join(catalogue_tmx_units()) + "</body></tmx>",
+        "coded.xlf": XLIFF_12_HEAD + "".join(coded_xliff_units()) + "</body></file></xliff>",
+        "segments.xlf": xliff_2_document(),
+        # A target of one code and no text fails the placeholder step, on either road.
+        "code only.tmx": TMX_HEAD
+        + '<tu tuid="a"><tuv xml:lang="en-US"><seg>a %s</seg></tuv>'
+        + '<tuv xml:lang="de-DE"><seg><ph>{0}</ph></seg></tuv></tu></body></tmx>',
+    }
+    for name, text in texts.items():
+        (folder / name).write_text(text, encoding="utf-8")
+    return [folder / name for name in texts]
 
 
 def projected_after_loading(path, settings):
@@ -147,34 +305,206 @@ DOCUMENT_FIELDS = (
 )
 
 
-def read_by_extractors(path, settings):
+def read_by_extractors(path, settings, **tmx_read):
     """The file as the unit-by-unit readers build it, with the caller's projection."""
     options = _projection_options(**{**DEFAULTS, **settings})
     if path.suffix == ".tmx":
-        return _tmx._import_with_reader(str(path), None, None, None, TmxParseMode.FULL, options)
+        read = {"source_language": None, "target_language": None, "domain": None}
+        read |= {"mode": TmxParseMode.FULL, **tmx_read}
+        reader = _tmx._tmx_reader(str(path), *read.values())
+        units = _collect_items(reader.extract(**options.keywords()), "Parsing TMX", False)
+        return _tmx._build_tmx_structure(reader, units)
     return _xliff._import_with_reader(str(path), options)
 
 
-@pytest.mark.parametrize("setting", ["defaults", "html tags", "xliff tags", "nothing"])
-def test_the_native_road_gives_the_documents_of_the_extractors(corpus, setting):
-    settings = SETTINGS[setting]
+def assert_same_documents(loaded, extracted, path):
+    assert list(loaded.data) == list(extracted.data), path
+    assert loaded.data == extracted.data, path
+    for field in DOCUMENT_FIELDS:
+        assert getattr(loaded, field) == getattr(extracted, field), (path, field)
+
+
+def assert_same_failure(error, path, importer, *args, **kwargs):
+    """The import fails as the unit-by-unit readers failed: type, message and the unit named."""
+    with pytest.raises(Exception) as fused_error:
+        importer(str(path), *args, **kwargs)
+    assert type(fused_error.value) is type(error), path
+    assert str(fused_error.value) == str(error), path
+    assert getattr(fused_error.value, "__notes__", []) == getattr(error, "__notes__", []), path
+
+
+@pytest.mark.parametrize("setting", [*SETTINGS, "unknown syntax"])
+def test_the_native_road_gives_the_documents_of_the_extractors(corpus, suite_files, setting):
+    settings = SETTINGS.get(setting, {"placeholder_syntaxes": ["python"]})
     native = 0
-    for path in interchange_files(corpus):
+    for path in [*interchange_files(corpus), *suite_files]:
         importer = import_tmx if path.suffix == ".tmx" else import_xliff
         try:
             extracted = read_by_extractors(path, settings)
-        except ValueError as error:
-            with pytest.raises(ValueError) as fused_error:
-                importer(str(path), **settings)
-            assert str(fused_error.value) == str(error), path
+        except (ValueError, TypeError) as error:
+            assert_same_failure(error, path, importer, **settings)
             continue
         for progress in (True, False):
-            loaded = importer(str(path), progress=progress, **settings)
-            assert list(loaded.data) == list(extracted.data), path
-            assert loaded.data == extracted.data, path
-            for field in DOCUMENT_FIELDS:
-                assert getattr(loaded, field) == getattr(extracted, field), (path, field)
+            assert_same_documents(
+                importer(str(path), progress=progress, **settings), extracted, path
+            )
         native += (
             try_native_materialize(str(path), path.suffix[1:].replace("xlf", "xliff")) is not None
         )
-    assert native
+    assert native or setting == "unknown syntax"
+
+
+# How a TMX file may be read besides the defaults: the modes, the languages named by the
+# caller (both, or the target alone, which then selects the variants read), and a domain.
+TMX_READS = {
+    "text": {"mode": TmxParseMode.TEXT},
+    "text with status": {"mode": TmxParseMode.TEXT_WITH_STATUS},
+    "both languages": {"source_language": "en", "target_language": "de"},
+    "target language": {"target_language": "fr-FR"},
+    "domain": {"domain": "shop"},
+}
+
+
+@pytest.mark.parametrize("read", list(TMX_READS))
+@pytest.mark.parametrize("setting", ["defaults", "xliff tags"])
+def test_the_native_road_reads_tmx_as_the_extractor_does(corpus, suite_files, read, setting):
+    settings = SETTINGS[setting]
+    for path in [*interchange_files(corpus), *suite_files]:
+        if path.suffix != ".tmx":
+            continue
+        try:
+            extracted = read_by_extractors(path, settings, **TMX_READS[read])
+        except (ValueError, TypeError) as error:
+            assert_same_failure(error, path, import_tmx, **TMX_READS[read], **settings)
+            continue
+        loaded = import_tmx(str(path), progress=False, **TMX_READS[read], **settings)
+        assert_same_documents(loaded, extracted, path)
+
+
+TMX_WITH_ONE_COMPLEX_UNIT = """<?xml version="1.0" encoding="UTF-8"?>
+<tmx version="1.4"><header srclang="en-US" datatype="plaintext" segtype="sentence"
+ adminlang="en" o-tmf="x" creationtool="t" creationtoolversion="1"/><body>
+<tu tuid="plain"><tuv xml:lang="en-US"><seg>Hello %s</seg></tuv>
+ <tuv xml:lang="de"><seg>Hallo %s</seg></tuv></tu>
+<tu tuid="coded" usagecount="{count}"><prop type="x-status">approved</prop><note>Checked</note>
+ <tuv xml:lang="en-US"><seg>Press <bpt i="1">&lt;b&gt;</bpt>{{0}}<ept i="1">&lt;/b&gt;</ept>
+ </seg></tuv><tuv xml:lang="de"><seg>Drücke <bpt i="1">&lt;b&gt;</bpt>{{0}}
+ <ept i="1">&lt;/b&gt;</ept></seg></tuv></tu>
+</body></tmx>
+"""
+
+XLIFF_WITH_ONE_COMPLEX_UNIT = """<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">
+<file original="app" source-language="en" target-language="de" datatype="plaintext"><body>
+<trans-unit id="plain"><source>Hello %s</source><target>Hallo %s</target></trans-unit>
+<trans-unit id="coded"><source>Press <g id="1">{0}</g></source>
+ <target state="signed-off">Drücke <g id="1">{0}</g></target><note>Checked</note></trans-unit>
+</body></file></xliff>
+"""
+
+
+def refuse_second_road(monkeypatch):
+    def refuse(*args, **kwargs):
+        raise AssertionError("the file was read unit by unit")
+
+    monkeypatch.setattr(_tmx, "_import_with_reader", refuse)
+    monkeypatch.setattr(_xliff, "_import_with_reader", refuse)
+
+
+@pytest.mark.parametrize("setting", ["defaults", "xliff tags", "html tags"])
+@pytest.mark.parametrize("kind", ["tmx", "xliff"])
+def test_a_file_with_a_complex_unit_is_built_natively(tmp_path, monkeypatch, kind, setting):
+    settings = SETTINGS[setting]
+    path = tmp_path / f"one.{'tmx' if kind == 'tmx' else 'xlf'}"
+    text = (
+        TMX_WITH_ONE_COMPLEX_UNIT.format(count=3) if kind == "tmx" else XLIFF_WITH_ONE_COMPLEX_UNIT
+    )
+    path.write_text(text, encoding="utf-8")
+    importer = import_tmx if kind == "tmx" else import_xliff
+    try:
+        extracted = read_by_extractors(path, settings)
+    except ValueError as error:
+        refuse_second_road(monkeypatch)
+        assert_same_failure(error, path, importer, progress=False, **settings)
+        return
+    refuse_second_road(monkeypatch)
+    loaded = importer(str(path), progress=False, **settings)
+    assert_same_documents(loaded, extracted, path)
+    coded = loaded.data["coded"]
+    assert coded.source.startswith("Press ") and coded.tags is not None
+    assert coded.comments[0].context == "Checked"
+    assert coded.status.value == "approved"
+
+
+@pytest.mark.parametrize("setting", ["nothing", "defaults"])
+def test_a_count_beyond_64_bits_is_left_to_the_unit_reader(tmp_path, setting):
+    path = tmp_path / "count.tmx"
+    path.write_text(TMX_WITH_ONE_COMPLEX_UNIT.format(count="9" * 30), encoding="utf-8")
+    assert try_native_materialize(str(path), "tmx") is None
+    settings = SETTINGS[setting]
+    try:
+        extracted = read_by_extractors(path, settings)
+    except OverflowError as error:  # the placeholder step holds counts in 64 bits
+        assert_same_failure(error, path, import_tmx, **settings)
+        return
+    loaded = import_tmx(str(path), progress=False, **settings)
+    assert loaded.data["coded"].meta.usage_count == int("9" * 30)
+    assert_same_documents(loaded, extracted, path)
+
+
+def fillers(kind, count):
+    if kind == "tmx":
+        unit = '<tu tuid="s{0}"><tuv xml:lang="en-US"><seg>S {0}</seg></tuv></tu>'
+    else:
+        unit = '<trans-unit id="s{0}"><source>S {0}</source></trans-unit>'
+    return "".join(unit.format(n) for n in range(count))
+
+
+@pytest.mark.parametrize("kind", ["tmx", "xliff"])
+def test_a_later_form_completes_a_root_whose_placeholders_were_projected(tmp_path, kind):
+    # The root is built with its placeholder projected, one batch before the form that
+    # names the plural msgid.
+    if kind == "tmx":
+        root = (
+            '<tu tuid="e[0]">'
+            + po_props(msgid="%d file", entry_index="e", plural_index="0")
+            + '<note>n</note><tuv xml:lang="en-US"><seg>%d file</seg></tuv></tu>'
+        )
+        form = (
+            "<tu>"
+            + po_props(entry_index="e", plural_index="1", msgid_plural="%d files")
+            + '<tuv xml:lang="en-US"><seg>%d files</seg></tuv></tu>'
+        )
+        text = TMX_HEAD + root + fillers(kind, 300) + form + "</body></tmx>"
+    else:
+        root = (
+            '<group id="e" restype="x-gettext-plurals"><trans-unit id="e[0]">'
+            "<source>%d file</source><note>n</note></trans-unit></group>"
+        )
+        form = '<trans-unit id="e[1]"><source>%d files</source></trans-unit>'
+        text = XLIFF_12_HEAD + root + fillers(kind, 300) + form + "</body></file></xliff>"
+    path = tmp_path / f"plural.{'tmx' if kind == 'tmx' else 'xlf'}"
+    path.write_text(text, encoding="utf-8")
+    units = (import_tmx if kind == "tmx" else import_xliff)(str(path), progress=False).data
+    assert units["e[0]"].source == "{PAVIX_P1} file"
+    assert units["e[0]"].plural.variant == "%d files"
+    assert units["e[0]"].extensions["po_msgid_plural"] == "%d files"
+
+
+@pytest.mark.parametrize("target_language", [None, "de-DE"])
+def test_a_target_of_one_code_alone_is_imported(tmp_path, target_language):
+    # Its text is empty, not absent: the parts of the target reproduce it.
+    path = tmp_path / "code.tmx"
+    path.write_text(
+        TMX_HEAD + '<tu tuid="a"><tuv xml:lang="en-US"><seg>a %s</seg></tuv>'
+        '<tuv xml:lang="de-DE"><seg><ph>{0}</ph></seg></tuv></tu></body></tmx>',
+        encoding="utf-8",
+    )
+    unit = import_tmx(str(path), target_language=target_language, progress=False).data["a"]
+    text = unit.target if target_language else unit.targets["de-DE"].text
+    assert text == "{PAVIX_P1}"
+    assert_same_documents(
+        import_tmx(str(path), target_language=target_language, progress=False),
+        read_by_extractors(path, {}, target_language=target_language),
+        path,
+    )

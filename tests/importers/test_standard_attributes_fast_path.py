@@ -19,8 +19,8 @@ CASES = {
     "xliff approved": ("standard_attributes.xlf", import_xliff, "xliff", True),
     "xliff plural group": ("plural_group.xlf", import_xliff, "xliff", True),
     "xliff restype": ("restype.xlf", import_xliff, "xliff", True),
-    # A note is read by the full unit parser only: the file takes the extractors' road.
-    "xliff restype and note": ("restype_noted.xlf", import_xliff, "xliff", False),
+    # A note is read by the full unit parser, in the same native pass.
+    "xliff restype and note": ("restype_noted.xlf", import_xliff, "xliff", True),
 }
 
 

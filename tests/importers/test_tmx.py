@@ -243,32 +243,41 @@ TAGGED_TMX = """<?xml version="1.0" encoding="UTF-8"?>
 {units}</body></tmx>"""
 
 
-def tmx_units(count, tagged_at=None):
+def tmx_units(count, special_at=None, special=""):
     plain = '<tu tuid="u{0}"><tuv xml:lang="en"><seg>Text {0}</seg></tuv>'
     plain += '<tuv xml:lang="pl"><seg>Tekst {0}</seg></tuv></tu>\n'
-    tagged = '<tu tuid="u{0}"><tuv xml:lang="en"><seg>A <ph x="1">&lt;b/&gt;</ph> {0}</seg>'
-    tagged += '</tuv><tuv xml:lang="pl"><seg>B {0}</seg></tuv></tu>\n'
-    return "".join((tagged if i == tagged_at else plain).format(i) for i in range(count))
+    units = {
+        "tagged": '<tu tuid="u{0}"><tuv xml:lang="en"><seg>A <ph x="1">&lt;b/&gt;</ph> {0}</seg>'
+        '</tuv><tuv xml:lang="pl"><seg>B {0}</seg></tuv></tu>\n',
+        # A count the unit records cannot hold: the native build leaves the file to the reader.
+        "counted": f'<tu tuid="u{{0}}" usagecount="{"9" * 25}"><tuv xml:lang="en">'
+        "<seg>Text {0}</seg></tuv></tu>\n",
+    }
+    return "".join((units.get(special, plain) if i == special_at else plain).format(i)
+                   for i in range(count))  # fmt: skip
 
 
 @pytest.mark.parametrize(
-    ("tagged_at", "native"),
-    [(None, True), (0, False), (699, False)],
-    ids=["all plain", "tagged first", "tagged last"],
-)
-def test_the_bar_counts_every_unit_once_on_either_road(tmp_path, bars, tagged_at, native):
-    # 700 units are read in several native batches; a unit with inline markup anywhere sends
-    # the file to the reader, and the bar starts counting again.
+    ("special_at", "special", "native"),
+    [(None, "", True), (0, "tagged", True), (699, "tagged", True), (0, "counted", False),
+     (699, "counted", False)],
+    ids=["all plain", "tagged first", "tagged last", "declined first", "declined last"],
+)  # fmt: skip
+def test_the_bar_counts_every_unit_once_on_either_road(tmp_path, bars, special_at, special, native):
+    # 700 units are read in several native batches; a file the native build declines goes to
+    # the reader, and the bar starts counting again. Placeholders are left as they are: the
+    # count of the declined file does not fit their step.
     path = tmp_path / "units.tmx"
-    path.write_text(TAGGED_TMX.format(units=tmx_units(700, tagged_at)), encoding="utf-8")
+    path.write_text(TAGGED_TMX.format(units=tmx_units(700, special_at, special)), encoding="utf-8")
     assert (interchange_loader(path) is not None) is native
-    document = importers.import_tmx(str(path))
+    raw = {"runtime_placeholders": False, "inline_placeholders": False}
+    document = importers.import_tmx(str(path), **raw)
     assert len(document.data) == 700
     (bar,) = bars
     assert (bar.desc, bar.n, bar.closed) == ("Parsing TMX", 700, True)
     if native:
         assert len(bar.updates) > 1  # a batch at a time, not once at the end
-    assert document.data == importers.import_tmx(str(path), progress=False).data
+    assert document.data == importers.import_tmx(str(path), progress=False, **raw).data
 
 
 def interchange_loader(path):

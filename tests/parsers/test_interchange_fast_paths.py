@@ -198,9 +198,10 @@ def test_materialize_forwards_its_arguments_in_order(monkeypatch):
     assert calls[3][-2:] == ("the options", "the bar")
 
 
-def test_materialize_declines_a_file_with_complex_units():
+def test_materialize_builds_a_file_with_complex_units():
     catalogue = Path(__file__).parents[1] / "data" / "native_writers" / "catalogue.tmx"
-    assert interchange.try_native_materialize(catalogue, "tmx") is None
+    units = interchange.try_native_materialize(catalogue, "tmx").data
+    assert any(unit.plural is not None for unit in units.values())
 
 
 def test_materialize_result_of_the_wrong_kind(monkeypatch):

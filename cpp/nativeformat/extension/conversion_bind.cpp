@@ -14,6 +14,7 @@
 #include "conversion/convert.hpp"
 #include "conversion/input_failure.hpp"
 #include "conversion/materialize.hpp"
+#include "conversion/parsed_unit_record.hpp"
 #include "conversion/reader_header_mapping.hpp"
 #include "export_failure.hpp"
 #include "file_output/output_failure.hpp"
@@ -23,6 +24,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
@@ -34,6 +36,7 @@
 #include "unit_bridge/data_model.hpp"
 #include "unit_bridge/record_building.hpp"
 #include "unit_bridge/unit_placeholder_projector.hpp"
+#include "xliff/po_header_notes.hpp"
 
 namespace nb = nanobind;
 
@@ -130,46 +133,93 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   const bool xliff = options.format == Format::kXliff;
   const nf::RecordUnitRules rules{xliff, options.mode != Mode::kText, options.mode == Mode::kFull,
                                   unit_domain};
+  const pavix::tmx_xliff::ReaderOptions reader_options = options;
   std::unique_ptr<pavix::tmx_xliff::XmlRecordReader> reader = run_file_work(
       [&] { return pavix::tmx_xliff::XmlRecordReader::open(file, std::move(options)); });
   auto several_targets = [&] { return xliff && reader->header().target_locales.size() > 1; };
+  // Units the full unit parser reads, with the languages known when the file was opened.
+  cv::ComplexUnitReader complex_units(reader_options, reader->header(), unit_domain.value_or(""));
   const nf::DataModelClasses classes = nf::load_data_classes();
   // Every unit built is kept: collections started by their allocation would walk the whole
   // growing document again and again.
   const pavix::py::GcPause pause;
   Ref data(PyDict_New());
   if (!data) throw nb::python_error();
-  // The first failure of the placeholder step: raised once the whole file is known to be
-  // one this function handles, so that a declined file fails on the caller's own road.
+  // The first failure of a unit (its markup or its placeholder step): raised once the whole
+  // file is known to be one this function handles, so that a declined file fails on the
+  // caller's own road.
   std::exception_ptr projection_error;
   std::string projection_error_unit;
   std::vector<Ref> keys;
   std::vector<std::string> ids;
   std::vector<pavix::unit::UnitRecord> units;
+  std::vector<std::optional<cv::ComplexUnit>> complex;
   std::vector<Ref> built;
   nf::GettextPluralForms plural_forms;
   while (true) {
     pavix::tmx_xliff::RecordBatch batch =
         pavix::py::run_released([&] { return reader->read_batch(kBatchRecords); });
-    if (batch.error) nf::raise_interchange_error(batch.error, file, batch.error_location);
-    if (batch.records.empty()) break;
-    // A unit complex only for its restype is built here with that restype; every other
-    // complex unit is left to the full unit parser.
-    for (const auto& record : batch.records) {
-      if (!nf::builds_natively(record)) return nb::none();
+    if (batch.error) {
+      if (projection_error) break;  // an earlier unit's failure comes first
+      nf::raise_interchange_error(batch.error, file, batch.error_location);
     }
-    if (several_targets()) return nb::none();
-    if (projection_error) continue;
+    if (batch.records.empty()) break;
+    if (projection_error) {
+      if (several_targets()) return nb::none();
+      continue;
+    }
+    // A unit complex only for its restype is built with the simple ones, with that restype;
+    // every other complex unit is read by the full unit parser, without the lock. A unit
+    // whose markup fails ends the batch before it.
+    complex.clear();
+    complex.resize(batch.records.size());
+    std::size_t usable = batch.records.size();
+    std::exception_ptr markup_error;
+    bool declined = false;
+    pavix::py::run_released([&] {
+      for (std::size_t i = 0; i < batch.records.size(); ++i) {
+        auto& record = batch.records[i];
+        if (!record.is_complex || record.restype) continue;
+        try {
+          std::string unit_id = std::move(record.unit_id);
+          complex[i] = complex_units.read(std::move(record));
+          record.unit_id = std::move(unit_id);
+        } catch (...) {
+          markup_error = std::current_exception();
+          usable = i;
+          return;
+        }
+        if (!complex[i]) {
+          declined = true;
+          return;
+        }
+      }
+    });
+    if (declined || several_targets()) return nb::none();
     keys.clear();
     ids.clear();
     units.clear();
     built.clear();
-    for (auto& record : batch.records) {
+    for (std::size_t i = 0; i < usable; ++i) {
+      auto& record = batch.records[i];
       Ref key(PyUnicode_FromStringAndSize(record.unit_id.data(),
                                           static_cast<Py_ssize_t>(record.unit_id.size())));
       if (!key) throw nb::python_error();
       keys.push_back(std::move(key));
       ids.push_back(record.unit_id);
+      if (complex[i]) {
+        cv::ComplexUnit& unit = *complex[i];
+        units.push_back(std::move(unit.unit));
+        const cv::PluralLink& plural = unit.plural;
+        if (plural.kind == cv::PluralLink::Kind::kMarkupForm) {
+          plural_forms.assign_markup_form(plural.base, plural.index, plural.msgid, units,
+                                          units.size() - 1);
+        } else if (plural.kind == cv::PluralLink::Kind::kPoEntry) {
+          plural_forms.link_entry(plural.base, plural.index, plural.msgid, plural.msgid_plural,
+                                  units, units.size() - 1);
+        }
+        continue;
+      }
       nf::append_record_unit(std::move(record), rules, units, plural_forms);
     }
     // The units are projected in order: the last one handed out is the one that failed.
@@ -192,16 +242,30 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     }
     plural_forms.batch_built(built);
     pavix::py::advance_progress_bar(bar, units.size());
+    projection_error = markup_error;  // raised bare, as the unit readers raise it
   }
   if (several_targets()) return nb::none();
   if (projection_error) {
+    // Tags are rendered after the build, in the caller: a unit before the failing one may
+    // fail there first, as a pass over the units would report it. Such a file is left to
+    // the caller's own road.
+    static PyObject* const include_tags = pavix::py::interned_name("include_tags");
+    if (!projection.is_none() && pavix::py::attribute(projection, include_tags).ptr() == Py_True)
+      return nb::none();
     if (projection_error_unit.empty()) std::rethrow_exception(projection_error);
     nf::raise_interchange_error(
         projection_error, file,
         "in translation unit " + pavix::text::display_quoted(projection_error_unit));
   }
-  Ref document(
-      nf::build_document_object(classes, cv::document_header_of(reader->header()), data.get()));
+  pavix::unit::DocumentHeader header = cv::document_header_of(reader->header());
+  if (xliff) {
+    // The PO header notes of a catalogue-made file, where the reader's header says nothing.
+    const auto notes = run_file_work([&] { return pavix::xliff::read_po_header_notes(file); });
+    cv::add_absent_extensions(header, notes);
+  } else {
+    cv::add_po_header_aliases(header);
+  }
+  Ref document(nf::build_document_object(classes, header, data.get()));
   return nb::steal(document.release());
 }
 

@@ -37,7 +37,69 @@ std::optional<std::string_view> bracketed_index(std::string_view unit_id, std::s
   return digits;
 }
 
+// The form's Plural and the message's PO keys, those the unit has kept.
+void give_form(unit::UnitRecord& unit, const std::string& msgid, const std::string& variant,
+               const std::string& form_index, const std::string& base) {
+  unit::PluralRecord plural;
+  plural.variant = variant;
+  plural.extensions.emplace_back("gettext_index", form_index);
+  unit.plural = std::move(plural);
+  set_if_absent(unit.extensions, "po_msgid", msgid);
+  if (!variant.empty()) set_if_absent(unit.extensions, "po_msgid_plural", variant);
+  set_if_absent(unit.extensions, "gettext_index", form_index);
+  set_if_absent(unit.extensions, "po_entry_index", base);
+}
+
+const std::string* find(const unit::StringPairs& pairs, std::string_view key) {
+  for (const auto& pair : pairs) {
+    if (pair.first == key) return &pair.second;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+void GettextPluralForms::make_root(const std::string& base, const std::string& msgid,
+                                   const std::string& variant, std::size_t index) {
+  roots_[base] = Root{msgid, variant.empty(), index, {}, {}};
+  pending_.push_back(base);
+}
+
+void GettextPluralForms::assign_markup_form(const std::string& base, const std::string& form_index,
+                                            const std::string& source,
+                                            std::vector<unit::UnitRecord>& batch,
+                                            std::size_t index) {
+  unit::UnitRecord& unit = batch[index];
+  const std::string* given_plural = find(unit.extensions, "po_msgid_plural");
+  const auto found = roots_.find(base);
+  std::string msgid;
+  std::string variant;
+  if (found != roots_.end() && form_index != "0") {
+    msgid = found->second.msgid;
+    variant = given_plural ? *given_plural : source;
+    complete(found->second, variant, batch);
+  } else {
+    const std::string* given_msgid = find(unit.extensions, "po_msgid");
+    msgid = given_msgid ? *given_msgid : source;
+    variant = given_plural ? *given_plural : (form_index == "0" ? std::string() : source);
+    make_root(base, msgid, variant, index);
+  }
+  give_form(batch[index], msgid, variant, form_index, base);
+}
+
+void GettextPluralForms::link_entry(const std::string& root_key, const std::string& form_index,
+                                    const std::string& msgid, const std::string& msgid_plural,
+                                    std::vector<unit::UnitRecord>& batch, std::size_t index) {
+  const auto found = roots_.find(root_key);
+  std::string entry_msgid = msgid;
+  if (form_index == "0" || found == roots_.end()) {
+    make_root(root_key, msgid, msgid_plural, index);
+  } else {
+    if (msgid.empty()) entry_msgid = found->second.msgid;
+    if (!msgid_plural.empty()) complete(found->second, msgid_plural, batch);
+  }
+  give_form(batch[index], entry_msgid, msgid_plural, form_index, root_key);
+}
 
 void GettextPluralForms::assign(std::string_view unit_id,
                                 const std::optional<std::string>& group_id,
@@ -77,22 +139,13 @@ void GettextPluralForms::assign(std::string_view unit_id,
     // A new message: this form is its root until another first form names the same base.
     msgid = unit.source;
     if (form_index != "0") variant = unit.source;
-    Root& root = roots_[base];
-    root = Root{msgid, variant.empty(), index, {}, {}};
-    pending_.push_back(base);
+    make_root(base, msgid, variant, index);
   } else {
     msgid = found->second.msgid;
     variant = unit.source;
     complete(found->second, variant, batch);
   }
-  unit::PluralRecord plural;
-  plural.variant = variant;
-  plural.extensions.emplace_back("gettext_index", form_index);
-  unit.plural = std::move(plural);
-  set_if_absent(unit.extensions, "po_msgid", msgid);
-  if (!variant.empty()) set_if_absent(unit.extensions, "po_msgid_plural", variant);
-  set_if_absent(unit.extensions, "gettext_index", form_index);
-  set_if_absent(unit.extensions, "po_entry_index", base);
+  give_form(unit, msgid, variant, form_index, base);
 }
 
 void GettextPluralForms::complete(Root& root, const std::string& plural_msgid,

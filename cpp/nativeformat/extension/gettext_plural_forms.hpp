@@ -5,7 +5,8 @@
 // msgid from the next form, also when that form is read in a later batch, after the root
 // has become an interpreter object. The unit parser of the core extension reads these files
 // the same way, and a stream read by both shares one table with it (see the second
-// constructor).
+// constructor). Units the full unit parser read (XLIFF 1.x markup forms, TMX units with PO
+// plural properties) join the same table by the rules of that parser.
 #pragma once
 
 #include <Python.h>
@@ -37,6 +38,20 @@ class GettextPluralForms {
   void assign(std::string_view unit_id, const std::optional<std::string>& group_id,
               std::vector<unit::UnitRecord>& batch, std::size_t index);
 
+  // The same for a unit read from its markup that is form `form_index` of the message
+  // `base` (`source`: all character data of its source): PO keys the unit already carries
+  // win over those of the table.
+  void assign_markup_form(const std::string& base, const std::string& form_index,
+                          const std::string& source, std::vector<unit::UnitRecord>& batch,
+                          std::size_t index);
+
+  // A TMX unit with PO plural data: form `form_index` of the entry `root_key`, with its own
+  // msgid and plural msgid ("" when absent). A later form completes a root without a plural
+  // msgid only with a plural msgid of its own.
+  void link_entry(const std::string& root_key, const std::string& form_index,
+                  const std::string& msgid, const std::string& msgid_plural,
+                  std::vector<unit::UnitRecord>& batch, std::size_t index);
+
   // Called once the batch's units are built (`built[i]` the Data object of batch[i]): a root
   // still waiting for its plural msgid keeps its Plural and extensions objects.
   void batch_built(const std::vector<py::Ref>& built);
@@ -53,6 +68,9 @@ class GettextPluralForms {
   void complete(Root& root, const std::string& plural_msgid, std::vector<unit::UnitRecord>& batch);
   // The shared table's entry for `base` (a new reference), or null.
   py::Ref shared_root(const std::string& base) const;
+  // `batch[index]` becomes the root of `base`.
+  void make_root(const std::string& base, const std::string& msgid, const std::string& variant,
+                 std::size_t index);
 
   py::Ref shared_;                               // the shared table, or null
   std::unordered_map<std::string, Root> roots_;  // with a shared table: this batch's roots

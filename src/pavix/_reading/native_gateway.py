@@ -283,7 +283,9 @@ def try_native_materialize(
 ) -> BaseStructure | None:
     """The whole TMX or XLIFF file as a document, or None when the native loader declines.
     With ``projection`` (projection options), the placeholders of every unit are projected
-    as it is read; a failure of that step is raised only for a file the loader handles.
+    as it is read; a failure of that step is raised only for a file the loader handles, and
+    only when no tags are to be rendered afterwards (else the file is declined, so that a
+    rendering failure of an earlier unit comes first on the caller's road).
     ``bar`` (an object with ``update(n)``, with ``projection`` only) is advanced by the
     units of each batch built; a declined file may have advanced it already."""
     _expect_str(input_format)

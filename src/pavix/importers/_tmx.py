@@ -1,9 +1,10 @@
 """TMX 1.4 files into documents, streams, asynchronous iterators and batches.
 
 Every entry point first checks that the file's root element is tmx. The eager import reads,
-projects and builds the units in one native pass, batch by batch, the bar (when shown)
-advanced by each batch; a file the native build declines is read unit by unit through the
-TMX reader.
+projects and builds the units in one native pass, batch by batch, complex units included, the
+bar (when shown) advanced by each batch; a file the native build declines (a usage count
+beyond 64 bits, or a failing unit while tags are to be rendered) is read unit by unit through
+the TMX reader.
 """
 
 from __future__ import annotations
@@ -171,7 +172,7 @@ def import_tmx(
             bar=bar,
         )
         if document is not None:
-            _native.render_units(document.data, projection, TagSyntax.TMX_14)
+            _native.render_units(document.data, projection, TagSyntax.TMX_14, filepath)
             return document
         if bar is not None:
             bar.restart()  # the native build counted units it has now dropped
@@ -193,7 +194,7 @@ def _import_with_reader(
     bar: Any = None,
 ) -> BaseStructure:
     """The document as the reader builds it, unit by unit: the road of the files the native
-    build declines (units it leaves to the full unit parser)."""
+    build declines."""
     reader = _tmx_reader(filepath, source_language, target_language, domain, mode)
     units = _collect_items(
         reader.extract(**projection.keywords()), "Parsing TMX", bar is not None, bar=bar

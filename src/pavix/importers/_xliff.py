@@ -112,7 +112,7 @@ def import_xliff(
         )
         if document is not None:
             native_syntax = _xliff_native_syntax(document.extensions)
-            _native.render_units(document.data, projection, native_syntax)
+            _native.render_units(document.data, projection, native_syntax, filepath)
             return document
         if bar is not None:
             bar.restart()  # the native build counted units it has now dropped
@@ -126,7 +126,8 @@ def _import_with_reader(
     filepath: str, projection: ProjectionOptions, bar: Any = None
 ) -> BaseStructure:
     """The document as the reader builds it, unit by unit: the road of the files the native
-    build declines (units it leaves to the full unit parser, several target languages)."""
+    build declines (several target languages, or a failing unit while tags are to be
+    rendered)."""
     extraction = importlib.import_module("pavix.parsers.xliff.extraction")
     reader = extraction.XliffExtractor(filepath)
     units = _collect_items(

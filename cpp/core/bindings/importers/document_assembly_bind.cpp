@@ -5,6 +5,7 @@
 #include <nanobind/nanobind.h>
 
 #include <cstddef>
+#include <string>
 
 #include "bindings/importers/progress_report.hpp"
 #include "bindings/importers/unit_merge.hpp"
@@ -13,8 +14,11 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/exception_note.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/progress_bar.hpp"
+#include "pavix/py/text.hpp"
+#include "pavix/text/display_quoted.hpp"
 
 namespace pavix::importers::bindings {
 namespace {
@@ -147,17 +151,32 @@ nb::object read_batches(nb::handle reader, Py_ssize_t batch_size, nb::handle bar
 
 // The inline codes of the tagged units of a unit map rendered in place as markup, when
 // `options` (a ProjectionOptions) asks for them; `native_syntax` is the reader's markup.
-void render_units(nb::handle units, nb::handle options, nb::handle native_syntax) {
+// `source`: the file the units were read from; a unit whose rendering fails is named with it
+// in a note, as a pass over the file's units names it. None: no note.
+void render_units(nb::handle units, nb::handle options, nb::handle native_syntax,
+                  nb::handle source) {
   const parsers::bindings::Projection projection =
       parsers::bindings::read_projection(options, native_syntax);
+  std::string source_name;
+  if (!source.is_none()) {
+    pavix::py::expect_str(source, "source: str | None");
+    source_name = pavix::py::utf8_copy(source);
+  }
   if (!projection.include_tags) return;
   pavix::py::expect_dict(units);
   Py_ssize_t position = 0;
   PyObject* key = nullptr;
   PyObject* value = nullptr;
   while (PyDict_Next(units.ptr(), &position, &key, &value)) {
+    const nb::object unit_id = nb::borrow(key);
     const nb::object data = nb::borrow(value);  // held while rendering runs interpreter code
-    parsers::bindings::render_if_tagged(data, projection.rendering);
+    try {
+      parsers::bindings::render_if_tagged(data, projection.rendering);
+    } catch (...) {
+      if (source_name.empty() || !PyUnicode_Check(unit_id.ptr())) throw;
+      pavix::py::rethrow_with_note(source_name + ": in translation unit " +
+                                   pavix::text::display_quoted(pavix::py::utf8_copy(unit_id)));
+    }
   }
 }
 
@@ -297,7 +316,7 @@ PAVIX_BINDINGS(importers_assembly) {
   sub.def("read_batches", &read_batches, nb::arg("reader").none(), nb::arg("batch_size"),
           nb::arg("bar").none(), nb::arg("options").none(), nb::arg("native_syntax").none());
   sub.def("render_units", &render_units, nb::arg("units").none(), nb::arg("options").none(),
-          nb::arg("native_syntax").none());
+          nb::arg("native_syntax").none(), nb::arg("source").none() = nb::none());
   sub.def("collect_target_rows", &collect_target_rows, nb::arg("iterator").none(),
           nb::arg("bar").none());
   sub.def("take_batch", &take_batch, nb::arg("iterator").none(), nb::arg("batch_size"));

@@ -11,6 +11,9 @@ inline constexpr std::string_view kPluralGroupType = "x-gettext-plurals";
 // Record extension carrying that group's id to a unit whose own id does not name it (the
 // unit's markup leaves the group out); the reader takes it off the unit.
 inline constexpr std::string_view kPluralGroupKey = "__pavix_native_xliff_plural_group";
+// Record extensions carrying the notes of an XLIFF 2 unit to each of its segments, numbered
+// from 0 after the prefix.
+inline constexpr std::string_view kUnitNotePrefix = "__pavix_native_xliff_unit_note.";
 
 // "_" becomes "-"; the first subtag lower case, later two-letter subtags upper case, later
 // four-letter subtags title case, others unchanged ("EN_us" -> "en-US", "zh-hant" ->

@@ -221,7 +221,9 @@ UnitValues read_unit(const FragmentTree& tree, Node tu, const UnitSettings& sett
         state.register_target(language);
         TargetValues target;
         target.locale = language;
-        if (!content.text.empty()) target.text = std::move(content.text);
+        // A segment of codes alone has an empty text: its parts must reproduce one.
+        if (!content.text.empty() || (tags && !tags->codes.empty()))
+          target.text = std::move(content.text);
         if (tags && (!tags->codes.empty() || !tags->parts.empty())) target.tags = std::move(tags);
         const auto [place, added] = target_at.try_emplace(target.locale, unit.targets.size());
         if (added) {
@@ -248,7 +250,9 @@ UnitValues read_unit(const FragmentTree& tree, Node tu, const UnitSettings& sett
   unit.gettext = read_gettext(tree, tu, unit.unit_id, unit.extensions, po_comments);
   if (has_fuzzy_flag(unit.extensions)) unit.status_code = kDraftCode;
   merge_po_comments(unit.comments, std::move(po_comments));
-  if (unit.target && unit.target->empty()) unit.target.reset();
+  if (unit.target && unit.target->empty() &&
+      !(unit.target_tags && !unit.target_tags->codes.empty()))
+    unit.target.reset();
   return unit;
 }
 
