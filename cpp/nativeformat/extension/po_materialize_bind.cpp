@@ -73,7 +73,8 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   const pavix::po::PoMode parsed = pavix::po::parse_po_mode(pavix::py::utf8_view(mode));
   std::unique_ptr<pavix::po::PoSource> catalogue =
       released([&] { return pavix::po::open_po_source(file, source, target, parsed); });
-  const nf::DataModelClasses classes = nf::load_data_classes();
+  nf::DataModelClasses classes = nf::load_data_classes();
+  classes.trust_checked_utf8();  // the reader checks every line and literal as UTF-8
   // Every unit built is kept: collections started by their allocation would walk the whole
   // growing document again and again.
   const pavix::py::GcPause pause;
@@ -89,12 +90,12 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
       return unit.record;
     });
     for (pavix::po::PoUnit& unit : batch.units) {
-      Ref object(nf::build_data_object(classes, unit.record));
-      Ref key(PyUnicode_FromStringAndSize(unit.id.data(), static_cast<Py_ssize_t>(unit.id.size())));
-      if (!key || PyDict_SetItem(data.get(), key.get(), object.get()) < 0) {
+      const nf::IdentifiedData built = nf::build_identified_data(classes, unit.id, unit.record);
+      if (PyDict_SetItem(data.get(), built.id.get(), built.data.get()) < 0) {
         throw nb::python_error();
       }
     }
+    mapper.recycle(std::move(batch.units));
   }
   Ref document(
       nf::build_document_object(classes, document_header(catalogue->document), data.get()));

@@ -59,11 +59,8 @@ struct OpenCatalogue {
 // One pair of the batch list: (unit id, Data).
 PyObject* unit_pair(const pavix::nativeformat::DataModelClasses& classes,
                     const pavix::po::PoUnit& unit) {
-  pavix::py::Ref id(
-      PyUnicode_FromStringAndSize(unit.id.data(), static_cast<Py_ssize_t>(unit.id.size())));
-  if (!id) throw nb::python_error();
-  pavix::py::Ref data(pavix::nativeformat::build_data_object(classes, unit.record));
-  PyObject* pair = PyTuple_Pack(2, id.get(), data.get());
+  const auto built = pavix::nativeformat::build_identified_data(classes, unit.id, unit.record);
+  PyObject* pair = PyTuple_Pack(2, built.id.get(), built.data.get());
   if (!pair) throw nb::python_error();
   return pair;
 }
@@ -128,11 +125,13 @@ class PoReader {
     // The batch's objects all survive it: collections their allocation would start only walk
     // them again and again.
     const pavix::py::GcPause pause;
-    const auto classes = pavix::nativeformat::load_data_classes();
+    auto classes = pavix::nativeformat::load_data_classes();
+    classes.trust_checked_utf8();  // the reader checks every line and literal as UTF-8
     nb::object list = pavix::py::checked(PyList_New(static_cast<Py_ssize_t>(batch.units.size())));
     for (std::size_t i = 0; i < batch.units.size(); ++i) {
       PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), unit_pair(classes, batch.units[i]));
     }
+    if (open_) open_->mapper.recycle(std::move(batch.units));
     return list;
   }
 
