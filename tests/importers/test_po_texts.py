@@ -95,3 +95,43 @@ def test_a_catalogue_of_many_batches_gives_each_unit_once_in_order(tmp_path):
     for progress in (True, False):
         units = importers.import_po(str(path), progress=progress).data.values()
         assert [(u.source, u.target) for u in units] == expected
+
+
+def test_projected_units_of_every_batch_are_those_of_the_batch_by_batch_road(tmp_path):
+    """The eager import without a bar reads later batches ahead on another thread; it must
+    give what the bar's road, which reads one batch at a time, gives."""
+    head = 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n'
+    body = "".join(
+        f'#, c-format\nmsgid "%d of {{total}} files, {n}"\nmsgstr "{n}: %d / {{total}}"\n\n'
+        if n % 3 == 0
+        else f'msgid "plain {n}"\nmsgstr "simple {n}"\n\n'
+        for n in range(6000)
+    )
+    path = tmp_path / "projected.po"
+    path.write_text(head + body, encoding="utf-8")
+    batch_by_batch = importers.import_po(str(path)).data
+    read_ahead = importers.import_po(str(path), progress=False).data
+    assert sum(unit.tags is not None for unit in read_ahead.values()) == 2000
+    assert list(read_ahead.items()) == list(batch_by_batch.items())
+
+
+@pytest.mark.parametrize(
+    ("entry", "message"),
+    [
+        ('msgid "broken\nmsgstr ""\n', "invalid PO string literal"),
+        ('msgid "' + "%s " * 4097 + '"\nmsgstr ""\n', "placeholder occurrence limit 4096"),
+    ],
+    ids=["read", "projection"],
+)
+def test_a_fault_in_a_later_batch_fails_both_roads_alike(tmp_path, entry, message):
+    """A fault 3000 units in, past the first batch, ends either road with the same error."""
+    head = 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n'
+    body = "".join(f'msgid "message {n}"\nmsgstr "m {n}"\n\n' for n in range(3000))
+    path = tmp_path / "late.po"
+    path.write_text(head + body + entry + '\nmsgid "after"\nmsgstr ""\n', encoding="utf-8")
+    errors = []
+    for progress in (True, False):
+        with pytest.raises(ValueError, match=message) as raised:
+            importers.import_po(str(path), progress=progress)
+        errors.append(str(raised.value))
+    assert errors[0] == errors[1]

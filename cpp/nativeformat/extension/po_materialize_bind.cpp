@@ -1,6 +1,7 @@
 // materialize_po: a whole PO or POT catalogue as a BaseStructure in one call. The file is
-// opened and read in batches of 256 units without the interpreter lock; the Data objects of
-// each batch are built with it, so the lock is given back between batches.
+// opened and read in batches of 2048 units without the interpreter lock, each batch read and
+// projected on a worker thread while the Data objects of the one before are built with the
+// lock, which is given back between batches.
 #include <nanobind/nanobind.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
+#include "po/batch_prefetch.hpp"
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
@@ -29,7 +31,7 @@ namespace {
 namespace nf = pavix::nativeformat;
 using pavix::py::Ref;
 
-constexpr std::size_t kBatchUnits = 256;
+constexpr std::size_t kBatchUnits = 2048;
 
 std::optional<std::string> optional_text(nb::handle value) {
   if (value.is_none()) return std::nullopt;
@@ -81,21 +83,34 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   Ref data(PyDict_New());
   if (!data) throw nb::python_error();
   pavix::po::PoUnitMapper mapper(*catalogue);
+  pavix::po::PrefetchedPoBatches::Project project;
+  if (placeholders.active()) {
+    project = [&placeholders](pavix::unit::UnitRecord& record) {
+      placeholders.project_one(record);
+    };
+  }
+  // Declared after everything its worker uses, so it is destroyed (and waits) first.
+  pavix::po::PrefetchedPoBatches batches(mapper, kBatchUnits, std::move(project));
   while (true) {
-    pavix::po::PoBatch batch = released([&] { return mapper.read_po_entry(kBatchUnits); });
-    if (batch.error) nf::raise_interchange_error(batch.error);
-    if (batch.units.empty()) break;
+    pavix::po::PrefetchedPoBatches::Batch batch =
+        pavix::py::run_released([&] { return batches.next(); });
+    if (batch.read.error) nf::raise_interchange_error(batch.read.error);
+    if (batch.projection_error) std::rethrow_exception(batch.projection_error);
+    if (batch.read.units.empty()) break;
     placeholders.prepare();
-    placeholders.project(batch.units, [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& {
-      return unit.record;
-    });
-    for (pavix::po::PoUnit& unit : batch.units) {
+    if (!batch.projected) {
+      placeholders.project(
+          batch.read.units,
+          [](pavix::po::PoUnit& unit) -> pavix::unit::UnitRecord& { return unit.record; });
+    }
+    batches.read_ahead();  // the next batch is read and projected while this one is built
+    for (pavix::po::PoUnit& unit : batch.read.units) {
       const nf::IdentifiedData built = nf::build_identified_data(classes, unit.id, unit.record);
       if (PyDict_SetItem(data.get(), built.id.get(), built.data.get()) < 0) {
         throw nb::python_error();
       }
     }
-    mapper.recycle(std::move(batch.units));
+    batches.recycle(std::move(batch.read.units));
   }
   Ref document(
       nf::build_document_object(classes, document_header(catalogue->document), data.get()));
