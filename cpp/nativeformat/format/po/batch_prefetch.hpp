@@ -2,9 +2,9 @@
 // objects, a worker thread reads the next one and projects its placeholders. Reading and
 // projecting a batch cost about as much as building its objects, so the two halves overlap
 // instead of taking turns. The worker is one thread for the whole catalogue, so the records
-// it makes and drops stay with its own allocator caches. The first batch is read on the caller's thread and left for the
-// caller to project (its projection is prepared with the interpreter lock, at the first
-// unit), so a catalogue of one batch starts no thread at all.
+// it makes and drops stay with its own allocator caches. The first batch is read on the
+// caller's thread and left for the caller to project (its projection is prepared with the
+// interpreter lock, at the first unit), so a catalogue of one batch starts no thread at all.
 //
 // Results are those of reading the batches one after the other: the same units in the same
 // order, the same read failure ending the same batch, the same projection failure. Only one
