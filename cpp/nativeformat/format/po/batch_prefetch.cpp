@@ -21,8 +21,14 @@ PrefetchedPoBatches::~PrefetchedPoBatches() {
 PrefetchedPoBatches::Batch PrefetchedPoBatches::read_projected(std::vector<PoUnit> spare) {
   Batch batch;
   batch.projected = true;
-  mapper_.recycle(std::move(spare));
-  batch.read = mapper_.read_po_entry(batch_units_);
+  try {
+    mapper_.recycle(std::move(spare));
+    batch.read = mapper_.read_po_entry(batch_units_);
+  } catch (...) {
+    // Nothing may escape the worker; memory running out fails the read as a read failure.
+    batch.read.units.clear();
+    batch.read.error = std::current_exception();
+  }
   if (batch.read.error || !project_) return batch;
   try {
     for (PoUnit& unit : batch.read.units) project_(unit.record);
