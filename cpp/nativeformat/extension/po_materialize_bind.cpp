@@ -1,6 +1,7 @@
 // materialize_po: a whole PO or POT catalogue as a BaseStructure in one call. The file is
-// opened and read in batches of 256 units without the interpreter lock; the Data objects of
-// each batch are built with it, so the lock is given back between batches.
+// opened and read in batches of 2048 units without the interpreter lock, each batch read and
+// projected on a worker thread while the Data objects of the one before are built with the
+// lock, which is given back between batches.
 #include <nanobind/nanobind.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
+#include "po/batch_prefetch.hpp"
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
@@ -30,7 +32,7 @@ namespace {
 namespace nf = pavix::nativeformat;
 using pavix::py::Ref;
 
-constexpr std::size_t kBatchUnits = 256;
+constexpr std::size_t kBatchUnits = 2048;
 
 std::optional<std::string> optional_text(nb::handle value) {
   if (value.is_none()) return std::nullopt;
@@ -80,17 +82,32 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   Ref data(PyDict_New());
   if (!data) throw nb::python_error();
   pavix::po::PoUnitMapper mapper(*catalogue);
+  pavix::po::PrefetchedPoBatches::Project project;
+  if (placeholders.active()) {
+    project = [&placeholders](pavix::unit::UnitRecord& record) {
+      placeholders.project_one(record);
+    };
+  }
+  // Declared after everything its worker uses, so it is destroyed (and waits) first.
+  pavix::po::PrefetchedPoBatches batches(mapper, kBatchUnits, std::move(project));
   while (true) {
-    pavix::po::PoBatch batch = released([&] { return mapper.read_po_entry(kBatchUnits); });
+    pavix::po::PrefetchedPoBatches::Batch batch =
+        pavix::py::run_released([&] { return batches.next(); });
     // The units before a read failure come first in the file: one of them failing to
     // project is the error raised.
-    if (std::exception_ptr failure = nf::project_po_units(placeholders, batch.units))
-      std::rethrow_exception(failure);
-    if (batch.error) nf::raise_interchange_error(batch.error);
-    if (batch.units.empty()) break;
-    nf::build_po_units(batch.units, [&](PyObject* id, PyObject* unit) {
+    if (batch.projection_error) std::rethrow_exception(batch.projection_error);
+    if (!batch.projected) {
+      if (std::exception_ptr failure = nf::project_po_units(placeholders, batch.read.units))
+        std::rethrow_exception(failure);
+    }
+    if (batch.read.error) nf::raise_interchange_error(batch.read.error);
+    if (batch.read.units.empty()) break;
+    placeholders.prepare();
+    batches.read_ahead();  // the next batch is read and projected while this one is built
+    nf::build_po_units(batch.read.units, [&](PyObject* id, PyObject* unit) {
       if (PyDict_SetItem(data.get(), id, unit) < 0) throw nb::python_error();
     });
+    batches.recycle(std::move(batch.read.units));
   }
   const nf::DataModelClasses classes = nf::load_data_classes();
   Ref document(

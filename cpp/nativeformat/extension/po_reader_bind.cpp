@@ -123,6 +123,7 @@ class PoReader {
       PyList_SET_ITEM(list.ptr(), index++,
                       pavix::py::checked(PyTuple_Pack(2, id, data)).release().ptr());
     });
+    if (open_) open_->mapper.recycle(std::move(batch.units));
     return list;
   }
 

@@ -32,13 +32,11 @@ std::exception_ptr project_po_units(RecordProjection& projection, std::vector<po
 template <class Take>
 void build_po_units(const std::vector<po::PoUnit>& units, Take&& take) {
   const pavix::py::GcPause pause;
-  const DataModelClasses classes = load_data_classes();
+  DataModelClasses classes = load_data_classes();
+  classes.trust_checked_utf8();  // the reader checks every line and literal as UTF-8
   for (const po::PoUnit& unit : units) {
-    pavix::py::Ref id(
-        PyUnicode_FromStringAndSize(unit.id.data(), static_cast<Py_ssize_t>(unit.id.size())));
-    if (!id) throw nanobind::python_error();
-    pavix::py::Ref data(build_data_object(classes, unit.record));
-    take(id.get(), data.get());
+    const IdentifiedData built = build_identified_data(classes, unit.id, unit.record);
+    take(built.id.get(), built.data.get());
   }
 }
 

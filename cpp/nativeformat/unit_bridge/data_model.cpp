@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pavix/py/text_memo.hpp"
+#include "pavix/py/valid_utf8_str.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -101,6 +102,14 @@ PyObject* DataModelClasses::tie_text(std::string_view text) const {
 
 PyObject* DataModelClasses::timestamp(std::string_view text) const {
   return memo_text(g_timestamps, text, timestamps_to_store_);
+}
+
+PyObject* DataModelClasses::text(std::string_view text) const {
+  PyObject* made = checked_utf8_ ? py::str_from_valid_utf8(text)
+                                 : PyUnicode_FromStringAndSize(
+                                       text.data(), static_cast<Py_ssize_t>(text.size()));
+  if (!made) throw nanobind::python_error();
+  return made;
 }
 
 }  // namespace pavix::nativeformat

@@ -57,6 +57,13 @@ class DataModelClasses {
   // from the keys so that unique timestamps never crowd the keys out.
   PyObject* timestamp(std::string_view text) const;
 
+  // A new `str` of a record's text. Records of a reader that checked every text as UTF-8
+  // when it read it (the PO reader does) are decoded without checking them again; any other
+  // record's texts go through the interpreter's decoder, which refuses bytes that are not
+  // UTF-8.
+  PyObject* text(std::string_view text) const;
+  void trust_checked_utf8() { checked_utf8_ = true; }
+
  private:
   mutable std::array<py::Ref, static_cast<std::size_t>(ModelClass::count)> classes_;
   mutable std::shared_ptr<const py::EnumMembers::Snapshot> statuses_, tie_types_,
@@ -65,6 +72,7 @@ class DataModelClasses {
   mutable std::size_t keys_to_store_ = kMostStoredPerCall;
   mutable std::size_t timestamps_to_store_ = kMostStoredPerCall;
   mutable std::size_t tie_texts_to_store_ = kMostStoredPerCall;
+  bool checked_utf8_ = false;
   static constexpr std::size_t kMostStoredPerCall = 4096;
 };
 

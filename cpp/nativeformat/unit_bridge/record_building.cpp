@@ -56,8 +56,9 @@ struct MadeTexts {
 
 // A short ASCII text that units repeat (a context, a flag line, a small index, a text
 // between two codes), as a shared `str` where the process-wide cache holds it.
-PyObject* short_text(const std::string& text) {
-  return checked(py::short_str(text));
+PyObject* short_text(const DataModelClasses& classes, const std::string& text) {
+  constexpr std::size_t kShortest = 8;  // what the cache holds
+  return text.size() <= kShortest ? checked(py::short_str(text)) : classes.text(text);
 }
 
 // A new dict of the pairs in order, with shared key objects.
@@ -67,7 +68,7 @@ PyObject* pairs_to_dict(const DataModelClasses& classes, const StringPairs& pair
   for (const auto& [key, value] : pairs) {
     Ref key_object(classes.key(key));
     PyObject* same = made.find(value);
-    Ref value_object(same ? Py_NewRef(same) : short_text(value));
+    Ref value_object(same ? Py_NewRef(same) : short_text(classes, value));
     if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
       throw nanobind::python_error();
     }
@@ -158,7 +159,7 @@ class FieldCall {
     set(index, owned);
     shared_ |= 1u << index;
   }
-  void text(std::size_t index, const std::string& value) { set(index, new_str(value)); }
+  void text(std::size_t index, const std::string& value) { set(index, classes_.text(value)); }
 
   // The value field `index` was given (borrowed), or null.
   PyObject* given(std::size_t index) const {
@@ -275,7 +276,7 @@ PyObject* build_target_data_object(const DataModelClasses& classes, const Target
   if (target.text) {
     // Readers of interchange files repeat a unit's first target as its legacy `target`.
     PyObject* same = made.find(*target.text);
-    call.set(0, same ? Py_NewRef(same) : new_str(*target.text));
+    call.set(0, same ? Py_NewRef(same) : classes.text(*target.text));
   }
   set_status(call, 1, classes, target.status);
   call.optional_object(2, target.tags,
@@ -415,7 +416,7 @@ PyObject* build_parts_list(const DataModelClasses& classes, const SegmentParts& 
     const bool code = parts[i].code;
     FieldCall call(code ? kCodePartFields : kTextPartFields, classes);
     // A code's reference is the id of its TieData, which shares its `str`.
-    call.set(0, code ? classes.tie_text(parts[i].value) : short_text(parts[i].value));
+    call.set(0, code ? classes.tie_text(parts[i].value) : short_text(classes, parts[i].value));
     PyObject* cls = code ? classes.get(ModelClass::code_part) : classes.get(ModelClass::text_part);
     PyList_SET_ITEM(out.get(), static_cast<Py_ssize_t>(i), call.call(cls));
   }
@@ -473,7 +474,12 @@ PyObject* build_adjacent_context_object(const DataModelClasses& classes,
   return call.call(classes.get(ModelClass::adjacent_context));
 }
 
-PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record) {
+namespace {
+
+// The Data of `record`; with `id`, its id as a `str` in `id_object` too, sharing the `str`
+// of the source or target when it equals one of them.
+PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
+                     const std::string* id, Ref* id_object) {
   auto context = [&](const AdjacentContextRecord& adjacent) {
     return build_adjacent_context_object(classes, adjacent);
   };
@@ -494,7 +500,24 @@ PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& r
   call.optional_object(8, record.previous_context, context);
   call.optional_object(9, record.next_context, context);
   call.pairs(10, record.extensions, made);
+  if (id) {
+    PyObject* same = made.find(*id);
+    *id_object = Ref(same ? Py_NewRef(same) : classes.text(*id));
+  }
   return call.call(classes.get(ModelClass::data));
+}
+
+}  // namespace
+
+PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record) {
+  return build_data(classes, record, nullptr, nullptr);
+}
+
+IdentifiedData build_identified_data(const DataModelClasses& classes, const std::string& id,
+                                     const UnitRecord& record) {
+  IdentifiedData built;
+  built.data = Ref(build_data(classes, record, &id, &built.id));
+  return built;
 }
 
 PyObject* build_document_object(const DataModelClasses& classes, const DocumentHeader& header,

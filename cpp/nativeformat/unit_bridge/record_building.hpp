@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "pavix/py/pyref.hpp"
 #include "unit/document_header.hpp"
 #include "unit/unit_record.hpp"
 #include "unit_bridge/data_model.hpp"
@@ -31,6 +32,15 @@ namespace pavix::nativeformat {
 // Data with source, target, targets, plural, tags, meta, status, comments, previous_context,
 // next_context, extensions.
 PyObject* build_data_object(const DataModelClasses& classes, const UnitRecord& record);
+
+// A unit as readers hand it out: its id as a `str` and its Data. An id equal to the unit's
+// source or target (the PO reader names most units by their msgid) shares that text's `str`.
+struct IdentifiedData {
+  py::Ref id;
+  py::Ref data;
+};
+IdentifiedData build_identified_data(const DataModelClasses& classes, const std::string& id,
+                                     const UnitRecord& record);
 
 // BaseStructure with every field (source_locale, target_locale, data, target_locales,
 // format_version, export_origin, export_timestamp, source_language, target_language,

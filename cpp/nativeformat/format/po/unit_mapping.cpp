@@ -113,6 +113,9 @@ PoFormTexts select_po_plural_texts(const NativePoEntry& entry, std::uint32_t ind
 PoBatch PoUnitMapper::read_po_entry(std::size_t max_units) {
   PoBatch batch;
   if (max_units == 0) max_units = 1;
+  batch.units = std::move(spare_);
+  batch.units.clear();
+  spare_ = {};
   // Room for the whole batch at once: a unit record is large, and moving records to a larger
   // array as the batch grows cost more than the array itself.
   batch.units.reserve(std::min<std::size_t>(max_units, kMaxReserveUnits));
@@ -176,14 +179,17 @@ void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   // The id's place in the registry is fetched while the extensions are built.
   const unit_ids::PreparedKey prepared = source_.registry.prepare_unit_id(candidate);
 
+  std::optional<std::string> kept_flags = join_kept_flags(entry.flags);
   unit::StringPairs extensions;
-  extensions.reserve(9);  // every key below, and "gettext_index" of a plural form
+  // Room for exactly the keys below, and "gettext_index" of a plural form.
+  extensions.reserve(2 + (entry.msgctxt ? 1 : 0) + (entry.msgid_plural.empty() ? 0 : 2) +
+                     (kept_flags ? 1 : 0) + (entry.references.empty() ? 0 : 1) +
+                     (entry.previous.empty() ? 0 : 1) + (marked_id ? 1 : 0));
   extensions.emplace_back("po_msgid", entry.msgid);
   extensions.emplace_back("po_entry_index", std::to_string(entry_index));
   if (entry.msgctxt) extensions.emplace_back("po_msgctxt", std::move(*entry.msgctxt));
   if (!entry.msgid_plural.empty()) extensions.emplace_back("po_msgid_plural", entry.msgid_plural);
-  if (auto flags = join_kept_flags(entry.flags))
-    extensions.emplace_back("flags", std::move(*flags));
+  if (kept_flags) extensions.emplace_back("flags", std::move(*kept_flags));
   if (!entry.references.empty())
     extensions.emplace_back("references", join_references(entry.references));
   if (!entry.previous.empty()) extensions.emplace_back("po_previous", join(entry.previous, "\n"));

@@ -62,12 +62,19 @@ class PoUnitMapper {
   // units made before it are returned with it and the failing entry gives none.
   PoBatch read_po_entry(std::size_t max_units);
 
+  // Takes back the units of a batch the caller is done with: the next batch is read into
+  // their array, so the array is not freed and allocated again per batch (a large free
+  // makes the allocator sweep every small free chunk, and fresh pages fault in anew), and
+  // the units themselves are dropped when that batch is read, without the interpreter lock.
+  void recycle(std::vector<PoUnit>&& units) { spare_ = std::move(units); }
+
  private:
   // Appends the entry's units (the first to `out`, the rest to the queue).
   void map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out);
 
   PoSource& source_;
   std::deque<PoUnit> queue_;
+  std::vector<PoUnit> spare_;  // a finished batch's array, see recycle()
   std::uint64_t entry_counter_ = 0;
 };
 
