@@ -2,12 +2,11 @@
 
 import asyncio
 
+import polib
 import pytest
 
 from pavix import importers
-from pavix.data.structure import Data
 from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.projection import _projection_options
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 CATALOGUE = """\
@@ -118,59 +117,33 @@ def test_the_document_metadata_comes_from_the_reader(bridge, catalogue):
         assert isinstance(document.target_locales, tuple)
 
 
-class BatchReader:
-    """A native PO reader double serving `total` units; records each request."""
-
-    def __init__(self, total, fail_on_request=None, events=None):
-        self.total = total
-        self.given = 0
-        self.requests = []
-        self.projections = []
-        self.fail_on_request = fail_on_request
-        self.events = events if events is not None else []
-        self.closed = False
-        self.source_locale = "en"
-        self.target_locale = "de"
-        self.target_locales = ["de"]
-        self.export_origin = ""
-        self.export_timestamp = ""
-        self.source_language = "en"
-        self.target_language = "de"
-        self.target_languages = ["de"]
-        self.extensions = {"input_format": "po"}
-
-    def _read_projected_batch(self, batch_size, projection):
-        self.requests.append(batch_size)
-        self.projections.append(projection)
-        if len(self.requests) == self.fail_on_request:
-            raise ValueError("malformed catalogue")
-        count = min(batch_size, self.total - self.given)
-        batch = [(f"u{self.given + i}", Data(source=f"s{self.given + i}")) for i in range(count)]
-        self.given += count
-        return batch
-
-    def close(self):
-        self.closed = True
-        self.events.append(("closed", "reader"))
+def many_entries(tmp_path, count, broken_after=None):
+    """A catalogue of `count` entries; with `broken_after`, a line no PO reader accepts
+    follows that many entries."""
+    entries = [f'msgid "m{n}"\nmsgstr "t{n}"\n' for n in range(count)]
+    if broken_after is not None:
+        entries.insert(broken_after, "this is not PO\n")
+    path = tmp_path / "many.po"
+    path.write_text(CATALOGUE + "\n" + "\n".join(entries), encoding="utf-8")
+    return str(path)
 
 
-def test_a_5000_unit_catalogue_is_read_2048_units_at_a_time_under_the_bar(bars):
-    reader = BatchReader(5000)
-    options = _projection_options(**TAIL)
-    document = importers._materialize_native_po_with_progress(reader, options)
-    assert reader.requests == [2048, 2048, 2048, 2048]
-    assert all(given is options for given in reader.projections)  # the reader projects
+def test_a_5000_unit_catalogue_advances_the_bar_2048_units_at_a_time(tmp_path, bars):
+    path = many_entries(tmp_path, 4996)  # and the four units of CATALOGUE
+    document = importers.import_po(path, **TAIL)
     assert bars[0].updates == [2048, 2048, 904]  # per batch, not per unit
-    assert bars[0].n == len(document.data) == 5000
-    assert reader.closed and bars[0].closed
-    assert document.extensions is reader.extensions and document.target_locales == ("de",)
+    forms = sum(len(entry.msgstr_plural) or 1 for entry in polib.pofile(path))
+    assert bars[0].n == len(document.data) == forms == 5000
+    assert bars[0].closed
+    assert document.target_locales == ("de",)
 
 
-def test_a_failing_batch_closes_the_reader_then_the_bar(bars):
-    reader = BatchReader(5000, fail_on_request=2, events=bars.events)
-    with pytest.raises(ValueError, match="malformed catalogue"):
-        importers._materialize_native_po_with_progress(reader, _projection_options(**TAIL))
-    assert bars.events == [("closed", "reader"), ("closed", "Parsing PO")]
+def test_a_failing_catalogue_closes_the_bar(tmp_path, bars):
+    path = many_entries(tmp_path, 5000, broken_after=3000)
+    with pytest.raises(Exception, match="many.po"):
+        importers.import_po(path)
+    assert [(bar.desc, bar.closed) for bar in bars] == [("Parsing PO", True)]
+    assert bars[0].updates == [2048]  # the batches before the failure, no more
 
 
 @pytest.mark.parametrize(

@@ -13,6 +13,7 @@
 #include "interchange_error.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -66,9 +67,9 @@ auto released(Call&& call) {
 }
 
 // With `projection` (a ProjectionOptions), the placeholders of every unit are projected before
-// its Data is built.
+// its Data is built; `bar` (None or an object with update(n)) is advanced by each batch built.
 nb::object materialize_po(nb::str path, nb::object source_locale, nb::object target_locale,
-                          nb::str mode, nb::handle projection) {
+                          nb::str mode, nb::handle projection, nb::handle bar) {
   nf::RecordProjection placeholders(projection);
   const std::string file = pavix::py::utf8_copy(path);
   const auto source = optional_text(source_locale);
@@ -107,7 +108,9 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
     nf::build_po_units(batch.read.units, [&](PyObject* id, PyObject* unit) {
       if (PyDict_SetItem(data.get(), id, unit) < 0) throw nb::python_error();
     });
+    const std::size_t built = batch.read.units.size();
     batches.recycle(std::move(batch.read.units));
+    pavix::py::advance_progress_bar(bar, built);
   }
   const nf::DataModelClasses classes = nf::load_data_classes();
   Ref document(
@@ -121,12 +124,13 @@ PAVIX_BINDINGS(po_materialize) {
   m.def(
       "materialize_po",
       [](nb::str path, nb::object source_locale, nb::object target_locale, nb::str mode) {
-        return materialize_po(path, source_locale, target_locale, mode, nb::none());
+        return materialize_po(path, source_locale, target_locale, mode, nb::none(), nb::none());
       },
       nb::arg("path"), nb::arg("source_locale") = nb::none(), nb::arg("target_locale") = nb::none(),
       nb::arg("mode") = "auto");
-  // The same with the placeholders of each unit projected as a ProjectionOptions asks.
+  // The same with the placeholders of each unit projected as a ProjectionOptions asks, and a
+  // progress bar advanced by each batch.
   m.def("_materialize_po_projected", &materialize_po, nb::arg("path"),
         nb::arg("source_locale").none(), nb::arg("target_locale").none(), nb::arg("mode"),
-        nb::arg("projection").none());
+        nb::arg("projection").none(), nb::arg("bar").none() = nb::none());
 }

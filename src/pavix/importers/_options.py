@@ -27,11 +27,7 @@ if TYPE_CHECKING:
 
 __all__ = [
     "TmxBatch",
-    "_NATIVE_PO_BATCH_SIZE",
 ]
-
-# Units asked of the native PO reader per read when the PO import shows a progress bar.
-_NATIVE_PO_BATCH_SIZE = 2048
 
 TmxBatch = list[tuple[str, Data]]
 

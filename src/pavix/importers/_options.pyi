@@ -4,8 +4,6 @@ from typing import TypeAlias
 
 from pavix.data.structure import Data
 
-__all__ = ["TmxBatch", "_NATIVE_PO_BATCH_SIZE"]
+__all__ = ["TmxBatch"]
 
 TmxBatch: TypeAlias = list[tuple[str, Data]]
-
-_NATIVE_PO_BATCH_SIZE: int

@@ -1,7 +1,7 @@
 """PO and POT catalogues into documents, through the native PO reader.
 
-The eager import reads the catalogue in large batches under a progress bar, or, with the bar
-off, has the native side build the whole document in one call. The stream and the
+The eager import has the native side build the whole document in one call, in batches of
+2048 units that advance the progress bar when it is shown. The stream and the
 asynchronous import read it a batch at a time, each batch read, projected and built by the
 reader in one call. Units arrive with their inline codes as HTML markup, so HTML is the
 native syntax of every projection here.
@@ -16,7 +16,6 @@ from pavix._reading.modes import PoImportMode, normalize_po_import_mode
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
-    ProjectionOptions,
     _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -34,7 +33,6 @@ if TYPE_CHECKING:
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = [
-    "_materialize_native_po_with_progress",
     "import_po",
     "import_po_async",
     "stream_po",
@@ -100,8 +98,8 @@ def import_po(
 ) -> BaseStructure:
     """The catalogue at ``filepath`` as a document.
 
-    With ``progress`` (the default) it is read 2048 units at a time under a bar "Parsing PO";
-    without, in one native call. ``mode`` says how msgid and msgstr become source and target.
+    It is read in one native call, with ``progress`` (the default) under a bar "Parsing PO"
+    advanced 2048 units at a time. ``mode`` says how msgid and msgstr become source and target.
     """
     _expect_progress(progress)
     projection = _projection_options(
@@ -116,37 +114,16 @@ def import_po(
     # The arguments are checked: the extension is called directly, without the stream
     # bridge (and the typing module it loads).
     native = _native_format()
-    if progress:
-        reader = native.PoReader(filepath, source_locale or None, target_locale, mode_text)
-        return _materialize_native_po_with_progress(reader, projection)
-    document = native._materialize_po_projected(
-        filepath, source_locale or None, target_locale, mode_text, projection
-    )
+    bar = _options._progress_bar("Parsing PO") if progress else None
+    try:
+        document = native._materialize_po_projected(
+            filepath, source_locale or None, target_locale, mode_text, projection, bar
+        )
+    finally:
+        if bar is not None:
+            bar.close()
     _native.render_units(document.data, projection, TagSyntax.HTML)
     return document
-
-
-def _materialize_native_po_with_progress(
-    reader: Any, projection: ProjectionOptions
-) -> BaseStructure:
-    """Reads the open ``reader`` to its end in batches under a bar "Parsing PO".
-
-    The reader projects the placeholders of each unit before it builds it, and inline codes
-    are rendered with HTML as native markup; a repeated id replaces the earlier unit in its
-    place. The reader and then the bar are closed whether reading ends or fails;
-    the metadata is read from the reader after it was closed.
-    """
-    bar = _options._progress_bar("Parsing PO")
-    try:
-        try:
-            units = _native.read_batches(
-                reader, _options._NATIVE_PO_BATCH_SIZE, bar, projection, TagSyntax.HTML
-            )
-        finally:
-            reader.close()
-    finally:
-        bar.close()
-    return BaseStructure(data=units, **_reader_metadata(reader))
 
 
 def stream_po(

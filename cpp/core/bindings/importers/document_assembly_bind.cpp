@@ -116,39 +116,6 @@ nb::object merge_identities(nb::handle units) {
   return result;
 }
 
-// Reads `reader` (_read_projected_batch(n, options) giving lists of pairs, an empty list at
-// the end)
-// into a new unit map: the reader projects the placeholders of each unit as `options` (a
-// ProjectionOptions) asks before it builds the unit, and with include_tags the inline codes
-// of each tagged unit are rendered here as markup, `native_syntax` being the reader's. Pairs
-// are stored in order, a repeated id replacing the earlier unit in its place; `bar` is
-// advanced by the length of each batch. Closes nothing.
-nb::object read_batches(nb::handle reader, Py_ssize_t batch_size, nb::handle bar,
-                        nb::handle options, nb::handle native_syntax) {
-  static PyObject* const read_batch_name = PyUnicode_InternFromString("_read_projected_batch");
-  const parsers::bindings::Projection projection =
-      parsers::bindings::read_projection(options, native_syntax);
-  pavix::py::GcPause pause;  // every unit read is kept
-  nb::object units = checked(PyDict_New());
-  const nb::object size = checked(PyLong_FromSsize_t(batch_size));
-  while (true) {
-    PyObject* arguments[] = {reader.ptr(), size.ptr(), options.ptr()};
-    const nb::object batch = checked(PyObject_VectorcallMethod(
-        read_batch_name, arguments, 3 | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
-    if (!PyList_Check(batch.ptr())) pavix::py::throw_expected("list", batch.ptr());
-    const Py_ssize_t count = PyList_GET_SIZE(batch.ptr());
-    if (count == 0) break;
-    nb::object unit_id, data;
-    for (Py_ssize_t i = 0; i < count; ++i) {
-      unpack_pair(PyList_GET_ITEM(batch.ptr(), i), unit_id, data);
-      if (projection.include_tags) parsers::bindings::render_if_tagged(data, projection.rendering);
-      if (PyDict_SetItem(units.ptr(), unit_id.ptr(), data.ptr()) < 0) throw nb::python_error();
-    }
-    pavix::py::advance_progress_bar(bar, static_cast<std::size_t>(count));
-  }
-  return units;
-}
-
 // The inline codes of the tagged units of a unit map rendered in place as markup, when
 // `options` (a ProjectionOptions) asks for them; `native_syntax` is the reader's markup.
 // `source`: the file the units were read from; a unit whose rendering fails is named with it
@@ -313,8 +280,6 @@ PAVIX_BINDINGS(importers_assembly) {
   sub.def("collect_items", &collect_items, nb::arg("iterator").none(), nb::arg("bar").none(),
           nb::arg("merge_xliff"));
   sub.def("merge_identities", &merge_identities, nb::arg("units").none());
-  sub.def("read_batches", &read_batches, nb::arg("reader").none(), nb::arg("batch_size"),
-          nb::arg("bar").none(), nb::arg("options").none(), nb::arg("native_syntax").none());
   sub.def("render_units", &render_units, nb::arg("units").none(), nb::arg("options").none(),
           nb::arg("native_syntax").none(), nb::arg("source").none() = nb::none());
   sub.def("collect_target_rows", &collect_target_rows, nb::arg("iterator").none(),
