@@ -184,12 +184,13 @@ def plural_entry_tmx(path, root_at, form_at, root_text, entry_index):
 @pytest.mark.parametrize("root_text", ["%d file", "one file"])
 # An empty entry index leaves the unit ids to name the entry.
 @pytest.mark.parametrize("entry_index", ["e", ""])
+@pytest.mark.parametrize("read", [streamed_units, units_in_async_batches])
 def test_a_form_of_a_later_batch_completes_the_root_the_stream_handed_out(
-    tmp_path, root_at, form_at, root_text, entry_index
+    tmp_path, root_at, form_at, root_text, entry_index, read
 ):
     path = plural_entry_tmx(tmp_path / "plural.tmx", root_at, form_at, root_text, entry_index)
     expected = import_tmx(str(path), progress=False).data
-    streamed = dict(stream_tmx(str(path)).items)
+    streamed = dict(read(str(path)))
     assert streamed == expected
     assert streamed["e[0]"].plural.variant == "%d files"
     assert streamed["e[0]"].extensions["po_msgid_plural"] == "%d files"
