@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 from pavix.pavixcore import tmx as tmx_engine
 from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
+from test_native_road import TMX_HEAD, po_props
 
 from pavix.importers import _tmx, import_tmx, import_tmx_batches_async, stream_tmx
 from pavix.parsers.tmx.models import TmxParseMode
@@ -149,3 +150,47 @@ def test_only_the_batch_with_a_complex_unit_goes_to_the_full_unit_parser(
     # Only the second batch of 256 records (units 256 to 511) was read unit by unit.
     assert len(converted) == 1 and converted[0][0] == "s256" and len(converted[0]) == 256
     assert units[280][1].tags is not None and units[281][0] == "s280"
+
+
+def plural_entry_tmx(path, root_at, form_at, root_text, entry_index):
+    """A catalogue-made file of simple units with the two forms of one PO plural entry at
+    the given places: the root names only the msgid, the later form the plural msgid."""
+    root = (
+        '<tu tuid="e[0]">'
+        + po_props(msgid=root_text, entry_index=entry_index, plural_index="0")
+        + f'<tuv xml:lang="en-US"><seg>{root_text}</seg></tuv></tu>'
+    )
+    form = (
+        '<tu tuid="e[1]">'
+        + po_props(entry_index=entry_index, plural_index="1", msgid_plural="%d files")
+        + '<tuv xml:lang="en-US"><seg>%d files</seg></tuv></tu>'
+    )
+    units = [
+        f'<tu tuid="s{n}"><tuv xml:lang="en-US"><seg>S {n}</seg></tuv></tu>'
+        for n in range(form_at - 1)
+    ]
+    units.insert(root_at, root)
+    units.insert(form_at, form)
+    path.write_text(TMX_HEAD + "".join(units) + "</body></tmx>", encoding="utf-8")
+    return path
+
+
+# Batches hold 256 units.
+@pytest.mark.parametrize(
+    ("root_at", "form_at"),
+    [(255, 256), (100, 600), (10, 20)],
+    ids=["root last of its batch", "form two batches later", "same batch"],
+)
+@pytest.mark.parametrize("root_text", ["%d file", "one file"])
+# An empty entry index leaves the unit ids to name the entry.
+@pytest.mark.parametrize("entry_index", ["e", ""])
+@pytest.mark.parametrize("read", [streamed_units, units_in_async_batches])
+def test_a_form_of_a_later_batch_completes_the_root_the_stream_handed_out(
+    tmp_path, root_at, form_at, root_text, entry_index, read
+):
+    path = plural_entry_tmx(tmp_path / "plural.tmx", root_at, form_at, root_text, entry_index)
+    expected = import_tmx(str(path), progress=False).data
+    streamed = dict(read(str(path)))
+    assert streamed == expected
+    assert streamed["e[0]"].plural.variant == "%d files"
+    assert streamed["e[0]"].extensions["po_msgid_plural"] == "%d files"

@@ -8,11 +8,13 @@
 #include <nanobind/stl/string_view.h>
 #include <nanobind/stl/vector.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bindings/xliff/plural_roots.hpp"
 #include "inline_codes/segment_codes.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -569,6 +571,30 @@ nb::tuple properties_from_markup(nb::bytes markup, bool shortcut) {
                         classes.status(parsed.status_code), texts_dict(parsed.extensions));
 }
 
+// Once a batch is projected: a root form whose unit the projection replaced (`raw[i]` became
+// `projected[i]`) before anyone saw it is completed through its replacement from then on, so
+// a form of a later batch fills in the unit the consumer holds.
+void follow_replaced_roots(nb::dict roots, nb::list raw, nb::list projected) {
+  static PyObject* const plural_name = PyUnicode_InternFromString("plural");
+  static PyObject* const extensions_name = PyUnicode_InternFromString("extensions");
+  const std::size_t count = std::min(nb::len(raw), nb::len(projected));
+  for (std::size_t i = 0; i < count; ++i) {
+    nb::handle before = PyTuple_GET_ITEM(raw[i].ptr(), 1);
+    nb::handle after = PyTuple_GET_ITEM(projected[i].ptr(), 1);
+    if (before.is(after)) continue;
+    nb::object plural = checked(PyObject_GetAttr(before.ptr(), plural_name));
+    if (plural.is_none()) continue;
+    // The root key link_plural stored the entry under: the entry index, else the id's stem.
+    nb::object extensions = checked(PyObject_GetAttr(before.ptr(), extensions_name));
+    nb::object key = py::dict_lookup(extensions, nb::str("po_entry_index"));
+    if (!key || !PyUnicode_Check(key.ptr()) || PyUnicode_GET_LENGTH(key.ptr()) == 0) {
+      const std::string unit_id = py::utf8_copy(PyTuple_GET_ITEM(raw[i].ptr(), 0));
+      key = py::to_str(unit_id.substr(0, unit_id.rfind('[')));
+    }
+    pavix::xliff::binding::replace_root(roots, key, plural, after);
+  }
+}
+
 nb::tuple header_from_markup(nb::bytes markup) {
   const xml::FragmentTree tree = tree_of(markup);
   const HeaderValues header = read_header(tree, tree.root());
@@ -586,6 +612,8 @@ PAVIX_BINDINGS(tmx) {
   nb::module_ sub = m.def_submodule("tmx", "TMX units, inline codes, properties and headers");
   sub.def("convert_records", &convert_records, nb::arg("extractor"), nb::arg("records"),
           nb::arg("start"), nb::arg("strict"));
+  sub.def("follow_replaced_roots", &follow_replaced_roots, nb::arg("roots"), nb::arg("raw"),
+          nb::arg("projected"));
   sub.def("gettext_from_markup", &gettext_from_markup, nb::arg("extractor"), nb::arg("markup"),
           nb::arg("unit_id"), nb::arg("extensions"));
   sub.def("unit_from_markup", &unit_from_markup, nb::arg("extractor"), nb::arg("markup"));

@@ -101,11 +101,14 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
             finally:
                 self._sync_native_metadata(reader)
 
-    def _converted(self, records: list) -> Iterator[ExtractItem]:
-        """The pairs of one batch of native records, before projection."""
+    def _converted(self, records: list, kept: list | None = None) -> Iterator[ExtractItem]:
+        """The pairs of one batch of native records, before projection; those built are also
+        added to ``kept`` when given."""
         done = 0
         while done < len(records):
             items = _engine.convert_records(self, records, done, False)
+            if kept is not None:
+                kept.extend(items)
             yield from items
             done += len(items)
             if done < len(records):
@@ -161,14 +164,31 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
                 elif finished:
                     yield from _parsers.project_items(batch, rendering, native_syntax, source)
                 else:
-                    yield from _parsers.project_items(
-                        self._converted(batch), options, native_syntax, source
-                    )
+                    yield from self._projected_units(batch, options, native_syntax, source)
         finally:
             try:
                 reader.close()
             finally:
                 self._sync_native_metadata(reader)
+
+    def _projected_units(
+        self,
+        records: list,
+        options: ProjectionOptions,
+        native_syntax: TagSyntax,
+        source: str | None,
+    ) -> Iterator[ExtractItem]:
+        """The pairs of a batch for the full unit parser, projected. The projection builds
+        new units: plural roots of the batch then follow them, so that a form of a later
+        batch completes the root the consumer holds."""
+        raw: list[ExtractItem] = []
+        projected: list[ExtractItem] = []
+        for pair in _parsers.project_items(
+            self._converted(records, raw), options, native_syntax, source
+        ):
+            projected.append(pair)
+            yield pair
+        _engine.follow_replaced_roots(self._gettext_plural_roots, raw, projected)
 
     def _initialize_from_file(self) -> None:
         self._sync_native_metadata(self._ensure_native_reader())
