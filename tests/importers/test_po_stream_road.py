@@ -13,6 +13,7 @@ from lxml import etree
 from pavix._nativeformat import PoReader
 from pavix.pavixcore import parsers as parsers_engine
 from test_native_road import DEFAULTS as NATIVE_DEFAULTS
+from test_native_road import DOCUMENT_FIELDS as METADATA
 from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
 
 from pavix._reading.projection import _projection_options
@@ -32,18 +33,6 @@ SETTINGS = {
         "unsupported_tags": UnsupportedTagPolicy.ERROR,
     },
 }
-
-METADATA = (
-    "source_locale",
-    "target_locale",
-    "target_locales",
-    "source_language",
-    "target_language",
-    "target_languages",
-    "export_origin",
-    "export_timestamp",
-    "extensions",
-)
 
 HEADER = (
     'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n"Language: cs\\n"\n'
@@ -229,6 +218,20 @@ class CountingReader:
         return getattr(self.reader, name)
 
 
+@pytest.fixture
+def counted_readers(monkeypatch):
+    """Every native PO reader the PO functions open, wrapped in a CountingReader."""
+    readers = []
+
+    def counting(*arguments):
+        readers.append(CountingReader(PoReader(*arguments)))
+        return readers[-1]
+
+    monkeypatch.setattr(_po, "_open_reader", counting)
+    monkeypatch.setattr(_po, "_native_format", lambda: SimpleNamespace(PoReader=counting))
+    return readers
+
+
 def counted_stream(path, settings):
     return list(stream_po(str(path), **settings).items)
 
@@ -239,17 +242,10 @@ def counted_async(path, settings):
 
 @pytest.mark.parametrize("read", [counted_stream, counted_async])
 def test_the_catalogue_is_read_256_units_a_call_with_the_callers_projection(
-    monkeypatch, cases, read
+    counted_readers, cases, read
 ):
     path = cases[list(CASES).index("placeholder after a batch")]
-    readers = []
-
-    def counting(*arguments):
-        readers.append(CountingReader(PoReader(*arguments)))
-        return readers[-1]
-
-    monkeypatch.setattr(_po, "_open_reader", counting)
-    monkeypatch.setattr(_po, "_native_format", lambda: SimpleNamespace(PoReader=counting))
+    readers = counted_readers
     settings = {"include_tags": True, "placeholder_syntaxes": ("c-printf",)}
     pairs = read(path, settings)
     # One unit per entry, three for the plural entry, in catalogue order.
@@ -277,7 +273,7 @@ def test_the_catalogue_is_read_256_units_a_call_with_the_callers_projection(
     ],
 )
 def test_the_async_import_closes_its_reader_however_it_ends(
-    monkeypatch, tmp_path, cases, case, ending
+    counted_readers, tmp_path, cases, case, ending
 ):
     if case == "long":
         # Longer than the bridge reads ahead: closing it is what closes the reader.
@@ -285,13 +281,7 @@ def test_the_async_import_closes_its_reader_however_it_ends(
         path.write_text(HEADER + "".join(PLAIN.format(n=n) for n in range(5000)), "utf-8")
     else:
         path = cases[list(CASES).index(case)]
-    readers = []
-
-    def counting(*arguments):
-        readers.append(CountingReader(PoReader(*arguments)))
-        return readers[-1]
-
-    monkeypatch.setattr(_po, "_native_format", lambda: SimpleNamespace(PoReader=counting))
+    readers = counted_readers
 
     closed_by_aclose = []
 
@@ -315,16 +305,10 @@ def test_the_async_import_closes_its_reader_however_it_ends(
 
 
 def test_an_unchanged_stream_is_exported_from_its_file_without_reading_a_unit(
-    monkeypatch, tmp_path, cases
+    counted_readers, tmp_path, cases
 ):
     path = cases[list(CASES).index("placeholder after a batch")]
-    readers = []
-
-    def counting(*arguments):
-        readers.append(CountingReader(PoReader(*arguments)))
-        return readers[-1]
-
-    monkeypatch.setattr(_po, "_open_reader", counting)
+    readers = counted_readers
     target = tmp_path / "out.tmx"
     stream_po(str(path)).export.tmx(str(target))
     (reader,) = readers

@@ -13,6 +13,7 @@ from pavix._nativeformat import Reader
 from pavix.pavixcore import tmx as tmx_engine
 from pavix.pavixcore import xliff as xliff_engine
 from test_native_road import DEFAULTS
+from test_native_road import DOCUMENT_FIELDS as METADATA
 from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
 from test_standard_attributes_fast_path import PLURAL_FILE
 from test_tmx_stream_road import COMPLEX_UNIT, SIMPLE_UNIT, tmx_file, tmx_files
@@ -111,18 +112,6 @@ def test_a_root_read_by_the_full_unit_parser_is_completed(tmp_path, plain_units)
 # The stream against the unit-by-unit reader and the eager import, on every XLIFF file.
 
 STREAM_SETTINGS = {**NATIVE_ROAD_SETTINGS, "unknown syntax": {"placeholder_syntaxes": ["python"]}}
-
-METADATA = (
-    "source_locale",
-    "target_locale",
-    "target_locales",
-    "source_language",
-    "target_language",
-    "target_languages",
-    "export_origin",
-    "export_timestamp",
-    "extensions",
-)
 
 NOTED_FORM = '<trans-unit id="c1"><source>Press %d</source><note>kept</note></trans-unit>\n'
 
