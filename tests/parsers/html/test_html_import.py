@@ -1,6 +1,7 @@
 """The HTML page through the import pipeline, and the memory of a huge page."""
 
 import asyncio
+import os
 import subprocess
 import sys
 
@@ -102,6 +103,10 @@ def peak_kib(tmp_path, megabytes, shape):
     return int(done.stdout.split()[-1])
 
 
+# The address sanitizer's quarantine and shadow memory grow with what a run allocates.
+@pytest.mark.skipif(
+    os.environ.get("PAVIX_SANITIZE") == "1", reason="peak memory is not comparable under ASan"
+)
 @pytest.mark.parametrize(
     ("shape", "small", "huge"),
     [
