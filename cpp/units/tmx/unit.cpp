@@ -128,11 +128,7 @@ Gettext read_gettext(const FragmentTree& tree, Node tu, std::string_view unit_id
     gettext.plural = true;
     gettext.index = index && !index->empty() ? *index : "0";
     const std::string* entry = find_text(extensions, "po_entry_index");
-    if (entry && !entry->empty()) {
-      gettext.root_key = *entry;
-    } else {
-      gettext.root_key = std::string(unit_id.substr(0, unit_id.rfind('[')));
-    }
+    gettext.root_key = plural_root_key(entry ? std::string_view(*entry) : "", unit_id);
     if (const std::string* msgid = find_text(extensions, "po_msgid")) gettext.msgid = *msgid;
     if (plural) gettext.msgid_plural = *plural;
   }
@@ -254,6 +250,11 @@ UnitValues read_unit(const FragmentTree& tree, Node tu, const UnitSettings& sett
       !(unit.target_tags && !unit.target_tags->codes.empty()))
     unit.target.reset();
   return unit;
+}
+
+std::string plural_root_key(std::string_view entry_index, std::string_view unit_id) {
+  if (!entry_index.empty()) return std::string(entry_index);
+  return std::string(unit_id.substr(0, unit_id.rfind('[')));
 }
 
 }  // namespace pavix::tmx

@@ -64,6 +64,10 @@ struct Gettext {
   std::string msgid_plural;
 };
 
+// The key the forms of one PO plural entry share: its entry index when it has one, else the
+// unit id up to its bracketed form number ("files[1]" -> "files").
+std::string plural_root_key(std::string_view entry_index, std::string_view unit_id);
+
 struct UnitValues {
   std::string unit_id;
   std::string source;

@@ -149,6 +149,29 @@ def _checked_options(
     return ProjectionOptions(include_tags, tag_syntax, unsupported_tags, runtime, inline, syntaxes)
 
 
+def _checked_projection(
+    projection: ProjectionOptions, native_syntax: TagSyntax
+) -> ProjectionOptions:
+    """``projection`` checked against a reader's markup, as ``_checked_options`` checks it."""
+    return _checked_options(
+        projection.include_tags,
+        projection.tag_syntax,
+        native_syntax,
+        projection.unsupported_tags,
+        projection.runtime_placeholders,
+        projection.inline_placeholders,
+        projection.placeholder_syntaxes,
+    )
+
+
+def _rendering_only(options: ProjectionOptions) -> ProjectionOptions:
+    """The tag rendering of ``options`` alone, for units whose placeholders the reader has
+    projected already."""
+    return ProjectionOptions(
+        options.include_tags, options.tag_syntax, options.unsupported_tags, False, False, None
+    )
+
+
 def _project_items_with(
     items: Iterable[ExtractItem],
     options: ProjectionOptions,

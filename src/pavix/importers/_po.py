@@ -198,7 +198,7 @@ def import_po_async(
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
 
     def open_reader() -> Any:
-        return _native_format().PoReader(filepath, source_locale or None, target_locale, mode_text)
+        return _open_reader(filepath, source_locale, target_locale, mode_text)
 
     def batches() -> Iterator[list[ExtractItem]]:
         # The reader's lists cross to the loop as they are: no unit passes through the

@@ -584,14 +584,14 @@ void follow_replaced_roots(nb::dict roots, nb::list raw, nb::list projected) {
     if (before.is(after)) continue;
     nb::object plural = checked(PyObject_GetAttr(before.ptr(), plural_name));
     if (plural.is_none()) continue;
-    // The root key link_plural stored the entry under: the entry index, else the id's stem.
+    // The root key link_plural stored the entry under.
     nb::object extensions = checked(PyObject_GetAttr(before.ptr(), extensions_name));
-    nb::object key = py::dict_lookup(extensions, nb::str("po_entry_index"));
-    if (!key || !PyUnicode_Check(key.ptr()) || PyUnicode_GET_LENGTH(key.ptr()) == 0) {
-      const std::string unit_id = py::utf8_copy(PyTuple_GET_ITEM(raw[i].ptr(), 0));
-      key = py::to_str(unit_id.substr(0, unit_id.rfind('[')));
-    }
-    pavix::xliff::binding::replace_root(roots, key, plural, after);
+    nb::object entry = py::dict_lookup(extensions, nb::str("po_entry_index"));
+    const std::string entry_index =
+        entry && PyUnicode_Check(entry.ptr()) ? py::utf8_copy(entry) : std::string();
+    const std::string unit_id = py::utf8_copy(PyTuple_GET_ITEM(raw[i].ptr(), 0));
+    pavix::xliff::binding::replace_root(roots, py::to_str(plural_root_key(entry_index, unit_id)),
+                                        plural, after);
   }
 }
 

@@ -13,7 +13,7 @@ from collections.abc import Iterator
 from typing import Protocol
 
 from pavix.parsers._extractor import ExtractItem, ProjectingExtractor
-from pavix.parsers.projection import PlaceholderSyntaxes, ProjectionOptions, _checked_options
+from pavix.parsers.projection import PlaceholderSyntaxes, _checked_options, _rendering_only
 from pavix.pavixcore import page_readers as _native
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
@@ -91,9 +91,7 @@ class HtmlExtractor(ProjectingExtractor):
             inline_placeholders,
             placeholder_syntaxes,
         )
-        rendering = ProjectionOptions(
-            include_tags, tag_syntax, unsupported_tags, False, False, None
-        )
+        rendering = _rendering_only(options)
         items = _native.PageUnitStream(self, options)
         return _engine.project_items(items, rendering, self.native_syntax, self._error_source())
 

@@ -17,7 +17,7 @@ from lxml import etree
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.parsers._extractor import ProjectingExtractor
 from pavix.parsers.interchange import open_native_reader
-from pavix.parsers.projection import ProjectionOptions, _checked_options
+from pavix.parsers.projection import ProjectionOptions, _checked_projection, _rendering_only
 from pavix.parsers.tmx._markup import element_markup
 from pavix.parsers.tmx.base import TmxParser
 from pavix.parsers.tmx.models import TmxParseMode
@@ -122,27 +122,9 @@ class TmxExtractor(TmxParser, ProjectingExtractor):
         projected and built in one pass; a batch holding a complex unit goes through the
         full unit parser and the projection pair by pair."""
         native_syntax = self._native_syntax()
-        keywords = projection.keywords()
-        options = _checked_options(
-            keywords["include_tags"],
-            keywords["tag_syntax"],
-            native_syntax,
-            keywords["unsupported_tags"],
-            keywords["runtime_placeholders"],
-            keywords["inline_placeholders"],
-            keywords["placeholder_syntaxes"],
-        )
+        options = _checked_projection(projection, native_syntax)
         # Placeholders may become inline codes; in a finished batch only those are rendered.
-        rendering = None
-        if keywords["include_tags"]:
-            rendering = ProjectionOptions(
-                True,
-                keywords["tag_syntax"],
-                keywords["unsupported_tags"],
-                False,
-                False,
-                keywords["placeholder_syntaxes"],
-            )
+        rendering = _rendering_only(options) if options.include_tags else None
         return self._projected_batches(options, rendering, native_syntax)
 
     def _projected_batches(

@@ -25,7 +25,13 @@ from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.parsers._extractor import ExtractItem, ProjectingExtractor
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.interchange import open_native_reader
-from pavix.parsers.projection import PlaceholderSyntaxes, ProjectionOptions, _checked_options
+from pavix.parsers.projection import (
+    PlaceholderSyntaxes,
+    ProjectionOptions,
+    _checked_projection,
+    _projection_options,
+    _rendering_only,
+)
 from pavix.parsers.tmx.xml_utils import local_name
 from pavix.parsers.xliff.tags import XliffTagParser
 from pavix.pavixcore import parsers as _engine
@@ -97,10 +103,7 @@ class XliffExtractor(ProjectingExtractor):
         placeholder_syntaxes: PlaceholderSyntaxes = None,
     ) -> Iterator[ExtractItem]:
         """The file's pairs, lazily, projected as the keywords ask."""
-        _engine.check_extraction_options(
-            include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
-        )
-        options, rendering, native_syntax = self._projection_steps(
+        projection = _projection_options(
             include_tags,
             tag_syntax,
             unsupported_tags,
@@ -108,6 +111,7 @@ class XliffExtractor(ProjectingExtractor):
             inline_placeholders,
             placeholder_syntaxes,
         )
+        options, rendering, native_syntax = self._projection_steps(projection)
         items = _native.UnitStream(self, options, native_syntax)
         return _engine.project_items(items, rendering, native_syntax, self._error_source())
 
@@ -116,7 +120,7 @@ class XliffExtractor(ProjectingExtractor):
         with the same errors. A batch of units the native reader can build comes from it
         read, projected and built in one pass; a batch holding a unit for the full unit
         parser goes through the unit stream. Both complete the same gettext plural roots."""
-        options, rendering, native_syntax = self._projection_steps(**projection.keywords())
+        options, rendering, native_syntax = self._projection_steps(projection)
         return _engine.project_items(
             self._projected_batches(options, native_syntax),
             rendering,
@@ -125,13 +129,7 @@ class XliffExtractor(ProjectingExtractor):
         )
 
     def _projection_steps(
-        self,
-        include_tags: bool,
-        tag_syntax: TagSyntax,
-        unsupported_tags: UnsupportedTagPolicy,
-        runtime_placeholders: bool,
-        inline_placeholders: bool,
-        placeholder_syntaxes: PlaceholderSyntaxes,
+        self, projection: ProjectionOptions
     ) -> tuple[ProjectionOptions, ProjectionOptions, TagSyntax]:
         """Opens the file; (the checked options, the rendering step alone, the file's
         markup). The placeholders are projected batch by batch before any unit is handed
@@ -139,19 +137,8 @@ class XliffExtractor(ProjectingExtractor):
         form of a later batch; inline codes are rendered in place after."""
         self._initialize_from_file()
         native_syntax = self._native_syntax()
-        options = _checked_options(
-            include_tags,
-            tag_syntax,
-            native_syntax,
-            unsupported_tags,
-            runtime_placeholders,
-            inline_placeholders,
-            placeholder_syntaxes,
-        )
-        rendering = ProjectionOptions(
-            include_tags, tag_syntax, unsupported_tags, False, False, None
-        )
-        return options, rendering, native_syntax
+        options = _checked_projection(projection, native_syntax)
+        return options, _rendering_only(options), native_syntax
 
     def _projected_batches(
         self, options: ProjectionOptions, native_syntax: TagSyntax
