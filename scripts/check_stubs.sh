@@ -10,6 +10,6 @@ cd "$repo/build/stubtest"
 "$python" "$repo/scripts/generate_stubs.py" --check
 # The second allowlist, written by the generator, names the compiled functions the package
 # exposes directly: stubtest cannot read their signatures.
-"$python" -m mypy.stubtest pavix --allowlist "$repo/scripts/stubtest-allowlist.txt" \
+"$python" "$repo/scripts/stubtest_forwarders.py" pavix --allowlist "$repo/scripts/stubtest-allowlist.txt" \
   --allowlist "$repo/build/stubtest/compiled-allowlist.txt" \
   --mypy-config-file "$repo/pyproject.toml"

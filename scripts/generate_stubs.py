@@ -649,10 +649,16 @@ class Stub:
 
     # ---- the module ----------------------------------------------------------------------
 
+    def lazy_names(self):
+        """The names a lazy module ``__getattr__`` says it serves, or an empty set."""
+        return getattr(vars(self.module).get("__getattr__"), "lazy_names", frozenset())
+
     def public_names(self):
         exported = getattr(self.module, "__all__", None)
         if exported is not None:
             return list(exported)
+        if self.lazy_names():
+            return sorted(self.lazy_names())
         tree = ast.parse(Path(self.module.__file__).read_text())
         names = []
         for node in tree.body:
@@ -705,7 +711,9 @@ class Stub:
                 self.emit(f"{name}: {self.need('typing', 'Any')}")
                 continue
             self.declare(name, value, annotations)
-        if "__getattr__" in vars(self.module):
+        lazy = self.lazy_names()
+        if "__getattr__" in vars(self.module) and not (lazy and lazy <= set(self.public_names())):
+            # Names served lazily and all declared above need no catch-all.
             any_ = self.need("typing", "Any")
             self.emit()
             self.emit(f"def __getattr__(name: str) -> {any_}: ...")
@@ -719,7 +727,8 @@ class Stub:
         if isinstance(value, types.ModuleType):
             # A submodule that the module exports by name is re-exported as one.
             parent, _, child = value.__name__.rpartition(".")
-            if name in getattr(self.module, "__all__", ()) and parent.startswith("pavix"):
+            exported = getattr(self.module, "__all__", None) or self.lazy_names()
+            if name in exported and parent.startswith("pavix"):
                 self.submodules.append(f"from {parent} import {child} as {name}")
             return
         if is_alias(value) or is_type_variable(value):
@@ -749,7 +758,8 @@ class Stub:
             self.record_class(value, name)
         elif isinstance(value, type):
             self.plain_class(value, name)
-        elif inspect.isfunction(value):
+        elif inspect.isfunction(value) or hasattr(value, "__forwards_to__"):
+            # A public forwarder's signature comes from its table row and its target.
             self.emit(self.signature(value, name, namespace))
         elif is_alias(value):  # an alias no module defines by assignment: spelt out
             self.emit(f"{name}: {self.need('typing', 'TypeAlias')} = {self.spelt(value)}")

@@ -11,5 +11,8 @@ def __getattr__(name):
     return _api.get_attribute(name)
 
 
+__getattr__.lazy_names = _api.SERVED_NAMES
+
+
 def __dir__():
     return _api.public_dir()

@@ -51,6 +51,9 @@ _LEGACY_TYPES = {
     "TranslationStatus": (_STRUCTURE, "TranslationStatus"),
 }
 
+# Every name the package serves: what the stubs declare, so that a checker knows each one.
+SERVED_NAMES = frozenset(PUBLIC_NAMES) | _LEGACY_MODULES | frozenset(_LEGACY_TYPES)
+
 
 def get_attribute(name):
     """The object that the package attribute ``name`` stands for."""
@@ -70,10 +73,36 @@ def public_dir():
     return list(PUBLIC_NAMES)
 
 
+def lazy_attributes(module_name, names):
+    """A module ``__getattr__`` for ``module_name`` that imports what ``names`` maps each
+    name to when it is first asked for: "module" (a module) or "module:attribute". The
+    result is stored in the module, so the lookup happens once. Public modules use it for
+    what only some calls need (their asynchronous twins, the writers, option classes of
+    readers), so that importing them stays cheap."""
+    import sys
+
+    def __getattr__(name):
+        entry = names.get(name)
+        if entry is None:
+            raise AttributeError(f"module {module_name!r} has no attribute {name!r}")
+        module_path, _, attribute = entry.partition(":")
+        value = importlib.import_module(module_path)
+        if attribute:
+            value = getattr(value, attribute)
+        setattr(sys.modules[module_name], name, value)
+        return value
+
+    __getattr__.lazy_names = frozenset(names)
+    return __getattr__
+
+
 # Forwarding tables. A parameter row is (name, keyword_only, default, check); a check is
 # (code, expected, accepted) with the codes of the native public function: 0 any value,
 # 1 an instance of `accepted`, 2 None or such an instance, 3 an int that is not a bool,
-# 4 anything but a str (`expected` is then the whole message). `accepted` may be the text
+# 4 anything but a str (`expected` is then the whole message), 5 a str or an os.PathLike
+# (forwarded as its str), 6 a member of the enumeration `accepted` or one of its values
+# (forwarded as the member). A refused value's error names the function and the argument.
+# `accepted` may be the text
 # "module:Name" of a class read when a value is checked, for modules a public module must
 # not load when it is imported.
 
@@ -81,6 +110,7 @@ REQUIRED = object()
 ANY = (0, "", None)
 TEXT = (1, "str", str)
 TEXT_OR_NONE = (2, "str or None", str)
+PATH = (5, "str or os.PathLike", None)
 BOOL = (1, "bool", bool)
 INTEGER = (3, "int", None)
 DICT_OR_NONE = (2, "dict or None", dict)
@@ -90,11 +120,17 @@ OFFICE_OPTIONS_OR_NONE = (
     "pavix.office.options.OfficeImportOptions or None",
     "pavix.office.options:OfficeImportOptions",
 )
+# Read when checked: the module of the class loads the TMX reader.
+TMX_PARALLEL_OPTIONS_OR_NONE = (
+    2,
+    "pavix.parsers.tmx.parallel.TmxParallelOptions or None",
+    "pavix.parsers.tmx.parallel:TmxParallelOptions",
+)
 
 
 def member_of(cls):
-    """Only members of the enumeration ``cls``."""
-    return (1, f"{cls.__module__}.{cls.__qualname__}", cls)
+    """A member of the enumeration ``cls``, or one of its values."""
+    return (6, f"{cls.__module__}.{cls.__qualname__}", cls)
 
 
 def member_or_text(cls):
@@ -155,7 +191,7 @@ def tabular_keywords(*, sheet=False, target_column=True):
 
 def row_keywords():
     """The parameters of the four ``to_dict`` functions."""
-    from pavix.types import DEFAULT_DICT_FIELDS, StringMode
+    from pavix.data.interchange_types import DEFAULT_DICT_FIELDS, StringMode
 
     return (
         positional("filepath"),
@@ -170,11 +206,20 @@ def row_keywords():
     )
 
 
+def _clean_doc(doc):
+    """A docstring without its common indentation, as ``inspect.cleandoc`` gives it (which
+    would load the introspection modules at import time)."""
+    lines = doc.expandtabs().split("\n")
+    rest = [line for line in lines[1:] if line.strip()]
+    indent = min((len(line) - len(line.lstrip()) for line in rest), default=0)
+    cleaned = [lines[0].strip(), *(line[indent:].rstrip() for line in lines[1:])]
+    return "\n".join(cleaned).strip("\n")
+
+
 def public_functions(module_name, rows):
     """Native forwarders for ``module_name``, one per row (name, target module, target name,
     parameters[, awaitable target]); returns a dict from name to function. For an awaitable
     row the target is a coroutine function whose code marks the forwarder as one."""
-    import inspect
     import sys
 
     from pavix.pavixcore import api as _native
@@ -186,7 +231,7 @@ def public_functions(module_name, rows):
         flat = tuple((p_name, kw, default, *check) for p_name, kw, default, check in parameters)
         if target_name.startswith("_"):
             # A body of the module itself, which says what the function does.
-            doc = inspect.cleandoc(getattr(sys.modules[target_module], target_name).__doc__)
+            doc = _clean_doc(getattr(sys.modules[target_module], target_name).__doc__)
         else:
             doc = (
                 f"Checks the arguments' types, then calls ``{target_module}.{target_name}`` "
@@ -210,7 +255,7 @@ def conversion_rows(module_name, coroutines=None):
     """The rows of the eight quick conversions. Blocking rows forward to the conversions
     themselves (``tmx_to_json`` to ``module_name``'s own runner); with ``coroutines`` (a map
     from name to coroutine function of ``module_name``) every row forwards to those."""
-    paths = (positional("source", TEXT), positional("target", TEXT))
+    paths = (positional("source", PATH), positional("target", PATH))
     languages = (
         keyword("source_language", TEXT_OR_NONE, None),
         keyword("target_language", TEXT_OR_NONE, None),
@@ -253,3 +298,58 @@ def conversion_rows(module_name, coroutines=None):
         (name, module_name, "_" + name, parameters, coroutines["_" + name])
         for name, _module, _target, parameters in rows
     ]
+
+
+def _checked_annotation(code, accepted):
+    """The type a parameter's check accepts, or None where the check says nothing."""
+    import os
+
+    if isinstance(accepted, str) and ":" in accepted:
+        module_path, _, name = accepted.partition(":")
+        accepted = getattr(importlib.import_module(module_path), name)
+    if code == 1:
+        return accepted
+    if code == 2:
+        return accepted | None
+    if code == 3:
+        return int
+    if code == 5:
+        return str | os.PathLike[str]
+    if code == 6:
+        return accepted | str
+    return None
+
+
+def forwarder_signature(function):
+    """The signature of a public forwarder: names, kinds and defaults from its table rows,
+    each type from the target's annotation of the same parameter (or from the row's check
+    where the target has none, or where the check accepts more: paths, enumeration values),
+    and the target's return type. ``help`` and the stubs read it."""
+    import inspect
+    import typing
+
+    target_module, target_name, rows = function.__forwards_to__
+    target = getattr(importlib.import_module(target_module), target_name)
+    try:
+        hints = typing.get_type_hints(target)
+    except Exception:  # an annotation the target's module cannot resolve at run time
+        hints = {}
+    empty = inspect.Parameter.empty
+    parameters = []
+    for name, keyword_only, default, code, _expected, accepted in rows:
+        # A path or an enumeration's value is accepted beyond what the target declares.
+        if code in (5, 6) or name not in hints:
+            annotation = _checked_annotation(code, accepted) or empty
+        else:
+            annotation = hints[name]
+        parameters.append(
+            inspect.Parameter(
+                name,
+                inspect.Parameter.KEYWORD_ONLY
+                if keyword_only
+                else inspect.Parameter.POSITIONAL_OR_KEYWORD,
+                default=empty if default is REQUIRED else default,
+                annotation=annotation,
+            )
+        )
+    return inspect.Signature(parameters, return_annotation=hints.get("return", empty))

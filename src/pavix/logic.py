@@ -6,9 +6,7 @@ caches (the unit order, the positions and the match indexes) are compared with t
 before every use and rebuilt when the order of the units has changed.
 """
 
-import asyncio
 import importlib
-import tempfile
 from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
@@ -181,6 +179,8 @@ class Pavix(_MatchingMixin):
             raise ValueError(f"Unsupported input format: {detected}")
         suffix = _PAYLOAD_SUFFIXES[name]
         read = getattr(parse, name)
+        import tempfile
+
         with tempfile.TemporaryDirectory(prefix="pavix-parse-bytes-") as directory:
             payload = Path(directory) / ("payload" + suffix)
             payload.write_bytes(data)
@@ -200,6 +200,8 @@ class Pavix(_MatchingMixin):
     def to_jsonl(cls, filepath, output, context=None, **options):
         """Writes the units of ``filepath`` as JSONL (see ``to_jsonl_async``) on an event loop
         of its own; returns the path written."""
+        import asyncio
+
         operation = Pavix.to_jsonl_async(filepath, output, context, **options)
         try:
             return asyncio.run(operation)

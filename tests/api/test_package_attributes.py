@@ -164,3 +164,50 @@ def test_write_re_exports_the_write_functions(fake_module, monkeypatch):
     for name in WRITE_NAMES:
         assert getattr(write, name) is getattr(write_functions, name)
     monkeypatch.delitem(sys.modules, "pavix.write")
+
+
+# What a public module may load only when a call needs it: the event loop (the asynchronous
+# twins), lxml and the readers (`pavix.parsers`), the asynchronous extraction bridge, the
+# import pipeline and the introspection modules.
+DEFERRED_BY_PUBLIC_MODULES = [
+    "asyncio",
+    "lxml",
+    "inspect",
+    "dataclasses",
+    "tempfile",
+    "pavix.parsers",
+    "pavix._reading.async_bridge",
+    "pavix.importers",
+    "pavix.parse.write",
+]
+
+
+@pytest.mark.parametrize("module", ["pavix.parse", "pavix.stream", "pavix.convert", "pavix.logic"])
+def test_importing_a_public_module_loads_none_of_what_only_calls_need(module):
+    loaded = _child(
+        f"import json, sys, {module}; "
+        f"print(json.dumps([m for m in {DEFERRED_BY_PUBLIC_MODULES!r} if m in sys.modules]))"
+    )
+    assert loaded == []
+
+
+@pytest.mark.parametrize(
+    ("module", "name", "home"),
+    [
+        ("pavix.parse", "async_", "pavix.parse.async_"),
+        ("pavix.parse", "write", "pavix.parse.write"),
+        ("pavix.parse", "TmxParallelOptions", "pavix.parsers.tmx.parallel"),
+        ("pavix.stream", "async_", "pavix.stream.async_"),
+        ("pavix.stream", "PavixJsonContext", "pavix.io.stream_json"),
+        ("pavix.quick_parse", "async_", "pavix.quick_parse.async_"),
+        ("pavix.types", "BaseStructure", "pavix.data.structure"),
+        ("pavix.types", "StreamingTargetSplit", "pavix.data.targets"),
+    ],
+)
+def test_deferred_names_are_served_on_first_use(module, name, home):
+    value = getattr(importlib.import_module(module), name)
+    owner = importlib.import_module(home)
+    assert value is (owner if name.endswith("_") or name == "write" else getattr(owner, name))
+    assert name in dir(importlib.import_module(module)) or name in vars(
+        importlib.import_module(module)
+    )

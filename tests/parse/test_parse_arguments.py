@@ -14,12 +14,12 @@ from pavix.types import TagSyntax
 @pytest.mark.parametrize(
     ("call", "message"),
     [
-        (lambda: parse.po(Path("a.po")), "str object expected; got pathlib.PosixPath"),
+        (lambda: parse.po(b"a.po"), "po(): argument 'filepath': str or os.PathLike object"),
         (lambda: parse.po("a.po", progress=1), "bool object expected; got int"),
         (lambda: parse.po("a.po", mode=3), "union[pavix.parsers.po.extraction.PoImportMode, str]"),
-        (lambda: parse.tmx("a.tmx", mode="text"), "pavix.parsers.tmx.models.TmxParseMode object"),
-        (lambda: parse.file("a.po", tag_syntax="html"), "pavix.types.content.TagSyntax object"),
-        (lambda: parse.file("a.po", unsupported_tags="drop"), "UnsupportedTagPolicy object"),
+        (lambda: parse.tmx("a.tmx", mode=1), "pavix.parsers.tmx.models.TmxParseMode object"),
+        (lambda: parse.file("a.po", tag_syntax=None), "pavix.types.content.TagSyntax object"),
+        (lambda: parse.file("a.po", unsupported_tags=0), "UnsupportedTagPolicy object"),
         (lambda: parse.file("a.po", runtime_placeholders=0), "bool object expected; got int"),
         (lambda: parse.csv("a.csv", target_locale=1), "str or None object expected; got int"),
         (lambda: parse.csv("a.csv", target_columns=[]), "dict or None object expected; got list"),
@@ -37,8 +37,8 @@ from pavix.types import TagSyntax
             "interchange_types.StringMode, str]",
         ),
         (lambda: parse.to_dict("a.po", domain=None), "str object expected; got None"),
-        (lambda: parse_async.po(Path("a.po")), "str object expected; got pathlib.PosixPath"),
-        (lambda: parse_async.tmx("a.tmx", mode="full"), "TmxParseMode object expected"),
+        (lambda: parse_async.po(3), "po(): argument 'filepath': str or os.PathLike object"),
+        (lambda: parse_async.tmx("a.tmx", mode=2), "TmxParseMode object expected"),
         (lambda: parse_async.to_dict("a.po", runtime_placeholders=1), "bool object expected"),
     ],
 )
@@ -52,6 +52,40 @@ def test_wrong_types_fail_before_the_pipeline_is_reached(monkeypatch, call, mess
     with pytest.raises(TypeError) as caught:
         call()
     assert message in str(caught.value)
+
+
+@pytest.mark.parametrize(
+    ("call", "argument"),
+    [
+        (lambda: parse.po("a.po", progress=1), "progress"),
+        (lambda: parse.csv("a.csv", target_locale=1), "target_locale"),
+        (lambda: parse.xlsx("a.xlsx", sheet_index=True), "sheet_index"),
+        (lambda: parse.tmx("a.tmx", mode=1), "mode"),
+        (lambda: parse.files("a.po"), "filepaths"),
+    ],
+)
+def test_a_refused_argument_is_named_with_its_function(call, argument):
+    with pytest.raises(TypeError) as caught:
+        call()
+    function = str(caught.value).split("(")[0]
+    assert str(caught.value).startswith(f"{function}(): argument '{argument}': ")
+
+
+def test_an_unknown_value_of_an_enumeration_is_refused_naming_the_argument():
+    with pytest.raises(ValueError, match=r"^tmx\(\): argument 'mode': 'fast' is not a valid"):
+        parse.tmx("a.tmx", mode="fast")
+
+
+def test_paths_and_enumeration_values_are_forwarded_as_text_and_members(record):
+    po = record(pavix.importers, "import_po")
+    tmx = record(pavix.importers, "import_tmx")
+    parse.po(Path("a.po"), tag_syntax="html", unsupported_tags="drop", progress=False)
+    parse.tmx(Path("a.tmx"), mode="text")
+    ((args, kwargs),) = po.calls
+    assert args[0] == "a.po" and type(args[0]) is str
+    assert kwargs["tag_syntax"] is TagSyntax.HTML
+    assert kwargs["unsupported_tags"] is pavix.types.UnsupportedTagPolicy.DROP
+    assert tmx.calls[0][0] == ("a.tmx", None, None, None, parse.TmxParseMode.TEXT)
 
 
 def test_accepted_values_pass_the_checks(record):

@@ -98,14 +98,17 @@ def test_a_cancelled_await_leaves_the_worker_conversion_running_to_its_end(fake_
 @pytest.mark.parametrize(
     ("call", "message"),
     [
-        (lambda: quick_parse.tmx_to_csv(b"in", "out"), "str object expected; got bytes"),
+        (
+            lambda: quick_parse.tmx_to_csv(b"in", "out"),
+            "str or os.PathLike object expected; got bytes",
+        ),
         (lambda: quick_parse.tmx_to_tmx("in", "out", source_language=1), "str or None object"),
         (lambda: quick_parse.csv_to_xliff("in", "out", source_locale=None), "str object"),
         (lambda: quick_parse.xlsx_to_xliff("in", "out", progress=1), "bool object"),
         (lambda: quick_parse.tmx_to_csv("in", "out", "de"), "takes at most 2 positional"),
-        (lambda: quick_parse.tmx_to_json("in", "out", tag_syntax="html"), "TagSyntax object"),
-        (lambda: quick_async.tmx_to_xliff("in", 3), "str object expected; got int"),
-        (lambda: quick_async.tmx_to_json("in", "out", unsupported_tags="drop"), "Policy object"),
+        (lambda: quick_parse.tmx_to_json("in", "out", tag_syntax=1), "TagSyntax object"),
+        (lambda: quick_async.tmx_to_xliff("in", 3), "str or os.PathLike object expected; got int"),
+        (lambda: quick_async.tmx_to_json("in", "out", unsupported_tags=0), "Policy object"),
     ],
 )
 def test_wrong_types_are_refused_at_the_call(call, message):

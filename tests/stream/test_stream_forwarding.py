@@ -6,7 +6,6 @@ import inspect
 import json
 import subprocess
 import sys
-from pathlib import Path
 
 import pytest
 from _public_tables import CSV, PO_MODE, TAIL, TMX_POSITIONAL, XLSX, detection_double
@@ -74,8 +73,8 @@ def test_defaults_reach_the_pipeline_in_order(
 @pytest.mark.parametrize(
     ("call", "message"),
     [
-        (lambda: stream.po(Path("a.po")), "str object expected"),
-        (lambda: stream.tmx("a.tmx", mode="full"), "TmxParseMode object expected"),
+        (lambda: stream.po(b"a.po"), "str or os.PathLike object expected"),
+        (lambda: stream.tmx("a.tmx", mode=0), "TmxParseMode object expected"),
         (lambda: stream.po("a.po", "", None, "gettext"), "takes at most 3 positional"),
         (lambda: stream.docx("a.docx", progress=1), "bool object expected; got int"),
         (lambda: stream.tmx_parallel("a.tmx", options=3), "TmxParallelOptions or None"),

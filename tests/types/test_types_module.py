@@ -1,4 +1,6 @@
 import pickle
+import subprocess
+import sys
 
 import pytest
 
@@ -40,10 +42,22 @@ def test_names_are_the_defining_modules_objects(name, module):
     assert getattr(pavix.types, name) is getattr(module, name)
 
 
-def test_every_name_but_the_target_split_is_loaded():
+def test_every_name_is_served_and_kept_once_asked_for():
+    # Names are imported from their modules on first use, so that importing one module of
+    # the package (the inline-content types) does not load the others.
     for name in NAMES:
-        if name != "StreamingTargetSplit":
-            assert name in vars(pavix.types)
+        value = getattr(pavix.types, name)
+        assert vars(pavix.types)[name] is value
+
+
+def test_importing_the_inline_content_types_loads_no_other_type_module():
+    code = (
+        "import sys, pavix.types.content; "
+        "print([m for m in ('pavix.data.structure', 'pavix.placeholders', 'pavix.data.targets') "
+        "if m in sys.modules])"
+    )
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert done.stdout.strip() == "[]"
 
 
 def match(**changes):

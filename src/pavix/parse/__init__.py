@@ -8,37 +8,40 @@ flat rows. Every function checks its arguments' types before anything is read.
 
 # ruff: noqa: F822 -- the public functions are made from the table at the end of the module
 
-import importlib
-
 from pavix import _api
 from pavix._api import (
     ANY,
     BOOL,
     OFFICE_OPTIONS_OR_NONE,
+    PATH,
     TEXT,
     TEXT_OR_NONE,
-    instance_or_none,
+    TMX_PARALLEL_OPTIONS_OR_NONE,
     keyword,
     member_of,
     member_or_text,
     positional,
 )
-from pavix.parse import async_
-from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.tmx.models import TmxParseMode
-from pavix.parsers.tmx.parallel import TmxParallelOptions
-from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
-from pavix.types import DictField as DictField
-from pavix.types import StringMode as StringMode
-from pavix.types import TagSyntax as TagSyntax
-from pavix.types import TranslationRow as TranslationRow
-from pavix.types import UnsupportedTagPolicy as UnsupportedTagPolicy
+from pavix._reading import tmx_modes as _tmx_modes
+from pavix._reading.modes import PoImportMode
+from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
+from pavix.data.interchange_types import DictField as DictField
+from pavix.data.interchange_types import StringMode as StringMode
+from pavix.data.interchange_types import TranslationRow as TranslationRow
+from pavix.types.content import TagSyntax as TagSyntax
+from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 
-try:
-    write = importlib.import_module("pavix.parse.write")
-except ModuleNotFoundError as _error:  # the write functions come with the writers
-    if _error.name != "pavix.parse.write":
-        raise
+# Loaded when first asked for: the twin needs the event loop, the writers every exporter,
+# and the parallel options the TMX reader.
+__getattr__ = _api.lazy_attributes(
+    __name__,
+    {
+        "TmxParseMode": "pavix._reading.tmx_modes:TmxParseMode",
+        "async_": "pavix.parse.async_",
+        "write": "pavix.parse.write",
+        "TmxParallelOptions": "pavix.parsers.tmx.parallel:TmxParallelOptions",
+    },
+)
 
 __all__ = [
     "TmxParallelOptions",
@@ -69,7 +72,7 @@ __all__ = [
 _FILES_MESSAGE = "filepaths must be a sequence of paths, not a single path"
 _TAIL = _api.projection_tail()
 _PROGRESS = (keyword("progress", BOOL, True),)
-_PATH = (positional("filepath", TEXT),)
+_PATH = (positional("filepath", PATH),)
 _LOCALES = (
     positional("source_locale", TEXT, ""),
     positional("target_locale", TEXT_OR_NONE, None),
@@ -79,7 +82,7 @@ _TMX = (
     positional("source_language", TEXT_OR_NONE, None),
     positional("target_language", TEXT_OR_NONE, None),
     positional("domain", TEXT_OR_NONE, None),
-    positional("mode", member_of(TmxParseMode), TmxParseMode.FULL),
+    positional("mode", member_of(_tmx_modes.TmxParseMode), _tmx_modes.TmxParseMode.FULL),
 )
 _OFFICE = (
     positional("filepath", ANY),
@@ -129,7 +132,7 @@ globals().update(
                 "import_tmx_parallel",
                 (
                     *_TMX,
-                    positional("options", instance_or_none(TmxParallelOptions), None),
+                    positional("options", TMX_PARALLEL_OPTIONS_OR_NONE, None),
                     *_PROGRESS,
                     *_TAIL,
                 ),
@@ -189,7 +192,7 @@ globals().update(
                 _IMPORTERS,
                 "import_po_targets",
                 (
-                    positional("source_filepath", TEXT),
+                    positional("source_filepath", PATH),
                     positional("target_filepaths", _api.MAPPING),
                     positional("source_locale", TEXT, ""),
                     *_PROGRESS,

@@ -11,6 +11,7 @@ from pavix import _api
 from pavix._api import (
     ANY,
     OFFICE_OPTIONS_OR_NONE,
+    PATH,
     TEXT,
     TEXT_OR_NONE,
     keyword,
@@ -18,7 +19,7 @@ from pavix._api import (
     member_or_text,
     positional,
 )
-from pavix.data.structure import Data
+from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix.parsers.po.extraction import PoImportMode
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.pavixcore import records as _records
@@ -46,10 +47,9 @@ __all__ = [
     "xlsx",
 ]
 
-ExtractItem = tuple[str, Data]
 
 _TAIL = _api.projection_tail()
-_PATH = (positional("filepath", TEXT),)
+_PATH = (positional("filepath", PATH),)
 _LOCALES = (
     positional("source_locale", TEXT, ""),
     positional("target_locale", TEXT_OR_NONE, None),

@@ -8,10 +8,10 @@ awaitable twins.
 
 # ruff: noqa: F822 -- the public functions are made from the table at the end of the module
 
-import asyncio
-
 from pavix import _api
-from pavix.quick_parse import async_
+
+# The awaitable twins need the event loop: loaded when first asked for.
+__getattr__ = _api.lazy_attributes(__name__, {"async_": "pavix.quick_parse.async_"})
 
 __all__ = [
     "async_",
@@ -29,6 +29,8 @@ __all__ = [
 def _tmx_to_json(source, output, **options):
     """Writes the units of ``source`` as JSONL to ``output`` on an event loop of its own;
     returns the path written."""
+    import asyncio
+
     from pavix.io.stream_json import write_pavix_json_stream
 
     operation = write_pavix_json_stream(source, output, **options)

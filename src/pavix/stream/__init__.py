@@ -7,30 +7,37 @@ lazy iterator of flat rows and ``write_jsonl`` writes its units as a JSONL unit 
 
 # ruff: noqa: F822 -- the public functions are made from the table at the end of the module
 
-import asyncio
-
 from pavix import _api
 from pavix._api import (
     ANY,
     BOOL,
     OFFICE_OPTIONS_OR_NONE,
+    PATH,
     TEXT,
     TEXT_OR_NONE,
+    TMX_PARALLEL_OPTIONS_OR_NONE,
     keyword,
     member_of,
     member_or_text,
     positional,
 )
-from pavix.io.stream_json import PavixJsonContext
-from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.tmx.models import TmxParseMode
-from pavix.stream import async_
-from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
-from pavix.types import DictField as DictField
-from pavix.types import StringMode as StringMode
-from pavix.types import TagSyntax as TagSyntax
-from pavix.types import TranslationRow as TranslationRow
-from pavix.types import UnsupportedTagPolicy as UnsupportedTagPolicy
+from pavix._reading import tmx_modes as _tmx_modes
+from pavix._reading.modes import PoImportMode
+from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
+from pavix.data.interchange_types import DictField as DictField
+from pavix.data.interchange_types import StringMode as StringMode
+from pavix.data.interchange_types import TranslationRow as TranslationRow
+from pavix.types.content import TagSyntax as TagSyntax
+from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
+
+# Loaded when first asked for: the twin needs the event loop, the JSONL context the writer.
+__getattr__ = _api.lazy_attributes(
+    __name__,
+    {
+        "async_": "pavix.stream.async_",
+        "PavixJsonContext": "pavix.io.stream_json:PavixJsonContext",
+    },
+)
 
 __all__ = [
     "PavixJsonContext",
@@ -54,7 +61,7 @@ __all__ = [
 ]
 
 _TAIL = _api.projection_tail()
-_PATH = (positional("filepath", TEXT),)
+_PATH = (positional("filepath", PATH),)
 _LOCALES = (
     positional("source_locale", TEXT, ""),
     positional("target_locale", TEXT_OR_NONE, None),
@@ -64,7 +71,7 @@ _TMX = (
     positional("source_language", TEXT_OR_NONE, None),
     positional("target_language", TEXT_OR_NONE, None),
     positional("domain", TEXT_OR_NONE, None),
-    positional("mode", member_of(TmxParseMode), TmxParseMode.FULL),
+    positional("mode", member_of(_tmx_modes.TmxParseMode), _tmx_modes.TmxParseMode.FULL),
 )
 _OFFICE = (
     positional("filepath", ANY),
@@ -74,17 +81,15 @@ _OFFICE = (
     *_TAIL,
 )
 _IMPORTERS = "pavix.importers"
-# Read when checked: the module of the class loads the TMX reader.
-_TMX_PARALLEL_OPTIONS_OR_NONE = (
-    2,
-    "pavix.parsers.tmx.parallel.TmxParallelOptions or None",
-    "pavix.parsers.tmx.parallel:TmxParallelOptions",
-)
 
 
 def _write_jsonl(filepath, output, context, **options):
     """Writes the units of ``filepath`` as JSONL to ``output`` (a file with a suffix, or a
     directory that gets "<input stem>.jsonl") on an event loop of its own; returns the path."""
+    import asyncio
+
+    from pavix.stream import async_
+
     operation = async_.write_jsonl(filepath, output, context, **options)
     try:
         return asyncio.run(operation)
@@ -123,7 +128,7 @@ globals().update(
                 "stream_tmx_parallel",
                 (
                     *_TMX,
-                    positional("options", _TMX_PARALLEL_OPTIONS_OR_NONE, None),
+                    positional("options", TMX_PARALLEL_OPTIONS_OR_NONE, None),
                     *_TAIL,
                 ),
             ),

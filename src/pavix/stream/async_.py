@@ -14,6 +14,7 @@ from pavix._api import (
     ANY,
     INTEGER,
     OFFICE_OPTIONS_OR_NONE,
+    PATH,
     TEXT,
     TEXT_OR_NONE,
     keyword,
@@ -21,7 +22,8 @@ from pavix._api import (
     member_or_text,
     positional,
 )
-from pavix.data.structure import Data
+from pavix._reading.projection import ExtractItem as ExtractItem
+from pavix.importers._options import TmxBatch as TmxBatch
 from pavix.parsers.po.extraction import PoImportMode
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
@@ -50,11 +52,9 @@ __all__ = [
     "xlsx",
 ]
 
-ExtractItem = tuple[str, Data]
-TmxBatch = list[ExtractItem]
 
 _TAIL = _api.projection_tail()
-_PATH = (positional("filepath", TEXT),)
+_PATH = (positional("filepath", PATH),)
 _LOCALES = (
     positional("source_locale", TEXT, ""),
     positional("target_locale", TEXT_OR_NONE, None),

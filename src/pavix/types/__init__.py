@@ -3,54 +3,7 @@
 Every name is the object of its defining module, not a copy.
 """
 
-from pavix.data.interchange_types import DEFAULT_DICT_FIELDS, DictField, StringMode, TranslationRow
-from pavix.data.structure import (
-    AdjacentContext,
-    BaseStructure,
-    CodePart,
-    Comment,
-    ConversionStats,
-    Data,
-    Meta,
-    Origin,
-    Plural,
-    PluralCategory,
-    StreamingStructure,
-    Tags,
-    TargetData,
-    TargetTags,
-    TextPart,
-    TranslationStatus,
-)
-from pavix.data.tag_types import TieData, TieType
-from pavix.placeholders import (
-    CanonicalPlaceholderText,
-    PlaceholderOccurrence,
-    PlaceholderProjection,
-    PlaceholderRole,
-    PlaceholderSyntax,
-    PlaceholderValueType,
-    ReformedTarget,
-)
-from pavix.types.content import (
-    ConversionDiagnostic,
-    ConversionOutcome,
-    ConversionReport,
-    InlineCode,
-    InlineCodeKind,
-    InlineSemantic,
-    NativeCode,
-    Segment,
-    TagAttribute,
-    TagIntegrityError,
-    TagSyntax,
-    UnsupportedTagPolicy,
-    iter_rendered,
-    legacy_parts_match_text,
-    render_segment,
-    segment_from_legacy,
-)
-from pavix.types.match import MatchResult
+from pavix import _api
 
 __all__ = [
     "DEFAULT_DICT_FIELDS",
@@ -103,12 +56,62 @@ __all__ = [
 ]
 
 
-def __getattr__(name):
-    # The target split lives in a module that loads the spooling machinery; it is only
-    # imported when the name is asked for.
-    if name == "StreamingTargetSplit":
-        from pavix.data.targets import StreamingTargetSplit
+# Each name is imported from its defining module when first asked for, so that importing a
+# single module of this package (the inline-content types, say) does not load the others.
+__getattr__ = _api.lazy_attributes(
+    __name__,
+    {
+        "AdjacentContext": "pavix.data.structure:AdjacentContext",
+        "BaseStructure": "pavix.data.structure:BaseStructure",
+        "CanonicalPlaceholderText": "pavix.placeholders:CanonicalPlaceholderText",
+        "CodePart": "pavix.data.structure:CodePart",
+        "Comment": "pavix.data.structure:Comment",
+        "ConversionDiagnostic": "pavix.types.content:ConversionDiagnostic",
+        "ConversionOutcome": "pavix.types.content:ConversionOutcome",
+        "ConversionReport": "pavix.types.content:ConversionReport",
+        "ConversionStats": "pavix.data.structure:ConversionStats",
+        "DEFAULT_DICT_FIELDS": "pavix.data.interchange_types:DEFAULT_DICT_FIELDS",
+        "Data": "pavix.data.structure:Data",
+        "DictField": "pavix.data.interchange_types:DictField",
+        "InlineCode": "pavix.types.content:InlineCode",
+        "InlineCodeKind": "pavix.types.content:InlineCodeKind",
+        "InlineSemantic": "pavix.types.content:InlineSemantic",
+        "MatchResult": "pavix.types.match:MatchResult",
+        "Meta": "pavix.data.structure:Meta",
+        "NativeCode": "pavix.types.content:NativeCode",
+        "Origin": "pavix.data.structure:Origin",
+        "PlaceholderOccurrence": "pavix.placeholders:PlaceholderOccurrence",
+        "PlaceholderProjection": "pavix.placeholders:PlaceholderProjection",
+        "PlaceholderRole": "pavix.placeholders:PlaceholderRole",
+        "PlaceholderSyntax": "pavix.placeholders:PlaceholderSyntax",
+        "PlaceholderValueType": "pavix.placeholders:PlaceholderValueType",
+        "Plural": "pavix.data.structure:Plural",
+        "PluralCategory": "pavix.data.structure:PluralCategory",
+        "ReformedTarget": "pavix.placeholders:ReformedTarget",
+        "Segment": "pavix.types.content:Segment",
+        "StreamingStructure": "pavix.data.structure:StreamingStructure",
+        "StringMode": "pavix.data.interchange_types:StringMode",
+        "TagAttribute": "pavix.types.content:TagAttribute",
+        "TagIntegrityError": "pavix.types.content:TagIntegrityError",
+        "TagSyntax": "pavix.types.content:TagSyntax",
+        "Tags": "pavix.data.structure:Tags",
+        "TargetData": "pavix.data.structure:TargetData",
+        "TargetTags": "pavix.data.structure:TargetTags",
+        "TextPart": "pavix.data.structure:TextPart",
+        "TieData": "pavix.data.tag_types:TieData",
+        "TieType": "pavix.data.tag_types:TieType",
+        "TranslationRow": "pavix.data.interchange_types:TranslationRow",
+        "TranslationStatus": "pavix.data.structure:TranslationStatus",
+        "UnsupportedTagPolicy": "pavix.types.content:UnsupportedTagPolicy",
+        "iter_rendered": "pavix.types.content:iter_rendered",
+        "legacy_parts_match_text": "pavix.types.content:legacy_parts_match_text",
+        "render_segment": "pavix.types.content:render_segment",
+        "segment_from_legacy": "pavix.types.content:segment_from_legacy",
+        # The target split lives in a module that loads the spooling machinery.
+        "StreamingTargetSplit": "pavix.data.targets:StreamingTargetSplit",
+    },
+)
 
-        globals()[name] = StreamingTargetSplit
-        return StreamingTargetSplit
-    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+
+def __dir__():
+    return sorted(set(globals()) | set(__all__))

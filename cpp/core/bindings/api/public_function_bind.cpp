@@ -1,8 +1,9 @@
 // The public function: one native callable per row of a forwarding table. A call binds its
 // arguments to the row's parameters, checks each one against the parameter's declared type
-// before anything else happens, imports the target module (already loaded after the first
-// call) and calls the target with the positional parameters by position and the
-// keyword-only ones by keyword, every value exactly as received or defaulted.
+// before anything else happens (a refused value is named in the error as "f(): argument 'x':
+// ..."; a path-like becomes its text and an enumeration's value its member), imports the target
+// module (already loaded after the first call) and calls the target with the positional parameters
+// by position and the keyword-only ones by keyword, every value exactly as received or defaulted.
 //
 // The target is looked up in its module on every call, so a module attribute replaced at run
 // time (a test's recording double) is the one called. A row whose target is a coroutine
@@ -32,6 +33,8 @@ enum class Check : int {
   instance_or_none = 2,  // None or isinstance(value, accepted)
   integer = 3,           // an int that is not a bool
   not_text = 4,          // anything but a str; the message is the whole TypeError text
+  path = 5,              // a str, or an os.PathLike whose path is a str (forwarded as that str)
+  member = 6,            // a member of the enumeration `accepted`, or one of its values
 };
 
 struct Parameter {
@@ -55,7 +58,8 @@ struct PublicFunction {
   PyObject* target_name;
   PyObject* keyword_names;  // tuple of the keyword-only names, or null when there are none
   PyObject* code;           // the coroutine code object, or null
-  PyObject* signature;      // made on first request
+  PyObject* rows;           // the parameter rows as the table gave them
+  PyObject* signature;      // made on first request, by pavix._api.forwarder_signature
   std::vector<Parameter>* parameters;
   Py_ssize_t positional;
 };
@@ -75,31 +79,71 @@ Ref resolve_class(const Parameter& parameter) {
   return Ref(PyObject_GetAttr(module.get(), PyList_GET_ITEM(parts.get(), 1)));
 }
 
-bool check_value(const Parameter& parameter, PyObject* value) {
+// Prefixes the pending exception's message with "<function>(): argument '<name>': ", so the
+// caller sees which argument of which call was refused. The exception keeps its type.
+void name_the_argument(PyObject* function, const Parameter& parameter) {
+  PyObject* type = nullptr;
+  PyObject* value = nullptr;
+  PyObject* traceback = nullptr;
+  PyErr_Fetch(&type, &value, &traceback);
+  PyErr_NormalizeException(&type, &value, &traceback);
+  Ref owned_type(type), owned_value(value), owned_traceback(traceback);
+  Ref text(value ? PyObject_Str(value) : nullptr);
+  if (!text) {
+    PyErr_Restore(owned_type.release(), owned_value.release(), owned_traceback.release());
+    return;
+  }
+  Ref message(
+      PyUnicode_FromFormat("%U(): argument '%U': %U", function, parameter.name.get(), text.get()));
+  if (!message) return;
+  PyErr_SetObject(owned_type.get(), message.get());
+}
+
+// Checks one value; returns the value to forward (the value itself, or what it was turned
+// into: a path-like's text, an enumeration member for its value), or null with the error set.
+Ref checked_value(const Parameter& parameter, PyObject* value) {
   switch (parameter.check) {
     case Check::any:
-      return true;
+      return Ref::borrow(value);
     case Check::integer:
-      if (PyLong_Check(value) && !PyBool_Check(value)) return true;
+      if (PyLong_Check(value) && !PyBool_Check(value)) return Ref::borrow(value);
       break;
     case Check::not_text:
-      if (!PyUnicode_Check(value)) return true;
+      if (!PyUnicode_Check(value)) return Ref::borrow(value);
       PyErr_SetString(PyExc_TypeError, parameter.expected.c_str());
-      return false;
+      return {};
+    case Check::path: {
+      if (PyUnicode_Check(value)) return Ref::borrow(value);
+      if (PyBytes_Check(value) || !PyObject_HasAttrString(value, "__fspath__")) break;
+      Ref path(PyOS_FSPath(value));
+      if (!path) return {};
+      if (PyUnicode_Check(path.get())) return path;
+      break;
+    }
+    case Check::member: {
+      Ref cls = resolve_class(parameter);
+      if (!cls) return {};
+      int ok = PyObject_IsInstance(value, cls.get());
+      if (ok < 0) return {};
+      if (ok) return Ref::borrow(value);
+      // A plain text names a member by its value, as the enumeration's own call does.
+      if (PyUnicode_CheckExact(value)) return Ref(PyObject_CallOneArg(cls.get(), value));
+      break;
+    }
     case Check::instance_or_none:
-      if (value == Py_None) return true;
+      if (value == Py_None) return Ref::borrow(value);
       [[fallthrough]];
     case Check::instance: {
       Ref cls = resolve_class(parameter);
-      if (!cls) return false;
+      if (!cls) return {};
       int ok = PyObject_IsInstance(value, cls.get());
-      if (ok < 0) return false;
-      if (ok) return true;
+      if (ok < 0) return {};
+      if (ok) return Ref::borrow(value);
       break;
     }
   }
   pavix::py::raise_expected(parameter.expected.c_str(), value);
-  return false;
+  return {};
 }
 
 Ref target_of(PublicFunction* self) {
@@ -133,8 +177,20 @@ PyObject* call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObjec
     }
     values[i] = parameter.default_value.get();
   }
-  for (Py_ssize_t i = 0; i < count; ++i)
-    if (!check_value(parameters[static_cast<size_t>(i)], values[i])) return nullptr;
+  // Values a check turned into another object, kept alive until the target returns.
+  std::vector<Ref> converted;
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    const Parameter& parameter = parameters[static_cast<size_t>(i)];
+    Ref checked = checked_value(parameter, values[i]);
+    if (!checked) {
+      name_the_argument(self->name, parameter);
+      return nullptr;
+    }
+    if (checked.get() != values[i]) {
+      values[i] = checked.get();
+      converted.push_back(std::move(checked));
+    }
+  }
   Ref target = target_of(self);
   if (!target) return nullptr;
   return PyObject_Vectorcall(target.get(), values,
@@ -152,6 +208,7 @@ void dealloc(PyObject* object) {
   Py_XDECREF(self->target_name);
   Py_XDECREF(self->keyword_names);
   Py_XDECREF(self->code);
+  Py_XDECREF(self->rows);
   Py_XDECREF(self->signature);
   delete self->parameters;
   PyTypeObject* type = Py_TYPE(object);
@@ -213,37 +270,32 @@ PyObject* get_kwdefaults(PyObject* object, void*) {
   return defaults.release();
 }
 
+// (target module, target name, parameter rows): what the signature is made from.
+PyObject* get_forwards_to(PyObject* object, void*) {
+  auto* self = reinterpret_cast<PublicFunction*>(object);
+  return PyTuple_Pack(3, self->target_module, self->target_name, self->rows);
+}
+
+// The signature comes from the table's rows (names, kinds, defaults, the checked types) and
+// the target's annotations, through the package's own helper, so it cannot drift from what
+// the call accepts.
 PyObject* get_signature(PyObject* object, void*) {
   auto* self = reinterpret_cast<PublicFunction*>(object);
   if (self->signature) return Py_NewRef(self->signature);
-  Ref inspect(PyImport_ImportModule("inspect"));
-  if (!inspect) return nullptr;
-  Ref parameter_class(PyObject_GetAttrString(inspect.get(), "Parameter"));
-  Ref signature_class(parameter_class ? PyObject_GetAttrString(inspect.get(), "Signature")
-                                      : nullptr);
-  Ref positional(parameter_class
-                     ? PyObject_GetAttrString(parameter_class.get(), "POSITIONAL_OR_KEYWORD")
-                     : nullptr);
-  Ref keyword(positional ? PyObject_GetAttrString(parameter_class.get(), "KEYWORD_ONLY") : nullptr);
-  Ref empty(keyword ? PyObject_GetAttrString(parameter_class.get(), "empty") : nullptr);
-  if (!signature_class || !empty) return nullptr;
-  Ref list(PyList_New(0));
-  if (!list) return nullptr;
-  Ref no_arguments(PyTuple_New(0));
-  if (!no_arguments) return nullptr;
-  for (const Parameter& parameter : *self->parameters) {
-    Ref keywords(
-        Py_BuildValue("{s:O,s:O,s:O}", "name", parameter.name.get(), "kind",
-                      parameter.keyword_only ? keyword.get() : positional.get(), "default",
-                      parameter.default_value ? parameter.default_value.get() : empty.get()));
-    if (!keywords) return nullptr;
-    Ref item(PyObject_Call(parameter_class.get(), no_arguments.get(), keywords.get()));
-    if (!item || PyList_Append(list.get(), item.get()) < 0) return nullptr;
-  }
-  PyObject* signature = PyObject_CallOneArg(signature_class.get(), list.get());
+  Ref api(PyImport_ImportModule("pavix._api"));
+  if (!api) return nullptr;
+  Ref make(PyObject_GetAttrString(api.get(), "forwarder_signature"));
+  if (!make) return nullptr;
+  PyObject* signature = PyObject_CallOneArg(make.get(), object);
   if (!signature) return nullptr;
   self->signature = signature;
   return Py_NewRef(signature);
+}
+
+// Fetched through a class or an instance, a public function stays itself, as a builtin does.
+// Having a __get__ also makes `inspect.isroutine` true, so `help` shows the signature.
+PyObject* descr_get(PyObject* self, PyObject*, PyObject*) {
+  return Py_NewRef(self);
 }
 
 PyGetSetDef kGetSet[] = {{"__name__", get_name, nullptr, nullptr, nullptr},
@@ -254,6 +306,7 @@ PyGetSetDef kGetSet[] = {{"__name__", get_name, nullptr, nullptr, nullptr},
                          {"__defaults__", get_defaults, nullptr, nullptr, nullptr},
                          {"__kwdefaults__", get_kwdefaults, nullptr, nullptr, nullptr},
                          {"__signature__", get_signature, nullptr, nullptr, nullptr},
+                         {"__forwards_to__", get_forwards_to, nullptr, nullptr, nullptr},
                          {nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 PyMemberDef kMembers[] = {
@@ -263,6 +316,7 @@ PyMemberDef kMembers[] = {
 
 PyType_Slot kSlots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(&dealloc)},
                         {Py_tp_repr, reinterpret_cast<void*>(&repr)},
+                        {Py_tp_descr_get, reinterpret_cast<void*>(&descr_get)},
                         {Py_tp_call, reinterpret_cast<void*>(&PyVectorcall_Call)},
                         {Py_tp_getset, kGetSet},
                         {Py_tp_members, kMembers},
@@ -297,7 +351,7 @@ nb::object make_public_function(nb::str name, nb::str qualname, nb::str module, 
     if (default_value != required.ptr()) parameter.default_value = Ref::borrow(default_value);
     long check = PyLong_AsLong(PyTuple_GET_ITEM(row.ptr(), 3));
     if (check == -1 && PyErr_Occurred()) throw nb::python_error();
-    if (check < 0 || check > static_cast<long>(Check::not_text))
+    if (check < 0 || check > static_cast<long>(Check::member))
       throw nb::value_error("unknown parameter check");
     parameter.check = static_cast<Check>(check);
     const char* expected = PyUnicode_AsUTF8(PyTuple_GET_ITEM(row.ptr(), 4));
@@ -329,6 +383,7 @@ nb::object make_public_function(nb::str name, nb::str qualname, nb::str module, 
   self->keyword_names =
       PyList_GET_SIZE(keyword_names.get()) == 0 ? nullptr : PyList_AsTuple(keyword_names.get());
   self->code = code.is_none() ? nullptr : Py_NewRef(code.ptr());
+  self->rows = Py_NewRef(parameters.ptr());
   self->signature = nullptr;
   self->parameters = owned.release();
   self->positional = positional;

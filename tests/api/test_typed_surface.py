@@ -1,0 +1,112 @@
+"""The public functions as a type checker and `help` see them: real signatures, from the
+same table rows the native forwarders check their arguments with."""
+
+import inspect
+import os
+import subprocess
+import sys
+import textwrap
+from pathlib import Path
+
+import pytest
+
+import pavix.convert
+import pavix.parse
+import pavix.stream
+from pavix.data.structure import BaseStructure
+
+# A user's script; each line marked "mistake: <code>" must be reported by mypy --strict with
+# that error code, and no other line may be reported.
+USER_SCRIPT = """\
+from pathlib import Path
+
+import pavix
+import pavix.convert
+import pavix.parse
+import pavix.stream
+
+document = pavix.parse.po(Path("messages.po"), "en", "de", progress=False)
+ids: list[str] = [unit_id for unit_id in document.data]
+pavix.parse.po(123)  # mistake: arg-type
+pavix.parse.po("messages.po", progres=False)  # mistake: call-arg
+count: int = pavix.parse.xliff("messages.xlf")  # mistake: assignment
+pavix.stream.xliff("messages.xlf", tag_syntax=3)  # mistake: arg-type
+pavix.convert.tmx_to_xliff("memory.tmx", None)  # mistake: arg-type
+pavix.parse.pox("messages.po")  # mistake: attr-defined
+"""
+
+
+def _mypy(tmp_path, script):
+    path = tmp_path / "user_script.py"
+    path.write_text(script, encoding="utf-8")
+    done = subprocess.run(
+        [
+            sys.executable,
+            "-m",
+            "mypy",
+            "--strict",
+            "--no-incremental",
+            "--show-error-codes",
+            "--cache-dir",
+            os.devnull,
+            str(path),
+        ],
+        capture_output=True,
+        text=True,
+        cwd=tmp_path,
+    )
+    reported = {}
+    for line in done.stdout.splitlines():
+        parts = line.split(":", 3)
+        if len(parts) == 4 and parts[0].endswith("user_script.py") and "error" in parts[2]:
+            code = parts[3].rsplit("[", 1)[-1].rstrip("]")
+            reported.setdefault(int(parts[1]), set()).add(code)
+    return reported, done.stdout
+
+
+def test_mypy_strict_reports_each_mistake_of_a_user_script_and_nothing_else(tmp_path):
+    expected = {
+        number: {line.split("# mistake: ")[1]}
+        for number, line in enumerate(USER_SCRIPT.splitlines(), start=1)
+        if "# mistake: " in line
+    }
+    reported, output = _mypy(tmp_path, USER_SCRIPT)
+    assert reported == expected, output
+
+
+@pytest.mark.parametrize(
+    ("function", "parameter", "annotation"),
+    [
+        (pavix.parse.po, "filepath", str | os.PathLike[str]),
+        (pavix.parse.po, "progress", bool),
+        (pavix.stream.tmx, "target_language", str | None),
+        (pavix.convert.tmx_to_xliff, "target", str | os.PathLike[str]),
+    ],
+)
+def test_signatures_carry_the_checked_types(function, parameter, annotation):
+    assert inspect.signature(function).parameters[parameter].annotation == annotation
+
+
+def test_help_shows_the_parameters_and_the_returned_document():
+    signature = inspect.signature(pavix.parse.po)
+    assert list(signature.parameters)[:3] == ["filepath", "source_locale", "target_locale"]
+    assert signature.return_annotation is BaseStructure
+    rendered = subprocess.run(
+        [
+            sys.executable,
+            "-c",
+            "import pavix.parse, pydoc; print(pydoc.render_doc(pavix.parse.po))",
+        ],
+        capture_output=True,
+        text=True,
+        check=True,
+    ).stdout
+    assert "filepath: str | os.PathLike[str]" in textwrap.dedent(rendered)
+    assert "-> pavix.data.structure.BaseStructure" in rendered
+
+
+def test_a_path_object_reads_like_its_text(corpus):
+    catalogue = next(iter(sorted((corpus / "po").glob("*.po"))))
+    by_path = pavix.parse.po(Path(catalogue), progress=False)
+    by_text = pavix.parse.po(str(catalogue), progress=False)
+    assert list(by_path.data) == list(by_text.data)
