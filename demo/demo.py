@@ -4,8 +4,7 @@ must find it equivalent to the original.
 
 The catalogue is read with ``pavix.parse.po`` and written through ``Pavix.output``: the JSON
 document dump (read back with ``pavix.parse.pavix_json`` and compared with the document) and
-the PO catalogue. Where this installation has no PO writer yet, the PO catalogue comes
-from the native converter (PO to XLIFF and back) instead.
+the PO catalogue.
 
 Usage: python demo/demo.py [CATALOGUE.po] [OUTPUT_DIR]
 Without a catalogue the German sample beside this script is used.
@@ -35,23 +34,6 @@ def timed(step):
     return result, (time.perf_counter() - started) * 1000
 
 
-def write_po(facade: pavix.Pavix, catalogue: Path, target: Path) -> str:
-    try:
-        facade.output(target)
-        return "Pavix.output"
-    except NotImplementedError:
-        from pavix._nativeformat import convert_interchange
-
-        xliff = target.with_suffix(".xlf")
-        for source, output, formats, mode in (
-            (catalogue, xliff, ("po", "xliff"), "gettext"),
-            (xliff, target, ("xliff", "po"), "full"),
-        ):
-            if convert_interchange(str(source), str(output), *formats, mode=mode) is None:
-                sys.exit(f"demo: the native converter declined {source}")
-        return "the native converter (no PO writer in this installation)"
-
-
 def main() -> None:
     catalogue = Path(sys.argv[1]) if len(sys.argv) > 1 else SAMPLE
     out_dir = Path(sys.argv[2]) if len(sys.argv) > 2 else Path(tempfile.mkdtemp(prefix="pavix-"))
@@ -64,7 +46,7 @@ def main() -> None:
     _, dump_ms = timed(lambda: facade.output(dump))
     if pavix.parse.pavix_json(str(dump), progress=False) != document:
         sys.exit(f"demo: {dump} does not read back as the document")
-    writer, po_ms = timed(lambda: write_po(facade, catalogue, back))
+    _, po_ms = timed(lambda: facade.output(back))
 
     checked = gettext_tool("msgfmt", "-c", "-o", "/dev/null", str(back))
     if checked.returncode != 0:
@@ -78,7 +60,7 @@ def main() -> None:
     print(f"catalogue   {catalogue}")
     print(f"read        {len(facade.ids())} units with pavix.parse.po in {read_ms:.1f} ms")
     print(f"saved       JSON document dump in {dump_ms:.1f} ms -> {dump} (reads back equal)")
-    print(f"written     PO by {writer} in {po_ms:.1f} ms -> {back}")
+    print(f"written     PO by Pavix.output in {po_ms:.1f} ms -> {back}")
     print("checked     msgfmt -c accepts the result; msgcmp finds it equivalent to the original")
 
 

@@ -34,7 +34,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pavix-ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo}"
 export CCACHE_NOHASHDIR=1
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-build_args=()
+# Development keeps the debug information that a user's `pip install .` strips.
+build_args=(-Cinstall.strip=false)
 if [[ "${PAVIX_SANITIZE:-0}" == 1 ]]; then
   build_args+=(-Ccmake.define.PAVIX_SANITIZE=ON -Cbuild-dir=build/sanitize)
 fi

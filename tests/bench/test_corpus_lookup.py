@@ -25,8 +25,14 @@ def test_corpus_is_found_upwards(tmp_path, monkeypatch, layout, start, expected)
     for folder in layout:
         (tmp_path / folder).mkdir(parents=True)
     if expected is None:
-        with pytest.raises(FileNotFoundError, match="no shared/corpus folder above"):
-            corpus_lookup.corpus_dir(tmp_path / start)
+        # Nothing inside the layout; a folder above the temporary one may still hold a corpus
+        # (a temporary folder inside a checkout), which the lookup rightly finds.
+        try:
+            found = corpus_lookup.corpus_dir(tmp_path / start)
+        except FileNotFoundError as error:
+            assert "no shared/corpus folder above" in str(error)
+        else:
+            assert tmp_path not in found.parents
     else:
         assert corpus_lookup.corpus_dir(tmp_path / start) == tmp_path / expected
 

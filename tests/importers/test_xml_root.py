@@ -156,3 +156,26 @@ def test_the_importers_read_utf16_files(tmp_path, kind, codec):
     path.write_bytes(UTF16_DOCUMENTS[kind].encode(codec))
     document = getattr(importers, f"import_{kind}")(str(path), progress=False)
     assert [unit.source for unit in document.data.values()] == ["Grüße"]
+
+
+@pytest.mark.parametrize(
+    ("content", "looks_like"),
+    [
+        (
+            b'msgid ""\nmsgstr ""\n"Last-Translator: Ann <ann@example.org>\\n"\n\n'
+            b'msgid "a"\nmsgstr "b"\n',
+            "a gettext PO catalogue",
+        ),
+        (b'{"greeting": "Hello"}', "a JSON i18n file"),
+    ],
+    ids=["po-with-address-in-header", "json"],
+)
+def test_a_file_that_is_not_xml_is_named_for_what_it_looks_like(tmp_path, content, looks_like):
+    path = tmp_path / "rich.fr.po"
+    path.write_bytes(content)
+    with pytest.raises(ValueError) as raised:
+        importers._validate_xml_root(str(path), "xliff")
+    assert str(raised.value) == (
+        f"Expected XLIFF XML root in {str(path)!r}, found 'unknown': the file is not XML; "
+        f"its content looks like {looks_like}"
+    )

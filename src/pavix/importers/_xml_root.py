@@ -27,7 +27,41 @@ def _validate_xml_root(filepath: str, expected: str) -> None:
     """
     with open(filepath, "rb") as file:
         head = file.read(_native.ROOT_PEEK_BYTES)
-    root = _peek_xml_root(head)
+    markup = _starts_like_markup(head)
+    root = _peek_xml_root(head) if markup else ""
     if root != expected:
         found = root or "unknown"
-        raise ValueError(f"Expected {expected.upper()} XML root in {filepath!r}, found {found!r}")
+        message = f"Expected {expected.upper()} XML root in {filepath!r}, found {found!r}"
+        if not markup:
+            message += _what_it_looks_like(head)
+        raise ValueError(message)
+
+
+# Byte-order marks and the UTF-16 forms of "<": a file starting with one of them may be XML.
+_MARKUP_STARTS = (b"<", b"\xef\xbb\xbf", b"\xff\xfe", b"\xfe\xff", b"\x00<", b"<\x00")
+
+
+def _starts_like_markup(head: bytes) -> bool:
+    """Whether the first bytes that are not white space could begin an XML document: text
+    before the first "<" (a catalogue whose header holds "<name@example.org>") cannot."""
+    return head.lstrip(b" \t\r\n").startswith(_MARKUP_STARTS) or not head.strip()
+
+
+def _what_it_looks_like(head: bytes) -> str:
+    """The format the content seems to be in, for the message of a file that is not XML."""
+    from pavix.format_detection import detect_format_from_bytes
+
+    try:
+        detected = detect_format_from_bytes(head)
+    except ValueError:
+        return ": the file is not XML"
+    return f": the file is not XML; its content looks like {_FORMAT_NAMES.get(detected, detected)}"
+
+
+_FORMAT_NAMES = {
+    "po": "a gettext PO catalogue",
+    "csv": "a CSV table",
+    "json_i18n": "a JSON i18n file",
+    "pavix_json": "a JSON document dump",
+    "pavix": "an interchange (.pavix) file",
+}
