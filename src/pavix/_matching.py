@@ -137,7 +137,7 @@ class _MatchingMixin:
 
     __slots__ = ()
 
-    def fuzzy_find(self, source, limit=10, threshold=0.0):
+    def fuzzy_find(self, source: str, limit: int = 10, threshold: float = 0.0) -> list[MatchResult]:
         """Units whose sources equal or resemble `source`, best first, at most `limit`."""
         _records.expect(source, str, "source: str")
         _records.expect(limit, int, "limit: int")
@@ -215,14 +215,14 @@ class _MatchingMixin:
 
     def match(
         self,
-        source,
-        target_unit_id,
-        previous_source=None,
-        next_source=None,
-        tag_signature=None,
-        require_context=False,
-        require_tags=False,
-    ):
+        source: str,
+        target_unit_id: str,
+        previous_source: str | None = None,
+        next_source: str | None = None,
+        tag_signature: tuple[object, ...] | None = None,
+        require_context: bool = False,
+        require_tags: bool = False,
+    ) -> MatchResult:
         """How well `source` matches the unit `target_unit_id`, with context and tags."""
         return self._match_against_unit(
             source,

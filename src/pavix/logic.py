@@ -7,6 +7,8 @@ before every use and rebuilt when the order of the units has changed.
 """
 
 import importlib
+import os
+from collections.abc import Callable, Iterator, Sequence
 from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
@@ -20,7 +22,7 @@ from pavix._matching import (  # noqa: F401 -- re-exported under the facade's mo
     _tags_signature,
     _tokens,
 )
-from pavix.data.structure import BaseStructure
+from pavix.data.structure import BaseStructure, Data, RegenProxy, TargetData
 from pavix.pavixcore import io as _native_io
 from pavix.pavixcore import logic as _native
 from pavix.pavixcore import records as _records
@@ -58,7 +60,12 @@ def _projection_options(
     inline_placeholders,
     placeholder_syntaxes,
 ):
-    """The six projection options as keywords, after the type checks of the five typed ones."""
+    """The six projection options as keywords, after the type checks of the five typed ones
+    (an enumeration's value stands for its member)."""
+    if type(tag_syntax) is str:
+        tag_syntax = TagSyntax(tag_syntax)
+    if type(unsupported_tags) is str:
+        unsupported_tags = UnsupportedTagPolicy(unsupported_tags)
     for flag in (include_tags, runtime_placeholders, inline_placeholders):
         _records.expect(flag, bool, "bool")
     _records.expect(tag_syntax, TagSyntax, "pavix.types.content.TagSyntax")
@@ -101,7 +108,7 @@ def _writer(name):
 class Pavix(_MatchingMixin):
     """A facade over one ``BaseStructure``, held by reference."""
 
-    def __init__(self, document):
+    def __init__(self, document: BaseStructure) -> None:
         self.document = document
         self._ids = None
         self._positions = None
@@ -111,26 +118,26 @@ class Pavix(_MatchingMixin):
         self._match_source_snapshot = None
 
     @property
-    def document(self):
+    def document(self) -> BaseStructure:
         return self._document
 
     @document.setter
-    def document(self, document):
+    def document(self, document: BaseStructure) -> None:
         _records.expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
         self._document = document
 
     @classmethod
     def parse(
         cls,
-        filepath,
+        filepath: str | os.PathLike[str],
         *,
-        include_tags=False,
-        tag_syntax=TagSyntax.NATIVE,
-        unsupported_tags=UnsupportedTagPolicy.ERROR,
-        runtime_placeholders=True,
-        inline_placeholders=True,
-        placeholder_syntaxes=None,
-    ):
+        include_tags: bool = False,
+        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: Sequence[str] | None = None,
+    ) -> "Pavix":
         """Reads ``filepath`` in its detected format into a new facade."""
         options = _projection_options(
             include_tags,
@@ -147,15 +154,15 @@ class Pavix(_MatchingMixin):
     @classmethod
     def parse_bytes(
         cls,
-        data,
+        data: bytes,
         *,
-        include_tags=False,
-        tag_syntax=TagSyntax.NATIVE,
-        unsupported_tags=UnsupportedTagPolicy.ERROR,
-        runtime_placeholders=True,
-        inline_placeholders=True,
-        placeholder_syntaxes=None,
-    ):
+        include_tags: bool = False,
+        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: Sequence[str] | None = None,
+    ) -> "Pavix":
         """Reads a byte buffer in its detected format into a new facade.
 
         The buffer is stored in a temporary directory (removed when the call ends) and read by
@@ -187,17 +194,29 @@ class Pavix(_MatchingMixin):
             return _facade(cls(read(str(payload), **options)))
 
     @classmethod
-    def from_document(cls, document):
+    def from_document(cls, document: BaseStructure) -> "Pavix":
         """A facade built through ``cls`` over ``document``."""
         return _facade(cls(document))
 
     @classmethod
-    def to_json(cls, filepath, output, context=None, **options):
+    def to_json(
+        cls,
+        filepath: str | os.PathLike[str],
+        output: str | os.PathLike[str],
+        context: object = None,
+        **options: object,
+    ) -> str:
         """The same as ``to_jsonl``: writes a JSONL unit stream, not the JSON document dump."""
         return Pavix.to_jsonl(filepath, output, context, **options)
 
     @classmethod
-    def to_jsonl(cls, filepath, output, context=None, **options):
+    def to_jsonl(
+        cls,
+        filepath: str | os.PathLike[str],
+        output: str | os.PathLike[str],
+        context: object = None,
+        **options: object,
+    ) -> str:
         """Writes the units of ``filepath`` as JSONL (see ``to_jsonl_async``) on an event loop
         of its own; returns the path written."""
         import asyncio
@@ -210,23 +229,29 @@ class Pavix(_MatchingMixin):
             raise
 
     @classmethod
-    async def to_json_async(cls, filepath, output, context=None, **options):
+    async def to_json_async(
+        cls,
+        filepath: str | os.PathLike[str],
+        output: str | os.PathLike[str],
+        context: object = None,
+        **options: object,
+    ) -> str:
         return await Pavix.to_jsonl_async(filepath, output, context, **options)
 
     @classmethod
     async def to_jsonl_async(
         cls,
-        filepath,
-        output,
-        context=None,
+        filepath: str | os.PathLike[str],
+        output: str | os.PathLike[str],
+        context: object = None,
         *,
-        include_tags=False,
-        tag_syntax=TagSyntax.NATIVE,
-        unsupported_tags=UnsupportedTagPolicy.ERROR,
-        runtime_placeholders=True,
-        inline_placeholders=True,
-        placeholder_syntaxes=None,
-    ):
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: Sequence[str] | None = None,
+    ) -> str:
         """Writes one JSON object per unit of ``filepath`` to ``output`` (a file with a suffix,
         or a directory that gets "<input stem>.jsonl"); resolves to the path written."""
         from pavix.io.stream_json import write_pavix_json_stream
@@ -243,7 +268,9 @@ class Pavix(_MatchingMixin):
             placeholder_syntaxes=placeholder_syntaxes,
         )
 
-    def output(self, filepath, *, resolve_placeholders=True):
+    def output(
+        self, filepath: str | os.PathLike[str], *, resolve_placeholders: bool = True
+    ) -> None:
         """Writes the document to ``filepath`` in the format its lower-cased suffix names;
         the JSON document dump for ".json" (unless the document came from JSON i18n) and for
         every suffix without a writer of its own."""
@@ -300,7 +327,7 @@ class Pavix(_MatchingMixin):
         return source if source else self._extension(fallback)
 
     @property
-    def regen(self):
+    def regen(self) -> RegenProxy:
         return self.document.regen
 
     def _write_document_json(self, path, *, resolve_placeholders):
@@ -316,27 +343,27 @@ class Pavix(_MatchingMixin):
         with atomic_output_path(path, "w", encoding="utf-8", newline="\n") as stream:
             _native_io.write_document_dump(self.document, stream, project)
 
-    def unit(self, unit_id):
+    def unit(self, unit_id: str) -> Data:
         """The unit stored under ``unit_id``; KeyError when there is none."""
         return self.document.data[unit_id]
 
-    def target(self, unit_id, locale):
+    def target(self, unit_id: str, locale: str) -> TargetData | None:
         """The unit's target for ``locale``, or None (the legacy ``target`` is not read)."""
         return self.document.data[unit_id].targets.get(locale)
 
-    def targets(self, unit_id):
+    def targets(self, unit_id: str) -> dict[str, TargetData]:
         """A new map of the unit's targets by locale (the targets themselves are shared)."""
         return dict(self.document.data[unit_id].targets)
 
-    def all(self):
+    def all(self) -> Iterator[tuple[str, Data]]:
         """The (unit id, unit) pairs of the document in order, read live."""
         return _native.unit_items(self.document.data, False)
 
-    def ids(self):
+    def ids(self) -> list[str]:
         """A new list of the unit ids in document order."""
         return list(self._ordered_ids())
 
-    def previous(self, unit_id):
+    def previous(self, unit_id: str) -> tuple[str, Data] | None:
         """The (id, unit) pair before ``unit_id``, or None."""
         positions = self._unit_positions()
         ids = self._ordered_ids()
@@ -346,7 +373,7 @@ class Pavix(_MatchingMixin):
         previous_id = ids[position - 1]
         return previous_id, self.document.data[previous_id]
 
-    def next(self, unit_id):
+    def next(self, unit_id: str) -> tuple[str, Data] | None:
         """The (id, unit) pair after ``unit_id``, or None."""
         positions = self._unit_positions()
         ids = self._ordered_ids()
@@ -356,15 +383,15 @@ class Pavix(_MatchingMixin):
         next_id = ids[position + 1]
         return next_id, self.document.data[next_id]
 
-    def plurals(self):
+    def plurals(self) -> Iterator[tuple[str, Data]]:
         """The (unit id, unit) pairs of the units with plural information, in order."""
         return _native.unit_items(self.document.data, True)
 
-    def filter(self, predicate):
+    def filter(self, predicate: Callable[[str, Data], bool]) -> list[str]:
         """The ids, in order, of the units for which ``predicate(unit_id, unit)`` is True."""
         return _native.filter_ids(self.document.data, predicate)
 
-    def where(self, key_path, value):
+    def where(self, key_path: str, value: object) -> list[str]:
         """The ids, in order, of the units in which the dotted ``key_path`` reaches a value
         whose text form is that of ``value``."""
         return _native.where_ids(self.document.data, key_path, value)

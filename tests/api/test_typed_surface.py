@@ -33,6 +33,10 @@ count: int = pavix.parse.xliff("messages.xlf")  # mistake: assignment
 pavix.stream.xliff("messages.xlf", tag_syntax=3)  # mistake: arg-type
 pavix.convert.tmx_to_xliff("memory.tmx", None)  # mistake: arg-type
 pavix.parse.pox("messages.po")  # mistake: attr-defined
+facade = pavix.Pavix.parse("messages.po", tag_syntax="html")
+translation: str | None = facade.unit("Hello").target
+facade.unit(3)  # mistake: arg-type
+facade.output("messages.xlf", resolve=False)  # mistake: call-arg
 """
 
 
