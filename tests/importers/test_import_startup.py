@@ -86,3 +86,25 @@ def test_the_deferred_libraries_still_serve_what_needs_them(tmp_path):
         "assert 'po' in [f.name for f in dataclasses.fields(pavix.parsers.extractors)]\n"
     )
     assert set(loaded_after(script)) >= {"asyncio", "dataclasses", "lxml", "pavix.parsers"}
+
+
+def test_the_pipeline_publishes_exactly_what_its_modules_list():
+    import importlib
+    import pkgutil
+
+    import pavix.importers as pipeline
+
+    listed = {}
+    for module in pkgutil.iter_modules(pipeline.__path__):
+        loaded = importlib.import_module(f"pavix.importers.{module.name}")
+        listed.update((name, module.name) for name in getattr(loaded, "__all__", ()))
+    assert pipeline._NAMES == listed
+    assert all(getattr(pipeline, name) is not None for name in listed)
+
+
+def test_reading_one_format_loads_only_that_format_of_the_pipeline(tmp_path):
+    catalogue = tmp_path / "c.po"
+    catalogue.write_text(CATALOGUE, encoding="utf-8")
+    others = ["pavix.importers._tmx", "pavix.importers._readers", "pavix.importers._dispatch"]
+    script = f"from pavix.importers import import_po\nimport_po({str(catalogue)!r})"
+    assert loaded_after(script, others) == []
