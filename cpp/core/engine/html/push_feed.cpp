@@ -1,15 +1,27 @@
 #include "html/push_feed.hpp"
 
+#include <libxml/encoding.h>
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
 #include <new>
 
+#include "html/encoding_sniff.hpp"
 #include "html/pending_markup.hpp"
 
 namespace pavix::html {
 namespace {
 
-// Bytes held back before the parser is made, so that a byte-order mark or an encoding
-// declaration at the start is seen however the input is cut.
-constexpr std::size_t kPreludeBytes = 4;
+// Bytes held back before the parser is made, so that the encoding is sniffed from the same
+// bytes however the input is cut.
+constexpr std::size_t kPreludeBytes = kEncodingScanBytes;
+
+bool known_encoding(const std::string& name) {
+  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.c_str());
+  if (!handler) return false;
+  xmlCharEncCloseFunc(handler);
+  return true;
+}
 
 }  // namespace
 
@@ -25,12 +37,18 @@ PushFeed::~PushFeed() {
 }
 
 void PushFeed::create_parser(const char* bytes, std::size_t size) {
-  parser_ = htmlCreatePushParserCtxt(sax_, user_data_, bytes, static_cast<int>(size), nullptr,
-                                     XML_CHAR_ENCODING_NONE);
+  const SniffedEncoding encoding = sniff_encoding(std::string_view(bytes, size), &known_encoding);
+  parser_ = htmlCreatePushParserCtxt(sax_, user_data_, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
   if (!parser_) throw std::bad_alloc();
-  htmlCtxtUseOptions(
-      parser_, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  // The page's own declarations were read by the sniffing: a meta element met later must not
+  // switch the decoding again.
+  htmlCtxtUseOptions(parser_, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
+                                  HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
   parser_->_private = owner_;
+  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.name.c_str());
+  if (handler) xmlSwitchToEncoding(parser_, handler);
+  const std::size_t skip = std::min(encoding.mark_length, size);
+  if (size > skip) htmlParseChunk(parser_, bytes + skip, static_cast<int>(size - skip), 0);
 }
 
 void PushFeed::rethrow_pending() {
