@@ -41,9 +41,10 @@ void PushFeed::create_parser(const char* bytes, std::size_t size) {
   parser_ = htmlCreatePushParserCtxt(sax_, user_data_, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
   if (!parser_) throw std::bad_alloc();
   // The page's own declarations were read by the sniffing: a meta element met later must not
-  // switch the decoding again.
+  // switch the decoding again. The depth of the tree is bounded by the passes themselves.
   htmlCtxtUseOptions(parser_, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
                                   HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
+  parser_->options |= XML_PARSE_HUGE;
   parser_->_private = owner_;
   xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.name.c_str());
   if (handler) xmlSwitchToEncoding(parser_, handler);
