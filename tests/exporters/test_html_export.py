@@ -515,3 +515,17 @@ def test_translation_moves_a_phrasing_element_with_its_code(tmp_path):
         "Jetzt ",
         [("tt", "/etc/passwd", " bearbeiten.")],
     )
+
+
+@pytest.mark.parametrize("cut", ["<img", "<div", "<a href='x'", "<p>x</p><p", "<p>a<b", "<p>a <i"])
+def test_page_cut_inside_a_tag_exports_what_was_imported(tmp_path, cut):
+    source = tmp_path / "page.html"
+    source.write_text(f"<html><body><p>One</p><p>Two <b>bold</b></p>{cut}", encoding="utf-8")
+    doc = import_translated(source, {"One": "Eins", "Two bold": "Zwei fett"})
+    before = [unit.source for unit in doc.data.values()]
+    out = tmp_path / "out.html"
+    export_html(doc, out, source)
+    after = import_html(str(out), "de", progress=False)
+    assert [unit.source for unit in after.data.values()] == [
+        {"One": "Eins", "Two bold": "Zwei fett"}.get(text, text) for text in before
+    ]
