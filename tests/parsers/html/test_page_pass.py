@@ -218,5 +218,7 @@ def test_deeply_nested_pages_are_read_to_the_end():
 
 def test_nesting_past_the_depth_limit_fails_naming_depth_and_line():
     page = "<p>first</p>\n" + "<div>" * 5000 + "<p>deep</p>"
-    with pytest.raises(ValueError, match="^HTML elements nested deeper than 4096 levels at line 2$"):
+    with pytest.raises(
+        ValueError, match="^HTML elements nested deeper than 4096 levels at line 2$"
+    ):
         read_page(page)
