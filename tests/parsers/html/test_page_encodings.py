@@ -61,6 +61,17 @@ PAGES = [
         + b"</p></body></html>",
         decoded_as("iso-8859-15"),
     ),
+    # Bytes the encoding does not define become U+FFFD and the page reads on.
+    (
+        "invalid utf-8",
+        b"<meta charset=utf-8><p>caf\xe9 \xff" + TEXT.encode() + b"</p><p>next</p>",
+        html5lib_text,
+    ),
+    (
+        "unpaired surrogate",
+        "\ufeff<p>a".encode("utf-16-le") + b"\x00\xd8" + TEXT.encode("utf-16-le"),
+        html5lib_text,
+    ),
     # An undeclared page whose head is UTF-8 is read as UTF-8.
     ("undeclared utf-8", b"<p>" + TEXT.encode() + b"</p>", decoded_as("utf-8")),
 ]
@@ -71,8 +82,10 @@ PAGES = [
 def test_page_decoded_as_browsers_decode_it(name, page, oracle, step):
     pairs, _ = read_page(page, step)
     paragraphs = [data.source for unit_id, data in pairs if unit_id.startswith("html:p:")]
-    assert paragraphs == [oracle(page)]
+    assert paragraphs[0] == oracle(page)
     assert oracle(page).endswith(("\u20ac", "fin"))
+    # Nothing after an undecodable byte is lost.
+    assert len(paragraphs) == page.count(b"<p>") + page.count("<p>".encode("utf-16-le"))
 
 
 def test_declaration_past_the_first_kilobyte_is_not_read():

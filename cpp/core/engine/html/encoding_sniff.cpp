@@ -1,9 +1,9 @@
 #include "html/encoding_sniff.hpp"
 
-#include <array>
 #include <optional>
 
 #include "pavix/text/utf8_validation.hpp"
+#include "xml/encoding.hpp"
 
 namespace pavix::html {
 namespace {
@@ -30,32 +30,17 @@ bool starts_with_lower(std::string_view text, std::size_t at, std::string_view p
   return text.size() - at >= prefix.size() && ascii_lower(text.substr(at, prefix.size())) == prefix;
 }
 
-// The labels browsers read as windows-1252 (ISO-8859-1 and ASCII among them: pages that say
-// so use the 0x80-0x9F range for curly quotes, dashes and the euro sign).
-constexpr std::array<std::string_view, 17> kWindows1252Labels = {
-    "ansi_x3.4-1968",  "ascii",       "cp1252",     "cp819",     "csisolatin1",
-    "ibm819",          "iso-8859-1",  "iso-ir-100", "iso8859-1", "iso88591",
-    "iso_8859-1",      "latin1",      "l1",         "us-ascii",  "x-cp1252",
-    "iso_8859-1:1987", "windows-1252"};
-
-// The parser's name for an encoding label, or none when it names nothing the parser decodes.
-// A declaration inside the page that claims UTF-16 cannot be right (the declaration itself was
+// The WHATWG encoding a label names, or none when it names nothing the decoder has. A
+// declaration inside the page that claims UTF-16 cannot be right (the declaration itself was
 // read as ASCII): it means UTF-8.
 std::optional<std::string> encoding_of_label(std::string_view label, Known known) {
-  while (!label.empty() && is_space(label.front())) label.remove_prefix(1);
-  while (!label.empty() && is_space(label.back())) label.remove_suffix(1);
-  const std::string lower = ascii_lower(label);
-  if (lower.empty()) return std::nullopt;
-  for (std::string_view windows : kWindows1252Labels) {
-    if (lower == windows) return std::string("windows-1252");
-  }
-  if (lower == "x-user-defined") return std::string("windows-1252");
-  if (lower == "utf-8" || lower == "utf8" || lower == "unicode-1-1-utf-8" ||
-      lower.starts_with("utf-16") || lower == "unicode" || lower == "ucs-2") {
-    return std::string("UTF-8");
-  }
-  if (known(lower)) return lower;
-  return std::nullopt;
+  const std::string_view encoding = xml::encoding_for_label(label);
+  if (encoding.empty() || encoding == "replacement") return std::nullopt;
+  if (encoding == "UTF-16LE" || encoding == "UTF-16BE") return std::string("UTF-8");
+  if (encoding == "x-user-defined") return std::string("windows-1252");
+  std::string name(encoding);
+  if (!known(name)) return std::nullopt;
+  return name;
 }
 
 // The value after "charset" in a meta content attribute ("text/html; charset=utf-8").

@@ -17,12 +17,12 @@ namespace pavix::html {
 inline constexpr std::size_t kEncodingScanBytes = 1024;
 
 struct SniffedEncoding {
-  std::string name;             // as libxml2 knows it: "UTF-8", "UTF-16LE", "windows-1252", ...
+  std::string name;             // the WHATWG name: "UTF-8", "UTF-16LE", "windows-1252", ...
   std::size_t mark_length = 0;  // bytes of the byte-order mark to skip
 };
 
 // `head` is the start of the page (up to kEncodingScanBytes bytes, fewer when the page is
-// shorter). `known` says whether an encoding name is one the parser can decode.
+// shorter). `known` says whether the decoder has a converter for an encoding name.
 SniffedEncoding sniff_encoding(std::string_view head, bool (*known)(const std::string& name));
 
 }  // namespace pavix::html

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "html/encoding_sniff.hpp"
+#include "html/page_decoder.hpp"
 #include "html/pending_markup.hpp"
 
 namespace pavix::html {
@@ -17,10 +18,7 @@ namespace {
 constexpr std::size_t kPreludeBytes = kEncodingScanBytes;
 
 bool known_encoding(const std::string& name) {
-  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.c_str());
-  if (!handler) return false;
-  xmlCharEncCloseFunc(handler);
-  return true;
+  return PageDecoder(name).opened();
 }
 
 }  // namespace
@@ -38,18 +36,28 @@ PushFeed::~PushFeed() {
 
 void PushFeed::create_parser(const char* bytes, std::size_t size) {
   const SniffedEncoding encoding = sniff_encoding(std::string_view(bytes, size), &known_encoding);
+  decoder_ = std::make_unique<PageDecoder>(encoding.name);
+  if (!decoder_->opened()) decoder_ = std::make_unique<PageDecoder>("windows-1252");
   parser_ = htmlCreatePushParserCtxt(sax_, user_data_, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
   if (!parser_) throw std::bad_alloc();
-  // The page's own declarations were read by the sniffing: a meta element met later must not
-  // switch the decoding again. The depth of the tree is bounded by the passes themselves.
+  // The parser is given UTF-8 alone: a meta element met later must not switch the decoding.
+  // The depth of the tree is bounded by the passes themselves.
   htmlCtxtUseOptions(parser_, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
                                   HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
   parser_->options |= XML_PARSE_HUGE;
   parser_->_private = owner_;
-  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.name.c_str());
-  if (handler) xmlSwitchToEncoding(parser_, handler);
+  if (xmlCharEncodingHandlerPtr utf8 = xmlFindCharEncodingHandler("UTF-8")) {
+    xmlSwitchToEncoding(parser_, utf8);
+  }
   const std::size_t skip = std::min(encoding.mark_length, size);
-  if (size > skip) htmlParseChunk(parser_, bytes + skip, static_cast<int>(size - skip), 0);
+  parse_decoded(std::string_view(bytes + skip, size - skip), false);
+}
+
+void PushFeed::parse_decoded(std::string_view bytes, bool last) {
+  const std::string text = decoder_->decode(bytes, last);
+  if (!text.empty() || last) {
+    htmlParseChunk(parser_, text.data(), static_cast<int>(text.size()), last ? 1 : 0);
+  }
 }
 
 void PushFeed::rethrow_pending() {
@@ -75,13 +83,14 @@ void PushFeed::feed(const char* bytes, std::size_t size) {
     return;
   }
   rescan_pending_markup(parser_);
-  htmlParseChunk(parser_, bytes, static_cast<int>(size), 0);
+  parse_decoded(std::string_view(bytes, size), false);
   rethrow_pending();
 }
 
 void PushFeed::finish() {
   if (!parser_) create_parser(prelude_.data(), prelude_.size());
-  htmlParseChunk(parser_, nullptr, 0, 1);
+  rethrow_pending();
+  parse_decoded({}, true);
   rethrow_pending();
 }
 
