@@ -462,3 +462,70 @@ def test_second_pass_over_another_page_fails(tmp_path, changed):
     finally:
         spool.close()
     assert str(raised.value) == "HTML source changed between indexing and serialization"
+
+
+def _targets_as_sources(doc):
+    """Every unit translated by itself, codes included."""
+    for unit in doc.data.values():
+        unit.target = unit.source
+        if unit.tags is not None:
+            unit.tags.target_parts = list(unit.tags.source_parts)
+            unit.tags.target_tag_map = dict(unit.tags.source_tag_map)
+    return doc
+
+
+def test_phrasing_elements_are_written_back_where_they_stood(tmp_path):
+    source = tmp_path / "page.html"
+    source.write_text(
+        "<html><body><p>Edit <tt>/etc/passwd</tt> as <font color=red>root</font> now.</p>"
+        "<li>Was <del>old</del><ins>new</ins>, <big>big</big> and <time>today</time>.</li>"
+        "</body></html>",
+        encoding="utf-8",
+    )
+    out = tmp_path / "out.html"
+    export_html(
+        _targets_as_sources(import_html(str(source), "en", "de", progress=False)), out, source
+    )
+    # html5lib sees the same page: every element in its place, only the language added.
+    expected = tree_of(source)
+    expected[1]["lang"] = "de"
+    assert tree_of(out) == expected
+
+
+def test_translation_moves_a_phrasing_element_with_its_code(tmp_path):
+    source = tmp_path / "page.html"
+    source.write_text("<p>Edit <tt>/etc/passwd</tt> now.</p>", encoding="utf-8")
+    doc = import_html(str(source), "en", "de", progress=False)
+    [unit] = doc.data.values()
+    assert unit.source == "Edit {PAVIX_P1}/etc/passwd{PAVIX_P2} now."
+    unit.target = "Jetzt {PAVIX_P1}/etc/passwd{PAVIX_P2} bearbeiten."
+    unit.tags.target_tag_map = dict(unit.tags.source_tag_map)
+    unit.tags.target_parts = [
+        TextPart("Jetzt "),
+        CodePart("t0"),
+        TextPart("/etc/passwd"),
+        CodePart("t1"),
+        TextPart(" bearbeiten."),
+    ]
+    out = tmp_path / "out.html"
+    export_html(doc, out, source)
+    body = html5lib.parse(out.read_text(), treebuilder="etree", namespaceHTMLElements=False)
+    [p] = body.iter("p")
+    assert (p.text, [(c.tag, c.text, c.tail) for c in p]) == (
+        "Jetzt ",
+        [("tt", "/etc/passwd", " bearbeiten.")],
+    )
+
+
+@pytest.mark.parametrize("cut", ["<img", "<div", "<a href='x'", "<p>x</p><p", "<p>a<b", "<p>a <i"])
+def test_page_cut_inside_a_tag_exports_what_was_imported(tmp_path, cut):
+    source = tmp_path / "page.html"
+    source.write_text(f"<html><body><p>One</p><p>Two <b>bold</b></p>{cut}", encoding="utf-8")
+    doc = import_translated(source, {"One": "Eins", "Two bold": "Zwei fett"})
+    before = [unit.source for unit in doc.data.values()]
+    out = tmp_path / "out.html"
+    export_html(doc, out, source)
+    after = import_html(str(out), "de", progress=False)
+    assert [unit.source for unit in after.data.values()] == [
+        {"One": "Eins", "Two bold": "Zwei fett"}.get(text, text) for text in before
+    ]

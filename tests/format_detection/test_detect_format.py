@@ -265,8 +265,11 @@ def test_bytes_failures(content, expected):
         (b"<!DOCTYPE html><p>unclosed<br></p>", F.HTML),
         (b"<note>msgid inside</note>", F.PO),
         (b'msgid "a"\nmsgstr "b"\n', F.PO),
-        (b"# " + b"x" * 1200 + b'\nmsgid "a"', None),
-        (b"# " + b"x," * 600 + b'\nmsgid "a"', F.CSV),
+        # A header comment longer than the head: the first line that is no comment decides.
+        (b"# " + b"x" * 1200 + b'\nmsgid "a"', F.PO),
+        (b"# " + b"x," * 600 + b'\nmsgid "a"', F.PO),
+        (b"# " + b"x," * 600 + b"\na,b", F.CSV),
+        (b"# " + b"x" * 1200 + b"\nab", None),
     ],
 )
 def test_bytes_probes_in_order(content, expected):

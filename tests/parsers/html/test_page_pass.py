@@ -205,3 +205,20 @@ def test_units_past_the_memory_budget_wait_on_disk_and_keep_their_order():
     assert [(key, data.source) for key, data in pairs] == [
         (f"html:{tag}:{n}", source) for n, (tag, source) in enumerate(expected)
     ]
+
+
+def test_deeply_nested_pages_are_read_to_the_end():
+    # 300 unclosed divs: every paragraph inside them is a unit, as html5lib finds them.
+    import html5lib
+
+    page = "<div>" * 300 + "".join(f"<p>x{i}</p>" for i in range(300))
+    tree = html5lib.parse(page, treebuilder="etree", namespaceHTMLElements=False)
+    assert [data.source for _, data in read_page(page)[0]] == [p.text for p in tree.iter("p")]
+
+
+def test_nesting_past_the_depth_limit_fails_naming_depth_and_line():
+    page = "<p>first</p>\n" + "<div>" * 5000 + "<p>deep</p>"
+    with pytest.raises(
+        ValueError, match="^HTML elements nested deeper than 4096 levels at line 2$"
+    ):
+        read_page(page)

@@ -125,3 +125,33 @@ def test_elements_that_are_not_inline_vanish_and_their_tail_joins():
     _, data = only_unit("<li>Intro <div>Inner</div> after <em>x</em></li>")
     assert data.source == "Intro  after x"
     assert parts_of(data)[0] == ("text", "Intro  after ")
+
+
+@pytest.mark.parametrize(
+    "body",
+    [
+        "<p>Edit <tt>/etc/passwd</tt> as root.</p>",
+        '<p>A <font color="red">red <big>big</big></font> word</p>',
+        "<p><del>old</del><ins>new</ins> and <strike>gone</strike> <acronym>WWW</acronym></p>",
+        '<p>On <time datetime="2026-01-01">New Year</time> <ruby>漢<rt>kan</rt></ruby> '
+        "<bdi>\u05e9\u05dc\u05d5\u05dd</bdi> <nobr>no break</nobr></p>",
+    ],
+)
+def test_other_phrasing_elements_are_codes_around_their_text(body):
+    import html5lib
+
+    _, data = only_unit(body)
+    # html5lib's text of the paragraph: nothing of it is lost.
+    tree = html5lib.parse(body, treebuilder="etree", namespaceHTMLElements=False)
+    [paragraph] = tree.iter("p")
+    assert data.source == "".join(paragraph.itertext()).strip()
+    names = [
+        paragraph_child.tag for paragraph_child in paragraph.iter() if paragraph_child.tag != "p"
+    ]
+    codes = list(data.tags.source_tag_map.values())
+    assert [code.original_name for code in codes if code.type.value.endswith(".open")] == names
+    assert all(
+        code.type.value.startswith(f"{code.original_name}.")
+        or code.type.value.startswith("custom.")
+        for code in codes
+    )

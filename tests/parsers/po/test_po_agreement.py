@@ -93,9 +93,15 @@ def _category_problems(path: Path, extractor: PoExtractor, units: list) -> list[
     return []
 
 
+@functools.lru_cache(maxsize=16)
+def _polib_catalogue(path: Path) -> polib.POFile:
+    """polib's reading of a catalogue, read once for the checks of one file."""
+    return polib.pofile(str(path), wrapwidth=0)
+
+
 def _refused_rule(path: Path) -> bool:
     """Whether the catalogue has plural entries and a Plural-Forms value the reader refuses."""
-    catalogue = polib.pofile(str(path))
+    catalogue = _polib_catalogue(path)
     if not any(e.msgid_plural for e in catalogue):
         return False
     try:
@@ -210,7 +216,7 @@ def compare_with_polib(path: Path) -> list[str]:
         entry["msgstr_plural"] = {
             k: v.translate(_POLIB_KEEPS) for k, v in entry["msgstr_plural"].items()
         }
-    catalogue = polib.pofile(str(path), wrapwidth=0)
+    catalogue = _polib_catalogue(path)
     theirs = [_polib_entry(e) for e in catalogue if not e.obsolete and e.msgid]
     problems = []
     if len(ours) != len(theirs):
@@ -306,4 +312,68 @@ def test_corpus_catalogues_agree(corpus):
 def test_installed_catalogues_agree(installed_catalogues):
     with ThreadPoolExecutor(max_workers=4) as pool:
         problems = [p for found in pool.map(compare_all, installed_catalogues) for p in found]
+    assert not problems, f"{len(problems)} differences:\n" + "\n".join(problems[:30])
+
+
+# Peers catalogues (under peers/po/) where pavix and polib differ under a rule of pavix's
+# readers, with the rule. Every other peers catalogue agrees with polib and between the two
+# readers, or is refused by both.
+PEER_DIFFERENCES = {
+    "polib/tests__test_indented.po": "a keyword followed by a tab: the extractor refuses it",
+    "polib/tests__test_iso-8859-15.po": "catalogues are UTF-8; another charset is refused",
+    "polib/tests__test_ufeff.po": "a string literal cut by a raw line break is refused",
+    "polib/tests__test_syntax_error1.po": "a msgstr without a msgid is passed over; polib refuses",
+    "polib/tests__test_unusual_metadata_location.po": "a header entry that is not first",
+    "polib/tests__test_utf8.po": "an empty comment line is a comment; polib drops it",
+    "django/tests__i18n__commands__app_with_locale__locale__ru__LC_MESSAGES__django.po": (
+        "an empty comment line is a comment; polib drops it"
+    ),
+    "polib/tests__test_weird_occurrences.po": (
+        "an empty comment line is a comment; a reference ending in ':' keeps it in the extractor"
+    ),
+    "gh-symfony-translation/Tests__Fixtures__resources.po": (
+        "a reference ending in ':' keeps it in the extractor"
+    ),
+    "django/tests__i18n__other__locale__fr__LC_MESSAGES__django.po": (
+        "a comment block between blank lines belongs to no entry; polib gives it to the next"
+    ),
+    "sphinx/tests__roots__test-intl__xx__LC_MESSAGES__translation_progress.po": (
+        "a comment block between blank lines belongs to no entry; polib gives it to the next"
+    ),
+}
+PEER_SHARDS = 8
+
+
+def _refused_by_polib(path: Path) -> bool:
+    try:
+        _polib_catalogue(path)
+    except (OSError, ValueError):
+        return True
+    return False
+
+
+def peer_problems(corpus: Path, path: Path) -> list[str]:
+    """What differs for one peers catalogue: nothing when both readers agree with polib, or
+    when pavix refuses with a ValueError a catalogue polib refuses too."""
+    polib_refuses = _refused_by_polib(path)
+    try:
+        problems = compare_all(path) if not polib_refuses else compare_readers(path)
+    except ValueError as error:
+        return [] if polib_refuses else [f"{path}: refused ({error}) where polib reads it"]
+    return problems + ([f"{path}: read where polib refuses it"] if polib_refuses else [])
+
+
+@pytest.mark.parametrize("index", range(PEER_SHARDS))
+def test_peers_catalogues_agree(corpus, index):
+    from peer_files import peer_files, shard
+
+    catalogues = peer_files(corpus, "po")
+    assert len(catalogues) > 1000
+    assert all((corpus / "peers" / "po" / name).is_file() for name in PEER_DIFFERENCES)
+    problems = []
+    for path in shard(catalogues, index, PEER_SHARDS):
+        name = path.relative_to(corpus / "peers" / "po").as_posix()
+        found = peer_problems(corpus, path)
+        if name not in PEER_DIFFERENCES:
+            problems += found
     assert not problems, f"{len(problems)} differences:\n" + "\n".join(problems[:30])

@@ -211,3 +211,54 @@ def test_codes_in_xliff2_segments_read_through_the_reader(tmp_path):
         TieType.B_CLOSE,
     ]
     assert data.tags.source_parts[1] == CodePart("c0")
+
+
+@pytest.mark.parametrize(
+    ("document", "unit_id", "namespace"),
+    [
+        (
+            xliff12('<trans-unit id="u"><source>Click <g id="1">here</g>!</source></trans-unit>'),
+            "u",
+            XLIFF_12,
+        ),
+        (
+            xliff12(
+                '<trans-unit id="u"><source><g id="1">a<g id="2">b</g>c</g> '
+                '<mrk mtype="term">m</mrk></source></trans-unit>'
+            ),
+            "u",
+            XLIFF_12,
+        ),
+        (
+            xliff2(
+                '<unit id="u"><segment id="s"><source>x <pc id="1">bold</pc> y</source>'
+                "</segment></unit>"
+            ),
+            "u:s",
+            XLIFF_20,
+        ),
+    ],
+)
+def test_rendered_containers_hold_their_text_once(tmp_path, document, unit_id, namespace):
+    from pavix.parsers.xliff import XliffExtractor
+
+    path = write(tmp_path, document)
+    plain = read_units(path)[unit_id]
+    reader = XliffExtractor(str(path))
+    rendered = dict(
+        reader.extract(include_tags=True, runtime_placeholders=False, inline_placeholders=False)
+    )[unit_id]
+    # lxml reads the rendered markup back: its text is the unit's text, each run once.
+    fragment = etree.fromstring(f'<source xmlns="{namespace}">{rendered.source}</source>')
+    assert "".join(fragment.itertext()) == plain.source
+
+
+def test_rendered_native_codes_keep_their_content(tmp_path):
+    from pavix.parsers.xliff import XliffExtractor
+
+    body = '<trans-unit id="u"><source>A<ph id="1">{0}</ph>B</source></trans-unit>'
+    path = write(tmp_path, xliff12(body))
+    [(_, unit)] = XliffExtractor(str(path)).extract(
+        include_tags=True, runtime_placeholders=False, inline_placeholders=False
+    )
+    assert unit.source.count("{0}") == 1

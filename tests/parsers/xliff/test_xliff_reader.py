@@ -5,6 +5,7 @@ from __future__ import annotations
 import asyncio
 
 import pytest
+from translate.storage import xliff as xliff_store
 from xliff_files import XLIFF_12, read_units, write, xliff2, xliff12
 
 from pavix.data.structure import Meta, TranslationStatus
@@ -170,6 +171,33 @@ def test_metadata_is_copied_from_the_native_reader(tmp_path):
     assert reader.extensions["xliff_version"] == "1.2"
     assert reader.extensions["input_format"] == "xliff"
     reader.close()
+
+
+ITS = "http://www.w3.org/2005/11/its"
+
+
+@pytest.mark.parametrize(
+    ("root", "version"),
+    [
+        # A foreign attribute of the same local name never decides, before or after.
+        (f'<xliff xmlns="{XLIFF_12}" xmlns:its="{ITS}" its:version="2.0" version="1.2">', "1.2"),
+        (f'<xliff xmlns:its="{ITS}" version="1.2" its:version="2.0" xmlns="{XLIFF_12}">', "1.2"),
+        # Without a version attribute the XLIFF namespace names it.
+        (f'<xliff xmlns="{XLIFF_12}" xmlns:its="{ITS}" its:version="2.0">', "1.2"),
+    ],
+)
+def test_version_comes_from_the_root_own_attribute_and_namespace(tmp_path, root, version):
+    unit = '<trans-unit id="a"><source>Hello</source><target>Hallo</target></trans-unit>'
+    text = xliff12(unit).replace(f'<xliff xmlns="{XLIFF_12}" version="1.2">', root)
+    path = write(tmp_path, text)
+    reader = XliffExtractor(str(path))
+    units = dict(reader.extract(**PLAIN))
+    assert reader.version == version
+    # translate-toolkit reads the same file as the oracle.
+    peer = xliff_store.xlifffile.parsestring(path.read_bytes())
+    expected = {unit.getid().split("\x04")[-1]: (unit.source, unit.target) for unit in peer.units}
+    assert expected == {"a": ("Hello", "Hallo")}
+    assert {key: (unit.source, unit.targets["pl"].text) for key, unit in units.items()} == expected
 
 
 def _units_then_broken(tmp_path):

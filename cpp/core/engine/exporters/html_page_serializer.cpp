@@ -234,7 +234,17 @@ void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes)
 }
 
 void HtmlPageSerializer::end(std::string name) {
-  if (frames_.empty() || frames_.back().tag != name) throw RuntimeError(std::string(kUnbalanced));
+  const auto open = std::find_if(frames_.rbegin(), frames_.rend(),
+                                 [&name](const Frame& frame) { return frame.tag == name; });
+  if (open == frames_.rend()) throw RuntimeError(std::string(kUnbalanced));
+  // A page cut inside a start tag ("...<img", "...<a href='x'") has that element started but
+  // never ended by the parser: the end of an enclosing element ends it too.
+  while (&frames_.back() != &*open) close_frame();
+  close_frame();
+}
+
+void HtmlPageSerializer::close_frame() {
+  const std::string name = frames_.back().tag;
   const bool suppressed = frames_.back().suppressed;
   frames_.pop_back();
   if (!suppressed && !is_void(name)) {

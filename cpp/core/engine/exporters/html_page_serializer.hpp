@@ -61,6 +61,8 @@ class HtmlPageSerializer {
 
   void start(std::string name, const xmlChar** attributes);
   void end(std::string name);
+  // Writes the end tag of the innermost open element (none for void or suppressed ones).
+  void close_frame();
   void text(std::string_view value);
   void comment(std::string_view value);
   void pi(std::string_view target, std::string_view data);

@@ -235,6 +235,12 @@ InputFormat detect_bytes(std::string_view data) {
       return InputFormat::kHtml;
   }
   if (head.find("msgid") != std::string_view::npos) return InputFormat::kPo;
+  // A catalogue whose header comment fills the head (translator credits, licence) is still a
+  // catalogue: its first line that is no comment opens an entry. Without this, a comma in the
+  // comment makes it a sheet.
+  const std::string_view first_entry_line = first_significant_line(rest);
+  if (first_entry_line.starts_with("msgid") || first_entry_line.starts_with("msgctxt"))
+    return InputFormat::kPo;
   // Only commas: the CSV reader splits on nothing else, so a semicolon or tab sheet would be
   // read as one cell per line.
   if (head.find(',') != std::string_view::npos) return InputFormat::kCsv;

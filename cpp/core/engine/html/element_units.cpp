@@ -17,6 +17,14 @@ constexpr std::array<std::string_view, 23> kInlineTags = {
     "b",   "i",    "em", "strong", "a",   "span", "u",    "s",   "small", "mark", "code", "sub",
     "sup", "abbr", "q",  "cite",   "dfn", "kbd",  "samp", "var", "br",    "img",  "wbr"};
 
+// Phrasing elements without a row of their own: old presentational ones (a manual page's
+// "<tt>/etc/passwd</tt>"), edits, ruby and dates. Their text is part of the sentence, so they
+// are codes like the tags above (of the custom kinds, named by `original_name`), never
+// elements dropped with their text.
+constexpr std::array<std::string_view, 17> kOtherPhrasingTags = {
+    "acronym", "bdi", "bdo", "big", "data", "del",    "font", "ins", "nobr",
+    "rb",      "rp",  "rt",  "rtc", "ruby", "strike", "time", "tt"};
+
 struct TagKinds {
   std::string_view tag, open, close;
 };
@@ -145,7 +153,7 @@ bool is_block_tag(std::string_view tag) {
 }
 
 bool is_inline_tag(std::string_view tag) {
-  return contains(kInlineTags, tag);
+  return contains(kInlineTags, tag) || contains(kOtherPhrasingTags, tag);
 }
 
 bool is_standalone_tag(std::string_view tag) {

@@ -40,7 +40,9 @@ struct PageUnit {
   ContentKind content_kind = ContentKind::block_text;
 };
 
-// The tag sets of the reader.
+// The tag sets of the reader. The inline set is the tag table's 23 tags and the other
+// phrasing elements that carry text (`tt`, `font`, `del`, `ins`, ...): every one of them
+// becomes a code of its block, so no text of a block is lost.
 bool is_block_tag(std::string_view tag);
 bool is_inline_tag(std::string_view tag);
 bool is_standalone_tag(std::string_view tag);

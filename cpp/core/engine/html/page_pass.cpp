@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "html/limits.hpp"
+#include "pavix/common/errors.hpp"
 #include "pavix/text/unicode_case.hpp"
 
 namespace pavix::html {
@@ -92,8 +94,14 @@ std::optional<NumberedUnit> PagePass::next() {
 
 void PagePass::on_start(void* context, const xmlChar* name, const xmlChar** attributes) {
   auto* parser = static_cast<htmlParserCtxtPtr>(context);
-  xmlSAX2StartElement(context, name, attributes);
   auto* self = static_cast<PagePass*>(parser->_private);
+  if (parser->nameNr > kMaxElementDepth && !self->feed_.failed()) {
+    self->feed_.fail(std::make_exception_ptr(
+        ValueError("HTML elements nested deeper than " + std::to_string(kMaxElementDepth) +
+                   " levels at line " + std::to_string(xmlSAX2GetLineNumber(context)))));
+  }
+  if (self->feed_.failed()) return;
+  xmlSAX2StartElement(context, name, attributes);
   ++self->element_count_;
   if (self->feed_.failed() || !parser->node) return;
   try {

@@ -1,15 +1,25 @@
 #include "html/push_feed.hpp"
 
+#include <libxml/encoding.h>
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
 #include <new>
 
+#include "html/encoding_sniff.hpp"
+#include "html/page_decoder.hpp"
 #include "html/pending_markup.hpp"
 
 namespace pavix::html {
 namespace {
 
-// Bytes held back before the parser is made, so that a byte-order mark or an encoding
-// declaration at the start is seen however the input is cut.
-constexpr std::size_t kPreludeBytes = 4;
+// Bytes held back before the parser is made, so that the encoding is sniffed from the same
+// bytes however the input is cut.
+constexpr std::size_t kPreludeBytes = kEncodingScanBytes;
+
+bool known_encoding(const std::string& name) {
+  return PageDecoder(name).opened();
+}
 
 }  // namespace
 
@@ -25,12 +35,29 @@ PushFeed::~PushFeed() {
 }
 
 void PushFeed::create_parser(const char* bytes, std::size_t size) {
-  parser_ = htmlCreatePushParserCtxt(sax_, user_data_, bytes, static_cast<int>(size), nullptr,
-                                     XML_CHAR_ENCODING_NONE);
+  const SniffedEncoding encoding = sniff_encoding(std::string_view(bytes, size), &known_encoding);
+  decoder_ = std::make_unique<PageDecoder>(encoding.name);
+  if (!decoder_->opened()) decoder_ = std::make_unique<PageDecoder>("windows-1252");
+  parser_ = htmlCreatePushParserCtxt(sax_, user_data_, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
   if (!parser_) throw std::bad_alloc();
-  htmlCtxtUseOptions(
-      parser_, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  // The parser is given UTF-8 alone: a meta element met later must not switch the decoding.
+  // The depth of the tree is bounded by the passes themselves.
+  htmlCtxtUseOptions(parser_, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
+                                  HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
+  parser_->options |= XML_PARSE_HUGE;
   parser_->_private = owner_;
+  if (xmlCharEncodingHandlerPtr utf8 = xmlFindCharEncodingHandler("UTF-8")) {
+    xmlSwitchToEncoding(parser_, utf8);
+  }
+  const std::size_t skip = std::min(encoding.mark_length, size);
+  parse_decoded(std::string_view(bytes + skip, size - skip), false);
+}
+
+void PushFeed::parse_decoded(std::string_view bytes, bool last) {
+  const std::string text = decoder_->decode(bytes, last);
+  if (!text.empty() || last) {
+    htmlParseChunk(parser_, text.data(), static_cast<int>(text.size()), last ? 1 : 0);
+  }
 }
 
 void PushFeed::rethrow_pending() {
@@ -56,13 +83,14 @@ void PushFeed::feed(const char* bytes, std::size_t size) {
     return;
   }
   rescan_pending_markup(parser_);
-  htmlParseChunk(parser_, bytes, static_cast<int>(size), 0);
+  parse_decoded(std::string_view(bytes, size), false);
   rethrow_pending();
 }
 
 void PushFeed::finish() {
   if (!parser_) create_parser(prelude_.data(), prelude_.size());
-  htmlParseChunk(parser_, nullptr, 0, 1);
+  rethrow_pending();
+  parse_decoded({}, true);
   rethrow_pending();
 }
 

@@ -1,14 +1,18 @@
 // A libxml2 HTML push parser fed in chunks, as both passes over a page use it: the first bytes
-// are held back until the encoding can be sniffed, a stalled scan is restarted, and an
-// exception thrown by a SAX callback is kept, stops the parser and comes out of feed() or
-// finish().
+// are held back until the encoding can be sniffed, the page reaches the parser decoded to
+// UTF-8, a stalled scan is restarted, and an exception thrown by a SAX callback is kept, stops
+// the parser and comes out of feed() or finish().
 #pragma once
 
 #include <libxml/HTMLparser.h>
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include "html/page_decoder.hpp"
 
 namespace pavix::html {
 
@@ -31,6 +35,8 @@ class PushFeed {
 
  private:
   void create_parser(const char* bytes, std::size_t size);
+  // Decodes `bytes` to UTF-8 and parses them; `last` ends the input.
+  void parse_decoded(std::string_view bytes, bool last);
   void rethrow_pending();
 
   htmlSAXHandler* sax_;
@@ -38,6 +44,7 @@ class PushFeed {
   void* owner_;
   htmlParserCtxtPtr parser_ = nullptr;
   std::string prelude_;  // the first bytes, held until the encoding can be sniffed
+  std::unique_ptr<PageDecoder> decoder_;
   std::exception_ptr pending_;
 };
 

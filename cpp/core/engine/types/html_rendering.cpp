@@ -9,9 +9,14 @@
 namespace pavix::types {
 namespace {
 
-constexpr std::array<std::string_view, 24> kAllowedElements = {
-    "abbr", "b",  "bdi",  "bdo", "cite", "code",  "data", "dfn", "i",   "kbd",  "mark", "q",
-    "rp",   "rt", "ruby", "s",   "samp", "small", "span", "sub", "sup", "time", "u",    "wbr"};
+// Phrasing elements that run no script and load nothing; the HTML reader's codes of old
+// presentational and edit elements (`tt`, `font`, `del`, ...) are among them, so that a page
+// is written back with them where they stood.
+constexpr std::array<std::string_view, 34> kAllowedElements = {
+    "abbr",   "acronym", "b",    "bdi",  "bdo",  "big", "cite", "code",  "data",
+    "del",    "dfn",     "font", "i",    "ins",  "kbd", "mark", "nobr",  "q",
+    "rb",     "rp",      "rt",   "rtc",  "ruby", "s",   "samp", "small", "span",
+    "strike", "sub",     "sup",  "time", "tt",   "u",   "wbr"};
 
 // Inline elements of the interchange formats, whose payload tells the real element.
 constexpr std::array<std::string_view, 10> kInterchangeElements = {"bpt", "bx", "ec", "ept", "ex",

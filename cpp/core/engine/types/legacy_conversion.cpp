@@ -1,5 +1,8 @@
 #include "types/legacy_conversion.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace pavix::types {
 
 CodeKind kind_of(std::string_view tie_type) {
@@ -32,6 +35,32 @@ std::optional<std::string_view> alignment_id(const std::vector<AttributeView>& a
   return i_value;
 }
 
+namespace {
+
+// The interchange elements whose content is the code itself. A container (`g`, `mrk`, `pc`,
+// `hi`, `sub`, a foreign element) keeps its leading text in `original_text` too, but that text
+// is translatable content already in the parts: as a payload it would be written once more
+// at each of the container's codes.
+bool carries_native_code(TagSyntax syntax, std::string_view name) {
+  switch (syntax) {
+    case TagSyntax::Xliff12:
+    case TagSyntax::Xliff20:
+    case TagSyntax::Xliff21:
+    case TagSyntax::Tmx14:
+      break;
+    default:
+      return true;
+  }
+  static constexpr std::string_view kCodeElements[] = {"bpt", "bx", "cp", "ec", "em", "ept", "ex",
+                                                       "it",  "ph", "sc", "sm", "ut", "x"};
+  const std::size_t colon = name.rfind(':');
+  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+  return std::find(std::begin(kCodeElements), std::end(kCodeElements), local) !=
+         std::end(kCodeElements);
+}
+
+}  // namespace
+
 NativeCode native_code(TagSyntax syntax, std::string_view tie_type,
                        const std::optional<std::string_view>& original_name,
                        const std::vector<AttributeView>& attributes,
@@ -45,7 +74,9 @@ NativeCode native_code(TagSyntax syntax, std::string_view tie_type,
     if (name.starts_with(kProjectionAttributePrefix)) continue;
     native.attributes.push_back({std::nullopt, std::string(name), std::string(value)});
   }
-  if (original_text) native.payload = std::string(*original_text);
+  if (original_text && carries_native_code(syntax, native.name)) {
+    native.payload = std::string(*original_text);
+  }
   return native;
 }
 

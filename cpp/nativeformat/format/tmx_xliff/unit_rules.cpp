@@ -106,6 +106,32 @@ void XmlRecordReader::add_normalized_target_locale(const std::string& normalized
   }
 }
 
+namespace {
+
+constexpr std::string_view kXliffNamespacePrefix = "urn:oasis:names:tc:xliff:document:";
+
+// The root's own `version` attribute, else the version its XLIFF namespace names. A foreign
+// attribute of the same local name (ITS puts `its:version="2.0"` on XLIFF 1.2 roots) never
+// counts.
+std::optional<std::string> root_version(const std::vector<Attribute>& attributes) {
+  std::optional<std::string> from_namespace;
+  for (const Attribute& attribute : attributes) {
+    if (attribute.name == "version") {
+      return xml::unescape_attribute_value(attribute.value, "XML attribute value");
+    }
+    if (attribute.name == "xmlns") {
+      const std::string name =
+          xml::unescape_attribute_value(attribute.value, "XML attribute value");
+      if (name.starts_with(kXliffNamespacePrefix) && name.size() > kXliffNamespacePrefix.size()) {
+        from_namespace = name.substr(kXliffNamespacePrefix.size());
+      }
+    }
+  }
+  return from_namespace;
+}
+
+}  // namespace
+
 void XmlRecordReader::check_root_element(std::string_view local,
                                          const std::vector<Attribute>& attributes) {
   const bool tmx = options_.format == Format::kTmx;
@@ -115,7 +141,7 @@ void XmlRecordReader::check_root_element(std::string_view local,
         std::string(local));
   }
   inside_root_ = true;
-  header_.version = decode_attribute(attributes, "version").value_or(tmx ? "1.4" : "1.2");
+  header_.version = root_version(attributes).value_or(tmx ? "1.4" : "1.2");
   if (tmx) return;
   xliff2_ = header_.version.empty() || header_.version[0] != '1';
   header_.extensions["xliff_version"] = header_.version;

@@ -244,15 +244,6 @@ constexpr Label kLabels[] = {
     {"utf-16le", "UTF-16LE"},
 };
 
-// ICU's converter for a WHATWG encoding name (ICU's own names where they differ).
-const char* icu_converter_name(std::string_view encoding) {
-  if (encoding == "ISO-8859-8-I") return "ISO-8859-8";
-  if (encoding == "EUC-KR") return "windows-949";
-  if (encoding == "Shift_JIS") return "windows-31j";
-  if (encoding == "GBK") return "windows-936";
-  return nullptr;
-}
-
 bool is_label_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -394,6 +385,14 @@ class TranscodingSource : public ByteSource {
 };
 
 }  // namespace
+
+const char* icu_converter_name(std::string_view encoding) {
+  if (encoding == "ISO-8859-8-I") return "ISO-8859-8";
+  if (encoding == "EUC-KR") return "windows-949";
+  if (encoding == "Shift_JIS") return "windows-31j";
+  if (encoding == "GBK") return "windows-936";
+  return nullptr;
+}
 
 std::string_view encoding_for_label(std::string_view label) {
   while (!label.empty() && is_label_space(label.front())) label.remove_prefix(1);

@@ -17,6 +17,10 @@ namespace pavix::xml {
 // ASCII case and surrounding white space; empty for a label that names no known encoding.
 std::string_view encoding_for_label(std::string_view label);
 
+// ICU's converter name for a WHATWG encoding name where the two differ, else none (the WHATWG
+// name opens the converter).
+const char* icu_converter_name(std::string_view encoding);
+
 // The encoding a document head announces: its byte-order mark, the UTF-16 form of "<?xml",
 // or the `encoding` of an XML declaration read as ASCII; "UTF-8" otherwise.
 std::string encoding_of_head(std::string_view head);

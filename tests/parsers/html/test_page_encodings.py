@@ -1,0 +1,96 @@
+"""The encoding of a page: byte-order mark, then a meta declaration in the first 1024 bytes,
+then an XML declaration, then UTF-8 when the head is UTF-8, else windows-1252; the same
+whatever the bytes are cut into."""
+
+import html5lib
+import pytest
+from page_reading import read_page
+
+TEXT = "Caf\u00e9 \u201cquoted\u201d \u20ac 5 \u2013 fin"
+
+
+def html5lib_text(data: bytes) -> str:
+    tree = html5lib.parse(data, treebuilder="etree", namespaceHTMLElements=False, useChardet=False)
+    return "".join(next(tree.iter("p")).itertext())
+
+
+def decoded_as(codec: str):
+    """html5lib's text of the page decoded by Python's own codec."""
+
+    def text(data: bytes) -> str:
+        tree = html5lib.parse(data.decode(codec), treebuilder="etree", namespaceHTMLElements=False)
+        return "".join(next(tree.iter("p")).itertext())
+
+    return text
+
+
+PAGES = [
+    # A byte-order mark wins over everything and is no text of its own.
+    ("utf-8 mark", b"\xef\xbb\xbf<meta charset=utf-8><p>" + TEXT.encode() + b"</p>", html5lib_text),
+    ("utf-8 mark alone", b"\xef\xbb\xbf<p>" + TEXT.encode() + b"</p>", html5lib_text),
+    ("utf-16le mark", "\ufeff<p>".encode("utf-16-le") + TEXT.encode("utf-16-le"), html5lib_text),
+    ("utf-16be mark", "\ufeff<p>".encode("utf-16-be") + TEXT.encode("utf-16-be"), html5lib_text),
+    # The meta declarations, behind a comment and another element.
+    (
+        "meta charset",
+        b'<!-- <meta charset="koi8-r"> --><title>t</title><meta charset="windows-1252"><p>'
+        + TEXT.encode("cp1252")
+        + b"</p>",
+        html5lib_text,
+    ),
+    (
+        "http-equiv",
+        b'<meta http-equiv="Content-Type" content="text/html; charset=ISO-8859-15"><p>'
+        + "Caf\u00e9 \u20ac".encode("iso-8859-15")
+        + b"</p>",
+        html5lib_text,
+    ),
+    # ISO-8859-1 declared means windows-1252 to every browser.
+    (
+        "latin-1 label",
+        b'<meta charset="iso-8859-1"><p>' + TEXT.encode("cp1252") + b"</p>",
+        html5lib_text,
+    ),
+    # No declaration: windows-1252, not ISO-8859-1.
+    ("undeclared", b"<p>" + TEXT.encode("cp1252") + b"</p>", html5lib_text),
+    # An XML declaration names the encoding when no meta does.
+    (
+        "xml declaration",
+        b'<?xml version="1.0" encoding="iso-8859-15"?><html><body><p>'
+        + "Caf\u00e9 \u20ac".encode("iso-8859-15")
+        + b"</p></body></html>",
+        decoded_as("iso-8859-15"),
+    ),
+    # Bytes the encoding does not define become U+FFFD and the page reads on.
+    (
+        "invalid utf-8",
+        b"<meta charset=utf-8><p>caf\xe9 \xff" + TEXT.encode() + b"</p><p>next</p>",
+        html5lib_text,
+    ),
+    (
+        "unpaired surrogate",
+        "\ufeff<p>a".encode("utf-16-le") + b"\x00\xd8" + TEXT.encode("utf-16-le"),
+        html5lib_text,
+    ),
+    # An undeclared page whose head is UTF-8 is read as UTF-8.
+    ("undeclared utf-8", b"<p>" + TEXT.encode() + b"</p>", decoded_as("utf-8")),
+]
+
+
+@pytest.mark.parametrize("step", [1, 7, 1 << 16])
+@pytest.mark.parametrize(("name", "page", "oracle"), PAGES, ids=[page[0] for page in PAGES])
+def test_page_decoded_as_browsers_decode_it(name, page, oracle, step):
+    pairs, _ = read_page(page, step)
+    paragraphs = [data.source for unit_id, data in pairs if unit_id.startswith("html:p:")]
+    assert paragraphs[0] == oracle(page)
+    assert oracle(page).endswith(("\u20ac", "fin"))
+    # Nothing after an undecodable byte is lost.
+    assert len(paragraphs) == page.count(b"<p>") + page.count("<p>".encode("utf-16-le"))
+
+
+def test_declaration_past_the_first_kilobyte_is_not_read():
+    # The scan stops at 1024 bytes: a later charset is too late, the default applies.
+    filler = b"<!--" + b"x" * 1100 + b"-->"
+    page = filler + b'<meta charset="utf-8"><p>' + "\u00e9\u20ac".encode("cp1252") + b"</p>"
+    pairs, _ = read_page(page, 5)
+    assert [data.source for _, data in pairs] == [decoded_as("cp1252")(page)] == ["\u00e9\u20ac"]
