@@ -20,6 +20,7 @@ from pavix.office import (
     ExtraTranslationPolicy,
     MissingTranslationPolicy,
     OfficeExportOptions,
+    OfficePackageError,
     OfficeReinsertionError,
     export_docx,
     import_docx,
@@ -398,3 +399,94 @@ def test_entries_keep_their_compression_method(tmp_path, method):
     with zipfile.ZipFile(tmp_path / "out.docx") as archive:
         assert [i.compress_type for i in archive.infolist()] == [method] * 3
         assert archive.read("word/media/blob.bin") == parts["word/media/blob.bin"]
+
+
+# ---- a paragraph's own runs beside text boxes and foreign markup ----------------------------
+
+MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
+WPS = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"
+VML = "urn:schemas-microsoft-com:vml"
+_BOX_BODY = "<w:txbxContent><w:p><w:r><w:t>Box text</w:t></w:r></w:p></w:txbxContent>"
+# A text box as Word writes it: the drawing in the choice, the VML shape as the fallback.
+_DRAWING_BOX = (
+    f'<w:r xmlns:w="{W}" xmlns:mc="{MC}" xmlns:wps="{WPS}" xmlns:v="{VML}">'
+    '<mc:AlternateContent><mc:Choice Requires="wps"><w:drawing><wps:wsp><wps:txbx>'
+    f"{_BOX_BODY}</wps:txbx></wps:wsp></w:drawing></mc:Choice>"
+    f"<mc:Fallback><w:pict><v:shape><v:textbox>{_BOX_BODY}</v:textbox></v:shape></w:pict>"
+    "</mc:Fallback></mc:AlternateContent></w:r>"
+)
+_VML_BOX = (
+    f'<w:r xmlns:w="{W}" xmlns:v="{VML}"><w:pict><v:shape><v:textbox>{_BOX_BODY}'
+    "</v:textbox></v:shape></w:pict></w:r>"
+)
+# Paragraph-level alternate content whose runs the reader does not read.
+_FOREIGN = (
+    f'<mc:AlternateContent xmlns:w="{W}" xmlns:mc="{MC}"><mc:Choice Requires="w14">'
+    "<w:r><w:t>Choice</w:t></w:r></mc:Choice></mc:AlternateContent>"
+)
+
+
+def _paragraph_with(tmp_path, markup: str, before: bool):
+    from docx.oxml import parse_xml
+
+    document = docx.Document()
+    paragraph = document.add_paragraph("Own text")
+    run = paragraph.runs[0]._r
+    if before:
+        run.addprevious(parse_xml(markup))
+    else:
+        run.addnext(parse_xml(markup))
+    document.add_paragraph("After")
+    path = tmp_path / "source.docx"
+    document.save(path)
+    return path
+
+
+@pytest.mark.parametrize(
+    ("markup", "before", "box_units"),
+    [
+        pytest.param(_DRAWING_BOX, False, 2, id="text-then-drawing-box"),
+        pytest.param(_DRAWING_BOX, True, 2, id="drawing-box-first"),
+        pytest.param(_VML_BOX, True, 1, id="vml-box-first"),
+        pytest.param(_FOREIGN, True, 0, id="foreign-markup-first"),
+    ],
+)
+def test_translation_lands_in_the_paragraphs_own_runs(tmp_path, markup, before, box_units):
+    source = _paragraph_with(tmp_path, markup, before)
+    document = import_docx(source, "en", "de", progress=False)
+    sources = {key: unit.source for key, unit in document.data.items()}
+    assert sorted(sources.values()) == sorted(["Own text", "After"] + ["Box text"] * box_units)
+    translate_all(document)
+    output = tmp_path / "out.docx"
+    result = export_docx(document, output)
+    assert result.units_written == len(document.data)
+
+    written = docx.Document(output)
+    assert [p.text for p in written.paragraphs] == [translated("Own text"), translated("After")]
+    boxes = written.element.body.findall(".//w:txbxContent/w:p", NS)
+    assert ["".join(t.text or "" for t in p.iterfind(".//w:t", NS)) for p in boxes] == [
+        translated("Box text")
+    ] * box_units
+    again = import_docx(output, "de", progress=False)
+    assert {key: unit.source for key, unit in again.data.items()} == {
+        key: translated(text) for key, text in sources.items()
+    }
+    if markup is _FOREIGN:
+        choice = written.element.body.find(f".//{{{MC}}}Choice//w:t", NS)
+        assert choice.text == "Choice"
+
+
+@pytest.mark.parametrize(
+    ("inner", "expected"),
+    [
+        pytest.param("<w:t>a&amp;b&ent;c</w:t>", "&ent;", id="inside-text"),
+        pytest.param("<w:t>&ent;</w:t>", "&ent;", id="whole-text"),
+    ],
+)
+def test_entity_reference_in_read_text_is_refused_by_name(tmp_path, inner, expected):
+    document = '<!DOCTYPE w:document [<!ENTITY ent "X">]>' + word_body(
+        f"<w:p><w:r>{inner}</w:r></w:p><w:p><w:r><w:t>after</w:t></w:r></w:p>"
+    )
+    with pytest.raises(OfficePackageError) as caught:
+        import_docx(docx_package(document), progress=False)
+    assert str(caught.value) == f"unresolved XML entity reference: {expected}"

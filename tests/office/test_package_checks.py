@@ -238,9 +238,12 @@ def test_unit_ids_that_repeat_are_refused():
 
 
 def test_entities_stay_unexpanded():
+    # A reference in markup the reader does not read (a field instruction) is left alone; one
+    # in read text is refused (test_docx_export).
     document = '<!DOCTYPE w:document [<!ENTITY big "EXPANDED">]>' + word_body(
-        "<w:p><w:r><w:t>a&big;b</w:t></w:r></w:p><w:p><w:r><w:t>after</w:t></w:r></w:p>"
+        "<w:p><w:r><w:instrText>a&big;b</w:instrText><w:t>a</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>after</w:t></w:r></w:p>"
     )
     units = {key: value.source for key, value in _read(docx_package(document)).data.items()}
     assert "EXPANDED" not in "".join(units.values())
-    assert units["docx:body:p/1"] == "after"
+    assert units == {"docx:body:p/0": "a", "docx:body:p/1": "after"}

@@ -110,8 +110,14 @@ std::vector<xmlNode*> descendants(xmlNode* root, Predicate&& keep) {
   return out;
 }
 
+// The text elements the reader took the paragraph's text from, and only those: text of a
+// nested paragraph (a text box) or of foreign markup belongs to another unit or none.
 std::vector<xmlNode*> word_texts(xmlNode* paragraph) {
-  return descendants(paragraph, [](xmlNode* node) { return is_named(node, kWordNs, "t"); });
+  std::vector<xmlNode*> out;
+  walk_docx_paragraph_content(paragraph, [&](xmlNode* element, WordContent kind) {
+    if (kind == WordContent::kText) out.push_back(element);
+  });
+  return out;
 }
 
 std::vector<xmlNode*> drawing_content(xmlNode* paragraph) {

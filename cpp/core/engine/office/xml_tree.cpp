@@ -15,30 +15,6 @@ std::string take(xmlChar* value) {
   return out;
 }
 
-void append_own_text(const xmlNode* node, std::string& out) {
-  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-    if (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) break;
-    if (child->content != nullptr) out += reinterpret_cast<const char*>(child->content);
-  }
-}
-
-void docx_text(const xmlNode* node, std::string& out) {
-  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-    if (!is_element(child) || !in_namespace(child, kWordNs)) continue;
-    const std::string_view name = local_name(child);
-    if (name == "p" || name == "pPr") continue;  // nested paragraph; tab-stop definitions
-    if (name == "t") {
-      append_own_text(child, out);
-    } else if (name == "tab") {
-      out += '\t';
-    } else if (name == "br" || name == "cr") {
-      out += '\n';
-    } else {
-      docx_text(child, out);
-    }
-  }
-}
-
 void pptx_text(const xmlNode* node, bool in_field, std::string& out) {
   for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
     if (!is_element(child)) continue;
@@ -55,6 +31,16 @@ void pptx_text(const xmlNode* node, bool in_field, std::string& out) {
 }
 
 }  // namespace
+
+void append_own_text(const xmlNode* node, std::string& out) {
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (child->type == XML_ENTITY_REF_NODE)
+      throw package_error("unresolved XML entity reference: &" +
+                          std::string(reinterpret_cast<const char*>(child->name)) + ";");
+    if (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) break;
+    if (child->content != nullptr) out += reinterpret_cast<const char*>(child->content);
+  }
+}
 
 XmlTree XmlTree::parse(std::string_view bytes, const std::string& part) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX))
@@ -90,9 +76,21 @@ std::string own_text(const xmlNode* node) {
   return out;
 }
 
-std::string docx_paragraph_text(const xmlNode* paragraph) {
+std::string docx_paragraph_text(xmlNode* paragraph) {
   std::string out;
-  docx_text(paragraph, out);
+  walk_docx_paragraph_content(paragraph, [&](const xmlNode* element, WordContent kind) {
+    switch (kind) {
+      case WordContent::kText:
+        append_own_text(element, out);
+        break;
+      case WordContent::kTab:
+        out += '\t';
+        break;
+      case WordContent::kBreak:
+        out += '\n';
+        break;
+    }
+  });
   return out;
 }
 
