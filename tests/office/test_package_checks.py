@@ -71,9 +71,9 @@ MACRO_TYPES = DOCX_TYPES.replace(
             "Unsafe Office ZIP entry name: '../evil.xml'",
         ),
         (
-            docx_package(BODY, **{"word/": ""}),
+            docx_package(BODY, **{"word/./x.xml": ""}),
             OfficePackageError,
-            "Unsafe Office ZIP entry name: 'word/'",
+            "Unsafe Office ZIP entry name: 'word/./x.xml'",
         ),
         (
             docx_package(BODY, **{"word//x.xml": ""}),
@@ -133,7 +133,7 @@ MACRO_TYPES = DOCX_TYPES.replace(
         "ratio-bomb",
         "duplicate",
         "parent-name",
-        "directory",
+        "dot-segment",
         "empty-segment",
         "backslash",
         "encrypted",
