@@ -188,3 +188,42 @@ def test_another_thread_waits_for_an_open_stream(standin, document):
     stream.close()
     other.join(30)
     assert len(outcome[0].data) == 3
+
+
+def _units_bytes(units) -> int:
+    return sum(
+        len(unit["required"]["unit_id"].encode()) + len(unit["required"]["source"].encode())
+        for unit in units
+    )
+
+
+@pytest.mark.parametrize("road", ["eager", "stream"])
+@pytest.mark.parametrize(
+    ("limit", "exact", "message"),
+    [
+        (
+            "max_uncompressed_bytes",
+            lambda units: _units_bytes(units),
+            "Office worker units exceed max_uncompressed_bytes",
+        ),
+        (
+            "max_text_unit_chars",
+            lambda units: max(len(unit["required"]["source"]) for unit in units),
+            "Office worker unit exceeds max_text_unit_chars: docx:body:p/2",
+        ),
+    ],
+)
+def test_the_reader_limits_bound_the_workers_units(standin, document, road, limit, exact, message):
+    units = worker_units(document)
+    standin.units(units)
+
+    def read(value):
+        options = OfficeImportOptions(**{limit: value})
+        if road == "eager":
+            return list(import_docx(document, progress=False, options=options).data)
+        return [unit_id for unit_id, _ in stream_docx(document, options=options).items]
+
+    assert len(read(exact(units))) == 3  # inclusive
+    with pytest.raises(OfficeWorkerError) as caught:
+        read(exact(units) - 1)
+    assert str(caught.value).startswith(message)

@@ -522,6 +522,28 @@ def _extraction_frames(
         yield frame
 
 
+class _UnitBudget:
+    """The reader's limits on what an extraction hands out, applied to the worker's units:
+    no unit longer than max_text_unit_chars, and no more unit text (ids and sources, in UTF-8
+    bytes) than the package may inflate to, which bounds the number of units too."""
+
+    def __init__(self, options: OfficeImportOptions) -> None:
+        self._max_chars = options.max_text_unit_chars
+        self._left = options.max_uncompressed_bytes
+
+    def take(self, unit: tuple[str, Data]) -> tuple[str, Data]:
+        unit_id, data = unit
+        source = data.source or ""
+        if len(source) > self._max_chars:
+            raise OfficeWorkerError(f"Office worker unit exceeds max_text_unit_chars: {unit_id}")
+        self._left -= len(unit_id.encode("utf-8", "surrogatepass")) + len(
+            source.encode("utf-8", "surrogatepass")
+        )
+        if self._left < 0:
+            raise OfficeWorkerError("Office worker units exceed max_uncompressed_bytes")
+        return unit
+
+
 def extract_with_worker(
     source_path: os.PathLike | str,
     file_format: str,
@@ -540,9 +562,10 @@ def extract_with_worker(
         )
         fingerprint = ""
         units: list[tuple[str, Data]] = []
+        budget = _UnitBudget(options)
         for frame in _extraction_frames(session, request_id, options):
             if frame.frame_type == FrameType.UNIT:
-                units.append(unit_payload_to_data(frame.payload))
+                units.append(budget.take(unit_payload_to_data(frame.payload)))
             else:
                 fingerprint = _text_form(_required(frame.payload).get("source_fingerprint", ""))
     return fingerprint, units
@@ -573,12 +596,14 @@ def extract_with_worker_iter(
             ),
             options.max_frame_bytes,
         )
+        budget = _UnitBudget(options)
         for frame in _extraction_frames(session, request_id, options):
             if frame.frame_type == FrameType.UNIT:
+                unit = budget.take(unit_payload_to_data(frame.payload))
                 if consumed_on_this_thread:
                     _SUSPENDED_STREAM_THREAD = threading.get_ident()
                 try:
-                    yield unit_payload_to_data(frame.payload)
+                    yield unit
                 finally:
                     _SUSPENDED_STREAM_THREAD = None
 
