@@ -247,3 +247,55 @@ def test_entities_stay_unexpanded():
     units = {key: value.source for key, value in _read(docx_package(document)).data.items()}
     assert "EXPANDED" not in "".join(units.values())
     assert units == {"docx:body:p/0": "a", "docx:body:p/1": "after"}
+
+
+def _attributes(count: int) -> str:
+    return " ".join(f'a{index}="v"' for index in range(count))
+
+
+@pytest.mark.parametrize(
+    ("where", "own", "part"),
+    [
+        pytest.param(
+            lambda attrs: docx_package(
+                word_body(f"<w:p><w:r><w:rPr {attrs}/><w:t>x</w:t></w:r></w:p>")
+            ),
+            0,
+            "word/document.xml",
+            id="run-properties",
+        ),
+        pytest.param(
+            lambda attrs: package(
+                {
+                    "[Content_Types].xml": DOCX_TYPES.replace("<Types ", f"<Types {attrs} "),
+                    "word/document.xml": BODY,
+                }
+            ),
+            1,  # its xmlns declaration counts
+            "[Content_Types].xml",
+            id="content-types-root",
+        ),
+        pytest.param(
+            # Markup the scan must pass over: a comment, a processing instruction and a CDATA
+            # section that look like tags with many attributes, before the counted element.
+            lambda attrs: docx_package(
+                word_body(
+                    f"<!-- <x {_attributes(600)}/> --><?pi <x {_attributes(600)}/>?>"
+                    f"<w:p><w:r><w:t><![CDATA[<x {_attributes(600)}/>]]></w:t></w:r></w:p>"
+                    f"<w:p {attrs}/>"
+                )
+            ),
+            0,
+            "word/document.xml",
+            id="after-lookalike-markup",
+        ),
+    ],
+)
+def test_attributes_per_element_are_bounded(where, own, part):
+    limit = 512
+    _read(where(_attributes(limit - own)))  # inclusive
+    with pytest.raises(OfficePackageError) as caught:
+        _read(where(_attributes(limit - own + 1)))
+    assert str(caught.value) == (
+        f"Office XML part has an element with more than {limit} attributes: {part}"
+    )

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "office/office_errors.hpp"
+#include "pavix/text/xml_attribute_count.hpp"
 
 namespace pavix::office {
 namespace {
@@ -45,6 +46,9 @@ void append_own_text(const xmlNode* node, std::string& out) {
 XmlTree XmlTree::parse(std::string_view bytes, const std::string& part) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX))
     throw package_error("Malformed XML in Office part " + part);
+  if (!text::xml_attributes_within(bytes, kMaxAttributesPerElement))
+    throw package_error("Office XML part has an element with more than " +
+                        std::to_string(kMaxAttributesPerElement) + " attributes: " + part);
   const int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   xmlDoc* document =
       xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, flags);
