@@ -208,12 +208,38 @@ def test_paragraph_keeps_its_runs(tmp_path, inner, translation, texts, run_prope
     assert first.find("w:r/w:br", NS) is None
 
 
-def test_tab_stays_between_the_runs(tmp_path):
-    inner = "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>b</w:t></w:r></w:p>"
-    _, root = _export_one(tmp_path, inner, {"docx:body:p/0": "X"})
-    children = [etree.QName(e).localname for e in root.find(".//w:p", NS).iter()][1:]
-    assert children == ["r", "t", "r", "tab", "r", "t"]
-    assert _texts(root) == [("X", "preserve"), ("", None)]
+@pytest.mark.parametrize(
+    ("inner", "translation", "children"),
+    [
+        pytest.param(
+            "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>b</w:t></w:r></w:p>",
+            "X\tY",
+            ["r", "t", "tab", "t", "r", "r", "t"],
+            id="tab-taken-over",
+        ),
+        pytest.param(
+            "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>b</w:t></w:r></w:p>",
+            "X",
+            ["r", "t", "r", "r", "t"],
+            id="tab-the-translation-drops",
+        ),
+        pytest.param(
+            "<w:p><w:r><w:tab/><w:t>a</w:t><w:br w:type='page'/><w:t>b</w:t></w:r></w:p>",
+            "\tX\nY\tZ",
+            ["r", "t", "tab", "t", "br", "t", "t"],
+            id="leading-tab-and-page-break",
+        ),
+    ],
+)
+def test_tabs_and_breaks_the_reader_read_are_not_doubled(tmp_path, inner, translation, children):
+    # The reader reads tab and break elements as characters of the unit: the translation's
+    # characters take their places, so a re-import reads the translation exactly.
+    _, root = _export_one(tmp_path, inner, {"docx:body:p/0": translation})
+    assert [etree.QName(e).localname for e in root.find(".//w:p", NS).iter()][1:] == children
+    again = import_docx(tmp_path / "out.docx", progress=False)
+    assert again.data["docx:body:p/0"].source == translation
+    if "page" in inner:
+        assert root.find(".//w:br", NS).get(f"{{{W}}}type") == "page"
 
 
 def test_text_box_paragraphs_count_after_their_outer_paragraph(tmp_path):
