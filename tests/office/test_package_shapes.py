@@ -189,6 +189,14 @@ def zipped_with_directories(tmp_path):
     return repacked
 
 
+def test_an_empty_directory_record_deflated_by_zipfile_is_read():
+    data = docx_package(BODY, **{"word/": ""})
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        record = archive.getinfo("word/")
+    assert (record.file_size, record.compress_size) == (0, 2)  # an empty deflate stream
+    assert list(import_docx(data, progress=False).data) == ["docx:body:p/0"]
+
+
 def test_directory_records_are_read_and_written_back(zipped_with_directories, tmp_path):
     with zipfile.ZipFile(zipped_with_directories) as archive:
         assert "word/" in archive.namelist()

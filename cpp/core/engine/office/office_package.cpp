@@ -79,7 +79,6 @@ zip::PackageRules office_rules(const OfficeOptions& options) {
   rules.max_member_bytes = bound(options.max_uncompressed_bytes);
   rules.max_uncompressed_bytes = bound(options.max_uncompressed_bytes);
   rules.max_compression_ratio = options.max_compression_ratio;
-  rules.refuse_directory_data = true;
   rules.encryption_last = true;
   rules.refuse = [](zip::Refusal refusal, const std::string& name, const std::string& message) {
     switch (refusal) {
@@ -120,6 +119,10 @@ OfficePackage OfficePackage::open(const std::string& path, const OfficeOptions& 
   const zip::PackageDirectory directory =
       zip::preflight(path, package.archive_, office_rules(options));
   for (const zip::Entry& entry : directory.entries) {
+    // An empty directory record may still hold the two bytes of an empty deflate stream, as
+    // Python's zipfile writes it; only declared content makes it more than a directory.
+    if (entry.is_directory() && entry.size != 0)
+      throw package_error("Office directory entry contains data: " + entry.name);
     if (is_vba_project_part(entry.name))
       throw unsupported_package_error(std::string(kMacroPackageError));
     package.names_.push_back(entry.name);
