@@ -16,21 +16,6 @@ std::string take(xmlChar* value) {
   return out;
 }
 
-void pptx_text(const xmlNode* node, bool in_field, std::string& out) {
-  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-    if (!is_element(child)) continue;
-    const std::string_view name = local_name(child);
-    if (!in_field) {
-      if (name == "t") {
-        append_own_text(child, out);
-      } else if (name == "br") {
-        out += '\n';
-      }
-    }
-    pptx_text(child, in_field || name == "fld", out);
-  }
-}
-
 }  // namespace
 
 void append_own_text(const xmlNode* node, std::string& out) {
@@ -98,13 +83,17 @@ std::string docx_paragraph_text(xmlNode* paragraph) {
   return out;
 }
 
-std::string pptx_paragraph_text(const xmlNode* paragraph) {
-  bool in_field = false;
-  for (const xmlNode* up = paragraph->parent; up != nullptr; up = up->parent)
-    if (local_name(up) == "fld") in_field = true;
+std::string pptx_paragraph_text(xmlNode* paragraph) {
   std::string out;
-  if (in_field) return out;
-  pptx_text(paragraph, false, out);
+  for (const xmlNode* up = paragraph->parent; up != nullptr; up = up->parent)
+    if (local_name(up) == "fld") return out;
+  walk_pptx_paragraph_content(paragraph, [&](const xmlNode* element, bool is_break) {
+    if (is_break) {
+      out += '\n';
+    } else {
+      append_own_text(element, out);
+    }
+  });
   return out;
 }
 

@@ -148,7 +148,24 @@ void walk_docx_paragraph_content(xmlNode* node, Visit&& visit) {
 // The visible text of a WordprocessingML paragraph (walk_docx_paragraph_content).
 std::string docx_paragraph_text(xmlNode* paragraph);
 
-// The text of a DrawingML paragraph: run texts and breaks outside text fields.
-std::string pptx_paragraph_text(const xmlNode* paragraph);
+// Visits what a DrawingML paragraph's text is read from, in document order, as
+// visit(element, is_break): the text elements of its runs and its line breaks, the direct
+// children the rewriter replaces. Fields (slide numbers, dates) and foreign markup such as an
+// alternate-content equation are not read, so they stay as they are and a translation never
+// lands beside text the paragraph still shows.
+template <class Visit>
+void walk_pptx_paragraph_content(xmlNode* paragraph, Visit&& visit) {
+  for (xmlNode* child = paragraph->children; child != nullptr; child = child->next) {
+    if (is_named(child, kDrawingNs, "br")) {
+      visit(child, true);
+    } else if (is_named(child, kDrawingNs, "r")) {
+      for (xmlNode* inner = child->children; inner != nullptr; inner = inner->next)
+        if (is_named(inner, kDrawingNs, "t")) visit(inner, false);
+    }
+  }
+}
+
+// The text of a DrawingML paragraph (walk_pptx_paragraph_content); empty inside a field.
+std::string pptx_paragraph_text(xmlNode* paragraph);
 
 }  // namespace pavix::office
