@@ -20,6 +20,12 @@ MISSING_WORKBOOK = "XLSX package is missing required member: xl/workbook.xml"
 GIB = 1 << 30
 
 
+def past_the_size_checks(name: str) -> str:
+    """A declared compressed size the file cannot hold passes every size check at its limit
+    and is then stopped by the range check: its data would run into the central directory."""
+    return f"XLSX package has overlapping ZIP entries: {name}"
+
+
 @pytest.mark.parametrize(
     ("name", "safe"),
     [
@@ -123,7 +129,7 @@ ONE = [("a", b"x")]
             lambda: _patch(_zip([("d/", b"")]), "d/", csize=1),
             "XLSX directory entry contains data: d/",
         ),
-        (lambda: _patch(_zip(ONE), "a", usize=2 * GIB, csize=GIB), MISSING_WORKBOOK),
+        (lambda: _patch(_zip(ONE), "a", usize=2 * GIB, csize=GIB), past_the_size_checks("a")),
         (
             lambda: _patch(_zip(ONE), "a", usize=2 * GIB + 1, csize=GIB),
             "XLSX ZIP entry exceeds its size limit: a",
@@ -135,7 +141,7 @@ ONE = [("a", b"x")]
                 usize=GIB // 2,
                 csize=GIB // 2,
             ),
-            MISSING_WORKBOOK,
+            past_the_size_checks("xl/sharedStrings.xml"),
         ),
         (
             lambda: _patch(
@@ -153,13 +159,13 @@ ONE = [("a", b"x")]
                 usize=GIB // 2 + 1,
                 csize=GIB // 2,
             ),
-            MISSING_WORKBOOK,
+            past_the_size_checks("xl/SharedStrings.xml"),
         ),
         (
             lambda: _patch(
                 _zip([("a", b"x"), ("b", b"y")]), "a", usize=2 * GIB - 1, csize=2 * GIB - 1
             ),
-            MISSING_WORKBOOK,
+            past_the_size_checks("a"),
         ),
         (
             lambda: _patch(_zip([("a", b"x"), ("b", b"y")]), "a", usize=2 * GIB, csize=2 * GIB),
@@ -170,7 +176,7 @@ ONE = [("a", b"x")]
             lambda: _patch(_zip(ONE), "a", usize=1001, csize=1),
             "suspicious compression ratio in XLSX ZIP entry: a",
         ),
-        (lambda: _patch(_zip(ONE), "a", usize=0, csize=2), MISSING_WORKBOOK),
+        (lambda: _patch(_zip([("a", b"xy")]), "a", usize=0, csize=2), MISSING_WORKBOOK),
         (
             lambda: _patch(_zip(ONE), "a", usize=1, csize=0),
             "suspicious compression ratio in XLSX ZIP entry: a",
@@ -184,7 +190,7 @@ def test_directory_checks(tmp_path, build, message):
 
 @pytest.mark.parametrize(
     ("extra", "message"),
-    [(0, MISSING_WORKBOOK), (1, "XLSX package exceeds its decompression limit")],
+    [(0, past_the_size_checks("m0")), (1, "XLSX package exceeds its decompression limit")],
 )
 def test_uncompressed_total(tmp_path, extra, message):
     names = [f"m{index}" for index in range(5)]

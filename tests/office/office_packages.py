@@ -55,3 +55,30 @@ def package(parts: dict[str, str | bytes], *, compression: int = zipfile.ZIP_DEF
 
 def docx_package(document: str, **more: str | bytes) -> bytes:
     return package({"[Content_Types].xml": DOCX_TYPES, "word/document.xml": document, **more})
+
+
+def with_overlapping_records(data: bytes, name: str, copies: int) -> bytes:
+    """The package with `copies` more central-directory records that point at the local
+    header of `name`, each under a name of the same length (the last digits counted up)."""
+    import struct
+
+    end = data.rindex(b"PK\x05\x06")
+    count, size, start = struct.unpack_from("<HII", data, end + 10)
+    directory = data[start : start + size]
+    at = 0
+    while True:
+        name_length, extra_length, comment_length = struct.unpack_from("<HHH", directory, at + 28)
+        length = 46 + name_length + extra_length + comment_length
+        if directory[at + 46 : at + 46 + name_length] == name.encode():
+            record = directory[at : at + length]
+            break
+        at += length
+    stem, digits = name[: -len("1000.xml")], 1000
+    added = b"".join(
+        record[:46] + f"{stem}{digits + i}.xml".encode() + record[46 + name_length :]
+        for i in range(1, copies + 1)
+    )
+    directory += added
+    tail = bytearray(data[end:])
+    struct.pack_into("<HHI", tail, 8, count + copies, count + copies, size + len(added))
+    return data[:start] + directory + bytes(tail)

@@ -20,6 +20,7 @@ from pavix.office import (
     ExtraTranslationPolicy,
     MissingTranslationPolicy,
     OfficeExportOptions,
+    OfficePackageError,
     OfficeReinsertionError,
     export_docx,
     import_docx,
@@ -207,12 +208,38 @@ def test_paragraph_keeps_its_runs(tmp_path, inner, translation, texts, run_prope
     assert first.find("w:r/w:br", NS) is None
 
 
-def test_tab_stays_between_the_runs(tmp_path):
-    inner = "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>b</w:t></w:r></w:p>"
-    _, root = _export_one(tmp_path, inner, {"docx:body:p/0": "X"})
-    children = [etree.QName(e).localname for e in root.find(".//w:p", NS).iter()][1:]
-    assert children == ["r", "t", "r", "tab", "r", "t"]
-    assert _texts(root) == [("X", "preserve"), ("", None)]
+@pytest.mark.parametrize(
+    ("inner", "translation", "children"),
+    [
+        pytest.param(
+            "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>b</w:t></w:r></w:p>",
+            "X\tY",
+            ["r", "t", "tab", "t", "r", "r", "t"],
+            id="tab-taken-over",
+        ),
+        pytest.param(
+            "<w:p><w:r><w:t>a</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>b</w:t></w:r></w:p>",
+            "X",
+            ["r", "t", "r", "r", "t"],
+            id="tab-the-translation-drops",
+        ),
+        pytest.param(
+            "<w:p><w:r><w:tab/><w:t>a</w:t><w:br w:type='page'/><w:t>b</w:t></w:r></w:p>",
+            "\tX\nY\tZ",
+            ["r", "t", "tab", "t", "br", "t", "t"],
+            id="leading-tab-and-page-break",
+        ),
+    ],
+)
+def test_tabs_and_breaks_the_reader_read_are_not_doubled(tmp_path, inner, translation, children):
+    # The reader reads tab and break elements as characters of the unit: the translation's
+    # characters take their places, so a re-import reads the translation exactly.
+    _, root = _export_one(tmp_path, inner, {"docx:body:p/0": translation})
+    assert [etree.QName(e).localname for e in root.find(".//w:p", NS).iter()][1:] == children
+    again = import_docx(tmp_path / "out.docx", progress=False)
+    assert again.data["docx:body:p/0"].source == translation
+    if "page" in inner:
+        assert root.find(".//w:br", NS).get(f"{{{W}}}type") == "page"
 
 
 def test_text_box_paragraphs_count_after_their_outer_paragraph(tmp_path):
@@ -398,3 +425,94 @@ def test_entries_keep_their_compression_method(tmp_path, method):
     with zipfile.ZipFile(tmp_path / "out.docx") as archive:
         assert [i.compress_type for i in archive.infolist()] == [method] * 3
         assert archive.read("word/media/blob.bin") == parts["word/media/blob.bin"]
+
+
+# ---- a paragraph's own runs beside text boxes and foreign markup ----------------------------
+
+MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
+WPS = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"
+VML = "urn:schemas-microsoft-com:vml"
+_BOX_BODY = "<w:txbxContent><w:p><w:r><w:t>Box text</w:t></w:r></w:p></w:txbxContent>"
+# A text box as Word writes it: the drawing in the choice, the VML shape as the fallback.
+_DRAWING_BOX = (
+    f'<w:r xmlns:w="{W}" xmlns:mc="{MC}" xmlns:wps="{WPS}" xmlns:v="{VML}">'
+    '<mc:AlternateContent><mc:Choice Requires="wps"><w:drawing><wps:wsp><wps:txbx>'
+    f"{_BOX_BODY}</wps:txbx></wps:wsp></w:drawing></mc:Choice>"
+    f"<mc:Fallback><w:pict><v:shape><v:textbox>{_BOX_BODY}</v:textbox></v:shape></w:pict>"
+    "</mc:Fallback></mc:AlternateContent></w:r>"
+)
+_VML_BOX = (
+    f'<w:r xmlns:w="{W}" xmlns:v="{VML}"><w:pict><v:shape><v:textbox>{_BOX_BODY}'
+    "</v:textbox></v:shape></w:pict></w:r>"
+)
+# Paragraph-level alternate content whose runs the reader does not read.
+_FOREIGN = (
+    f'<mc:AlternateContent xmlns:w="{W}" xmlns:mc="{MC}"><mc:Choice Requires="w14">'
+    "<w:r><w:t>Choice</w:t></w:r></mc:Choice></mc:AlternateContent>"
+)
+
+
+def _paragraph_with(tmp_path, markup: str, before: bool):
+    from docx.oxml import parse_xml
+
+    document = docx.Document()
+    paragraph = document.add_paragraph("Own text")
+    run = paragraph.runs[0]._r
+    if before:
+        run.addprevious(parse_xml(markup))
+    else:
+        run.addnext(parse_xml(markup))
+    document.add_paragraph("After")
+    path = tmp_path / "source.docx"
+    document.save(path)
+    return path
+
+
+@pytest.mark.parametrize(
+    ("markup", "before", "box_units"),
+    [
+        pytest.param(_DRAWING_BOX, False, 2, id="text-then-drawing-box"),
+        pytest.param(_DRAWING_BOX, True, 2, id="drawing-box-first"),
+        pytest.param(_VML_BOX, True, 1, id="vml-box-first"),
+        pytest.param(_FOREIGN, True, 0, id="foreign-markup-first"),
+    ],
+)
+def test_translation_lands_in_the_paragraphs_own_runs(tmp_path, markup, before, box_units):
+    source = _paragraph_with(tmp_path, markup, before)
+    document = import_docx(source, "en", "de", progress=False)
+    sources = {key: unit.source for key, unit in document.data.items()}
+    assert sorted(sources.values()) == sorted(["Own text", "After"] + ["Box text"] * box_units)
+    translate_all(document)
+    output = tmp_path / "out.docx"
+    result = export_docx(document, output)
+    assert result.units_written == len(document.data)
+
+    written = docx.Document(output)
+    assert [p.text for p in written.paragraphs] == [translated("Own text"), translated("After")]
+    boxes = written.element.body.findall(".//w:txbxContent/w:p", NS)
+    assert ["".join(t.text or "" for t in p.iterfind(".//w:t", NS)) for p in boxes] == [
+        translated("Box text")
+    ] * box_units
+    again = import_docx(output, "de", progress=False)
+    assert {key: unit.source for key, unit in again.data.items()} == {
+        key: translated(text) for key, text in sources.items()
+    }
+    if markup is _FOREIGN:
+        choice = written.element.body.find(f".//{{{MC}}}Choice//w:t", NS)
+        assert choice.text == "Choice"
+
+
+@pytest.mark.parametrize(
+    ("inner", "expected"),
+    [
+        pytest.param("<w:t>a&amp;b&ent;c</w:t>", "&ent;", id="inside-text"),
+        pytest.param("<w:t>&ent;</w:t>", "&ent;", id="whole-text"),
+    ],
+)
+def test_entity_reference_in_read_text_is_refused_by_name(tmp_path, inner, expected):
+    document = '<!DOCTYPE w:document [<!ENTITY ent "X">]>' + word_body(
+        f"<w:p><w:r>{inner}</w:r></w:p><w:p><w:r><w:t>after</w:t></w:r></w:p>"
+    )
+    with pytest.raises(OfficePackageError) as caught:
+        import_docx(docx_package(document), progress=False)
+    assert str(caught.value) == f"unresolved XML entity reference: {expected}"

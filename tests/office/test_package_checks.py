@@ -71,9 +71,9 @@ MACRO_TYPES = DOCX_TYPES.replace(
             "Unsafe Office ZIP entry name: '../evil.xml'",
         ),
         (
-            docx_package(BODY, **{"word/": ""}),
+            docx_package(BODY, **{"word/./x.xml": ""}),
             OfficePackageError,
-            "Unsafe Office ZIP entry name: 'word/'",
+            "Unsafe Office ZIP entry name: 'word/./x.xml'",
         ),
         (
             docx_package(BODY, **{"word//x.xml": ""}),
@@ -133,7 +133,7 @@ MACRO_TYPES = DOCX_TYPES.replace(
         "ratio-bomb",
         "duplicate",
         "parent-name",
-        "directory",
+        "dot-segment",
         "empty-segment",
         "backslash",
         "encrypted",
@@ -238,9 +238,64 @@ def test_unit_ids_that_repeat_are_refused():
 
 
 def test_entities_stay_unexpanded():
+    # A reference in markup the reader does not read (a field instruction) is left alone; one
+    # in read text is refused (test_docx_export).
     document = '<!DOCTYPE w:document [<!ENTITY big "EXPANDED">]>' + word_body(
-        "<w:p><w:r><w:t>a&big;b</w:t></w:r></w:p><w:p><w:r><w:t>after</w:t></w:r></w:p>"
+        "<w:p><w:r><w:instrText>a&big;b</w:instrText><w:t>a</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>after</w:t></w:r></w:p>"
     )
     units = {key: value.source for key, value in _read(docx_package(document)).data.items()}
     assert "EXPANDED" not in "".join(units.values())
-    assert units["docx:body:p/1"] == "after"
+    assert units == {"docx:body:p/0": "a", "docx:body:p/1": "after"}
+
+
+def _attributes(count: int) -> str:
+    return " ".join(f'a{index}="v"' for index in range(count))
+
+
+@pytest.mark.parametrize(
+    ("where", "own", "part"),
+    [
+        pytest.param(
+            lambda attrs: docx_package(
+                word_body(f"<w:p><w:r><w:rPr {attrs}/><w:t>x</w:t></w:r></w:p>")
+            ),
+            0,
+            "word/document.xml",
+            id="run-properties",
+        ),
+        pytest.param(
+            lambda attrs: package(
+                {
+                    "[Content_Types].xml": DOCX_TYPES.replace("<Types ", f"<Types {attrs} "),
+                    "word/document.xml": BODY,
+                }
+            ),
+            1,  # its xmlns declaration counts
+            "[Content_Types].xml",
+            id="content-types-root",
+        ),
+        pytest.param(
+            # Markup the scan must pass over: a comment, a processing instruction and a CDATA
+            # section that look like tags with many attributes, before the counted element.
+            lambda attrs: docx_package(
+                word_body(
+                    f"<!-- <x {_attributes(600)}/> --><?pi <x {_attributes(600)}/>?>"
+                    f"<w:p><w:r><w:t><![CDATA[<x {_attributes(600)}/>]]></w:t></w:r></w:p>"
+                    f"<w:p {attrs}/>"
+                )
+            ),
+            0,
+            "word/document.xml",
+            id="after-lookalike-markup",
+        ),
+    ],
+)
+def test_attributes_per_element_are_bounded(where, own, part):
+    limit = 512
+    _read(where(_attributes(limit - own)))  # inclusive
+    with pytest.raises(OfficePackageError) as caught:
+        _read(where(_attributes(limit - own + 1)))
+    assert str(caught.value) == (
+        f"Office XML part has an element with more than {limit} attributes: {part}"
+    )

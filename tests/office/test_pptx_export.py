@@ -327,3 +327,39 @@ def test_described_element_inside_a_replaced_run(tmp_path):
     links = root.findall(".//a:hlinkClick", NS)
     assert [link.get("descr") for link in links] == ["Verweis", "Verweis"]
     assert _shape(root.find(".//a:p", NS)) == ["r:eins+bold", "br", "r:zwei+bold"]
+
+
+_MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
+_A14 = "http://schemas.microsoft.com/office/drawing/2010/main"
+_MATH = "http://schemas.openxmlformats.org/officeDocument/2006/math"
+# An equation as PowerPoint writes it: the math in the choice, a picture-less run as fallback.
+_EQUATION = (
+    f'<mc:AlternateContent xmlns:mc="{_MC}" xmlns:a14="{_A14}" xmlns:m="{_MATH}">'
+    '<mc:Choice Requires="a14"><a14:m><m:oMath><m:r><m:t>x+1</m:t></m:r></m:oMath></a14:m>'
+    "</mc:Choice><mc:Fallback><a:r><a:t>x+1</a:t></a:r></mc:Fallback></mc:AlternateContent>"
+)
+
+
+@pytest.mark.parametrize(
+    "paragraph",
+    [
+        pytest.param(f"<a:p>{_EQUATION}<a:r><a:t>Own text</a:t></a:r></a:p>", id="equation-first"),
+        pytest.param(f"<a:p><a:r><a:t>Own text</a:t></a:r>{_EQUATION}</a:p>", id="text-first"),
+    ],
+)
+def test_translation_replaces_exactly_the_runs_the_reader_read(tmp_path, paragraph):
+    source = tmp_path / "hand.pptx"
+    source.write_bytes(_deck(("ppt/slides/slide1.xml", _slide_with(paragraph))))
+    document = import_pptx(source, "en", progress=False)
+    assert {k: u.source for k, u in document.data.items()} == {"pptx:slide/1:p/0": "Own text"}
+    _, written = _export(
+        tmp_path,
+        [("ppt/slides/slide1.xml", _slide_with(paragraph))],
+        {"pptx:slide/1:p/0": "Eigener Text"},
+    )
+    root = etree.fromstring(written["ppt/slides/slide1.xml"])
+    again = import_pptx(tmp_path / "out.pptx", progress=False)
+    assert {k: u.source for k, u in again.data.items()} == {"pptx:slide/1:p/0": "Eigener Text"}
+    # The equation, choice and fallback, is left as it was.
+    assert root.find(f".//{{{_MATH}}}t").text == "x+1"
+    assert root.find(f".//{{{_MC}}}Fallback/a:r/a:t", NS).text == "x+1"

@@ -297,3 +297,39 @@ def test_escaping_relationship_target_is_refused():
         match=r"^Relationship target escapes package: \.\./\.\./\.\./outside\.xml$",
     ):
         _units(data, include_hidden_slides=False)
+
+
+@pytest.mark.parametrize("reader", ["pavix.parse.pptx", "pavix.office.import_pptx"])
+def test_master_and_layout_boilerplate_can_be_left_out_from_the_public_modules(tmp_path, reader):
+    import importlib
+
+    import pptx
+
+    deck = pptx.Presentation()
+    first = deck.slides.add_slide(deck.slide_layouts[1])
+    first.shapes.title.text = "Quarterly numbers"
+    first.placeholders[1].text = "Revenue grew"
+    path = tmp_path / "deck.pptx"
+    deck.save(path)
+    module, name = reader.rsplit(".", 1)
+    read = getattr(importlib.import_module(module), name)
+
+    everything = read(path, "en", progress=False)
+    slides_only = read(
+        path,
+        "en",
+        progress=False,
+        options=OfficeImportOptions(include_master_layout_content=False),
+    )
+    expected = [
+        shape.text_frame.text
+        for slide in pptx.Presentation(path).slides
+        for shape in slide.shapes
+        if shape.has_text_frame and shape.text_frame.text
+    ]
+    on_slides = [u.source for k, u in slides_only.data.items() if k.startswith("pptx:slide/")]
+    assert on_slides == expected
+    # What remains besides the slides is the document's own properties, no master or layout.
+    areas = {u.extensions["office.area"] for u in slides_only.data.values()}
+    assert areas == {"slides", "document_metadata"}
+    assert "slide_masters" in {u.extensions["office.area"] for u in everything.data.values()}

@@ -102,3 +102,26 @@ def test_draining_no_stream_leaves_the_tail_empty():
     tail = worker._BoundedByteTail()
     asyncio.run(worker._drain_async_stream(None, tail))
     assert tail.text() == ""
+
+
+@pytest.mark.parametrize("cancels", [1, 2])
+@pytest.mark.parametrize("ignores_termination", [False, True])
+def test_a_cancelled_command_leaves_no_child(standin, cancels, ignores_termination):
+    standin.monkeypatch.setenv("STANDIN_SLEEP", "30")
+    if ignores_termination:
+        standin.monkeypatch.setenv("STANDIN_IGNORE_TERM", "1")
+
+    async def cancel_while_running():
+        task = asyncio.ensure_future(run_worker_command([], 60.0))
+        while not standin.starts():
+            await asyncio.sleep(0.02)
+        await asyncio.sleep(0.2)
+        for _ in range(cancels):
+            task.cancel()
+            await asyncio.sleep(0.05)
+        with pytest.raises(asyncio.CancelledError):
+            await task
+
+    asyncio.run(cancel_while_running())
+    # Ended and reaped by the call (the child itself would sleep for 30 s), not left running.
+    assert process_state(standin.starts()[0]) is None

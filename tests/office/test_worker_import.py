@@ -159,3 +159,71 @@ def test_export_docx_goes_through_the_worker_unless_the_built_in_backend_is_chos
             unit.source.upper() for unit in imported.data.values()
         ]
     assert outcome.units_written == len(imported.data)
+
+
+def test_a_second_request_beside_an_open_stream_on_its_thread_is_refused(standin, document):
+    standin.units(worker_units(document))
+    stream = stream_docx(document).items
+    first = next(iter(stream))
+    assert first[0] == "docx:body:p/0"
+    with pytest.raises(RuntimeError) as caught:
+        import_docx(document, progress=False)
+    assert "open office worker stream on this thread" in str(caught.value)
+    assert [unit_id for unit_id, _ in stream] == ["docx:body:p/2", "docx:body:p/4"]
+    # Read to its end, the stream has let the worker go.
+    assert len(import_docx(document, progress=False).data) == 3
+
+
+def test_another_thread_waits_for_an_open_stream(standin, document):
+    import threading
+
+    standin.units(worker_units(document))
+    stream = iter(stream_docx(document).items)
+    next(stream)
+    outcome = []
+    other = threading.Thread(target=lambda: outcome.append(import_docx(document, progress=False)))
+    other.start()
+    other.join(0.5)
+    assert other.is_alive() and outcome == []  # it waits; it is not refused
+    stream.close()
+    other.join(30)
+    assert len(outcome[0].data) == 3
+
+
+def _units_bytes(units) -> int:
+    return sum(
+        len(unit["required"]["unit_id"].encode()) + len(unit["required"]["source"].encode())
+        for unit in units
+    )
+
+
+@pytest.mark.parametrize("road", ["eager", "stream"])
+@pytest.mark.parametrize(
+    ("limit", "exact", "message"),
+    [
+        (
+            "max_uncompressed_bytes",
+            lambda units: _units_bytes(units),
+            "Office worker units exceed max_uncompressed_bytes",
+        ),
+        (
+            "max_text_unit_chars",
+            lambda units: max(len(unit["required"]["source"]) for unit in units),
+            "Office worker unit exceeds max_text_unit_chars: docx:body:p/2",
+        ),
+    ],
+)
+def test_the_reader_limits_bound_the_workers_units(standin, document, road, limit, exact, message):
+    units = worker_units(document)
+    standin.units(units)
+
+    def read(value):
+        options = OfficeImportOptions(**{limit: value})
+        if road == "eager":
+            return list(import_docx(document, progress=False, options=options).data)
+        return [unit_id for unit_id, _ in stream_docx(document, options=options).items]
+
+    assert len(read(exact(units))) == 3  # inclusive
+    with pytest.raises(OfficeWorkerError) as caught:
+        read(exact(units) - 1)
+    assert str(caught.value).startswith(message)

@@ -343,13 +343,19 @@ class OfficeBackend:
         runtime_placeholders: bool = True,
         inline_placeholders: bool = True,
         placeholder_syntaxes: PlaceholderSyntaxes = None,
+        _consumed_on_this_thread: bool = True,
     ) -> Iterator[ExtractItem]:
         options = OfficeImportOptions() if options is None else options
         with _materialize_source(source, "." + str(file_format), options) as materialised:
             if _use_worker():
                 units = _with_adjacent_context_items(
                     extract_with_worker_iter(
-                        materialised.path, file_format, source_locale, target_locale, options
+                        materialised.path,
+                        file_format,
+                        source_locale,
+                        target_locale,
+                        options,
+                        consumed_on_this_thread=_consumed_on_this_thread,
                     ),
                     materialised.fingerprint,
                 )
@@ -420,7 +426,13 @@ class OfficeBackend:
     ) -> AsyncExtractionBridge[ExtractItem]:
         def factory() -> Iterator[ExtractItem]:
             return self.extract(
-                source, file_format, source_locale, target_locale, options, **projection
+                source,
+                file_format,
+                source_locale,
+                target_locale,
+                options,
+                _consumed_on_this_thread=False,
+                **projection,
             )
 
         return AsyncExtractionBridge(factory)

@@ -256,6 +256,13 @@ def _expect_frame(
 
 _WORKER_LOCK = threading.Lock()
 _PERSISTENT_WORKER: _WorkerSession | None = None
+# The thread on which a lazy worker stream, which keeps the lock between its units, is
+# suspended in its consumer's hands; None while no such stream waits.
+_SUSPENDED_STREAM_THREAD: int | None = None
+_REENTRY_MESSAGE = (
+    "An open office worker stream on this thread holds the office worker: read it to its end "
+    "or close it before the next office import or export"
+)
 
 
 def worker_available() -> bool:
@@ -337,6 +344,9 @@ def _discard_worker(session: _WorkerSession) -> None:
 
 
 def _acquire_worker_lock(cancellation: Any) -> None:
+    # Waiting here for a stream only this thread can go on reading would never end.
+    if _SUSPENDED_STREAM_THREAD == threading.get_ident():
+        raise RuntimeError(_REENTRY_MESSAGE)
     if cancellation is None:
         _WORKER_LOCK.acquire()
         return
@@ -405,9 +415,10 @@ def _shutdown_worker() -> None:
 
 def _reset_worker_after_fork() -> None:
     """In a forked child: forget the parent's worker, which still belongs to the parent."""
-    global _PERSISTENT_WORKER, _WORKER_LOCK
+    global _PERSISTENT_WORKER, _WORKER_LOCK, _SUSPENDED_STREAM_THREAD
     session, _PERSISTENT_WORKER = _PERSISTENT_WORKER, None
     _WORKER_LOCK = threading.Lock()
+    _SUSPENDED_STREAM_THREAD = None
     if session is not None:
         session.detach_after_fork()
 
@@ -511,6 +522,28 @@ def _extraction_frames(
         yield frame
 
 
+class _UnitBudget:
+    """The reader's limits on what an extraction hands out, applied to the worker's units:
+    no unit longer than max_text_unit_chars, and no more unit text (ids and sources, in UTF-8
+    bytes) than the package may inflate to, which bounds the number of units too."""
+
+    def __init__(self, options: OfficeImportOptions) -> None:
+        self._max_chars = options.max_text_unit_chars
+        self._left = options.max_uncompressed_bytes
+
+    def take(self, unit: tuple[str, Data]) -> tuple[str, Data]:
+        unit_id, data = unit
+        source = data.source or ""
+        if len(source) > self._max_chars:
+            raise OfficeWorkerError(f"Office worker unit exceeds max_text_unit_chars: {unit_id}")
+        self._left -= len(unit_id.encode("utf-8", "surrogatepass")) + len(
+            source.encode("utf-8", "surrogatepass")
+        )
+        if self._left < 0:
+            raise OfficeWorkerError("Office worker units exceed max_uncompressed_bytes")
+        return unit
+
+
 def extract_with_worker(
     source_path: os.PathLike | str,
     file_format: str,
@@ -529,9 +562,10 @@ def extract_with_worker(
         )
         fingerprint = ""
         units: list[tuple[str, Data]] = []
+        budget = _UnitBudget(options)
         for frame in _extraction_frames(session, request_id, options):
             if frame.frame_type == FrameType.UNIT:
-                units.append(unit_payload_to_data(frame.payload))
+                units.append(budget.take(unit_payload_to_data(frame.payload)))
             else:
                 fingerprint = _text_form(_required(frame.payload).get("source_fingerprint", ""))
     return fingerprint, units
@@ -543,8 +577,17 @@ def extract_with_worker_iter(
     source_locale: str,
     target_locale: str | None,
     options: OfficeImportOptions,
+    *,
+    consumed_on_this_thread: bool = True,
 ) -> Iterator[tuple[str, Data]]:
-    """The package's units, each handed out as soon as its frame arrives."""
+    """The package's units, each handed out as soon as its frame arrives.
+
+    The worker stays taken while the consumer holds a unit. When the consumer runs on the
+    thread that resumes the stream (``consumed_on_this_thread``), a second worker request on
+    that thread meanwhile fails at once with RuntimeError instead of waiting for ever; the
+    asynchronous imports resume their streams on pool threads and pass False.
+    """
+    global _SUSPENDED_STREAM_THREAD
     request_id = uuid.uuid4()
     with _worker_request(options) as session:
         session.write_frame(
@@ -553,9 +596,16 @@ def extract_with_worker_iter(
             ),
             options.max_frame_bytes,
         )
+        budget = _UnitBudget(options)
         for frame in _extraction_frames(session, request_id, options):
             if frame.frame_type == FrameType.UNIT:
-                yield unit_payload_to_data(frame.payload)
+                unit = budget.take(unit_payload_to_data(frame.payload))
+                if consumed_on_this_thread:
+                    _SUSPENDED_STREAM_THREAD = threading.get_ident()
+                try:
+                    yield unit
+                finally:
+                    _SUSPENDED_STREAM_THREAD = None
 
 
 # ---- reinsertion -------------------------------------------------------------------------
@@ -750,6 +800,36 @@ def _reinsert_with_worker_items(
 # ---- commands ----------------------------------------------------------------------------
 
 
+async def _end_child(process: Any) -> None:
+    """Terminates the child, kills it after the grace period, and reaps it."""
+    if process.returncode is None:
+        with contextlib.suppress(ProcessLookupError):
+            process.terminate()
+        try:
+            await asyncio.wait_for(process.wait(), _TERMINATION_GRACE_SECONDS)
+        except TimeoutError:
+            with contextlib.suppress(ProcessLookupError):
+                process.kill()
+    await process.wait()
+
+
+async def _finish_despite_cancellation(awaitable: Any) -> None:
+    """Awaits `awaitable` to its end; a cancellation meanwhile waits for it and is raised
+    afterwards, rather than leaving the work half-done."""
+    task = asyncio.ensure_future(awaitable)
+    cancelled = False
+    while True:
+        try:
+            await asyncio.shield(task)
+            break
+        except asyncio.CancelledError:
+            if task.done():
+                raise
+            cancelled = True
+    if cancelled:
+        raise asyncio.CancelledError
+
+
 async def run_worker_command(args: Iterable[str], timeout_seconds: float) -> WorkerDiagnostics:
     """Runs the worker executable once with ``args``; its error output and exit status."""
     info = load_runtime_info()
@@ -777,16 +857,14 @@ async def run_worker_command(args: Iterable[str], timeout_seconds: float) -> Wor
             await asyncio.wait_for(process.wait(), timeout_seconds)
         except TimeoutError:
             timed_out = True
-            with contextlib.suppress(ProcessLookupError):
-                process.terminate()
-            try:
-                await asyncio.wait_for(process.wait(), _TERMINATION_GRACE_SECONDS)
-            except TimeoutError:
-                with contextlib.suppress(ProcessLookupError):
-                    process.kill()
-                await process.wait()
+            await _end_child(process)
+    except BaseException:
+        # Cancelled (or failed) while the child runs: it is ended and reaped before the
+        # cancellation goes on, whatever further cancellations arrive meanwhile.
+        await _finish_despite_cancellation(_end_child(process))
+        raise
     finally:
-        await asyncio.gather(*readers, return_exceptions=True)
+        await _finish_despite_cancellation(asyncio.gather(*readers, return_exceptions=True))
     if timed_out:
         raise OfficeTimeoutError("Office worker timed out")
     result = WorkerDiagnostics(stderr=stderr_tail.text(), returncode=process.returncode)

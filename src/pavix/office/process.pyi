@@ -36,6 +36,8 @@ def extract_with_worker_iter(
     source_locale: str,
     target_locale: str | None,
     options: OfficeImportOptions,
+    *,
+    consumed_on_this_thread: bool = True,
 ) -> Iterator[tuple[str, Data]]: ...
 def reinsert_with_worker(
     source_path: PathLike | str,

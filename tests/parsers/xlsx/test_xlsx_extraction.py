@@ -295,7 +295,9 @@ def test_ratio_and_case_boundaries(tmp_path):
         _zip(BASIC + [("r.bin", "1")], zipfile.ZIP_STORED), b"r.bin", size=1000, compressed=1
     )
     other_case = _patch_central(
-        _zip(BASIC + [("XL/sharedStrings.xml", "1")], zipfile.ZIP_STORED),
+        # As many stored bytes as the record declares compressed, so that the member's data
+        # lies inside the file (a larger declared size would run into the central directory).
+        _zip(BASIC + [("XL/sharedStrings.xml", "1" * 2**20)], zipfile.ZIP_STORED),
         b"XL/sharedStrings.xml",
         size=512 * 2**20 + 1,
         compressed=2**20,

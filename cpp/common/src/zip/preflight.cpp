@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "pavix/zip/entry_layout.hpp"
 
 namespace pavix::zip {
 
@@ -14,8 +16,7 @@ const Entry* PackageDirectory::find(std::string_view name) const {
   return found == positions.end() ? nullptr : &entries[found->second];
 }
 
-void validate_member_name(std::string_view name, std::string_view subject,
-                          std::size_t max_name_bytes) {
+bool is_safe_member_name(std::string_view name, std::size_t max_name_bytes) {
   std::string_view trimmed = name;
   if (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
   bool unsafe = trimmed.empty() || name.size() > max_name_bytes || name.front() == '/' ||
@@ -35,21 +36,72 @@ void validate_member_name(std::string_view name, std::string_view subject,
     unsafe = segment.empty() || segment == "." || segment == "..";
     start = end + 1;
   }
-  if (unsafe)
+  return !unsafe;
+}
+
+void validate_member_name(std::string_view name, std::string_view subject,
+                          std::size_t max_name_bytes) {
+  if (!is_safe_member_name(name, max_name_bytes))
     throw ValueError(QuotedMessage{"unsafe " + std::string(subject) + ": ", std::string(name), ""});
 }
+
+namespace {
+
+class Refuser {
+ public:
+  explicit Refuser(const PackageRules& rules) : rules_(rules) {}
+
+  [[noreturn]] void operator()(Refusal refusal, const std::string& name,
+                               const std::string& message) const {
+    if (rules_.refuse) rules_.refuse(refusal, name, message);
+    throw ValueError(message);
+  }
+
+ private:
+  const PackageRules& rules_;
+};
+
+// Sorted by start, every member must end where the next one starts or before, and all of
+// them before the central directory.
+void check_ranges(const std::string& path, const PackageDirectory& directory,
+                  const PackageRules& rules, const Refuser& refuse) {
+  ArchiveLayout layout;
+  try {
+    layout = read_archive_layout(path);
+  } catch (const ValueError& error) {
+    refuse(Refusal::kLayout, "", error.what());
+  }
+  if (layout.entries.size() != directory.entries.size())
+    refuse(Refusal::kLayout, "", "ZIP directory records cannot be laid out: entry count differs");
+  std::vector<EntryRange>& ranges = layout.entries;
+  std::sort(ranges.begin(), ranges.end(), [](const EntryRange& a, const EntryRange& b) {
+    return a.start != b.start ? a.start < b.start : a.index < b.index;
+  });
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const bool overlaps = (i + 1 < ranges.size() && ranges[i].end > ranges[i + 1].start) ||
+                          ranges[i].end > layout.directory_start;
+    if (overlaps) {
+      const std::string& name = directory.entries[static_cast<std::size_t>(ranges[i].index)].name;
+      refuse(Refusal::kOverlap, name,
+             rules.label + " package has overlapping ZIP entries: " + name);
+    }
+  }
+}
+
+}  // namespace
 
 PackageDirectory preflight(const std::string& path, const Archive& archive,
                            const PackageRules& rules) {
   const std::string& label = rules.label;
+  const Refuser refuse(rules);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) throw OSError(errno, io::os_error_text(errno));
   if (static_cast<std::uint64_t>(info.st_size) > rules.max_compressed_bytes)
-    throw ValueError(label + " package exceeds its compressed size limit");
+    refuse(Refusal::kFileSize, "", label + " package exceeds its compressed size limit");
   const std::uint64_t count = archive.size();
   if (count > rules.max_entries)
-    throw ValueError(label + " package has more than " + std::to_string(rules.max_entries) +
-                     " ZIP entries");
+    refuse(Refusal::kEntryCount, "",
+           label + " package has more than " + std::to_string(rules.max_entries) + " ZIP entries");
   PackageDirectory directory;
   directory.entries.reserve(static_cast<std::size_t>(count));
   // Both totals stay far below 2^64: each term is at most 2^64 - 1 only in theory, so they
@@ -59,34 +111,45 @@ PackageDirectory preflight(const std::string& path, const Archive& archive,
   for (std::uint64_t index = 0; index < count; ++index) {
     Entry entry = archive.entry(index);
     const std::string& name = entry.name;
-    validate_member_name(name, label + " ZIP entry", rules.max_name_bytes);
+    if (!is_safe_member_name(name, rules.max_name_bytes)) {
+      if (rules.refuse) rules.refuse(Refusal::kUnsafeName, name, "");
+      validate_member_name(name, label + " ZIP entry", rules.max_name_bytes);
+    }
     if (!directory.positions.emplace(name, directory.entries.size()).second)
-      throw ValueError("duplicate " + label + " ZIP entry: " + name);
-    if (entry.encrypted) throw ValueError("encrypted " + label + " ZIP entries are not supported");
-    if (entry.is_symlink())
-      throw ValueError("symbolic-link " + label + " ZIP entry is not supported: " + name);
+      refuse(Refusal::kDuplicate, name, "duplicate " + label + " ZIP entry: " + name);
+    if (entry.encrypted && !rules.encryption_last)
+      refuse(Refusal::kEncrypted, name, "encrypted " + label + " ZIP entries are not supported");
+    if (entry.is_special_file())
+      refuse(Refusal::kSpecialFile, name,
+             (entry.is_symlink() ? "symbolic-link " : "special-file ") + label +
+                 " ZIP entry is not supported: " + name);
     if (rules.refuse_directory_data && entry.is_directory() &&
         (entry.size != 0 || entry.compressed_size != 0))
-      throw ValueError(label + " directory entry contains data: " + name);
+      refuse(Refusal::kDirectoryData, name, label + " directory entry contains data: " + name);
     if (entry.size > rules.max_member_bytes)
-      throw ValueError(label + " ZIP entry exceeds its size limit: " + name);
+      refuse(Refusal::kMemberSize, name, label + " ZIP entry exceeds its size limit: " + name);
     for (const PackageRules::MemberBound& bound : rules.bounds) {
       if (entry.size > bound.limit && bound.applies(name))
-        throw ValueError(bound.name_in_message ? bound.message + name : bound.message);
+        refuse(Refusal::kMemberBound, name,
+               bound.name_in_message ? bound.message + name : bound.message);
     }
     if (entry.compressed_size > rules.max_compressed_bytes - compressed)
-      throw ValueError(label + " package exceeds its compressed size limit");
+      refuse(Refusal::kCompressedTotal, name, label + " package exceeds its compressed size limit");
     compressed += entry.compressed_size;
     if (entry.size > rules.max_uncompressed_bytes - uncompressed)
-      throw ValueError(label + " package exceeds its decompression limit");
+      refuse(Refusal::kUncompressedTotal, name, label + " package exceeds its decompression limit");
     uncompressed += entry.size;
     if (entry.size != 0 &&
         (entry.compressed_size == 0 ||
          static_cast<double>(entry.size) / static_cast<double>(entry.compressed_size) >
              rules.max_compression_ratio))
-      throw ValueError("suspicious compression ratio in " + label + " ZIP entry: " + name);
+      refuse(Refusal::kRatio, name,
+             "suspicious compression ratio in " + label + " ZIP entry: " + name);
+    if (entry.encrypted && rules.encryption_last)
+      refuse(Refusal::kEncrypted, name, "encrypted " + label + " ZIP entries are not supported");
     directory.entries.push_back(std::move(entry));
   }
+  check_ranges(path, directory, rules, refuse);
   return directory;
 }
 

@@ -152,13 +152,54 @@ std::uint64_t Writer::add(std::string_view name, std::string_view data, Compress
   return index;
 }
 
+namespace {
+
+// The Unix mode of a written entry is a plain file or directory with its permission bits:
+// set-user-id, set-group-id and sticky bits are dropped, and a link, device, FIFO or socket
+// type (which the preflight refuses on reading) becomes a plain file.
+std::uint32_t safe_external_attributes(const Entry& entry) {
+  std::uint32_t mode = entry.external_attributes >> 16;
+  const std::uint32_t type = mode & 0170000;
+  mode &= 0777;
+  if (type == 0040000) {
+    mode |= 0040000;
+  } else if (type != 0) {
+    mode |= 0100000;
+  }
+  return (mode << 16) | (entry.external_attributes & 0xFFFF);
+}
+
+// Copies the extra fields of entry `index` of `source` to entry `added`, the local header's
+// and the central record's each as stored (libzip keeps its own ZIP64 and UTF-8 name fields
+// out of both lists and writes them itself where they are needed).
+void copy_extra_fields(::zip* source, std::uint64_t index, ::zip* target, std::uint64_t added) {
+  for (const zip_flags_t where : {ZIP_FL_LOCAL, ZIP_FL_CENTRAL}) {
+    const zip_int16_t count = zip_file_extra_fields_count(source, index, where);
+    for (zip_int16_t field = 0; field < count; ++field) {
+      zip_uint16_t id = 0;
+      zip_uint16_t length = 0;
+      const zip_uint8_t* data = zip_file_extra_field_get(
+          source, index, static_cast<zip_uint16_t>(field), &id, &length, where);
+      if (data == nullptr) continue;
+      if (zip_file_extra_field_set(target, added, id, ZIP_EXTRA_FIELD_NEW, data, length, where) !=
+          0)
+        throw ZipError(ErrorKind::kWrite, std::string("Cannot copy a ZIP extra field: ") +
+                                              zip_error_strerror(zip_get_error(target)));
+    }
+  }
+}
+
+}  // namespace
+
 void Writer::copy_metadata(const Archive& source, const Entry& entry, std::uint64_t added) {
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(source.native(), entry.index, 0, &stat) == 0 &&
       (stat.valid & ZIP_STAT_MTIME) != 0)
     zip_file_set_mtime(archive_, added, stat.mtime, 0);
-  zip_file_set_external_attributes(archive_, added, 0, entry.opsys, entry.external_attributes);
+  zip_file_set_external_attributes(archive_, added, 0, entry.opsys,
+                                   safe_external_attributes(entry));
+  copy_extra_fields(source.native(), entry.index, archive_, added);
   const std::string comment = source.entry_comment(entry.index);
   if (!comment.empty())
     zip_file_set_comment(archive_, added, comment.data(), static_cast<zip_uint16_t>(comment.size()),

@@ -4,6 +4,7 @@
 
 #include "office/office_errors.hpp"
 #include "pavix/text/unicode_case.hpp"
+#include "pavix/zip/preflight.hpp"
 
 namespace pavix::office {
 namespace {
@@ -63,36 +64,69 @@ bool is_macro_content_type(std::string_view content_type) {
          folded.find("vbaproject") != std::string::npos;
 }
 
+namespace {
+
+// The shared ZIP rules with the office limits and messages. A negative limit lets nothing
+// through.
+zip::PackageRules office_rules(const OfficeOptions& options) {
+  auto bound = [](std::int64_t limit) {
+    return limit < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(limit);
+  };
+  zip::PackageRules rules;
+  rules.label = "Office";
+  rules.max_compressed_bytes = bound(options.max_compressed_bytes);
+  rules.max_entries = bound(options.max_zip_entries);
+  rules.max_member_bytes = bound(options.max_uncompressed_bytes);
+  rules.max_uncompressed_bytes = bound(options.max_uncompressed_bytes);
+  rules.max_compression_ratio = options.max_compression_ratio;
+  rules.encryption_last = true;
+  rules.refuse = [](zip::Refusal refusal, const std::string& name, const std::string& message) {
+    switch (refusal) {
+      case zip::Refusal::kFileSize:
+      case zip::Refusal::kCompressedTotal:
+        throw package_error("Office package exceeds max_compressed_bytes");
+      case zip::Refusal::kEntryCount:
+        throw package_error("Office package has too many ZIP entries");
+      case zip::Refusal::kUnsafeName:
+        throw NamedError("pavix.office.errors", "OfficePackageError",
+                         QuotedMessage{"Unsafe Office ZIP entry name: ", name, ""});
+      case zip::Refusal::kDuplicate:
+        throw package_error("Duplicate Office ZIP entry: " + name);
+      case zip::Refusal::kSpecialFile:
+        throw package_error("Unsupported Office ZIP entry type: " + name);
+      case zip::Refusal::kMemberSize:
+      case zip::Refusal::kUncompressedTotal:
+        throw package_error("Office package exceeds max_uncompressed_bytes");
+      case zip::Refusal::kRatio:
+        throw package_error("Suspicious compression ratio in Office ZIP entry: " + name);
+      case zip::Refusal::kEncrypted:
+        throw unsupported_package_error("Encrypted Office packages are not supported");
+      case zip::Refusal::kDirectoryData:
+      case zip::Refusal::kMemberBound:
+      case zip::Refusal::kOverlap:
+      case zip::Refusal::kLayout:
+        throw package_error(message);
+    }
+  };
+  return rules;
+}
+
+}  // namespace
+
 OfficePackage OfficePackage::open(const std::string& path, const OfficeOptions& options) {
   OfficePackage package(zip::Archive::open_file(path));
-  const std::uint64_t count = package.archive_.size();
-  if (greater_than_limit(count, options.max_zip_entries))
-    throw package_error("Office package has too many ZIP entries");
-  std::uint64_t compressed = 0;
-  std::uint64_t uncompressed = 0;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const zip::Entry entry = package.archive_.entry(i);
-    const std::string normal = normalize_part_name(entry.name);
-    if (normal.empty() || normal != entry.name)
-      throw NamedError("pavix.office.errors", "OfficePackageError",
-                       QuotedMessage{"Unsafe Office ZIP entry name: ", entry.name, ""});
-    if (!package.index_.emplace(entry.name, i).second)
-      throw package_error("Duplicate Office ZIP entry: " + entry.name);
-    package.names_.push_back(entry.name);
-    compressed += entry.compressed_size;
-    uncompressed += entry.size;
-    if (greater_than_limit(compressed, options.max_compressed_bytes))
-      throw package_error("Office package exceeds max_compressed_bytes");
-    if (greater_than_limit(uncompressed, options.max_uncompressed_bytes))
-      throw package_error("Office package exceeds max_uncompressed_bytes");
-    if (entry.compressed_size != 0 &&
-        static_cast<double>(entry.size) / static_cast<double>(entry.compressed_size) >
-            options.max_compression_ratio)
-      throw package_error("Suspicious compression ratio in Office ZIP entry: " + entry.name);
-    if (entry.encrypted)
-      throw unsupported_package_error("Encrypted Office packages are not supported");
+  if (options.max_zip_entries < 0) throw package_error("Office package has too many ZIP entries");
+  const zip::PackageDirectory directory =
+      zip::preflight(path, package.archive_, office_rules(options));
+  for (const zip::Entry& entry : directory.entries) {
+    // An empty directory record may still hold the two bytes of an empty deflate stream, as
+    // Python's zipfile writes it; only declared content makes it more than a directory.
+    if (entry.is_directory() && entry.size != 0)
+      throw package_error("Office directory entry contains data: " + entry.name);
     if (is_vba_project_part(entry.name))
       throw unsupported_package_error(std::string(kMacroPackageError));
+    package.names_.push_back(entry.name);
+    package.index_.emplace(entry.name, entry.index);
   }
   if (!package.has(kContentTypes))
     throw package_error("Office package is missing [Content_Types].xml");
@@ -139,7 +173,7 @@ std::string OfficePackage::detect_format(const OfficeOptions& options) const {
   if (any_override(kPptxMainType) || has("ppt/presentation.xml")) return "pptx";
   if (has("xl/workbook.xml")) return "xlsx";
   for (const std::string& name : names_)
-    if (name.rfind("Stories/", 0) == 0) return "idml";
+    if (name.rfind("Stories/", 0) == 0 && name.back() != '/') return "idml";
   throw unsupported_package_error("Unsupported OOXML package type");
 }
 

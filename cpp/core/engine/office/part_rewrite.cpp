@@ -15,9 +15,11 @@ const xmlChar* xml_chars(const char* text) {
 }
 
 // Size bounds of the projection: a Word paragraph that keeps its text elements, one that
-// gains a run, a DrawingML line (plus its copied run properties) and a DrawingML break.
+// gains a run, one more text element after a tab or break it takes over, a DrawingML line
+// (plus its copied run properties) and a DrawingML break.
 constexpr std::int64_t kWordKeptStructure = 64;
 constexpr std::int64_t kWordNewRunStructure = 256;
+constexpr std::int64_t kWordTextStructure = 64;
 constexpr std::int64_t kDrawingLineStructure = 192;
 constexpr std::int64_t kDrawingBreakStructure = 64;
 
@@ -110,8 +112,30 @@ std::vector<xmlNode*> descendants(xmlNode* root, Predicate&& keep) {
   return out;
 }
 
-std::vector<xmlNode*> word_texts(xmlNode* paragraph) {
-  return descendants(paragraph, [](xmlNode* node) { return is_named(node, kWordNs, "t"); });
+// The elements the reader took the paragraph's text from, and only those: text of a nested
+// paragraph (a text box) or of foreign markup belongs to another unit or none.
+struct WordRuns {
+  std::vector<xmlNode*> texts;
+  std::vector<xmlNode*> tabs;
+  std::vector<xmlNode*> breaks;
+};
+
+WordRuns word_runs(xmlNode* paragraph) {
+  WordRuns out;
+  walk_docx_paragraph_content(paragraph, [&](xmlNode* element, WordContent kind) {
+    switch (kind) {
+      case WordContent::kText:
+        out.texts.push_back(element);
+        break;
+      case WordContent::kTab:
+        out.tabs.push_back(element);
+        break;
+      case WordContent::kBreak:
+        out.breaks.push_back(element);
+        break;
+    }
+  });
+  return out;
 }
 
 std::vector<xmlNode*> drawing_content(xmlNode* paragraph) {
@@ -228,17 +252,54 @@ bool skipped_hidden_slide(xmlNode* root, const PartRewrite& rewrite) {
 }  // namespace
 
 void replace_docx_paragraph(xmlNode* paragraph, const std::string& text) {
-  const std::vector<xmlNode*> texts = word_texts(paragraph);
-  if (texts.empty()) {
+  WordRuns runs = word_runs(paragraph);
+  xmlNode* first = nullptr;
+  if (runs.texts.empty()) {
     xmlNode* run = xmlAddChild(paragraph, new_element(paragraph, "r"));
-    xmlNode* element = xmlAddChild(run, new_element(paragraph, "t"));
-    set_text(element, text);
-    set_preserve(element);
-    return;
+    first = xmlAddChild(run, new_element(paragraph, "t"));
+  } else {
+    first = runs.texts.front();
   }
-  set_text(texts.front(), text);
-  set_preserve(texts.front());
-  for (std::size_t i = 1; i < texts.size(); ++i) set_text(texts[i], "");
+  // The tabs and breaks the reader read are characters of the source text, so the
+  // translation's tab and line-feed characters take their places in order (a page break keeps
+  // its type); characters beyond them stay characters of the text, and elements the
+  // translation has no character for go.
+  std::size_t next_tab = 0;
+  std::size_t next_break = 0;
+  xmlNode* current = first;
+  xmlNode* last = first;
+  std::string pending;
+  auto close_text = [&] {
+    set_text(current, pending);
+    set_preserve(current);
+    pending.clear();
+  };
+  auto place = [&](xmlNode* element) {
+    close_text();
+    xmlUnlinkNode(element);
+    xmlAddNextSibling(last, element);
+    current = new_element(first, "t");
+    xmlAddNextSibling(element, current);
+    last = current;
+  };
+  for (const char c : text) {
+    if (c == '\t' && next_tab < runs.tabs.size()) {
+      place(runs.tabs[next_tab++]);
+    } else if (c == '\n' && next_break < runs.breaks.size()) {
+      place(runs.breaks[next_break++]);
+    } else {
+      pending += c;
+    }
+  }
+  close_text();
+  for (std::size_t i = 1; i < runs.texts.size(); ++i) set_text(runs.texts[i], "");
+  for (std::vector<xmlNode*>* unused : {&runs.tabs, &runs.breaks}) {
+    const std::size_t used = unused == &runs.tabs ? next_tab : next_break;
+    for (std::size_t i = used; i < unused->size(); ++i) {
+      xmlUnlinkNode((*unused)[i]);
+      xmlFreeNode((*unused)[i]);
+    }
+  }
 }
 
 void replace_pptx_paragraph(xmlNode* paragraph, const std::string& text) {
@@ -300,9 +361,12 @@ void preflight_docx_rewrite(xmlNode* root, PartRewrite& rewrite) {
     const auto text =
         rewrite.translations.lookup("docx:" + container + ":p/" + std::to_string(index));
     if (!text) return;
-    const std::vector<xmlNode*> texts = word_texts(paragraph);
-    const std::int64_t structure = texts.empty() ? kWordNewRunStructure : kWordKeptStructure;
-    projection.add(xml_escaped_upper_bytes(*text, false) + structure - texts_bytes(texts));
+    const WordRuns runs = word_runs(paragraph);
+    // Every tab or break the translation takes over opens one more text element after it.
+    const std::int64_t structure =
+        (runs.texts.empty() ? kWordNewRunStructure : kWordKeptStructure) +
+        static_cast<std::int64_t>(runs.tabs.size() + runs.breaks.size()) * kWordTextStructure;
+    projection.add(xml_escaped_upper_bytes(*text, false) + structure - texts_bytes(runs.texts));
   });
   if (rewrite.options.limits.include_alt_text)
     projection.add_alt_texts(docx_alt_texts(root, container));

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "office/office_errors.hpp"
+#include "pavix/text/xml_attribute_count.hpp"
 
 namespace pavix::office {
 namespace {
@@ -15,50 +16,24 @@ std::string take(xmlChar* value) {
   return out;
 }
 
+}  // namespace
+
 void append_own_text(const xmlNode* node, std::string& out) {
   for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (child->type == XML_ENTITY_REF_NODE)
+      throw package_error("unresolved XML entity reference: &" +
+                          std::string(reinterpret_cast<const char*>(child->name)) + ";");
     if (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) break;
     if (child->content != nullptr) out += reinterpret_cast<const char*>(child->content);
   }
 }
 
-void docx_text(const xmlNode* node, std::string& out) {
-  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-    if (!is_element(child) || !in_namespace(child, kWordNs)) continue;
-    const std::string_view name = local_name(child);
-    if (name == "p" || name == "pPr") continue;  // nested paragraph; tab-stop definitions
-    if (name == "t") {
-      append_own_text(child, out);
-    } else if (name == "tab") {
-      out += '\t';
-    } else if (name == "br" || name == "cr") {
-      out += '\n';
-    } else {
-      docx_text(child, out);
-    }
-  }
-}
-
-void pptx_text(const xmlNode* node, bool in_field, std::string& out) {
-  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
-    if (!is_element(child)) continue;
-    const std::string_view name = local_name(child);
-    if (!in_field) {
-      if (name == "t") {
-        append_own_text(child, out);
-      } else if (name == "br") {
-        out += '\n';
-      }
-    }
-    pptx_text(child, in_field || name == "fld", out);
-  }
-}
-
-}  // namespace
-
 XmlTree XmlTree::parse(std::string_view bytes, const std::string& part) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX))
     throw package_error("Malformed XML in Office part " + part);
+  if (!text::xml_attributes_within(bytes, kMaxAttributesPerElement))
+    throw package_error("Office XML part has an element with more than " +
+                        std::to_string(kMaxAttributesPerElement) + " attributes: " + part);
   const int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   xmlDoc* document =
       xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, flags);
@@ -90,19 +65,35 @@ std::string own_text(const xmlNode* node) {
   return out;
 }
 
-std::string docx_paragraph_text(const xmlNode* paragraph) {
+std::string docx_paragraph_text(xmlNode* paragraph) {
   std::string out;
-  docx_text(paragraph, out);
+  walk_docx_paragraph_content(paragraph, [&](const xmlNode* element, WordContent kind) {
+    switch (kind) {
+      case WordContent::kText:
+        append_own_text(element, out);
+        break;
+      case WordContent::kTab:
+        out += '\t';
+        break;
+      case WordContent::kBreak:
+        out += '\n';
+        break;
+    }
+  });
   return out;
 }
 
-std::string pptx_paragraph_text(const xmlNode* paragraph) {
-  bool in_field = false;
-  for (const xmlNode* up = paragraph->parent; up != nullptr; up = up->parent)
-    if (local_name(up) == "fld") in_field = true;
+std::string pptx_paragraph_text(xmlNode* paragraph) {
   std::string out;
-  if (in_field) return out;
-  pptx_text(paragraph, false, out);
+  for (const xmlNode* up = paragraph->parent; up != nullptr; up = up->parent)
+    if (local_name(up) == "fld") return out;
+  walk_pptx_paragraph_content(paragraph, [&](const xmlNode* element, bool is_break) {
+    if (is_break) {
+      out += '\n';
+    } else {
+      append_own_text(element, out);
+    }
+  });
   return out;
 }
 

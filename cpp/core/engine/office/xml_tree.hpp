@@ -26,12 +26,19 @@ inline constexpr std::string_view kOfficeRelationshipsNs =
 inline constexpr std::string_view kPackageRelationshipsNs =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 
+// Attributes (namespace declarations included) one element of an office part may carry:
+// the XML library checks each attribute against every earlier one of its element, so an
+// element with very many attributes would make reading quadratic. Real parts stay far below
+// (a document root declares a few dozen namespaces).
+inline constexpr std::size_t kMaxAttributesPerElement = 512;
+
 // A parsed part. Entities are not substituted (a reference stays a node of its own), no DTD
 // is loaded, the network is off, huge-tree mode and recovery are off.
 class XmlTree {
  public:
   // Throws the package error "Malformed XML in Office part <part>" when `bytes` is not
-  // well-formed.
+  // well-formed, and "Office XML part has an element with more than 512 attributes: <part>"
+  // before parsing when one element carries more than kMaxAttributesPerElement.
   static XmlTree parse(std::string_view bytes, const std::string& part);
 
   xmlNode* root() const { return xmlDocGetRootElement(document_.get()); }
@@ -76,8 +83,11 @@ std::optional<std::string> attribute(const xmlNode* node, const char* name);
 // The attribute `name` of namespace `uri`; none when absent.
 std::optional<std::string> attribute_ns(const xmlNode* node, const char* name,
                                         std::string_view uri);
-// The text before the element's first child that is not text.
+// The text before the element's first child that is not text. An unexpanded entity
+// reference there fails with the package error "unresolved XML entity reference: &name;":
+// the text around it cannot be read or written back whole.
 std::string own_text(const xmlNode* node);
+void append_own_text(const xmlNode* node, std::string& out);
 
 // Visits `root` (position 0) and every descendant that takes a position, depth-first in
 // document order, as visit(node, position). Entity references are not entered.
@@ -107,12 +117,55 @@ void walk_paragraphs(xmlNode* root, std::string_view uri, Visit&& visit) {
   });
 }
 
-// The visible text of a WordprocessingML paragraph: run texts, tabs of run content, breaks
-// and carriage returns. The walk keeps to WordprocessingML elements and does not enter a
-// nested paragraph, so text-box and equation content is not read twice.
-std::string docx_paragraph_text(const xmlNode* paragraph);
+// What a WordprocessingML paragraph's text is read from.
+enum class WordContent { kText, kTab, kBreak };
 
-// The text of a DrawingML paragraph: run texts and breaks outside text fields.
-std::string pptx_paragraph_text(const xmlNode* paragraph);
+// Visits the content a paragraph's text is made of, in document order, as
+// visit(element, kind): text elements, tabs of run content, breaks and carriage returns.
+// The walk keeps to WordprocessingML elements and does not enter a nested paragraph or the
+// paragraph properties (tab-stop definitions), so a text box, an alternate-content block or
+// an equation that comes before the paragraph's own runs is not part of its text. The reader,
+// the rewriter and the rewrite size projection all take a paragraph's runs from this walk,
+// so a translation lands exactly where its source text was read.
+template <class Visit>
+void walk_docx_paragraph_content(xmlNode* node, Visit&& visit) {
+  for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (!is_element(child) || !in_namespace(child, kWordNs)) continue;
+    const std::string_view name = local_name(child);
+    if (name == "p" || name == "pPr") continue;
+    if (name == "t") {
+      visit(child, WordContent::kText);
+    } else if (name == "tab") {
+      visit(child, WordContent::kTab);
+    } else if (name == "br" || name == "cr") {
+      visit(child, WordContent::kBreak);
+    } else {
+      walk_docx_paragraph_content(child, visit);
+    }
+  }
+}
+
+// The visible text of a WordprocessingML paragraph (walk_docx_paragraph_content).
+std::string docx_paragraph_text(xmlNode* paragraph);
+
+// Visits what a DrawingML paragraph's text is read from, in document order, as
+// visit(element, is_break): the text elements of its runs and its line breaks, the direct
+// children the rewriter replaces. Fields (slide numbers, dates) and foreign markup such as an
+// alternate-content equation are not read, so they stay as they are and a translation never
+// lands beside text the paragraph still shows.
+template <class Visit>
+void walk_pptx_paragraph_content(xmlNode* paragraph, Visit&& visit) {
+  for (xmlNode* child = paragraph->children; child != nullptr; child = child->next) {
+    if (is_named(child, kDrawingNs, "br")) {
+      visit(child, true);
+    } else if (is_named(child, kDrawingNs, "r")) {
+      for (xmlNode* inner = child->children; inner != nullptr; inner = inner->next)
+        if (is_named(inner, kDrawingNs, "t")) visit(inner, false);
+    }
+  }
+}
+
+// The text of a DrawingML paragraph (walk_pptx_paragraph_content); empty inside a field.
+std::string pptx_paragraph_text(xmlNode* paragraph);
 
 }  // namespace pavix::office

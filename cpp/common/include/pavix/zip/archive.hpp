@@ -60,7 +60,14 @@ struct Entry {
   // The name ends with "/".
   bool is_directory() const { return !name.empty() && name.back() == '/'; }
   // The Unix file type in the upper 16 bits of the external attributes is a symbolic link.
-  bool is_symlink() const { return ((external_attributes >> 16) & 0170000) == 0120000; }
+  bool is_symlink() const { return file_type() == 0120000; }
+  // A symbolic link, device, FIFO or socket: a Unix file type other than none, a regular file
+  // or a directory. Unpacking such an entry makes something other than a file.
+  bool is_special_file() const {
+    const std::uint32_t type = file_type();
+    return type != 0 && type != 0100000 && type != 0040000;
+  }
+  std::uint32_t file_type() const { return (external_attributes >> 16) & 0170000; }
 };
 
 class MemberReader;

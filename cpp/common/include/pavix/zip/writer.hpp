@@ -1,8 +1,9 @@
 // Writing ZIP packages through libzip into a file the caller has opened (normally the
 // descriptor of an io::AtomicOutputFile, so the package is staged once and committed by the
 // caller). Members are added from bytes or copied raw from another archive: a copied member
-// keeps its compressed bytes, CRC-32, compression method, modification time and external
-// attributes, so what a writer does not rewrite leaves the package as it came.
+// keeps its compressed bytes, CRC-32, compression method, modification time, extra fields
+// (local and central, as stored) and external attributes, so what a writer does not rewrite
+// leaves the package as it came. Written entries never carry a link, device or set-id mode.
 #pragma once
 
 #include <cstdint>
