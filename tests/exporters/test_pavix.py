@@ -17,7 +17,12 @@ IMPORTERS = {"po": import_po, "tmx": import_tmx, "xliff": import_xliff}
 
 
 def corpus_files(corpus):
-    return [(IMPORTERS[path.parent.name], path) for path in sorted(corpus.glob("*/*.*"))]
+    # The corpus's own catalogues and memories; the peers folder has readers tests of its own.
+    return [
+        (read, path)
+        for folder, read in IMPORTERS.items()
+        for path in sorted((corpus / folder).glob("*.*"))
+    ]
 
 
 def test_every_corpus_catalogue_reads_back_equal(corpus, tmp_path):
