@@ -67,10 +67,17 @@ def _write_catalogue(
 
     check = None if cancellation is None else partial(raise_if_cancelled, cancellation)
     plural_forms = None
-    if document.target_locale:
-        from pavix.messages.plural_rules import gettext_plural_forms
+    category_indexes: list[tuple[str, int]] = []
+    if document.target_locale is not None:
+        from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
 
-        plural_forms = gettext_plural_forms(document.target_locale)
+        # Plural units that name no gettext index of their own take their category's.
+        category_indexes = [
+            (category.value, index)
+            for category, index in gettext_category_indexes(document.target_locale).items()
+        ]
+        if document.target_locale:
+            plural_forms = gettext_plural_forms(document.target_locale)
     _make_parent_directory(path.parent)
     items = iter(_iter_items(document))
     try:
@@ -82,6 +89,7 @@ def _write_catalogue(
             plural_forms,
             document.export_origin or None,
             projection,
+            category_indexes=category_indexes,
         )
     finally:
         _close_iterator(items)
