@@ -81,7 +81,11 @@ def _export_minimal(document: Structure, output: Path, cancellation: Any) -> Non
     try:
         with atomic_output_path(output, "wb", cancellation=cancellation) as stream:
             _native.write_minimal_page(
-                iter(items), stream.fileno(), _page_language(document), cancellation
+                iter(items),
+                stream.fileno(),
+                _page_language(document),
+                cancellation,
+                document.target_locale,
             )
     finally:
         _close_iterator(items)
@@ -100,7 +104,7 @@ def _export_from_source(document: Structure, output: Path, source: Path, cancell
             return
         items = _iter_items(document)
         try:
-            spool.add_units(iter(items))
+            spool.add_units(iter(items), document.target_locale)
         finally:
             _close_iterator(items)
         if _source_fingerprint(source) != fingerprint:

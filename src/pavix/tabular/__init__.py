@@ -732,4 +732,8 @@ def export_record(
     """One unit as one row: each column name mapped to its cell text."""
     columns = _export_columns(document, fieldnames, options)
     cells = _export.project_row(columns, document.target_locale is None, unit_id, unit)
-    return dict(zip(fieldnames, cells, strict=True))
+    # A name used twice (the unit-id column and Indonesian's) keeps its first column's cell.
+    record: dict[str, str] = {}
+    for name, cell in zip(fieldnames, cells, strict=True):
+        record.setdefault(name, cell)
+    return record
