@@ -358,15 +358,19 @@ def test_one_page_per_target_locale(tmp_path):
             targets={
                 "de": TargetData("Hallo"),
                 "fr": TargetData("Bonjour"),
-                # Found in the units only: not listed, so it gets no page and no failure.
+                # Found in the units only: it gets its page like the listed locales.
                 "it": TargetData("Ciao"),
             },
         )
     }
     out = tmp_path / "out"
     export_html(locale_document(["de", "fr", "de"], units), out, source)
-    assert sorted(p.name for p in out.iterdir()) == ["index.de.html", "index.fr.html"]
-    for locale, text in (("de", "Hallo"), ("fr", "Bonjour")):
+    assert sorted(p.name for p in out.iterdir()) == [
+        "index.de.html",
+        "index.fr.html",
+        "index.it.html",
+    ]
+    for locale, text in (("de", "Hallo"), ("fr", "Bonjour"), ("it", "Ciao")):
         tree = html5lib.parse(
             (out / f"index.{locale}.html").read_text(), namespaceHTMLElements=False
         )

@@ -138,6 +138,7 @@ def _export_html(
     from pavix.data.targets import StreamingTargetSplit
     from pavix.export_projection import prepare_export_document
     from pavix.io.atomic import raise_if_cancelled
+    from pavix.io.locale_outputs import staged_locale_outputs
 
     prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     path = Path(filepath)
@@ -148,17 +149,19 @@ def _export_html(
         _close_iterator(prepared.items)
         raise ValueError("HTML export needs a selected target locale for a single output path")
     try:
-        names = _locale_output_names(prepared.target_locales)
+        _locale_output_names(prepared.target_locales)
     except BaseException:
         _close_iterator(prepared.items)
         raise
-    path.mkdir(parents=True, exist_ok=True)
-    # Only the listed locales are written: a locale found in the units alone has no file.
-    split = StreamingTargetSplit(prepared, tuple(names), _cancellation=cancellation)
-    with split as documents:
-        for locale, localized in documents.items():
-            raise_if_cancelled(cancellation)
-            _export_html_single(localized, path / names[locale], source_html, cancellation)
+    # The split finds the locales the units carry beside the listed ones: each gets its
+    # page, and each is checked before any page is written.
+    with StreamingTargetSplit(prepared, _cancellation=cancellation) as documents:
+        names = _locale_output_names(tuple(documents))
+        path.mkdir(parents=True, exist_ok=True)
+        with staged_locale_outputs(path) as staging:
+            for locale, localized in documents.items():
+                raise_if_cancelled(cancellation)
+                _export_html_single(localized, staging / names[locale], source_html, cancellation)
 
 
 def _check(document: object, filepath: object, source_html: object, resolve: object) -> None:

@@ -103,6 +103,7 @@ def _export_po_impl(
     from pavix.data.targets import StreamingTargetSplit
     from pavix.export_projection import prepare_export_document
     from pavix.io.atomic import raise_if_cancelled
+    from pavix.io.locale_outputs import staged_locale_outputs
 
     raise_if_cancelled(cancellation)
     if document.target_locale is not None or not document.target_locales:
@@ -110,17 +111,21 @@ def _export_po_impl(
         return
     if _has_suffix(path):
         raise ValueError("PO export needs a selected target locale for a single .po path")
-    names = _target_output_names(document.target_locales)
-    path.mkdir(parents=True, exist_ok=True)
+    _target_output_names(document.target_locales)
     streamed = (
         prepare_export_document(document, resolve_placeholders=projection is not False)
         if type(document) is BaseStructure or projection is not None
         else document
     )
     with StreamingTargetSplit(streamed, _cancellation=cancellation) as documents:
-        for locale, localized in documents.items():
-            raise_if_cancelled(cancellation)
-            _export_po_impl(localized, path / names[locale], cancellation)
+        # The split knows every locale, the units' own too: each gets its catalogue, and
+        # each is checked before any catalogue is written.
+        names = _target_output_names(documents)
+        path.mkdir(parents=True, exist_ok=True)
+        with staged_locale_outputs(path) as staging:
+            for locale, localized in documents.items():
+                raise_if_cancelled(cancellation)
+                _export_po_impl(localized, staging / names[locale], cancellation)
 
 
 def _export_po(

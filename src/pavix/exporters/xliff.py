@@ -88,9 +88,13 @@ def _export_xliff_single(
 def _export_xliff_targets(
     documents: Mapping[str, Structure], filepath: Any, group_by_resource: bool, cancellation: Any
 ) -> None:
+    from pavix.io.locale_outputs import check_safe_locales
+
     for locale, document in documents.items():
         _expect(locale, str, "str")
         _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    # Also the locales only the units carry: every one becomes a file element.
+    check_safe_locales(documents, "Unsafe target locale for XLIFF output: ")
     _write(list(documents.values()), filepath, group_by_resource, cancellation)
 
 
