@@ -129,9 +129,9 @@ po::PoEntryStore build_document_entries(PyObject* data, po::PoEntryBuilder& buil
   while (nf::next_dict_item(data, position, size, key, value)) {
     Ref key_ref(key);
     Ref value_ref(value);
-    pavix::unit::UnitRecord record = nf::extract_data_record(value);
-    if (skip_header_units && po::is_gettext_domain_header_unit(record)) continue;
     const std::string_view unit_id = pavix::py::utf8_view(key);
+    pavix::unit::UnitRecord record = nf::extract_unit_record(value, unit_id);
+    if (skip_header_units && po::is_gettext_domain_header_unit(record)) continue;
     if (earlier || building_failure) continue;
     held_ids.push_back(std::move(key_ref));
     batch.emplace_back(unit_id, std::move(record));
@@ -177,7 +177,7 @@ void spool_stream_units(nb::handle items, nb::handle check, std::optional<bool> 
     }
     const auto [key, value] = stream_pair(item.get());
     if (!check.is_none()) check();
-    pavix::unit::UnitRecord record = nf::extract_data_record(value);
+    pavix::unit::UnitRecord record = nf::extract_unit_record(value, pavix::py::utf8_view(key));
     if (projection && pavix::placeholder::has_inline_codes(record)) {
       record = *projection ? pavix::placeholder::resolve_data_record(std::move(record))
                            : pavix::placeholder::literalize_data_record(std::move(record));
