@@ -70,6 +70,16 @@ CLASS_MACHINERY = {
 }
 
 
+def is_python_function(value):
+    """A function, or a function-like object marking one as a coroutine function (its
+    ``__wrapped__`` is the function)."""
+    if inspect.isfunction(value):
+        return True
+    return inspect.isfunction(getattr(value, "__wrapped__", None)) and (
+        inspect.iscoroutinefunction(value)
+    )
+
+
 def module_names():
     names = []
     for path in sorted(PACKAGE.rglob("*.py")):
@@ -582,7 +592,7 @@ class Stub:
         if not (attr.startswith("__") and attr.endswith("__")) or attr in CLASS_MACHINERY:
             return False
         function = getattr(value, "__func__", value)
-        if inspect.isfunction(function):
+        if is_python_function(function):
             # typing installs some of its own into Protocol classes.
             return function.__module__ != "typing"
         return callable(value) and hasattr(value, "__nb_signature__")
@@ -619,7 +629,7 @@ class Stub:
         elif isinstance(value, staticmethod):
             self.emit("    @staticmethod")
             self.emit("    " + self.signature(value.__func__, attr, namespace))
-        elif inspect.isfunction(value):
+        elif is_python_function(value):
             if getattr(value, "__isabstractmethod__", False):
                 self.emit(f"    @{self.need('abc', 'abstractmethod')}")
             self.emit("    " + self.signature(value, attr, namespace, method=True, skip_first=True))
@@ -744,7 +754,7 @@ class Stub:
         if origin and origin[0] in self.stubbed and self.home_of(value) != (self.name, name):
             self.need(origin[0], origin[1], name)
             return
-        if isinstance(value, type) or inspect.isfunction(value) or inspect.isbuiltin(value):
+        if isinstance(value, type) or is_python_function(value) or inspect.isbuiltin(value):
             home = self.home_of(value)
             if home and home != (self.name, name):
                 self.need(home[0], home[1], name)
@@ -758,7 +768,7 @@ class Stub:
             self.record_class(value, name)
         elif isinstance(value, type):
             self.plain_class(value, name)
-        elif inspect.isfunction(value) or hasattr(value, "__forwards_to__"):
+        elif is_python_function(value) or hasattr(value, "__forwards_to__"):
             # A public forwarder's signature comes from its table row and its target.
             self.emit(self.signature(value, name, namespace))
         elif is_alias(value):  # an alias no module defines by assignment: spelt out

@@ -46,6 +46,12 @@ _PAYLOAD_SUFFIXES = {
     "json_i18n": ".json",
     "idml": ".idml",
 }
+# Every suffix Pavix.output has a writer for; ".json" is the document dump (or JSON i18n).
+_OUTPUT_SUFFIXES = frozenset(
+    (".csv", ".docx", ".htm", ".html", ".idml", ".json", ".pavix", ".po", ".pot", ".pptx")
+    + (".tmx", ".xlf", ".xliff", ".xlsx")
+)
+
 _MISSING_IDML_SOURCE = (
     "Original IDML file path not found in document extensions. "
     "Cannot export IDML without source IDML."
@@ -272,12 +278,18 @@ class Pavix(_MatchingMixin):
         self, filepath: str | os.PathLike[str], *, resolve_placeholders: bool = True
     ) -> None:
         """Writes the document to ``filepath`` in the format its lower-cased suffix names;
-        the JSON document dump for ".json" (unless the document came from JSON i18n) and for
-        every suffix without a writer of its own."""
+        the JSON document dump for ".json" (unless the document came from JSON i18n); a
+        suffix no writer owns is refused before anything is created."""
         _records.expect(resolve_placeholders, bool, "bool")
         path = Path(filepath)
-        path.parent.mkdir(parents=True, exist_ok=True)
         suffix = path.suffix.lower()
+        if suffix not in _OUTPUT_SUFFIXES:
+            shown = repr(suffix) if suffix else "no suffix"
+            raise ValueError(
+                f"no writer for {shown} in {str(path)!r}: supported suffixes are "
+                + ", ".join(sorted(_OUTPUT_SUFFIXES))
+            )
+        path.parent.mkdir(parents=True, exist_ok=True)
         document = self.document
         flags = {"resolve_placeholders": resolve_placeholders}
         if suffix == ".pavix":
@@ -313,7 +325,7 @@ class Pavix(_MatchingMixin):
                 options=None,
                 **flags,
             )
-        else:
+        else:  # ".json"
             self._write_document_json(path, resolve_placeholders=resolve_placeholders)
 
     def _extension(self, key):

@@ -116,7 +116,7 @@ FAILURES = [
         {3: bad_plural_index, MESSAGES - 2: unconvertible},
         None,
         TypeError,
-        "str object expected; got int",
+        f'unit "u{MESSAGES - 2}": str object expected for extension "k"; got int',
     ),
     (
         "building alone",
@@ -139,7 +139,7 @@ FAILURES = [
         {MESSAGES - 2: unconvertible},
         BROKEN_METADATA,
         TypeError,
-        "str object expected; got int",
+        f'unit "u{MESSAGES - 2}": str object expected for extension "k"; got int',
     ),
 ]
 

@@ -102,7 +102,7 @@ def read(value):
         (with_target(text="x\ud800y"), UnicodeEncodeError, None),
         # Texts must be str; None is no text.
         (unit(source=None), TypeError, "^str object expected; got None$"),
-        (unit(extensions={"k": 1}), TypeError, "^str object expected; got int$"),
+        (unit(extensions={"k": 1}), TypeError, '^str object expected for extension "k"; got int$'),
         (unit(targets={1: TargetData()}), TypeError, "^str object expected; got int$"),
         (unit(status=None), TypeError, "str"),
         (with_comment(context=None), TypeError, "str"),

@@ -119,6 +119,48 @@ def test_exported_page_reads_back_with_the_translations_as_sources(tmp_path):
         assert after.data[unit_id].source == GERMAN.get(unit.source, unit.source)
 
 
+HOSTILE = ["<script>alert(1)</script>", "a < b & c", "</p><img src=x onerror=alert(1)>", "&amp;"]
+
+
+@pytest.mark.parametrize("translation", HOSTILE)
+@pytest.mark.parametrize("from_source", [True, False], ids=["source-page", "minimal-page"])
+def test_plain_translations_are_text_never_markup(tmp_path, translation, from_source):
+    source = tmp_path / "page.html"
+    source.write_text("<p>First</p><p>Second</p>", encoding="utf-8")
+    doc = import_html(str(source), "en", "de", progress=False)
+    for unit in doc.data.values():
+        unit.target = translation
+    out = tmp_path / "out.html"
+    export_html(doc, out, source if from_source else None)
+    root = html5lib.parse(out.read_bytes(), treebuilder="etree", namespaceHTMLElements=False)
+    assert [element.tag for element in root.iter() if element.tag in ("script", "img")] == []
+    assert ["".join(p.itertext()) for p in root.iter("p")] == [translation, translation]
+
+
+def per_locale_only(source):
+    """The page's units translated only in Data.targets, under the selected locale."""
+    doc = import_html(str(source), "en", "de", progress=False)
+    for unit in doc.data.values():
+        unit.targets = {
+            "fr": TargetData("Faux"),
+            "de": TargetData(GERMAN.get(unit.source, unit.source)),
+        }
+    return doc
+
+
+@pytest.mark.parametrize("from_source", [True, False], ids=["source-page", "minimal-page"])
+def test_the_selected_locales_target_is_the_translation(tmp_path, from_source):
+    source = tmp_path / "page.html"
+    source.write_text("<p>Welcome</p><p>Last</p>", encoding="utf-8")
+    doc = per_locale_only(source)
+    assert doc.target_locale == "de" and all(u.target is None for u in doc.data.values())
+    out = tmp_path / "out.html"
+    export_html(doc, out, source if from_source else None)
+    root = html5lib.parse(out.read_bytes(), treebuilder="etree", namespaceHTMLElements=False)
+    assert root.get("lang") == "de"
+    assert ["".join(p.itertext()) for p in root.iter("p")] == ["Willkommen", "Letzte"]
+
+
 def test_inline_translation_replaces_the_block_content(tmp_path):
     source = tmp_path / "page.html"
     source.write_text("<p>Click <b>here</b> to go.</p>", encoding="utf-8")
@@ -316,15 +358,19 @@ def test_one_page_per_target_locale(tmp_path):
             targets={
                 "de": TargetData("Hallo"),
                 "fr": TargetData("Bonjour"),
-                # Found in the units only: not listed, so it gets no page and no failure.
+                # Found in the units only: it gets its page like the listed locales.
                 "it": TargetData("Ciao"),
             },
         )
     }
     out = tmp_path / "out"
     export_html(locale_document(["de", "fr", "de"], units), out, source)
-    assert sorted(p.name for p in out.iterdir()) == ["index.de.html", "index.fr.html"]
-    for locale, text in (("de", "Hallo"), ("fr", "Bonjour")):
+    assert sorted(p.name for p in out.iterdir()) == [
+        "index.de.html",
+        "index.fr.html",
+        "index.it.html",
+    ]
+    for locale, text in (("de", "Hallo"), ("fr", "Bonjour"), ("it", "Ciao")):
         tree = html5lib.parse(
             (out / f"index.{locale}.html").read_text(), namespaceHTMLElements=False
         )

@@ -327,3 +327,34 @@ def test_interchange_export_through_every_face(tmp_path):
     doc.export.pavix(tmp_path / "d.pavix")
     contents = {p.read_bytes() for p in tmp_path.iterdir()}
     assert len(contents) == 1 and next(iter(contents)).startswith(b"@pavix 1\n")
+
+
+def async_exporters():
+    """Every asynchronous exporter: the module functions and the namespace members."""
+    named = [
+        (name, getattr(pavix.exporters, name))
+        for name in pavix.exporters.__all__
+        if name.startswith("export_") and name.endswith("_async")
+    ]
+    named += [
+        (f"async_.{name}", getattr(pavix.exporters.async_, name))
+        for name in sorted(vars(pavix.exporters.async_))
+        if not name.startswith("_")
+    ]
+    named.append(("from_json.xliff_async", pavix.exporters.from_json.xliff_async))
+    return named
+
+
+@pytest.mark.parametrize(
+    ("name", "exporter"), async_exporters(), ids=[name for name, _ in async_exporters()]
+)
+def test_async_exporters_are_coroutine_functions_checking_at_the_call(name, exporter):
+    assert inspect.iscoroutinefunction(exporter), name
+    assert asyncio.iscoroutinefunction(exporter), name
+    parameters = list(inspect.signature(exporter).parameters)
+    first = parameters[0]
+    if name in ("export_docx_async", "export_pptx_async"):
+        return  # the office backend checks its arguments on its worker
+    # A wrong first argument fails at the call, before anything is awaited.
+    with pytest.raises(TypeError):
+        exporter(**{first: 3.5}, **{p: "x.out" for p in parameters[1:2]})

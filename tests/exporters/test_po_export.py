@@ -15,6 +15,7 @@ from pavix.data.structure import (
     Comment,
     Data,
     Plural,
+    PluralCategory,
     StreamingStructure,
     TargetData,
     TranslationStatus,
@@ -178,6 +179,62 @@ def test_sparse_plural_indexes_are_filled(tmp_path):
     msgfmt_accepts(tmp_path / "out.po")
     (entry,) = polib.pofile(str(tmp_path / "out.po"))
     assert entry.msgstr_plural == {0: "один", 1: "", 2: "много"}
+
+
+RU_HEADER = json.dumps({"Plural-Forms": "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : 1);"})
+DE_HEADER = json.dumps({"Plural-Forms": "nplurals=2; plural=(n != 1);"})
+
+
+def form(target, category=None, **extensions):
+    return Data(
+        "file", target=target, plural=Plural("files", category=category), extensions=extensions
+    )
+
+
+ONE, FEW = PluralCategory.ONE, PluralCategory.FEW
+
+
+@pytest.mark.parametrize(
+    ("locale", "stored_header", "units", "forms"),
+    [
+        # No form has an index below the count: the categories place them.
+        ("ru", None, {"n[5]": form("a", ONE), "n[7]": form("b", FEW)}, {0: "a", 1: "b", 2: ""}),
+        # Forms told apart only by their category.
+        (
+            "ru",
+            None,
+            {"x": form("a", ONE, po_entry_index="1"), "y": form("b", FEW, po_entry_index="1")},
+            {0: "a", 1: "b", 2: ""},
+        ),
+        # The category wins over the id's index, an explicit index over both.
+        ("ru", None, {"n[0]": form("a", FEW), "n[1]": form("b", ONE)}, {0: "b", 1: "a", 2: ""}),
+        (
+            "ru",
+            None,
+            {"n[0]": form("a", FEW, gettext_index="2"), "n[1]": form("b", ONE)},
+            {0: "b", 1: "", 2: "a"},
+        ),
+        # A stored Plural-Forms keeps the document's own indexes: categories are not read.
+        (
+            "ru",
+            RU_HEADER,
+            {"n[0]": form("a", FEW), "n[1]": form("b", ONE)},
+            {0: "a", 1: "b", 2: ""},
+        ),
+        # The only form lies past the stored count: form 0 still carries the translation.
+        ("de", DE_HEADER, {"n[2]": form("x")}, {0: "x", 1: ""}),
+        ("de", None, {"n[1]": form("x")}, {0: "x", 1: "x"}),
+    ],
+)
+def test_plural_forms_take_their_gettext_index(tmp_path, locale, stored_header, units, forms):
+    extensions = {} if stored_header is None else {"po_metadata_json": stored_header}
+    document = BaseStructure(
+        source_locale="en", target_locale=locale, extensions=extensions, data=units
+    )
+    export_po(document, tmp_path / "out.po")
+    msgfmt_accepts(tmp_path / "out.po")
+    (entry,) = polib.pofile(str(tmp_path / "out.po"))
+    assert (entry.msgid, entry.msgid_plural, entry.msgstr_plural) == ("file", "files", forms)
 
 
 def test_plural_index_beyond_the_output_limit(tmp_path):
@@ -491,8 +548,9 @@ def test_spooled_entries_keep_the_order_of_first_appearance(tmp_path, spool_budg
     assert catalogue == [
         ("apples", "apples", "", {0: "ein Apfel", 1: "Äpfel"}, []),
         ("Banana", "", "Banane", {}, ["fuzzy"]),
-        # A plural message without a plural source takes its msgid for one.
-        ("c", "c", "", {0: "", 1: "c-form"}, []),
+        # A plural message without a plural source takes its msgid for one; form 0 carries
+        # the translation of the unit that made the entry until a form 0 of its own comes.
+        ("c", "c", "", {0: "c-form", 1: "c-form"}, []),
         ("b one", "", "B", {}, []),
     ]
 

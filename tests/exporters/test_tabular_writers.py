@@ -4,6 +4,7 @@ and LibreOffice."""
 import asyncio
 import csv
 import io
+import re
 import shutil
 import subprocess
 import threading
@@ -114,6 +115,32 @@ def test_xlsx_cells_come_back_as_written(tmp_path, text):
     etree.fromstring(zipfile.ZipFile(target).read("xl/worksheets/sheet1.xml"))
 
 
+# Runs that look like the spreadsheet escape, also where one ends the text.
+ESCAPE_LIKE = ["…_x0041_", "_x0041_", "a_x0041__x0042_", "_x0041_ stays", "_x00e9_x", "_x004_"]
+
+
+def escaped_by_the_rule(text):
+    """What the format's rule makes of a literal text: the "_" that opens a run looking like
+    an escape is itself written as _x005F_."""
+    return re.sub(r"_(?=x[0-9A-Fa-f]{4}_)", "_x005F_", text)
+
+
+@pytest.mark.parametrize("text", ESCAPE_LIKE)
+def test_xlsx_escapes_every_escape_like_run(tmp_path, text):
+    target = tmp_path / "out.xlsx"
+    document = BaseStructure(source_locale="en", target_locale=None, data={"u": Data(text)})
+    export_xlsx(document, target, column_order=("source",))
+    with zipfile.ZipFile(target) as package:
+        texts = [
+            "".join(node.itertext())
+            for name in package.namelist()
+            if name.startswith("xl/") and name.endswith(".xml")
+            for node in etree.fromstring(package.read(name)).iter(f"{MAIN}si", f"{MAIN}is")
+        ]
+    assert escaped_by_the_rule(text) in texts
+    assert sheet_rows(target) == [["source"], [text]]
+
+
 OPTION_HEADERS = [
     ({}, "id,source,target,status,comment"),
     ({"header_style": "locale"}, "id,en,de,status,comment"),
@@ -190,6 +217,46 @@ def test_duplicate_column_repeats_its_content(tmp_path):
     export_csv(tricky_document(), target, column_order=("id", "id"), write_header=False)
     rows = list(csv.reader(io.StringIO(target.read_text(encoding="utf-8"), newline="")))
     assert rows == [[name, name] for name in TRICKY]
+
+
+@pytest.mark.parametrize("fmt", ["csv", "xlsx"])
+@pytest.mark.parametrize(
+    ("source_locale", "target_locale", "target_locales", "header"),
+    [
+        ("en", "id", (), ["id", "en", "id", "status", "comment"]),
+        ("id", "de", (), ["id", "id", "de", "status", "comment"]),
+        ("en", None, ("id", "de"), ["id", "en", "id", "de", "status", "comment"]),
+    ],
+)
+def test_locale_headers_named_id_keep_the_unit_id_apart(
+    tmp_path, fmt, source_locale, target_locale, target_locales, header
+):
+    """Indonesian is "id": its column is a locale column beside the unit-id column."""
+    targets = {locale: TargetData(f"{locale}-text") for locale in target_locales}
+    unit = Data("Hello", target=None if targets else "Halo", targets=targets)
+    document = BaseStructure(
+        source_locale=source_locale,
+        target_locale=target_locale,
+        target_locales=target_locales,
+        data={"u1": unit},
+    )
+    target = tmp_path / f"out.{fmt}"
+    EXPORTERS[fmt](document, target, header_style="locale")
+    if fmt == "csv":
+        rows = list(csv.reader(io.StringIO(target.read_text(encoding="utf-8"), newline="")))
+    else:
+        rows = padded(sheet_rows(target), len(header))
+    translations = [f"{locale}-text" for locale in target_locales] or ["Halo"]
+    assert rows == [header, ["u1", "Hello", *translations, "", ""]]
+    read = (import_csv if fmt == "csv" else import_xlsx)(str(target), source_locale=source_locale)
+    ((unit_id, back),) = read.data.items()
+    assert (unit_id, back.source) == ("u1", "Hello")
+    if target_locales:
+        assert {locale: back.targets[locale].text for locale in back.targets} == {
+            locale: f"{locale}-text" for locale in target_locales
+        }
+    else:
+        assert back.target == "Halo"
 
 
 def test_several_target_locales_become_columns(tmp_path):

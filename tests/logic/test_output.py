@@ -59,11 +59,38 @@ def test_each_suffix_has_its_writer(document, writers, tmp_path, name, writer, e
     assert sum(len(recorder.calls) for recorder in writers.values()) == 1
 
 
-@pytest.mark.parametrize("name", ["a.json", "a.JSON", "a.tar.gz", "noext", ".json", "a."])
-def test_other_suffixes_get_the_document_dump(document, writers, tmp_path, name):
+@pytest.mark.parametrize("name", ["a.json", "a.JSON"])
+def test_json_gets_the_document_dump(document, writers, tmp_path, name):
     Pavix(document).output(tmp_path / name)
     assert json.loads((tmp_path / name).read_text(encoding="utf-8"))["source_locale"] == "en"
     assert all(not recorder.calls for recorder in writers.values())
+
+
+SUPPORTED = (
+    ".csv, .docx, .htm, .html, .idml, .json, .pavix, .po, .pot, .pptx, .tmx, .xlf, .xliff, .xlsx"
+)
+
+
+@pytest.mark.parametrize(
+    ("name", "shown"),
+    [
+        ("a.mo", "'.mo'"),
+        ("a.YAML", "'.yaml'"),
+        ("a.xlif", "'.xlif'"),
+        ("a.tar.gz", "'.gz'"),
+        ("noext", "no suffix"),
+        ("a.", "no suffix"),
+    ],
+)
+def test_a_suffix_no_writer_owns_is_refused(document, writers, tmp_path, name, shown):
+    target = tmp_path / "new" / name
+    with pytest.raises(ValueError) as raised:
+        Pavix(document).output(target)
+    assert str(raised.value) == (
+        f"no writer for {shown} in {str(target)!r}: supported suffixes are {SUPPORTED}"
+    )
+    assert all(not recorder.calls for recorder in writers.values())
+    assert list(tmp_path.iterdir()) == []
 
 
 def test_json_of_a_json_i18n_document_writes_json_i18n(document, writers, tmp_path):

@@ -14,7 +14,7 @@ from lxml import etree
 from office_packages import W, docx_package, word_body
 
 import pavix.exporters
-from pavix.data.structure import Data
+from pavix.data.structure import Data, TargetData
 from pavix.exporters import docx as docx_exporter
 from pavix.office import (
     ExtraTranslationPolicy,
@@ -90,6 +90,21 @@ def test_round_trip_puts_every_translation_where_python_docx_reads_it(word_file,
     runs = written.paragraphs[0].runs
     assert [r.text for r in runs] == [translated("Open the settings page"), "", ""]
     assert runs[1].bold
+
+
+@pytest.mark.parametrize("explicit", [False, True], ids=["document-locale", "argument"])
+def test_the_selected_locales_target_is_the_translation(word_file, tmp_path, explicit):
+    """Translations held only in Data.targets go in for the document's selected locale."""
+    document = import_docx(word_file, "en", "de", progress=False)
+    for unit in document.data.values():
+        unit.targets = {
+            "fr": TargetData("faux"),
+            "de": TargetData(translated(unit.source)),
+        }
+    output = tmp_path / "out.docx"
+    export_docx(document, output, target_locale="de" if explicit else None)
+    body = [p.text for p in docx.Document(output).paragraphs if p.text.strip()]
+    assert body == [translated("Open the settings page"), translated("Last words")]
 
 
 def test_untouched_entries_are_the_source_entries(word_file, tmp_path):

@@ -6,7 +6,9 @@
 // that were not read from a catalogue.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/optional.h>
+#include <nanobind/stl/pair.h>
 #include <nanobind/stl/string.h>
+#include <nanobind/stl/vector.h>
 
 #include <exception>
 #include <optional>
@@ -127,9 +129,9 @@ po::PoEntryStore build_document_entries(PyObject* data, po::PoEntryBuilder& buil
   while (nf::next_dict_item(data, position, size, key, value)) {
     Ref key_ref(key);
     Ref value_ref(value);
-    pavix::unit::UnitRecord record = nf::extract_data_record(value);
-    if (skip_header_units && po::is_gettext_domain_header_unit(record)) continue;
     const std::string_view unit_id = pavix::py::utf8_view(key);
+    pavix::unit::UnitRecord record = nf::extract_unit_record(value, unit_id);
+    if (skip_header_units && po::is_gettext_domain_header_unit(record)) continue;
     if (earlier || building_failure) continue;
     held_ids.push_back(std::move(key_ref));
     batch.emplace_back(unit_id, std::move(record));
@@ -175,7 +177,7 @@ void spool_stream_units(nb::handle items, nb::handle check, std::optional<bool> 
     }
     const auto [key, value] = stream_pair(item.get());
     if (!check.is_none()) check();
-    pavix::unit::UnitRecord record = nf::extract_data_record(value);
+    pavix::unit::UnitRecord record = nf::extract_unit_record(value, pavix::py::utf8_view(key));
     if (projection && pavix::placeholder::has_inline_codes(record)) {
       record = *projection ? pavix::placeholder::resolve_data_record(std::move(record))
                            : pavix::placeholder::literalize_data_record(std::move(record));
@@ -192,11 +194,26 @@ void spool_stream_units(nb::handle items, nb::handle check, std::optional<bool> 
 
 // A catalogue of one target locale (or none) from a unit stream; the caller splits documents
 // with several target locales first. The entries wait in a disk spool, not in memory.
-nb::object export_po_stream(nb::handle document, nb::handle items, nb::str target_path,
-                            nb::handle check, std::optional<std::string> plural_forms,
-                            std::optional<std::string> generator, std::optional<bool> projection,
-                            std::size_t spool_memory_budget) {
+// `category_indexes`: the target locale's (category name, gettext index) pairs.
+po::PluralCategoryIndexes read_category_indexes(
+    const std::vector<std::pair<std::string, std::uint32_t>>& pairs) {
+  po::PluralCategoryIndexes indexes;
+  for (const auto& [name, index] : pairs) {
+    const std::uint8_t category = pavix::unit::parse_plural_category(name);
+    if (category >= indexes.size())
+      throw pavix::ValueError("unknown plural category " + pavix::text::display_quoted(name));
+    indexes[category] = index;
+  }
+  return indexes;
+}
+
+nb::object export_po_stream(
+    nb::handle document, nb::handle items, nb::str target_path, nb::handle check,
+    std::optional<std::string> plural_forms, std::optional<std::string> generator,
+    std::optional<bool> projection, std::size_t spool_memory_budget,
+    const std::vector<std::pair<std::string, std::uint32_t>>& category_indexes) {
   po::PoExportRequest request;
+  request.category_indexes = read_category_indexes(category_indexes);
   request.default_plural_forms = std::move(plural_forms);
   request.generator = std::move(generator);
   request.target_path = pavix::py::utf8_copy(target_path);
@@ -284,7 +301,8 @@ PAVIX_BINDINGS(po_export) {
   m.def("export_po_stream", &export_po_stream, nb::arg("document"), nb::arg("items"),
         nb::arg("target_path"), nb::arg("check").none(), nb::arg("plural_forms").none(),
         nb::arg("generator").none(), nb::arg("projection").none(),
-        nb::arg("spool_memory_budget") = po::kPoSpoolMemoryBytes);
+        nb::arg("spool_memory_budget") = po::kPoSpoolMemoryBytes,
+        nb::arg("category_indexes") = std::vector<std::pair<std::string, std::uint32_t>>{});
   m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
         nb::arg("target_path"), nb::arg("output_format"));
 }

@@ -54,7 +54,7 @@ bool cancelled(nb::handle cancellation) {
 pavix::unit::UnitRecord unit_record(PyObject* data, const std::string& unit_id,
                                     std::string_view format, std::optional<bool> projection) {
   try {
-    pavix::unit::UnitRecord record = nf::extract_data_record(data);
+    pavix::unit::UnitRecord record = nf::extract_unit_record(data, unit_id);
     if (!projection || !pavix::placeholder::has_inline_codes(record)) return record;
     return *projection ? pavix::placeholder::resolve_data_record(std::move(record))
                        : pavix::placeholder::literalize_data_record(std::move(record));

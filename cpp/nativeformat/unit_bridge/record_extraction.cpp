@@ -312,6 +312,14 @@ StringPairs extract_extensions(PyObject* extensions, const char* label) {
   PyObject* value = nullptr;
   while (PyDict_Next(extensions, &position, &key, &value)) {
     std::string key_text = text_of(key);
+    if (!PyUnicode_Check(value)) {
+      // The key tells which value it is; the writers add the unit.
+      const std::string_view kind =
+          std::string_view(label) == "attributes" ? "attribute" : "extension";
+      throw TypeError("str object expected for " + std::string(kind) + " " +
+                      text::display_quoted(key_text) + "; got " +
+                      (value == Py_None ? std::string("None") : Py_TYPE(value)->tp_name));
+    }
     pairs.emplace_back(std::move(key_text), text_of(value));
   }
   return pairs;
@@ -430,6 +438,14 @@ UnitRecord extract_data_record(PyObject* data) {
   if (next.get() != Py_None) record.next_context = extract_adjacent_context(next.get());
   record.extensions = extensions_field(fields, 10);
   return record;
+}
+
+UnitRecord extract_unit_record(PyObject* data, std::string_view unit_id) {
+  try {
+    return extract_data_record(data);
+  } catch (const TypeError& error) {
+    throw TypeError("unit " + text::display_quoted(unit_id) + ": " + error.what());
+  }
 }
 
 std::vector<std::string> extract_string_list(PyObject* texts) {

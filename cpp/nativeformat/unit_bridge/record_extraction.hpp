@@ -32,6 +32,10 @@ using namespace ::pavix::unit;
 // next_context, extensions.
 UnitRecord extract_data_record(PyObject* data);
 
+// The same for the unit `unit_id` of a document: a value of the wrong kind in its extensions
+// is refused naming the unit as well as the key.
+UnitRecord extract_unit_record(PyObject* data, std::string_view unit_id);
+
 // source_tag_map, target_tag_map (dicts of key to TieData-like objects), source_parts,
 // target_parts.
 TagsRecord extract_tags_object(PyObject* tags);

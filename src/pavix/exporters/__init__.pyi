@@ -111,7 +111,7 @@ _Path: TypeAlias = str | PathLike[str]
 
 class async_:
     @staticmethod
-    def csv(
+    async def csv(
         document: Structure,
         filepath: _Path,
         *,
@@ -127,7 +127,7 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
-    def html(
+    async def html(
         document: Structure,
         filepath: _Path,
         source_html: str | PathLike[str] | None = None,
@@ -135,7 +135,7 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
-    def idml(
+    async def idml(
         document: Structure,
         filepath: _Path,
         source_idml: _Path,
@@ -143,7 +143,7 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
-    def docx(
+    async def docx(
         document: Structure,
         filepath: _Path,
         source_docx: Any = None,
@@ -153,7 +153,7 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
-    def json(
+    async def json(
         document: Structure,
         filepath: _Path,
         nested: bool = True,
@@ -161,7 +161,7 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
-    def json_i18n(
+    async def json_i18n(
         document: Structure,
         filepath: _Path,
         nested: bool = True,
@@ -169,13 +169,15 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
-    def pavix(
+    async def pavix(
         document: Structure, filepath: _Path, *, resolve_placeholders: bool = True
     ) -> Any: ...
     @staticmethod
-    def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any: ...
+    async def po(
+        document: Structure, filepath: _Path, *, resolve_placeholders: bool = True
+    ) -> Any: ...
     @staticmethod
-    def pptx(
+    async def pptx(
         document: Structure,
         filepath: _Path,
         source_pptx: Any = None,
@@ -185,9 +187,11 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
-    def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any: ...
+    async def tmx(
+        document: Structure, filepath: _Path, *, resolve_placeholders: bool = True
+    ) -> Any: ...
     @staticmethod
-    def xliff(
+    async def xliff(
         document: Structure,
         filepath: _Path,
         *,
@@ -195,7 +199,7 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
-    def xliff_targets(
+    async def xliff_targets(
         documents: dict[str, Structure],
         filepath: _Path,
         *,
@@ -203,7 +207,7 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
-    def xlsx(
+    async def xlsx(
         document: Structure,
         filepath: _Path,
         *,
@@ -229,7 +233,7 @@ class from_json:
         source_json: _Path, target_xliff: _Path, *, resolve_placeholders: bool = True
     ) -> None: ...
     @staticmethod
-    def xliff_async(
+    async def xliff_async(
         source_json: _Path, target_xliff: _Path, *, resolve_placeholders: bool = True
     ) -> Any: ...
 

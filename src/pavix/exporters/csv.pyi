@@ -23,7 +23,7 @@ def export_csv(
     column_order: tuple = ...,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def export_csv_async(
+async def export_csv_async(
     document: Structure,
     filepath: Any,
     *,

@@ -19,6 +19,7 @@ from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_html", "export_html_async"]
@@ -81,7 +82,11 @@ def _export_minimal(document: Structure, output: Path, cancellation: Any) -> Non
     try:
         with atomic_output_path(output, "wb", cancellation=cancellation) as stream:
             _native.write_minimal_page(
-                iter(items), stream.fileno(), _page_language(document), cancellation
+                iter(items),
+                stream.fileno(),
+                _page_language(document),
+                cancellation,
+                document.target_locale,
             )
     finally:
         _close_iterator(items)
@@ -100,7 +105,7 @@ def _export_from_source(document: Structure, output: Path, source: Path, cancell
             return
         items = _iter_items(document)
         try:
-            spool.add_units(iter(items))
+            spool.add_units(iter(items), document.target_locale)
         finally:
             _close_iterator(items)
         if _source_fingerprint(source) != fingerprint:
@@ -134,6 +139,7 @@ def _export_html(
     from pavix.data.targets import StreamingTargetSplit
     from pavix.export_projection import prepare_export_document
     from pavix.io.atomic import raise_if_cancelled
+    from pavix.io.locale_outputs import staged_locale_outputs
 
     prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     path = Path(filepath)
@@ -144,17 +150,19 @@ def _export_html(
         _close_iterator(prepared.items)
         raise ValueError("HTML export needs a selected target locale for a single output path")
     try:
-        names = _locale_output_names(prepared.target_locales)
+        _locale_output_names(prepared.target_locales)
     except BaseException:
         _close_iterator(prepared.items)
         raise
-    path.mkdir(parents=True, exist_ok=True)
-    # Only the listed locales are written: a locale found in the units alone has no file.
-    split = StreamingTargetSplit(prepared, tuple(names), _cancellation=cancellation)
-    with split as documents:
-        for locale, localized in documents.items():
-            raise_if_cancelled(cancellation)
-            _export_html_single(localized, path / names[locale], source_html, cancellation)
+    # The split finds the locales the units carry beside the listed ones: each gets its
+    # page, and each is checked before any page is written.
+    with StreamingTargetSplit(prepared, _cancellation=cancellation) as documents:
+        names = _locale_output_names(tuple(documents))
+        path.mkdir(parents=True, exist_ok=True)
+        with staged_locale_outputs(path) as staging:
+            for locale, localized in documents.items():
+                raise_if_cancelled(cancellation)
+                _export_html_single(localized, staging / names[locale], source_html, cancellation)
 
 
 def _check(document: object, filepath: object, source_html: object, resolve: object) -> None:
@@ -183,19 +191,20 @@ def export_html(
     )
 
 
-async def export_html_async(
+@_coroutine_function
+def export_html_async(
     document: Structure,
     filepath: str | os.PathLike[str],
     source_html: str | os.PathLike[str] | None = None,
     *,
     resolve_placeholders: bool = True,
-) -> None:
+) -> Any:
     """``export_html`` on a cancellable worker thread."""
     from pavix.exporters._cancellation import run_cancellable_body
     from pavix.io.atomic import run_cancellable_export
 
     _check(document, filepath, source_html, resolve_placeholders)
-    await run_cancellable_export(
+    return run_cancellable_export(
         lambda event: run_cancellable_body(
             lambda cancellation: _export_html(
                 document,

@@ -20,6 +20,7 @@ from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_idml", "export_idml_async"]
@@ -164,19 +165,20 @@ def export_idml(
     )
 
 
-async def export_idml_async(
+@_coroutine_function
+def export_idml_async(
     document: Structure,
     filepath: str | os.PathLike[str],
     source_idml: str | os.PathLike[str],
     *,
     resolve_placeholders: bool = True,
-) -> None:
+) -> Any:
     """``export_idml`` on a cancellable worker thread."""
     from pavix.exporters._cancellation import run_cancellable_body
     from pavix.io.atomic import run_cancellable_export
 
     _check(document, filepath, source_idml, resolve_placeholders)
-    await run_cancellable_export(
+    return run_cancellable_export(
         lambda event: run_cancellable_body(
             lambda cancellation: _export_idml(
                 document,

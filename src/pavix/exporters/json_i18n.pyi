@@ -11,6 +11,6 @@ Structure: TypeAlias = BaseStructure | StreamingStructure
 def export_json_i18n(
     document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> None: ...
-def export_json_i18n_async(
+async def export_json_i18n_async(
     document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> Any: ...

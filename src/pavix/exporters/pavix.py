@@ -18,6 +18,7 @@ from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_pavix", "export_pavix_async"]
@@ -223,16 +224,22 @@ async def _quiesce_cancelled_worker(worker: asyncio.Future) -> None:
         pass
 
 
-async def export_pavix_async(
+@_coroutine_function
+def export_pavix_async(
     document: Structure, filepath: Any, *, resolve_placeholders: bool = True
-) -> None:
+) -> Any:
     """``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves the
-    old target and raises the cancellation once the worker has stopped."""
+    old target and raises the cancellation once the worker has stopped. The arguments are
+    checked at the call."""
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _expect(resolve_placeholders, bool, "bool")
+    return _export_pavix_async(document, filepath, resolve_placeholders)
+
+
+async def _export_pavix_async(document: Structure, filepath: Any, resolve_placeholders: bool):
     from pavix.export_projection import prepare_export_document
     from pavix.exporters._cancellation import run_cancellable_body
 
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    _expect(resolve_placeholders, bool, "bool")
     event = threading.Event()
     projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     loop = asyncio.get_running_loop()

@@ -67,10 +67,17 @@ def _write_catalogue(
 
     check = None if cancellation is None else partial(raise_if_cancelled, cancellation)
     plural_forms = None
-    if document.target_locale:
-        from pavix.messages.plural_rules import gettext_plural_forms
+    category_indexes: list[tuple[str, int]] = []
+    if document.target_locale is not None:
+        from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
 
-        plural_forms = gettext_plural_forms(document.target_locale)
+        # Plural units that name no gettext index of their own take their category's.
+        category_indexes = [
+            (category.value, index)
+            for category, index in gettext_category_indexes(document.target_locale).items()
+        ]
+        if document.target_locale:
+            plural_forms = gettext_plural_forms(document.target_locale)
     _make_parent_directory(path.parent)
     items = iter(_iter_items(document))
     try:
@@ -82,6 +89,7 @@ def _write_catalogue(
             plural_forms,
             document.export_origin or None,
             projection,
+            category_indexes=category_indexes,
         )
     finally:
         _close_iterator(items)
@@ -95,6 +103,7 @@ def _export_po_impl(
     from pavix.data.targets import StreamingTargetSplit
     from pavix.export_projection import prepare_export_document
     from pavix.io.atomic import raise_if_cancelled
+    from pavix.io.locale_outputs import staged_locale_outputs
 
     raise_if_cancelled(cancellation)
     if document.target_locale is not None or not document.target_locales:
@@ -102,17 +111,21 @@ def _export_po_impl(
         return
     if _has_suffix(path):
         raise ValueError("PO export needs a selected target locale for a single .po path")
-    names = _target_output_names(document.target_locales)
-    path.mkdir(parents=True, exist_ok=True)
+    _target_output_names(document.target_locales)
     streamed = (
         prepare_export_document(document, resolve_placeholders=projection is not False)
         if type(document) is BaseStructure or projection is not None
         else document
     )
     with StreamingTargetSplit(streamed, _cancellation=cancellation) as documents:
-        for locale, localized in documents.items():
-            raise_if_cancelled(cancellation)
-            _export_po_impl(localized, path / names[locale], cancellation)
+        # The split knows every locale, the units' own too: each gets its catalogue, and
+        # each is checked before any catalogue is written.
+        names = _target_output_names(documents)
+        path.mkdir(parents=True, exist_ok=True)
+        with staged_locale_outputs(path) as staging:
+            for locale, localized in documents.items():
+                raise_if_cancelled(cancellation)
+                _export_po_impl(localized, staging / names[locale], cancellation)
 
 
 def _export_po(

@@ -9,6 +9,6 @@ __all__ = ["export_po", "export_po_async"]
 Structure: TypeAlias = BaseStructure | StreamingStructure
 
 def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None: ...
-def export_po_async(
+async def export_po_async(
     document: Structure, filepath: Any, *, resolve_placeholders: bool = True
 ) -> Any: ...

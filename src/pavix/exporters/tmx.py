@@ -10,6 +10,7 @@ from typing import Any, Protocol
 from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import AsyncExportCancelled
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_tmx", "export_tmx_async", "export_tmx_from_json"]
@@ -75,15 +76,16 @@ def export_tmx(document: Structure, filepath: Any, *, resolve_placeholders: bool
     )
 
 
-async def export_tmx_async(
+@_coroutine_function
+def export_tmx_async(
     document: Structure, filepath: Any, *, resolve_placeholders: bool = True
-) -> None:
+) -> Any:
     """``export_tmx`` on a cancellable worker thread."""
     from pavix.exporters._cancellation import run_cancellable_body
     from pavix.io.atomic import run_cancellable_export
 
     _check(document, resolve_placeholders)
-    await run_cancellable_export(
+    return run_cancellable_export(
         lambda event: run_cancellable_body(
             _prepared_export, document, filepath, resolve_placeholders, cancellation=event
         )

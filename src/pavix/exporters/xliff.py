@@ -13,6 +13,7 @@ from typing import Any, Protocol
 from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = [
@@ -88,9 +89,13 @@ def _export_xliff_single(
 def _export_xliff_targets(
     documents: Mapping[str, Structure], filepath: Any, group_by_resource: bool, cancellation: Any
 ) -> None:
+    from pavix.io.locale_outputs import check_safe_locales
+
     for locale, document in documents.items():
         _expect(locale, str, "str")
         _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    # Also the locales only the units carry: every one becomes a file element.
+    check_safe_locales(documents, "Unsafe target locale for XLIFF output: ")
     _write(list(documents.values()), filepath, group_by_resource, cancellation)
 
 
@@ -158,20 +163,21 @@ def export_xliff(
     )
 
 
-async def export_xliff_async(
+@_coroutine_function
+def export_xliff_async(
     document: Structure,
     filepath: Any,
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
-) -> None:
+) -> Any:
     """``export_xliff`` on a cancellable worker thread."""
     from pavix.exporters._cancellation import run_cancellable_body
     from pavix.io.atomic import run_cancellable_export
 
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _check_flags(group_by_resource, resolve_placeholders)
-    await run_cancellable_export(
+    return run_cancellable_export(
         lambda event: run_cancellable_body(
             _body, document, filepath, group_by_resource, resolve_placeholders, cancellation=event
         )
@@ -214,19 +220,20 @@ def export_xliff_targets(
     )
 
 
-async def export_xliff_targets_async(
+@_coroutine_function
+def export_xliff_targets_async(
     documents: dict[str, BaseStructure],
     filepath: Any,
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
-) -> None:
+) -> Any:
     """``export_xliff_targets`` on a cancellable worker thread."""
     from pavix.exporters._cancellation import run_cancellable_body
     from pavix.io.atomic import run_cancellable_export
 
     _check_targets(documents, group_by_resource, resolve_placeholders)
-    await run_cancellable_export(
+    return run_cancellable_export(
         lambda event: run_cancellable_body(
             _targets_body,
             documents,
@@ -252,15 +259,17 @@ def export_xliff_from_json(
     export_xliff(_json_stream(source_json), target_xliff, resolve_placeholders=resolve_placeholders)
 
 
-async def export_xliff_from_json_async(
+@_coroutine_function
+def export_xliff_from_json_async(
     source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
-) -> None:
+) -> Any:
     """``export_xliff_from_json`` on a cancellable worker thread."""
     from pavix.exporters._cancellation import run_cancellable_body
     from pavix.io.atomic import run_cancellable_export
 
     _check_flags(resolve_placeholders)
-    await run_cancellable_export(
+    os.fspath(source_json)  # a path, checked at the call like every other argument
+    return run_cancellable_export(
         lambda event: run_cancellable_body(
             _body,
             _json_stream(source_json),

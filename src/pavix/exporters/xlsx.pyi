@@ -23,7 +23,7 @@ def export_xlsx(
     column_order: tuple = ...,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def export_xlsx_async(
+async def export_xlsx_async(
     document: Structure,
     filepath: Any,
     *,

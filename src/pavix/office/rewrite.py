@@ -19,6 +19,7 @@ from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.data.targets import target_text
 from pavix.io.atomic import raise_if_cancelled
 from pavix.office.errors import OfficeReinsertionError
 from pavix.office.models import OfficeExportResult
@@ -32,11 +33,8 @@ _TranslationSpool = _engine.TranslationSpool
 
 
 def _translation_text(data: Data, target_locale: str | None) -> str | None:
-    """The unit's translation: the requested locale's target when it has one, else its
-    single legacy target."""
-    if target_locale and target_locale in data.targets:
-        return data.targets[target_locale].text
-    return data.target
+    """The unit's translation, by the rule every writer follows."""
+    return target_text(data, target_locale)
 
 
 def _translation_items_for(
@@ -173,7 +171,10 @@ def _write_output(
     """One package at the output, or one per target locale in the output directory."""
     raise_if_cancelled(cancellation)
     output_path = Path(output) if isinstance(output, (str, os.PathLike)) else None
-    if target_locale is None and document.target_locale is None and document.target_locales:
+    if target_locale is None:
+        # The document's selected locale decides which translation goes in, as for every writer.
+        target_locale = document.target_locale
+    if target_locale is None and document.target_locales:
         # A byte sink cannot hold one package per locale either.
         if output_path is None or output_path.suffix:
             raise OfficeReinsertionError(

@@ -648,19 +648,36 @@ def _target_export_names(document, options) -> list[str]:
     return [_target_export_name(document, options)]
 
 
+def _default_columns(
+    document: Structure, options: TabularExportOptions
+) -> list[tuple[str, tuple[str, str]]]:
+    """The columns of an export without a column order: (name, (part, locale)) by position,
+    so a locale column whose name is also a reserved name ("id" is Indonesian) keeps its own
+    part beside the unit-id column."""
+    columns = [("id", ("id", ""))] if options.include_id else []
+    columns.append((_source_export_name(document, options), ("source", "")))
+    if options.include_target and _document_has_target(document):
+        locales = _document_target_locales(document)
+        if len(locales) > 1 and not options.target_column_name:
+            columns.extend(
+                (_target_export_name_for_locale(document, options, locale), ("locale", locale))
+                for locale in locales
+            )
+        else:
+            part = ("locale", locales[0]) if len(locales) == 1 else ("target", "")
+            columns.append((_target_export_name(document, options), part))
+    if options.include_status:
+        columns.append(("status", ("status", "")))
+    if options.include_comment:
+        columns.append(("comment", ("comment", "")))
+    return columns
+
+
 def export_fieldnames(document: Structure, options: TabularExportOptions) -> list[str]:
     """The column names of an export, in order."""
     if options.column_order:
         return list(options.column_order)
-    names = ["id"] if options.include_id else []
-    names.append(_source_export_name(document, options))
-    if options.include_target and _document_has_target(document):
-        names.extend(_target_export_names(document, options))
-    if options.include_status:
-        names.append("status")
-    if options.include_comment:
-        names.append("comment")
-    return names
+    return [name for name, _part in _default_columns(document, options)]
 
 
 def iter_items(document: Structure) -> Iterator[tuple[str, Data]]:
@@ -678,7 +695,12 @@ def _export_columns(
     """The part of a unit each column holds, as (part, locale) pairs for the native rows:
     a column is named by the last rule that names it, and the reserved columns keep their
     own parts, so a column named after a locale ("id" is Indonesian) never replaces the unit
-    id, the source, the status or the comment."""
+    id, the source, the status or the comment. Without a column order the columns are the
+    default ones, taken by position."""
+    if not options.column_order:
+        default = _default_columns(document, options)
+        if [name for name, _part in default] == list(fieldnames):
+            return [part for _name, part in default]
     parts: dict[str, tuple[str, str]] = {
         "id": ("id", ""),
         _source_export_name(document, options): ("source", ""),
@@ -710,4 +732,8 @@ def export_record(
     """One unit as one row: each column name mapped to its cell text."""
     columns = _export_columns(document, fieldnames, options)
     cells = _export.project_row(columns, document.target_locale is None, unit_id, unit)
-    return dict(zip(fieldnames, cells, strict=True))
+    # A name used twice (the unit-id column and Indonesian's) keeps its first column's cell.
+    record: dict[str, str] = {}
+    for name, cell in zip(fieldnames, cells, strict=True):
+        record.setdefault(name, cell)
+    return record

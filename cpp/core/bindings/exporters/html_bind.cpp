@@ -15,6 +15,7 @@
 #include "exporters/html_export.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
 #include "types/markup_rendering.hpp"
 
@@ -45,14 +46,28 @@ void payloads_as_text(pavix::types::Segment& segment) {
   }
 }
 
-// The unit's source (or target) with its inline codes rendered back into HTML elements.
-std::string rebuild_inline(nb::handle unit, bool is_target) {
-  nb::object target = unit.attr("target");
-  nb::object text = is_target && !target.is_none() ? target : nb::object(unit.attr("source"));
-  nb::object tags = unit.attr("tags");
+// The unit's source, or its selected translation, with its inline codes rendered back into
+// HTML elements: a translation of Data.targets has its codes in its own tags.
+std::string rebuild_inline(nb::handle unit, const py::SelectedTarget* target) {
+  const bool is_target = target && target->text.get() != Py_None;
+  nb::object text = is_target ? nb::borrow(target->text.get()) : nb::object(unit.attr("source"));
+  nb::object tags;
+  nb::object parts;
+  nb::object tag_map;
+  if (is_target && target->entry) {
+    tags = nb::borrow(target->entry.get()).attr("tags");
+    if (!tags.is_none()) {
+      parts = tags.attr("parts");
+      tag_map = tags.attr("tag_map");
+    }
+  } else {
+    tags = unit.attr("tags");
+    if (!tags.is_none()) {
+      parts = tags.attr(is_target ? "target_parts" : "source_parts");
+      tag_map = tags.attr(is_target ? "target_tag_map" : "source_tag_map");
+    }
+  }
   if (tags.is_none()) return pavix::exporters::escape_html(py::utf8_view(text));
-  nb::object parts = tags.attr(is_target ? "target_parts" : "source_parts");
-  nb::object tag_map = tags.attr(is_target ? "target_tag_map" : "source_tag_map");
   using pavix::types::TagSyntax;
   pavix::types::Segment segment =
       pavix::types::bindings::legacy_segment(text, parts, tag_map, TagSyntax::Html);
@@ -67,12 +82,13 @@ bool has_source_parts(nb::handle unit) {
 }
 
 void write_minimal_page(nb::handle items, int descriptor, nb::handle language,
-                        nb::object cancellation) {
+                        nb::object cancellation, nb::handle target_locale) {
   const CancellationCheck check = cancellation_check(std::move(cancellation));
   pavix::exporters::MinimalPage page(check);
   for_each_unit(items, check, [&](std::string_view unit_id, nb::handle unit) {
-    nb::object target = unit.attr("target");
-    nb::object text = target.is_none() ? nb::object(unit.attr("source")) : target;
+    const py::SelectedTarget target = py::selected_target(unit.ptr(), target_locale.ptr());
+    const bool translated = target.text.get() != Py_None;
+    nb::object text = translated ? nb::borrow(target.text.get()) : nb::object(unit.attr("source"));
     if (unit_id.find("meta.") != std::string_view::npos) {
       nb::object name = unit.attr("extensions").attr("get")("meta_name", "");
       page.add_meta(py::utf8_view(name), py::utf8_view(text));
@@ -81,7 +97,7 @@ void write_minimal_page(nb::handle items, int descriptor, nb::handle language,
     if (unit_id.find("img.alt") != std::string_view::npos) return;  // no image to carry it
     const std::string tag = pavix::exporters::minimal_page_tag(unit_id);
     if (has_source_parts(unit)) {
-      page.add_block(tag, rebuild_inline(unit, !target.is_none()));
+      page.add_block(tag, rebuild_inline(unit, translated ? &target : nullptr));
     } else {
       page.add_block(tag, pavix::exporters::escape_html(py::utf8_view(text)));
     }
@@ -96,16 +112,16 @@ class ExportSpool {
 
   bool index_source(const std::string& source) { return spool_.index_source(source); }
 
-  void add_units(nb::handle items) {
+  void add_units(nb::handle items, nb::handle target_locale) {
     for_each_unit(items, check_, [&](std::string_view unit_id, nb::handle unit) {
-      nb::object target = unit.attr("target");
-      if (target.is_none()) {
+      const py::SelectedTarget target = py::selected_target(unit.ptr(), target_locale.ptr());
+      if (target.text.get() == Py_None) {
         spool_.drop_replacement(unit_id);
         return;
       }
       std::optional<std::string> rendered;
-      if (has_source_parts(unit)) rendered = rebuild_inline(unit, true);
-      spool_.put_replacement(unit_id, py::utf8_view(target), rendered);
+      if (has_source_parts(unit)) rendered = rebuild_inline(unit, &target);
+      spool_.put_replacement(unit_id, py::utf8_view(target.text.get()), rendered);
     });
   }
 
@@ -127,7 +143,8 @@ class ExportSpool {
 PAVIX_BINDINGS(exporters_html) {
   nb::module_ sub = m.def_submodule("exporters_html", "Minimal and source-preserving HTML pages");
   sub.def("write_minimal_page", &write_minimal_page, nb::arg("items"), nb::arg("descriptor"),
-          nb::arg("language"), nb::arg("cancellation").none());
+          nb::arg("language"), nb::arg("cancellation").none(),
+          nb::arg("target_locale").none() = nb::none());
   sub.def(
       "minimal_page_tag",
       [](nb::handle unit_id) { return pavix::exporters::minimal_page_tag(py::utf8_view(unit_id)); },
@@ -135,7 +152,8 @@ PAVIX_BINDINGS(exporters_html) {
   nb::class_<ExportSpool>(sub, "ExportSpool")
       .def(nb::init<nb::object>(), nb::arg("cancellation").none())
       .def("index_source", &ExportSpool::index_source, nb::arg("source"))
-      .def("add_units", &ExportSpool::add_units, nb::arg("items"))
+      .def("add_units", &ExportSpool::add_units, nb::arg("items"),
+           nb::arg("target_locale").none() = nb::none())
       .def("write_document", &ExportSpool::write_document, nb::arg("source"), nb::arg("descriptor"),
            nb::arg("target_locale").none())
       .def_prop_ro("directory", &ExportSpool::directory)

@@ -20,6 +20,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
+#include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -91,27 +92,13 @@ PyObject* target_entry(PyObject* targets, PyObject* key) {
   return entry == Py_None ? nullptr : entry;
 }
 
-// The text the unit's selected target carries: the entry of `locale`, or with no locale the
-// only entry; else the legacy target. Keeps what it reads alive in `keep`.
-std::optional<std::string_view> target_text(PyObject* unit, PyObject* targets, PyObject* locale,
-                                            std::vector<Ref>& keep) {
-  PyObject* entry = nullptr;
-  if (locale) {
-    entry = target_entry(targets, locale);
-  } else if (PyDict_Check(targets) && PyDict_GET_SIZE(targets) == 1) {
-    Py_ssize_t position = 0;
-    PyObject* key = nullptr;
-    PyDict_Next(targets, &position, &key, &entry);
-  }
-  Ref text = entry ? text_field().read(entry) : target_field().read(unit);
-  keep.push_back(text);
-  return optional_text(text.get());
-}
-
+// The text of the unit's selected target (the writers' one rule, selected_target.hpp);
+// keeps what it reads alive in `keep`.
 std::optional<std::string_view> target_text(PyObject* unit, PyObject* locale,
                                             std::vector<Ref>& keep) {
-  Ref targets = targets_field().read(unit);
-  return target_text(unit, targets.get(), locale, keep);
+  pavix::py::SelectedTarget selected = pavix::py::selected_target(unit, locale);
+  keep.push_back(std::move(selected.text));
+  return optional_text(keep.back().get());
 }
 
 Ref locale_key(const std::string& locale) {
@@ -219,7 +206,7 @@ class Spool {
     Ref legacy = target_field().read(unit);
     spooled.legacy_target = optional_text(legacy.get());
     Ref targets = targets_field().read(unit);
-    spooled.default_target = target_text(unit, targets.get(), nullptr, keep);
+    spooled.default_target = target_text(unit, nullptr, keep);
     for (const Ref& locale : locale_keys_) {
       PyObject* entry = target_entry(targets.get(), locale.get());
       if (!entry) {

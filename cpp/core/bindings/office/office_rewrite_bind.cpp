@@ -14,6 +14,7 @@
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
+#include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -35,16 +36,10 @@ std::string translation_bytes(nb::handle text) {
                      static_cast<std::size_t>(PyBytes_GET_SIZE(encoded.ptr())));
 }
 
-// The unit's translation for `locale` (a non-empty text, or none): that locale's target text
-// when the unit has one (which may be none), otherwise its single legacy target.
+// The unit's translation for `locale` (a text or None): the writers' one rule.
 nb::object translation_text(nb::handle data, nb::handle locale) {
-  if (!locale.is_none() && PyObject_IsTrue(locale.ptr()) == 1) {
-    const nb::object targets = data.attr("targets");
-    if (!PyDict_Check(targets.ptr())) throw nb::type_error("Data.targets must be a dict");
-    const nb::object target = py::dict_lookup(targets, locale);
-    if (target.is_valid()) return target.attr("text");
-  }
-  return data.attr("target");
+  py::SelectedTarget selected = py::selected_target(data.ptr(), locale.ptr());
+  return nb::steal(selected.text.release());
 }
 
 CancellationPoll poll_of(nb::handle cancellation) {

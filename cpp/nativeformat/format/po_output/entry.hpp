@@ -32,12 +32,24 @@ struct PoHeaderEntry {
   bool operator==(const PoHeaderEntry&) const = default;
 };
 
+// What one unit of a plural entry says of its form, kept until the catalogue's plural count
+// and category indexes are known (the header is complete only after the last unit).
+struct PoFormRow {
+  std::optional<std::uint32_t> explicit_index;  // "gettext_index"
+  std::optional<std::uint8_t> category;         // the unit's plural category, as a number
+  std::optional<std::uint32_t> suffix_index;    // the "[N]" of its id
+  std::string target;
+  bool made_entry = false;  // the unit that made the entry: its target is the base of form 0
+  bool operator==(const PoFormRow&) const = default;
+};
+
 struct PoEntry {
   std::optional<std::string> msgctxt;  // absent and empty differ
   std::string msgid;
   std::string msgid_plural;                           // empty: a singular entry
   std::string msgstr;                                 // the translation of a singular entry
   std::map<std::uint32_t, std::string> plural_forms;  // msgstr[n], ascending
+  std::vector<PoFormRow> form_rows;  // unresolved forms, in arrival order (streamed export)
   std::vector<std::string> translator_comments;
   std::vector<std::string> extracted_comments;  // may hold the unit-id marker
   std::vector<PoReference> references;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <map>
 #include <string_view>
 
 #include "pavix/common/errors.hpp"
@@ -199,13 +200,35 @@ PoUnitGrouping po_unit_grouping(std::string_view unit_id, const unit::UnitRecord
   const std::string* index_text = nullptr;
   if (record.plural) index_text = first_pair(record.plural->extensions, "gettext_index");
   if (!index_text) index_text = first_pair(ext, "gettext_index");
+  if (grouping.grouped_by_suffix) grouping.suffix_index = *suffix;
   if (index_text) {
-    grouping.plural_index = parse_explicit_gettext_index(*index_text);
+    grouping.explicit_index = parse_explicit_gettext_index(*index_text);
+    grouping.plural_index = *grouping.explicit_index;
   } else if (grouping.grouped_by_suffix) {
     grouping.plural_index = *suffix;
   }
   return grouping;
 }
+
+namespace {
+
+// What a unit adds to its entry besides its translation: comments the entry does not hold
+// yet (a unit that made the entry gave its own already) and its draft status as "fuzzy".
+void add_unit_notes(PoEntry& entry, const unit::UnitRecord& record, bool fresh) {
+  if (!fresh) {
+    for (const unit::CommentRecord& comment : record.comments) {
+      push_unique_string(
+          is_translator_comment(comment) ? entry.translator_comments : entry.extracted_comments,
+          comment.context);
+    }
+  }
+  if (record.status == unit::NativeStatus::Draft &&
+      std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") == entry.flags.end()) {
+    entry.flags.insert(entry.flags.begin(), "fuzzy");
+  }
+}
+
+}  // namespace
 
 void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
                           std::uint32_t plural_index,
@@ -218,17 +241,58 @@ void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
     if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
     entry.plural_forms.insert_or_assign(plural_index, std::move(text));
   }
-  if (!fresh) {
-    for (const unit::CommentRecord& comment : record.comments) {
-      push_unique_string(
-          is_translator_comment(comment) ? entry.translator_comments : entry.extracted_comments,
-          comment.context);
-    }
+  add_unit_notes(entry, record, fresh);
+}
+
+void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool fresh,
+                                 const PoUnitGrouping& grouping,
+                                 const std::optional<std::string>& target_locale) {
+  const bool plural_unit = static_cast<bool>(record.plural);
+  if (!plural_unit && entry.msgid_plural.empty()) {
+    add_unit_to_po_entry(entry, record, fresh, grouping.plural_index, target_locale);
+    return;
   }
-  if (record.status == unit::NativeStatus::Draft &&
-      std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") == entry.flags.end()) {
-    entry.flags.insert(entry.flags.begin(), "fuzzy");
+  PoFormRow row;
+  row.explicit_index = grouping.explicit_index;
+  if (plural_unit && record.plural->category)
+    row.category = static_cast<std::uint8_t>(*record.plural->category);
+  row.suffix_index = grouping.suffix_index;
+  row.target = take_target_text(record, target_locale);
+  row.made_entry = fresh;
+  if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
+  entry.form_rows.push_back(std::move(row));
+  add_unit_notes(entry, record, fresh);
+}
+
+void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural_count,
+                             const PluralCategoryIndexes& category_indexes) {
+  if (entry.form_rows.empty()) return;
+  const auto below_count = [&](std::uint32_t index) {
+    return !plural_count || index < *plural_count;
+  };
+  std::map<std::uint32_t, std::string> forms;
+  for (const std::optional<std::uint32_t>& index : category_indexes) {
+    if (index && below_count(*index)) forms.try_emplace(*index);
   }
+  if (!plural_count || *plural_count > 0) {
+    // A unit without a form of its own still carries the translation of the message it made.
+    const PoFormRow& first = entry.form_rows.front();
+    forms[0] = first.made_entry ? first.target : entry.msgstr;
+  }
+  for (PoFormRow& row : entry.form_rows) {
+    std::optional<std::uint32_t> index = row.explicit_index;
+    if (!index && row.category && *row.category < category_indexes.size())
+      index = category_indexes[*row.category];
+    if (!index) index = row.suffix_index;
+    if (!index || !below_count(*index)) continue;
+    if (!forms.contains(*index) && forms.size() >= kMaxPluralOutputForms)
+      throw ValueError("PO plural entry exceeds the " + std::to_string(kMaxPluralOutputForms) +
+                       "-form in-memory rendering limit");
+    forms.insert_or_assign(*index, std::move(row.target));
+  }
+  entry.plural_forms = std::move(forms);
+  entry.form_rows.clear();
+  entry.msgstr.clear();
 }
 
 void complete_po_entry(PoEntry& entry, std::optional<std::uint32_t> plural_count) {
@@ -248,6 +312,10 @@ void complete_po_entry(PoEntry& entry, std::optional<std::uint32_t> plural_count
       throw ValueError("PO plural entry exceeds the " + std::to_string(kMaxPluralOutputForms) +
                        "-form in-memory rendering limit");
     for (std::uint32_t index = 0; index < highest; ++index) entry.plural_forms.try_emplace(index);
+    if (plural_count && *plural_count <= kMaxPluralOutputForms) {
+      for (std::uint32_t index = 0; index < *plural_count; ++index)
+        entry.plural_forms.try_emplace(index);
+    }
   }
   check_po_entry_limits(entry);
 }

@@ -20,6 +20,7 @@
 #include "po_output/entry_index.hpp"
 #include "po_output/entry_store.hpp"
 #include "po_output/po_text.hpp"
+#include "unit/status.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::po_output {
@@ -119,6 +120,8 @@ struct PoUnitGrouping {
   const std::string* entry_index = nullptr;
   bool grouped_by_suffix = false;
   std::uint32_t plural_index = 0;
+  std::optional<std::uint32_t> explicit_index;  // the "gettext_index" alone
+  std::optional<std::uint32_t> suffix_index;    // the id's "[N]", when it groups the unit
 };
 PoUnitGrouping po_unit_grouping(std::string_view unit_id, const unit::UnitRecord& record);
 
@@ -135,9 +138,29 @@ void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
                           std::uint32_t plural_index,
                           const std::optional<std::string>& target_locale);
 
+// The same, for a catalogue whose plural count and category indexes are known only once the
+// last unit is read: a plural form is kept as a row (PoFormRow) that resolve_po_plural_forms
+// places later.
+void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool fresh,
+                                 const PoUnitGrouping& grouping,
+                                 const std::optional<std::string>& target_locale);
+
+// The gettext index of each plural category (by NativePluralCategory number), as the target
+// locale's rules give them; a category without an index gives none.
+using PluralCategoryIndexes = std::array<std::optional<std::uint32_t>, unit::kPluralCategoryCount>;
+
+// Places an entry's form rows: every index of `category_indexes` below `plural_count` starts
+// empty, form 0 takes the target of the unit that made the entry, then each row in arrival
+// order sets the index it names (its explicit index, else its category's index, else its id
+// suffix); a row naming none, or an index at or past the count, is left out. A later row
+// replaces an earlier one at the same index. Without rows the entry is left as it is.
+void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural_count,
+                             const PluralCategoryIndexes& category_indexes);
+
 // Before an entry is written: plural forms at or past `plural_count` dropped, msgid_plural
-// defaulted to the msgid, missing forms below the highest filled with empty texts, and the
-// limits checked. Throws pavix::ValueError.
+// defaulted to the msgid, missing forms below the highest (and, with a known count, below the
+// count) filled with empty texts, since msgfmt wants one msgstr per form; the limits checked.
+// Throws pavix::ValueError.
 void complete_po_entry(PoEntry& entry, std::optional<std::uint32_t> plural_count);
 
 }  // namespace pavix::po_output

@@ -65,6 +65,15 @@ void encode_po_entry(std::string& out, const PoEntry& entry) {
     put_number(out, index);
     put_text(out, text);
   }
+  put_number(out, entry.form_rows.size());
+  for (const PoFormRow& row : entry.form_rows) {
+    put_number(out, (row.explicit_index ? 1 : 0) | (row.category ? 2 : 0) |
+                        (row.suffix_index ? 4 : 0) | (row.made_entry ? 8 : 0));
+    if (row.explicit_index) put_number(out, *row.explicit_index);
+    if (row.category) put_number(out, *row.category);
+    if (row.suffix_index) put_number(out, *row.suffix_index);
+    put_text(out, row.target);
+  }
   put_list(out, entry.translator_comments);
   put_list(out, entry.extracted_comments);
   put_number(out, entry.references.size());
@@ -88,6 +97,15 @@ PoEntry decode_po_entry(std::string_view encoding) {
   for (std::uint64_t forms = in.number(); forms > 0; --forms) {
     const auto index = static_cast<std::uint32_t>(in.number());
     entry.plural_forms.emplace_hint(entry.plural_forms.end(), index, in.text());
+  }
+  entry.form_rows.resize(static_cast<std::size_t>(in.number()));
+  for (PoFormRow& row : entry.form_rows) {
+    const std::uint64_t present = in.number();
+    if (present & 1) row.explicit_index = static_cast<std::uint32_t>(in.number());
+    if (present & 2) row.category = static_cast<std::uint8_t>(in.number());
+    if (present & 4) row.suffix_index = static_cast<std::uint32_t>(in.number());
+    row.made_entry = (present & 8) != 0;
+    row.target = in.text();
   }
   entry.translator_comments = in.list();
   entry.extracted_comments = in.list();

@@ -51,6 +51,7 @@ void check_po_entry_limits(const PoEntry& entry) {
   std::uint64_t total = entry.msgid.size() + entry.msgid_plural.size() + entry.msgstr.size();
   if (entry.msgctxt) total += entry.msgctxt->size();
   for (const auto& [index, text] : entry.plural_forms) total += text.size();
+  for (const PoFormRow& row : entry.form_rows) total += row.target.size();
   for (const auto* list :
        {&entry.translator_comments, &entry.extracted_comments, &entry.flags, &entry.previous}) {
     for (const std::string& text : *list) total += text.size();

@@ -17,6 +17,7 @@
 
 #include "pavix/io/sqlite_spool.hpp"
 #include "po_output/entry.hpp"
+#include "po_output/entry_building.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::po_output {
@@ -88,8 +89,10 @@ class StreamedPoEntries {
 
   void add(const std::string& unit_id, unit::UnitRecord& record);
 
-  // Completes each entry for `plural_count` (complete_po_entry) before `visit` sees it.
+  // Places each entry's plural forms (resolve_po_plural_forms) and completes it for
+  // `plural_count` (complete_po_entry) before `visit` sees it.
   void for_each(std::optional<std::uint32_t> plural_count,
+                const PluralCategoryIndexes& category_indexes,
                 const std::function<void(const PoEntry&)>& visit);
 
   void close() { spool_.close(); }

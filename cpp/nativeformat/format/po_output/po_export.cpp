@@ -1,5 +1,7 @@
 #include "po_output/po_export.hpp"
 
+#include <algorithm>
+
 #include "file_output/buffered_file.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
@@ -37,13 +39,18 @@ void add_header_defaults(PoHeaderEntry& header, const PoExportRequest& request) 
     header.fields.emplace_back("X-Generator", *request.generator);
 }
 
+// The request's defaults added to a header built from the document, then checked.
+void finish_po_file_header(PoHeaderEntry& header, const PoExportRequest& request) {
+  add_header_defaults(header, request);
+  check_header_fields(header);
+  check_po_metadata_limits(header.fields);
+}
+
 }  // namespace
 
 PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
   PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
-  add_header_defaults(header, request);
-  check_header_fields(header);
-  check_po_metadata_limits(header.fields);
+  finish_po_file_header(header, request);
   return header;
 }
 
@@ -63,14 +70,21 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
 }
 
 std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntries& entries) {
-  const PoHeaderEntry header = build_po_file_header(request);
+  PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
+  const bool own_plural_forms =
+      std::any_of(header.fields.begin(), header.fields.end(),
+                  [](const TextPair& f) { return f.first == "Plural-Forms"; });
+  finish_po_file_header(header, request);
+  const PluralCategoryIndexes category_indexes =
+      own_plural_forms ? PluralCategoryIndexes{} : request.category_indexes;
   file_output::BufferedFile file(request.target_path);
   write_po_header(file, header);
   std::uint64_t count = 0;
-  entries.for_each(parse_plural_forms_header(header.fields), [&](const PoEntry& entry) {
-    write_po_entry(file, entry);
-    ++count;
-  });
+  entries.for_each(parse_plural_forms_header(header.fields), category_indexes,
+                   [&](const PoEntry& entry) {
+                     write_po_entry(file, entry);
+                     ++count;
+                   });
   file.commit();
   entries.close();
   return count;

@@ -29,6 +29,10 @@ struct PoExportRequest {
   // none, and X-Generator when the header holds no fields of the document's own.
   std::optional<std::string> default_plural_forms;
   std::optional<std::string> generator;
+  // The target locale's gettext index of each plural category. It places the forms of plural
+  // units that carry no index of their own, unless the document supplies its own Plural-Forms,
+  // whose indexes its units already follow.
+  PluralCategoryIndexes category_indexes;
 };
 
 // The header a catalogue gets: from the request's extensions (with the document's gettext

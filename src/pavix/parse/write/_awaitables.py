@@ -2,7 +2,9 @@
 exporter awaited only when the awaitable first runs."""
 
 import asyncio
+import functools
 import importlib
+import inspect
 from collections.abc import Callable
 from typing import Any
 
@@ -15,7 +17,11 @@ async def _delegate(
     lookup: Callable[[], Any], positional: list, keywords: dict, office: bool
 ) -> Any:
     exporter = lookup()
-    result = await exporter(*positional, **keywords)
+    return await _finish(exporter(*positional, **keywords), office)
+
+
+async def _finish(started: Any, office: bool) -> Any:
+    result = await started
     if not office:
         return None
     models = importlib.import_module("pavix.office.models")
@@ -25,9 +31,10 @@ async def _delegate(
 
 
 def awaiting(exporter: Any, arguments: dict[str, Any], *, office: bool = False) -> Any:
-    """A coroutine awaiting ``exporter`` with the checked ``arguments`` (a ``locals()``)."""
+    """A coroutine awaiting ``exporter`` with the checked ``arguments`` (a ``locals()``);
+    the exporter is called at once, so that it checks its own arguments at the call."""
     positional, keywords = _checked_call(arguments)
-    return _delegate(lambda: exporter, positional, keywords, office)
+    return _finish(exporter(*positional, **keywords), office)
 
 
 def deferred(module: str, name: str, arguments: dict[str, Any], *, office: bool = False) -> Any:
@@ -38,7 +45,31 @@ def deferred(module: str, name: str, arguments: dict[str, Any], *, office: bool 
     )
 
 
+class _CoroutineFunction:
+    """A function that checks its arguments when called and returns a coroutine, shown to
+    ``inspect`` and ``asyncio`` as a coroutine function: its ``__code__`` is a copy of the
+    function's code flagged as a coroutine's (never run; the function itself is called)."""
+
+    def __init__(self, function: Any) -> None:
+        functools.update_wrapper(self, function)
+        code = function.__code__
+        self.__code__ = code.replace(co_flags=code.co_flags | inspect.CO_COROUTINE)
+        self.__defaults__ = function.__defaults__
+        self.__kwdefaults__ = function.__kwdefaults__
+        self._is_coroutine = asyncio.coroutines._is_coroutine
+        self._function = function
+
+    def __call__(self, *args: Any, **kwargs: Any) -> Any:
+        return self._function(*args, **kwargs)
+
+    def __repr__(self) -> str:
+        return repr(self._function)
+
+
 def coroutine_function(function: Any) -> Any:
-    """Marks a function that returns a coroutine as one for asyncio's introspection."""
-    function._is_coroutine = asyncio.coroutines._is_coroutine
-    return function
+    """Marks a function that returns a coroutine as a coroutine function for ``inspect`` and
+    ``asyncio``, keeping its signature, name and documentation."""
+    marker = getattr(inspect, "markcoroutinefunction", None)
+    if marker is not None:
+        return marker(function)
+    return _CoroutineFunction(function)

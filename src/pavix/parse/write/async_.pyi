@@ -23,7 +23,7 @@ __all__ = [
 Structure: TypeAlias = BaseStructure | StreamingStructure
 _Path: TypeAlias = str | PathLike[str]
 
-def csv(
+async def csv(
     document: Structure,
     filepath: _Path,
     *,
@@ -38,7 +38,7 @@ def csv(
     column_order: tuple = ...,
     resolve_placeholders: bool = True,
 ) -> Any: ...
-def docx(
+async def docx(
     document: Structure,
     filepath: _Path,
     source_docx: Any = None,
@@ -47,25 +47,27 @@ def docx(
     options: Any = None,
     resolve_placeholders: bool = True,
 ) -> Any: ...
-def html(
+async def html(
     document: Structure,
     filepath: _Path,
     source_html: str | PathLike[str] | None = None,
     *,
     resolve_placeholders: bool = True,
 ) -> Any: ...
-def idml(
+async def idml(
     document: Structure, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
 ) -> Any: ...
-def json(
+async def json(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> Any: ...
-def json_i18n(
+async def json_i18n(
     document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
 ) -> Any: ...
-def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any: ...
-def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any: ...
-def pptx(
+async def pavix(
+    document: Structure, filepath: _Path, *, resolve_placeholders: bool = True
+) -> Any: ...
+async def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any: ...
+async def pptx(
     document: Structure,
     filepath: _Path,
     source_pptx: Any = None,
@@ -74,15 +76,17 @@ def pptx(
     options: Any = None,
     resolve_placeholders: bool = True,
 ) -> Any: ...
-def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any: ...
-def xliff(
+async def tmx(
+    document: Structure, filepath: _Path, *, resolve_placeholders: bool = True
+) -> Any: ...
+async def xliff(
     document: Structure,
     filepath: _Path,
     *,
     group_by_resource: bool = False,
     resolve_placeholders: bool = True,
 ) -> Any: ...
-def xlsx(
+async def xlsx(
     document: Structure,
     filepath: _Path,
     *,

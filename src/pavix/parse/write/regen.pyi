@@ -52,7 +52,7 @@ def csv(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def csv_async(
+async def csv_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,
@@ -79,7 +79,7 @@ def docx(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> Any: ...
-def docx_async(
+async def docx_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,
@@ -94,7 +94,7 @@ def html(
     *,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def html_async(
+async def html_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,
@@ -108,7 +108,7 @@ def idml(
     *,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def idml_async(
+async def idml_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,
@@ -124,7 +124,7 @@ def json(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def json_async(
+async def json_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,
@@ -142,7 +142,7 @@ def json_i18n(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def json_i18n_async(
+async def json_i18n_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,
@@ -159,7 +159,7 @@ def po(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def po_async(
+async def po_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,
@@ -176,7 +176,7 @@ def pptx(
     options: Any = None,
     resolve_placeholders: bool = True,
 ) -> Any: ...
-def pptx_async(
+async def pptx_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,
@@ -193,7 +193,7 @@ def tmx(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def tmx_async(
+async def tmx_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,
@@ -209,7 +209,7 @@ def xliff(
     target_locale: str | None = None,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def xliff_async(
+async def xliff_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,
@@ -238,7 +238,7 @@ def xlsx(
     strict_language_headers: bool = True,
     resolve_placeholders: bool = True,
 ) -> None: ...
-def xlsx_async(
+async def xlsx_async(
     document: Structure,
     original_filepath: _Path,
     output_path: _Path,

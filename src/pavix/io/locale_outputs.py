@@ -1,0 +1,48 @@
+"""Outputs of one document per target locale: the locales the units carry are checked like
+the listed ones before anything is written, and the files of a set are published together,
+so a failure never leaves part of a set behind."""
+
+from __future__ import annotations
+
+import os
+import shutil
+import stat
+import tempfile
+from collections.abc import Iterable, Iterator
+from contextlib import contextmanager, suppress
+from pathlib import Path
+
+from pavix.io.filenames import UNSAFE_LOCALE, LocaleFilenameError, locale_output_names
+
+__all__ = ["check_safe_locales", "staged_locale_outputs"]
+
+
+def check_safe_locales(locales: Iterable[str], message: str) -> None:
+    """Raises ``ValueError(message + repr(locale))`` for the first locale that no file name
+    could carry safely (a path separator, "..", a control character): such a name is no
+    locale, whatever the output does with it."""
+    for locale in locales:
+        try:
+            locale_output_names((locale,), suffix="")
+        except LocaleFilenameError as error:
+            if error.reason == UNSAFE_LOCALE:
+                raise ValueError(message + repr(locale)) from None
+
+
+@contextmanager
+def staged_locale_outputs(directory: Path) -> Iterator[Path]:
+    """A private folder inside ``directory`` for the files of one set. When the block ends
+    without an error each file moves to ``directory`` under its name (a file it replaces
+    lends it its mode); on any error the staged files are removed and ``directory`` keeps
+    what it had."""
+    staging = Path(tempfile.mkdtemp(prefix=".pavix-outputs-", dir=directory))
+    try:
+        yield staging
+        for staged in sorted(staging.iterdir()):
+            published = directory / staged.name
+            # A new file keeps the mode the output helper gave it.
+            with suppress(FileNotFoundError):
+                os.chmod(staged, stat.S_IMODE(os.stat(published).st_mode))
+            os.replace(staged, published)
+    finally:
+        shutil.rmtree(staging, ignore_errors=True)
