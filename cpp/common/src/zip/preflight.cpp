@@ -43,7 +43,7 @@ PackageDirectory preflight(const std::string& path, const Archive& archive,
                            const PackageRules& rules) {
   const std::string& label = rules.label;
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) throw OSError(errno, io::os_error_text(errno));
+  if (::stat(path.c_str(), &info) != 0) throw OSError(errno, io::os_error_text(errno), path);
   if (static_cast<std::uint64_t>(info.st_size) > rules.max_compressed_bytes)
     throw ValueError(label + " package exceeds its compressed size limit");
   const std::uint64_t count = archive.size();
