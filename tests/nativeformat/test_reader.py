@@ -102,11 +102,12 @@ def test_path_must_be_str(path):
         Reader(path, "tmx")
 
 
-def test_missing_file_is_a_plain_oserror(tmp_path):
-    with pytest.raises(OSError) as caught:
-        Reader(str(tmp_path / "missing.tmx"), "tmx")
-    assert type(caught.value) is OSError
-    assert caught.value.args == ("No such file or directory (os error 2)",)
+def test_missing_file_is_named(tmp_path):
+    missing = tmp_path / "missing.tmx"
+    with pytest.raises(FileNotFoundError) as caught:
+        Reader(str(missing), "tmx")
+    assert caught.value.args == (2, "No such file or directory (os error 2)")
+    assert caught.value.filename == str(missing)
 
 
 def test_malformed_document_fails_at_construction(write):

@@ -14,7 +14,12 @@ void raise_interchange_error(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const OSError& e) {
-    PyErr_SetObject(PyExc_OSError, nanobind::str(e.what()).ptr());
+    // A file the reader could not open is named, with its errno's subclass of OSError.
+    if (e.filename.empty()) {
+      PyErr_SetObject(PyExc_OSError, nanobind::str(e.what()).ptr());
+    } else {
+      py::set_python_error(e);
+    }
     throw nanobind::python_error();
   }
 }

@@ -86,15 +86,56 @@ def test_cell_limit_names_the_line(tmp_path):
         list(CsvExtractor(str(path)).extract())
 
 
-def test_invalid_utf8(tmp_path):
+@pytest.mark.parametrize("good_lines", [2, 5000, 20000, 400000])
+@pytest.mark.parametrize("quoted", [False, True])
+def test_invalid_utf8_comes_after_every_row_before_it(tmp_path, good_lines, quoted):
     path = tmp_path / "bad.csv"
-    # Decoding fails where the reader reaches the bytes: rows before them are read.
-    good = b"fine\n" * 400000
-    path.write_bytes(good + b"\xff\xfe broken\n")
-    units = CsvExtractor(str(path), options=build_import_options(header_mode="absent")).extract()
-    assert next(units)[1].source == "fine"
-    with pytest.raises(ValueError, match=f"not valid UTF-8 at byte {len(good)}"):
-        list(units)
+    # Decoding fails where the reader reaches the bytes: every row before them is a unit,
+    # whether the bytes stand in the read block of those rows or far behind them.
+    good = b"fine\n" * good_lines
+    bad = b'"two\nlines \xff"\n' if quoted else b"\xff\xfe broken\n"
+    path.write_bytes(good + bad + b"after\n")
+    options = build_import_options(header_mode="absent")
+    sources = []
+    with pytest.raises(ValueError) as raised:
+        for _, data in CsvExtractor(str(path), options=options).extract():
+            sources.append(data.source)
+    assert sources == ["fine"] * good_lines
+    position = len(good) + bad.index(b"\xff")
+    line = good_lines + 1 + bad[: bad.index(b"\xff")].count(b"\n")
+    assert f"not valid UTF-8 at byte {position} on line {line}:" in str(raised.value)
+    # The oracle fails on the same bytes.
+    with pytest.raises(UnicodeDecodeError) as decoding:
+        path.read_bytes().decode("utf-8")
+    assert decoding.value.start == position
+
+
+def test_doubled_quotes_in_a_long_multibyte_cell_are_read_in_linear_time(tmp_path):
+    # A guard against hanging, not a timing: each cell passes 131072 bytes well before its
+    # 131072 characters, and a count of the whole cell at every doubled quote takes minutes
+    # over these 8 MB where a linear read takes well under a second.
+    cell = '"' + ('€""' * 60000) + '"'
+    rows = 32
+    path = tmp_path / "quotes.csv"
+    path.write_text((cell + "\n") * rows, encoding="utf-8")
+    script = (
+        "import sys\n"
+        "from pavix.pavixcore import tabular_rows\n"
+        "reader = tabular_rows.csv_rows(sys.argv[1])\n"
+        "count = 0\n"
+        "while (row := reader.next_row()) is not None:\n"
+        "    count, last = count + 1, row\n"
+        "print(count, len(last[0]))\n"
+    )
+    done = subprocess.run(
+        [sys.executable, "-c", script, str(path)],
+        capture_output=True,
+        text=True,
+        timeout=60,
+        check=True,
+    )
+    expected = oracle_rows(path)
+    assert done.stdout.split() == [str(len(expected)), str(len(expected[-1][0]))]
 
 
 @pytest.mark.parametrize("content", [b"", b"\xef\xbb\xbf"])

@@ -21,7 +21,7 @@ them shows in these catalogues unless noted):
   specified to use).
 - A Plural-Forms value the plural-rule reader refuses: the native reader reads on; the
   extractor fails with GettextPluralError at the first plural entry (a catalogue without
-  plural entries reads).
+  plural entries reads). An nplurals outside 1 to 32 is no refusal: both read on.
 - Entry boundaries: the native reader also starts a new entry at a msgid, msgctxt or comment
   line after a msgstr; the extractor only at blank lines (catalogues written by the gettext
   tools always have them).

@@ -131,3 +131,18 @@ def test_both_readers_agree_and_msgfmt_judges_the_catalogue(tmp_path, name):
         assert native.startswith("unsupported PO syntax: "), native
     else:
         assert builtin == native == expected
+
+
+@pytest.mark.parametrize("nplurals", ["0", "33", "4294967296", "4294967297", "1" + "0" * 30])
+def test_both_readers_read_a_catalogue_whose_nplurals_the_rule_reader_refuses(tmp_path, nplurals):
+    # A locale makes the built-in reader read the rule for its plural categories; an nplurals
+    # it cannot take leaves the forms without a category rather than refusing the catalogue.
+    path = tmp_path / "c.po"
+    path.write_text(
+        'msgid ""\nmsgstr ""\n"Language: ru\\n"\n'
+        f'"Plural-Forms: nplurals={nplurals}; plural=(n != 1);\\n"\n\n' + plural_entry(2),
+        encoding="utf-8",
+    )
+    builtin = PoExtractor(str(path)).extract()
+    assert [unit.plural.category for _, unit in builtin] == [None, None]
+    assert outcome(builtin_units, path) == outcome(native_units, path) == 2

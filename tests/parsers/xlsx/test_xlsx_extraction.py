@@ -3,6 +3,7 @@ their ZIP directory before anything is decompressed."""
 
 import datetime
 import io
+import os
 import struct
 import warnings
 import zipfile
@@ -53,7 +54,8 @@ def xlsxwriter_book(path, rows=ROWS):
 
 
 def openpyxl_rows(path, sheet=None):
-    """The oracle: openpyxl's cached values as texts, trailing empty cells dropped."""
+    """The oracle: openpyxl's cached values as texts, trailing empty cells dropped, and the
+    rows holding no value left out (they are no rows of the sheet's units)."""
     book = openpyxl.load_workbook(path, read_only=True, data_only=True)
     worksheet = book[sheet] if sheet else book.worksheets[0]
     rows = []
@@ -61,10 +63,9 @@ def openpyxl_rows(path, sheet=None):
         cells = ["" if value is None else str(value) for value in row]
         while cells and cells[-1] == "":
             cells.pop()
-        rows.append(cells)
+        if cells:
+            rows.append(cells)
     book.close()
-    while rows and not rows[-1]:
-        rows.pop()
     return rows
 
 
@@ -104,7 +105,7 @@ def test_inline_strings_and_rich_text(tmp_path):
             if item.filename == "xl/worksheets/sheet1.xml":
                 data = sheet.encode()
             target.writestr(item, data)
-    assert native_rows(rewritten) == [["source", "", "de"], [], ["Hello", "", " ", "#N/A"]]
+    assert native_rows(rewritten) == [["source", "", "de"], ["Hello", "", " ", "#N/A"]]
 
 
 def test_sheet_choice(tmp_path):
@@ -127,11 +128,11 @@ def test_units_and_metadata(tmp_path):
     assert extractor.extensions == {"input_format": "xlsx"}
     assert (extractor.source_locale, extractor.target_locale) == ("en", "de")
     units = dict(extractor.extract(runtime_placeholders=False, inline_placeholders=False))
-    assert list(units) == ["k1", "xlsx:1", "k3", "k4", "k5", "xlsx:5"]
+    # The empty row is no unit; the rows after it keep their places (xlsx:5 is the sixth).
+    assert list(units) == ["k1", "k3", "k4", "k5", "xlsx:5"]
     assert units["k1"].target == "Hallo"
     assert units["k3"].source == "42" and units["k3"].target == "2.5"
     assert units["k3"].extensions == {"note": "True"}
-    assert units["xlsx:1"].source == ""
     assert extractor.target_locales == ("de",)
 
 
@@ -155,11 +156,54 @@ def test_empty_workbook_and_header_only(tmp_path):
     assert XlsxExtractor(str(header)).extract_targets() == {"de": {}, "fr": {}}
 
 
-def test_dates_keep_their_stored_number(tmp_path):
+# (value, number format or None for openpyxl's own choice)
+DATED_CELLS = [
+    (datetime.date(2024, 1, 2), None),
+    (datetime.datetime(2024, 1, 2, 13, 45, 30, 500000), None),
+    (datetime.datetime(1900, 1, 1), None),
+    (datetime.datetime(1900, 3, 1), None),
+    (datetime.datetime(1899, 12, 30, 6), None),
+    (datetime.time(12, 30), None),
+    (datetime.time(23, 59, 59, 999600), None),
+    (datetime.timedelta(days=1, hours=2), None),
+    (datetime.timedelta(hours=-5, milliseconds=250), None),
+    (45293.25, "yyyy-mm-dd;@"),
+    (45293.25, "[$-409]d-mmm-yy"),
+    (45293.25, '"day" 0.00'),
+    (45293.25, "[Red]0.00"),
+    (45293.25, "0.00_m"),
+    (1.5, "[h]:mm:ss"),
+    (1.5, "[mm]:ss"),
+    (-1.0, "yyyy-mm-dd"),
+    (3e6, "yyyy-mm-dd"),
+    (45293, "General"),
+]
+
+
+@pytest.mark.parametrize("epoch", ["1900", "1904"])
+def test_dates_come_back_as_openpyxl_gives_them(tmp_path, epoch):
+    from openpyxl.utils.datetime import CALENDAR_MAC_1904
+
     path = tmp_path / "dates.xlsx"
-    openpyxl_book(path, rows=[["source"], [datetime.date(2024, 1, 2)]])
-    # No number formats are read: a date cell is its serial number.
-    assert native_rows(path) == [["source"], ["45293"]]
+    book = openpyxl.Workbook()
+    if epoch == "1904":
+        book.epoch = CALENDAR_MAC_1904
+    sheet = book.active
+    for row, (value, number_format) in enumerate(DATED_CELLS, start=1):
+        sheet.cell(row, 1, value)
+        if number_format:
+            sheet.cell(row, 1).number_format = number_format
+    book.save(path)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # openpyxl warns of the date out of its calendar
+        expected = openpyxl_rows(path)
+    ours = native_rows(path)
+    # A date beyond the year 9999 is an error value to openpyxl; pavix keeps its number.
+    out_of_calendar = next(i for i, (value, _) in enumerate(DATED_CELLS) if value == 3e6)
+    assert expected[out_of_calendar] == ["#VALUE!"]
+    assert ours[out_of_calendar] == ["3000000"]
+    del expected[out_of_calendar], ours[out_of_calendar]
+    assert ours == expected
 
 
 # ---- hostile packages ---------------------------------------------------------------------
@@ -426,3 +470,129 @@ def test_numbers_print_as_python_prints_them(tmp_path):
     openpyxl_book(path, rows=[[value] for value in values])
     assert native_rows(path) == openpyxl_rows(path)
     assert native_rows(path)[0] == ["0.1"]
+
+
+# ---- escapes, sparse sheets -----------------------------------------------------------------
+
+
+def _with_sheet(tmp_path, sheet_data, shared=None):
+    """An openpyxl workbook whose first sheet is replaced by `sheet_data` (and, when given,
+    whose shared strings are `shared`)."""
+    path = tmp_path / "book.xlsx"
+    openpyxl_book(path, rows=[["a"]])
+    main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    replaced = {
+        "xl/worksheets/sheet1.xml": f'<worksheet xmlns="{main}"><sheetData>{sheet_data}'
+        "</sheetData></worksheet>"
+    }
+    if shared is not None:
+        items = "".join(f"<si><t>{text}</t></si>" for text in shared)
+        replaced["xl/sharedStrings.xml"] = f'<sst xmlns="{main}">{items}</sst>'
+    rewritten = tmp_path / "rewritten.xlsx"
+    with zipfile.ZipFile(path) as source, zipfile.ZipFile(rewritten, "w") as target:
+        names = [item.filename for item in source.infolist()]
+        for item in source.infolist():
+            target.writestr(item, replaced.get(item.filename, source.read(item.filename)))
+        for name in set(replaced) - set(names):
+            target.writestr(name, replaced[name])
+    return rewritten
+
+
+# (stored text, text read) by the format's escape rule
+ESCAPED_TEXTS = [
+    ("bell_x0007_here", "bell\x07here"),
+    ("_x005F_x0041_ stays", "_x0041_ stays"),
+    ("_x005f_x0041_", "_x0041_"),
+    ("caf_x00E9_ _x00e9_", "café é"),
+    ("_xD83D__xDE00_", "\U0001f600"),
+    ("lone _xD83D_ high", "lone _xD83D_ high"),
+    ("short _x41_ and _x00G1_ and _X0041_", "short _x41_ and _x00G1_ and _X0041_"),
+    ("_x0041__x0042_", "AB"),
+    ("trailing _x004", "trailing _x004"),
+]
+
+
+@pytest.mark.parametrize(("stored", "expected"), ESCAPED_TEXTS)
+def test_escapes_are_decoded_in_every_kind_of_text_cell(tmp_path, stored, expected):
+    sheet = (
+        f'<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>{stored}</t>'
+        f'</is></c><c r="C1" t="str"><f>A1</f><v>{stored}</v></c></row>'
+    )
+    path = _with_sheet(tmp_path, sheet, shared=[stored])
+    assert native_rows(path, header_mode="absent") == [[expected] * 3]
+
+
+@pytest.mark.parametrize("text", ["bell\x07here", "_x0041_ stays", "nul\x00in", "tab\t_x00ZZ_"])
+def test_texts_written_by_the_xlsx_exporter_read_back_as_written(tmp_path, text):
+    from pavix.data.structure import BaseStructure, Data
+    from pavix.exporters import export_xlsx
+
+    path = tmp_path / "out.xlsx"
+    document = BaseStructure(source_locale="en", target_locale="de", data={"u": Data(text, text)})
+    export_xlsx(document, path)
+    units = dict(XlsxExtractor(str(path)).extract(inline_placeholders=False))
+    assert (units["u"].source, units["u"].target) == (text, text)
+
+
+def test_rows_without_a_value_are_no_units_and_the_rest_keep_their_places(tmp_path):
+    # Row 1 is the header; row 2 is left out, row 4 holds only a styled empty cell and an
+    # empty inline string, row 1048576 (the last the format has) holds nothing.
+    sheet = (
+        '<row r="1"><c r="A1" t="inlineStr"><is><t>source</t></is></c></row>'
+        '<row r="3"><c r="A3" t="inlineStr"><is><t>third</t></is></c></row>'
+        '<row r="4"><c r="A4" s="0"/><c r="B4" t="inlineStr"><is><t></t></is></c></row>'
+        '<row r="7"><c r="XFD7" t="inlineStr"><is><t>far</t></is></c></row>'
+        '<row r="1048576" ht="15" customHeight="1"/>'
+    )
+    path = _with_sheet(tmp_path, sheet)
+    oracle = openpyxl.load_workbook(path).active.iter_rows(min_row=2, values_only=True)
+    expected = [
+        f"xlsx:{number - 2}"
+        for number, row in enumerate(oracle, start=2)
+        if any(value not in (None, "") for value in row)
+    ]
+    units = list(XlsxExtractor(str(path)).extract())
+    assert [unit_id for unit_id, _ in units] == expected == ["xlsx:1", "xlsx:5"]
+    assert [data.source for _, data in units] == ["third", ""]
+    # Without a header the ids count from the sheet's first row.
+    absent = XlsxExtractor(str(path), options=build_import_options(header_mode="absent"))
+    assert [unit_id for unit_id, _ in absent.extract()] == ["xlsx:0", "xlsx:2", "xlsx:6"]
+
+
+# The address sanitizer's quarantine and shadow memory grow with what a run allocates.
+@pytest.mark.skipif(
+    os.environ.get("PAVIX_SANITIZE") == "1", reason="peak memory is not comparable under ASan"
+)
+def test_rows_reaching_the_last_column_take_memory_by_their_cells(tmp_path):
+    import subprocess
+    import sys
+
+    rows = 3000
+    path = tmp_path / "wide.xlsx"
+    book = xlsxwriter.Workbook(str(path), {"constant_memory": True})
+    sheet = book.add_worksheet()
+    for row in range(rows):
+        sheet.write(row, 0, f"s{row}")
+        sheet.write(row, 16383, "x")
+    book.close()
+    script = (
+        "import sys\n"
+        "from pavix.parsers.xlsx.extraction import XlsxExtractor\n"
+        "from pavix.tabular import build_import_options\n"
+        "def peak_kib():\n"
+        "    for line in open('/proc/self/status'):\n"
+        "        if line.startswith('VmHWM:'):\n"
+        "            return int(line.split()[1])\n"
+        "options = build_import_options(header_mode='absent')\n"
+        "units = XlsxExtractor(sys.argv[1], options=options).extract()\n"
+        "next(units)\n"
+        "before = peak_kib()\n"
+        "print(1 + sum(1 for _ in units), peak_kib() - before)\n"
+    )
+    done = subprocess.run(
+        [sys.executable, "-c", script, str(path)], capture_output=True, text=True, check=True
+    )
+    count, growth_kib = map(int, done.stdout.split())
+    assert count == rows
+    # Rows padded to 16384 cells each would take half a MiB apiece.
+    assert growth_kib < 32 * 1024

@@ -23,7 +23,7 @@ FileByteSource::FileByteSource(const std::string& path) {
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
     const int error_number = errno;
-    throw OSError(error_number, os_error_text(error_number));
+    throw OSError(error_number, os_error_text(error_number), path);
   }
 }
 

@@ -46,8 +46,17 @@ void set_python_error(const Error& error) {
   Ref message = message_of(error);
   if (!message) return;
   if (auto* os = dynamic_cast<const OSError*>(&error)) {
-    // OSError(errno, message) sets .errno and .strerror like the interpreter's own errors.
-    Ref args(Py_BuildValue("(iO)", os->errno_value, message.get()));
+    // OSError(errno, message[, filename]) sets .errno, .strerror and .filename like the
+    // interpreter's own errors, and picks the subclass of the errno (FileNotFoundError, ...).
+    Ref args;
+    if (os->filename.empty()) {
+      args = Ref(Py_BuildValue("(iO)", os->errno_value, message.get()));
+    } else {
+      Ref name(PyUnicode_DecodeFSDefaultAndSize(os->filename.data(),
+                                                static_cast<Py_ssize_t>(os->filename.size())));
+      if (!name) return;
+      args = Ref(Py_BuildValue("(iOO)", os->errno_value, message.get(), name.get()));
+    }
     if (args) PyErr_SetObject(cls.get(), args.get());
     return;
   }

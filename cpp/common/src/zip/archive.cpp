@@ -71,9 +71,9 @@ Archive Archive::open_file(const std::string& path) {
   if (path.find('\0') != std::string::npos)
     throw OSError(EINVAL, "file name contained an unexpected NUL byte");
   ErrorGuard guard;
-  zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &guard.error);
-  if (source == nullptr) throw_zip_error(&guard.error, ErrorKind::kNotZip);
   try {
+    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &guard.error);
+    if (source == nullptr) throw_zip_error(&guard.error, ErrorKind::kNotZip);
     return open_from_source(source, &guard.error);
   } catch (const OSError& error) {
     // libzip also says "no such file" for some damaged directories (a ZIP64 size marker
@@ -81,7 +81,7 @@ Archive Archive::open_file(const std::string& path) {
     struct stat info;
     if (error.errno_value == ENOENT && ::stat(path.c_str(), &info) == 0)
       throw ZipError(ErrorKind::kNotZip, "File is not a zip file: damaged central directory");
-    throw;
+    throw OSError(error.errno_value, error.what(), path);
   }
 }
 

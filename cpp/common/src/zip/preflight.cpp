@@ -95,7 +95,7 @@ PackageDirectory preflight(const std::string& path, const Archive& archive,
   const std::string& label = rules.label;
   const Refuser refuse(rules);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) throw OSError(errno, io::os_error_text(errno));
+  if (::stat(path.c_str(), &info) != 0) throw OSError(errno, io::os_error_text(errno), path);
   if (static_cast<std::uint64_t>(info.st_size) > rules.max_compressed_bytes)
     refuse(Refusal::kFileSize, "", label + " package exceeds its compressed size limit");
   const std::uint64_t count = archive.size();

@@ -25,6 +25,7 @@ OpenedCatalogue open_catalogue(nb::handle path) {
   nb::object shown =
       py::checked(PyUnicode_AsEncodedString(as_text.ptr(), "utf-8", "backslashreplace"));
   OpenedCatalogue opened;
+  opened.file_name = file_name;
   opened.display_path.assign(PyBytes_AS_STRING(shown.ptr()),
                              static_cast<std::size_t>(PyBytes_GET_SIZE(shown.ptr())));
   try {

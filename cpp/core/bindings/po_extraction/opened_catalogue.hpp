@@ -14,6 +14,7 @@ namespace pavix::po_extraction::binding {
 struct OpenedCatalogue {
   std::unique_ptr<io::ByteSource> source;
   std::string display_path;  // the path as text, for messages
+  std::string file_name;     // the path in the file system's encoding
 };
 
 // Opens `path` (a str or path-like object; converted as pathlib.Path converts it). An

@@ -144,6 +144,8 @@ void UnitStream::open() {
   units_ =
       std::make_unique<CatalogueUnits>(std::move(opened.source), std::move(opened.display_path),
                                        reading, source_locale_, target_locale_);
+  units_->reopen_with(
+      [file_name = std::move(opened.file_name)] { return io::open_file_source(file_name); });
 }
 
 void UnitStream::publish_header() {

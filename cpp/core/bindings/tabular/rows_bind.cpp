@@ -3,10 +3,12 @@
 // in batches read with the interpreter lock released.
 #include <nanobind/nanobind.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bindings/tabular/unit_builder.hpp"
@@ -40,7 +42,10 @@ class RowReader {
         source_ = opener_(workbook_);
         if (!source_) return false;
       }
-      if (source_->next(row)) return true;
+      if (source_->next(row)) {
+        position_ = source_->position();
+        return true;
+      }
     } catch (...) {
       close();
       throw;
@@ -48,6 +53,9 @@ class RowReader {
     close();
     return false;
   }
+
+  // Where the row read last stands in its sheet (RowSource::position).
+  std::uint64_t position() const { return position_; }
 
   void close() {
     closed_ = true;
@@ -59,6 +67,7 @@ class RowReader {
   Opener opener_;
   std::unique_ptr<XlsxWorkbook> workbook_;
   std::unique_ptr<RowSource> source_;
+  std::uint64_t position_ = 0;
   bool opened_ = false;
   bool closed_ = false;
 };
@@ -76,9 +85,14 @@ pavix::tabular::Row row_of(nb::handle cells) {
 }
 
 // The units of a reader's rows: the first row given back (or none), then every further row.
+// A unit's index is its row's position in the sheet, counted from the row after a dropped
+// header. Rows are read in batches without the interpreter lock; a batch ends early once it
+// holds kBatchCells cells, so rows padded out to far columns cannot pile up, and an error of
+// the reader is raised only after the rows read before it have become units.
 class UnitStream {
  public:
   static constexpr std::size_t kBatchRows = 512;
+  static constexpr std::size_t kBatchCells = 1 << 16;
 
   UnitStream(nb::object reader, nb::handle layout, nb::handle format_label,
              nb::handle target_locale, nb::handle first_row, bool per_locale)
@@ -86,37 +100,59 @@ class UnitStream {
         reader_(nb::cast<RowReader&>(reader_object_)),
         builder_(layout, format_label, target_locale),
         per_locale_(per_locale) {
+    // The reader stands on the first row, which the caller has read (and maybe dropped).
+    const std::uint64_t first = reader_.position();
     if (!first_row.is_none()) {
       batch_.push_back(row_of(first_row));
+      positions_.push_back(first);
       filled_ = 1;
+    } else {
+      base_ = first + 1;
     }
   }
 
   nb::object next() {
     if (position_ == filled_) {
+      if (pending_) {
+        ended_ = true;
+        std::rethrow_exception(std::exchange(pending_, nullptr));
+      }
       if (ended_) return {};
       position_ = 0;
       filled_ = 0;
-      if (batch_.size() < kBatchRows) batch_.resize(kBatchRows);
+      if (batch_.size() < kBatchRows) {
+        batch_.resize(kBatchRows);
+        positions_.resize(kBatchRows);
+      }
       py::run_released([&] {
-        while (filled_ < kBatchRows && !ended_) {
-          if (reader_.next(batch_[filled_])) {
-            ++filled_;
-          } else {
-            ended_ = true;
+        std::size_t cells = 0;
+        try {
+          while (filled_ < kBatchRows && cells < kBatchCells && !ended_) {
+            if (reader_.next(batch_[filled_])) {
+              cells += batch_[filled_].size();
+              positions_[filled_++] = reader_.position();
+            } else {
+              ended_ = true;
+            }
           }
+        } catch (...) {
+          pending_ = std::current_exception();
+          ended_ = true;
         }
       });
-      if (filled_ == 0) return {};
+      if (filled_ == 0) return next();
     }
-    const Row& row = batch_[position_++];
-    const std::uint64_t index = index_++;
-    if (per_locale_) return builder_.build_per_locale(row, index);
-    return builder_.build(row, index);
+    Row& row = batch_[position_];
+    const std::uint64_t index = positions_[position_++] - base_;
+    nb::object unit = per_locale_ ? nb::object(builder_.build_per_locale(row, index))
+                                  : builder_.build(row, index);
+    if (row.capacity() > kBatchCells / kBatchRows) Row().swap(row);  // a wide row's cells go
+    return unit;
   }
 
   void close() {
     ended_ = true;
+    pending_ = nullptr;
     position_ = filled_ = 0;
     reader_.close();
   }
@@ -127,10 +163,12 @@ class UnitStream {
   UnitBuilder builder_;
   bool per_locale_;
   std::vector<Row> batch_;
+  std::vector<std::uint64_t> positions_;  // sheet position of each row of the batch
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
-  std::uint64_t index_ = 0;
+  std::uint64_t base_ = 0;  // the position of data row 0
   bool ended_ = false;
+  std::exception_ptr pending_;
 };
 
 std::unique_ptr<RowSource> open_sheet(std::unique_ptr<XlsxWorkbook>& workbook,

@@ -22,7 +22,7 @@ bool is_story(std::string_view name) {
 
 void check_package_file_size(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) throw OSError(errno, std::strerror(errno));
+  if (::stat(path.c_str(), &info) != 0) throw OSError(errno, std::strerror(errno), path);
   if (static_cast<std::uint64_t>(info.st_size) > kMaxCompressedBytes) {
     throw ValueError("IDML package exceeds its compressed size limit");
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pavix/common/errors.hpp"
+
 #include "po_extraction/interpreter_text.hpp"
 #include "po_extraction/limits.hpp"
 
@@ -23,6 +25,7 @@ CatalogueUnits::CatalogueUnits(std::unique_ptr<io::ByteSource> source, std::stri
                                ReadingMode mode, std::string source_locale,
                                std::optional<std::string> target_locale, TokenizerLimits limits)
     : tokenizer_(std::move(source), std::move(path), limits),
+      limits_(limits),
       mode_(mode),
       source_locale_(std::move(source_locale)),
       target_locale_(std::move(target_locale)) {}
@@ -56,6 +59,23 @@ void CatalogueUnits::read_header(const PoEntry* entry, HeaderFields fields) {
   header_ = std::move(header);
 }
 
+bool CatalogueUnits::read_later_header() {
+  if (!reopen_) return false;
+  try {
+    PoEntryTokenizer scan(reopen_(), tokenizer_.path(), limits_);
+    for (std::uint64_t ordinal = 0; auto entry = scan.next(); ++ordinal) {
+      if (ordinal > 0 && entry->msgid.empty() && !entry->msgctxt && !entry->obsolete) {
+        header_ordinal_ = ordinal;
+        read_header(&*entry, metadata_from_header(entry->msgstr));
+        return true;
+      }
+    }
+  } catch (const Error&) {
+    // The reading of the units meets the same fault where it stands.
+  }
+  return false;
+}
+
 bool CatalogueUnits::read(std::vector<PoUnit>& out, std::size_t max_units) {
   while (!exhausted_ && out.size() < max_units) {
     std::optional<PoEntry> entry = tokenizer_.next();
@@ -63,13 +83,15 @@ bool CatalogueUnits::read(std::vector<PoUnit>& out, std::size_t max_units) {
       exhausted_ = true;
       break;
     }
+    const std::uint64_t ordinal = entries_read_++;
     if (!header_) {
       if (entry->msgid.empty()) {
         read_header(&*entry, metadata_from_header(entry->msgstr));
         continue;
       }
-      read_header(nullptr, {});
+      if (!read_later_header()) read_header(nullptr, {});
     }
+    if (header_ordinal_ && ordinal == *header_ordinal_) continue;
     if (entry->obsolete) continue;
     add_units(std::move(*entry), out);
     ++entry_index_;

@@ -1,7 +1,10 @@
 // A PO or POT catalogue read into units: one unit per singular entry; for a plural entry a
 // base unit (form 0) and one unit per further msgstr[n] form, in ascending index order. The
 // first entry, when its msgid is empty, is the header: its fields become the document
-// metadata and it gives no unit. Obsolete entries give none either and are not counted.
+// metadata and it gives no unit. When the first entry is a message, the first later live
+// entry with an empty msgid and no msgctxt is the header (as the gettext tools and polib take
+// it), found by a second reading of the catalogue before the first unit. Obsolete entries
+// give no unit either and are not counted.
 //
 // Modes: gettext (msgid the source, a non-empty translation the target), source (msgid the
 // source, no target, base and singular units new), target_as_source (a non-empty translation
@@ -15,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +73,12 @@ class CatalogueUnits {
                  std::string source_locale, std::optional<std::string> target_locale,
                  TokenizerLimits limits = {});
 
+  // How to read the catalogue's bytes once more from the start, for the header that stands
+  // after other entries; without it only a first entry can be the header.
+  void reopen_with(std::function<std::unique_ptr<io::ByteSource>()> reopen) {
+    reopen_ = std::move(reopen);
+  }
+
   // Appends the units of whole entries to `out` until it holds at least `max_units` units or
   // the catalogue ends; false when the catalogue is exhausted.
   bool read(std::vector<PoUnit>& out, std::size_t max_units);
@@ -81,10 +91,15 @@ class CatalogueUnits {
 
  private:
   void read_header(const PoEntry* entry, HeaderFields fields);
+  bool read_later_header();
   void add_units(PoEntry&& entry, std::vector<PoUnit>& out);
   std::vector<std::pair<std::string, std::string>> extensions(const PoEntry& entry) const;
 
   PoEntryTokenizer tokenizer_;
+  TokenizerLimits limits_;
+  std::function<std::unique_ptr<io::ByteSource>()> reopen_;
+  std::optional<std::uint64_t> header_ordinal_;  // place of a header after other entries
+  std::uint64_t entries_read_ = 0;               // entries the tokenizer has given so far
   ReadingMode mode_;
   std::string source_locale_;
   std::optional<std::string> target_locale_;

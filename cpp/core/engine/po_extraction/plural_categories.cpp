@@ -1,8 +1,11 @@
 #include "po_extraction/plural_categories.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <string_view>
 #include <vector>
 
+#include "messages/plural_forms_header.hpp"
 #include "po_extraction/limits.hpp"
 
 namespace pavix::po_extraction {
@@ -16,6 +19,20 @@ std::vector<std::uint64_t> sample_counts() {
   return samples;
 }
 
+// Whether the nplurals the header writes is one the plural-rule reader takes (1 to 32). A
+// catalogue that counts its forms otherwise is read as the gettext tools and the native PO
+// reader read it: its units come, with no category from the rule.
+bool counts_forms_in_range(std::string_view plural_forms) {
+  const auto digits = messages::find_plural_forms_settings(plural_forms).nplurals;
+  if (!digits) return true;  // the reader's own message says what is missing
+  const std::size_t first = std::min(digits->find_first_not_of('0'), digits->size());
+  const std::string_view significant = digits->substr(first);
+  if (significant.empty() || significant.size() > 2) return false;
+  int value = 0;
+  for (char d : significant) value = value * 10 + (d - '0');
+  return value >= 1 && value <= 32;
+}
+
 }  // namespace
 
 PluralCategoryTable::PluralCategoryTable(std::optional<std::string> plural_forms,
@@ -26,6 +43,10 @@ PluralCategoryTable::PluralCategoryTable(std::optional<std::string> plural_forms
 
 void PluralCategoryTable::build() {
   static const std::vector<std::uint64_t> kSamples = sample_counts();
+  if (!counts_forms_in_range(*plural_forms_)) {
+    built_ = true;  // no form has a category
+    return;
+  }
   const messages::PluralForms rule =
       messages::parse_plural_forms(*plural_forms_, kPluralFormsMaxTokens);
   const auto rules = messages::locale_rules(locale_, messages::PluralTable::cardinal);

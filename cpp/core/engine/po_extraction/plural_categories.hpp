@@ -7,7 +7,7 @@
 //
 // Failures: messages::GettextPluralError when the Plural-Forms value cannot be read or the
 // rule sends a sample outside 0 to nplurals - 1 (raised by every request, as no table can be
-// made).
+// made). An nplurals outside 1 to 32 is no failure: every category is then none.
 #pragma once
 
 #include <cstdint>

@@ -12,11 +12,10 @@ namespace {
 
 constexpr std::size_t kReadBytes = 1 << 20;
 
-// Characters in a UTF-8 text: bytes that do not continue a sequence.
-std::size_t characters(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+// Characters in UTF-8 bytes: bytes that do not continue a sequence.
+std::size_t characters(const char* begin, const char* end) {
+  return static_cast<std::size_t>(std::count_if(
+      begin, end, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // Length of the last, incomplete UTF-8 sequence at the end of `bytes` (0 when it ends whole).
@@ -38,14 +37,20 @@ CsvSplitter::CsvSplitter(std::unique_ptr<io::ByteSource> source) : source_(std::
 void CsvSplitter::validate_utf8(std::size_t begin, std::size_t end) {
   const std::string_view part(buffer_.data() + begin, end - begin);
   if (auto fault = text::find_utf8_fault(part)) {
-    const std::uint64_t position = buffer_base_ + begin + fault->valid_up_to;
-    throw ValueError("CSV input is not valid UTF-8 at byte " + std::to_string(position) + ": " +
-                     text::describe_utf8_fault(*fault));
+    fault_.emplace(buffer_base_ + begin + fault->valid_up_to, text::describe_utf8_fault(*fault));
+    validated_ = begin + fault->valid_up_to;
+    return;
   }
+  validated_ = end;
+}
+
+void CsvSplitter::invalid_utf8() const {
+  throw ValueError("CSV input is not valid UTF-8 at byte " + std::to_string(fault_->first) +
+                   " on line " + std::to_string(line_) + ": " + fault_->second);
 }
 
 bool CsvSplitter::fill() {
-  if (done_) return false;
+  if (done_ || fault_) return false;
   // Keep the unread bytes, then read more behind them.
   buffer_base_ += cursor_;
   buffer_.erase(0, cursor_);
@@ -58,11 +63,9 @@ bool CsvSplitter::fill() {
   if (got == 0) {
     done_ = true;
     validate_utf8(validated_, buffer_.size());  // an incomplete sequence at the end fails here
-    validated_ = buffer_.size();
   } else {
     const std::size_t end = buffer_.size() - incomplete_tail(buffer_);
     if (end > validated_) validate_utf8(validated_, end);
-    validated_ = std::max(validated_, end);
   }
   if (!started_) {
     started_ = true;
@@ -73,8 +76,9 @@ bool CsvSplitter::fill() {
 
 int CsvSplitter::peek() {
   while (cursor_ >= validated_) {
+    if (fault_) invalid_utf8();  // every byte before the fault has been read
     if (done_ && cursor_ >= buffer_.size()) return -1;
-    if (!fill() && cursor_ >= validated_) return -1;
+    if (!fill() && cursor_ >= validated_ && !fault_) return -1;
   }
   return static_cast<unsigned char>(buffer_[cursor_]);
 }
@@ -86,6 +90,7 @@ void CsvSplitter::cell_too_long() const {
 
 bool CsvSplitter::next(Row& row) {
   if (peek() < 0) return false;
+  ++records_;
   std::size_t cells = 0;
   const auto take_cell = [&]() -> std::string& {
     if (cells == row.size()) row.emplace_back();
@@ -93,8 +98,13 @@ bool CsvSplitter::next(Row& row) {
     cell.clear();
     return cell;
   };
-  const auto check = [&](const std::string& cell) {
-    if (cell.size() > kMaxCsvCellChars && characters(cell) > kMaxCsvCellChars) cell_too_long();
+  // Characters of the cell being read, counted as its pieces arrive: a recount of the whole
+  // cell at every doubled quote would make a long cell quadratic.
+  std::size_t cell_chars = 0;
+  const auto append = [&](std::string& cell, const char* begin, const char* end) {
+    cell.append(begin, end);
+    cell_chars += characters(begin, end);
+    if (cell_chars > kMaxCsvCellChars) cell_too_long();
   };
   int c = peek();
   if (c == '\r' || c == '\n') {
@@ -108,6 +118,7 @@ bool CsvSplitter::next(Row& row) {
   for (;;) {
     std::string& cell = take_cell();
     cell_line_ = line_;
+    cell_chars = 0;
     if (peek() == '"') {
       ++cursor_;
       for (;;) {
@@ -117,14 +128,13 @@ bool CsvSplitter::next(Row& row) {
         const void* quote = std::memchr(begin, '"', available);
         const std::size_t run =
             quote ? static_cast<std::size_t>(static_cast<const char*>(quote) - begin) : available;
-        cell.append(begin, run);
+        append(cell, begin, begin + run);
         line_ += static_cast<std::uint64_t>(std::count(begin, begin + run, '\n'));
         cursor_ += run;
-        check(cell);
         if (!quote) continue;
         ++cursor_;  // the quote
         if (peek() == '"') {
-          cell.push_back('"');
+          append(cell, buffer_.data() + cursor_, buffer_.data() + cursor_ + 1);
           ++cursor_;
           continue;
         }
@@ -138,9 +148,8 @@ bool CsvSplitter::next(Row& row) {
       const char* end = buffer_.data() + validated_;
       const char* stop = begin;
       while (stop != end && *stop != ',' && *stop != '\r' && *stop != '\n') ++stop;
-      cell.append(begin, static_cast<std::size_t>(stop - begin));
+      append(cell, begin, stop);
       cursor_ += static_cast<std::size_t>(stop - begin);
-      check(cell);
       if (stop != end) break;
     }
     c = peek();

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "pavix/io/byte_source.hpp"
 #include "tabular/row_source.hpp"
@@ -23,22 +25,29 @@ class CsvSplitter final : public RowSource {
 
   // A line holding nothing before its end is a record with no cells; a comma at the end of a
   // line adds one empty cell. Throws ValueError naming the line for a cell longer than
-  // kMaxCsvCellChars characters and for bytes that are not UTF-8 (with their position).
+  // kMaxCsvCellChars characters and for bytes that are not UTF-8 (with their position), the
+  // latter only once the records before those bytes have been returned.
   bool next(Row& row) override;
+  std::uint64_t position() const override { return records_ - 1; }
 
  private:
   int peek();  // next byte, or -1 at the end; not consumed
   bool fill();
   void validate_utf8(std::size_t begin, std::size_t end);
   [[noreturn]] void cell_too_long() const;
+  [[noreturn]] void invalid_utf8() const;
 
   std::unique_ptr<io::ByteSource> source_;
   std::string buffer_;
   std::size_t cursor_ = 0;
-  std::size_t validated_ = 0;      // bytes of buffer_ known to be valid UTF-8
+  std::size_t validated_ = 0;  // bytes of buffer_ known to be valid UTF-8
+  // The first bytes that are not UTF-8, found ahead of the cursor and reported when the
+  // cursor reaches them (validated_ stops there): their input position and description.
+  std::optional<std::pair<std::uint64_t, std::string>> fault_;
   std::uint64_t buffer_base_ = 0;  // byte position of buffer_[0] in the input
   std::uint64_t line_ = 1;         // line of the next byte, counted from 1
   std::uint64_t cell_line_ = 1;    // line on which the cell being read began
+  std::uint64_t records_ = 0;      // records returned
   bool done_ = false;
   bool started_ = false;
 };

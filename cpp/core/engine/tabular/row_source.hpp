@@ -2,6 +2,7 @@
 // worksheet of an XLSX workbook. Rows are lists of UTF-8 cell texts in column order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ class RowSource {
   // returns false at the end. Throws ValueError for malformed or oversized input, OSError
   // for a failed read; after a throw the source must not be used again.
   virtual bool next(Row& row) = 0;
+  // Where the row `next` returned last stands, counted from 0: the record's index in a CSV
+  // file, the row number less one in a worksheet (whose rows without a value are skipped).
+  virtual std::uint64_t position() const = 0;
 };
 
 }  // namespace pavix::tabular

@@ -34,7 +34,7 @@ zip::Archive preflight_workbook(const std::string& path) {
     return made;
   }();
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) throw OSError(errno, io::os_error_text(errno));
+  if (::stat(path.c_str(), &info) != 0) throw OSError(errno, io::os_error_text(errno), path);
   if (static_cast<std::uint64_t>(info.st_size) > kMaxXlsxCompressedBytes)
     throw ValueError("XLSX package exceeds its compressed size limit");
   zip::Archive archive = zip::Archive::open_file(path);

@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "tabular/limits.hpp"
+#include "tabular/xlsx_escapes.hpp"
 #include "tabular/xlsx_preflight.hpp"
 
 namespace pavix::tabular {
@@ -168,36 +170,28 @@ long long column_of_reference(std::string_view reference) {
 
 class SheetRows final : public RowSource {
  public:
-  SheetRows(const zip::Archive& archive, const std::string& part, const SharedStrings* strings)
-      : reader_(archive, member_index(archive, part), part), strings_(strings) {
+  SheetRows(const zip::Archive& archive, const std::string& part, const SharedStrings* strings,
+            const NumberStyles& styles)
+      : reader_(archive, member_index(archive, part), part), strings_(strings), styles_(styles) {
     row_name_ = reader_.intern("row");
     cell_name_ = reader_.intern("c");
     value_name_ = reader_.intern("v");
     text_name_ = reader_.intern("t");
     phonetic_name_ = reader_.intern("rPh");
     reference_name_ = reader_.intern("r");
+    style_name_ = reader_.intern("s");
   }
 
+  // Rows the sheet leaves out, and rows whose cells hold no value, are no rows: a sheet that
+  // declares only its last row costs one row, not a million.
   bool next(Row& row) override {
-    if (pending_empty_rows_ > 0) {
-      --pending_empty_rows_;
-      ++emitted_;
-      row.clear();
-      return true;
-    }
-    if (have_row_) {
-      have_row_ = false;
-      ++emitted_;
-      row.swap(row_);
-      return true;
-    }
     while (!finished_) {
       if (!reader_.read()) {
         finished_ = true;
         break;
       }
       if (reader_.type() != XML_READER_TYPE_ELEMENT || !reader_.named(row_name_)) continue;
-      std::uint64_t number = emitted_ + 1;
+      std::uint64_t number = last_number_ + 1;
       if (reader_.attribute(reference_name_, attribute_)) {
         std::uint64_t parsed = 0;
         const char* text = attribute_.data();
@@ -210,14 +204,17 @@ class SheetRows final : public RowSource {
       if (number > kMaxXlsxRows)
         throw ValueError("XLSX row number " + std::to_string(number) + " is beyond the " +
                          std::to_string(kMaxXlsxRows) + "-row limit");
-      if (number <= emitted_) number = emitted_ + 1;  // rows out of order are read in order
-      read_row(row_);
-      pending_empty_rows_ = number - emitted_ - 1;
-      have_row_ = true;
-      return next(row);
+      if (number <= last_number_) number = last_number_ + 1;  // rows out of order are read in order
+      last_number_ = number;
+      read_row(row);
+      const bool holds_value = std::any_of(row.begin(), row.end(),
+                                           [](const std::string& cell) { return !cell.empty(); });
+      if (holds_value) return true;
     }
     return false;
   }
+
+  std::uint64_t position() const override { return last_number_ - 1; }
 
  private:
   // The cells of the row element the reader stands on, placed by their references.
@@ -249,9 +246,18 @@ class SheetRows final : public RowSource {
       }
       if (!reader_.attribute(text_name_, kind_)) kind_.assign("n");
       const std::string& kind = kind_;
+      NumberStyle style = NumberStyle::plain;
+      if (kind == "n" && reader_.attribute(style_name_, attribute_)) {
+        std::size_t index = 0;
+        const char* text = attribute_.data();
+        const auto [end, error] = std::from_chars(text, text + attribute_.size(), index);
+        if (error == std::errc() && end == text + attribute_.size() &&
+            index < styles_.of_style.size())
+          style = styles_.of_style[index];
+      }
       std::string& cell = cell_at(column);
       next_column = column + 1;
-      if (!reader_.empty_element()) read_cell(kind, cell);
+      if (!reader_.empty_element()) read_cell(kind, style, cell);
       if (cell.size() > kMaxXlsxCellChars && characters(cell) > kMaxXlsxCellChars)
         throw ValueError("XLSX cell in column " + std::to_string(column + 1) +
                          " is longer than the " + std::to_string(kMaxXlsxCellChars) +
@@ -260,7 +266,7 @@ class SheetRows final : public RowSource {
     row.resize(cells);
   }
 
-  void read_cell(const std::string& kind, std::string& cell) {
+  void read_cell(const std::string& kind, NumberStyle style, std::string& cell) {
     std::string value;
     bool in_value = false;
     int in_text = 0;  // depth inside <t> of an inline string
@@ -289,7 +295,10 @@ class SheetRows final : public RowSource {
         throw ValueError("XLSX cell is longer than the " + std::to_string(kMaxXlsxCellChars) +
                          "-character limit");
     }
-    if (kind == "inlineStr") return;
+    if (kind == "inlineStr") {
+      decode_xlsx_escapes(cell);
+      return;
+    }
     if (value.empty()) return;
     if (kind == "s") {
       std::size_t index = 0;
@@ -301,27 +310,31 @@ class SheetRows final : public RowSource {
     } else if (kind == "b") {
       cell.assign(value == "0" ? "False" : "True");
     } else if (kind == "n") {
-      cell = number_text(value);
+      // A date cell outside the calendar keeps its number.
+      auto date = serial_date_text(value, style, styles_.epoch_1904);
+      cell = date ? std::move(*date) : number_text(value);
+    } else if (kind == "str") {  // a formula's text
+      decode_xlsx_escapes(value);
+      cell = std::move(value);
     } else {
-      cell = std::move(value);  // "str" (a formula's text), "e" (an error), "d" (a date)
+      cell = std::move(value);  // "e" (an error), "d" (a date)
     }
   }
 
   PartReader reader_;
   const SharedStrings* strings_;
+  const NumberStyles& styles_;
   const xmlChar* row_name_;
   const xmlChar* cell_name_;
   const xmlChar* value_name_;
   const xmlChar* text_name_;
   const xmlChar* phonetic_name_;
   const xmlChar* reference_name_;
+  const xmlChar* style_name_;
   std::string attribute_;  // reused for every attribute value read
   std::string kind_;       // the current cell's type
-  Row row_;
-  bool have_row_ = false;
   bool finished_ = false;
-  std::uint64_t emitted_ = 0;
-  std::uint64_t pending_empty_rows_ = 0;
+  std::uint64_t last_number_ = 0;  // the number of the row read last
 };
 
 std::string bounded_part_name(const zip::Archive& archive, const std::string& name) {
@@ -343,6 +356,7 @@ std::string_view SharedStrings::at(std::size_t index) const {
 XlsxWorkbook::XlsxWorkbook(const std::string& path) : archive_(preflight_workbook(path)) {
   // Relationship ids of the workbook part to their targets.
   std::unordered_map<std::string, std::string> targets;
+  std::string styles_part;
   const std::string rels = "xl/_rels/workbook.xml.rels";
   if (archive_.find(rels)) {
     PartReader reader(archive_, member_index(archive_, rels), rels);
@@ -356,6 +370,8 @@ XlsxWorkbook::XlsxWorkbook(const std::string& path) : archive_(preflight_workboo
       const std::string resolved = resolve_target(*target);
       if (type.size() >= 14 && type.compare(type.size() - 14, 14, "/sharedStrings") == 0)
         shared_strings_part_ = resolved;
+      if (type.size() >= 7 && type.compare(type.size() - 7, 7, "/styles") == 0)
+        styles_part = resolved;
       targets.emplace(*id, resolved);
     }
   }
@@ -365,6 +381,10 @@ XlsxWorkbook::XlsxWorkbook(const std::string& path) : archive_(preflight_workboo
   PartReader reader(archive_, member_index(archive_, workbook), workbook);
   std::size_t position = 0;
   while (reader.read()) {
+    if (reader.type() == XML_READER_TYPE_ELEMENT && reader.local_name() == "workbookPr") {
+      const std::string date1904 = reader.attribute("date1904").value_or("");
+      number_styles_.epoch_1904 = date1904 == "1" || date1904 == "true";
+    }
     if (reader.type() != XML_READER_TYPE_ELEMENT || reader.local_name() != "sheet") continue;
     ++position;
     names_.push_back(reader.attribute("name").value_or(""));
@@ -375,6 +395,38 @@ XlsxWorkbook::XlsxWorkbook(const std::string& path) : archive_(preflight_workboo
     }
     if (part.empty()) part = "xl/worksheets/sheet" + std::to_string(position) + ".xml";
     parts_.push_back(std::move(part));
+  }
+  if (styles_part.empty()) styles_part = bounded_part_name(archive_, "xl/styles.xml");
+  if (!styles_part.empty() && archive_.find(styles_part)) read_number_styles(styles_part);
+}
+
+void XlsxWorkbook::read_number_styles(const std::string& part) {
+  // Custom format codes by id, then the format of each cell style (cellXfs, in order).
+  std::unordered_map<long long, NumberStyle> custom;
+  std::vector<long long> format_of_style;
+  PartReader reader(archive_, member_index(archive_, part), part);
+  bool in_cell_styles = false;
+  while (reader.read()) {
+    const int type = reader.type();
+    const std::string_view local = reader.local_name();
+    if (type == XML_READER_TYPE_END_ELEMENT && local == "cellXfs") in_cell_styles = false;
+    if (type != XML_READER_TYPE_ELEMENT) continue;
+    if (local == "cellXfs") {
+      in_cell_styles = !reader.empty_element();
+    } else if (local == "numFmt") {
+      const auto id = reader.attribute("numFmtId");
+      const auto code = reader.attribute("formatCode");
+      if (id && code) custom[std::strtoll(id->c_str(), nullptr, 10)] = number_style_of_code(*code);
+    } else if (local == "xf" && in_cell_styles) {
+      const auto id = reader.attribute("numFmtId");
+      format_of_style.push_back(id ? std::strtoll(id->c_str(), nullptr, 10) : 0);
+    }
+  }
+  number_styles_.of_style.reserve(format_of_style.size());
+  for (const long long id : format_of_style) {
+    const auto found = custom.find(id);
+    number_styles_.of_style.push_back(found != custom.end() ? found->second
+                                                            : number_style_of_builtin(id));
   }
 }
 
@@ -407,6 +459,7 @@ std::unique_ptr<RowSource> XlsxWorkbook::rows(const std::string& name) {
         }
       } else if (type == XML_READER_TYPE_END_ELEMENT) {
         if (local == "si" && in_item) {
+          decode_xlsx_escapes(text);
           strings.add(text);
           in_item = false;
         } else if (local == "t") {
@@ -421,7 +474,7 @@ std::unique_ptr<RowSource> XlsxWorkbook::rows(const std::string& name) {
     shared_strings_ = std::move(strings);
   }
   return std::make_unique<SheetRows>(archive_, parts_[position],
-                                     shared_strings_ ? &*shared_strings_ : nullptr);
+                                     shared_strings_ ? &*shared_strings_ : nullptr, number_styles_);
 }
 
 std::string number_text(std::string_view stored) {

@@ -12,6 +12,7 @@
 
 #include "pavix/zip/archive.hpp"
 #include "tabular/row_source.hpp"
+#include "tabular/xlsx_dates.hpp"
 
 namespace pavix::tabular {
 
@@ -29,6 +30,13 @@ class SharedStrings {
 
 class XlsxSheetRows;
 
+// How the workbook shows its numbers: per cell style (the "s" of a cell), whether it is a
+// date, time or duration, and the date system.
+struct NumberStyles {
+  std::vector<NumberStyle> of_style;
+  bool epoch_1904 = false;
+};
+
 // An XLSX workbook opened for reading its worksheets.
 class XlsxWorkbook {
  public:
@@ -45,11 +53,14 @@ class XlsxWorkbook {
   std::unique_ptr<RowSource> rows(const std::string& name);
 
  private:
+  void read_number_styles(const std::string& part);
+
   zip::Archive archive_;
   std::vector<std::string> names_;
   std::vector<std::string> parts_;  // worksheet member of each sheet
   std::string shared_strings_part_;
   std::optional<SharedStrings> shared_strings_;
+  NumberStyles number_styles_;
 };
 
 // Python's repr() of the double a worksheet number cell holds ("1.5", "1e+20", "100.0"), or

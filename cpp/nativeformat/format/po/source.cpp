@@ -1,19 +1,51 @@
 #include "po/source.hpp"
 
+#include <functional>
+#include <utility>
+
+#include "pavix/common/errors.hpp"
+
 namespace pavix::po {
 namespace {
 
-std::unique_ptr<PoSource> open_over(std::unique_ptr<ByteSource> bytes, const std::string& path,
+using OpenBytes = std::function<std::unique_ptr<ByteSource>()>;
+
+// The header that stands after other entries (as the gettext tools and polib take it): the
+// first live entry with an empty msgid and no msgctxt, found by a reading of its own over
+// the same bytes, with its place among the entries. A catalogue the look-ahead cannot read
+// to its end keeps the entries it could read; the main reading meets the same fault.
+std::optional<std::pair<std::uint64_t, NativePoEntry>> later_header(const OpenBytes& open,
+                                                                    const std::string& path,
+                                                                    PoReadLimits limits) {
+  try {
+    PoEntryReader reader(open(), path, limits);
+    std::uint64_t ordinal = 0;
+    while (auto entry = reader.read_po_line()) {
+      if (ordinal > 0 && entry->msgid.empty() && !entry->msgctxt && !entry->obsolete)
+        return std::make_pair(ordinal, std::move(*entry));
+      ++ordinal;
+    }
+  } catch (const Error&) {
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<PoSource> open_over(const OpenBytes& open, const std::string& path,
                                     const std::optional<std::string>& source_locale,
                                     const std::optional<std::string>& target_locale, PoMode mode,
                                     PoReadLimits limits) {
-  auto source = std::make_unique<PoSource>(std::move(bytes), path, limits);
+  auto source = std::make_unique<PoSource>(open(), path, limits);
   source->mode = resolve_po_mode(mode, path);
   if (auto first = source->reader.read_po_line()) {
+    source->entries_read = 1;
     if (first->msgid.empty()) {
       source->header = take_po_header_entry(std::move(*first));
     } else {
       source->pending = std::move(*first);
+      if (auto later = later_header(open, path, limits)) {
+        source->header_ordinal = later->first;
+        source->header = take_po_header_entry(std::move(later->second));
+      }
     }
   }
   source->nplurals = parse_plural_forms_header(source->header.fields);
@@ -30,23 +62,28 @@ std::optional<NativePoEntry> PoSource::next_entry() {
     pending.reset();
     return entry;
   }
-  return reader.read_po_line();
+  for (;;) {
+    std::optional<NativePoEntry> entry = reader.read_po_line();
+    if (!entry) return entry;
+    if (header_ordinal && entries_read++ == *header_ordinal) continue;  // the header
+    return entry;
+  }
 }
 
 std::unique_ptr<PoSource> open_po_source(const std::string& path,
                                          const std::optional<std::string>& source_locale,
                                          const std::optional<std::string>& target_locale,
                                          PoMode mode, PoReadLimits limits) {
-  return open_over(std::make_unique<FileByteSource>(path), path, source_locale, target_locale, mode,
-                   limits);
+  return open_over([&path] { return std::make_unique<FileByteSource>(path); }, path, source_locale,
+                   target_locale, mode, limits);
 }
 
 std::unique_ptr<PoSource> open_po_source_bytes(std::string_view bytes, const std::string& path,
                                                const std::optional<std::string>& source_locale,
                                                const std::optional<std::string>& target_locale,
                                                PoMode mode, PoReadLimits limits) {
-  return open_over(std::make_unique<MemoryByteSource>(bytes), path, source_locale, target_locale,
-                   mode, limits);
+  return open_over([bytes] { return std::make_unique<MemoryByteSource>(bytes); }, path,
+                   source_locale, target_locale, mode, limits);
 }
 
 }  // namespace pavix::po

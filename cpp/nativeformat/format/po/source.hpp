@@ -1,6 +1,7 @@
 // One open PO or POT catalogue: the entry reader positioned after the first entry, the
 // header entry turned into document metadata, and the first entry kept when it was not a
-// header. Opening reads only the first entry, so it costs the same for any file size.
+// header. Opening reads only the first entry when it is the header; otherwise a second
+// reading looks for a header further on, so a catalogue without one is read twice.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,11 @@ struct PoSource {
   PoMode mode = PoMode::gettext;  // resolved, never auto
   PoHeaderEntryData header;       // empty without a header entry
   PoDocumentHeader document;
-  std::optional<std::uint32_t> nplurals;  // of the header's Plural-Forms
-  std::optional<NativePoEntry> pending;   // the first entry, when it was not the header
-  unit_ids::UnitIdRegistry registry;      // the unit ids handed out so far
+  std::optional<std::uint32_t> nplurals;        // of the header's Plural-Forms
+  std::optional<NativePoEntry> pending;         // the first entry, when it was not the header
+  std::optional<std::uint64_t> header_ordinal;  // place of a header after other entries
+  std::uint64_t entries_read = 0;               // entries the reader has given so far
+  unit_ids::UnitIdRegistry registry;            // the unit ids handed out so far
   PoEntryReader reader;
 
   PoSource(std::unique_ptr<ByteSource> bytes, std::string source_path, PoReadLimits limits)
@@ -35,11 +38,13 @@ struct PoSource {
   bool exhausted() const { return !pending && reader.at_end(); }
 };
 
-// Opens `path` and reads its first entry. An entry whose msgid is empty is the header
-// (whatever its msgctxt, comments or obsolete mark) and never becomes a unit. `mode` auto
-// is resolved from the file name. Throws pavix::OSError ("<description> (os error N)",
-// no path) when the file cannot be opened or read, and the reader's pavix::ValueError
-// when the first entry is malformed. A mode text is parsed before this is called.
+// Opens `path` and reads its first entry. A first entry whose msgid is empty is the header
+// (whatever its msgctxt, comments or obsolete mark) and never becomes a unit; when the first
+// entry is a message, the first later live entry with an empty msgid and no msgctxt is the
+// header, and next_entry() passes over it. `mode` auto is resolved from the file name.
+// Throws pavix::OSError ("<description> (os error N)", with the path as its filename when
+// the file cannot be opened) when the file cannot be opened or read, and the reader's
+// pavix::ValueError when the first entry is malformed. A mode text is parsed first.
 std::unique_ptr<PoSource> open_po_source(const std::string& path,
                                          const std::optional<std::string>& source_locale,
                                          const std::optional<std::string>& target_locale,

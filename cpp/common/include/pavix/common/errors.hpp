@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace pavix {
 
@@ -46,7 +47,11 @@ struct OverflowError : Error {
 struct OSError : Error {
   OSError(int error_number, const std::string& message)
       : Error(message), errno_value(error_number) {}
+  // The same error about the file at `path`, raised with that path as its filename.
+  OSError(int error_number, const std::string& message, std::string path)
+      : Error(message), errno_value(error_number), filename(std::move(path)) {}
   int errno_value;
+  std::string filename;  // empty: the error names no file
 };
 
 // An error of one of the system's own families (for example a message-syntax error):
