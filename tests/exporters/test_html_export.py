@@ -381,7 +381,13 @@ def test_one_page_per_target_locale(tmp_path):
 @pytest.mark.parametrize(
     ("locales", "path", "message"),
     [
-        (["de"], "out.html", "HTML export needs a selected target locale for a single output path"),
+        (
+            ["de"],
+            "out.html",
+            "HTML export needs a selected target locale for a single output path: set the "
+            "document's target_locale to one of 'de', or give a folder path without a suffix "
+            "to write one file per locale",
+        ),
         # 257 entries, 256 of them distinct: the list is counted as given.
         (
             [f"x{i}" for i in range(256)] + ["x0"],

@@ -227,7 +227,9 @@ def test_one_listed_locale_takes_the_units_own_target(tmp_path, package):
         (
             ("de",),
             "out.idml",
-            "IDML export needs a selected target locale for a single output path",
+            "IDML export needs a selected target locale for a single output path: set the "
+            "document's target_locale to one of 'de', or give a folder path without a suffix "
+            "to write one file per locale",
         ),
         (
             tuple(f"x{i}" for i in range(256)) + ("x0",),

@@ -95,6 +95,22 @@ def test_records_that_share_one_local_header_are_refused(tmp_path, shape):
     assert not (tmp_path / "out.docx").exists()
 
 
+@pytest.mark.parametrize("shape", sorted(_SHAPES))
+def test_a_name_holding_a_nul_byte_is_refused(tmp_path, shape):
+    # zipfile cuts a name at NUL, so the byte is put into the stored names afterwards, in the
+    # local header and in the directory record alike.
+    read, parts = _SHAPES[shape]
+    data = package({**parts, "extra/evilXname.xml": "<x/>"})
+    hostile = data.replace(b"evilXname", b"evil\x00name")
+    with zipfile.ZipFile(io.BytesIO(hostile)) as archive:
+        assert "extra/evil" in archive.namelist()  # what a reader that cuts the name sees
+    error = OfficePackageError if _LABEL[shape[:4]] == "Office" else ValueError
+    with pytest.raises(error) as caught:
+        read(tmp_path, hostile)
+    assert "extra/evil\\x00name" in str(caught.value)
+    assert not (tmp_path / "out.docx").exists()
+
+
 def _central_field(data: bytes, name: str, offset: int, layout: str, value: int) -> bytes:
     patched = bytearray(data)
     at = patched.find(b"PK\x01\x02")

@@ -139,7 +139,7 @@ def _export_html(
     from pavix.data.targets import StreamingTargetSplit
     from pavix.export_projection import prepare_export_document
     from pavix.io.atomic import raise_if_cancelled
-    from pavix.io.locale_outputs import staged_locale_outputs
+    from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 
     prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     path = Path(filepath)
@@ -148,7 +148,12 @@ def _export_html(
         return
     if path.suffix:
         _close_iterator(prepared.items)
-        raise ValueError("HTML export needs a selected target locale for a single output path")
+        raise ValueError(
+            single_path_refusal(
+                "HTML export needs a selected target locale for a single output path",
+                prepared.target_locales,
+            )
+        )
     try:
         _locale_output_names(prepared.target_locales)
     except BaseException:

@@ -49,6 +49,7 @@ def _iter_items(document: Structure) -> Any:
 
 def _resolve_outputs(document: Structure, output_path: Path) -> list[tuple[str, Path]]:
     from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+    from pavix.io.locale_outputs import single_path_refusal
 
     locales = document.target_locales
     if document.target_locale is not None or not locales:
@@ -56,7 +57,11 @@ def _resolve_outputs(document: Structure, output_path: Path) -> list[tuple[str, 
     name = output_path.name
     dot = name.rfind(".")
     if 0 < dot < len(name) - 1:
-        raise ValueError("IDML export needs a selected target locale for a single output path")
+        raise ValueError(
+            single_path_refusal(
+                "IDML export needs a selected target locale for a single output path", locales
+            )
+        )
     if len(locales) > _MAX_TARGET_LOCALES:
         raise ValueError(f"IDML export supports at most {_MAX_TARGET_LOCALES} target locales")
     try:

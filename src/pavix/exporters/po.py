@@ -103,14 +103,19 @@ def _export_po_impl(
     from pavix.data.targets import StreamingTargetSplit
     from pavix.export_projection import prepare_export_document
     from pavix.io.atomic import raise_if_cancelled
-    from pavix.io.locale_outputs import staged_locale_outputs
+    from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 
     raise_if_cancelled(cancellation)
     if document.target_locale is not None or not document.target_locales:
         _write_catalogue(document, path, cancellation, projection)
         return
     if _has_suffix(path):
-        raise ValueError("PO export needs a selected target locale for a single .po path")
+        raise ValueError(
+            single_path_refusal(
+                "PO export needs a selected target locale for a single .po path",
+                document.target_locales,
+            )
+        )
     _target_output_names(document.target_locales)
     streamed = (
         prepare_export_document(document, resolve_placeholders=projection is not False)

@@ -14,7 +14,19 @@ from pathlib import Path
 
 from pavix.io.filenames import UNSAFE_LOCALE, LocaleFilenameError, locale_output_names
 
-__all__ = ["check_safe_locales", "staged_locale_outputs"]
+__all__ = ["check_safe_locales", "single_path_refusal", "staged_locale_outputs"]
+
+
+def single_path_refusal(needs: str, locales: Iterable[str], *, argument: str | None = None) -> str:
+    """The message refusing one output path for a document of several target locales
+    (``needs`` is the sentence saying so), with the ways out: choose a locale (the call's
+    ``argument``, else the document's ``target_locale``) or give a folder."""
+    listing = ", ".join(repr(locale) for locale in list(locales)[:5])
+    chooser = f"pass {argument}=" if argument else "set the document's target_locale to"
+    return (
+        f"{needs}: {chooser} one of {listing}, or give a folder path without a suffix to "
+        "write one file per locale"
+    )
 
 
 def check_safe_locales(locales: Iterable[str], message: str) -> None:

@@ -21,6 +21,7 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
 from pavix.io.atomic import raise_if_cancelled
+from pavix.io.locale_outputs import single_path_refusal
 from pavix.office.errors import OfficeReinsertionError
 from pavix.office.models import OfficeExportResult
 from pavix.pavixcore import io as _native_io
@@ -178,8 +179,12 @@ def _write_output(
         # A byte sink cannot hold one package per locale either.
         if output_path is None or output_path.suffix:
             raise OfficeReinsertionError(
-                file_format.upper()
-                + " export needs a selected target locale for a single output path"
+                single_path_refusal(
+                    file_format.upper()
+                    + " export needs a selected target locale for a single output path",
+                    document.target_locales,
+                    argument="target_locale",
+                )
             )
         targets = _target_output_names(document.target_locales, file_format)
         return _write_target_outputs(

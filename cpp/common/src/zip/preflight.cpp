@@ -73,6 +73,13 @@ void check_ranges(const std::string& path, const PackageDirectory& directory,
   }
   if (layout.entries.size() != directory.entries.size())
     refuse(Refusal::kLayout, "", "ZIP directory records cannot be laid out: entry count differs");
+  // The ZIP library hands names out as C strings, cut or altered at a NUL byte, so the name
+  // rules see the stored bytes here.
+  for (const EntryRange& range : layout.entries) {
+    if (range.raw_name.find('\0') == std::string::npos) continue;
+    if (rules.refuse) rules.refuse(Refusal::kUnsafeName, range.raw_name, "");
+    validate_member_name(range.raw_name, rules.label + " ZIP entry", rules.max_name_bytes);
+  }
   std::vector<EntryRange>& ranges = layout.entries;
   std::sort(ranges.begin(), ranges.end(), [](const EntryRange& a, const EntryRange& b) {
     return a.start != b.start ? a.start < b.start : a.index < b.index;

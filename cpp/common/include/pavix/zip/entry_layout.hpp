@@ -14,6 +14,7 @@ struct EntryRange {
   std::uint64_t index = 0;  // the record's place in the central directory
   std::uint64_t start = 0;  // offset of the local header
   std::uint64_t end = 0;    // one past the last byte of the member's compressed data
+  std::string raw_name;     // the record's name bytes as stored (libzip alters a NUL byte)
 };
 
 struct ArchiveLayout {
