@@ -120,7 +120,7 @@ def test_multi_target_document_needs_a_locale_for_one_package(source, tmp_path):
         export_docx(document, tmp_path / "out.docx")
     assert str(caught.value) == (
         "DOCX export needs a selected target locale for a single output path: pass "
-        "target_locale= one of 'de', 'fr', or give a folder path without a suffix to write "
+        "target_locale as one of 'de', 'fr', or give a folder path without a suffix to write "
         "one file per locale"
     )
     # A byte sink holds one package too: refused the same way, not filled with legacy targets.
@@ -128,7 +128,7 @@ def test_multi_target_document_needs_a_locale_for_one_package(source, tmp_path):
         export_docx(document, io.BytesIO())
     assert str(caught.value) == (
         "DOCX export needs a selected target locale for a single output path: pass "
-        "target_locale= one of 'de', 'fr', or give a folder path without a suffix to write "
+        "target_locale as one of 'de', 'fr', or give a folder path without a suffix to write "
         "one file per locale"
     )
     assert sorted(os.listdir(tmp_path)) == ["source.docx"]
