@@ -22,7 +22,7 @@ def single_path_refusal(needs: str, locales: Iterable[str], *, argument: str | N
     (``needs`` is the sentence saying so), with the ways out: choose a locale (the call's
     ``argument``, else the document's ``target_locale``) or give a folder."""
     listing = ", ".join(repr(locale) for locale in list(locales)[:5])
-X
+    chooser = f"pass {argument} as" if argument else "set the document's target_locale to"
     return (
         f"{needs}: {chooser} one of {listing}, or give a folder path without a suffix to "
         "write one file per locale"
