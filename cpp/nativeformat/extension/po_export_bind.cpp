@@ -24,6 +24,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "placeholder/export_record.hpp"
 #include "placeholder/unit_operations.hpp"
 #include "po_output/header_unit.hpp"
 #include "po_output/po_export.hpp"
@@ -177,8 +178,8 @@ void spool_stream_units(nb::handle items, nb::handle check, std::optional<bool> 
     if (!check.is_none()) check();
     pavix::unit::UnitRecord record = nf::extract_data_record(value);
     if (projection && pavix::placeholder::has_inline_codes(record)) {
-      record = *projection ? pavix::placeholder::resolve_data_record(std::move(record))
-                           : pavix::placeholder::literalize_data_record(std::move(record));
+      record = pavix::placeholder::prepare_export_record(std::move(record), *projection,
+                                                         pavix::py::utf8_view(key));
     }
     if (po::is_gettext_domain_header_unit(record)) {
       po::fold_po_header_unit(request.extensions, record);

@@ -18,6 +18,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/quoted_form.hpp"
+#include "placeholder/export_record.hpp"
 #include "placeholder/unit_operations.hpp"
 #include "unit_bridge/record_extraction.hpp"
 #include "xml_output/tmx_document.hpp"
@@ -56,8 +57,7 @@ pavix::unit::UnitRecord unit_record(PyObject* data, const std::string& unit_id,
   try {
     pavix::unit::UnitRecord record = nf::extract_data_record(data);
     if (!projection || !pavix::placeholder::has_inline_codes(record)) return record;
-    return *projection ? pavix::placeholder::resolve_data_record(std::move(record))
-                       : pavix::placeholder::literalize_data_record(std::move(record));
+    return pavix::placeholder::prepare_export_record(std::move(record), *projection, unit_id);
   } catch (nb::python_error& error) {
     if (!error.matches(PyExc_UnicodeEncodeError)) throw;
     throw pavix::ValueError(std::string(format) + " unit " + pavix::text::quoted_form(unit_id) +
