@@ -35,18 +35,21 @@ def _targets_by_id(kind, path):
                 tuv.get(XML_LANG): "".join(tuv.find("seg").itertext()) for tuv in tu.iter("tuv")
             }
             # A unit without tuid (the id is optional in TMX) is keyed by its source text.
-            key = tu.get("tuid") or texts.get(source)
-            for lang, text in texts.items():
-                if lang != source:
-                    found[key] = text
+            # A catalogue's units are numbered: they are found by their source text too.
+            for key in (tu.get("tuid"), texts.get(source)):
+                for lang, text in texts.items():
+                    if lang != source and key:
+                        found.setdefault(key, text)
         return found
     if kind == "xliff":
         root = etree.parse(str(path)).getroot()
-        return {
-            unit.get("id"): "".join(unit.find(XLIFF + "target").itertext())
-            for unit in root.iter(XLIFF + "trans-unit")
-            if unit.find(XLIFF + "target") is not None
-        }
+        found = {}
+        for unit in root.iter(XLIFF + "trans-unit"):
+            if unit.find(XLIFF + "target") is not None:
+                text = "".join(unit.find(XLIFF + "target").itertext())
+                found.setdefault(unit.get("id"), text)
+                found.setdefault("".join(unit.find(XLIFF + "source").itertext()), text)
+        return found
     if kind == "csv":
         with open(path, newline="", encoding="utf-8") as handle:
             return {row["id"]: row["target"] for row in csv.DictReader(handle)}
@@ -182,7 +185,7 @@ def test_a_target_edited_with_reordered_tokens_keeps_each_placeholder(two_tokens
 def test_a_document_read_with_its_codes_as_markup_is_written(
     writer, reader, folder, corpus, tmp_path
 ):
-    if (reader, writer) in {("tmx", "xliff"), ("xliff", "csv"), ("xliff", "xlsx")}:
+    if (reader, writer) in {("xliff", "csv"), ("xliff", "xlsx")}:
         pytest.skip("ids and target columns of these writers are mended separately")
     (path,) = sorted((corpus / folder).iterdir())
     plain = getattr(pavix.parse, reader)(str(path))

@@ -53,7 +53,8 @@ def comparable(data, target_locale):
 PLAIN = {"runtime_placeholders": False, "inline_placeholders": False}
 
 
-@pytest.mark.parametrize("kind", ["po", "tmx", "xliff"])
+# A catalogue is written in its catalogue-keeping form: test_po_catalogue_round_trips.py.
+@pytest.mark.parametrize("kind", ["tmx", "xliff"])
 def test_corpus_documents_written_as_tmx(corpus, tmp_path, kind):
     for path in sorted((corpus / kind).iterdir()):
         document = IMPORTERS[kind](str(path), **PLAIN)

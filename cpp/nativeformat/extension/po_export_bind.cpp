@@ -292,5 +292,6 @@ PAVIX_BINDINGS(po_export) {
         nb::arg("generator").none(), nb::arg("projection").none(),
         nb::arg("spool_memory_budget") = po::kPoSpoolMemoryBytes);
   m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
-        nb::arg("target_path"), nb::arg("output_format"), nb::arg("projection").none() = nb::none());
+        nb::arg("target_path"), nb::arg("output_format"),
+        nb::arg("projection").none() = nb::none());
 }

@@ -48,6 +48,13 @@ bool cancelled(nb::handle cancellation) {
   return flag.ptr() == Py_True;
 }
 
+// The document's source locale; an empty one names no language, and the file says "und"
+// (undetermined), as the catalogue converter does, rather than an empty language tag.
+std::string written_source_locale(PyObject* document) {
+  std::string locale = text_attribute(document, "source_locale");
+  return locale.empty() ? std::string("und") : locale;
+}
+
 // A text holding a lone surrogate cannot be encoded; it is refused as XML-illegal, naming
 // the unit, like any other character XML 1.0 does not allow.
 // `projection`: none writes the unit as it is; true resolves and false literalises the
@@ -99,7 +106,7 @@ void write_step(Call&& call) {
 nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str target_path,
                               nb::handle cancellation, std::optional<bool> projection) {
   xo::TmxHead head;
-  head.source_locale = text_attribute(document.ptr(), "source_locale");
+  head.source_locale = written_source_locale(document.ptr());
   head.target_locale = optional_text_attribute(document.ptr(), "target_locale");
   head.export_timestamp = text_attribute(document.ptr(), "export_timestamp");
   head.extensions =
@@ -161,7 +168,7 @@ nb::object write_xliff_documents(nb::list documents, nb::str target_path, bool g
     PyObject* document = PyTuple_GetItem(entry.ptr(), 0);
     PyObject* items = PyTuple_GetItem(entry.ptr(), 1);
     if (!document || !items) throw nb::python_error();
-    const std::string source_locale = text_attribute(document, "source_locale");
+    const std::string source_locale = written_source_locale(document);
     const std::optional<std::string> target_locale =
         optional_text_attribute(document, "target_locale");
     Ref item;
