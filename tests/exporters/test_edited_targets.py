@@ -185,8 +185,6 @@ def test_a_target_edited_with_reordered_tokens_keeps_each_placeholder(two_tokens
 def test_a_document_read_with_its_codes_as_markup_is_written(
     writer, reader, folder, corpus, tmp_path
 ):
-    if (reader, writer) in {("xliff", "csv"), ("xliff", "xlsx")}:
-        pytest.skip("ids and target columns of these writers are mended separately")
     (path,) = sorted((corpus / folder).iterdir())
     plain = getattr(pavix.parse, reader)(str(path))
     rendered = getattr(pavix.parse, reader)(str(path), include_tags=True)

@@ -613,10 +613,6 @@ def _document_target_locales(document) -> tuple[str, ...]:
     return ()
 
 
-def _document_has_target(document) -> bool:
-    return document.target_locale is not None or bool(document.target_locales)
-
-
 def _source_export_name(document, options) -> str:
     if options.source_column_name:
         return options.source_column_name
@@ -654,7 +650,9 @@ def export_fieldnames(document: Structure, options: TabularExportOptions) -> lis
         return list(options.column_order)
     names = ["id"] if options.include_id else []
     names.append(_source_export_name(document, options))
-    if options.include_target and _document_has_target(document):
+    if options.include_target:
+        # Without a target locale the units' own targets still have a column: a sheet read
+        # as "source,target" is written back as it was read.
         names.extend(_target_export_names(document, options))
     if options.include_status:
         names.append("status")
