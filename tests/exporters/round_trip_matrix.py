@@ -89,7 +89,7 @@ def _prefixes(unit_id: str):
     return (".".join(parts[:end]) for end in range(1, len(parts)))
 
 
-def kept(writer: str, document, unit, written) -> tuple | None:
+def kept(writer: str, document, unit_id: str, unit, written) -> tuple | None:
     """What the ledger says `writer` keeps of a unit of `document`, in a form its reader gives
     back; None for a unit the format does not hold at all. `written` is the document that
     was written."""
@@ -116,7 +116,15 @@ def kept(writer: str, document, unit, written) -> tuple | None:
             return None  # a translation into the source's own language is another source
     if writer in ("csv", "xlsx") and (source or "").strip() == "" and not target:
         return None  # a row without texts is no unit
-    return (source, target)
+    notes = tuple(c.context for c in unit.comments if c.context)
+    if writer in ("csv", "xlsx"):
+        notes = ("; ".join(notes),) if notes else ()  # one comment column
+    extra = (unit_id,) if writer in ("xliff", "csv", "xlsx") else ()
+    if writer in ("tmx", "xliff") and written.extensions.get("input_format") == "po":
+        # A catalogue keeps its own form: numbered entries, its comments as PO comments
+        # (compared by the catalogue round-trip test).
+        notes, extra = (), ()
+    return (source, target, notes, *extra)
 
 
 def units_kept(writer: str, document, written=None, lost=None) -> collections.Counter:
@@ -130,7 +138,7 @@ def units_kept(writer: str, document, written=None, lost=None) -> collections.Co
     for unit_id, unit in units.items():
         if lost and (unit_id in lost or any(p in lost for p in _prefixes(unit_id))):
             continue
-        entry = kept(writer, document, unit, written or document)
+        entry = kept(writer, document, unit_id, unit, written or document)
         if entry is not None:
             found[entry] += 1
     return found
