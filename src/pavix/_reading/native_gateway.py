@@ -410,12 +410,12 @@ def try_native_base_po_interchange_export(
     _expect_str(output_format)
     from pavix._nativeformat import export_base_po_interchange
 
-    return _write_natively(
-        target_path,
-        lambda temporary: export_base_po_interchange(
-            document, temporary, output_format, projection
-        ),
-    )
+    def write(temporary: str) -> object:
+        if projection is None:  # the units as they are
+            return export_base_po_interchange(document, temporary, output_format)
+        return export_base_po_interchange(document, temporary, output_format, projection=projection)
+
+    return _write_natively(target_path, write)
 
 
 def try_native_base_po_export(
