@@ -16,6 +16,7 @@ from pavix.data.structure import (
 
 PLAIN = Data("plain")
 TAGGED = Data("tagged", tags=Tags())
+PROJECTED = placeholders.project_data(Data("Hello %s"))
 SECOND_TARGET_TAGGED = Data(
     "s", targets={"de": TargetData("a"), "fr": TargetData("b", tags=TargetTags())}
 )
@@ -85,11 +86,18 @@ def streaming(items):
     )
 
 
-def test_document_becomes_a_lazy_streaming_copy(recorded):
+def test_document_becomes_a_lazy_streaming_copy():
+    drawn = []
+
+    def units():
+        for pair in (("p", PLAIN), ("t", PROJECTED)):
+            drawn.append(pair[0])
+            yield pair
+
     base = BaseStructure(
         source_locale="en",
         target_locale="de",
-        data={"p": PLAIN, "t": TAGGED},
+        data={"p": PLAIN, "t": PROJECTED},
         target_locales=("de",),
         export_origin="o",
         source_language="en",
@@ -99,7 +107,6 @@ def test_document_becomes_a_lazy_streaming_copy(recorded):
     )
     projected = export_projection.prepare_export_document(base, resolve_placeholders=True)
     assert type(projected) is StreamingStructure
-    assert recorded == []  # nothing drawn yet
     for name in ("source_locale", "target_locale", "export_origin", "source_language"):
         assert getattr(projected, name) == getattr(base, name)
     assert projected.target_locales is base.target_locales
@@ -107,7 +114,11 @@ def test_document_becomes_a_lazy_streaming_copy(recorded):
     assert base.extensions == {"k": "v"}
     items = list(projected.items)
     assert items[0] == ("p", PLAIN) and items[0][1] is PLAIN
-    assert items[1] == ("t", Data("resolved:tagged"))
+    assert items[1][1].source == "Hello %s" and PROJECTED.source == "Hello {PAVIX_P1}"
+    lazy = export_projection.prepare_export_document(streaming(units()), resolve_placeholders=False)
+    assert drawn == []  # nothing drawn yet
+    assert [unit.source for _, unit in lazy.items] == ["plain", "Hello {PAVIX_P1}"]
+    assert drawn == ["p", "t"]
 
 
 def test_source_is_closed_once_at_the_end_or_on_close(recorded):

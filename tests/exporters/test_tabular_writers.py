@@ -285,7 +285,7 @@ def test_csv_without_units(tmp_path):
     empty = BaseStructure(source_locale="en", target_locale=None, data={})
     export_csv(empty, tmp_path / "with.csv")
     export_csv(empty, tmp_path / "without.csv", write_header=False)
-    assert (tmp_path / "with.csv").read_bytes() == b"id,source,status,comment\r\n"
+    assert (tmp_path / "with.csv").read_bytes() == b"id,source,target,status,comment\r\n"
     assert (tmp_path / "without.csv").read_bytes() == b""
 
 

@@ -53,7 +53,8 @@ def comparable(data, target_locale):
 PLAIN = {"runtime_placeholders": False, "inline_placeholders": False}
 
 
-@pytest.mark.parametrize("kind", ["po", "tmx", "xliff"])
+# A catalogue is written in its catalogue-keeping form: test_po_catalogue_round_trips.py.
+@pytest.mark.parametrize("kind", ["tmx", "xliff"])
 def test_corpus_documents_written_as_tmx(corpus, tmp_path, kind):
     for path in sorted((corpus / kind).iterdir()):
         document = IMPORTERS[kind](str(path), **PLAIN)
@@ -360,3 +361,31 @@ def test_corpus_tmx_reads_back_equal(corpus, tmp_path):
     back = import_tmx(str(tmp_path / "again.tmx"))
     assert back.data == document.data
     assert back.extensions == document.extensions
+
+
+@pytest.mark.parametrize(
+    ("props", "expected"),
+    [
+        ('<prop type="x-context">menu</prop>', ["menu"]),
+        ('<prop type="x-context">a</prop><prop type="x-context">verb</prop>', ["verb"]),
+        ('<prop type="x-context">menu</prop><note>a note</note>', ["menu"]),
+        ("<note>only a note</note>", []),
+        ("", []),
+    ],
+)
+def test_context_property_is_written_back(tmp_path, props, expected):
+    source = tmp_path / "in.tmx"
+    source.write_text(
+        '<?xml version="1.0" encoding="UTF-8"?><tmx version="1.4"><header creationtool="t"'
+        ' creationtoolversion="1" segtype="sentence" o-tmf="t" adminlang="en" srclang="en"'
+        f' datatype="plaintext"/><body><tu tuid="a">{props}<tuv xml:lang="en"><seg>File</seg>'
+        '</tuv><tuv xml:lang="de"><seg>Datei</seg></tuv></tu></body></tmx>',
+        encoding="utf-8",
+    )
+    out = tmp_path / "out.tmx"
+    exporter.export_tmx(import_tmx(str(source)), out)
+    xmllint(out)
+    written = etree.parse(str(out)).getroot().iter("prop")
+    assert [p.text for p in written if p.get("type") == "x-context"] == expected
+    (unit,) = import_tmx(str(out)).data.values()
+    assert {c.context_key for c in unit.comments} - {None} == set(expected)

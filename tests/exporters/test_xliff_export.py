@@ -288,7 +288,7 @@ def test_xliff_targets_writes_each_document_with_its_own_locale(tmp_path):
         (Data("a\x00b"), "U+0000"),
         (Data("ok", "bad\uffff"), "U+FFFF"),
         (Data("ok", comments=[Comment("\ufffe")]), "U+FFFE"),
-        (Data("ok", extensions={"unit_id": "\x1b"}), "U+001B"),
+        (Data("ok", extensions={"space": "\x1b"}), "U+001B"),
         (Data("a\udc00b"), "lone surrogate"),
     ],
 )

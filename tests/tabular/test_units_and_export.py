@@ -144,7 +144,8 @@ def document(source_locale="en", target_locale=None, target_locales=(), units=No
 @pytest.mark.parametrize(
     ("doc", "keywords", "expected"),
     [
-        (document(), {}, ["id", "source", "status", "comment"]),
+        # Without a target locale the units' own targets keep their column.
+        (document(), {}, ["id", "source", "target", "status", "comment"]),
         (document(target_locale="de"), {}, ["id", "source", "target", "status", "comment"]),
         (
             document(target_locales=("de", "fr")),

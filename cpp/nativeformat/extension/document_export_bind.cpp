@@ -21,7 +21,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
-#include "placeholder/unit_operations.hpp"
+#include "placeholder/export_record.hpp"
 #include "unit_bridge/record_extraction.hpp"
 #include "xml_output/document_writer.hpp"
 #include "xml_output/xml_text.hpp"
@@ -47,8 +47,8 @@ xo::XmlKind parse_format(nb::str output_format) {
 
 // The unit with its placeholder tokens turned back into their text; a placeholder error is
 // a ValueError with its message (the engine throws it as one).
-pavix::unit::UnitRecord resolved_record(PyObject* data) {
-  return pavix::placeholder::resolve_data_record(nf::extract_data_record(data));
+pavix::unit::UnitRecord resolved_record(PyObject* data, std::string_view unit_id) {
+  return pavix::placeholder::prepare_export_record(nf::extract_data_record(data), true, unit_id);
 }
 
 // Output errors of the writer (the file, or a document the format cannot express).
@@ -125,8 +125,9 @@ nb::object export_base_interchange(nb::handle document, nb::str target_path,
       Ref key_ref(key);
       Ref value_ref(value);
       std::string unit_id(pavix::py::utf8_view(key));
-      auto unit = pavix::export_unit::prepare_export_unit(std::move(unit_id),
-                                                          resolved_record(value), header, xliff);
+      auto record = resolved_record(value, unit_id);
+      auto unit = pavix::export_unit::prepare_export_unit(std::move(unit_id), std::move(record),
+                                                          header, xliff);
       if (!unit || !pavix::export_unit::unit_is_xml10_text(*unit)) {
         declined = true;
         break;
@@ -152,7 +153,7 @@ std::pair<xo::XmlUnit, std::string> office_item(PyObject* item, const ReaderHead
     throw pavix::ValueError("Office stream items must be (unit_id, Data) tuples");
   }
   std::string unit_id(pavix::py::utf8_view(PyTuple_GET_ITEM(item, 0)));
-  pavix::unit::UnitRecord record = resolved_record(PyTuple_GET_ITEM(item, 1));
+  pavix::unit::UnitRecord record = resolved_record(PyTuple_GET_ITEM(item, 1), unit_id);
   std::string data_type = "plaintext";
   for (const auto& [key, value] : record.extensions) {
     if (key == "data_type") {

@@ -83,7 +83,8 @@ constexpr std::array kPublicNames = {
     PublicName PAVIX_SIGNATURE(materialize_po,
                                "path, source_locale=None, target_locale=None, mode=\"auto\""),
     PublicName PAVIX_SIGNATURE(export_base_po, "document, target_path, mode=\"auto\""),
-    PublicName PAVIX_SIGNATURE(export_base_po_interchange, "document, target_path, output_format"),
+    PublicName PAVIX_SIGNATURE(export_base_po_interchange,
+                               "document, target_path, output_format, projection=None"),
     PublicName PAVIX_SIGNATURE(backend_version, ""),
 };
 

@@ -26,6 +26,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "placeholder/export_record.hpp"
 #include "placeholder/unit_operations.hpp"
 #include "po_output/header_unit.hpp"
 #include "po_output/po_export.hpp"
@@ -101,8 +102,10 @@ std::exception_ptr fold_header_units(PyObject* data, nf::TextMap& extensions) {
 // every unit before building any entry: the first unit that fails to convert, then `earlier`
 // (the header's), then the building's. Once building has failed, the remaining units are
 // converted for their failures only.
+// `projection` as in spool_stream_units.
 po::PoEntryStore build_document_entries(PyObject* data, po::PoEntryBuilder& builder,
-                                        bool skip_header_units, std::exception_ptr earlier) {
+                                        bool skip_header_units, std::exception_ptr earlier,
+                                        std::optional<bool> projection = std::nullopt) {
   const Py_ssize_t size = PyDict_GET_SIZE(data);
   // The builder keeps views of the unit ids until it finishes; these references keep the
   // texts alive whatever happens to the document meanwhile.
@@ -133,6 +136,9 @@ po::PoEntryStore build_document_entries(PyObject* data, po::PoEntryBuilder& buil
     pavix::unit::UnitRecord record = nf::extract_unit_record(value, unit_id);
     if (skip_header_units && po::is_gettext_domain_header_unit(record)) continue;
     if (earlier || building_failure) continue;
+    if (projection && pavix::placeholder::has_inline_codes(record)) {
+      record = pavix::placeholder::prepare_export_record(std::move(record), *projection, unit_id);
+    }
     held_ids.push_back(std::move(key_ref));
     batch.emplace_back(unit_id, std::move(record));
     if (batch.size() == kBatchUnits) hand_over();
@@ -179,8 +185,8 @@ void spool_stream_units(nb::handle items, nb::handle check, std::optional<bool> 
     if (!check.is_none()) check();
     pavix::unit::UnitRecord record = nf::extract_unit_record(value, pavix::py::utf8_view(key));
     if (projection && pavix::placeholder::has_inline_codes(record)) {
-      record = *projection ? pavix::placeholder::resolve_data_record(std::move(record))
-                           : pavix::placeholder::literalize_data_record(std::move(record));
+      record = pavix::placeholder::prepare_export_record(std::move(record), *projection,
+                                                         pavix::py::utf8_view(key));
     }
     if (po::is_gettext_domain_header_unit(record)) {
       po::fold_po_header_unit(request.extensions, record);
@@ -254,7 +260,7 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
 }
 
 nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
-                                      nb::str output_format) {
+                                      nb::str output_format, std::optional<bool> projection) {
   po::PoExportRequest request;
   request.target_path = pavix::py::utf8_copy(target_path);
   const std::string_view format_name = pavix::py::utf8_view(output_format);
@@ -287,7 +293,7 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
                              po::RepeatedMessages::kept,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
   const po::PoEntryStore entries =
-      build_document_entries(data.get(), builder, false, std::move(failure));
+      build_document_entries(data.get(), builder, false, std::move(failure), projection);
   const auto count = nf::run_export_released(
       [&] { return po::write_po_interchange(request, *header, entries, format); });
   return nb::int_(count);
@@ -304,5 +310,6 @@ PAVIX_BINDINGS(po_export) {
         nb::arg("spool_memory_budget") = po::kPoSpoolMemoryBytes,
         nb::arg("category_indexes") = std::vector<std::pair<std::string, std::uint32_t>>{});
   m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
-        nb::arg("target_path"), nb::arg("output_format"));
+        nb::arg("target_path"), nb::arg("output_format"),
+        nb::arg("projection").none() = nb::none());
 }

@@ -18,6 +18,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/quoted_form.hpp"
+#include "placeholder/export_record.hpp"
 #include "placeholder/unit_operations.hpp"
 #include "unit_bridge/record_extraction.hpp"
 #include "xml_output/tmx_document.hpp"
@@ -47,6 +48,13 @@ bool cancelled(nb::handle cancellation) {
   return flag.ptr() == Py_True;
 }
 
+// The document's source locale; an empty one names no language, and the file says "und"
+// (undetermined), as the catalogue converter does, rather than an empty language tag.
+std::string written_source_locale(PyObject* document) {
+  std::string locale = text_attribute(document, "source_locale");
+  return locale.empty() ? std::string("und") : locale;
+}
+
 // A text holding a lone surrogate cannot be encoded; it is refused as XML-illegal, naming
 // the unit, like any other character XML 1.0 does not allow.
 // `projection`: none writes the unit as it is; true resolves and false literalises the
@@ -56,8 +64,7 @@ pavix::unit::UnitRecord unit_record(PyObject* data, const std::string& unit_id,
   try {
     pavix::unit::UnitRecord record = nf::extract_unit_record(data, unit_id);
     if (!projection || !pavix::placeholder::has_inline_codes(record)) return record;
-    return *projection ? pavix::placeholder::resolve_data_record(std::move(record))
-                       : pavix::placeholder::literalize_data_record(std::move(record));
+    return pavix::placeholder::prepare_export_record(std::move(record), *projection, unit_id);
   } catch (nb::python_error& error) {
     if (!error.matches(PyExc_UnicodeEncodeError)) throw;
     throw pavix::ValueError(std::string(format) + " unit " + pavix::text::quoted_form(unit_id) +
@@ -99,7 +106,7 @@ void write_step(Call&& call) {
 nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str target_path,
                               nb::handle cancellation, std::optional<bool> projection) {
   xo::TmxHead head;
-  head.source_locale = text_attribute(document.ptr(), "source_locale");
+  head.source_locale = written_source_locale(document.ptr());
   head.target_locale = optional_text_attribute(document.ptr(), "target_locale");
   head.export_timestamp = text_attribute(document.ptr(), "export_timestamp");
   head.extensions =
@@ -161,7 +168,7 @@ nb::object write_xliff_documents(nb::list documents, nb::str target_path, bool g
     PyObject* document = PyTuple_GetItem(entry.ptr(), 0);
     PyObject* items = PyTuple_GetItem(entry.ptr(), 1);
     if (!document || !items) throw nb::python_error();
-    const std::string source_locale = text_attribute(document, "source_locale");
+    const std::string source_locale = written_source_locale(document);
     const std::optional<std::string> target_locale =
         optional_text_attribute(document, "target_locale");
     Ref item;

@@ -399,17 +399,23 @@ def try_native_base_export(
 
 
 def try_native_base_po_interchange_export(
-    document: BaseStructure, target_path: FilePath, output_format: str
+    document: BaseStructure,
+    target_path: FilePath,
+    output_format: str,
+    projection: bool | None = None,
 ) -> int | None:
-    """Writes a document read from PO as TMX or XLIFF with its PO fields kept."""
+    """Writes a document read from PO as TMX or XLIFF with its PO fields kept; ``projection``
+    true resolves and false literalises the placeholders of each unit on the way."""
     _records.expect(document, BaseStructure, _BASE_STRUCTURE)
     _expect_str(output_format)
     from pavix._nativeformat import export_base_po_interchange
 
-    return _write_natively(
-        target_path,
-        lambda temporary: export_base_po_interchange(document, temporary, output_format),
-    )
+    def write(temporary: str) -> object:
+        if projection is None:  # the units as they are
+            return export_base_po_interchange(document, temporary, output_format)
+        return export_base_po_interchange(document, temporary, output_format, projection=projection)
+
+    return _write_natively(target_path, write)
 
 
 def try_native_base_po_export(

@@ -190,7 +190,10 @@ def try_native_base_po_export(
     document: BaseStructure, target_path: FilePath, *, mode: str = "auto"
 ) -> int | None: ...
 def try_native_base_po_interchange_export(
-    document: BaseStructure, target_path: FilePath, output_format: str
+    document: BaseStructure,
+    target_path: FilePath,
+    output_format: str,
+    projection: bool | None = None,
 ) -> int | None: ...
 def try_native_interchange_export(
     document: StreamingStructure,

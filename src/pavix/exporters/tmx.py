@@ -57,6 +57,10 @@ def _export_tmx(
 def _prepared_export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
+    from pavix.exporters._po_catalogue import write_po_catalogue
+
+    if write_po_catalogue(document, filepath, "tmx", resolve_placeholders, cancellation):
+        return
     # The native writer applies the export projection to each unit as it takes it.
     _export_tmx(document, filepath, cancellation, resolve_placeholders)
 

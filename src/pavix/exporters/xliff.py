@@ -137,6 +137,12 @@ def _prepared(document: Structure, resolve_placeholders: bool) -> StreamingStruc
 
 
 def _body(document, filepath, group_by_resource, resolve_placeholders, cancellation) -> None:
+    from pavix.exporters._po_catalogue import write_po_catalogue
+
+    if not group_by_resource and write_po_catalogue(
+        document, filepath, "xliff", resolve_placeholders, cancellation
+    ):
+        return
     if document.target_locale is not None:
         # One file: the native writer applies the export projection to each unit it takes.
         _write([document], filepath, group_by_resource, cancellation, resolve_placeholders)

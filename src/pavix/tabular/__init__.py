@@ -613,10 +613,6 @@ def _document_target_locales(document) -> tuple[str, ...]:
     return ()
 
 
-def _document_has_target(document) -> bool:
-    return document.target_locale is not None or bool(document.target_locales)
-
-
 def _source_export_name(document, options) -> str:
     if options.source_column_name:
         return options.source_column_name
@@ -641,13 +637,6 @@ def _target_export_name_for_locale(document, options, locale: str) -> str:
     return f"target_{locale}"
 
 
-def _target_export_names(document, options) -> list[str]:
-    locales = _document_target_locales(document)
-    if len(locales) > 1 and not options.target_column_name:
-        return [_target_export_name_for_locale(document, options, locale) for locale in locales]
-    return [_target_export_name(document, options)]
-
-
 def _default_columns(
     document: Structure, options: TabularExportOptions
 ) -> list[tuple[str, tuple[str, str]]]:
@@ -656,7 +645,9 @@ def _default_columns(
     part beside the unit-id column."""
     columns = [("id", ("id", ""))] if options.include_id else []
     columns.append((_source_export_name(document, options), ("source", "")))
-    if options.include_target and _document_has_target(document):
+    if options.include_target:
+        # Without a target locale the units' own targets still have a column: a sheet read
+        # as "source,target" is written back as it was read.
         locales = _document_target_locales(document)
         if len(locales) > 1 and not options.target_column_name:
             columns.extend(

@@ -82,7 +82,7 @@ class ProjectedItems {
     PyObject* unit_id = PyTuple_GET_ITEM(item.get(), 0);
     PyObject* unit = PyTuple_GET_ITEM(item.get(), 1);
     if (!PyUnicode_Check(unit_id)) pavix::py::throw_expected("str", unit_id);
-    Ref result = pavix::exporters::projected_unit(unit, resolve_);
+    Ref result = pavix::exporters::projected_unit(unit, resolve_, unit_id);
     if (result.get() == unit) return item;
     Ref pair(PyTuple_Pack(2, unit_id, result.get()));
     if (!pair) throw nb::python_error();

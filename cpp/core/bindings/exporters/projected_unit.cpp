@@ -3,7 +3,11 @@
 #include <nanobind/nanobind.h>
 
 #include "pavix/py/argument_checks.hpp"
-#include "pavix/py/module_attribute.hpp"
+#include "pavix/py/gc_pause.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+#include "placeholder/export_record.hpp"
+#include "unit_bridge/unit_conversion.hpp"
 
 namespace nb = nanobind;
 
@@ -69,16 +73,19 @@ void expect_model_instance(PyObject* value, pavix::py::ModelClass cls, const cha
   if (!ok) pavix::py::throw_expected(expected, value);
 }
 
-Ref projected_unit(PyObject* data, bool resolve) {
-  static const pavix::py::ModuleAttribute resolve_data("pavix.placeholders", "resolve_data");
-  static const pavix::py::ModuleAttribute literalize_data("pavix.placeholders", "literalize_data");
+Ref projected_unit(PyObject* data, bool resolve, PyObject* unit_id) {
   expect_model_instance(data, pavix::py::ModelClass::data, kDataType);
   if (!has_tag_records(data)) return Ref::borrow(data);
-  Ref operation = (resolve ? resolve_data : literalize_data).get();
-  if (!operation) throw nb::python_error();
-  Ref result(PyObject_CallOneArg(operation.get(), data));
+  const std::string_view id =
+      PyUnicode_Check(unit_id) ? pavix::py::utf8_view(unit_id, "str") : std::string_view();
+  const nativeformat::DataModelClasses classes = nativeformat::load_data_classes();
+  nativeformat::ReadUnit unit = nativeformat::read_unit(data);
+  unit.record = pavix::py::run_released([&] {
+    return pavix::placeholder::prepare_export_record(std::move(unit.record), resolve, id);
+  });
+  const pavix::py::GcPause pause;
+  Ref result(nativeformat::build_unit(classes, std::move(unit)));
   if (!result) throw nb::python_error();
-  expect_model_instance(result.get(), pavix::py::ModelClass::data, kDataType);
   return result;
 }
 

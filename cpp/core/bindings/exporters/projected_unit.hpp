@@ -13,7 +13,8 @@ namespace pavix::exporters {
 // isinstance(value, cls), or the package's TypeError naming `expected`.
 void expect_model_instance(PyObject* value, pavix::py::ModelClass cls, const char* expected);
 
-// `data` (a Data, checked) or its projected copy.
-pavix::py::Ref projected_unit(PyObject* data, bool resolve);
+// `data` (a Data, checked) or its projected copy; a text that cannot be resolved is refused
+// naming `unit_id` (a str) and the field.
+pavix::py::Ref projected_unit(PyObject* data, bool resolve, PyObject* unit_id);
 
 }  // namespace pavix::exporters

@@ -104,7 +104,7 @@ Ref UnitReplacements::unit(PyObject* unit_id) {
   if (!streaming_) {
     Ref found = mapping_get(units_.get(), unit_id);
     if (found.get() == Py_None) return found;
-    remember(unit_id, pavix::exporters::projected_unit(found.get(), resolve_));
+    remember(unit_id, pavix::exporters::projected_unit(found.get(), resolve_, unit_id));
     return last_unit_;
   }
   if (!items_) return Ref::borrow(Py_None);
@@ -125,7 +125,7 @@ Ref UnitReplacements::next_in_stream(PyObject* unit_id) {
   while (Ref item{PyIter_Next(items_.get())}) {
     Ref item_id, unit;
     unpack_pair(item.get(), item_id, unit);
-    remember(item_id.get(), pavix::exporters::projected_unit(unit.get(), resolve_));
+    remember(item_id.get(), pavix::exporters::projected_unit(unit.get(), resolve_, item_id.get()));
     const int same = PyObject_RichCompareBool(item_id.get(), unit_id, Py_EQ);
     if (same < 0) throw nb::python_error();
     if (same) return last_unit_;

@@ -314,6 +314,14 @@ void TmxDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitRec
   context_props(out, unit.next_context, "next", label);
   prop_if_present(out, "x-project", summary.project, label);
   prop_if_present(out, "x-system", summary.system, label);
+  // The reader gives an "x-context" property to every comment of the unit as its key: the
+  // first key found is the unit's context.
+  for (const auto& comment : unit.comments) {
+    if (comment.context_key && !comment.context_key->empty()) {
+      prop(out, 3, "x-context", *comment.context_key, label);
+      break;
+    }
+  }
   for (const auto& [key, value] : unit.extensions) {
     if (key.rfind(kPropertyPrefix, 0) == 0 && !value.empty()) {
       prop(out, 3, std::string_view(key).substr(kPropertyPrefix.size()), value, label);

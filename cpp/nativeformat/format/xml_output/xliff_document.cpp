@@ -96,16 +96,10 @@ void XliffDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitR
   std::string out;
   append_indent(out, 3);
   out.append("<trans-unit");
-  const std::string* id = find_pair(unit.extensions, "unit_id");
-  append_checked_attribute(out, "id", id ? std::string_view(*id) : unit_id, label);
-  if (const std::string* space = find_pair(unit.extensions, "space"); space && !space->empty()) {
-    append_checked_attribute(out, "xml:space", *space, label);
-  }
-  out.push_back('>');
+  // The document's unit id, unique and never empty; the id a unit carried in its source file
+  // (its "unit_id" extension) may be empty (a TMX unit without tuid) or repeat across files.
+  append_checked_attribute(out, "id", unit_id, label);
   const bool tagged = static_cast<bool>(unit.tags);
-  segment(out, "source", unit.source, tagged ? unit.tags->source_parts : kNoParts,
-          tagged ? unit.tags->source_tag_map : kNoCodes, std::nullopt, label);
-
   const std::optional<std::string>* text = &unit.target;
   std::optional<unit::NativeStatus> status = unit.status;
   const SegmentParts* parts = tagged ? &unit.tags->target_parts : &kNoParts;
@@ -129,6 +123,17 @@ void XliffDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitR
     parts = chosen->tags ? &chosen->tags->parts : &kNoParts;
     tag_map = chosen->tags ? &chosen->tags->tag_map : &kNoCodes;
   }
+  // Leading, trailing or repeated white space (or a line break) would be folded by a
+  // conforming reader unless the unit says it is kept; the unit's own "space" wins.
+  const std::string* space = find_pair(unit.extensions, "space");
+  if (space && !space->empty()) {
+    append_checked_attribute(out, "xml:space", *space, label);
+  } else if (needs_space_preserved(unit.source) || (*text && needs_space_preserved(**text))) {
+    out.append(" xml:space=\"preserve\"");
+  }
+  out.push_back('>');
+  segment(out, "source", unit.source, tagged ? unit.tags->source_parts : kNoParts,
+          tagged ? unit.tags->source_tag_map : kNoCodes, std::nullopt, label);
   if (*text) segment(out, "target", **text, *parts, *tag_map, state_of(status), label);
   for (const auto& comment : unit.comments) {
     if (comment.context.empty()) continue;

@@ -1,0 +1,128 @@
+#include "placeholder/export_record.hpp"
+
+#include <string>
+#include <unordered_map>
+
+#include "placeholder/error.hpp"
+#include "placeholder/projection_errors.hpp"
+#include "placeholder/projection_format.hpp"
+#include "placeholder/tagged_text.hpp"
+#include "placeholder/target_resolution.hpp"
+
+namespace pavix::placeholder {
+namespace {
+
+using unit::SegmentParts;
+using unit::TagMap;
+
+// Whether the parts rebuild the text (text parts plus the tokens of projected codes). A map
+// the strict walk would refuse for another reason (a missing entry, bad metadata) answers
+// true, so that the strict walk reports that fault and not an edit.
+bool parts_reproduce(const std::string& text, const SegmentParts& parts, const TagMap& tag_map) {
+  if (parts.empty()) return true;
+  std::unordered_map<std::string_view, const unit::TagMapEntry*> by_key;
+  for (const auto& [key, entry] : tag_map) by_key.emplace(key, &entry);
+  std::string rebuilt;
+  rebuilt.reserve(text.size());
+  for (const auto& part : parts) {
+    if (!part.code) {
+      rebuilt += part.value;
+      continue;
+    }
+    auto found = by_key.find(part.value);
+    if (found == by_key.end()) return true;
+    try {
+      if (auto metadata = read_placeholder_metadata(*found->second)) rebuilt += metadata->token;
+    } catch (const PlaceholderError&) {
+      return true;
+    }
+    if (rebuilt.size() > text.size()) return false;
+  }
+  return rebuilt == text;
+}
+
+void assign(std::string& text, SegmentParts& parts, TagMap& tag_map, TaggedText&& result) {
+  text = std::move(result.text);
+  parts = std::move(result.parts);
+  tag_map = std::move(result.tag_map);
+}
+
+// Tokens of `text` resolved through the projection recorded in `context_map`; a text without
+// tokens stays as it is, with no codes.
+void resolve_through(std::string& text, SegmentParts& parts, TagMap& tag_map,
+                     const TagMap* context_map) {
+  parts.clear();
+  tag_map.clear();
+  if (context_map == nullptr || !has_placeholder_metadata(*context_map)) return;
+  TargetContext context(*context_map);
+  if (auto resolved = context.resolve(text)) assign(text, parts, tag_map, std::move(*resolved));
+}
+
+// One text with its codes. `source_map` is the source's map as imported (null for the source
+// itself): a target with no projection of its own is read against it.
+void prepare_text(std::string& text, SegmentParts& parts, TagMap& tag_map, bool resolve,
+                  const TagMap* source_map) {
+  if (parts.empty() && tag_map.empty()) {
+    if (resolve && source_map != nullptr) resolve_through(text, parts, tag_map, source_map);
+    return;
+  }
+  if (parts_reproduce(text, parts, tag_map)) {
+    TaggedText input{text, std::move(parts), std::move(tag_map)};
+    assign(text, parts, tag_map,
+           resolve ? resolve_tagged_text(input) : literalize_tagged_text(input));
+    return;
+  }
+  // An edited text: its stale parts go, its tokens are read against a projection.
+  if (!resolve) {
+    parts.clear();
+    tag_map.clear();
+    return;
+  }
+  TagMap own = std::move(tag_map);
+  resolve_through(text, parts, tag_map, has_placeholder_metadata(own) ? &own : source_map);
+}
+
+// Runs `step` for one field, naming the unit and the field in its error.
+template <class Step>
+void for_field(std::string_view unit_id, std::string_view field, Step&& step) {
+  try {
+    step();
+  } catch (const PlaceholderError& error) {
+    throw PlaceholderError(error.kind, "unit " + quote_display(unit_id) + ", " +
+                                           std::string(field) + ": " + error.what());
+  }
+}
+
+}  // namespace
+
+unit::UnitRecord prepare_export_record(unit::UnitRecord unit, bool resolve,
+                                       std::string_view unit_id) {
+  unit::TagsRecord empty;
+  unit::TagsRecord& tags = unit.tags ? *unit.tags : empty;
+  const TagMap source_map = tags.source_tag_map;
+  for_field(unit_id, "source", [&] {
+    prepare_text(unit.source, tags.source_parts, tags.source_tag_map, resolve, nullptr);
+  });
+  if (unit.target) {
+    for_field(unit_id, "target", [&] {
+      prepare_text(*unit.target, tags.target_parts, tags.target_tag_map, resolve, &source_map);
+    });
+  }
+  if (!unit.tags && !empty.empty()) unit.tags = std::move(empty);
+  for (auto& target : unit.targets) {
+    for_field(unit_id, "target " + quote_display(target.locale), [&] {
+      if (!target.text) {
+        if (target.tags && !target.tags->empty()) fail_text_parts_mismatch();
+        return;
+      }
+      unit::TargetTagsRecord target_tags =
+          target.tags ? std::move(*target.tags) : unit::TargetTagsRecord{};
+      const bool had = target.tags.has_value();
+      prepare_text(*target.text, target_tags.parts, target_tags.tag_map, resolve, &source_map);
+      if (had || !target_tags.empty()) target.tags = std::move(target_tags);
+    });
+  }
+  return unit;
+}
+
+}  // namespace pavix::placeholder

@@ -1,0 +1,24 @@
+// The placeholder step of every writer: a unit's projected tokens are resolved into the
+// placeholders they stand for, or kept as literal text, before the unit is written.
+//
+// Unlike the strict record operations of unit_operations.hpp, a text whose parts no longer
+// reproduce it is not a broken unit here: it is a text edited after the import (a new
+// translation, or a text rendered as markup by the import), and the text as it now stands
+// wins. Its tokens are mapped back to the codes of its own tag map (or, for a target whose
+// map carries no projection, to the source's), under the rules of target resolution; codes
+// the text has no token for cannot be placed and are dropped with its stale parts.
+#pragma once
+
+#include <string_view>
+
+#include "unit/unit_record.hpp"
+
+namespace pavix::placeholder {
+
+// Resolves (`resolve`) or literalises every text of `unit`. Throws PlaceholderError whose
+// message names the unit (`unit_id`) and the field ("source", "target" or "target <locale>")
+// whose text cannot be resolved, followed by the engine's own message.
+unit::UnitRecord prepare_export_record(unit::UnitRecord unit, bool resolve,
+                                       std::string_view unit_id);
+
+}  // namespace pavix::placeholder

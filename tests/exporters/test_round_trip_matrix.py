@@ -1,0 +1,28 @@
+"""Every reader's documents through every writer and back through the written format's reader:
+units may differ only by what the README's loss ledger says the format cannot carry. The
+written files are judged by msgfmt -c, xmllint, the csv and json modules, openpyxl and
+html5lib."""
+
+import pytest
+import round_trip_matrix as matrix
+
+# Which translation the HTML writer takes from a document whose target locale is set and whose
+# units hold only per-locale targets is mended on its own; until then such pages hold sources.
+KNOWN = {("tmx", "html")}
+
+
+def test_every_reader_and_writer_pair_keeps_what_its_format_carries(corpus, tmp_path):
+    cells = matrix.run_matrix(corpus, tmp_path)
+    readers = {reader for reader, _ in matrix.sample(corpus)}
+    assert {key for key, cell in cells.items() if cell.files} == {
+        (reader, writer) for reader in readers for writer in matrix.WRITERS
+    }
+    assert sum(cell.units for cell in cells.values()) > 40000
+    problems = {
+        key: cell.problems[:3] for key, cell in cells.items() if cell.problems and key not in KNOWN
+    }
+    assert problems == {}
+    for key in KNOWN:
+        cell = cells[key]
+        if cell.problems:
+            pytest.xfail(f"{key}: {cell.problems[:1]}")
