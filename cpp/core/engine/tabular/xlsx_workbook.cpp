@@ -15,6 +15,7 @@
 #include "pavix/common/errors.hpp"
 #include "tabular/limits.hpp"
 #include "tabular/xlsx_preflight.hpp"
+#include "tabular/xlsx_row_number.hpp"
 
 namespace pavix::tabular {
 namespace {
@@ -197,20 +198,10 @@ class SheetRows final : public RowSource {
         break;
       }
       if (reader_.type() != XML_READER_TYPE_ELEMENT || !reader_.named(row_name_)) continue;
-      std::uint64_t number = emitted_ + 1;
-      if (reader_.attribute(reference_name_, attribute_)) {
-        std::uint64_t parsed = 0;
-        const char* text = attribute_.data();
-        const auto [end, error] = std::from_chars(text, text + attribute_.size(), parsed);
-        if (error != std::errc() || end != text + attribute_.size() || parsed == 0)
-          throw ValueError("XLSX row number " + attribute_ + " in " + reader_.part() +
-                           " is not valid");
-        number = parsed;
-      }
-      if (number > kMaxXlsxRows)
-        throw ValueError("XLSX row number " + std::to_string(number) + " is beyond the " +
-                         std::to_string(kMaxXlsxRows) + "-row limit");
-      if (number <= emitted_) number = emitted_ + 1;  // rows out of order are read in order
+      const bool numbered = reader_.attribute(reference_name_, attribute_);
+      const std::uint64_t number = next_xlsx_row_number(
+          numbered ? std::optional<std::string_view>(attribute_) : std::nullopt, emitted_,
+          reader_.part());
       read_row(row_);
       pending_empty_rows_ = number - emitted_ - 1;
       have_row_ = true;
