@@ -686,3 +686,31 @@ def test_rows_left_out_of_the_sheet_keep_their_translations_in_place(tmp_path, r
     assert sorted(
         unit.target for unit in _read(tmp_path / "out.xlsx").data.values() if unit.target
     ) == sorted(text.upper() for text in rows.values())
+
+
+@pytest.mark.parametrize("damaged", [False, True])
+def test_a_damaged_member_fails_the_run_naming_it(tmp_path, damaged):
+    original = tmp_path / "in.xlsx"
+    book = openpyxl.Workbook()
+    book.active.append(["en", "de"])
+    book.active.append(["Hello", None])
+    book.save(original)
+    with zipfile.ZipFile(original, "a") as archive:
+        archive.writestr("customXml/item1.xml", "<root>intact payload</root>", zipfile.ZIP_STORED)
+    if damaged:
+        data = original.read_bytes()
+        original.write_bytes(data.replace(b"intact payload", b"intact paYload"))
+    assert (zipfile.ZipFile(original).testzip() is not None) == damaged
+    document = _read(original, source_locale="en", target_locale="de")
+    for unit in document.data.values():
+        unit.target = "Hallo"
+    output = tmp_path / "out.xlsx"
+
+    if damaged:
+        with pytest.raises(ValueError, match="^XLSX member customXml/item1.xml is damaged: "):
+            regen.xlsx(document, original, output)
+        assert not output.exists()
+    else:
+        regen.xlsx(document, original, output)
+        assert zipfile.ZipFile(output).testzip() is None
+        assert openpyxl.load_workbook(output).active["B2"].value == "Hallo"
