@@ -457,3 +457,22 @@ def test_cancellation_is_tested_while_entries_are_written(tmp_path):
         )
     assert not (tmp_path / "out.po").exists()
     assert 10 < len(read) < count  # stopped before the whole stream was read
+
+
+BYTE_IDENTICAL = {
+    "two blank lines": HEADER + 'msgid "a"\nmsgstr "x"\n\n\nmsgid "b"\nmsgstr ""\n',
+    "white-space-only lines": HEADER + 'msgid "a"\nmsgstr "x"\n  \n\t\n\x0c\nmsgid "b"\n',
+    "CR LF CR LF": (HEADER + 'msgid "a"\nmsgstr "x"\n\n').replace("\n", "\r\n")
+    + 'msgid "b"\r\nmsgstr ""\r\n\r\n',
+    "lone CR lines": (HEADER + 'msgid "a"\nmsgstr "x"\n\n\nmsgid "b"\n').replace("\n", "\r"),
+    "blank lines at both ends, no final line end": "\n\n\r\n" + HEADER + 'msgid "a"\nmsgstr "x"',
+    "comment-only and obsolete blocks": HEADER + '# c\n\n#~ msgid "o"\n#~ msgstr "p"\n\n\n',
+}
+
+
+@pytest.mark.parametrize("original", BYTE_IDENTICAL.values(), ids=BYTE_IDENTICAL.keys())
+def test_an_empty_document_gives_the_original_byte_for_byte(tmp_path, original):
+    source = tmp_path / "in.po"
+    source.write_bytes(original.encode("utf-8"))
+    regen.po(BaseStructure("en", "pl", {}), source, tmp_path / "out.po")
+    assert (tmp_path / "out.po").read_bytes() == source.read_bytes()
