@@ -89,10 +89,15 @@ CASES = {
         {"a": "A"},
         HEADER + 'msgid "a"\nmsgstr "A"\n\n#~ msgid "a"\n#~ msgstr "old"\n',
     ),
-    "entry with an obsolete line left alone, the next keyed by its context": (
+    "an obsolete line after a msgstr is an entry of its own; both others keyed": (
         HEADER + 'msgctxt "x"\nmsgid "a"\nmsgstr ""\n#~ msgid "z"\n\nmsgid "a"\nmsgstr ""\n',
         {("x", "a"): "AX", (None, "a"): "A"},
-        HEADER + 'msgctxt "x"\nmsgid "a"\nmsgstr ""\n#~ msgid "z"\n\nmsgid "a"\nmsgstr "A"\n',
+        HEADER + 'msgctxt "x"\nmsgid "a"\nmsgstr "AX"\n#~ msgid "z"\n\nmsgid "a"\nmsgstr "A"\n',
+    ),
+    "two blank lines, white-space lines and CR LF pairs between entries kept": (
+        HEADER + 'msgid "a"\nmsgstr ""\n\n\n \t\n\r\n\r\nmsgid "b"\nmsgstr ""\n\n\n',
+        {"b": "B"},
+        HEADER + 'msgid "a"\nmsgstr ""\n\n\n \t\n\r\n\r\nmsgid "b"\nmsgstr "B"\n\n\n',
     ),
     "context and repeated identifier": (
         HEADER + 'msgctxt "menu"\nmsgid "Open"\nmsgstr ""\n\nmsgid "Open"\nmsgstr ""\n',
@@ -343,20 +348,82 @@ def test_unit_provider_closes_the_stream_when_a_projection_fails():
     assert read == ["a", "b"] and units.get("c") is None
 
 
-def test_keys_the_reader_never_gave_are_counted_as_never_met(tmp_path, caplog):
-    # The reader takes the last of two msgid lines; the rewrite keys the block by the first,
-    # so neither it nor any later entry finds its id.
-    original = HEADER + 'msgid "a"\nmsgid "b"\nmsgstr ""\n\nmsgid "c"\nmsgstr ""\n'
+# Entries the reader keys in its own way: the rewrite must find each unit where the reader
+# does, and every later entry too. Each shape is followed by a plain entry "z".
+READER_SHAPES = {
+    "tab after msgctxt": 'msgctxt\t"k"\nmsgid "a"\nmsgstr ""\n',
+    "two msgid lines, the last counts": 'msgid "x"\nmsgid "a"\nmsgstr ""\n',
+    "two literals on the msgid line": 'msgid "a" " b"\nmsgstr ""\n',
+    "quotes inside the literal": 'msgid "Say "hi" now"\nmsgstr ""\n',
+    "two msgstr lines, the last counts": 'msgid "a"\nmsgstr "old"\nmsgstr ""\n"more"\n',
+    "entries without a blank line between": 'msgid "a"\nmsgstr ""\nmsgid "b"\n',
+    "plural without msgstr[0]": ('msgid "f"\nmsgid_plural "fs"\nmsgstr[1] ""\n'),
+    "non-first empty msgid": 'msgctxt "c"\nmsgid ""\nmsgstr ""\n',
+}
+
+
+@pytest.mark.parametrize("ending", ["\n", "\r\n", "\r"], ids=["LF", "CRLF", "CR"])
+@pytest.mark.parametrize("shape", READER_SHAPES.values(), ids=READER_SHAPES.keys())
+def test_every_unit_the_reader_keys_is_translated(tmp_path, caplog, shape, ending):
+    original = (HEADER + shape + '\nmsgid "z"\nmsgstr ""\n').replace("\n", ending)
     source = tmp_path / "in.po"
-    source.write_text(original, encoding="utf-8")
+    source.write_bytes(original.encode("utf-8"))
     document = _read(source, target_locale="pl")
-    assert list(document.data) == ["b", "c"]
-    for unit in document.data.values():
-        unit.target = "T"
+    assert "z" in document.data and len(document.data) >= 2
+    filled = {}
+    for number, (unit_id, unit) in enumerate(document.data.items()):
+        unit.target = filled[unit_id] = f"T{number}"
     with caplog.at_level(logging.INFO, logger="pavix.exporters.regen"):
         regen.po(document, source, tmp_path / "out.po")
-    assert (tmp_path / "out.po").read_text(encoding="utf-8") == original
-    assert "PO regeneration: 0 units applied, 2 keys never met" in caplog.text
+
+    again = _read(tmp_path / "out.po")
+    assert {unit_id: unit.target for unit_id, unit in again.data.items()} == filled
+    assert f"PO regeneration: {len(filled)} units applied, 0 keys never met" in caplog.text
+    # Where the outside tools read the original, they read the output and its translations.
+    try:
+        polib.pofile(str(source))
+    except OSError:
+        pass
+    else:
+        entries = polib.pofile(str(tmp_path / "out.po"))
+        assert entries.find("z").msgstr == filled["z"]
+        read = [
+            text
+            for e in entries
+            for text in (
+                [e.msgstr] if not e.msgid_plural else dict(sorted(e.msgstr_plural.items())).values()
+            )
+        ]
+        assert read == list(filled.values())
+    if _msgfmt_accepts(source):
+        assert _msgfmt_accepts(tmp_path / "out.po")
+
+
+def _msgfmt_accepts(path) -> bool:
+    checked = subprocess.run(["msgfmt", "-c", "-o", "/dev/null", str(path)], capture_output=True)
+    return checked.returncode == 0
+
+
+@pytest.mark.parametrize("shift", [-1, 0, 1])
+def test_lone_cr_split_across_read_chunks(tmp_path, shift):
+    # A lone CR ends the last byte of a 64 KiB read, or sits beside it: the line still ends
+    # there, and the next one is its own line.
+    head = HEADER + "# " + "x" * 65000 + "\n\n"
+    before_cr = len(head.encode("utf-8")) + len('# \nmsgid "b"')
+    pad = (1 << 16) - 1 - before_cr + shift
+    original = head + f'# {"y" * pad}\nmsgid "b"\rmsgstr ""\r\rmsgid "c"\rmsgstr ""\r'
+    assert original.encode("utf-8").index(b'"b"\r') + 3 == (1 << 16) - 1 + shift
+    source = tmp_path / "in.po"
+    source.write_bytes(original.encode("utf-8"))
+    document = _read(source, target_locale="pl")
+    assert list(document.data) == ["b", "c"]
+    _fill_by_source(document, {"b": "B", "c": "C"})
+
+    regen.po(document, source, tmp_path / "out.po")
+
+    expected = original.replace('"b"\rmsgstr ""\r', '"b"\rmsgstr "B"\n')
+    expected = expected.replace('"c"\rmsgstr ""\r', '"c"\rmsgstr "C"\n')
+    assert (tmp_path / "out.po").read_bytes() == expected.encode("utf-8")
 
 
 def test_cancellation_is_tested_while_entries_are_written(tmp_path):
@@ -390,3 +457,22 @@ def test_cancellation_is_tested_while_entries_are_written(tmp_path):
         )
     assert not (tmp_path / "out.po").exists()
     assert 10 < len(read) < count  # stopped before the whole stream was read
+
+
+BYTE_IDENTICAL = {
+    "two blank lines": HEADER + 'msgid "a"\nmsgstr "x"\n\n\nmsgid "b"\nmsgstr ""\n',
+    "white-space-only lines": HEADER + 'msgid "a"\nmsgstr "x"\n  \n\t\n\x0c\nmsgid "b"\n',
+    "CR LF CR LF": (HEADER + 'msgid "a"\nmsgstr "x"\n\n').replace("\n", "\r\n")
+    + 'msgid "b"\r\nmsgstr ""\r\n\r\n',
+    "lone CR lines": (HEADER + 'msgid "a"\nmsgstr "x"\n\n\nmsgid "b"\n').replace("\n", "\r"),
+    "blank lines at both ends, no final line end": "\n\n\r\n" + HEADER + 'msgid "a"\nmsgstr "x"',
+    "comment-only and obsolete blocks": HEADER + '# c\n\n#~ msgid "o"\n#~ msgstr "p"\n\n\n',
+}
+
+
+@pytest.mark.parametrize("original", BYTE_IDENTICAL.values(), ids=BYTE_IDENTICAL.keys())
+def test_an_empty_document_gives_the_original_byte_for_byte(tmp_path, original):
+    source = tmp_path / "in.po"
+    source.write_bytes(original.encode("utf-8"))
+    regen.po(BaseStructure("en", "pl", {}), source, tmp_path / "out.po")
+    assert (tmp_path / "out.po").read_bytes() == source.read_bytes()

@@ -238,3 +238,49 @@ def test_locale_falls_back_to_the_document(tmp_path, target_language, document_l
     document = BaseStructure("en", document_locale, {"a": Data("Hello", "legacy", targets=targets)})
     regen.xliff(document, original, tmp_path / "out.xlf")
     assert etree.parse(str(tmp_path / "out.xlf")).findtext(f".//{NS}target") == expected
+
+
+XLIFF2 = "urn:oasis:names:tc:xliff:document:2.0"
+ROOTS = {
+    "2.0 namespace": (f'<xliff xmlns="{XLIFF2}" version="2.0" srcLang="en" trgLang="pl">', True),
+    "2.0 version without a namespace": ('<xliff version="2.0">', True),
+    "1.2 namespace with a foreign version attribute": (
+        '<xliff xmlns="urn:oasis:names:tc:xliff:document:1.2" version="1.2" '
+        'xmlns:its="http://www.w3.org/2005/11/its" its:version="2.0">',
+        False,
+    ),
+}
+
+
+@pytest.mark.parametrize("root, refused", ROOTS.values(), ids=ROOTS.keys())
+def test_xliff_2_is_refused_before_anything_is_written(tmp_path, root, refused):
+    original = tmp_path / "in.xlf"
+    original.write_text(
+        f'<?xml version="1.0"?>\n{root}<file id="f" original="f" source-language="en" '
+        'target-language="pl"><body><trans-unit id="a"><source>Hi</source></trans-unit>'
+        "</body></file></xliff>\n",
+        encoding="utf-8",
+    )
+    document = BaseStructure("en", "pl", {"a": Data("Hi", target="Cześć")})
+    output = tmp_path / "out.xlf"
+    if refused:
+        with pytest.raises(ValueError, match=f"^{re.escape(str(original))}: XLIFF 2.0 originals"):
+            regen.xliff(document, original, output)
+        assert not output.exists()
+    else:
+        regen.xliff(document, original, output)
+        assert etree.parse(str(output)).findtext(f".//{NS}target") == "Cześć"
+
+
+def test_real_xliff_2_files_are_refused(corpus, tmp_path):
+    files = [
+        path
+        for path in sorted((corpus / "peers" / "xliff").glob("*/*"))
+        if XLIFF2.encode() in path.read_bytes()[:4096]
+    ]
+    assert files
+    for path in files:
+        document = BaseStructure("en", "pl", {})
+        with pytest.raises(ValueError, match="XLIFF 2.0 originals cannot be regenerated"):
+            regen.xliff(document, path, tmp_path / "out.xlf")
+        assert not (tmp_path / "out.xlf").exists(), path

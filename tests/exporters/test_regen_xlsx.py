@@ -654,3 +654,63 @@ def test_worksheet_copy_is_canonically_equal(tmp_path):
     new.getparent().remove(new)
     expected = etree.fromstring(sheet.encode())
     assert etree.tostring(root, method="c14n") == etree.tostring(expected, method="c14n")
+
+
+@pytest.mark.parametrize(
+    "rows",
+    [
+        pytest.param({2: "one", 4: "three", 5: "four"}, id="an empty row left out"),
+        pytest.param({3: "two", 7: "six", 8: "seven"}, id="empty rows before and between"),
+        pytest.param({2: "one", 3: "two"}, id="no gap"),
+    ],
+)
+def test_rows_left_out_of_the_sheet_keep_their_translations_in_place(tmp_path, rows):
+    # xlsxwriter, as Excel, writes no row element for an empty row.
+    original = tmp_path / "in.xlsx"
+    book = xlsxwriter.Workbook(str(original))
+    sheet = book.add_worksheet("Strings")
+    sheet.write_row(0, 0, ["en", "de"])
+    for number, text in rows.items():
+        sheet.write_string(number - 1, 0, text)
+    book.close()
+    document = _read(original, source_locale="en", target_locale="de")
+    for unit in document.data.values():
+        if unit.source:
+            unit.target = unit.source.upper()
+
+    regen.xlsx(document, original, tmp_path / "out.xlsx")
+
+    written = openpyxl.load_workbook(tmp_path / "out.xlsx")["Strings"]
+    for number, text in rows.items():
+        assert written.cell(row=number, column=2).value == text.upper(), number
+    assert sorted(
+        unit.target for unit in _read(tmp_path / "out.xlsx").data.values() if unit.target
+    ) == sorted(text.upper() for text in rows.values())
+
+
+@pytest.mark.parametrize("damaged", [False, True])
+def test_a_damaged_member_fails_the_run_naming_it(tmp_path, damaged):
+    original = tmp_path / "in.xlsx"
+    book = openpyxl.Workbook()
+    book.active.append(["en", "de"])
+    book.active.append(["Hello", None])
+    book.save(original)
+    with zipfile.ZipFile(original, "a") as archive:
+        archive.writestr("customXml/item1.xml", "<root>intact payload</root>", zipfile.ZIP_STORED)
+    if damaged:
+        data = original.read_bytes()
+        original.write_bytes(data.replace(b"intact payload", b"intact paYload"))
+    assert (zipfile.ZipFile(original).testzip() is not None) == damaged
+    document = _read(original, source_locale="en", target_locale="de")
+    for unit in document.data.values():
+        unit.target = "Hallo"
+    output = tmp_path / "out.xlsx"
+
+    if damaged:
+        with pytest.raises(ValueError, match="^XLSX member customXml/item1.xml is damaged: "):
+            regen.xlsx(document, original, output)
+        assert not output.exists()
+    else:
+        regen.xlsx(document, original, output)
+        assert zipfile.ZipFile(output).testzip() is None
+        assert openpyxl.load_workbook(output).active["B2"].value == "Hallo"

@@ -14,7 +14,7 @@ import os
 from typing import Any
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.regen import _Tally, _UnitProvider
+from pavix.exporters.regen import _SourceWatch, _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import csv_regen as _native
 from pavix.pavixcore import records as _records
@@ -98,6 +98,7 @@ def _regen_csv(
         preserve_extra_columns=preserve_extra_columns,
         strict_language_headers=strict_language_headers,
     )
+    watch = _SourceWatch(original, "CSV")
     with (
         atomic_output_path(output_path, "wb", cancellation=cancellation) as output,
         _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider,
@@ -106,6 +107,7 @@ def _regen_csv(
         raise_if_cancelled(cancellation)
         first = regeneration.first_row()
         if first is None:
+            watch.check()
             return
         layout = resolve_tabular_layout(
             first,
@@ -126,6 +128,7 @@ def _regen_csv(
             tuple(locale if locale else document.target_locale for locale, _column in columns),
             cancellation,
         )
+        watch.check()
         tally = _Tally("CSV")
         tally.take(provider)
         tally.log()

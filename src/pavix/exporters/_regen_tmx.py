@@ -14,7 +14,7 @@ import os
 from typing import Any
 
 from pavix.exporters._xml_regen import _record_limits
-from pavix.exporters.regen import _Tally, _UnitProvider
+from pavix.exporters.regen import _expect_document, _SourceWatch, _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xml_regen as _native
 
@@ -30,7 +30,9 @@ def _regen_tmx(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
+    _expect_document(document)
     original = os.fsdecode(original_filepath)
+    watch = _SourceWatch(original, "TMX")
     tally = _Tally("TMX")
     with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units:
         with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
@@ -45,4 +47,5 @@ def _regen_tmx(
                 _record_limits(),
                 cancellation,
             )
+            watch.check()
     tally.log()

@@ -18,7 +18,7 @@ from typing import Any, NamedTuple
 
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.exporters._regen_csv import _target_columns_for_layout
-from pavix.exporters.regen import _Tally, _UnitProvider
+from pavix.exporters.regen import _SourceWatch, _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import xlsx_regen as _native
@@ -78,6 +78,7 @@ def _regen_xlsx(
         preserve_extra_columns=preserve_extra_columns,
         strict_language_headers=strict_language_headers,
     )
+    watch = _SourceWatch(original, "XLSX")
     with atomic_output_path(output_path, "w+b", cancellation=cancellation) as output:
         package = _native.XlsxRegeneration(original, sheet_name, sheet_index, cancellation)
         try:
@@ -103,6 +104,7 @@ def _regen_xlsx(
                 locales = tuple(locale or document.target_locale for locale, _column in columns)
                 output.flush()
                 formula_cells = package.write_units(output.fileno(), plan, provider, locales)
+                watch.check()
                 tally = _Tally("XLSX")
                 tally.take(provider)
                 tally.log()

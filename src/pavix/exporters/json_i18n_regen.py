@@ -22,6 +22,7 @@ import os
 from typing import Any
 
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.exporters.regen import _SourceWatch
 from pavix.io.atomic import atomic_output_path, run_cancellable_export
 from pavix.pavixcore import json_regen as _native
 
@@ -45,12 +46,13 @@ def _regenerate_json_i18n(
     indent: int,
     cancellation: Any,
 ) -> None:
-    with _native.JsonRegeneration(
-        document, os.fspath(original_filepath), target_locale, indent, cancellation
-    ) as run:
+    original = os.fspath(original_filepath)
+    watch = _SourceWatch(original, "JSON")
+    with _native.JsonRegeneration(document, original, target_locale, indent, cancellation) as run:
         with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
             output.flush()
             applied, unmet = run.write(output.fileno())
+            watch.check()
     logging.getLogger(__name__).info(
         "JSON i18n regeneration: %d units applied, %d keys never met", applied, unmet
     )

@@ -11,12 +11,14 @@ rewrite a source document they are given.
 from __future__ import annotations
 
 import logging
+import os
 from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
 from pavix.export_projection import prepare_export_document
 from pavix.io.atomic import run_cancellable_export
+from pavix.pavixcore import records as _records
 from pavix.pavixcore import regen_units as _regen_units
 
 __all__ = [
@@ -43,6 +45,7 @@ __all__ = [
 ]
 
 Structure = BaseStructure | StreamingStructure
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 
 
 class TextWriter(Protocol):
@@ -82,6 +85,36 @@ class _Tally:
             self.applied,
             self.missed,
         )
+
+
+class _SourceWatch:
+    """The original's file status when a run starts, compared again once the output is
+    complete and before it replaces the target: an original saved meanwhile (by an editor or
+    a sync tool) fails the run instead of giving an output cut short or mixed from two
+    versions. Taking the status first also reports a missing original with its name."""
+
+    def __init__(self, original: Any, label: str) -> None:
+        self.original = original
+        self.label = label
+        self.status = self._status()
+
+    def _status(self) -> tuple[int, int, int, int, int]:
+        status = os.stat(self.original)
+        return (
+            status.st_dev,
+            status.st_ino,
+            status.st_size,
+            status.st_mtime_ns,
+            status.st_ctime_ns,
+        )
+
+    def check(self) -> None:
+        if self._status() != self.status:
+            raise RuntimeError(f"source {self.label} changed while it was being regenerated")
+
+
+def _expect_document(document: Any) -> None:
+    _records.expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
 
 
 def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:

@@ -31,6 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
             "bom_and_crlf", "\xEF\xBB\xBFmsgid \"a\"\r\nmsgstr \"b\"\r\n", {"id=a str=b @1/1"}},
         ReadCase{"bom_alone_is_blank", "\xEF\xBB\xBF\nmsgid \"a\"\nmsgstr \"\"\n", {"id=a @2/2"}},
         ReadCase{"lone_cr_at_end", "msgid \"a\"\r", {"id=a @1/1"}},
+        ReadCase{"lone_cr_line_ends",
+                 "msgid \"a\"\rmsgstr \"b\"\r\rmsgid \"c\"\r\nmsgstr \"d\"",
+                 {"id=a str=b @1/1", "id=c str=d @4/4"}},
         ReadCase{"no_final_line_feed", "msgid \"a\"\nmsgstr \"b\"", {"id=a str=b @1/1"}},
         // gettext starts a new entry at a msgid, msgctxt or comment after a msgstr.
         ReadCase{"msgid_after_msgstr",

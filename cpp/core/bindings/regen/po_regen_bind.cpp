@@ -1,4 +1,4 @@
-// pavixcore.regen.PoRegeneration: the whole PO rewrite in native code. Blocks are read,
+// pavixcore.regen.PoRegeneration: the whole PO rewrite in native code. Entries are read,
 // keyed, updated and written without the interpreter lock, which is taken once per batch to
 // ask the run's unit replacements for its texts.
 #include <nanobind/nanobind.h>
@@ -43,9 +43,8 @@ PAVIX_BINDINGS(regen_po_rewrite) {
                   for (std::size_t at = 0; at < unit_ids.size(); ++at)
                     texts[at] = units.replacement_text(unit_ids[at], locale.ptr());
                 };
-            return pavix::py::run_released([&] { return self.write(output, targets); });
+            pavix::py::run_released([&] { self.write(output, targets); });
           },
           nb::arg("output"), nb::arg("units"), nb::arg("locale").none(),
-          nb::arg("cancellation").none(),
-          "Writes the regenerated catalogue; returns the number of keys the reader never gave.");
+          nb::arg("cancellation").none(), "Writes the regenerated catalogue.");
 }

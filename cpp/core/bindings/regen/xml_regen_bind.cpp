@@ -201,7 +201,8 @@ PAVIX_BINDINGS(xml_regen) {
       [](const std::string& original, int output, UnitReplacements& units, nb::handle target_locale,
          nb::handle document_target_locale, nb::tuple limits, nb::object cancellation) {
         xml::XliffRecords handler(optional_text(target_locale),
-                                  optional_text(document_target_locale), xliff_lookup(units));
+                                  optional_text(document_target_locale), xliff_lookup(units),
+                                  original);
         rewrite(original, output, "trans-unit", handler, limits, std::move(cancellation));
       },
       nb::arg("original"), nb::arg("output"), nb::arg("units"), nb::arg("target_locale").none(),

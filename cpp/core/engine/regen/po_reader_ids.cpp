@@ -1,9 +1,9 @@
 #include "regen/po_reader_ids.hpp"
 
 #include <charconv>
-#include <optional>
-#include <utility>
+#include <string_view>
 
+#include "pavix/common/errors.hpp"
 #include "po/mode.hpp"
 
 namespace pavix::regen {
@@ -17,18 +17,36 @@ const std::string* extension(const po::PoUnit& unit, std::string_view key) {
   return nullptr;
 }
 
-long long plural_index_of(const po::PoUnit& unit) {
+std::uint32_t plural_index_of(const po::PoUnit& unit) {
   const std::string* number = extension(unit, "gettext_index");
-  long long index = 0;
+  std::uint32_t index = 0;
   if (number) std::from_chars(number->data(), number->data() + number->size(), index);
   return index;
 }
 
 }  // namespace
 
+std::optional<po::PoLineSpan> PoReaderEntry::field_lines(std::uint32_t index) const {
+  if (!plural) {
+    if (msgstr_lines.first == 0) return std::nullopt;
+    return msgstr_lines;
+  }
+  for (const auto& [form, span] : plural_form_lines)
+    if (form == index) return span;
+  return std::nullopt;
+}
+
 PoReaderIds::PoReaderIds(const std::string& path)
     : source_(po::open_po_source(path, std::nullopt, std::nullopt, po::PoMode::auto_detect)),
       mapper_(std::make_unique<po::PoUnitMapper>(*source_)) {
+  mapper_->observe_entries([this](std::uint64_t, const po::NativePoEntry& entry) {
+    PoReaderEntry& seen = observed_.emplace_back();
+    seen.start_line = entry.start_line;
+    seen.end_line = entry.end_line;
+    seen.plural = !entry.msgid_plural.empty();
+    seen.msgstr_lines = entry.msgstr_lines;
+    seen.plural_form_lines = entry.plural_form_lines;
+  });
   exhausted_ = source_->exhausted();
 }
 
@@ -45,29 +63,25 @@ po::PoUnit* PoReaderIds::next_unit() {
   return &units_[position_];
 }
 
-std::map<long long, std::string> PoReaderIds::ids_of(std::string_view msgctxt,
-                                                     std::string_view msgid) {
-  while (po::PoUnit* first = next_unit()) {
+std::optional<PoReaderEntry> PoReaderIds::next() {
+  po::PoUnit* first = next_unit();
+  if (!first) return std::nullopt;
+  // Entries are observed as their units are made, so the oldest one is this unit's.
+  if (observed_.empty()) throw RuntimeError("PO reader gave a unit without its entry");
+  PoReaderEntry entry = std::move(observed_.front());
+  observed_.pop_front();
+  const std::string* number = extension(*first, "po_entry_index");
+  const std::string entry_number = number ? *number : std::string();
+  entry.ids.emplace_back(plural_index_of(*first), first->id);
+  ++position_;
+  // The entry's other plural forms follow it.
+  while (po::PoUnit* form = next_unit()) {
+    const std::string* form_number = extension(*form, "po_entry_index");
+    if (!form_number || *form_number != entry_number) break;
+    entry.ids.emplace_back(plural_index_of(*form), form->id);
     ++position_;
-    // A copy: reading the entry's next form may replace the batch `first` lives in.
-    std::optional<std::string> entry;
-    if (const std::string* index = extension(*first, "po_entry_index")) entry = *index;
-    const std::string* first_msgid = extension(*first, "po_msgid");
-    const std::string* first_msgctxt = extension(*first, "po_msgctxt");
-    const bool matches = first_msgid && *first_msgid == msgid &&
-                         (first_msgctxt ? std::string_view(*first_msgctxt) : "") == msgctxt;
-    std::map<long long, std::string> ids;
-    if (matches) ids[plural_index_of(*first)] = first->id;
-    // The entry's other plural forms follow it.
-    while (po::PoUnit* form = next_unit()) {
-      const std::string* form_entry = extension(*form, "po_entry_index");
-      if ((form_entry == nullptr) != !entry.has_value() || (entry && *form_entry != *entry)) break;
-      ++position_;
-      if (matches) ids[plural_index_of(*form)] = form->id;
-    }
-    if (matches) return ids;
   }
-  return {};
+  return entry;
 }
 
 }  // namespace pavix::regen

@@ -1,13 +1,16 @@
-// The unit ids the PO reader gives the entries of a catalogue, entry by entry: PO
-// regeneration reads the original once more through the reader's own unit mapping, so
-// contexts, repeated identifiers, id markers and plural forms are keyed exactly as on import.
+// The entries of a catalogue as the PO reader gives them, in file order: the unit ids it
+// hands out for each entry and the lines where the entry and its translation fields stand.
+// PO regeneration keys every entry through this, so contexts, repeated identifiers, id
+// markers, plural forms and line ends are keyed exactly as on import.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <exception>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "po/source.hpp"
@@ -15,23 +18,35 @@
 
 namespace pavix::regen {
 
+struct PoReaderEntry {
+  std::uint64_t start_line = 0;
+  std::uint64_t end_line = 0;
+  bool plural = false;  // a msgid_plural: the forms go to "msgstr[N]" lines
+  po::PoLineSpan msgstr_lines;
+  std::vector<std::pair<std::uint32_t, po::PoLineSpan>> plural_form_lines;
+  // (plural index, unit id) of each unit of the entry, index 0 first.
+  std::vector<std::pair<std::uint32_t, std::string>> ids;
+
+  // The lines of the field that holds form `index`, or none when the entry has no such line.
+  std::optional<po::PoLineSpan> field_lines(std::uint32_t index) const;
+};
+
 class PoReaderIds {
  public:
   // Opens `path` as the PO reader does with no locales and the mode taken from its name.
   // Throws as the reader's opening.
   explicit PoReaderIds(const std::string& path);
 
-  // The ids, by plural index (0 without plural forms), of the next entry with that context
-  // ("" for none) and identifier; entries before it are passed over. Empty once the
-  // catalogue has no such entry. Throws the reader's errors where the reader meets them.
-  std::map<long long, std::string> ids_of(std::string_view msgctxt, std::string_view msgid);
+  // The next entry that becomes units, or none at the end. Throws the reader's errors
+  // ("<path>:<line>: ...") where the reader meets them.
+  std::optional<PoReaderEntry> next();
 
  private:
-  // The next unit, or null at the end.
   po::PoUnit* next_unit();
 
   std::unique_ptr<po::PoSource> source_;
   std::unique_ptr<po::PoUnitMapper> mapper_;
+  std::deque<PoReaderEntry> observed_;
   std::vector<po::PoUnit> units_;
   std::size_t position_ = 0;
   std::exception_ptr error_;

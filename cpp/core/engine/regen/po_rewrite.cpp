@@ -1,9 +1,12 @@
 #include "regen/po_rewrite.hpp"
 
-#include <map>
+#include <algorithm>
 #include <utility>
 
+#include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "pavix/text/utf8.hpp"
+#include "po/unicode_text.hpp"
 #include "regen/descriptor_output.hpp"
 
 namespace pavix::regen {
@@ -52,87 +55,131 @@ void append_po_quoted(std::string& line, std::string_view text) {
   line += '"';
 }
 
+bool ends_line(std::string_view raw) {
+  return !raw.empty() && (raw.back() == '\n' || raw.back() == '\r');
+}
+
 }  // namespace
 
-void replace_po_directive(std::vector<std::string>& block, std::string_view directive,
-                          std::string_view text) {
+std::string po_directive_line(std::string_view directive, std::string_view text) {
   std::string line(directive);
   line += ' ';
   append_po_quoted(line, text);
   line += '\n';
-  if (const auto span = directive_span(block, directive)) {
-    block[span->first] = std::move(line);
-    block.erase(block.begin() + static_cast<std::ptrdiff_t>(span->first + 1),
-                block.begin() + static_cast<std::ptrdiff_t>(span->second));
-    return;
-  }
-  if (!block.empty() &&
-      (block.back().empty() || (block.back().back() != '\n' && block.back().back() != '\r')))
-    block.back() += '\n';  // the last line of a file without a final line ending
-  block.push_back(std::move(line));
+  return line;
 }
 
 PoRegeneration::PoRegeneration(const std::string& original, std::size_t max_entry_characters)
-    : blocks_(io::open_file_source(original), max_entry_characters), reader_ids_(original) {}
+    : path_(original),
+      max_entry_characters_(max_entry_characters),
+      lines_(io::open_file_source(original), original),
+      entries_(original) {}
 
-// The unit key first, then each plural form in the order of its "msgstr[" line: the order
-// in which a streaming document can answer them.
-void PoRegeneration::plan_lookups(std::size_t block_number, const PoEntryKey& key) {
-  const std::map<long long, std::string> ids = reader_ids_.ids_of(key.msgctxt, key.msgid);
-  auto plan = [&](long long index, std::string directive) {
-    const auto found = ids.find(index);
-    if (found == ids.end()) {
-      ++unmatched_;
-      return;
-    }
-    lookups_.push_back({block_number, std::move(directive), ids_.size()});
-    ids_.push_back(found->second);
-  };
-  if (!key.plural) {
-    plan(0, "msgstr");
-    return;
+bool PoRegeneration::next_line() {
+  if (!lines_.next()) return false;
+  // An entry is the run of non-blank lines between blank lines.
+  if (po::trim_start(lines_.line()).empty()) {
+    entry_characters_ = 0;
+  } else {
+    entry_characters_ += text::code_point_count(lines_.raw_line());
+    if (entry_characters_ > max_entry_characters_)
+      throw ValueError("PO entry exceeds its regeneration size limit");
   }
-  plan(0, "msgstr[0]");
-  for (const long long index : key.plural_indexes)
-    if (index != 0) plan(index, "msgstr[" + std::to_string(index) + "]");
+  return true;
 }
 
-std::size_t PoRegeneration::write(int output, const PoBatchTargets& targets) {
+void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
+                                const std::vector<Edit>& edits, std::size_t& next_edit,
+                                DescriptorOutput& out) {
+  auto put = [&](std::string_view bytes) {
+    if (bytes.empty()) return;
+    out.write(bytes);
+    output_ends_line_ = ends_line(bytes);
+  };
+  while (!last_line || lines_.line_number() < *last_line) {
+    if (!next_line()) {
+      if (!last_line) break;
+      // Only a file changed between the two reads gets here.
+      throw RuntimeError(lines_.location(lines_.line_number()) +
+                         "PO file ended before the line its reader keyed");
+    }
+    const std::uint64_t number = lines_.line_number();
+    if (next_edit < edits.size() && !edits[next_edit].insert && edits[next_edit].first == number) {
+      const Edit& edit = edits[next_edit++];
+      put(edit.line);
+      while (lines_.line_number() < edit.last) {
+        if (!next_line())
+          throw RuntimeError(lines_.location(lines_.line_number()) +
+                             "PO file ended before the line its reader keyed");
+      }
+    } else {
+      put(lines_.raw_line());
+    }
+    while (next_edit < edits.size() && edits[next_edit].insert &&
+           edits[next_edit].first == lines_.line_number()) {
+      if (!output_ends_line_) put("\n");  // the last line of a file without a final line end
+      put(edits[next_edit++].line);
+    }
+  }
+}
+
+void PoRegeneration::write(int output, const PoBatchTargets& targets) {
   DescriptorOutput out(output);
-  std::vector<PoBlock> batch;
+  struct Lookup {
+    std::size_t entry;
+    std::uint32_t index;
+  };
+  std::vector<PoReaderEntry> batch;
+  std::vector<Lookup> lookups;
+  std::vector<std::string> ids;
   std::vector<std::optional<std::string>> texts;
+  std::vector<Edit> edits;
   bool ended = false;
   while (!ended) {
     batch.clear();
-    lookups_.clear();
-    ids_.clear();
-    while (batch.size() < kPoBatchBlocks) {
-      std::optional<PoBlock> block = blocks_.next();
-      if (!block) {
+    lookups.clear();
+    ids.clear();
+    while (batch.size() < kPoBatchEntries) {
+      std::optional<PoReaderEntry> entry = entries_.next();
+      if (!entry) {
         ended = true;
         break;
       }
-      if (block->key) plan_lookups(batch.size(), *block->key);
-      batch.push_back(std::move(*block));
-    }
-    texts.assign(ids_.size(), std::nullopt);
-    // Asked also for an empty batch: the run's last chance to stop before the commit.
-    targets(ids_, texts);
-    std::size_t next_lookup = 0;
-    for (std::size_t number = 0; number < batch.size(); ++number) {
-      PoBlock& block = batch[number];
-      for (; next_lookup < lookups_.size() && lookups_[next_lookup].block == number;
-           ++next_lookup) {
-        const Lookup& lookup = lookups_[next_lookup];
-        if (const auto& text = texts[lookup.text])
-          replace_po_directive(block.lines, lookup.directive, *text);
+      // Form 0 first, then the other forms in index order: the order in which a streaming
+      // document can answer them.
+      for (auto& [index, id] : entry->ids) {
+        lookups.push_back({batch.size(), index});
+        ids.push_back(std::move(id));
       }
-      for (const std::string& line : block.lines) out.write(line);
-      out.write(block.blank_lines);
+      batch.push_back(std::move(*entry));
     }
+    texts.assign(ids.size(), std::nullopt);
+    // Asked also for an empty batch: the run's last chance to stop before the commit.
+    targets(ids, texts);
+    edits.clear();
+    for (std::size_t at = 0; at < lookups.size(); ++at) {
+      if (!texts[at]) continue;
+      const PoReaderEntry& entry = batch[lookups[at].entry];
+      const std::uint32_t index = lookups[at].index;
+      const std::string directive =
+          entry.plural ? "msgstr[" + std::to_string(index) + "]" : std::string("msgstr");
+      std::string line = po_directive_line(directive, *texts[at]);
+      if (const auto span = entry.field_lines(index)) {
+        edits.push_back({span->first, span->last, false, std::move(line)});
+      } else {
+        edits.push_back({entry.end_line, entry.end_line, true, std::move(line)});
+      }
+    }
+    // By line; a line's replacement before what is inserted after it.
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+      return a.first != b.first ? a.first < b.first : !a.insert && b.insert;
+    });
+    std::size_t next_edit = 0;
+    if (!batch.empty()) copy_lines(batch.back().end_line, edits, next_edit, out);
   }
+  std::size_t none = 0;
+  copy_lines(std::nullopt, {}, none, out);
   out.flush();
-  return unmatched_;
 }
 
 }  // namespace pavix::regen

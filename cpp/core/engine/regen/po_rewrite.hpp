@@ -1,18 +1,21 @@
-// PO regeneration: the original catalogue written back block by block (a block is one entry,
-// the non-blank lines between blank lines), only the translation lines of entries the
-// document translates replaced; every other line keeps its bytes. Blocks go in batches: a
-// batch is read and keyed, its translations asked for at once, then it is written, so the
-// caller can take the interpreter lock once per batch.
+// PO regeneration: the original catalogue copied line by line, only the translation lines of
+// the units the document translates replaced; every other line keeps its bytes. The entries
+// and their units come from the PO reader itself (PoReaderIds), which also says on which
+// lines each translation field stands, so the rewrite keys and places every translation as
+// the reader will read it back. Entries go in batches: a batch is read, its translations
+// asked for at once, then its lines are written, so the caller can take the interpreter lock
+// once per batch.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "regen/po_blocks.hpp"
+#include "po/line_reader.hpp"
 #include "regen/po_reader_ids.hpp"
 
 namespace pavix::regen {
@@ -23,37 +26,40 @@ namespace pavix::regen {
 using PoBatchTargets = std::function<void(const std::vector<std::string>& unit_ids,
                                           std::vector<std::optional<std::string>>& texts)>;
 
-inline constexpr std::size_t kPoBatchBlocks = 256;
+inline constexpr std::size_t kPoBatchEntries = 256;
 
-// "<directive> <text as a JSON string>\n" in place of the block's first directive line of
-// that keyword and its continuation lines, or after the block's last line (which gets a line
-// feed first when it has no line ending).
-void replace_po_directive(std::vector<std::string>& block, std::string_view directive,
-                          std::string_view text);
+// "<directive> <text as a JSON string>\n": the line that carries a translation.
+std::string po_directive_line(std::string_view directive, std::string_view text);
 
 class PoRegeneration {
  public:
-  // Opens the original twice: for its blocks and through the PO reader for its unit ids.
+  // Opens the original twice: for its lines and through the PO reader for its entries.
   PoRegeneration(const std::string& original, std::size_t max_entry_characters);
 
-  // Writes the regenerated catalogue into `output` (a descriptor the caller commits). Returns
-  // the number of keys the reader never gave an id (no unit can answer them).
-  std::size_t write(int output, const PoBatchTargets& targets);
+  // Writes the regenerated catalogue into `output` (a descriptor the caller commits).
+  void write(int output, const PoBatchTargets& targets);
 
  private:
-  struct Lookup {
-    std::size_t block;
-    std::string directive;
-    std::size_t text;  // the position of its id (and text) in the batch
+  struct Edit {
+    std::uint64_t first;  // the lines replaced, or for an insertion the line it follows
+    std::uint64_t last;
+    bool insert;
+    std::string line;
   };
 
-  void plan_lookups(std::size_t block_number, const PoEntryKey& key);
+  // Copies the original's lines up to `last_line` (all of them for none), applying `edits`
+  // (sorted by line) from `next_edit` on.
+  void copy_lines(std::optional<std::uint64_t> last_line, const std::vector<Edit>& edits,
+                  std::size_t& next_edit, class DescriptorOutput& out);
+  // Reads the next line of the original, counting it into its entry's size.
+  bool next_line();
 
-  PoBlockReader blocks_;
-  PoReaderIds reader_ids_;
-  std::vector<Lookup> lookups_;
-  std::vector<std::string> ids_;
-  std::size_t unmatched_ = 0;
+  std::string path_;
+  std::size_t max_entry_characters_;
+  po::PoLineReader lines_;
+  PoReaderIds entries_;
+  std::size_t entry_characters_ = 0;
+  bool output_ends_line_ = true;
 };
 
 }  // namespace pavix::regen

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "pavix/common/errors.hpp"
 #include "pavix/io/temporary_file.hpp"
@@ -30,6 +32,21 @@ class ScratchFile {
  private:
   int descriptor_ = -1;
 };
+
+// Reads member `entry` to its end, so that its size and CRC-32 are checked before its
+// compressed bytes are copied as they are: a damaged member fails the run, naming it, instead
+// of giving a package that no ZIP reader accepts.
+void check_member(const zip::Archive& archive, const zip::Entry& entry, const Poll& poll) {
+  if (entry.is_directory()) return;
+  try {
+    const std::unique_ptr<zip::MemberReader> member = archive.open(entry.index);
+    std::vector<char> buffer(1 << 16);
+    while (member->read(buffer.data(), buffer.size()) != 0)
+      if (poll) poll();
+  } catch (const zip::ZipError& error) {
+    throw zip::ZipError(error.kind, "XLSX member " + entry.name + " is damaged: " + error.what());
+  }
+}
 
 }  // namespace
 
@@ -64,6 +81,7 @@ std::vector<std::string> XlsxRegeneration::write(int output, const std::optional
       // the one member whose size grows with the sheet.
       writer.add_file_like(archive_, entry.index, sheet->descriptor(), 1);
     } else {
+      check_member(archive_, entry, poll_);
       writer.copy_raw(archive_, entry.index);
     }
   }

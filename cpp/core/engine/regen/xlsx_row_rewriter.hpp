@@ -18,6 +18,7 @@
 #include "regen/xlsx_sheet_output.hpp"
 #include "regen/xlsx_worksheet.hpp"
 #include "regen/xlsx_xml_reader.hpp"
+#include "tabular/xlsx_row_number.hpp"
 
 namespace pavix::regen::xlsx {
 
@@ -43,24 +44,25 @@ class RowRewriter {
   void rewrite(xmlNode* row, const std::optional<std::string>& sheet_prefix) {
     declare_ = !sheet_prefix;
     prefix_ = sheet_prefix && !sheet_prefix->empty() ? *sheet_prefix + ":" : std::string();
-    const std::string_view number = attribute_value(row, "r");
-    row_number_ =
-        attribute(row, "r").has_value() ? std::string(number) : std::to_string(implicit_ + 1);
-    implicit_ = parse_row_number(number).value_or(implicit_ + 1);
+    const std::optional<std::string_view> reference = attribute(row, "r");
+    const std::uint64_t number =
+        tabular::next_xlsx_row_number(reference, previous_row_, "the worksheet");
+    previous_row_ = number;
+    row_number_ = reference ? std::string(*reference) : std::to_string(number);
 
     const std::optional<std::size_t> id_column =
         plan_.id_column >= 0 ? std::optional<std::size_t>(plan_.id_column) : std::nullopt;
     const std::vector<std::string> values = row_values(row, shared_strings_, id_column, false);
-    const bool header = worksheet_row_index_ == 0 && plan_.skip_header;
-    ++worksheet_row_index_;
-    if (header) return put_node(out_, row);
+    // The import's header is sheet row 1, and its data rows are counted from the row after
+    // it, rows the sheet leaves out included.
+    const std::uint64_t first_data_row = plan_.skip_header ? 2 : 1;
+    if (number < first_data_row) return put_node(out_, row);
 
     std::string unit_id;
     if (id_column && *id_column < values.size() && !values[*id_column].empty())
       unit_id = values[*id_column];
     else
-      unit_id = "xlsx:" + std::to_string(data_row_index_);
-    ++data_row_index_;
+      unit_id = "xlsx:" + std::to_string(number - first_data_row);
 
     for (auto& text : texts_) text.reset();
     targets_(unit_id, texts_);
@@ -68,16 +70,6 @@ class RowRewriter {
   }
 
  private:
-  static std::optional<long long> parse_row_number(std::string_view text) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
-    long long value = 0;
-    for (const char c : text) {
-      if (c < '0' || c > '9') return std::nullopt;
-      value = value * 10 + (c - '0');
-    }
-    return value;
-  }
-
   static bool holds_formula(const xmlNode* cell) {
     for (const xmlNode* child = cell->children; child != nullptr; child = child->next) {
       if (is_sheet_element(child, "f")) return true;
@@ -202,9 +194,7 @@ class RowRewriter {
   std::string prefix_;
   bool declare_ = false;
   std::string row_number_;
-  long long implicit_ = 0;
-  std::uint64_t worksheet_row_index_ = 0;
-  std::uint64_t data_row_index_ = 0;
+  std::uint64_t previous_row_ = 0;
 };
 
 }  // namespace pavix::regen::xlsx

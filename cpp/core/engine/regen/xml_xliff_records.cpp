@@ -1,6 +1,7 @@
 #include "regen/xml_xliff_records.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
@@ -126,7 +127,17 @@ void replace_payload(Node& element, const std::string& text, const std::vector<I
 }
 
 void XliffRecords::element_started(const Node& element) {
-  if (element.kind != NodeKind::element || element.name.local != "file") return;
+  if (element.kind != NodeKind::element) return;
+  if (!std::exchange(root_seen_, true) && element.name.local == "xliff") {
+    const std::string* version = element.attribute("version");
+    const bool xliff2 =
+        element.name.href == "urn:oasis:names:tc:xliff:document:2.0" ||
+        (element.name.href != kXliffNamespace && version != nullptr && version->starts_with("2"));
+    if (xliff2)
+      throw ValueError(original_ +
+                       ": XLIFF 2.0 originals cannot be regenerated; only XLIFF 1.2 is rewritten");
+  }
+  if (element.name.local != "file") return;
   const std::string* language = element.attribute("target-language");
   files_.push_back(
       {next_file_++, language != nullptr ? std::optional<std::string>(*language) : std::nullopt});

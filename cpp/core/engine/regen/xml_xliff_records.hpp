@@ -51,11 +51,16 @@ using XliffLookup = std::function<std::optional<XliffTranslation>(
 
 class XliffRecords final : public RecordHandler {
  public:
+  // `original` names the file in errors. An XLIFF 2.0 root (by its namespace, or by its
+  // version attribute when it has no XLIFF namespace) raises pavix::ValueError: its units
+  // are not trans-units, and a run that met none would pass for a success.
   XliffRecords(std::optional<std::string> target_locale,
-               std::optional<std::string> document_target_locale, XliffLookup lookup)
+               std::optional<std::string> document_target_locale, XliffLookup lookup,
+               std::string original = {})
       : target_locale_(std::move(target_locale)),
         document_target_locale_(std::move(document_target_locale)),
-        lookup_(std::move(lookup)) {}
+        lookup_(std::move(lookup)),
+        original_(std::move(original)) {}
 
   void element_started(const Node& element) override;
   void element_ended(const Node& element) override;
@@ -73,6 +78,8 @@ class XliffRecords final : public RecordHandler {
   ReaderUnitIds ids_;
   std::vector<OpenFile> files_;
   std::size_t next_file_ = 0;
+  std::string original_;
+  bool root_seen_ = false;
 };
 
 // Replaces the whole content of `element` by `text`, or by `parts` when there are any.

@@ -11,12 +11,14 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "pavix/common/errors.hpp"
 #include "tabular/limits.hpp"
 #include "tabular/xlsx_escapes.hpp"
 #include "tabular/xlsx_preflight.hpp"
+#include "tabular/xlsx_row_number.hpp"
 
 namespace pavix::tabular {
 namespace {
@@ -191,21 +193,10 @@ class SheetRows final : public RowSource {
         break;
       }
       if (reader_.type() != XML_READER_TYPE_ELEMENT || !reader_.named(row_name_)) continue;
-      std::uint64_t number = last_number_ + 1;
-      if (reader_.attribute(reference_name_, attribute_)) {
-        std::uint64_t parsed = 0;
-        const char* text = attribute_.data();
-        const auto [end, error] = std::from_chars(text, text + attribute_.size(), parsed);
-        if (error != std::errc() || end != text + attribute_.size() || parsed == 0)
-          throw ValueError("XLSX row number " + attribute_ + " in " + reader_.part() +
-                           " is not valid");
-        number = parsed;
-      }
-      if (number > kMaxXlsxRows)
-        throw ValueError("XLSX row number " + std::to_string(number) + " is beyond the " +
-                         std::to_string(kMaxXlsxRows) + "-row limit");
-      if (number <= last_number_) number = last_number_ + 1;  // rows out of order are read in order
-      last_number_ = number;
+      const bool numbered = reader_.attribute(reference_name_, attribute_);
+      last_number_ = next_xlsx_row_number(
+          numbered ? std::optional<std::string_view>(attribute_) : std::nullopt, last_number_,
+          reader_.part());
       read_row(row);
       const bool holds_value = std::any_of(row.begin(), row.end(),
                                            [](const std::string& cell) { return !cell.empty(); });

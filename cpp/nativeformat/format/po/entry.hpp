@@ -7,11 +7,19 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "po/text_split.hpp"
 
 namespace pavix::po {
+
+// The physical lines a translation field takes: its keyword line and continuation lines.
+struct PoLineSpan {
+  std::uint64_t first = 0;  // 0: the field has no line
+  std::uint64_t last = 0;
+  bool operator==(const PoLineSpan&) const = default;
+};
 
 struct NativePoEntry {
   std::string msgid;                                  // empty until a msgid line
@@ -26,7 +34,12 @@ struct NativePoEntry {
   std::map<std::uint32_t, std::string> plural_forms;  // msgstr[n], at most kMaxPluralForms
   std::uint64_t msgid_line = 0;  // physical line of the last msgid line; 0 = no msgid
   std::uint64_t start_line = 0;  // physical line of the entry's first non-blank line
-  bool obsolete = false;         // some line began with "#~"
+  std::uint64_t end_line = 0;    // physical line of the entry's last line
+  // Where the fields read into msgstr and plural_forms stand (the last line of a repeated
+  // keyword), so that a rewrite puts a translation where this reader will find it.
+  PoLineSpan msgstr_lines;
+  std::vector<std::pair<std::uint32_t, PoLineSpan>> plural_form_lines;
+  bool obsolete = false;  // some line began with "#~"
 
   bool has_msgid() const { return msgid_line != 0; }
   bool is_fuzzy() const;

@@ -37,6 +37,12 @@ std::optional<std::pair<std::uint32_t, std::string_view>> match_plural_form(std:
   return std::pair{*index, literal};
 }
 
+PoLineSpan& plural_form_span(NativePoEntry& entry, std::uint32_t index) {
+  for (auto& [form, span] : entry.plural_form_lines)
+    if (form == index) return span;
+  return entry.plural_form_lines.emplace_back(index, PoLineSpan{}).second;
+}
+
 bool is_blank(std::string_view line) {
   return trim_start(line).empty();
 }
@@ -78,6 +84,7 @@ void PoEntryReader::count_line(Gathering& g, std::uint64_t line_number, std::uin
     g.started = true;
     g.entry.start_line = line_number;
   }
+  g.entry.end_line = line_number;
   g.raw_bytes = raw_bytes > std::numeric_limits<std::uint64_t>::max() - g.raw_bytes
                     ? std::numeric_limits<std::uint64_t>::max()
                     : g.raw_bytes + raw_bytes;
@@ -194,9 +201,11 @@ void PoEntryReader::apply_line(Gathering& g, std::string_view line, std::uint64_
           break;
         case Field::msgstr:
           target = &e.msgstr;
+          e.msgstr_lines.last = line_number;
           break;
         case Field::plural_form:
           target = &e.plural_forms[g.plural_index];
+          plural_form_span(e, g.plural_index).last = line_number;
           break;
       }
       decode_into(*target, continuation, line_number);
@@ -236,12 +245,14 @@ bool PoEntryReader::apply_keyword(Gathering& g, std::string_view line, std::uint
     }
     slot->second.clear();
     decode_into(slot->second, text, line_number);
+    plural_form_span(e, index) = {line_number, line_number};
     g.field = Field::plural_form;
     g.plural_index = index;
     g.msgstr_complete = e.has_msgid();
   } else if (auto literal = strip_po_keyword(line, "msgstr")) {
     e.msgstr.clear();
     decode_into(e.msgstr, *literal, line_number);
+    e.msgstr_lines = {line_number, line_number};
     g.field = Field::msgstr;
     g.msgstr_complete = e.has_msgid();
   } else {

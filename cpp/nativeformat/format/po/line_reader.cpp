@@ -27,6 +27,23 @@ bool PoLineReader::fill() {
   return buffer_end_ > 0;
 }
 
+namespace {
+
+// The length of the line at the start of `bytes` with its ending (LF, CR LF or a lone CR), or
+// 0 when no ending shows in `bytes`; a CR as the last byte needs the byte after it.
+std::size_t ended_line_length(const char* bytes, std::size_t size) {
+  const void* feed = std::memchr(bytes, '\n', size);
+  const std::size_t scan = feed ? static_cast<const char*>(feed) - bytes : size;
+  if (const void* cr = std::memchr(bytes, '\r', scan)) {
+    const std::size_t at = static_cast<const char*>(cr) - bytes;
+    if (at + 1 < size) return bytes[at + 1] == '\n' ? at + 2 : at + 1;
+    return 0;
+  }
+  return feed ? scan + 1 : 0;
+}
+
+}  // namespace
+
 bool PoLineReader::next() {
   if (at_end_) return false;
   // Room for CR LF, and on the first line for a byte-order mark as well.
@@ -35,15 +52,15 @@ bool PoLineReader::next() {
                                  ? std::numeric_limits<std::size_t>::max()
                                  : line_content_limit_ + slack;
   std::size_t taken = 0;
-  bool saw_line_feed = false;
+  bool ended = false;
   // Most lines end inside the read buffer: they are seen where they lie, copied nowhere.
   const char* begin = buffer_.data() + buffer_start_;
   const std::size_t buffered = buffer_end_ - buffer_start_;
-  const void* hit = std::memchr(begin, '\n', buffered < budget ? buffered : budget);
-  if (hit) {
-    taken = static_cast<const char*>(hit) - begin + 1;
+  const std::size_t found = ended_line_length(begin, buffered < budget ? buffered : budget);
+  if (found) {
+    taken = found;
     buffer_start_ += taken;
-    saw_line_feed = true;
+    ended = true;
     line_view_ = std::string_view(begin, taken);
   } else {
     // A line that runs past the buffer is gathered in `line_`, under the same budget.
@@ -51,18 +68,30 @@ bool PoLineReader::next() {
     while (taken < budget) {
       if (buffer_start_ == buffer_end_ && !fill()) break;
       const char* part = buffer_.data() + buffer_start_;
+      if (!line_.empty() && line_.back() == '\r') {
+        // A CR that closed the last read: the line ends with it, or with the LF after it.
+        if (*part == '\n') {
+          line_.push_back('\n');
+          ++buffer_start_;
+          ++taken;
+        }
+        ended = true;
+        break;
+      }
       std::size_t available = buffer_end_ - buffer_start_;
       if (available > budget - taken) available = budget - taken;
-      const void* found = std::memchr(part, '\n', available);
-      const std::size_t n = found ? static_cast<const char*>(found) - part + 1 : available;
+      std::size_t n = ended_line_length(part, available);
+      const bool complete = n != 0;
+      if (!complete) n = available;
       line_.append(part, n);
       buffer_start_ += n;
       taken += n;
-      if (found) {
-        saw_line_feed = true;
+      if (complete) {
+        ended = true;
         break;
       }
     }
+    if (!ended && !line_.empty() && line_.back() == '\r') ended = true;  // a CR at the end
     line_view_ = line_;
   }
   if (taken == 0) {
@@ -71,7 +100,8 @@ bool PoLineReader::next() {
   }
   ++line_number_;
   raw_bytes_ = taken;
-  if (saw_line_feed) line_view_.remove_suffix(1);
+  raw_line_ = line_view_;
+  if (ended && line_view_.back() == '\n') line_view_.remove_suffix(1);
   if (!line_view_.empty() && line_view_.back() == '\r') line_view_.remove_suffix(1);
   if (line_number_ == 1 && line_view_.starts_with("\xEF\xBB\xBF")) line_view_.remove_prefix(3);
   if (line_view_.size() > line_content_limit_) {

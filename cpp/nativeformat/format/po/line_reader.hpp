@@ -1,6 +1,6 @@
-// Physical lines of a PO file: read under a byte budget, line end and a leading byte-order
-// mark removed, checked as UTF-8. Memory stays bounded by the read buffer and one line,
-// however long the lines in the file are.
+// Physical lines of a PO file (each ends at LF, CR LF or a lone CR): read under a byte budget, line
+// end and a leading byte-order mark removed, checked as UTF-8. Memory stays bounded by the read
+// buffer and one line, however long the lines in the file are.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +26,11 @@ class PoLineReader {
   // <fault>", and pavix::OSError when reading fails.
   bool next();
 
-  // The last line read: no line feed, no carriage return before it (one carriage return at
-  // the end is removed even without a line feed), no byte-order mark on the first line.
+  // The last line read: no line end, no byte-order mark on the first line.
   // Valid until the next call of next().
   std::string_view line() const { return line_view_; }
+  // The last line as it stands in the file: line end and byte-order mark kept.
+  std::string_view raw_line() const { return raw_line_; }
   // Bytes the last line took in the file, line end and byte-order mark included.
   std::uint64_t raw_bytes() const { return raw_bytes_; }
   // Physical lines read so far; the number of the last line read.
@@ -49,6 +50,7 @@ class PoLineReader {
   std::size_t buffer_end_ = 0;
   std::string line_;  // holds a line that did not end inside the buffer
   std::string_view line_view_;
+  std::string_view raw_line_;
   std::uint64_t raw_bytes_ = 0;
   std::uint64_t line_number_ = 0;
   bool at_end_ = false;

@@ -153,6 +153,7 @@ unit::CommentRecord comment_record(std::string text, const char* kind,
 
 void PoUnitMapper::map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out) {
   const std::uint64_t entry_index = entry_counter_++;
+  if (observer_) observer_(entry_index, entry);
   const PoMode mode = source_.mode;
 
   std::optional<std::string> marked_id;

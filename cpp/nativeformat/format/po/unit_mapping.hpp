@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,11 @@ class PoUnitMapper {
   // the units themselves are dropped when that batch is read, without the interpreter lock.
   void recycle(std::vector<PoUnit>&& units) { spare_ = std::move(units); }
 
+  // Shown each entry that becomes units, with its number ("po_entry_index"), before its
+  // units are made: a rewrite of the catalogue learns where the units' lines stand.
+  using EntryObserver = std::function<void(std::uint64_t entry_index, const NativePoEntry&)>;
+  void observe_entries(EntryObserver observer) { observer_ = std::move(observer); }
+
  private:
   // Appends the entry's units (the first to `out`, the rest to the queue).
   void map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out);
@@ -76,6 +82,7 @@ class PoUnitMapper {
   std::deque<PoUnit> queue_;
   std::vector<PoUnit> spare_;  // a finished batch's array, see recycle()
   std::uint64_t entry_counter_ = 0;
+  EntryObserver observer_;
 };
 
 }  // namespace pavix::po

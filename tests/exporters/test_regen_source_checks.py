@@ -1,0 +1,114 @@
+"""Checks every regeneration makes of its arguments and its original: a missing original is
+named, a document of the wrong type is refused, and an original saved while it is read
+fails the run and leaves no output."""
+
+import json
+
+import openpyxl
+import pytest
+
+import pavix.parse
+import pavix.parse.write.regen as regen
+from pavix.data.structure import StreamingStructure
+
+XLIFF = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
+    '<file original="f" source-language="en" target-language="pl" datatype="plaintext">'
+    '<body><trans-unit id="a"><source>Hello</source></trans-unit></body></file></xliff>\n'
+)
+TMX = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n<tmx version="1.4"><header srclang="en" '
+    'datatype="plaintext" segtype="sentence" adminlang="en" creationtool="t" '
+    'creationtoolversion="1" o-tmf="t"/><body><tu tuid="a"><tuv xml:lang="en"><seg>Hello</seg>'
+    '</tuv><tuv xml:lang="pl"><seg></seg></tuv></tu></body></tmx>\n'
+)
+
+
+def _xlsx(path):
+    book = openpyxl.Workbook()
+    book.active.append(["en", "pl"])
+    book.active.append(["Hello", None])
+    book.save(path)
+
+
+ORIGINALS = {
+    "po": ("in.po", 'msgid ""\nmsgstr ""\n\nmsgid "Hello"\nmsgstr ""\n', pavix.parse.po),
+    "xliff": ("in.xlf", XLIFF, pavix.parse.xliff),
+    "tmx": ("in.tmx", TMX, pavix.parse.tmx),
+    "csv": ("in.csv", "en,pl\nHello,\n", pavix.parse.csv),
+    "xlsx": ("in.xlsx", _xlsx, pavix.parse.xlsx),
+    "json_i18n": ("in.json", json.dumps({"greet": "Hello"}), pavix.parse.json_i18n),
+}
+KINDS = list(ORIGINALS)
+LABELS = {
+    "po": "PO",
+    "xliff": "XLIFF",
+    "tmx": "TMX",
+    "csv": "CSV",
+    "xlsx": "XLSX",
+    "json_i18n": "JSON",
+}
+
+
+def _original(tmp_path, kind):
+    name, content, read = ORIGINALS[kind]
+    path = tmp_path / name
+    if callable(content):
+        content(path)
+    else:
+        path.write_text(content, encoding="utf-8")
+    locales = {} if kind in ("xliff", "tmx") else {"source_locale": "en", "target_locale": "pl"}
+    document = read(str(path), progress=False, **locales)
+    assert document.data, kind
+    return path, document
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_missing_original_is_named(tmp_path, kind):
+    _path, document = _original(tmp_path, kind)
+    missing = tmp_path / "gone" / ORIGINALS[kind][0]
+    with pytest.raises(FileNotFoundError) as raised:
+        getattr(regen, kind)(document, missing, tmp_path / "out")
+    assert raised.value.filename == str(missing)
+    assert not (tmp_path / "out").exists()
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_a_document_of_another_type_is_refused(tmp_path, kind):
+    path, _document = _original(tmp_path, kind)
+    with pytest.raises(TypeError):
+        getattr(regen, kind)({"a": "b"}, path, tmp_path / "out")
+    assert not (tmp_path / "out").exists()
+
+
+@pytest.mark.parametrize("change", ["grown", "rewritten"])
+@pytest.mark.parametrize("kind", KINDS)
+def test_original_saved_during_the_run_fails_it(tmp_path, kind, change):
+    path, document = _original(tmp_path, kind)
+    before = path.read_bytes()
+
+    def items():
+        # An editor saves the original while its units are asked for.
+        if change == "grown":
+            path.write_bytes(before + b"\n")
+        else:
+            path.write_bytes(before[: len(before) // 2])
+        yield from document.data.items()
+
+    streaming = StreamingStructure("en", "pl", items())
+    # A cut original may also fail its parse first; a grown one parses and is still refused.
+    expected = (RuntimeError, ValueError) if change == "rewritten" else RuntimeError
+    with pytest.raises(expected) as raised:
+        getattr(regen, kind)(streaming, path, tmp_path / "out")
+    if change == "grown":
+        assert str(raised.value) == f"source {LABELS[kind]} changed while it was being regenerated"
+    assert not (tmp_path / "out").exists()
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_an_unchanged_original_passes_the_check(tmp_path, kind):
+    path, document = _original(tmp_path, kind)
+    streaming = StreamingStructure("en", "pl", iter(list(document.data.items())))
+    getattr(regen, kind)(streaming, path, tmp_path / "out")
+    assert (tmp_path / "out").exists()
