@@ -28,7 +28,8 @@ def checksum(sql):
 
 def stored(sql, columns="unit_key, source_text, target_text"):
     return sql(
-        f"SELECT {columns} FROM translation_units ORDER BY unit_key, target_text NULLS FIRST"
+        f"SELECT {columns} FROM translation_units"
+        ' ORDER BY unit_key, target_text NULLS FIRST, source_text COLLATE "C"'
     )
 
 
@@ -84,17 +85,16 @@ def test_corpus_loads_and_reloads_by_the_merge_rules(memory, sql, corpus):
     assert extensions["reviewer"] == "ewa"
     # The stored keys the new load lacks stay.
     assert set(extensions) > {"reviewer"} and extensions.keys() >= keys_before
-    tag_rows = sql(
-        "SELECT count(*) FROM unit_tags t JOIN translation_units u ON u.id = t.unit_id"
-        " WHERE u.unit_key = %s",
+    # Without its placeholder codes the unit is another one: a row of its own, which holds no
+    # tag and the new comments, while the stored unit keeps its codes.
+    rows = sql(
+        "SELECT count(t.tag_id), array_agg(DISTINCT c.context) FILTER (WHERE c.context IS NOT NULL)"
+        " FROM translation_units u LEFT JOIN unit_tags t ON t.unit_id = u.id"
+        " LEFT JOIN unit_comments c ON c.unit_id = u.id"
+        " WHERE u.unit_key = %s GROUP BY u.id ORDER BY 1",
         (untagged,),
     )
-    comments = sql(
-        "SELECT c.context, c.system FROM unit_comments c JOIN translation_units u"
-        " ON u.id = c.unit_id WHERE u.unit_key = %s",
-        (untagged,),
-    )
-    assert tag_rows == [(0,)] and comments == [("sprawdzić", "tm-test")]
+    assert len(rows) == 2 and rows[0] == (0, ["sprawdzić"]) and rows[1][0] > 0
 
 
 FIRST = [("k1", "Hello", "Hallo")]
@@ -105,8 +105,8 @@ FIRST = [("k1", "Hello", "Hallo")]
     [
         # the same translated unit: one row, merged
         ([("k1", "Hello", "Hallo")], [("k1", "Hello", "Hallo", 1)]),
-        # source differing only in letter case: merged, the new case kept
-        ([("k1", "HELLO", "Hallo")], [("k1", "HELLO", "Hallo", 1)]),
+        # source differing only in letter case: another unit, a row of its own
+        ([("k1", "HELLO", "Hallo")], [("k1", "HELLO", "Hallo", 0), ("k1", "Hello", "Hallo", 0)]),
         # the merged row takes the loaded key
         ([("k9", "Hello", "Hallo")], [("k9", "Hello", "Hallo", 1)]),
         # target differing in letter case: a new row
@@ -128,9 +128,10 @@ def test_untranslated_units_merge_by_key_and_identity(memory, sql):
     memory.setup_sync(False)
     memory.load_sync(document([("k1", "Hello"), ("k2", "Bye")]), progress=False)
     memory.load_sync(document([("k1", "HELLO"), ("k3", "Bye")]), progress=False, project="web")
-    # k1 is updated (its stored source keeps its case); k3 has another key: a row of its own.
+    # k1 in capitals is another unit; k3 has another key: each a row of its own.
     assert stored(sql, "unit_key, source_text, usage_count, project") == [
-        ("k1", "Hello", 1, "web"),
+        ("k1", "HELLO", 0, "web"),
+        ("k1", "Hello", 0, ""),
         ("k2", "Bye", 0, ""),
         ("k3", "Bye", 0, "web"),
     ]

@@ -222,8 +222,10 @@ def _target_language(locale: str) -> str:
     return locale.replace("_", "-").split("-", 1)[0].lower()
 
 
-# Merge statements of a flush, in order (after the server's own de-duplication).
+# Merge statements of a flush, in order: the staged identities completed from the staged tags,
+# the server's own de-duplication, then the merge.
 _MERGE_STATEMENTS = (
+    queries.STAGE_SOURCE_CODE_IDENTITY_QUERY,
     queries.DELETE_DUPLICATE_STAGED_UNITS_QUERY,
     queries.UPDATE_EXISTING_UNTRANSLATED_QUERY,
     queries.MAP_EXISTING_UNTRANSLATED_QUERY,
