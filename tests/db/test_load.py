@@ -396,3 +396,80 @@ def test_progress_bar_and_forwarded_labels(memory, sql, capsys, progress):
     shown = capsys.readouterr().err
     assert ("Loading TM" in shown) is progress
     assert sql("SELECT DISTINCT project, domain FROM translation_units") == [("site", "legal")]
+
+
+TMX_USAGE = """<?xml version="1.0" encoding="UTF-8"?>
+<tmx version="1.4"><header creationtool="t" creationtoolversion="1" segtype="sentence"
+ o-tmf="t" adminlang="en" srclang="en" datatype="plaintext"/>
+<body><tu tuid="often" usagecount="3000000000"><tuv xml:lang="en"><seg>Save</seg></tuv>
+<tuv xml:lang="de"><seg>Speichern</seg></tuv></tu></body></tmx>
+"""
+
+
+def test_a_usage_count_beyond_32_bits_is_stored(memory, sql, tmp_path):
+    memory.setup_sync()
+    path = tmp_path / "often.tmx"
+    path.write_text(TMX_USAGE, encoding="utf-8")
+    memory.load_sync(import_tmx(str(path)), progress=False)
+    assert sql("SELECT unit_key, usage_count FROM translation_units") == [("often", 3000000000)]
+
+
+def with_tag_field(name, value):
+    """A PO unit with one projected placeholder whose source tag has the field set to value."""
+    import dataclasses
+    import tempfile
+
+    from pavix.data.structure import Tags
+
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "de.po")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write('#, c-format\nmsgid "%s byte"\nmsgstr "%s Byte"\n')
+        data = next(iter(import_po(path).data.values()))
+    tie = next(iter(data.tags.source_tag_map.values()))
+    data.tags = Tags(
+        source_tag_map={tie.id: dataclasses.replace(tie, **{name: value})},
+        target_tag_map=data.tags.target_tag_map,
+        source_parts=data.tags.source_parts,
+        target_parts=data.tags.target_parts,
+    )
+    return data
+
+
+@pytest.mark.parametrize(
+    "make",
+    [
+        lambda: unit("a", "x", meta=meta(usage_count=2**63)),
+        lambda: unit("a", "x", meta=meta(usage_count=-(2**63) - 1)),
+        lambda: with_tag_field("position", 2**63),
+        lambda: with_tag_field("order", 2**64),
+    ],
+    ids=["usage", "negative usage", "tag position", "tag order"],
+)
+def test_integers_beyond_their_column_are_refused_naming_the_unit(memory, sql, make):
+    memory.setup_sync()
+    memory.load_sync(document(FIRST), progress=False)
+    before = checksum(sql)
+    doc = document([("fine", "ok", "ok"), ("bad key", make())])
+    with pytest.raises(ValueError) as caught:
+        memory.load_sync(doc, progress=False)
+    assert str(caught.value) == (
+        "translation-memory unit 'bad key' holds an integer out of range;"
+        " PostgreSQL cannot store it"
+    )
+    assert checksum(sql) == before
+
+
+def test_targets_of_100_kb_load_and_read_back(memory):
+    memory.setup_sync()
+    prose = "翻訳メモリの長い訳文。" * 3000  # about 100 KB of UTF-8
+    doc = document(
+        [("a", "Long", prose + "一"), ("b", "Long", prose + "二"), ("c", "Short", prose)]
+    )
+    memory.load_sync(doc, progress=False)
+    memory.load_sync(doc, progress=False)  # and merged again by the target's hash
+    back = memory.to_document_sync(source_locale="en", target_locale="de")
+    assert {key: data.target for key, data in back.data.items()} == {
+        key: data.target for key, data in doc.data.items()
+    }
+    assert all(data.meta.usage_count == 1 for data in back.data.values())
