@@ -311,3 +311,21 @@ def test_both_pools_get_the_same_settings(fake_pools):
         dict(uri=uri, pool_size=7, min_size=3, name=name, ssl=True, timeout=2.0, password="pw")
         for uri, name in (("dbname=w", "pavix-writer"), ("dbname=r", "pavix-reader"))
     ]
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda memory: memory.setup_sync(),
+        lambda memory: memory.unit_sync("k1"),
+        lambda memory: memory.to_document_sync(source_locale="en", target_locale="de"),
+    ],
+    ids=["setup", "unit", "to_document"],
+)
+def test_blocking_calls_inside_a_running_loop_are_refused(memory, call):
+    async def inside():
+        with pytest.raises(RuntimeError, match="inside a running event loop"):
+            call(memory)
+
+    asyncio.run(inside())
+    memory.setup_sync()  # the handle is still usable afterwards

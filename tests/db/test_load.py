@@ -290,6 +290,60 @@ def test_a_killed_client_leaves_no_partial_document(memory, fresh_dsn, sql, tmp_
     assert sql("SELECT count(*) FROM _pavix_meta WHERE key = 'partition:kill-test'") == [(0,)]
 
 
+def test_ctrl_c_during_a_blocking_load_rolls_it_back(memory, fresh_dsn, sql, tmp_path):
+    memory.setup_sync()
+    script = tmp_path / "load.py"
+    script.write_text(
+        textwrap.dedent(
+            f"""
+            import asyncio, time
+            import psycopg
+            from pavix.data.structure import BaseStructure, Data
+            from pavix.db import operations
+            from pavix.db.connection import connect_sync
+
+            original = operations.TranslationMemory._flush_batch
+            count = 0
+
+            async def slow(self, conn, batch):
+                global count
+                written = await original(self, conn, batch)
+                count += 1
+                if count == 3:
+                    print("flushed", flush=True)
+                await asyncio.sleep(0.2)  # the rest of the load takes about two seconds
+                return written
+
+            operations.TranslationMemory._flush_batch = slow
+            data = {{f"k{{i}}": Data(source=f"s{{i}}", target="t") for i in range(1000)}}
+            doc = BaseStructure(source_locale="en", target_locale="de", data=data)
+            memory = connect_sync({fresh_dsn!r}, min_size=1)
+            try:
+                memory.load_sync(doc, batch_size=50, progress=False)
+                print("finished", flush=True)
+            except KeyboardInterrupt:
+                print("interrupted", flush=True)
+            time.sleep(5)  # the process lives on, as an interactive session would
+            with psycopg.connect({fresh_dsn!r}) as conn:
+                rows = conn.execute("SELECT count(*) FROM translation_units").fetchone()[0]
+            print("rows", rows, flush=True)
+            memory.close_sync()
+            """
+        )
+    )
+    child = subprocess.Popen([sys.executable, str(script)], stdout=subprocess.PIPE, text=True)
+    try:
+        lines = iter(child.stdout.readline, "")
+        assert any(line.strip() == "flushed" for line in lines)
+        os.kill(child.pid, signal.SIGINT)
+        said = [line.strip() for line in lines]
+    finally:
+        child.wait(timeout=60)
+        child.stdout.close()
+    assert "interrupted" in said and "rows 0" in said
+    assert sql("SELECT count(*) FROM translation_units") == [(0,)]
+
+
 @pytest.mark.parametrize(
     ("arguments", "message"),
     [

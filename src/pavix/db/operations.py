@@ -123,7 +123,26 @@ class _LoopThread:
         self._thread.start()
 
     def run(self, awaitable: Awaitable[_T]) -> _T:
-        return asyncio.run_coroutine_threadsafe(_awaited(awaitable), self._loop).result()
+        finished = threading.Event()
+        started: list[asyncio.Task[_T]] = []
+
+        def start() -> None:
+            task = self._loop.create_task(_awaited(awaitable))
+            task.add_done_callback(lambda _: finished.set())
+            started.append(task)
+
+        self._loop.call_soon_threadsafe(start)
+        try:
+            finished.wait()
+        except BaseException:
+            # Interrupted (Ctrl-C): the operation is cancelled on the loop, and the caller goes
+            # on only once it has unwound, its transaction rolled back and its connection back.
+            self._loop.call_soon_threadsafe(lambda: started[0].cancel())
+            _wait_uninterrupted(finished)
+            if not started[0].cancelled():
+                started[0].exception()  # retrieved: the interruption is what the caller sees
+            raise
+        return started[0].result()
 
     def stop(self) -> None:
         self._loop.call_soon_threadsafe(self._loop.stop)
@@ -146,7 +165,31 @@ def _sync_loop(pools: Any) -> _LoopThread | None:
         return None
 
 
+def _wait_uninterrupted(event: threading.Event) -> None:
+    while True:
+        try:
+            event.wait()
+            return
+        except KeyboardInterrupt:
+            continue
+
+
+def _refuse_inside_a_running_loop(awaitable: Awaitable[Any]) -> None:
+    """A blocking call made on a thread whose event loop is running would stall that loop."""
+    try:
+        asyncio.get_running_loop()
+    except RuntimeError:
+        return
+    if asyncio.iscoroutine(awaitable):
+        awaitable.close()
+    raise RuntimeError(
+        "A blocking translation-memory call cannot run inside a running event loop;"
+        " await the asynchronous operation instead"
+    )
+
+
 def _run_blocking(memory: TranslationMemory, awaitable: Awaitable[_T]) -> _T:
+    _refuse_inside_a_running_loop(awaitable)
     loop_thread = _sync_loop(memory._pools)
     if loop_thread is not None:
         return loop_thread.run(awaitable)
