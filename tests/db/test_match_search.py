@@ -656,3 +656,42 @@ def test_stored_tag_signature_orders_tag_ids_by_bytes_whatever_the_collation(ser
             admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
     assert signatures[unit_id] == tags_signature_from_tags(tags)
     assert [kind for kind, _ in signatures[unit_id]] == ["i.open", "b.open", "br.standalone"]
+
+
+def test_a_query_written_with_its_placeholders_finds_its_exact_match(memory, corpus):
+    """Loaded with the reader's defaults (placeholders projected), a catalogue answers the
+    queries a program has: each formatted message, as written, finds its translation as the
+    catalogue holds it (polib reads the catalogue)."""
+    import polib
+
+    path = corpus / "po" / "glib20.fr.po"
+    memory.setup_sync()
+    doc = import_po(str(path))
+    memory.load_sync(doc, progress=False)
+    entries = [
+        entry
+        for entry in polib.pofile(str(path))
+        if re.search(r"%[-#0 +']*[0-9]*(\.[0-9]+)?(l|ll|h|z)?[sdiuxXfgc]", entry.msgid)
+        and "fuzzy" not in entry.flags
+        and not entry.obsolete
+        and not entry.msgid_plural
+        and entry.msgstr
+        and entry.msgctxt is None
+    ]
+    by_source = {}
+    for entry in entries:
+        by_source.setdefault(entry.msgid, set()).add(entry.msgstr)
+    checked = 0
+    for msgid, msgstrs in sorted(by_source.items())[:60]:
+        found = memory.match_sync(
+            source=msgid, source_locale=doc.source_locale, target_locale=doc.target_locale
+        )
+        assert found and found[0].kind == "exact" and found[0].score == 1.0, msgid
+        assert found[0].translation in msgstrs and found[0].can_apply, msgid
+        checked += 1
+    assert checked == 60
+    # The directive is the query's own: %u asked, %u handed back.
+    (first, *_) = memory.match_sync(
+        source="%u byte", source_locale=doc.source_locale, target_locale=doc.target_locale
+    )
+    assert first.kind == "exact" and "%u" in first.translation and "%s" not in first.translation
