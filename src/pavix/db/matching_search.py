@@ -9,14 +9,18 @@ provides `_pools` (the reader pool is used) and `_pipeline`.
 from __future__ import annotations
 
 import operator
-import re
 import struct
 from collections.abc import Coroutine, Iterable
 from typing import TYPE_CHECKING, Any
 
 from psycopg.rows import class_row
 
-from pavix import placeholders as _placeholders
+from pavix._query_projection import (
+    PROJECTED_TOKEN,
+    merged_results,
+    projected_query,
+    with_query_placeholders,
+)
 from pavix.core.logger import logger
 from pavix.data.structure import Tags
 from pavix.db import queries
@@ -84,53 +88,6 @@ class _BoundedMatchResults:
         ranked = self._safe + self._fallback
         ranked.sort(key=lambda result: (result.can_apply, result.score), reverse=True)
         return ranked[: self._limit]
-
-
-# The token of a projected placeholder, as the readers write it into a source or target.
-_PROJECTED_TOKEN = re.compile(r"\{PAVIX_P[1-9][0-9]*\}")
-
-
-def _projected_query(source: str) -> Any:
-    """The projection of a query written with its own placeholders, as the readers project a
-    unit's source; None when it holds none, or already holds projected tokens."""
-    if _PROJECTED_TOKEN.search(source):
-        return None
-    projection = _placeholders.project(source)
-    return projection if projection.tag_map and projection.token_prefix == "PAVIX" else None
-
-
-def _with_query_placeholders(result: MatchResult, projection: Any) -> MatchResult:
-    """The result with the tokens of its translation resolved to the query's placeholders; a
-    translation holding a token the query lacks cannot be applied as it stands."""
-    translation = result.translation
-    if translation is None or not _PROJECTED_TOKEN.search(translation):
-        return result
-    originals = {
-        str(tie.attributes.get("pavix.placeholder.token")): tie.original_text or ""
-        for tie in projection.tag_map.values()
-    }
-    missing = False
-
-    def resolve(token: re.Match[str]) -> str:
-        nonlocal missing
-        if token.group(0) in originals:
-            return originals[token.group(0)]
-        missing = True
-        return token.group(0)
-
-    resolved = _PROJECTED_TOKEN.sub(resolve, translation)
-    return MatchResult(
-        result.unit_id,
-        result.score,
-        result.kind,
-        result.source_equal,
-        result.tags_equal,
-        result.previous_equal,
-        result.next_equal,
-        resolved,
-        result.placeholders_reformed,
-        result.can_apply and not missing,
-    )
 
 
 def _as_real(threshold: float) -> float:
@@ -418,7 +375,7 @@ class _MatcherMixin:
             require_tags,
             source_tag_signature,
         )
-        projection = _projected_query(source)
+        projection = projected_query(source)
         if projection is None:
             return await self._match_one_form(conn, source, *arguments)
         # A memory loaded with its placeholders projected (the readers' default) stores the
@@ -426,21 +383,13 @@ class _MatcherMixin:
         # both forms, and the translations found in the token form come back with the query's
         # own placeholders.
         projected = [
-            _with_query_placeholders(result, projection)
+            with_query_placeholders(result, projection)
             for result in await self._match_one_form(
                 conn, projection.text, *arguments, projected_only=True
             )
         ]
         as_written = await self._match_one_form(conn, source, *arguments)
-        merged = _BoundedMatchResults(limit)
-        seen: set[str] = set()
-        for result in sorted(
-            projected + as_written, key=lambda found: (found.can_apply, found.score), reverse=True
-        ):
-            if result.unit_id not in seen:
-                seen.add(result.unit_id)
-                merged.add([result])
-        return merged.finish()
+        return merged_results(projected, as_written, limit)
 
     async def _match_one_form(
         self,
@@ -586,7 +535,7 @@ class _MatcherMixin:
     ) -> None:
         if projected_only:
             # A query looked up in its token form takes only units stored in that form.
-            rows = [row for row in rows if _PROJECTED_TOKEN.search(row.source_text)]
+            rows = [row for row in rows if PROJECTED_TOKEN.search(row.source_text)]
             if not rows:
                 return
         signatures: dict[str, TagSignature] = {}
