@@ -329,3 +329,37 @@ def test_blocking_calls_inside_a_running_loop_are_refused(memory, call):
 
     asyncio.run(inside())
     memory.setup_sync()  # the handle is still usable afterwards
+
+
+@pytest.mark.parametrize(
+    ("change", "reason"),
+    [
+        (dict(dbname="no_such_database_here"), 'database "no_such_database_here" does not exist'),
+        (dict(host="/nonexistent-socket-folder"), "No such file or directory"),
+    ],
+    ids=["database", "server"],
+)
+def test_an_unusable_server_fails_at_once_with_its_reason(server_dsn, change, reason):
+    import time
+
+    params = conninfo_to_dict(server_dsn)
+    params.update(change)
+    text = " ".join(f"{key}='{value}'" for key, value in params.items())
+    start = time.monotonic()
+    with pytest.raises(ConnectionError) as caught:
+        connect_sync(text, timeout=30)
+    assert time.monotonic() - start < 10
+    assert reason in str(caught.value)
+
+
+def test_connections_the_server_dropped_are_replaced_when_handed_out(memory, fresh_dsn):
+    memory.setup_sync(False)
+    with psycopg.connect(fresh_dsn, autocommit=True) as admin:
+        # What a server restart does to every idle pooled connection.
+        dropped = admin.execute(
+            "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
+            " WHERE datname = current_database() AND pid <> pg_backend_pid()"
+        ).fetchone()[0]
+    assert dropped >= 1
+    for _ in range(4):
+        assert memory.to_document_sync(source_locale="en", target_locale="de").data == {}
