@@ -363,3 +363,34 @@ def test_connections_the_server_dropped_are_replaced_when_handed_out(memory, fre
     assert dropped >= 1
     for _ in range(4):
         assert memory.to_document_sync(source_locale="en", target_locale="de").data == {}
+
+
+def test_a_blocking_handle_awaited_on_another_loop_is_served_at_once(fresh_dsn):
+    import time
+
+    memory = connect_sync(fresh_dsn, pool_size=1, min_size=1, timeout=20)
+    try:
+        memory.setup_sync(False)
+        start = time.monotonic()
+        document = asyncio.run(memory.to_document(source_locale="en", target_locale="de"))
+        found = asyncio.run(memory.match(source="Hello", source_locale="en", target_locale="de"))
+        assert time.monotonic() - start < 5
+        assert document.data == {} and found == []
+        memory.setup_sync(False)  # and the blocking calls still work
+    finally:
+        memory.close_sync()
+
+
+def test_an_unclosed_blocking_handle_exits_quietly(fresh_dsn, tmp_path):
+    import subprocess
+    import sys
+
+    script = tmp_path / "unclosed.py"
+    script.write_text(
+        "from pavix.db.connection import connect_sync\n"
+        f"memory = connect_sync({fresh_dsn!r}, min_size=2)\n"
+        "memory.setup_sync(False)\n"
+    )
+    done = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0
+    assert "Task was destroyed" not in done.stderr + done.stdout

@@ -175,17 +175,22 @@ class _MatcherMixin:
         _expect(source_tags, (Tags, type(None)), "source_tags")
         _expect(tag_signature, (tuple, type(None)), "tag_signature")
         _expect(require_tags, bool, "require_tags")
-        return self._match(
-            source,
-            source_locale,
-            target_locale,
-            previous_source,
-            next_source,
-            limit,
-            threshold,
-            source_tags,
-            tag_signature,
-            require_tags,
+        from pavix.db.operations import _served  # type: ignore[attr-defined]
+
+        return _served(
+            self,
+            self._match(
+                source,
+                source_locale,
+                target_locale,
+                previous_source,
+                next_source,
+                limit,
+                threshold,
+                source_tags,
+                tag_signature,
+                require_tags,
+            ),
         )
 
     def match_sync(
@@ -277,7 +282,9 @@ class _MatcherMixin:
         """The results of every input, in input order; in pipeline mode on one connection."""
         _check_kinds(limit, threshold)
         _expect(progress, bool, "progress")
-        return self._match_batch(inputs, limit, threshold, progress)
+        from pavix.db.operations import _served  # type: ignore[attr-defined]
+
+        return _served(self, self._match_batch(inputs, limit, threshold, progress))
 
     def match_batch_sync(
         self,

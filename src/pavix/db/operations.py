@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import asyncio
+import atexit
 import collections
 import json
 import threading
@@ -154,6 +155,18 @@ class _LoopThread:
 _SYNC_LOOPS: weakref.WeakKeyDictionary[Any, _LoopThread] = weakref.WeakKeyDictionary()
 
 
+@atexit.register
+def _close_unclosed_sync_handles() -> None:
+    """Closes the pools of connect_sync handles still open at exit, whose pending pool tasks
+    would otherwise be destroyed with their loop."""
+    for pools, loop_thread in list(_SYNC_LOOPS.items()):
+        try:
+            loop_thread.run(pools.close())
+            loop_thread.stop()
+        except Exception:  # noqa: S110 -- the interpreter is going away either way
+            pass
+
+
 async def _awaited(awaitable: Awaitable[_T]) -> _T:
     return await awaitable
 
@@ -185,6 +198,17 @@ def _refuse_inside_a_running_loop(awaitable: Awaitable[Any]) -> None:
     raise RuntimeError(
         "A blocking translation-memory call cannot run inside a running event loop;"
         " await the asynchronous operation instead"
+    )
+
+
+async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
+    """Runs an operation of a handle made by connect_sync on the handle's own loop, where its
+    pools live, when it is awaited on another event loop (its pools cannot serve that loop)."""
+    loop_thread = _sync_loop(memory._pools)
+    if loop_thread is None or asyncio.get_running_loop() is loop_thread._loop:
+        return await awaitable
+    return await asyncio.wrap_future(
+        asyncio.run_coroutine_threadsafe(_awaited(awaitable), loop_thread._loop)
     )
 
 
@@ -302,7 +326,7 @@ class TranslationMemory(_MatcherMixin):
 
     def setup(self, partitioned: bool = True) -> Coroutine[Any, Any, None]:
         _records.expect(partitioned, bool, "partitioned: bool")
-        return self._setup(partitioned)
+        return _served(self, self._setup(partitioned))
 
     def setup_sync(self, partitioned: bool = True) -> None:
         return _run_blocking(self, self.setup(partitioned))
@@ -312,7 +336,7 @@ class TranslationMemory(_MatcherMixin):
     ) -> Coroutine[Any, Any, int]:
         _records.expect(batch_size, int, "batch_size: int")
         _records.expect(max_batch_bytes, int, "max_batch_bytes: int")
-        return self._reindex_placeholders(batch_size, max_batch_bytes)
+        return _served(self, self._reindex_placeholders(batch_size, max_batch_bytes))
 
     def reindex_placeholders_sync(
         self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
@@ -338,7 +362,9 @@ class TranslationMemory(_MatcherMixin):
         _records.expect(project, str, "project: str")
         _records.expect(domain, str, "domain: str")
         _records.expect(progress, bool, "progress: bool")
-        return self._load(document, batch_size, max_batch_bytes, project, domain, progress)
+        return _served(
+            self, self._load(document, batch_size, max_batch_bytes, project, domain, progress)
+        )
 
     def load_sync(
         self,
@@ -374,7 +400,7 @@ class TranslationMemory(_MatcherMixin):
         _records.expect(source_locale, str, "source_locale: str")
         _records.expect(target_locale, str, "target_locale: str")
         _records.expect(include_tags, bool, "include_tags: bool")
-        return self._unit(unit_key, source_locale, target_locale, include_tags)
+        return _served(self, self._unit(unit_key, source_locale, target_locale, include_tags))
 
     def unit_sync(
         self,
@@ -400,7 +426,7 @@ class TranslationMemory(_MatcherMixin):
         _records.expect(source_locale, str, "source_locale: str")
         _records.expect(target_locale, str, "target_locale: str")
         _records.expect(include_tags, bool, "include_tags: bool")
-        return self._to_document(source_locale, target_locale, include_tags)
+        return _served(self, self._to_document(source_locale, target_locale, include_tags))
 
     def to_document_sync(
         self, *, source_locale: str, target_locale: str, include_tags: bool = True
@@ -417,8 +443,11 @@ class TranslationMemory(_MatcherMixin):
     ) -> Coroutine[Any, Any, BaseStructure]:
         _records.expect(source_locale, str, "source_locale: str")
         _records.expect(include_tags, bool, "include_tags: bool")
-        requested = tuple(target_locales)
-        return self._to_multilingual_document(source_locale, requested, include_tags)
+        # One locale may be named alone; a text is never taken as a sequence of locales.
+        requested = (target_locales,) if isinstance(target_locales, str) else tuple(target_locales)
+        for locale in requested:
+            _records.expect(locale, str, "target_locales: iterable of str")
+        return _served(self, self._to_multilingual_document(source_locale, requested, include_tags))
 
     def to_multilingual_document_sync(
         self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
@@ -824,6 +853,8 @@ class TranslationMemoryStream:
         _records.expect(target_locale, str, "target_locale: str")
         _records.expect(include_tags, bool, "include_tags: bool")
         _records.expect(batch_size, int, "batch_size: int")
+        if batch_size < 1:  # a batch of no rows would never reach the end
+            raise ValueError("batch_size must be at least 1")
         self._memory = memory
         self._source_locale = source_locale
         self._target_locale = target_locale
