@@ -116,11 +116,18 @@ def _expect(value: Any, kind: type | tuple[type, ...], name: str) -> None:
         raise TypeError(f"{name} has the wrong type: {type(value).__name__}")
 
 
+def refuse_nul(value: str, name: str) -> None:
+    """A text the server cannot hold is refused before any statement carries it."""
+    if "\x00" in value:
+        raise ValueError(f"{name} holds U+0000; PostgreSQL cannot store it")
+
+
 def _required_match_value(item: dict[str, Any], key: str) -> str:
     """The text stored under `key` of a batch input."""
     value = item.get(key)
     if not isinstance(value, str):
         raise ValueError(f"match input is missing '{key}'")
+    refuse_nul(value, f"match input {key!r}")
     return value
 
 
@@ -128,6 +135,7 @@ def _optional_match_value(item: dict[str, Any], key: str) -> str:
     value = item.get(key, "")
     if not isinstance(value, str):
         raise TypeError(f"match input {key!r} must be str, not {type(value).__name__}")
+    refuse_nul(value, f"match input {key!r}")
     return value
 
 
@@ -171,6 +179,7 @@ class _MatcherMixin:
             ("next_source", next_source),
         ):
             _expect(value, str, name)
+            refuse_nul(value, name)
         _check_kinds(limit, threshold)
         _expect(source_tags, (Tags, type(None)), "source_tags")
         _expect(tag_signature, (tuple, type(None)), "tag_signature")

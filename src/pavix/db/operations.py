@@ -34,6 +34,7 @@ from pavix.db.matching_search import (  # noqa: F401
     _MatchCandidateRow,
     _MatcherMixin,
     _required_match_value,
+    refuse_nul,
 )
 from pavix.db.models import LoadStats, SerializedUnit, UnitWithChildren
 from pavix.db.serialization import _deserialize_units, deserialize_unit, iter_serialized_units
@@ -400,6 +401,9 @@ class TranslationMemory(_MatcherMixin):
         _records.expect(source_locale, str, "source_locale: str")
         _records.expect(target_locale, str, "target_locale: str")
         _records.expect(include_tags, bool, "include_tags: bool")
+        for value, name in ((unit_key, "unit_key"), (source_locale, "source_locale")):
+            refuse_nul(value, name)
+        refuse_nul(target_locale, "target_locale")
         return _served(self, self._unit(unit_key, source_locale, target_locale, include_tags))
 
     def unit_sync(
@@ -426,6 +430,8 @@ class TranslationMemory(_MatcherMixin):
         _records.expect(source_locale, str, "source_locale: str")
         _records.expect(target_locale, str, "target_locale: str")
         _records.expect(include_tags, bool, "include_tags: bool")
+        refuse_nul(source_locale, "source_locale")
+        refuse_nul(target_locale, "target_locale")
         return _served(self, self._to_document(source_locale, target_locale, include_tags))
 
     def to_document_sync(
@@ -447,6 +453,8 @@ class TranslationMemory(_MatcherMixin):
         requested = (target_locales,) if isinstance(target_locales, str) else tuple(target_locales)
         for locale in requested:
             _records.expect(locale, str, "target_locales: iterable of str")
+            refuse_nul(locale, "target_locales")
+        refuse_nul(source_locale, "source_locale")
         return _served(self, self._to_multilingual_document(source_locale, requested, include_tags))
 
     def to_multilingual_document_sync(
