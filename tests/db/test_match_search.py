@@ -541,8 +541,7 @@ def generated_memory(memory, sql):
     "statement, index",
     [
         ("ICE_MATCH_QUERY", "idx_tu_match_ice "),
-        # Both btree indexes lead with the md5 of the match text.
-        ("MATCH_QUERY", "idx_tu_match_(exact|ice) "),
+        ("MATCH_QUERY", "idx_tu_match_exact "),
         ("FUZZY_MATCH_QUERY", "idx_tu_match_source_trgm "),
     ],
 )
@@ -695,3 +694,36 @@ def test_a_query_written_with_its_placeholders_finds_its_exact_match(memory, cor
         source="%u byte", source_locale=doc.source_locale, target_locale=doc.target_locale
     )
     assert first.kind == "exact" and "%u" in first.translation and "%s" not in first.translation
+
+
+def test_in_context_search_of_a_source_in_many_contexts_uses_the_context_index(memory, sql):
+    """One source in 300 contexts among 20,000 rows: the in-context tier finds its row through
+    the index that holds the context, not by filtering the source's 300 rows."""
+    from pavix.db import queries
+
+    memory.setup_sync(partitioned=False)
+    signature = canonical_match_text("Row").signature
+    sql(
+        """INSERT INTO translation_units (unit_key, source_text, source_match_text,
+            placeholder_signature, target_text, source_locale, target_locale, previous_source)
+        SELECT 'k' || n, t, lower(t), %s, 'Eintrag ' || n, 'en', 'de', 'Before ' || n
+        FROM generate_series(1, 20000) AS n,
+            LATERAL (SELECT CASE WHEN n <= 300 THEN 'shared source'
+                ELSE encode(sha256(n::text::bytea), 'hex') END AS t) AS text""",
+        (signature,),
+    )
+    sql("ANALYZE translation_units")
+    key = canonical_match_text("shared source")
+    params = (key.text, key.text, key.signature, "en", "de", "before 150", "", None, None, None, 21)
+    (plan,) = sql("EXPLAIN (ANALYZE, FORMAT JSON) " + queries.ICE_MATCH_QUERY, params)[0]
+
+    def nodes(node):
+        yield node
+        for child in node.get("Plans", []):
+            yield from nodes(child)
+
+    scans = [node for node in nodes(plan[0]["Plan"]) if "Index Name" in node]
+    assert [node["Index Name"] for node in scans] == ["idx_tu_match_ice"], plan
+    assert all(node.get("Rows Removed by Filter", 0) == 0 for node in scans), plan
+    rows = sql(queries.ICE_MATCH_QUERY, params)
+    assert [row[1] for row in rows] == ["k150"]

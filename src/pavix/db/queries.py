@@ -98,7 +98,8 @@ SELECT {_MATCH_COLUMNS},
     1.0::float8 AS score,
     'ice'::text AS kind,{_PAGE_COLUMNS}
 FROM translation_units AS unit, query
-WHERE {_SAME_MATCH_TEXT}
+-- Found through the in-context index alone: no condition here may lead another index.
+WHERE unit.source_match_text = query.match_text
     AND {_IN_CONTEXT}
     AND {_COMMON_MATCH_CONDITIONS}
     AND {_EXACT_KEYSET};

@@ -138,9 +138,10 @@ CREATE INDEX IF NOT EXISTS idx_tu_match_exact ON translation_units (
     md5(source_match_text), placeholder_signature, source_locale, target_locale
 );"""
 
+# Led by the hash of the match text with its context, so that the in-context search of a source
+# stored in many contexts reaches its row directly instead of filtering all of them.
 _MATCH_ICE_INDEX = """
 CREATE INDEX IF NOT EXISTS idx_tu_match_ice ON translation_units (
-    md5(source_match_text),
     md5(source_match_text || '|' || lower(previous_source) || '|' || lower(next_source)),
     placeholder_signature,
     source_locale,
@@ -312,9 +313,11 @@ CREATE_PLACEHOLDER_INDEXES = f"""{_MATCH_TRGM_INDEX}
 # Version 3 makes the stored identity exact (see _identity_encoding) and indexes the target's
 # hash instead of the target. The new identity tells apart whatever the old one did, so no two
 # stored rows collide under it; rows that the old identity had already merged stay one row.
-# Counts and tag positions become 64-bit; tables and indexes the memory lacks are created.
+# Counts and tag positions become 64-bit; the in-context index leads with the context's hash;
+# tables and indexes the memory lacks are created.
 MIGRATION_V3 = f"""
 ALTER TABLE translation_units DROP CONSTRAINT IF EXISTS uq_translation_units_dedup;
+DROP INDEX IF EXISTS idx_tu_match_ice;
 ALTER TABLE translation_units
     DROP COLUMN IF EXISTS source_hash,
     DROP COLUMN IF EXISTS context_hash,
