@@ -394,3 +394,17 @@ def test_an_unclosed_blocking_handle_exits_quietly(fresh_dsn, tmp_path):
     done = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, timeout=60)
     assert done.returncode == 0
     assert "Task was destroyed" not in done.stderr + done.stdout
+
+
+def test_close_sync_of_an_asynchronous_handle_says_how_to_close_it(fresh_dsn):
+    async def opened():
+        return await connect(fresh_dsn, min_size=1)
+
+    loop = asyncio.new_event_loop()
+    try:
+        memory = loop.run_until_complete(opened())
+        with pytest.raises(RuntimeError, match="await close\\(\\) on that loop"):
+            memory.close_sync()
+        loop.run_until_complete(memory.close())  # the handle is still whole and closes
+    finally:
+        loop.close()

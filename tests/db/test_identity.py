@@ -177,6 +177,9 @@ def test_a_version_2_memory_is_migrated_in_place(memory, sql, fresh_dsn, layout)
         )
     )
     assert set(types.values()) == {"bigint"}
+    ((definition,),) = sql("SELECT indexdef FROM pg_indexes WHERE indexname = 'idx_tu_match_ice'")
+    # The in-context index leads with the context's hash now, not with the match text's.
+    assert "btree (md5(source_match_text)," not in definition and "lower(next_source)" in definition
 
     # Loading the same documents again finds each migrated row under its recomputed identity
     # (it is merged, not doubled); the units the old identity had merged get rows of their own.
@@ -196,3 +199,45 @@ def test_a_version_2_memory_is_migrated_in_place(memory, sql, fresh_dsn, layout)
     # each pair comes back only by loading it again (both forms of "%u byte", the second
     # "Mar", "EB", and k2).
     assert len(merged_again) == len(before) + 5
+
+
+def test_a_multi_target_document_keeps_every_target_of_every_unit(memory, corpus):
+    """The French, Polish and Russian catalogues joined into one document of three targets per
+    unit ("Eb" and "EB" among them) read back with every target of every unit."""
+    from collections import Counter
+
+    from pavix.data.structure import TargetData
+
+    catalogues = {
+        locale: import_po(str(corpus / "po" / f"glib20.{locale}.po"))
+        for locale in ("fr", "pl", "ru")
+    }
+    first = catalogues["fr"]
+    data = {}
+    for key, unit in first.data.items():
+        same = [c.data.get(key) for c in catalogues.values()]
+        if any(u is None or u.source != unit.source or u.target is None for u in same):
+            continue
+        joined = dataclasses.replace(unit, target=None, targets={})
+        joined.targets = {
+            locale: TargetData(text=u.target, status=u.status)
+            for locale, u in zip(catalogues, same, strict=True)
+        }
+        data[key] = joined
+    doc = BaseStructure(
+        source_locale=first.source_locale,
+        target_locale=None,
+        data=data,
+        target_locales=tuple(catalogues),
+    )
+    assert {"Eb", "EB"} <= {u.source for u in data.values()} and len(data) > 1000
+    memory.setup_sync()
+    memory.load_sync(doc, progress=False)
+    back = memory.to_multilingual_document_sync(source_locale=doc.source_locale)
+
+    def contents(units):
+        return Counter(
+            (u.source, tuple(sorted((loc, t.text) for loc, t in u.targets.items()))) for u in units
+        )
+
+    assert contents(back.data.values()) == contents(data.values())

@@ -15,6 +15,7 @@ from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 import psycopg
 from psycopg import sql
 from psycopg.types.string import TextLoader
+from psycopg_pool import AsyncConnectionPool
 from tqdm import tqdm
 
 from pavix.core.logger import logger
@@ -177,6 +178,15 @@ def _sync_loop(pools: Any) -> _LoopThread | None:
         return _SYNC_LOOPS.get(pools)
     except TypeError:  # pools the caller made itself, which connect_sync never registers
         return None
+
+
+def _pools_bound_to_another_loop(pools: Any) -> bool:
+    """Whether a pool pair was opened on an event loop (the pools of connect are; a pool pair
+    made by the caller may be anything)."""
+    for pool in (getattr(pools, "writer", None), getattr(pools, "reader", None)):
+        if isinstance(pool, AsyncConnectionPool) and not pool.closed:
+            return True
+    return False
 
 
 def _wait_uninterrupted(event: threading.Event) -> None:
@@ -495,6 +505,11 @@ class TranslationMemory(_MatcherMixin):
     def close_sync(self) -> None:
         loop_thread = _sync_loop(self._pools)
         if loop_thread is None:
+            if _pools_bound_to_another_loop(self._pools):
+                raise RuntimeError(
+                    "close_sync() cannot close a handle made by connect: its pools belong to"
+                    " the event loop that opened them; await close() on that loop"
+                )
             asyncio.run(self.close())
             return
         del _SYNC_LOOPS[self._pools]
