@@ -19,6 +19,12 @@ into provides:
 
 from collections.abc import Mapping
 
+from pavix._query_projection import (
+    PROJECTED_TOKEN,
+    merged_results,
+    projected_query,
+    with_query_placeholders,
+)
 from pavix.pavixcore import matching as _native
 from pavix.pavixcore import records as _records
 from pavix.types.match import MatchResult
@@ -146,6 +152,20 @@ class _MatchingMixin:
             raise ValueError("limit must be at least 1")
         if threshold < 0.0 or threshold > 1.0:
             raise ValueError("threshold must be between 0.0 and 1.0")
+        projection = projected_query(source)
+        if projection is None:
+            return self._find(source, limit, threshold)
+        # Units read with their placeholders projected hold the token form: the query is looked
+        # up in that form too, and their translations come back with the query's placeholders.
+        data = self.document.data
+        projected = [
+            with_query_placeholders(result, projection)
+            for result in self._find(projection.text, limit, threshold)
+            if PROJECTED_TOKEN.search(data[result.unit_id].source)
+        ]
+        return merged_results(projected, self._find(source, limit, threshold), limit)
+
+    def _find(self, source, limit, threshold):
         index = self._current_match_index()
         query = _canonical_match_text(source)
         results = []

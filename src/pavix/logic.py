@@ -360,8 +360,16 @@ class Pavix(_MatchingMixin):
         return self.document.data[unit_id]
 
     def target(self, unit_id: str, locale: str) -> TargetData | None:
-        """The unit's target for ``locale``, or None (the legacy ``target`` is not read)."""
-        return self.document.data[unit_id].targets.get(locale)
+        """The unit's target for ``locale``, or None. A bilingual reader keeps a unit's
+        translation in its single ``target``: that is the target of the document's own target
+        locale when ``targets`` holds none for it."""
+        unit = self.document.data[unit_id]
+        found = unit.targets.get(locale)
+        if found is not None or unit.target is None:
+            return found
+        if locale != self.document.target_locale or unit.targets:
+            return None
+        return TargetData(text=unit.target, status=unit.status)
 
     def targets(self, unit_id: str) -> dict[str, TargetData]:
         """A new map of the unit's targets by locale (the targets themselves are shared)."""

@@ -191,10 +191,12 @@ def rows_of(*units, **unit_fields):
 @pytest.mark.parametrize(
     ("rows", "kept"),
     [
-        (rows_of(("a", "Hello", "Hallo"), ("b", "HELLO", "Hallo")), [0]),
+        # the identity is exact: letter case tells units apart
+        (rows_of(("a", "Hello", "Hallo"), ("b", "HELLO", "Hallo")), [0, 1]),
         (rows_of(("a", "Hello", "Hallo"), ("b", "Hello", "hallo")), [0, 1]),
         (rows_of(("a", "Hello", None), ("b", "Hello", None)), [0, 1]),
-        (rows_of(("a", "İ", "x"), ("b", "i̇", "x")), [0]),
+        (rows_of(("a", "İ", "x"), ("b", "i̇", "x")), [0, 1]),
+        (rows_of(("a", "Hello", "x"), ("b", "Hello", "x"), plural_category="few"), [0]),
         (rows_of(("a", "Hello", "x"), ("b", "Hello", "x"), previous_source="Intro"), [0]),
     ],
 )

@@ -311,3 +311,100 @@ def test_both_pools_get_the_same_settings(fake_pools):
         dict(uri=uri, pool_size=7, min_size=3, name=name, ssl=True, timeout=2.0, password="pw")
         for uri, name in (("dbname=w", "pavix-writer"), ("dbname=r", "pavix-reader"))
     ]
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda memory: memory.setup_sync(),
+        lambda memory: memory.unit_sync("k1"),
+        lambda memory: memory.to_document_sync(source_locale="en", target_locale="de"),
+    ],
+    ids=["setup", "unit", "to_document"],
+)
+def test_blocking_calls_inside_a_running_loop_are_refused(memory, call):
+    async def inside():
+        with pytest.raises(RuntimeError, match="inside a running event loop"):
+            call(memory)
+
+    asyncio.run(inside())
+    memory.setup_sync()  # the handle is still usable afterwards
+
+
+@pytest.mark.parametrize(
+    ("change", "reason"),
+    [
+        (dict(dbname="no_such_database_here"), 'database "no_such_database_here" does not exist'),
+        (dict(host="/nonexistent-socket-folder"), "No such file or directory"),
+    ],
+    ids=["database", "server"],
+)
+def test_an_unusable_server_fails_at_once_with_its_reason(server_dsn, change, reason):
+    import time
+
+    params = conninfo_to_dict(server_dsn)
+    params.update(change)
+    text = " ".join(f"{key}='{value}'" for key, value in params.items())
+    start = time.monotonic()
+    with pytest.raises(ConnectionError) as caught:
+        connect_sync(text, timeout=30)
+    assert time.monotonic() - start < 10
+    assert reason in str(caught.value)
+
+
+def test_connections_the_server_dropped_are_replaced_when_handed_out(memory, fresh_dsn):
+    memory.setup_sync(False)
+    with psycopg.connect(fresh_dsn, autocommit=True) as admin:
+        # What a server restart does to every idle pooled connection.
+        dropped = admin.execute(
+            "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
+            " WHERE datname = current_database() AND pid <> pg_backend_pid()"
+        ).fetchone()[0]
+    assert dropped >= 1
+    for _ in range(4):
+        assert memory.to_document_sync(source_locale="en", target_locale="de").data == {}
+
+
+def test_a_blocking_handle_awaited_on_another_loop_is_served_at_once(fresh_dsn):
+    import time
+
+    memory = connect_sync(fresh_dsn, pool_size=1, min_size=1, timeout=20)
+    try:
+        memory.setup_sync(False)
+        start = time.monotonic()
+        document = asyncio.run(memory.to_document(source_locale="en", target_locale="de"))
+        found = asyncio.run(memory.match(source="Hello", source_locale="en", target_locale="de"))
+        assert time.monotonic() - start < 5
+        assert document.data == {} and found == []
+        memory.setup_sync(False)  # and the blocking calls still work
+    finally:
+        memory.close_sync()
+
+
+def test_an_unclosed_blocking_handle_exits_quietly(fresh_dsn, tmp_path):
+    import subprocess
+    import sys
+
+    script = tmp_path / "unclosed.py"
+    script.write_text(
+        "from pavix.db.connection import connect_sync\n"
+        f"memory = connect_sync({fresh_dsn!r}, min_size=2)\n"
+        "memory.setup_sync(False)\n"
+    )
+    done = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0
+    assert "Task was destroyed" not in done.stderr + done.stdout
+
+
+def test_close_sync_of_an_asynchronous_handle_says_how_to_close_it(fresh_dsn):
+    async def opened():
+        return await connect(fresh_dsn, min_size=1)
+
+    loop = asyncio.new_event_loop()
+    try:
+        memory = loop.run_until_complete(opened())
+        with pytest.raises(RuntimeError, match="await close\\(\\) on that loop"):
+            memory.close_sync()
+        loop.run_until_complete(memory.close())  # the handle is still whole and closes
+    finally:
+        loop.close()

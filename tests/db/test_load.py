@@ -28,7 +28,8 @@ def checksum(sql):
 
 def stored(sql, columns="unit_key, source_text, target_text"):
     return sql(
-        f"SELECT {columns} FROM translation_units ORDER BY unit_key, target_text NULLS FIRST"
+        f"SELECT {columns} FROM translation_units"
+        ' ORDER BY unit_key, target_text NULLS FIRST, source_text COLLATE "C"'
     )
 
 
@@ -84,17 +85,16 @@ def test_corpus_loads_and_reloads_by_the_merge_rules(memory, sql, corpus):
     assert extensions["reviewer"] == "ewa"
     # The stored keys the new load lacks stay.
     assert set(extensions) > {"reviewer"} and extensions.keys() >= keys_before
-    tag_rows = sql(
-        "SELECT count(*) FROM unit_tags t JOIN translation_units u ON u.id = t.unit_id"
-        " WHERE u.unit_key = %s",
+    # Without its placeholder codes the unit is another one: a row of its own, which holds no
+    # tag and the new comments, while the stored unit keeps its codes.
+    rows = sql(
+        "SELECT count(t.tag_id), array_agg(DISTINCT c.context) FILTER (WHERE c.context IS NOT NULL)"
+        " FROM translation_units u LEFT JOIN unit_tags t ON t.unit_id = u.id"
+        " LEFT JOIN unit_comments c ON c.unit_id = u.id"
+        " WHERE u.unit_key = %s GROUP BY u.id ORDER BY 1",
         (untagged,),
     )
-    comments = sql(
-        "SELECT c.context, c.system FROM unit_comments c JOIN translation_units u"
-        " ON u.id = c.unit_id WHERE u.unit_key = %s",
-        (untagged,),
-    )
-    assert tag_rows == [(0,)] and comments == [("sprawdzić", "tm-test")]
+    assert len(rows) == 2 and rows[0] == (0, ["sprawdzić"]) and rows[1][0] > 0
 
 
 FIRST = [("k1", "Hello", "Hallo")]
@@ -105,8 +105,8 @@ FIRST = [("k1", "Hello", "Hallo")]
     [
         # the same translated unit: one row, merged
         ([("k1", "Hello", "Hallo")], [("k1", "Hello", "Hallo", 1)]),
-        # source differing only in letter case: merged, the new case kept
-        ([("k1", "HELLO", "Hallo")], [("k1", "HELLO", "Hallo", 1)]),
+        # source differing only in letter case: another unit, a row of its own
+        ([("k1", "HELLO", "Hallo")], [("k1", "HELLO", "Hallo", 0), ("k1", "Hello", "Hallo", 0)]),
         # the merged row takes the loaded key
         ([("k9", "Hello", "Hallo")], [("k9", "Hello", "Hallo", 1)]),
         # target differing in letter case: a new row
@@ -128,9 +128,10 @@ def test_untranslated_units_merge_by_key_and_identity(memory, sql):
     memory.setup_sync(False)
     memory.load_sync(document([("k1", "Hello"), ("k2", "Bye")]), progress=False)
     memory.load_sync(document([("k1", "HELLO"), ("k3", "Bye")]), progress=False, project="web")
-    # k1 is updated (its stored source keeps its case); k3 has another key: a row of its own.
+    # k1 in capitals is another unit; k3 has another key: each a row of its own.
     assert stored(sql, "unit_key, source_text, usage_count, project") == [
-        ("k1", "Hello", 1, "web"),
+        ("k1", "HELLO", 0, "web"),
+        ("k1", "Hello", 0, ""),
         ("k2", "Bye", 0, ""),
         ("k3", "Bye", 0, "web"),
     ]
@@ -289,6 +290,60 @@ def test_a_killed_client_leaves_no_partial_document(memory, fresh_dsn, sql, tmp_
     assert sql("SELECT count(*) FROM _pavix_meta WHERE key = 'partition:kill-test'") == [(0,)]
 
 
+def test_ctrl_c_during_a_blocking_load_rolls_it_back(memory, fresh_dsn, sql, tmp_path):
+    memory.setup_sync()
+    script = tmp_path / "load.py"
+    script.write_text(
+        textwrap.dedent(
+            f"""
+            import asyncio, time
+            import psycopg
+            from pavix.data.structure import BaseStructure, Data
+            from pavix.db import operations
+            from pavix.db.connection import connect_sync
+
+            original = operations.TranslationMemory._flush_batch
+            count = 0
+
+            async def slow(self, conn, batch):
+                global count
+                written = await original(self, conn, batch)
+                count += 1
+                if count == 3:
+                    print("flushed", flush=True)
+                await asyncio.sleep(0.2)  # the rest of the load takes about two seconds
+                return written
+
+            operations.TranslationMemory._flush_batch = slow
+            data = {{f"k{{i}}": Data(source=f"s{{i}}", target="t") for i in range(1000)}}
+            doc = BaseStructure(source_locale="en", target_locale="de", data=data)
+            memory = connect_sync({fresh_dsn!r}, min_size=1)
+            try:
+                memory.load_sync(doc, batch_size=50, progress=False)
+                print("finished", flush=True)
+            except KeyboardInterrupt:
+                print("interrupted", flush=True)
+            time.sleep(5)  # the process lives on, as an interactive session would
+            with psycopg.connect({fresh_dsn!r}) as conn:
+                rows = conn.execute("SELECT count(*) FROM translation_units").fetchone()[0]
+            print("rows", rows, flush=True)
+            memory.close_sync()
+            """
+        )
+    )
+    child = subprocess.Popen([sys.executable, str(script)], stdout=subprocess.PIPE, text=True)
+    try:
+        lines = iter(child.stdout.readline, "")
+        assert any(line.strip() == "flushed" for line in lines)
+        os.kill(child.pid, signal.SIGINT)
+        said = [line.strip() for line in lines]
+    finally:
+        child.wait(timeout=60)
+        child.stdout.close()
+    assert "interrupted" in said and "rows 0" in said
+    assert sql("SELECT count(*) FROM translation_units") == [(0,)]
+
+
 @pytest.mark.parametrize(
     ("arguments", "message"),
     [
@@ -395,3 +450,80 @@ def test_progress_bar_and_forwarded_labels(memory, sql, capsys, progress):
     shown = capsys.readouterr().err
     assert ("Loading TM" in shown) is progress
     assert sql("SELECT DISTINCT project, domain FROM translation_units") == [("site", "legal")]
+
+
+TMX_USAGE = """<?xml version="1.0" encoding="UTF-8"?>
+<tmx version="1.4"><header creationtool="t" creationtoolversion="1" segtype="sentence"
+ o-tmf="t" adminlang="en" srclang="en" datatype="plaintext"/>
+<body><tu tuid="often" usagecount="3000000000"><tuv xml:lang="en"><seg>Save</seg></tuv>
+<tuv xml:lang="de"><seg>Speichern</seg></tuv></tu></body></tmx>
+"""
+
+
+def test_a_usage_count_beyond_32_bits_is_stored(memory, sql, tmp_path):
+    memory.setup_sync()
+    path = tmp_path / "often.tmx"
+    path.write_text(TMX_USAGE, encoding="utf-8")
+    memory.load_sync(import_tmx(str(path)), progress=False)
+    assert sql("SELECT unit_key, usage_count FROM translation_units") == [("often", 3000000000)]
+
+
+def with_tag_field(name, value):
+    """A PO unit with one projected placeholder whose source tag has the field set to value."""
+    import dataclasses
+    import tempfile
+
+    from pavix.data.structure import Tags
+
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "de.po")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write('#, c-format\nmsgid "%s byte"\nmsgstr "%s Byte"\n')
+        data = next(iter(import_po(path).data.values()))
+    tie = next(iter(data.tags.source_tag_map.values()))
+    data.tags = Tags(
+        source_tag_map={tie.id: dataclasses.replace(tie, **{name: value})},
+        target_tag_map=data.tags.target_tag_map,
+        source_parts=data.tags.source_parts,
+        target_parts=data.tags.target_parts,
+    )
+    return data
+
+
+@pytest.mark.parametrize(
+    "make",
+    [
+        lambda: unit("a", "x", meta=meta(usage_count=2**63)),
+        lambda: unit("a", "x", meta=meta(usage_count=-(2**63) - 1)),
+        lambda: with_tag_field("position", 2**63),
+        lambda: with_tag_field("order", 2**64),
+    ],
+    ids=["usage", "negative usage", "tag position", "tag order"],
+)
+def test_integers_beyond_their_column_are_refused_naming_the_unit(memory, sql, make):
+    memory.setup_sync()
+    memory.load_sync(document(FIRST), progress=False)
+    before = checksum(sql)
+    doc = document([("fine", "ok", "ok"), ("bad key", make())])
+    with pytest.raises(ValueError) as caught:
+        memory.load_sync(doc, progress=False)
+    assert str(caught.value) == (
+        "translation-memory unit 'bad key' holds an integer out of range;"
+        " PostgreSQL cannot store it"
+    )
+    assert checksum(sql) == before
+
+
+def test_targets_of_100_kb_load_and_read_back(memory):
+    memory.setup_sync()
+    prose = "翻訳メモリの長い訳文。" * 3000  # about 100 KB of UTF-8
+    doc = document(
+        [("a", "Long", prose + "一"), ("b", "Long", prose + "二"), ("c", "Short", prose)]
+    )
+    memory.load_sync(doc, progress=False)
+    memory.load_sync(doc, progress=False)  # and merged again by the target's hash
+    back = memory.to_document_sync(source_locale="en", target_locale="de")
+    assert {key: data.target for key, data in back.data.items()} == {
+        key: data.target for key, data in doc.data.items()
+    }
+    assert all(data.meta.usage_count == 1 for data in back.data.values())

@@ -246,16 +246,23 @@ class _FakeConnection:
         return _FakeCursor()
 
 
-def _memory_with_pages(statement, page):
-    """A handle whose page statement `statement` returns `page`, the others nothing."""
-    from pavix.db import queries
+def _memory_with_pages(tier, page):
+    """A handle whose page statements of the tier `tier` return `page`, the others nothing.
+    A statement is known by what it selects (its tier's kind), and every value must reach the
+    server as a parameter, never inside the statement's text."""
+    import re
+
     from pavix.db.operations import TranslationMemory
 
     class Paged(TranslationMemory):
         __slots__ = ()
 
         async def _fetch_match_page(self, conn, query, params):
-            return page if query == getattr(queries, statement) else []
+            assert "en" in params and "de" in params
+            assert "'en'" not in query and "'de'" not in query
+            assert query.count("%s") == len(params)
+            (kind,) = re.findall(r"'(\w+)'::text AS kind", query)
+            return page if kind == tier else []
 
     return Paged(None, False)
 
@@ -263,9 +270,9 @@ def _memory_with_pages(statement, page):
 @pytest.mark.parametrize(
     "statement, context, message",
     [
-        ("ICE_MATCH_QUERY", True, "database exact-match page is missing its ordering timestamp"),
-        ("MATCH_QUERY", False, "database exact-match page is missing its ordering timestamp"),
-        ("FUZZY_MATCH_QUERY", False, "database fuzzy-match page is missing its ordering timestamp"),
+        ("ice", True, "database exact-match page is missing its ordering timestamp"),
+        ("exact", False, "database exact-match page is missing its ordering timestamp"),
+        ("fuzzy", False, "database fuzzy-match page is missing its ordering timestamp"),
     ],
 )
 def test_a_full_page_without_its_timestamp_fails(statement, context, message):

@@ -541,8 +541,7 @@ def generated_memory(memory, sql):
     "statement, index",
     [
         ("ICE_MATCH_QUERY", "idx_tu_match_ice "),
-        # Both btree indexes lead with the md5 of the match text.
-        ("MATCH_QUERY", "idx_tu_match_(exact|ice) "),
+        ("MATCH_QUERY", "idx_tu_match_exact "),
         ("FUZZY_MATCH_QUERY", "idx_tu_match_source_trgm "),
     ],
 )
@@ -656,3 +655,75 @@ def test_stored_tag_signature_orders_tag_ids_by_bytes_whatever_the_collation(ser
             admin.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
     assert signatures[unit_id] == tags_signature_from_tags(tags)
     assert [kind for kind, _ in signatures[unit_id]] == ["i.open", "b.open", "br.standalone"]
+
+
+def test_a_query_written_with_its_placeholders_finds_its_exact_match(memory, corpus):
+    """Loaded with the reader's defaults (placeholders projected), a catalogue answers the
+    queries a program has: each formatted message, as written, finds its translation as the
+    catalogue holds it (polib reads the catalogue)."""
+    import polib
+
+    path = corpus / "po" / "glib20.fr.po"
+    memory.setup_sync()
+    doc = import_po(str(path))
+    memory.load_sync(doc, progress=False)
+    entries = [
+        entry
+        for entry in polib.pofile(str(path))
+        if re.search(r"%[-#0 +']*[0-9]*(\.[0-9]+)?(l|ll|h|z)?[sdiuxXfgc]", entry.msgid)
+        and "fuzzy" not in entry.flags
+        and not entry.obsolete
+        and not entry.msgid_plural
+        and entry.msgstr
+        and entry.msgctxt is None
+    ]
+    by_source = {}
+    for entry in entries:
+        by_source.setdefault(entry.msgid, set()).add(entry.msgstr)
+    checked = 0
+    for msgid, msgstrs in sorted(by_source.items())[:60]:
+        found = memory.match_sync(
+            source=msgid, source_locale=doc.source_locale, target_locale=doc.target_locale
+        )
+        assert found and found[0].kind == "exact" and found[0].score == 1.0, msgid
+        assert found[0].translation in msgstrs and found[0].can_apply, msgid
+        checked += 1
+    assert checked == 60
+    # The directive is the query's own: %u asked, %u handed back.
+    (first, *_) = memory.match_sync(
+        source="%u byte", source_locale=doc.source_locale, target_locale=doc.target_locale
+    )
+    assert first.kind == "exact" and "%u" in first.translation and "%s" not in first.translation
+
+
+def test_in_context_search_of_a_source_in_many_contexts_uses_the_context_index(memory, sql):
+    """One source in 300 contexts among 20,000 rows: the in-context tier finds its row through
+    the index that holds the context, not by filtering the source's 300 rows."""
+    from pavix.db import queries
+
+    memory.setup_sync(partitioned=False)
+    signature = canonical_match_text("Row").signature
+    sql(
+        """INSERT INTO translation_units (unit_key, source_text, source_match_text,
+            placeholder_signature, target_text, source_locale, target_locale, previous_source)
+        SELECT 'k' || n, t, lower(t), %s, 'Eintrag ' || n, 'en', 'de', 'Before ' || n
+        FROM generate_series(1, 20000) AS n,
+            LATERAL (SELECT CASE WHEN n <= 300 THEN 'shared source'
+                ELSE encode(sha256(n::text::bytea), 'hex') END AS t) AS text""",
+        (signature,),
+    )
+    sql("ANALYZE translation_units")
+    key = canonical_match_text("shared source")
+    params = (key.text, key.text, key.signature, "en", "de", "before 150", "", None, None, None, 21)
+    (plan,) = sql("EXPLAIN (ANALYZE, FORMAT JSON) " + queries.ICE_MATCH_QUERY, params)[0]
+
+    def nodes(node):
+        yield node
+        for child in node.get("Plans", []):
+            yield from nodes(child)
+
+    scans = [node for node in nodes(plan[0]["Plan"]) if "Index Name" in node]
+    assert [node["Index Name"] for node in scans] == ["idx_tu_match_ice"], plan
+    assert all(node.get("Rows Removed by Filter", 0) == 0 for node in scans), plan
+    rows = sql(queries.ICE_MATCH_QUERY, params)
+    assert [row[1] for row in rows] == ["k150"]

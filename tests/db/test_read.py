@@ -461,3 +461,20 @@ def test_stored_json_of_any_shape_reads_as_the_json_module_reads_it(memory, sql,
     ((text,),) = sql("SELECT extensions::text FROM translation_units")
     expected = {key: json_text(value) for key, value in json.loads(text).items()}
     assert memory.unit_sync("k").extensions == expected
+
+
+def test_a_single_target_locale_may_be_named_alone(memory):
+    memory.setup_sync()
+    memory.load_sync(document([("k1", "Hello", "Hallo")]), progress=False)
+    alone = memory.to_multilingual_document_sync(source_locale="en", target_locales="de")
+    listed = memory.to_multilingual_document_sync(source_locale="en", target_locales=["de"])
+    assert alone.data == listed.data and list(alone.data) == ["k1"]
+    with pytest.raises(TypeError):
+        memory.to_multilingual_document_sync(source_locale="en", target_locales=[1])
+
+
+def test_a_stream_built_with_no_rows_per_batch_is_refused(memory):
+    with pytest.raises(ValueError, match="batch_size must be at least 1"):
+        operations.TranslationMemoryStream(
+            memory, source_locale="en", target_locale="de", include_tags=True, batch_size=0
+        )

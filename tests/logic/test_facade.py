@@ -140,3 +140,55 @@ def test_an_id_that_is_no_text_fails(document):
     document.data[7] = Data(source="seven")
     with pytest.raises(TypeError, match="str object expected; got int"):
         Pavix(document).ids()
+
+
+@pytest.mark.parametrize("kind", ["po", "xliff"])
+def test_target_of_a_bilingual_unit_is_its_translation_in_the_document_locale(corpus, kind):
+    """polib and lxml read the translations the reader keeps in each unit's single target."""
+    import polib
+    from lxml import etree
+
+    from pavix.importers import import_po, import_xliff
+
+    if kind == "po":
+        path = corpus / "po" / "glib20.fr.po"
+        doc = import_po(str(path))
+        expected = {
+            e.msgid: e.msgstr
+            for e in polib.pofile(str(path))
+            if e.msgstr and not e.msgid_plural and e.msgctxt is None and "%" not in e.msgid
+        }
+    else:
+        path = corpus / "xliff" / "glib20.pl.xlf"
+        doc = import_xliff(str(path))
+        tree = etree.parse(str(path))
+        names = {"x": tree.getroot().nsmap.get(None)}
+        # By trans-unit id, which the reader keeps as the unit id.
+        expected = {
+            u.get("id"): "".join(u.find("x:target", names).itertext())
+            for u in tree.iterfind(".//x:trans-unit", names)
+            if u.find("x:target", names) is not None and not u.findall(".//x:source/*", names)
+        }
+        # Texts without placeholders, which the reader keeps as written.
+        expected = {key: text for key, text in expected.items() if not set("%{$") & set(text)}
+    facade = Pavix(doc)
+    checked = 0
+    for unit_id, unit in doc.data.items():
+        key = unit.source if kind == "po" else unit_id
+        if key in expected and unit.target is not None:
+            found = facade.target(unit_id, doc.target_locale)
+            assert found.text == expected[key] and found.status == unit.status
+            assert facade.target(unit_id, "xx") is None
+            checked += 1
+    assert checked > 100
+
+
+def test_a_query_written_with_its_placeholders_finds_the_projected_unit(corpus):
+    from pavix.importers import import_po
+
+    doc = import_po(str(corpus / "po" / "glib20.fr.po"))
+    facade = Pavix(doc)
+    found = facade.fuzzy_find("%u byte", limit=3)
+    assert found[0].kind == "exact" and found[0].score == 1.0
+    assert found[0].translation is not None and "%u" in found[0].translation
+    assert found[0].can_apply and "{PAVIX" not in found[0].translation

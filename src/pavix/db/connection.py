@@ -18,6 +18,7 @@ PasswordFactory: TypeAlias = Callable[[], str]
 Connection: TypeAlias = psycopg.AsyncConnection[tuple[Any, ...]]
 
 _PIPELINE_MIN_VERSION = 14
+_CHECK_CONNECTION = AsyncConnectionPool.check_connection
 
 
 @dataclass(slots=True, weakref_slot=True, eq=False)
@@ -83,11 +84,20 @@ async def _create_pool(
     timeout: float,
 ) -> AsyncConnectionPool:
     conninfo = _connection_info(uri, password_factory, ssl)
+    # A connection is checked as it is handed out, so one the server dropped while it sat idle
+    # (a restart) is replaced instead of failing the caller's next request.
     pool = AsyncConnectionPool(
-        conninfo, min_size=min_size, max_size=pool_size, open=False, name=name, timeout=timeout
+        conninfo,
+        min_size=min_size,
+        max_size=pool_size,
+        open=False,
+        name=name,
+        timeout=timeout,
+        check=_CHECK_CONNECTION,
     )
     try:
         await pool.open()
+        await _check_one_connection(conninfo, timeout)
     except Exception as error:
         text = str(error)
         await pool.close()
@@ -96,6 +106,17 @@ async def _create_pool(
             f" and credentials are valid. Original error: {text}"
         ) from None
     return pool
+
+
+# The pool retries a failing server in the background until its timeout and keeps the server's
+# reason to its log; one connection made first fails at once with that reason.
+_FIRST_CONNECTION_TIMEOUT = 10.0
+
+
+async def _check_one_connection(conninfo: str, timeout: float) -> None:
+    seconds = max(1, int(min(timeout, _FIRST_CONNECTION_TIMEOUT)))
+    conn = await psycopg.AsyncConnection.connect(conninfo, connect_timeout=seconds)
+    await conn.close()
 
 
 async def _health_check(pool: AsyncConnectionPool, name: str) -> None:

@@ -15,6 +15,12 @@ from typing import TYPE_CHECKING, Any
 
 from psycopg.rows import class_row
 
+from pavix._query_projection import (
+    PROJECTED_TOKEN,
+    merged_results,
+    projected_query,
+    with_query_placeholders,
+)
 from pavix.core.logger import logger
 from pavix.data.structure import Tags
 from pavix.db import queries
@@ -110,11 +116,18 @@ def _expect(value: Any, kind: type | tuple[type, ...], name: str) -> None:
         raise TypeError(f"{name} has the wrong type: {type(value).__name__}")
 
 
+def refuse_nul(value: str, name: str) -> None:
+    """A text the server cannot hold is refused before any statement carries it."""
+    if "\x00" in value:
+        raise ValueError(f"{name} holds U+0000; PostgreSQL cannot store it")
+
+
 def _required_match_value(item: dict[str, Any], key: str) -> str:
     """The text stored under `key` of a batch input."""
     value = item.get(key)
     if not isinstance(value, str):
         raise ValueError(f"match input is missing '{key}'")
+    refuse_nul(value, f"match input {key!r}")
     return value
 
 
@@ -122,6 +135,7 @@ def _optional_match_value(item: dict[str, Any], key: str) -> str:
     value = item.get(key, "")
     if not isinstance(value, str):
         raise TypeError(f"match input {key!r} must be str, not {type(value).__name__}")
+    refuse_nul(value, f"match input {key!r}")
     return value
 
 
@@ -165,21 +179,27 @@ class _MatcherMixin:
             ("next_source", next_source),
         ):
             _expect(value, str, name)
+            refuse_nul(value, name)
         _check_kinds(limit, threshold)
         _expect(source_tags, (Tags, type(None)), "source_tags")
         _expect(tag_signature, (tuple, type(None)), "tag_signature")
         _expect(require_tags, bool, "require_tags")
-        return self._match(
-            source,
-            source_locale,
-            target_locale,
-            previous_source,
-            next_source,
-            limit,
-            threshold,
-            source_tags,
-            tag_signature,
-            require_tags,
+        from pavix.db.operations import _served  # type: ignore[attr-defined]
+
+        return _served(
+            self,
+            self._match(
+                source,
+                source_locale,
+                target_locale,
+                previous_source,
+                next_source,
+                limit,
+                threshold,
+                source_tags,
+                tag_signature,
+                require_tags,
+            ),
         )
 
     def match_sync(
@@ -271,7 +291,9 @@ class _MatcherMixin:
         """The results of every input, in input order; in pipeline mode on one connection."""
         _check_kinds(limit, threshold)
         _expect(progress, bool, "progress")
-        return self._match_batch(inputs, limit, threshold, progress)
+        from pavix.db.operations import _served  # type: ignore[attr-defined]
+
+        return _served(self, self._match_batch(inputs, limit, threshold, progress))
 
     def match_batch_sync(
         self,
@@ -358,6 +380,48 @@ class _MatcherMixin:
         require_tags: bool,
         source_tag_signature: TagSignature,
     ) -> list[MatchResult]:
+        arguments = (
+            source_locale,
+            target_locale,
+            previous_source,
+            next_source,
+            limit,
+            threshold,
+            require_context,
+            require_tags,
+            source_tag_signature,
+        )
+        projection = projected_query(source)
+        if projection is None:
+            return await self._match_one_form(conn, source, *arguments)
+        # A memory loaded with its placeholders projected (the readers' default) stores the
+        # token form, one loaded without stores the text as written: the query is looked up in
+        # both forms, and the translations found in the token form come back with the query's
+        # own placeholders.
+        projected = [
+            with_query_placeholders(result, projection)
+            for result in await self._match_one_form(
+                conn, projection.text, *arguments, projected_only=True
+            )
+        ]
+        as_written = await self._match_one_form(conn, source, *arguments)
+        return merged_results(projected, as_written, limit)
+
+    async def _match_one_form(
+        self,
+        conn: AsyncConnection[Any],
+        source: str,
+        source_locale: str,
+        target_locale: str,
+        previous_source: str,
+        next_source: str,
+        limit: int,
+        threshold: float,
+        require_context: bool,
+        require_tags: bool,
+        source_tag_signature: TagSignature,
+        projected_only: bool = False,
+    ) -> list[MatchResult]:
         query_match = canonical_match_text(source)
         page_size = _match_page_size(limit)
         retained = _BoundedMatchResults(limit)
@@ -372,6 +436,7 @@ class _MatcherMixin:
             require_context,
             require_tags,
             source_tag_signature,
+            projected_only,
         )
         leading = (
             query_match.text,
@@ -443,6 +508,7 @@ class _MatcherMixin:
         require_context: bool,
         require_tags: bool,
         source_tag_signature: TagSignature,
+        projected_only: bool = False,
     ) -> None:
         after: tuple[Any, Any, Any] = (None, None, None)
         while not retained.full:
@@ -460,6 +526,7 @@ class _MatcherMixin:
                 require_context,
                 require_tags,
                 source_tag_signature,
+                projected_only,
             )
             if retained.full or len(rows) < page_size:
                 return
@@ -480,7 +547,13 @@ class _MatcherMixin:
         require_context: bool,
         require_tags: bool,
         source_tag_signature: TagSignature,
+        projected_only: bool = False,
     ) -> None:
+        if projected_only:
+            # A query looked up in its token form takes only units stored in that form.
+            rows = [row for row in rows if PROJECTED_TOKEN.search(row.source_text)]
+            if not rows:
+                return
         signatures: dict[str, TagSignature] = {}
         if require_tags:
             signatures = await self._candidate_tag_signatures_on_connection(

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import asyncio
+import atexit
 import collections
 import json
 import threading
@@ -14,6 +15,7 @@ from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 import psycopg
 from psycopg import sql
 from psycopg.types.string import TextLoader
+from psycopg_pool import AsyncConnectionPool
 from tqdm import tqdm
 
 from pavix.core.logger import logger
@@ -33,6 +35,7 @@ from pavix.db.matching_search import (  # noqa: F401
     _MatchCandidateRow,
     _MatcherMixin,
     _required_match_value,
+    refuse_nul,
 )
 from pavix.db.models import LoadStats, SerializedUnit, UnitWithChildren
 from pavix.db.serialization import _deserialize_units, deserialize_unit, iter_serialized_units
@@ -123,7 +126,26 @@ class _LoopThread:
         self._thread.start()
 
     def run(self, awaitable: Awaitable[_T]) -> _T:
-        return asyncio.run_coroutine_threadsafe(_awaited(awaitable), self._loop).result()
+        finished = threading.Event()
+        started: list[asyncio.Task[_T]] = []
+
+        def start() -> None:
+            task = self._loop.create_task(_awaited(awaitable))
+            task.add_done_callback(lambda _: finished.set())
+            started.append(task)
+
+        self._loop.call_soon_threadsafe(start)
+        try:
+            finished.wait()
+        except BaseException:
+            # Interrupted (Ctrl-C): the operation is cancelled on the loop, and the caller goes
+            # on only once it has unwound, its transaction rolled back and its connection back.
+            self._loop.call_soon_threadsafe(lambda: started[0].cancel())
+            _wait_uninterrupted(finished)
+            if not started[0].cancelled():
+                started[0].exception()  # retrieved: the interruption is what the caller sees
+            raise
+        return started[0].result()
 
     def stop(self) -> None:
         self._loop.call_soon_threadsafe(self._loop.stop)
@@ -133,6 +155,18 @@ class _LoopThread:
 
 # The loop of each handle made by connect_sync, keyed by the handle's pool pair.
 _SYNC_LOOPS: weakref.WeakKeyDictionary[Any, _LoopThread] = weakref.WeakKeyDictionary()
+
+
+@atexit.register
+def _close_unclosed_sync_handles() -> None:
+    """Closes the pools of connect_sync handles still open at exit, whose pending pool tasks
+    would otherwise be destroyed with their loop."""
+    for pools, loop_thread in list(_SYNC_LOOPS.items()):
+        try:
+            loop_thread.run(pools.close())
+            loop_thread.stop()
+        except Exception:  # noqa: S110 -- the interpreter is going away either way
+            pass
 
 
 async def _awaited(awaitable: Awaitable[_T]) -> _T:
@@ -146,7 +180,51 @@ def _sync_loop(pools: Any) -> _LoopThread | None:
         return None
 
 
+def _pools_bound_to_another_loop(pools: Any) -> bool:
+    """Whether a pool pair was opened on an event loop (the pools of connect are; a pool pair
+    made by the caller may be anything)."""
+    for pool in (getattr(pools, "writer", None), getattr(pools, "reader", None)):
+        if isinstance(pool, AsyncConnectionPool) and not pool.closed:
+            return True
+    return False
+
+
+def _wait_uninterrupted(event: threading.Event) -> None:
+    while True:
+        try:
+            event.wait()
+            return
+        except KeyboardInterrupt:
+            continue
+
+
+def _refuse_inside_a_running_loop(awaitable: Awaitable[Any]) -> None:
+    """A blocking call made on a thread whose event loop is running would stall that loop."""
+    try:
+        asyncio.get_running_loop()
+    except RuntimeError:
+        return
+    if asyncio.iscoroutine(awaitable):
+        awaitable.close()
+    raise RuntimeError(
+        "A blocking translation-memory call cannot run inside a running event loop;"
+        " await the asynchronous operation instead"
+    )
+
+
+async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
+    """Runs an operation of a handle made by connect_sync on the handle's own loop, where its
+    pools live, when it is awaited on another event loop (its pools cannot serve that loop)."""
+    loop_thread = _sync_loop(memory._pools)
+    if loop_thread is None or asyncio.get_running_loop() is loop_thread._loop:
+        return await awaitable
+    return await asyncio.wrap_future(
+        asyncio.run_coroutine_threadsafe(_awaited(awaitable), loop_thread._loop)
+    )
+
+
 def _run_blocking(memory: TranslationMemory, awaitable: Awaitable[_T]) -> _T:
+    _refuse_inside_a_running_loop(awaitable)
     loop_thread = _sync_loop(memory._pools)
     if loop_thread is not None:
         return loop_thread.run(awaitable)
@@ -222,8 +300,10 @@ def _target_language(locale: str) -> str:
     return locale.replace("_", "-").split("-", 1)[0].lower()
 
 
-# Merge statements of a flush, in order (after the server's own de-duplication).
+# Merge statements of a flush, in order: the staged identities completed from the staged tags,
+# the server's own de-duplication, then the merge.
 _MERGE_STATEMENTS = (
+    queries.STAGE_SOURCE_CODE_IDENTITY_QUERY,
     queries.DELETE_DUPLICATE_STAGED_UNITS_QUERY,
     queries.UPDATE_EXISTING_UNTRANSLATED_QUERY,
     queries.MAP_EXISTING_UNTRANSLATED_QUERY,
@@ -257,7 +337,7 @@ class TranslationMemory(_MatcherMixin):
 
     def setup(self, partitioned: bool = True) -> Coroutine[Any, Any, None]:
         _records.expect(partitioned, bool, "partitioned: bool")
-        return self._setup(partitioned)
+        return _served(self, self._setup(partitioned))
 
     def setup_sync(self, partitioned: bool = True) -> None:
         return _run_blocking(self, self.setup(partitioned))
@@ -267,7 +347,7 @@ class TranslationMemory(_MatcherMixin):
     ) -> Coroutine[Any, Any, int]:
         _records.expect(batch_size, int, "batch_size: int")
         _records.expect(max_batch_bytes, int, "max_batch_bytes: int")
-        return self._reindex_placeholders(batch_size, max_batch_bytes)
+        return _served(self, self._reindex_placeholders(batch_size, max_batch_bytes))
 
     def reindex_placeholders_sync(
         self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
@@ -293,7 +373,9 @@ class TranslationMemory(_MatcherMixin):
         _records.expect(project, str, "project: str")
         _records.expect(domain, str, "domain: str")
         _records.expect(progress, bool, "progress: bool")
-        return self._load(document, batch_size, max_batch_bytes, project, domain, progress)
+        return _served(
+            self, self._load(document, batch_size, max_batch_bytes, project, domain, progress)
+        )
 
     def load_sync(
         self,
@@ -329,7 +411,10 @@ class TranslationMemory(_MatcherMixin):
         _records.expect(source_locale, str, "source_locale: str")
         _records.expect(target_locale, str, "target_locale: str")
         _records.expect(include_tags, bool, "include_tags: bool")
-        return self._unit(unit_key, source_locale, target_locale, include_tags)
+        for value, name in ((unit_key, "unit_key"), (source_locale, "source_locale")):
+            refuse_nul(value, name)
+        refuse_nul(target_locale, "target_locale")
+        return _served(self, self._unit(unit_key, source_locale, target_locale, include_tags))
 
     def unit_sync(
         self,
@@ -355,7 +440,9 @@ class TranslationMemory(_MatcherMixin):
         _records.expect(source_locale, str, "source_locale: str")
         _records.expect(target_locale, str, "target_locale: str")
         _records.expect(include_tags, bool, "include_tags: bool")
-        return self._to_document(source_locale, target_locale, include_tags)
+        refuse_nul(source_locale, "source_locale")
+        refuse_nul(target_locale, "target_locale")
+        return _served(self, self._to_document(source_locale, target_locale, include_tags))
 
     def to_document_sync(
         self, *, source_locale: str, target_locale: str, include_tags: bool = True
@@ -372,8 +459,13 @@ class TranslationMemory(_MatcherMixin):
     ) -> Coroutine[Any, Any, BaseStructure]:
         _records.expect(source_locale, str, "source_locale: str")
         _records.expect(include_tags, bool, "include_tags: bool")
-        requested = tuple(target_locales)
-        return self._to_multilingual_document(source_locale, requested, include_tags)
+        # One locale may be named alone; a text is never taken as a sequence of locales.
+        requested = (target_locales,) if isinstance(target_locales, str) else tuple(target_locales)
+        for locale in requested:
+            _records.expect(locale, str, "target_locales: iterable of str")
+            refuse_nul(locale, "target_locales")
+        refuse_nul(source_locale, "source_locale")
+        return _served(self, self._to_multilingual_document(source_locale, requested, include_tags))
 
     def to_multilingual_document_sync(
         self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
@@ -413,6 +505,11 @@ class TranslationMemory(_MatcherMixin):
     def close_sync(self) -> None:
         loop_thread = _sync_loop(self._pools)
         if loop_thread is None:
+            if _pools_bound_to_another_loop(self._pools):
+                raise RuntimeError(
+                    "close_sync() cannot close a handle made by connect: its pools belong to"
+                    " the event loop that opened them; await close() on that loop"
+                )
             asyncio.run(self.close())
             return
         del _SYNC_LOOPS[self._pools]
@@ -779,6 +876,8 @@ class TranslationMemoryStream:
         _records.expect(target_locale, str, "target_locale: str")
         _records.expect(include_tags, bool, "include_tags: bool")
         _records.expect(batch_size, int, "batch_size: int")
+        if batch_size < 1:  # a batch of no rows would never reach the end
+            raise ValueError("batch_size must be at least 1")
         self._memory = memory
         self._source_locale = source_locale
         self._target_locale = target_locale

@@ -28,9 +28,12 @@ __all__ = [
     "MAP_EXISTING_UNTRANSLATED_QUERY",
     "MAP_LOADED_UNITS_QUERY",
     "MATCH_QUERY",
+    "STAGE_SOURCE_CODE_IDENTITY_QUERY",
     "UPDATE_EXISTING_UNTRANSLATED_QUERY",
     "UPSERT_UNITS_QUERY",
 ]
+
+from pavix.db.schema import SOURCE_CODE_IDENTITY
 
 _MATCH_COLUMNS = """
     unit.id::text AS id,
@@ -95,7 +98,8 @@ SELECT {_MATCH_COLUMNS},
     1.0::float8 AS score,
     'ice'::text AS kind,{_PAGE_COLUMNS}
 FROM translation_units AS unit, query
-WHERE {_SAME_MATCH_TEXT}
+-- Found through the in-context index alone: no condition here may lead another index.
+WHERE unit.source_match_text = query.match_text
     AND {_IN_CONTEXT}
     AND {_COMMON_MATCH_CONDITIONS}
     AND {_EXACT_KEYSET};
@@ -148,20 +152,13 @@ LIMIT (SELECT page_size FROM query_page);
 """
 
 # Text identity of a stored row ("stored") and a staged row ("staged"): the same locales and
-# the server's own hashes of the lower-cased source and context, as the generated columns
-# compute them. The staged hashes are computed once, in a materialised set, and the stored
-# row is found through the hash index: the locales are compared as expressions ("|| ''") so
-# that the locale index, which matches every row of a partition, is never taken instead.
+# the same identity hashes, which both tables generate alike from the same columns. The staged
+# rows are read once, in a materialised set, and the stored row is found through the hash
+# index: the locales are compared as expressions ("|| ''") so that the locale index, which
+# matches every row of a partition, is never taken instead.
 _STAGED_UNITS = """
 WITH staged_units AS MATERIALIZED (
-    SELECT
-        units.*,
-        md5(lower(units.source_text)) AS source_hash,
-        md5(
-            lower(units.source_text) || '|' || lower(units.previous_source) || '|'
-            || lower(units.next_source)
-        ) AS context_hash
-    FROM tmp_pavix_units AS units
+    SELECT units.* FROM tmp_pavix_units AS units
 )"""
 
 _TEXT_IDENTITY = """
@@ -180,14 +177,14 @@ UPSERT_UNITS_QUERY = """
 INSERT INTO translation_units (
     id, unit_key, source_text, source_match_text, placeholder_signature,
     placeholder_index_version, target_text, source_locale, target_locale, status,
-    previous_source, next_source, project, domain, usage_count, plural_variant, plural_count,
-    plural_category, extensions
+    previous_source, next_source, source_code_identity, project, domain, usage_count,
+    plural_variant, plural_count, plural_category, extensions
 )
 SELECT
     id, unit_key, source_text, source_match_text, placeholder_signature,
     placeholder_index_version, target_text, source_locale, target_locale, status,
-    previous_source, next_source, project, domain, usage_count, plural_variant, plural_count,
-    plural_category, extensions
+    previous_source, next_source, source_code_identity, project, domain, usage_count,
+    plural_variant, plural_count, plural_category, extensions
 FROM tmp_pavix_units
 ON CONFLICT ON CONSTRAINT uq_translation_units_dedup DO UPDATE SET
     unit_key = EXCLUDED.unit_key,
@@ -254,9 +251,22 @@ USING tmp_pavix_unit_map AS mapped
 WHERE mapped.load_id = staged.load_id;
 """
 
+# Each staged unit's inline codes as the stored identity encodes them, from its staged tags.
+STAGE_SOURCE_CODE_IDENTITY_QUERY = f"""
+UPDATE tmp_pavix_units AS staged SET source_code_identity = codes.identity
+FROM (
+    SELECT load_id, {SOURCE_CODE_IDENTITY} AS identity
+    FROM tmp_pavix_tags
+    WHERE is_source
+    GROUP BY load_id
+) AS codes
+WHERE staged.load_id = codes.load_id;
+"""
+
 # Two staged translated units with one stored identity would make the upsert touch a row twice.
-# The client removes repeats by its own key first; this removes what only the server's lower()
-# and md5 tell apart, keeping the unit copied first.
+# The client removes repeats by its own key first; this removes any the server still finds
+# (the target is compared by its hash, as the unique constraint compares it), keeping the unit
+# copied first.
 DELETE_DUPLICATE_STAGED_UNITS_QUERY = """
 DELETE FROM tmp_pavix_units AS staged
 USING (
@@ -265,15 +275,7 @@ USING (
         SELECT
             load_id,
             row_number() OVER (
-                PARTITION BY
-                    md5(lower(source_text)),
-                    target_text,
-                    source_locale,
-                    target_locale,
-                    md5(
-                        lower(source_text) || '|' || lower(previous_source) || '|'
-                        || lower(next_source)
-                    )
+                PARTITION BY source_hash, target_hash, source_locale, target_locale, context_hash
                 ORDER BY ctid
             ) AS copy_number
         FROM tmp_pavix_units

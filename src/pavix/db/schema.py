@@ -1,4 +1,4 @@
-"""The translation memory's PostgreSQL schema, version 2, as statement texts.
+"""The translation memory's PostgreSQL schema, version 3, as statement texts.
 
 Every text holds complete statements, each ended by a semicolon, and no statement holds a
 semicolon of its own, so cutting a text at its semicolons yields its statements.
@@ -19,6 +19,7 @@ __all__ = [
     "CURRENT_VERSION",
     "MIGRATIONS",
     "MIGRATION_V2",
+    "MIGRATION_V3",
     "SCHEMA_V2_FLAT",
     "SCHEMA_V2_PARTITIONED",
     "SCHEMA_V2_SHARED",
@@ -26,7 +27,7 @@ __all__ = [
     "schema_for_partitioning",
 ]
 
-CURRENT_VERSION = 2
+CURRENT_VERSION = 3
 
 CREATE_EXTENSIONS = """
 CREATE EXTENSION IF NOT EXISTS pg_trgm;
@@ -40,9 +41,56 @@ CREATE TABLE IF NOT EXISTS _pavix_meta (
 );
 """
 
-# The columns both layouts share after the key column; the two generated hashes are the text
-# identity of a unit (lower-cased source, and lower-cased source with its neighbours).
-_UNIT_COLUMNS = """
+# The stored identity of a unit, exact in every part: the source text as stored, its inline
+# codes (type and original text of each source tag, in tag order), the neighbouring sources,
+# the unit's message context and its plural form (variant, category and index), each text
+# preceded by its byte length so that no two different field lists encode alike. An absent
+# message context or index is "-", which no length prefix starts with. Matching compares
+# canonical forms of its own; this only decides which rows are one unit.
+SOURCE_CODE_IDENTITY = """string_agg(
+    octet_length(tag_type)::text || ':' || tag_type
+    || octet_length(original_text)::text || ':' || original_text,
+    '' ORDER BY tag_order, tag_id COLLATE "C"
+)"""
+
+
+def _identity_encoding(row: str) -> str:
+    return f"""md5(
+            octet_length({row}source_text)::text || ':' || {row}source_text
+            || octet_length({row}previous_source)::text || ':' || {row}previous_source
+            || octet_length({row}next_source)::text || ':' || {row}next_source
+            || COALESCE(
+                octet_length({row}extensions ->> 'po_msgctxt')::text || ':'
+                || ({row}extensions ->> 'po_msgctxt'),
+                '-'
+            )
+            || COALESCE(
+                octet_length({row}extensions ->> 'gettext_index')::text || ':'
+                || ({row}extensions ->> 'gettext_index'),
+                '-'
+            )
+            || octet_length({row}plural_variant)::text || ':' || {row}plural_variant
+            || octet_length({row}plural_category)::text || ':' || {row}plural_category
+            || octet_length({row}source_code_identity)::text || ':' || {row}source_code_identity
+        )"""
+
+
+# The generated identity columns: the source's hash, the whole identity's hash and the target's
+# hash, which the unique constraint indexes in place of a target of any length.
+_IDENTITY_COLUMN_DEFINITIONS = (
+    "source_hash TEXT NOT NULL GENERATED ALWAYS AS (md5(source_text)) STORED",
+    f"context_hash TEXT NOT NULL GENERATED ALWAYS AS ({_identity_encoding('')}) STORED",
+    "target_hash TEXT GENERATED ALWAYS AS (md5(target_text)) STORED",
+)
+_IDENTITY_COLUMNS = "".join(
+    f"\n    {definition}," for definition in _IDENTITY_COLUMN_DEFINITIONS
+).rstrip(",")
+_ADD_IDENTITY_COLUMNS = ",".join(
+    f"\n    ADD COLUMN {definition}" for definition in _IDENTITY_COLUMN_DEFINITIONS
+)
+
+# The columns both layouts share after the key column.
+_UNIT_COLUMNS = f"""
     unit_key TEXT NOT NULL,
     source_text TEXT NOT NULL,
     source_match_text TEXT NOT NULL,
@@ -54,27 +102,21 @@ _UNIT_COLUMNS = """
     status TEXT NOT NULL DEFAULT 'unknown',
     previous_source TEXT NOT NULL DEFAULT '',
     next_source TEXT NOT NULL DEFAULT '',
-    source_hash TEXT NOT NULL GENERATED ALWAYS AS (md5(lower(source_text))) STORED,
-    context_hash TEXT NOT NULL GENERATED ALWAYS AS (
-        md5(
-            lower(source_text) || '|' || lower(COALESCE(previous_source, ''))
-            || '|' || lower(COALESCE(next_source, ''))
-        )
-    ) STORED,
+    source_code_identity TEXT NOT NULL DEFAULT '',{_IDENTITY_COLUMNS},
     project TEXT NOT NULL DEFAULT '',
     domain TEXT NOT NULL DEFAULT '',
-    usage_count INTEGER NOT NULL DEFAULT 0,
+    usage_count BIGINT NOT NULL DEFAULT 0,
     created_at TIMESTAMPTZ NOT NULL DEFAULT now(),
     updated_at TIMESTAMPTZ NOT NULL DEFAULT now(),
     plural_variant TEXT NOT NULL DEFAULT '',
-    plural_count INTEGER,
+    plural_count BIGINT,
     plural_category TEXT NOT NULL DEFAULT '',
-    extensions JSONB NOT NULL DEFAULT '{}',"""
+    extensions JSONB NOT NULL DEFAULT '{{}}',"""
 
-_DEDUP_CONSTRAINT = """
-    CONSTRAINT uq_translation_units_dedup UNIQUE (
-        source_hash, target_text, source_locale, target_locale, context_hash
-    )"""
+_DEDUP_COLUMNS = "source_hash, target_hash, source_locale, target_locale, context_hash"
+
+_DEDUP_CONSTRAINT = f"""
+    CONSTRAINT uq_translation_units_dedup UNIQUE ({_DEDUP_COLUMNS})"""
 
 SCHEMA_V2_PARTITIONED = f"""
 CREATE TABLE IF NOT EXISTS translation_units (
@@ -96,9 +138,10 @@ CREATE INDEX IF NOT EXISTS idx_tu_match_exact ON translation_units (
     md5(source_match_text), placeholder_signature, source_locale, target_locale
 );"""
 
+# Led by the hash of the match text with its context, so that the in-context search of a source
+# stored in many contexts reaches its row directly instead of filtering all of them.
 _MATCH_ICE_INDEX = """
 CREATE INDEX IF NOT EXISTS idx_tu_match_ice ON translation_units (
-    md5(source_match_text),
     md5(source_match_text || '|' || lower(previous_source) || '|' || lower(next_source)),
     placeholder_signature,
     source_locale,
@@ -115,6 +158,10 @@ CREATE INDEX IF NOT EXISTS idx_tu_placeholder_reindex
     WHERE placeholder_index_version < 1;"""
 
 
+_IDENTITY_INDEXES = """
+CREATE INDEX IF NOT EXISTS idx_tu_source_hash ON translation_units (source_hash);
+CREATE INDEX IF NOT EXISTS idx_tu_ice ON translation_units (source_hash, context_hash);"""
+
 _UNIT_REFERENCE = """
     FOREIGN KEY (unit_id, source_locale)
         REFERENCES translation_units (id, source_locale) ON DELETE CASCADE"""
@@ -122,9 +169,7 @@ _UNIT_REFERENCE = """
 
 SCHEMA_V2_SHARED = f"""
 CREATE INDEX IF NOT EXISTS idx_tu_source_trgm
-    ON translation_units USING gin (source_text gin_trgm_ops);
-CREATE INDEX IF NOT EXISTS idx_tu_source_hash ON translation_units (source_hash);
-CREATE INDEX IF NOT EXISTS idx_tu_ice ON translation_units (source_hash, context_hash);
+    ON translation_units USING gin (source_text gin_trgm_ops);{_IDENTITY_INDEXES}
 {_MATCH_TRGM_INDEX}
 {_MATCH_EXACT_INDEX}
 {_MATCH_ICE_INDEX}
@@ -137,8 +182,8 @@ CREATE TABLE IF NOT EXISTS unit_tags (
     source_locale TEXT NOT NULL,
     tag_id TEXT NOT NULL,
     tag_type TEXT NOT NULL,
-    position INTEGER NOT NULL DEFAULT 0,
-    tag_order INTEGER NOT NULL DEFAULT 0,
+    position BIGINT NOT NULL DEFAULT 0,
+    tag_order BIGINT NOT NULL DEFAULT 0,
     attribute_data TEXT NOT NULL DEFAULT '',
     pair_id TEXT NOT NULL DEFAULT '',
     original_name TEXT NOT NULL DEFAULT '',
@@ -173,7 +218,7 @@ CREATE INDEX IF NOT EXISTS idx_segment_parts_unit ON segment_parts (unit_id, sou
 CREATE INDEX IF NOT EXISTS idx_unit_comments_unit ON unit_comments (unit_id, source_locale);
 """
 
-CREATE_TEMP_UNITS = """
+CREATE_TEMP_UNITS = f"""
 CREATE TEMP TABLE tmp_pavix_units (
     load_id UUID PRIMARY KEY,
     id UUID NOT NULL,
@@ -190,11 +235,13 @@ CREATE TEMP TABLE tmp_pavix_units (
     next_source TEXT NOT NULL,
     project TEXT NOT NULL,
     domain TEXT NOT NULL,
-    usage_count INTEGER NOT NULL,
+    usage_count BIGINT NOT NULL,
     plural_variant TEXT NOT NULL,
-    plural_count INTEGER,
+    plural_count BIGINT,
     plural_category TEXT NOT NULL,
-    extensions JSONB NOT NULL
+    extensions JSONB NOT NULL,
+    -- Filled from the staged tags after the copy; the identity columns follow it.
+    source_code_identity TEXT NOT NULL DEFAULT '',{_IDENTITY_COLUMNS}
 ) ON COMMIT DROP;
 """
 
@@ -204,8 +251,8 @@ CREATE TEMP TABLE tmp_pavix_tags (
     source_locale TEXT NOT NULL,
     tag_id TEXT NOT NULL,
     tag_type TEXT NOT NULL,
-    position INTEGER NOT NULL,
-    tag_order INTEGER NOT NULL,
+    position BIGINT NOT NULL,
+    tag_order BIGINT NOT NULL,
     attribute_data TEXT NOT NULL,
     pair_id TEXT NOT NULL,
     original_name TEXT NOT NULL,
@@ -263,7 +310,36 @@ CREATE_PLACEHOLDER_INDEXES = f"""{_MATCH_TRGM_INDEX}
 {_MATCH_ICE_INDEX}
 """
 
-MIGRATIONS = {2: MIGRATION_V2}
+# Version 3 makes the stored identity exact (see _identity_encoding) and indexes the target's
+# hash instead of the target. The new identity tells apart whatever the old one did, so no two
+# stored rows collide under it; rows that the old identity had already merged stay one row.
+# Counts and tag positions become 64-bit; the in-context index leads with the context's hash;
+# tables and indexes the memory lacks are created.
+MIGRATION_V3 = f"""
+ALTER TABLE translation_units DROP CONSTRAINT IF EXISTS uq_translation_units_dedup;
+DROP INDEX IF EXISTS idx_tu_match_ice;
+ALTER TABLE translation_units
+    DROP COLUMN IF EXISTS source_hash,
+    DROP COLUMN IF EXISTS context_hash,
+    ALTER COLUMN usage_count TYPE BIGINT,
+    ALTER COLUMN plural_count TYPE BIGINT,
+    ADD COLUMN IF NOT EXISTS source_code_identity TEXT NOT NULL DEFAULT '',{_ADD_IDENTITY_COLUMNS};
+{SCHEMA_V2_SHARED}
+ALTER TABLE unit_tags
+    ALTER COLUMN position TYPE BIGINT,
+    ALTER COLUMN tag_order TYPE BIGINT;
+UPDATE translation_units AS unit SET source_code_identity = codes.identity
+FROM (
+    SELECT unit_id, source_locale, {SOURCE_CODE_IDENTITY} AS identity
+    FROM unit_tags
+    WHERE is_source
+    GROUP BY unit_id, source_locale
+) AS codes
+WHERE unit.id = codes.unit_id AND unit.source_locale = codes.source_locale;
+ALTER TABLE translation_units ADD {_DEDUP_CONSTRAINT.strip()};
+"""
+
+MIGRATIONS = {2: MIGRATION_V2, 3: MIGRATION_V3}
 
 _PARTITION_SAFE_RE = re.compile(r"[^a-z0-9_]+")
 

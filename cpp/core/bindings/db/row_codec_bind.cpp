@@ -291,8 +291,22 @@ class RowSetWalk {
           close();
           throw nb::stop_iteration();
         }
-        pending_ = serialize_document_unit(nb::steal(item), source_locale_, target_locale_,
-                                           project_, domain_);
+        nb::object unit = nb::steal(item);
+        try {
+          pending_ =
+              serialize_document_unit(unit, source_locale_, target_locale_, project_, domain_);
+        } catch (nb::python_error& error) {
+          // An integer no 64-bit column holds (a usage count, a tag position): named by its
+          // unit, before anything of the batch is sent.
+          if (!error.matches(PyExc_OverflowError) || !PyTuple_Check(unit.ptr()) ||
+              PyTuple_GET_SIZE(unit.ptr()) != 2 ||
+              !PyUnicode_Check(PyTuple_GET_ITEM(unit.ptr(), 0)))
+            throw;
+          throw pavix::ValueError(pavix::QuotedMessage{
+              "translation-memory unit ",
+              std::string(pavix::py::utf8_view(PyTuple_GET_ITEM(unit.ptr(), 0))),
+              " holds an integer out of range; PostgreSQL cannot store it"});
+        }
         pending_index_ = 0;
       }
       out = pending_[pending_index_++];

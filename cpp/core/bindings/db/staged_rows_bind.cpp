@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "db/copy_text.hpp"
 #include "pavix/common/errors.hpp"
@@ -22,7 +24,6 @@
 #include "pavix/py/record.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/json_string.hpp"
-#include "pavix/text/unicode_case.hpp"
 
 namespace nb = nanobind;
 using pavix::py::Ref;
@@ -39,6 +40,7 @@ struct Column {
   std::size_t field;  // index of the record field
   Kind kind;
   const char* name;
+  int bits = 32;  // width of an integer column on the server
 };
 
 // Columns in the order of the bulk copies (and of the staging tables).
@@ -49,7 +51,7 @@ constexpr std::array<Column, 20> kUnitColumns{{
     {3, Kind::text, "source_text"},
     {17, Kind::text, "source_match_text"},
     {18, Kind::text, "placeholder_signature"},
-    {19, Kind::integer, "placeholder_index_version"},
+    {19, Kind::integer, "placeholder_index_version", 16},
     {4, Kind::optional_text, "target_text"},
     {5, Kind::text, "source_locale"},
     {6, Kind::text, "target_locale"},
@@ -58,9 +60,9 @@ constexpr std::array<Column, 20> kUnitColumns{{
     {9, Kind::text, "next_source"},
     {10, Kind::text, "project"},
     {11, Kind::text, "domain"},
-    {12, Kind::integer, "usage_count"},
+    {12, Kind::integer, "usage_count", 64},
     {13, Kind::text, "plural_variant"},
-    {14, Kind::optional_integer, "plural_count"},
+    {14, Kind::optional_integer, "plural_count", 64},
     {15, Kind::text, "plural_category"},
     {16, Kind::json, "extensions"},
 }};
@@ -69,8 +71,8 @@ constexpr std::array<Column, 12> kTagColumns{{
     {1, Kind::text, "source_locale"},
     {2, Kind::text, "tag_id"},
     {3, Kind::text, "tag_type"},
-    {4, Kind::integer, "position"},
-    {5, Kind::integer, "tag_order"},
+    {4, Kind::integer, "position", 64},
+    {5, Kind::integer, "tag_order", 64},
     {6, Kind::text, "attribute_data"},
     {7, Kind::text, "pair_id"},
     {8, Kind::text, "original_name"},
@@ -101,7 +103,11 @@ constexpr std::array<Column, 9> kCommentColumns{{
 // Fields of SerializedUnit and UnitInsertRow read here by position.
 constexpr std::size_t kUnitField = 0, kTagsField = 1, kPartsField = 2, kCommentsField = 3;
 constexpr std::size_t kUnitKey = 2, kSourceText = 3, kTargetText = 4, kSourceLocale = 5,
-                      kTargetLocale = 6, kPreviousSource = 8, kNextSource = 9;
+                      kTargetLocale = 6, kPreviousSource = 8, kNextSource = 9, kPluralVariant = 13,
+                      kPluralCategory = 15, kUnitExtensions = 16;
+// Fields of TagInsertRow read by the de-duplication.
+constexpr std::size_t kTagId = 2, kTagType = 3, kTagOrder = 5, kTagOriginalText = 9,
+                      kTagIsSource = 11;
 
 const pavix::py::ModuleAttribute kSerializedUnit{"pavix.db.models", "SerializedUnit"};
 const pavix::py::ModuleAttribute kTagRow{"pavix.db.models", "TagInsertRow"};
@@ -227,6 +233,17 @@ void append_json(std::string& out, PyObject* value, const Walk& walk, const char
   }
 }
 
+// Whether a Python integer fits a signed server column of `bits` bits.
+bool fits_column(PyObject* number, int bits) {
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(number, &overflow);
+  if (value == -1 && PyErr_Occurred()) fail();
+  if (overflow) return false;
+  const long long limit = bits >= 64 ? std::numeric_limits<long long>::max()
+                                     : (static_cast<long long>(1) << (bits - 1)) - 1;
+  return value >= -limit - 1 && value <= limit;
+}
+
 // Measures one row (its column count plus each value's measure) and, when walk.copy is set,
 // writes the row's COPY text line.
 template <std::size_t N>
@@ -259,6 +276,8 @@ std::size_t walk_row(PyObject* row, const std::array<Column, N>& columns, const 
           std::string expected = std::string(column.name) + ": int";
           pavix::py::throw_expected(expected.c_str(), v);
         }
+        if (walk.check && !fits_column(v, column.bits))
+          refuse(walk, "an integer out of range", column.name);
         append_decimal(scratch, v);
         break;
       case Kind::flag:
@@ -397,9 +416,53 @@ void append_key_part(std::string& key, std::string_view text) {
   key.append(text);
 }
 
-// The rows of a batch without the repeats of an earlier row's key: the lower-cased source,
-// the target (absent apart from every text), both locales and the lower-cased neighbours; an
-// untranslated unit also keys on its unit key, as the merge matches such units by it.
+// The source tags of a row set (type and original text), in tag order, as the stored identity
+// takes them; tag orders were checked to fit 64 bits before the batch was taken.
+void append_source_codes(std::string& key, nb::handle tags) {
+  struct Code {
+    long long order;
+    std::string_view id, type, original;
+  };
+  std::vector<Code> codes;
+  for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(tags.ptr()); ++i) {
+    PyObject* tag = PySequence_Fast_GET_ITEM(tags.ptr(), i);
+    expect_type(tag, kTagRow, "tag: TagInsertRow");
+    Ref is_source = field(tag, kTagIsSource);
+    if (PyObject_IsTrue(is_source.get()) != 1) continue;
+    Ref order = field(tag, kTagOrder);
+    const long long value = PyLong_AsLongLong(order.get());
+    if (value == -1 && PyErr_Occurred()) fail();
+    // The texts stay alive with the batch's records while the key is built.
+    codes.push_back({value, text_of(field(tag, kTagId).get(), "tag_id"),
+                     text_of(field(tag, kTagType).get(), "tag_type"),
+                     text_of(field(tag, kTagOriginalText).get(), "original_text")});
+  }
+  std::sort(codes.begin(), codes.end(), [](const Code& a, const Code& b) {
+    return a.order != b.order ? a.order < b.order : a.id < b.id;
+  });
+  for (const Code& code : codes) {
+    append_key_part(key, code.type);
+    append_key_part(key, code.original);
+  }
+}
+
+// A text of the unit's extensions (its message context, its plural index), told apart from
+// none.
+void append_extension_text(std::string& key, PyObject* extensions, const char* name) {
+  PyObject* context = PyDict_Check(extensions) ? PyDict_GetItemString(extensions, name) : nullptr;
+  if (context && PyUnicode_Check(context)) {
+    key.push_back('+');
+    append_key_part(key, utf8_of(context));
+  } else {
+    key.push_back('-');
+  }
+}
+
+// The rows of a batch without the repeats of an earlier row's key, which is the stored
+// identity: the source as it stands, the target (absent apart from every text), both locales,
+// the neighbouring sources, the message context, the plural form and its index and the source's
+// inline codes; an untranslated unit also keys on its unit key, as the merge matches such units by
+// it.
 nb::list deduplicate_batch(nb::handle batch) {
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
   std::unordered_set<std::string> seen;
@@ -410,8 +473,7 @@ nb::list deduplicate_batch(nb::handle batch) {
     expect_type(item, kSerializedUnit, "item: SerializedUnit");
     Ref unit = field(item, kUnitField);
     key.clear();
-    append_key_part(
-        key, pavix::text::lower_text(text_of(field(unit.get(), kSourceText).get(), "source_text")));
+    append_key_part(key, text_of(field(unit.get(), kSourceText).get(), "source_text"));
     Ref target = field(unit.get(), kTargetText);
     if (target.get() == Py_None) {
       key.append("-|");
@@ -423,8 +485,13 @@ nb::list deduplicate_batch(nb::handle batch) {
     append_key_part(key, text_of(field(unit.get(), kSourceLocale).get(), "source_locale"));
     append_key_part(key, text_of(field(unit.get(), kTargetLocale).get(), "target_locale"));
     for (std::size_t index : {kPreviousSource, kNextSource})
-      append_key_part(
-          key, pavix::text::lower_text(text_of(field(unit.get(), index).get(), "context source")));
+      append_key_part(key, text_of(field(unit.get(), index).get(), "context source"));
+    Ref extensions = field(unit.get(), kUnitExtensions);
+    for (const char* name : {"po_msgctxt", "gettext_index"})
+      append_extension_text(key, extensions.get(), name);
+    for (std::size_t index : {kPluralVariant, kPluralCategory})
+      append_key_part(key, text_of(field(unit.get(), index).get(), "plural form"));
+    append_source_codes(key, pavix::py::fast_sequence(field(item, kTagsField).get(), "tags: list"));
     if (seen.insert(key).second) kept.append(nb::handle(item));
   }
   return kept;
