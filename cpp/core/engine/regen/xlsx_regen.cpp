@@ -1,37 +1,10 @@
 #include "regen/xlsx_regen.hpp"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "pavix/common/errors.hpp"
 #include "pavix/io/temporary_file.hpp"
 #include "pavix/zip/writer.hpp"
 
 namespace pavix::regen::xlsx {
-namespace {
-
-// An unnamed scratch file: created in the temporary directory and unlinked at once, so it
-// disappears with its last descriptor on every way out.
-class ScratchFile {
- public:
-  ScratchFile() {
-    const char* configured = std::getenv("TMPDIR");
-    const std::string directory = configured != nullptr && *configured ? configured : "/tmp";
-    io::TemporaryFile file = io::create_temporary_file(directory, "pavix-xlsx-sheet-", ".xml");
-    descriptor_ = file.descriptor;
-    ::unlink(file.path.c_str());
-  }
-  ~ScratchFile() { ::close(descriptor_); }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-  int descriptor() const { return descriptor_; }
-
- private:
-  int descriptor_ = -1;
-};
-
-}  // namespace
 
 XlsxRegeneration::XlsxRegeneration(const std::string& original, std::string_view sheet_name,
                                    long long sheet_index, Poll poll)
@@ -51,7 +24,7 @@ std::optional<std::vector<std::string>> XlsxRegeneration::first_row() {
 std::vector<std::string> XlsxRegeneration::write(int output, const std::optional<RowPlan>& plan,
                                                  const RowTargets& targets) {
   std::vector<std::string> formula_cells;
-  std::optional<ScratchFile> sheet;
+  std::optional<io::ScratchFile> sheet;
   zip::Writer writer(output);
   writer.set_comment(archive_.comment());
   for (const zip::Entry& entry : directory_.entries) {
