@@ -78,7 +78,7 @@ def _regen_xlsx(
         preserve_extra_columns=preserve_extra_columns,
         strict_language_headers=strict_language_headers,
     )
-    with atomic_output_path(output_path, "w+b", cancellation=cancellation) as output:
+    with atomic_output_path(output_path, "w+b", cancellation=cancellation, seekable=True) as output:
         package = _native.XlsxRegeneration(original, sheet_name, sheet_index, cancellation)
         try:
             with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider:

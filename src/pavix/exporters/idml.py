@@ -129,7 +129,9 @@ def _export_idml(
             raise_if_cancelled(cancellation)
             for key, output in outputs:
                 raise_if_cancelled(cancellation)
-                with atomic_output_path(output, "w+b", cancellation=cancellation) as stream:
+                with atomic_output_path(
+                    output, "w+b", cancellation=cancellation, seekable=True
+                ) as stream:
                     spool.write_package(source, stream.fileno(), key, cancellation)
         finally:
             spool.close()
