@@ -16,7 +16,9 @@ OFFICE_W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 OFFICE_A = "http://schemas.openxmlformats.org/drawingml/2006/main"
 OFFICE_P = "http://schemas.openxmlformats.org/presentationml/2006/main"
 OFFICE_CT = "http://schemas.openxmlformats.org/package/2006/content-types"
-GERMAN = {"Hello world": "Hallo Welt", "Good night": "Gute Nacht"}
+
+def source_texts(units):
+    return [f"Hello world {n}" for n in range(units)]
 
 
 def _package(path, parts):
@@ -26,8 +28,8 @@ def _package(path, parts):
     return path
 
 
-def _docx(folder):
-    body = "".join(f"<w:p><w:r><w:t>{text}</w:t></w:r></w:p>" for text in GERMAN)
+def _docx(folder, texts):
+    body = "".join(f"<w:p><w:r><w:t>{text}</w:t></w:r></w:p>" for text in texts)
     main = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"
     types = (
         f'<Types xmlns="{OFFICE_CT}"><Override PartName="/word/document.xml" '
@@ -39,8 +41,8 @@ def _docx(folder):
     )
 
 
-def _pptx(folder):
-    body = "".join(f"<a:p><a:r><a:t>{text}</a:t></a:r></a:p>" for text in GERMAN)
+def _pptx(folder, texts):
+    body = "".join(f"<a:p><a:r><a:t>{text}</a:t></a:r></a:p>" for text in texts)
     main = "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"
     types = (
         f'<Types xmlns="{OFFICE_CT}"><Override PartName="/ppt/presentation.xml" '
@@ -55,11 +57,11 @@ def _pptx(folder):
     )
 
 
-def _idml(folder):
+def _idml(folder, texts):
     paragraphs = "".join(
         '<ParagraphStyleRange AppliedParagraphStyle="P"><CharacterStyleRange>'
         f"<Content>{text}</Content></CharacterStyleRange></ParagraphStyleRange>"
-        for text in GERMAN
+        for text in texts
     )
     story = (
         '<?xml version="1.0"?><idPkg:Story xmlns:idPkg="x">'
@@ -73,16 +75,16 @@ def _idml(folder):
     return path
 
 
-def _html(folder):
+def _html(folder, texts):
     path = folder / "source.html"
-    paragraphs = "".join(f"<p>{text}</p>" for text in GERMAN)
+    paragraphs = "".join(f"<p>{text}</p>" for text in texts)
     path.write_text(f"<html><body>{paragraphs}</body></html>", encoding="utf-8")
     return path
 
 
-def _po(folder):
+def _po(folder, texts):
     path = folder / "source.po"
-    entries = "".join(f'\nmsgid "{text}"\nmsgstr ""\n' for text in GERMAN)
+    entries = "".join(f'\nmsgid "{text}"\nmsgstr ""\n' for text in texts)
     path.write_text(
         'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n"Language: de\\n"\n'
         + entries,
@@ -91,29 +93,29 @@ def _po(folder):
     return path
 
 
-def _json_i18n(folder):
+def _json_i18n(folder, texts):
     path = folder / "en.json"
-    path.write_text(json.dumps({f"k{n}": text for n, text in enumerate(GERMAN)}), "utf-8")
+    path.write_text(json.dumps({f"k{n}": text for n, text in enumerate(texts)}), "utf-8")
     return path
 
 
 def _translated(document):
-    """The document with every unit translated into German (the single target)."""
+    """The document with every unit translated (the single target)."""
     for unit in document.data.values():
-        unit.target = GERMAN[unit.source]
+        unit.target = "de: " + unit.source
     return document
 
 
 def _from(reader, make_source, **options):
-    def read(folder):
-        source = make_source(folder)
+    def read(folder, texts):
+        source = make_source(folder, texts)
         return _translated(reader(os.fspath(source), **options)), source
 
     return read
 
 
-def _plain(folder):
-    return _from(pavix_parse.po, _po)(folder)
+def _plain(folder, texts):
+    return _from(pavix_parse.po, _po)(folder, texts)
 
 
 # name -> (how the document is read and which source it needs, how it is written)
@@ -172,10 +174,11 @@ SUFFIXES = {
 PACKAGES = {"xlsx", "idml", "docx", "pptx"}
 
 
-def prepare(name, folder):
-    """The call that writes writer `name`'s output to a path, its inputs made in `folder`."""
+def prepare(name, folder, units=2):
+    """The call that writes writer `name`'s output of `units` units to a path, its inputs
+    made in `folder`."""
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     read, write_to = WRITERS[name]
-    document, source = read(folder)
+    document, source = read(folder, source_texts(units))
     return lambda path: write_to(document, source, os.fspath(path))
