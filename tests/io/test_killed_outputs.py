@@ -48,9 +48,8 @@ LEAVES_A_STAGED_FILE = {"pavix"}
     [
         pytest.param(
             name,
-            marks=pytest.mark.xfail(
-                strict=True, reason="the interchange exporter stages under a name"
-            ),
+            # Only a kill that lands while the named file exists shows it.
+            marks=pytest.mark.xfail(reason="the interchange exporter stages under a name"),
         )
         if name in LEAVES_A_STAGED_FILE
         else name
