@@ -17,6 +17,7 @@ OFFICE_A = "http://schemas.openxmlformats.org/drawingml/2006/main"
 OFFICE_P = "http://schemas.openxmlformats.org/presentationml/2006/main"
 OFFICE_CT = "http://schemas.openxmlformats.org/package/2006/content-types"
 
+
 def source_texts(units):
     return [f"Hello world {n}" for n in range(units)]
 
