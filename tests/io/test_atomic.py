@@ -124,7 +124,7 @@ def test_directory_sync_failure_is_raised_with_new_file_in_place(target, monkeyp
 
 
 @pytest.mark.parametrize("old_mode", [None, 0o644, 0o640, 0o600, 0o664])
-def test_permission_bits_new_file_600_replaced_file_keeps_its_bits(tmp_path, old_mode):
+def test_permission_bits_new_file_666_less_umask_replaced_file_keeps_its_bits(tmp_path, old_mode):
     path = tmp_path / "messages.po"
     if old_mode is not None:
         path.write_bytes(OLD)
@@ -135,7 +135,7 @@ def test_permission_bits_new_file_600_replaced_file_keeps_its_bits(tmp_path, old
             stream.write(b"new")
     finally:
         os.umask(previous)
-    expected = 0o600 if old_mode is None else old_mode
+    expected = 0o644 if old_mode is None else old_mode
     assert stat.S_IMODE(path.stat().st_mode) == expected
 
 

@@ -336,3 +336,81 @@ def test_rewritten_package_is_a_zip_the_standard_library_reads(source, tmp_path)
     export_docx(document, tmp_path / "out.docx")
     with zipfile.ZipFile(tmp_path / "out.docx") as archive:
         assert archive.testzip() is None
+
+
+KILLED_COMMIT = """
+import os, signal, sys
+from pathlib import Path
+import pavix.office.rewrite as rewrite
+from pavix.data.structure import TargetData
+from pavix.exporters import export_docx
+from pavix.importers import import_docx
+
+real_replace = os.replace
+
+
+def replace_then_die(source, destination):
+    real_replace(source, destination)
+    if Path(destination).parent == Path(sys.argv[2]):  # the commit's first package
+        os.kill(os.getpid(), signal.SIGKILL)
+
+
+rewrite.os.replace = replace_then_die
+document = import_docx(sys.argv[1], "en", progress=False)
+for unit in document.data.values():
+    for locale in ("de", "fr"):
+        unit.targets[locale] = TargetData(text=locale + ":" + unit.source)
+document.target_locales = ("de", "fr")
+export_docx(document, sys.argv[2])
+"""
+
+
+def test_a_commit_killed_midway_leaves_old_or_new_and_the_next_run_cleans_up(source, tmp_path):
+    import signal
+    import subprocess
+    import sys
+
+    output = tmp_path / "translated"
+    output.mkdir()
+    for locale in ("de", "fr"):
+        (output / f"{locale}.docx").write_bytes(b"old " + locale.encode())
+    done = subprocess.run(
+        [sys.executable, "-c", KILLED_COMMIT, str(source), str(output)], check=False
+    )
+    assert done.returncode == -signal.SIGKILL
+    # Every path holds a whole package, the new one or the old one.
+    assert _texts((output / "de.docx").read_bytes()) == ["de:Hello", "de:World"]
+    assert (output / "fr.docx").read_bytes() == b"old fr"
+    (staging,) = [p for p in os.listdir(tmp_path) if ".office-targets-" in p]
+    export_docx(multi_target(source), output)
+    assert sorted(os.listdir(tmp_path)) == ["source.docx", "translated"]
+    assert _texts((output / "fr.docx").read_bytes()) == ["fr:Hello", "fr:World"]
+
+
+def test_a_failed_commit_puts_the_old_packages_back_with_their_bits(source, tmp_path, monkeypatch):
+    import pavix.office.rewrite as rewrite
+
+    output = tmp_path / "translated"
+    output.mkdir()
+    for locale, mode in (("de", 0o640), ("fr", 0o604)):
+        (output / f"{locale}.docx").write_bytes(b"old " + locale.encode())
+        (output / f"{locale}.docx").chmod(mode)
+    real_replace = os.replace
+    calls = []
+
+    def fail_second(source_path, destination):
+        calls.append(destination)
+        if len(calls) == 2:
+            raise OSError(5, "I/O error")
+        real_replace(source_path, destination)
+
+    monkeypatch.setattr(rewrite.os, "replace", fail_second)
+    with pytest.raises(OSError, match="I/O error"):
+        export_docx(multi_target(source), output)
+    monkeypatch.setattr(rewrite.os, "replace", real_replace)
+    assert (output / "de.docx").read_bytes() == b"old de"
+    assert (output / "fr.docx").read_bytes() == b"old fr"
+    assert sorted(os.listdir(tmp_path)) == ["source.docx", "translated"]
+    export_docx(multi_target(source), output)
+    modes = {p.name: oct(p.stat().st_mode & 0o777) for p in output.iterdir()}
+    assert modes == {"de.docx": oct(0o640), "fr.docx": oct(0o604)}

@@ -79,7 +79,7 @@ def _regen_xlsx(
         strict_language_headers=strict_language_headers,
     )
     watch = _SourceWatch(original, "XLSX")
-    with atomic_output_path(output_path, "w+b", cancellation=cancellation) as output:
+    with atomic_output_path(output_path, "w+b", cancellation=cancellation, seekable=True) as output:
         package = _native.XlsxRegeneration(original, sheet_name, sheet_index, cancellation)
         try:
             with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider:

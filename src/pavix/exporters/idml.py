@@ -12,8 +12,8 @@ is first copied into the call's working directory.
 
 from __future__ import annotations
 
+import contextlib
 import os
-import shutil
 import tempfile
 from pathlib import Path
 from typing import Any, Protocol
@@ -74,18 +74,20 @@ def _resolve_outputs(document: Structure, output_path: Path) -> list[tuple[str, 
 
 
 def _stage_in_place_source(
-    source_path: Path, outputs: list[tuple[str, Path]], temporary_directory: Path, cancellation: Any
+    source_path: Path, outputs: list[tuple[str, Path]], scratch: Any, cancellation: Any
 ) -> Path:
-    from pavix.io.atomic import raise_if_cancelled
+    """The source itself, or, when an output replaces it, a copy in an unnamed scratch file
+    (kept open by the exit stack `scratch`) named by a path that opens it."""
+    from pavix.io.atomic import raise_if_cancelled, reopenable_path
 
     resolved = source_path.resolve()
     if all(path.resolve() != resolved for _, path in outputs):
         return source_path
     if source_path.stat().st_size > _MAX_COMPRESSED_BYTES:
         raise ValueError(_TOO_LARGE)
-    staged = temporary_directory / "source.idml"
+    copy = scratch.enter_context(tempfile.TemporaryFile())
     total = 0
-    with open(source_path, "rb") as source, open(staged, "xb") as copy:
+    with open(source_path, "rb") as source:
         while True:
             raise_if_cancelled(cancellation)
             chunk = source.read(_COPY_BUFFER_BYTES)
@@ -95,7 +97,8 @@ def _stage_in_place_source(
             if total > _MAX_COMPRESSED_BYTES:
                 raise ValueError(_TOO_LARGE)
             copy.write(chunk)
-    return staged
+    copy.flush()
+    return Path(reopenable_path(copy))
 
 
 def _export_idml(
@@ -116,9 +119,8 @@ def _export_idml(
     keys = [key for key, _ in outputs]
     distinct = list(dict.fromkeys(document.target_locales))
     single_locale = distinct[0] if len(distinct) == 1 else None
-    directory = Path(tempfile.mkdtemp(prefix="pavix-idml-export-"))
-    try:
-        path = _stage_in_place_source(source_path, outputs, directory, cancellation)
+    with contextlib.ExitStack() as scratch:
+        path = _stage_in_place_source(source_path, outputs, scratch, cancellation)
         source = _native.SourcePackage(os.fspath(path))
         spool = _native.ReplacementSpool()
         try:
@@ -135,13 +137,13 @@ def _export_idml(
             raise_if_cancelled(cancellation)
             for key, output in outputs:
                 raise_if_cancelled(cancellation)
-                with atomic_output_path(output, "w+b", cancellation=cancellation) as stream:
+                with atomic_output_path(
+                    output, "w+b", cancellation=cancellation, seekable=True
+                ) as stream:
                     spool.write_package(source, stream.fileno(), key, cancellation)
         finally:
             spool.close()
             del source
-    finally:
-        shutil.rmtree(directory, ignore_errors=True)
 
 
 def _check(document: object, filepath: object, source_idml: object, resolve: object) -> None:

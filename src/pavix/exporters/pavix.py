@@ -103,11 +103,25 @@ def _sync_directory(directory: Path) -> None:
         os.close(descriptor)
 
 
+def _is_special_file(path: Path) -> bool:
+    """A FIFO, a device or a socket at ``path`` (or behind a link there)."""
+    try:
+        mode = os.stat(path).st_mode
+    except (FileNotFoundError, NotADirectoryError):
+        return False
+    return not (stat.S_ISREG(mode) or stat.S_ISDIR(mode))
+
+
 @contextmanager
 def _atomic_native_path(path: Path, cancellation: Any) -> Iterator[Path]:
     """Yields a fresh temporary path; on a clean exit syncs it and renames it over ``path``,
-    unless cancellation was requested, in which case it is removed and the target kept."""
+    unless cancellation was requested, in which case it is removed and the target kept. A
+    special file is never replaced: its own path is yielded, and the native writer writes
+    into it."""
     path.parent.mkdir(parents=True, exist_ok=True)
+    if _is_special_file(path):
+        yield path
+        return
     temporary: Path | None = None
     try:
         temporary = _create_temporary_path(path)

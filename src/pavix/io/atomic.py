@@ -4,13 +4,16 @@ Every writer produces its file inside ``atomic_output_path``: the bytes go to a 
 in the target's own directory (without a name where the platform allows, so a killed process
 leaves nothing behind), which replaces the target in one rename only when the writing block
 ended without an error and without a cancellation request. A FIFO, a device or a socket at
-the target is written into directly and never replaced.
+the target is written into directly and never replaced; a writer that must seek (a ZIP
+package) writes into an unnamed scratch file whose bytes go into it on success.
 """
 
 import asyncio
 import contextvars
 import errno
 import os
+import shutil
+import tempfile
 import threading
 from contextlib import AbstractContextManager
 from pathlib import Path
@@ -22,6 +25,7 @@ __all__ = [
     "AsyncExportCancelled",
     "atomic_output_path",
     "raise_if_cancelled",
+    "reopenable_path",
     "run_cancellable_export",
 ]
 
@@ -77,9 +81,12 @@ async def _quiesce_cancelled_worker(worker):
 class _AtomicOutput(AbstractContextManager):
     """The scoped writer that ``atomic_output_path`` returns; see the module docstring."""
 
-    def __init__(self, path, mode, cancellation, encoding, newline):
+    def __init__(self, path, mode, cancellation, encoding, newline, seekable):
         self._path = Path(path)
         self._mode = mode
+        self._seekable = seekable
+        # The unnamed file a seeking writer fills in place of a special file at the target.
+        self._scratch = None
         self._cancellation = cancellation
         self._encoding = encoding
         self._newline = newline
@@ -93,18 +100,25 @@ class _AtomicOutput(AbstractContextManager):
         _make_parent_directory(self._path.parent)
         output = _native.create_output_file(os.fsencode(self._path))
         try:
-            stream = open(  # noqa: SIM115 - owned by this object until __exit__
-                output.descriptor,
-                self._mode,
-                encoding=self._encoding,
-                newline=self._newline,
-                closefd=False,
-            )
+            if output.in_place and self._seekable:
+                stream = tempfile.TemporaryFile(  # noqa: SIM115 - owned until __exit__
+                    self._mode, encoding=self._encoding, newline=self._newline
+                )
+                self._scratch = stream
+            else:
+                stream = open(  # noqa: SIM115 - owned by this object until __exit__
+                    output.descriptor,
+                    self._mode,
+                    encoding=self._encoding,
+                    newline=self._newline,
+                    closefd=False,
+                )
         except BaseException:
             _native.discard_output(output)
             raise
         name = os.fsdecode(output.name)
-        _show_name(stream, name)
+        if self._scratch is None:
+            _show_name(stream, name)
         self._stream = stream
         self._output = output
         self._temporary_path = name
@@ -123,6 +137,8 @@ class _AtomicOutput(AbstractContextManager):
         output = self._output
         raise_if_cancelled(self._cancellation)
         stream.flush()
+        if self._scratch is not None:
+            _copy_descriptor(stream.fileno(), output.descriptor, self._cancellation)
         _native.sync_output(output)
         stream.close()
         raise_if_cancelled(self._cancellation)
@@ -142,6 +158,7 @@ class _AtomicOutput(AbstractContextManager):
             # Drops an output that was not published; the descriptor is closed either way.
             _native.discard_output(output)
         self._stream = None
+        self._scratch = None
         self._temporary_path = ""
 
     @staticmethod
@@ -159,6 +176,24 @@ def _make_parent_directory(parent):
         ) from None
 
 
+def _copy_descriptor(source, target, cancellation):
+    """Copies the whole of the file `source` into `target` from its current position."""
+    with open(source, "rb", closefd=False) as reader, open(target, "wb", closefd=False) as writer:
+        reader.seek(0)
+        while chunk := reader.read(shutil.COPY_BUFSIZE):
+            raise_if_cancelled(cancellation)
+            writer.write(chunk)
+
+
+def reopenable_path(stream):
+    """A path that opens the file under an output stream again (for code that takes a path):
+    the descriptor's entry where the platform has one (also for a child process), else the
+    staged file's name."""
+    if os.path.isdir("/proc/self/fd"):
+        return f"/proc/{os.getpid()}/fd/{stream.fileno()}"
+    return stream.name
+
+
 def _show_name(stream, name):
     # A stream opened over a descriptor is named by the number; writers and their error
     # messages expect a path: the staged file's while it has a name, else the target's.
@@ -167,9 +202,13 @@ def _show_name(stream, name):
     raw.name = name
 
 
-def atomic_output_path(path, mode="wb", *, cancellation=None, encoding=None, newline=None):
-    """A context manager whose stream replaces ``path`` atomically when the block succeeds."""
+def atomic_output_path(
+    path, mode="wb", *, cancellation=None, encoding=None, newline=None, seekable=False
+):
+    """A context manager whose stream replaces ``path`` atomically when the block succeeds.
+    With ``seekable`` the stream can always seek, also for a pipe at the target."""
     _records.expect(mode, str, "str")
     _records.expect(encoding, (str, type(None)), "str or None")
     _records.expect(newline, (str, type(None)), "str or None")
-    return _AtomicOutput(path, mode, cancellation, encoding, newline)
+    _records.expect(seekable, bool, "bool")
+    return _AtomicOutput(path, mode, cancellation, encoding, newline, seekable)

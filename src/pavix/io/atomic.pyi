@@ -4,12 +4,16 @@ __all__ = [
     "AsyncExportCancelled",
     "atomic_output_path",
     "raise_if_cancelled",
+    "reopenable_path",
     "run_cancellable_export",
 ]
 
 class AsyncExportCancelled(Exception):
     pass
 
-def atomic_output_path(path, mode="wb", *, cancellation=None, encoding=None, newline=None): ...
+def atomic_output_path(
+    path, mode="wb", *, cancellation=None, encoding=None, newline=None, seekable=False
+): ...
 def raise_if_cancelled(cancellation): ...
+def reopenable_path(stream): ...
 async def run_cancellable_export(worker_fn): ...

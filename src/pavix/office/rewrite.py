@@ -2,16 +2,19 @@
 
 The package itself is rewritten natively (``pavixcore.office``): the translations go into a
 private spool, the selected parts are rewritten and every other entry is copied as it is.
-This module places the result: a hidden temporary file beside the output that is checked and
-then renamed over it, a byte sink that receives the file in chunks, or a directory that gets
-every locale's package at once, with the previous files restored when anything fails.
+This module places the result: the atomic output of every writer (an unnamed file beside
+the output, checked and then linked over it, or a pipe written into), a byte sink that
+receives the file in chunks from an unnamed scratch file, or a directory that gets every
+locale's package at once, each path holding the old or the new package at every moment.
 """
 
 from __future__ import annotations
 
 import contextlib
 import os
+import secrets
 import shutil
+import stat
 import tempfile
 from collections.abc import Iterator
 from pathlib import Path
@@ -20,7 +23,7 @@ from typing import Any
 from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
-from pavix.io.atomic import raise_if_cancelled
+from pavix.io.atomic import atomic_output_path, raise_if_cancelled, reopenable_path
 from pavix.io.locale_outputs import single_path_refusal
 from pavix.office.errors import OfficeReinsertionError
 from pavix.office.models import OfficeExportResult
@@ -100,20 +103,6 @@ def _rewrite_into(
     return warnings, units, source_file.fingerprint
 
 
-def _temporary_output_path(output_path: Path | None, suffix: str) -> Path:
-    """A new, empty, owner-only file beside the output (or in the temporary directory)."""
-    if output_path is not None:
-        directory, name = output_path.parent, output_path.name
-        directory.mkdir(parents=True, exist_ok=True)
-    else:
-        directory, name = Path(tempfile.gettempdir()), "office-output"
-    descriptor, path = tempfile.mkstemp(
-        suffix=suffix + ".tmp", prefix="." + name + ".", dir=directory
-    )
-    os.close(descriptor)
-    return Path(path)
-
-
 def _validate_written_package(
     path: Path, file_format: str, options: Any, cancellation: Any
 ) -> None:
@@ -123,24 +112,12 @@ def _validate_written_package(
     _engine.validate_written_package(os.fspath(path), file_format, options, cancellation)
 
 
-def _publish(temporary: Path, output_path: Path) -> None:
-    """Moves the finished package over the output, durably: the file's bytes and the rename
-    reach storage as they do for every other output."""
-    descriptor = os.open(temporary, os.O_RDONLY)
-    try:
-        os.fsync(descriptor)
-    finally:
-        os.close(descriptor)
-    os.replace(temporary, output_path)
-    _native_io.sync_directory(os.fsencode(output_path.parent))
-
-
-def _copy_to_sink(temporary: Path, sink: Any, cancellation: Any) -> int:
+def _copy_to_sink(scratch: Any, sink: Any, cancellation: Any) -> int:
     write = getattr(sink, "write", None)
     if write is None:
         raise RuntimeError("office output is neither a path nor a writable byte stream")
     total = 0
-    with open(temporary, "rb") as stream:
+    with open(scratch.fileno(), "rb", closefd=False) as stream:
         while True:
             raise_if_cancelled(cancellation)
             chunk = stream.read(_COPY_BUFFER_BYTES)
@@ -197,10 +174,12 @@ def _write_output(
             cancellation,
             allow_worker_reinsertion,
         )
-    temporary = _temporary_output_path(output_path, "." + file_format)
-    try:
-        warnings, units_written, fingerprint = _rewrite_into(
-            temporary,
+
+    def write_package(stream: Any) -> tuple[list[Any], int, str]:
+        # The package is written and checked through a path that opens the unnamed file.
+        path = Path(reopenable_path(stream))
+        written = _rewrite_into(
+            path,
             document,
             file_format,
             source_file,
@@ -210,20 +189,20 @@ def _write_output(
             allow_worker_reinsertion,
         )
         raise_if_cancelled(cancellation)
-        _validate_written_package(temporary, file_format, options, cancellation)
+        _validate_written_package(path, file_format, options, cancellation)
         raise_if_cancelled(cancellation)
-        if output_path is not None:
-            output_path.parent.mkdir(parents=True, exist_ok=True)
-            raise_if_cancelled(cancellation)
-            _publish(temporary, output_path)
-            output_bytes = output_path.stat().st_size
-        else:
-            output_bytes = _copy_to_sink(temporary, output, cancellation)
-    except BaseException:
-        temporary.unlink(missing_ok=True)
-        raise
-    if output_path is None:
-        temporary.unlink(missing_ok=True)
+        return written
+
+    if output_path is not None:
+        with atomic_output_path(
+            output_path, "wb", cancellation=cancellation, seekable=True
+        ) as stream:
+            warnings, units_written, fingerprint = write_package(stream)
+            output_bytes = os.fstat(stream.fileno()).st_size
+    else:
+        with tempfile.TemporaryFile() as scratch:
+            warnings, units_written, fingerprint = write_package(scratch)
+            output_bytes = _copy_to_sink(scratch, output, cancellation)
     return OfficeExportResult(
         output_path=output_path,
         units_written=units_written,
@@ -258,6 +237,46 @@ def _target_output_names(target_locales: Any, file_format: str) -> tuple[tuple[s
         raise OfficeReinsertionError(message) from error
 
 
+_STAGING_MARK = ".office-targets-"
+
+
+def _staging_prefix(output_path: Path) -> str:
+    return "." + output_path.name + _STAGING_MARK
+
+
+def _make_staging_directory(output_path: Path) -> Path:
+    """A new folder beside the output directory, named after the process that stages in it;
+    made as any folder is (the umask decides), since it becomes the output when there was
+    none."""
+    prefix = _staging_prefix(output_path) + str(os.getpid()) + "-"
+    while True:
+        staging = output_path.parent / (prefix + secrets.token_hex(4))
+        try:
+            staging.mkdir()
+        except FileExistsError:
+            continue
+        return staging
+
+
+def _remove_stale_staging(output_path: Path) -> None:
+    """Removes the staging folders of this output left by processes that no longer run (a
+    killed export); those of running processes stay."""
+    prefix = _staging_prefix(output_path)
+    with os.scandir(output_path.parent) as entries:
+        for entry in entries:
+            if not entry.name.startswith(prefix) or not entry.is_dir(follow_symlinks=False):
+                continue
+            owner = entry.name[len(prefix) :].partition("-")[0]
+            if not owner.isdigit() or int(owner) == os.getpid():
+                continue
+            try:
+                os.kill(int(owner), 0)
+            except ProcessLookupError:
+                shutil.rmtree(entry.path, ignore_errors=True)
+            except OSError:
+                continue
+
+
 def _write_target_outputs(
     document: StreamingStructure,
     output_path: Path,
@@ -274,12 +293,11 @@ def _write_target_outputs(
     if output_path.exists() and not output_path.is_dir():
         raise OfficeReinsertionError("Multi-target Office output path must be a directory")
     output_path.parent.mkdir(parents=True, exist_ok=True)
+    _remove_stale_staging(output_path)
     warnings: list[Any] = []
     units_written = 0
     output_bytes = 0
-    staging = Path(
-        tempfile.mkdtemp(prefix="." + output_path.name + ".office-targets-", dir=output_path.parent)
-    )
+    staging = _make_staging_directory(output_path)
     try:
         with StreamingTargetSplit(document, _cancellation=cancellation) as documents:
             for locale, file_name in targets:
@@ -319,7 +337,10 @@ def _commit_target_outputs(
     targets: tuple[tuple[str, str], ...],
     cancellation: Any,
 ) -> None:
-    """Moves the staged packages into the output directory, all or none."""
+    """Moves the staged packages into the output directory, all or none. Each new package is
+    renamed over the old one, which stays reachable through a hard link in the staging
+    folder until every package is in place: at every moment each path holds the old or the
+    new package, and a failure puts the old ones back the same way."""
     if not output_path.exists():
         raise_if_cancelled(cancellation)
         staging_directory.rename(output_path)
@@ -340,22 +361,22 @@ def _commit_target_outputs(
         for index, (_, file_name) in enumerate(targets):
             raise_if_cancelled(cancellation)
             destination = output_path / file_name
+            staged = staging_directory / file_name
             backup = None
             if destination.exists():
                 backup = backups / str(index)
-                destination.rename(backup)
-            try:
-                (staging_directory / file_name).rename(destination)
-            except BaseException:
-                if backup is not None:
-                    backup.rename(destination)
-                raise
+                os.link(destination, backup)
+                # A replaced package keeps the permission bits of the one it replaces.
+                os.chmod(staged, stat.S_IMODE(os.lstat(destination).st_mode))
+            os.replace(staged, destination)
             committed.append((destination, backup))
         raise_if_cancelled(cancellation)
     except BaseException:
         for destination, backup in reversed(committed):
-            with contextlib.suppress(FileNotFoundError):
-                destination.unlink()
             if backup is not None:
-                backup.rename(destination)
+                os.replace(backup, destination)
+            else:
+                with contextlib.suppress(FileNotFoundError):
+                    destination.unlink()
         raise
+    _native_io.sync_directory(os.fsencode(output_path))

@@ -58,12 +58,17 @@ TEST_F(AtomicOutputFileTest, CommitReplacesTargetAndKeepsItsPermissions) {
   EXPECT_EQ(entries(), 1u);
 }
 
-TEST_F(AtomicOutputFileTest, NewTargetIsOwnerOnly) {
+TEST_F(AtomicOutputFileTest, NewTargetTakesTheUmaskOnlyOncePublished) {
+  const mode_t previous = ::umask(022);
   {
     AtomicOutputFile output(target_.string());
+    struct stat staged {};
+    ASSERT_EQ(::fstat(output.descriptor(), &staged), 0);
+    EXPECT_EQ(staged.st_mode & 077, 0u);
     output.commit();
   }
-  EXPECT_EQ(fs::status(target_).permissions() & fs::perms::all, fs::perms(0600));
+  ::umask(previous);
+  EXPECT_EQ(fs::status(target_).permissions() & fs::perms::all, fs::perms(0644));
 }
 
 struct NewFileCase {
@@ -91,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NewFileCase{pavix::io::kUmaskDecidesFile, 022, fs::perms(0644)},
                       NewFileCase{pavix::io::kUmaskDecidesFile, 0, fs::perms(0666)},
                       NewFileCase{pavix::io::kUmaskDecidesFile, 077, fs::perms(0600)},
-                      NewFileCase{pavix::io::kOwnerOnlyFile, 0, fs::perms(0600)}));
+                      NewFileCase{0600, 0, fs::perms(0600)}));
 
 TEST_F(AtomicOutputFileTest, UncommittedOutputLeavesTargetAndNoTemporaryFile) {
   write(target_, "old");

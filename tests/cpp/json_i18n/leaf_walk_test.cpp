@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -87,27 +85,19 @@ TEST(LeafWalk, JsonPathText) {
             "[\"a\", \"b\\\"\\\\\\n\\u0001\", \"\xC3\xA4\"]");
 }
 
-TEST(TargetIndex, NumbersRepeatsPerScopeAndRemovesItsDirectory) {
-  std::string directory;
-  {
-    TargetIndex index;
-    directory = index.directory();
-    struct stat info;
-    ASSERT_EQ(stat(directory.c_str(), &info), 0);
-    std::vector<std::string> keys;
-    for (const char* key : {"a", "a#2", "a", "a", "b"}) keys.push_back(index.unique_key("s", key));
-    EXPECT_EQ(keys, (std::vector<std::string>{"a", "a#2", "a#3", "a#4", "b"}));
-    EXPECT_EQ(index.unique_key("t", "a"), "a");
-    index.store_target("a", "de", "x");
-    index.store_target("a", "de", "y");
-    std::vector<std::pair<std::string, std::string>> found;
-    index.targets_for("a", found);
-    EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{{"de", "y"}}));
-    index.drop_scope("s");
-    EXPECT_EQ(index.unique_key("s", "a"), "a");
-  }
-  struct stat info;
-  EXPECT_NE(stat(directory.c_str(), &info), 0);
+TEST(TargetIndex, NumbersRepeatsPerScope) {
+  TargetIndex index;
+  std::vector<std::string> keys;
+  for (const char* key : {"a", "a#2", "a", "a", "b"}) keys.push_back(index.unique_key("s", key));
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "a#2", "a#3", "a#4", "b"}));
+  EXPECT_EQ(index.unique_key("t", "a"), "a");
+  index.store_target("a", "de", "x");
+  index.store_target("a", "de", "y");
+  std::vector<std::pair<std::string, std::string>> found;
+  index.targets_for("a", found);
+  EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{{"de", "y"}}));
+  index.drop_scope("s");
+  EXPECT_EQ(index.unique_key("s", "a"), "a");
 }
 
 }  // namespace

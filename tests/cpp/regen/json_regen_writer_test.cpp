@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -128,9 +129,11 @@ TEST(JsonRegenIndex, LaterUnitReplacesEarlierAndUnmetAreCounted) {
   ASSERT_NE(index.find({"a"}, 1), nullptr);
   EXPECT_EQ(*index.find({"a"}, 1), "again");
   EXPECT_EQ(index.unmet(), 1u);
-  const std::string directory = index.source_root_path();
+  // The source root's copy has no name a killed process could leave behind.
+  struct stat root {};
+  ASSERT_EQ(::stat(index.source_root_path().c_str(), &root), 0);
+  EXPECT_EQ(root.st_nlink, 0u);
   index.close();
-  EXPECT_NE(::access(directory.substr(0, directory.rfind('/')).c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ import os
 
 import pytest
 from page_reading import TrickleStream
+from unnamed_files import unnamed_file_sizes
 
 from pavix.parsers.html import HtmlExtractor
 from pavix.parsers.projection import project_items
@@ -94,10 +95,10 @@ def test_placeholder_syntaxes_are_judged_at_the_first_unit(kind, tmp_path):
 
 def test_a_page_file_closed_early_leaves_nothing_behind(tmp_path):
     page = "<table>" + "<tr><td>cell {0}</td></tr>" * 20000 + "</table>"
+    before = set(unnamed_file_sizes())
     stream = HtmlExtractor(source(page, "path", tmp_path))._extract()
     assert next(stream)[1].source == "cell {0}"
-    directory = stream._spool_directory
-    assert os.path.exists(directory)
     stream.close()
-    assert not os.path.exists(directory)
+    assert set(unnamed_file_sizes()) - before == set()
+    assert os.listdir(tmp_path) == ["page.html"]
     assert list(stream) == []

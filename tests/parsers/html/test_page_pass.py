@@ -1,10 +1,10 @@
 """The page pass: which elements give units, in which order, under which ids."""
 
 import io
-import os
 
 import pytest
 from page_reading import TrickleStream, read_page
+from unnamed_files import unnamed_file_sizes
 
 from pavix.parsers.html import HtmlExtractor
 
@@ -138,6 +138,16 @@ MIXED_PAGE = (
 )
 
 
+# One block around thousands of paragraphs: every unit waits for it to end, more than memory
+# holds, so the later ones go to the spool file.
+SPILLING_COUNT = 12000
+SPILLING_PAGE = (
+    "<html><head><title>T</title></head><body><blockquote>intro "
+    + "".join(f'<p>Para {i} <b>b</b><img alt="im {i}"></p>' for i in range(SPILLING_COUNT))
+    + " tail</blockquote><p>after</p></body></html>"
+)
+
+
 @pytest.mark.parametrize("step", [1, 7, 4096])
 def test_results_do_not_depend_on_chunking(step):
     whole, _ = read_page(MIXED_PAGE, step=1 << 16)
@@ -146,16 +156,14 @@ def test_results_do_not_depend_on_chunking(step):
     assert len(whole) > 80
 
 
-def test_spool_lives_in_its_own_directory_and_goes_with_the_pass():
-    extractor = HtmlExtractor(io.BytesIO(b"<ul><li>a <p>b</p></li></ul><p>c</p>"))
+def test_the_spool_has_no_name_and_goes_with_the_pass():
+    before = set(unnamed_file_sizes())
+    extractor = HtmlExtractor(io.BytesIO(SPILLING_PAGE.encode()))
     stream = extractor._extract()
-    first = next(stream)
-    directory = stream._spool_directory
-    assert os.path.basename(directory).startswith("pavix-html-import-")
-    assert os.path.exists(os.path.join(directory, "pending.sqlite3"))
-    assert first[0] == "html:li:0"
+    assert [next(stream)[0], next(stream)[0]] == ["html:title:0", "html:blockquote:1"]
+    assert set(unnamed_file_sizes()) - before, "the spool should be a file without a name"
     stream.close()
-    assert not os.path.exists(directory)
+    assert set(unnamed_file_sizes()) - before == set()
 
 
 def test_spool_is_removed_when_reading_fails():
@@ -166,10 +174,11 @@ def test_spool_is_removed_when_reading_fails():
                 raise OSError("disk gone")
             return chunk
 
-    stream = HtmlExtractor(Failing(b"<ul><li>a <p>b</p>", 1 << 16))._extract()
+    before = set(unnamed_file_sizes())
+    stream = HtmlExtractor(Failing(SPILLING_PAGE.encode(), 1 << 16))._extract()
     with pytest.raises(OSError, match="disk gone"):
         list(stream)
-    assert not os.path.exists(stream._spool_directory)
+    assert set(unnamed_file_sizes()) - before == set()
 
 
 def test_a_missing_file_fails_at_the_first_request(tmp_path):
@@ -186,17 +195,13 @@ def test_a_stream_must_hand_out_bytes():
 def test_units_past_the_memory_budget_wait_on_disk_and_keep_their_order():
     # One block around thousands of paragraphs: every unit waits for it to end, more than
     # memory holds, so the later ones go to the spool file and come back merged in order.
-    count = 12000
-    page = (
-        "<html><head><title>T</title></head><body><blockquote>intro "
-        + "".join(f'<p>Para {i} <b>b</b><img alt="im {i}"></p>' for i in range(count))
-        + " tail</blockquote><p>after</p></body></html>"
-    )
-    extractor = HtmlExtractor(io.BytesIO(page.encode()))
+    count = SPILLING_COUNT
+    before = set(unnamed_file_sizes())
+    extractor = HtmlExtractor(io.BytesIO(SPILLING_PAGE.encode()))
     stream = extractor._extract()
     pairs = [next(stream), next(stream)]
-    spool_file = os.path.join(stream._spool_directory, "pending.sqlite3")
-    assert os.path.getsize(spool_file) > 1 << 20
+    spooled = {fd: size for fd, size in unnamed_file_sizes().items() if fd not in before}
+    assert max(spooled.values(), default=0) > 1 << 20
     pairs += list(stream)
     expected = [("title", "T"), ("blockquote", "intro  tail")]
     for i in range(count):

@@ -7,6 +7,7 @@ import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 from json_reference import reference_leaves
+from unnamed_files import unnamed_file_sizes
 
 from pavix.data.structure import Data, Meta, TargetData, TranslationStatus
 from pavix.parsers import extractors
@@ -22,12 +23,12 @@ def units(extractor, **keywords):
 
 @pytest.fixture
 def spools(tmp_path, monkeypatch):
-    """The spools of this test alone: TMPDIR names a folder of its own, so spools of other
-    tests and processes running meanwhile are not counted."""
+    """The spool files this process holds, and anything named in a TMPDIR of this test's
+    own (where nothing may ever appear: a spool has no name)."""
     folder = tmp_path / "spools"
     folder.mkdir()
     monkeypatch.setenv("TMPDIR", str(folder))
-    return lambda: set(glob.glob(os.path.join(folder, "pavix-json-i18n-*")))
+    return lambda: set(unnamed_file_sizes()) | set(glob.glob(os.path.join(folder, "*")))
 
 
 @pytest.fixture
@@ -262,10 +263,9 @@ def test_spool_is_removed_on_end_error_and_early_close(write_json, spools):
     source = write_json({"a": "1", "b": "2", "c": "3"}, name="en.json")
     target = write_json({"a": "x"}, name="de.json")
     before = spools()
-    assert before == set()
     items = JsonI18nExtractor(source, target_filepath=target).extract(**RAW)
     next(items)
-    assert len(spools() - before) == 1
+    assert os.listdir(os.environ["TMPDIR"]) == []
     items.close()
     assert spools() == before
     units(JsonI18nExtractor(source, target_filepath=target))

@@ -1,6 +1,5 @@
-import os
-
 import pytest
+from unnamed_files import unnamed_file_sizes
 
 from pavix.parsers.json_i18n.extraction import _JsonI18nIndex
 from pavix.parsers.json_i18n.streaming import LocaleRoot
@@ -64,19 +63,16 @@ def test_multilingual_targets_and_source(write_json):
         assert index.targets_for("t#2") == {"fr": "Salut2"}
 
 
-def test_directory_is_removed_on_exit_and_error(write_json):
+def test_the_index_has_no_name_and_is_freed_on_exit_and_error(write_json):
+    before = set(unnamed_file_sizes())
     with _JsonI18nIndex() as index:
-        directory = index._directory
-        assert os.path.basename(directory).startswith("pavix-json-i18n-")
-        assert os.listdir(directory) == ["index.sqlite3"]
-        assert oct(os.stat(directory).st_mode & 0o777) == "0o700"
-    assert not os.path.exists(directory)
+        index.add_target_file("de", write_json('{"k": "' + "v" * 1000 + '"}'))
+    assert set(unnamed_file_sizes()) - before == set()
 
     with pytest.raises(TypeError, match="translation root"):
         with _JsonI18nIndex() as index:
-            directory = index._directory
             index.add_target_file("de", write_json("[]"))
-    assert not os.path.exists(directory)
+    assert set(unnamed_file_sizes()) - before == set()
 
 
 def test_source_iteration_is_lazy(write_json, tmp_path):

@@ -26,13 +26,15 @@ AtomicOutputFile::AtomicOutputFile(std::string target, mode_t new_file_permissio
     return;
   }
   file_ = stage_output_file(target_, new_file_permissions);
-  if (existing.kept_permissions) {
-    try {
-      set_permissions(file_.descriptor, *existing.kept_permissions);
-    } catch (...) {
-      discard();
-      throw;
-    }
+  try {
+    // The kernel has applied the umask to the new file's bits; they are kept for the
+    // publication, and the staged file stays the owner's until then.
+    final_permissions_ =
+        existing.kept_permissions ? *existing.kept_permissions : permissions_of(file_.descriptor);
+    set_permissions(file_.descriptor, final_permissions_ & 0700);
+  } catch (...) {
+    discard();
+    throw;
   }
 }
 
@@ -61,6 +63,7 @@ void AtomicOutputFile::sync() {
 
 void AtomicOutputFile::publish() {
   if (in_place_ || published_) return;
+  set_permissions(file_.descriptor, final_permissions_);
   publish_staged_file(file_, target_);
   published_ = true;
 }

@@ -1,12 +1,5 @@
 #include "pavix/io/sqlite_spool.hpp"
 
-#include <fcntl.h>
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -20,28 +13,7 @@ namespace {
   throw SqliteError(code, std::string("SQLite error: ") + message);
 }
 
-std::string temporary_root() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  if (tmpdir && *tmpdir) return tmpdir;
-  return "/tmp";
-}
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-  return ::remove(path) == 0 || errno == ENOENT ? 0 : errno;
-}
-
 }  // namespace
-
-void remove_tree(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return;
-    throw OSError(errno, std::strerror(errno));
-  }
-  int result = ::nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-  if (result == -1) throw OSError(errno, std::strerror(errno));
-  if (result != 0) throw OSError(result, std::strerror(result));
-}
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   int code = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
@@ -120,21 +92,11 @@ int64_t Statement::column_int(int index) const {
 }
 
 SqliteSpool::SqliteSpool() {
-  open("");
-}
-
-SqliteSpool::SqliteSpool(std::string_view directory_prefix, std::string_view file_name) {
-  std::string pattern = temporary_root() + "/" + std::string(directory_prefix) + "XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw OSError(errno, std::strerror(errno));
-  directory_ = pattern;
-  open(directory_ + "/" + std::string(file_name));
-}
-
-void SqliteSpool::open(const std::string& path) {
   try {
     int flags =
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-    int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    // The empty name asks for the private temporary database.
+    int code = sqlite3_open_v2("", &db_, flags, nullptr);
     if (code != SQLITE_OK) {
       SqliteError error(
           code, std::string("SQLite error: ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code)));
@@ -185,8 +147,6 @@ void SqliteSpool::close() {
     if (code != SQLITE_OK) message = std::string("SQLite error: ") + sqlite3_errstr(code);
     db_ = nullptr;
   }
-  std::string directory = std::exchange(directory_, std::string());
-  if (!directory.empty()) remove_tree(directory);
   if (code != SQLITE_OK) throw SqliteError(code, message);
 }
 

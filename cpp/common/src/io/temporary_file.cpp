@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "pavix/common/errors.hpp"
 
@@ -68,7 +70,52 @@ std::optional<pid_t> temporary_owner(std::string_view name, std::string_view pre
   return pid > 0 ? std::optional<pid_t>(pid) : std::nullopt;
 }
 
+bool descriptors_reopen_by_path() {
+  return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+std::string descriptor_path(int descriptor) {
+  return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
 }  // namespace
+
+std::string temporary_directory() {
+  const char* configured = std::getenv("TMPDIR");
+  return configured != nullptr && *configured ? configured : "/tmp";
+}
+
+ScratchFile::ScratchFile(const std::string& directory) {
+  const bool reopen = descriptors_reopen_by_path();
+#ifdef O_TMPFILE
+  if (reopen) {
+    descriptor_ = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor_ >= 0) {
+      path_ = descriptor_path(descriptor_);
+      return;
+    }
+  }
+#endif
+  TemporaryFile file = create_temporary_file(directory, "pavix-scratch-", "", 0600);
+  descriptor_ = file.descriptor;
+  if (reopen) {
+    ::unlink(file.path.c_str());
+    path_ = descriptor_path(descriptor_);
+  } else {
+    path_ = std::move(file.path);
+    named_ = true;
+  }
+}
+
+ScratchFile::ScratchFile(ScratchFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      path_(std::move(other.path_)),
+      named_(std::exchange(other.named_, false)) {}
+
+ScratchFile::~ScratchFile() {
+  if (named_) ::unlink(path_.c_str());
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
 
 TemporaryFile create_temporary_file(const std::string& directory, std::string_view prefix,
                                     std::string_view suffix, mode_t permissions) {
@@ -175,6 +222,12 @@ void publish_staged_file(StagedFile& file, const std::string& target) {
 
 void set_permissions(int descriptor, mode_t permissions) {
   if (::fchmod(descriptor, permissions) != 0) throw_errno(errno, "cannot set permissions");
+}
+
+mode_t permissions_of(int descriptor) {
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) throw_errno(errno, "cannot inspect the file");
+  return info.st_mode & 0777;
 }
 
 void sync_descriptor(int descriptor) {

@@ -130,7 +130,6 @@ class ExportSpool {
     spool_.write_document(source, descriptor, target_locale);
   }
 
-  std::string directory() const { return spool_.directory(); }
   void close() { spool_.close(); }
 
  private:
@@ -156,7 +155,6 @@ PAVIX_BINDINGS(exporters_html) {
            nb::arg("target_locale").none() = nb::none())
       .def("write_document", &ExportSpool::write_document, nb::arg("source"), nb::arg("descriptor"),
            nb::arg("target_locale").none())
-      .def_prop_ro("directory", &ExportSpool::directory)
       .def("close", &ExportSpool::close);
   sub.attr("MAX_SPOOL_BYTES") = pavix::exporters::kHtmlExportSpoolBytes;
   sub.attr("READ_CHUNK_BYTES") = pavix::exporters::kHtmlReadChunkBytes;

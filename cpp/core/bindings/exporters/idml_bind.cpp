@@ -143,7 +143,6 @@ class ReplacementSpool {
   bool has_story(const std::string& locale, const std::string& story) {
     return store_.has_story(locale, story);
   }
-  std::string directory() const { return store_.directory(); }
   void close() { store_.close(); }
 
  private:
@@ -185,7 +184,6 @@ PAVIX_BINDINGS(exporters_idml) {
       .def("write_package", &ReplacementSpool::write_package, nb::arg("source"),
            nb::arg("descriptor"), nb::arg("locale"), nb::arg("cancellation").none())
       .def("has_story", &ReplacementSpool::has_story, nb::arg("locale"), nb::arg("story"))
-      .def_prop_ro("directory", &ReplacementSpool::directory)
       .def("close", &ReplacementSpool::close);
   sub.attr("MAX_TRANSLATION_UNITS") = pavix::exporters::kMaxTranslationUnits;
   sub.attr("MAX_UNIT_ID_BYTES") = pavix::exporters::kMaxUnitIdBytes;

@@ -36,7 +36,6 @@ PAVIX_BINDINGS(page_readers) {
   pages.def(nb::init<nb::object, nb::handle>(), nb::arg("extractor"),
             nb::arg("projection").none() = nb::none());
   bind_iteration(pages);
-  pages.def_prop_ro("_spool_directory", &pavix::html::binding::PageUnitStream::spool_directory);
   nb::class_<pavix::idml::binding::StoryUnitStream> stories(sub, "StoryUnitStream");
   stories.def(nb::init<nb::object>(), nb::arg("extractor"));
   bind_iteration(stories);

@@ -56,7 +56,6 @@ void PageUnitStream::open() {
     stream_ = filepath;
   }
   pass_ = std::make_unique<PagePass>(std::move(source_locale), std::move(target_locale));
-  spool_directory_ = pass_->spool_directory();
   buffer_.resize(kChunkBytes);
 }
 

@@ -33,8 +33,6 @@ class PageUnitStream {
 
   nanobind::object next();
   void close();
-  // The spool directory of the running pass ("" before it starts).
-  std::string spool_directory() const { return spool_directory_; }
 
  private:
   void open();
@@ -53,7 +51,6 @@ class PageUnitStream {
   // The data-model classes as the batch in `finished_` sees them (looked up once a batch).
   std::optional<nativeformat::DataModelClasses> classes_;
   std::size_t next_index_ = 0;
-  std::string spool_directory_;
   bool opened_ = false, ended_ = false, closed_ = false, languages_published_ = false;
 };
 

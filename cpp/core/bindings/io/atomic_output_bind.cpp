@@ -22,7 +22,7 @@ std::string path_of(const nb::bytes& path) {
   return std::string(path.c_str(), path.size());
 }
 
-// One output: staged beside its target (permission bits 600 for a new target, the old bits
+// One output: staged beside its target (0666 less the umask for a new target, the old bits
 // for a regular file that is replaced), or a special file written in place.
 struct OutputFile {
   std::unique_ptr<pavix::io::AtomicOutputFile> file;

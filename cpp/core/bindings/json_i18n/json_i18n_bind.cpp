@@ -100,7 +100,6 @@ PAVIX_BINDINGS(json_i18n) {
           },
           nb::arg("exc_type").none(), nb::arg("exc_value").none(), nb::arg("traceback").none())
       .def("close", &IndexObject::close)
-      .def_prop_ro("_directory", [](IndexObject& self) { return self.directory(); })
       .def("add_target_file", &IndexObject::add_target_file, nb::arg("locale").none(),
            nb::arg("filepath").none())
       .def("add_multilingual_targets", &IndexObject::add_multilingual_targets,

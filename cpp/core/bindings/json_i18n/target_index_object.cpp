@@ -19,7 +19,6 @@ decltype(auto) database(Step&& step) {
 
 IndexObject::IndexObject() {
   index_ = database([] { return std::make_unique<TargetIndex>(); });
-  directory_ = index_->directory();
 }
 
 IndexObject::~IndexObject() {

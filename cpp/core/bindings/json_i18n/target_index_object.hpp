@@ -1,5 +1,5 @@
 // The target index of one extraction run as an interpreter object (`_JsonI18nIndex`): a
-// context manager whose exit closes the database and removes its directory.
+// context manager whose exit closes the database.
 #pragma once
 
 #include <nanobind/nanobind.h>
@@ -18,19 +18,17 @@ class IndexObject {
 
   // The open index; ValueError "JSON i18n index is closed" after close.
   TargetIndex& index();
-  const std::string& directory() const { return directory_; }
 
   void add_target_file(nanobind::handle locale, nanobind::handle filepath);
   void add_multilingual_targets(nanobind::handle filepath, nanobind::handle roots);
   std::string unique_key(std::string_view scope, std::string_view flat_key);
   int64_t next_suffix(std::string_view scope, std::string_view flat_key);
   nanobind::dict targets_for(nanobind::handle flat_key);
-  // Closes the database and removes the directory; a second call does nothing.
+  // Closes the database; a second call does nothing.
   void close();
 
  private:
   std::unique_ptr<TargetIndex> index_;
-  std::string directory_;
 };
 
 }  // namespace pavix::json_i18n::binding

@@ -55,7 +55,6 @@ PAVIX_BINDINGS(xlsx_regen) {
           nb::arg("cancellation").none())
       .def_prop_ro("worksheet_name",
                    [](const xlsx::XlsxRegeneration& self) { return self.worksheet().name; })
-      .def_prop_ro("spool_directory", &xlsx::XlsxRegeneration::spool_directory)
       .def("first_row", &xlsx::XlsxRegeneration::first_row)
       .def(
           "write",

@@ -125,8 +125,7 @@ void MinimalPage::write(int descriptor, std::string_view language) {
   sink.flush();
 }
 
-HtmlExportSpool::HtmlExportSpool(CancellationCheck check)
-    : spool_("pavix-html-export-", "export.sqlite3"), check_(std::move(check)) {
+HtmlExportSpool::HtmlExportSpool(CancellationCheck check) : check_(std::move(check)) {
   cap_spool(spool_, kHtmlExportSpoolBytes);
   spool_.execute(
       "CREATE TABLE replacements (unit_id TEXT PRIMARY KEY, target TEXT NOT NULL, rendered "

@@ -63,7 +63,6 @@ class HtmlExportSpool {
   void write_document(const std::string& source, int descriptor,
                       const std::optional<std::string>& target_locale);
 
-  const std::string& directory() const { return spool_.directory(); }
   void close();
 
  private:

@@ -11,11 +11,13 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "idml/package_units.hpp"
 #include "idml/preflight.hpp"
 #include "idml/story_units.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/io/temporary_file.hpp"
 #include "pavix/zip/writer.hpp"
 
 namespace pavix::exporters {
@@ -156,8 +158,7 @@ void apply_plan(xmlNode* paragraph, const ReplacementPlan& plan) {
 // A file that takes at most `limit` bytes: the write that would pass it fails instead.
 struct BoundedFile {
   BoundedFile(const std::string& path, std::uint64_t bytes)
-      : descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)),
-        limit(bytes) {
+      : descriptor(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)), limit(bytes) {
     if (descriptor < 0) throw OSError(errno, std::strerror(errno));
   }
   ~BoundedFile() { ::close(descriptor); }
@@ -251,7 +252,7 @@ std::optional<std::int64_t> paragraph_index(std::string_view unit_id, std::strin
   return static_cast<std::int64_t>(value);
 }
 
-ReplacementStore::ReplacementStore() : spool_("pavix-idml-export-", "replacements.sqlite3") {
+ReplacementStore::ReplacementStore() {
   io::Statement page_size = spool_.prepare("PRAGMA page_size");
   if (!page_size.step()) throw RuntimeError("could not determine SQLite page size");
   const std::int64_t bytes = page_size.column_int(0);
@@ -372,14 +373,8 @@ void rewrite_story(std::string_view entry_name, zip::MemberReader& member, std::
 void write_idml_package(const zip::Archive& source, const std::vector<zip::Entry>& entries,
                         int descriptor, ReplacementStore& store, std::string_view locale,
                         const CancellationCheck& check) {
-  // Rewritten Stories wait in files of the spool's directory until the package is written;
-  // they are removed with it, whatever happens.
-  struct StagedStories {
-    std::vector<std::string> paths;
-    ~StagedStories() {
-      for (const std::string& path : paths) ::unlink(path.c_str());
-    }
-  } staged;
+  // Rewritten Stories wait in unnamed scratch files until the package is written.
+  std::vector<io::ScratchFile> staged;
   zip::Writer writer(descriptor);
   writer.set_comment(source.comment());
   for (const zip::Entry& entry : entries) {
@@ -387,9 +382,9 @@ void write_idml_package(const zip::Archive& source, const std::vector<zip::Entry
     if (idml::is_story(entry.name) && store.has_story(locale, entry.name)) {
       const std::unique_ptr<zip::MemberReader> member = source.open(entry.index);
       ReplacementStore::Cursor plans = store.open_story(locale, entry.name);
-      staged.paths.push_back(store.directory() + "/story-" + std::to_string(entry.index) + ".xml");
-      rewrite_story(entry.name, *member, idml::kMaxStoryBytes, plans, check, staged.paths.back());
-      writer.replace_from_file(source, entry.index, staged.paths.back());
+      const std::string& path = staged.emplace_back().path();
+      rewrite_story(entry.name, *member, idml::kMaxStoryBytes, plans, check, path);
+      writer.replace_from_file(source, entry.index, path);
     } else {
       writer.copy_raw(source, entry.index);
     }

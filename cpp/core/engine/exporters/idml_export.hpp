@@ -46,7 +46,7 @@ std::optional<std::int64_t> paragraph_index(std::string_view unit_id, std::strin
 
 class ReplacementStore {
  public:
-  // In a fresh "pavix-idml-export-..." directory; removed by close().
+  // In the shared unnamed spool; freed by close().
   ReplacementStore();
   void put(std::string_view locale, std::string_view story, const ReplacementPlan& plan);
   bool has_story(std::string_view locale, std::string_view story);
@@ -64,7 +64,6 @@ class ReplacementStore {
     std::optional<ReplacementPlan> current_;
   };
   Cursor open_story(std::string_view locale, std::string_view story);
-  const std::string& directory() const { return spool_.directory(); }
   void close();
 
  private:

@@ -68,10 +68,7 @@ void split_unit_key(std::string_view key, std::vector<std::string_view>& parts) 
 
 JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales,
                                  std::size_t memory_budget)
-    : nested_(nested),
-      locales_(std::move(locales)),
-      spool_("pavix-json-i18n-export-", "export.sqlite3"),
-      memory_budget_(memory_budget) {
+    : nested_(nested), locales_(std::move(locales)), spool_(), memory_budget_(memory_budget) {
   memory_.emplace(locales_.size());
   // The key tree is looked up for every unit: a page cache of 64 MiB keeps the nodes of a
   // large document in memory instead of reading pages back from the file per lookup.

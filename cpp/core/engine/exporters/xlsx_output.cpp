@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "pavix/common/errors.hpp"
 #include "pavix/io/temporary_file.hpp"
@@ -22,12 +21,6 @@ constexpr unsigned kMaxCellCharacters = 32767;
 [[noreturn]] void throw_os_error(const std::string& what) {
   const int error_number = errno;
   throw OSError(error_number, what + ": " + std::strerror(error_number));
-}
-
-std::string temporary_directory() {
-  std::error_code error;
-  auto directory = std::filesystem::temp_directory_path(error);
-  return error ? std::string("/tmp") : directory.string();
 }
 
 // The characters XML 1.0 cannot carry (C0 controls other than tab, line feed and carriage
@@ -151,8 +144,10 @@ void write_header_only_xlsx(int descriptor, const std::vector<std::string>& head
 }
 
 struct XlsxRowWriter::State {
-  std::string path;
-  std::string tmpdir;
+  // The workbook is built in a scratch file without a name, which libxlsxwriter opens by
+  // its path: a killed export leaves nothing in the temporary directory.
+  io::ScratchFile file;
+  std::string tmpdir = io::temporary_directory();
   lxw_workbook* workbook = nullptr;
   lxw_worksheet* sheet = nullptr;
   lxw_row_t next_row = 0;
@@ -160,20 +155,15 @@ struct XlsxRowWriter::State {
 
   ~State() {
     if (workbook != nullptr) lxw_workbook_free(workbook);  // unfinished: nothing is saved
-    if (!path.empty()) ::unlink(path.c_str());
   }
 };
 
 XlsxRowWriter::XlsxRowWriter() : state_(std::make_unique<State>()) {
-  state_->tmpdir = temporary_directory();
-  io::TemporaryFile file = io::create_temporary_file(state_->tmpdir, "pavix-xlsx-", ".xlsx");
-  ::close(file.descriptor);
-  state_->path = file.path;
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = state_->tmpdir.data();
   options.use_zip64 = LXW_TRUE;
-  state_->workbook = workbook_new_opt(state_->path.c_str(), &options);
+  state_->workbook = workbook_new_opt(state_->file.path().c_str(), &options);
   if (state_->workbook == nullptr) throw RuntimeError("the XLSX writer could not start");
   state_->sheet = workbook_add_worksheet(state_->workbook, "Sheet1");
   if (state_->sheet == nullptr) throw RuntimeError("the XLSX writer could not add a sheet");
@@ -209,7 +199,7 @@ void XlsxRowWriter::finish_into(int descriptor) {
   state.workbook = nullptr;
   const lxw_error error = workbook_close(workbook);
   if (error != LXW_NO_ERROR) throw RuntimeError(lxw_strerror(error));
-  std::FILE* input = std::fopen(state.path.c_str(), "rb");
+  std::FILE* input = std::fopen(state.file.path().c_str(), "rb");
   if (input == nullptr) throw_os_error("cannot read the XLSX workbook");
   std::vector<char> buffer(1 << 16);
   try {

@@ -14,7 +14,7 @@ namespace pavix::exporters {
 
 class XlsxRowWriter {
  public:
-  // Starts a workbook in a private temporary file; throws pavix::OSError when none can be
+  // Starts a workbook in an unnamed scratch file; throws pavix::OSError when none can be
   // made, pavix::RuntimeError when libxlsxwriter cannot start.
   XlsxRowWriter();
   ~XlsxRowWriter();

@@ -56,9 +56,7 @@ class PagePass {
   // Set once the root element has been seen.
   bool languages_known() const { return languages_known_; }
   const PageLanguages& languages() const { return languages_; }
-  // The spool's directory (for tests that it is gone afterwards).
-  const std::string& spool_directory() const { return spool_->directory(); }
-  // Closes the spool and removes its directory.
+  // Closes the spool.
   void close();
 
  private:

@@ -124,8 +124,7 @@ std::size_t held_bytes(const PageUnit& unit) {
   return bytes;
 }
 
-PendingSpool::PendingSpool(std::size_t memory_budget)
-    : memory_budget_(memory_budget), spool_("pavix-html-import-", "pending.sqlite3") {
+PendingSpool::PendingSpool(std::size_t memory_budget) : memory_budget_(memory_budget), spool_() {
   io::Statement page_size = spool_.prepare("PRAGMA page_size");
   if (!page_size.step()) throw RuntimeError("could not determine SQLite page size");
   const std::int64_t bytes = page_size.column_int(0);

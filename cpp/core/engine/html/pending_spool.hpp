@@ -1,8 +1,7 @@
 // Units of a page that wait for their place in the output, handed back by ordinal range
 // (body) or all at once (head). They are held in memory up to a budget; past it they go to a
-// private SQLite database of a fresh temporary directory ("pavix-html-import-..."), so a page
-// whose units all wait (one table cell around the whole page) still reads in bounded memory.
-// A pop merges both by ordinal. Closing removes the directory.
+// private SQLite database whose file has no name, so a page whose units all wait (one table
+// cell around the whole page) still reads in bounded memory. A pop merges both by ordinal.
 #pragma once
 
 #include <cstddef>
@@ -61,7 +60,6 @@ class PendingSpool {
   // Head metadata units, then the other head units, each group lowest ordinal first.
   Pop pop_head() { return Pop(*this, true, 0, 0); }
 
-  const std::string& directory() const { return spool_.directory(); }
   void close() {
     memory_.clear();
     memory_bytes_ = 0;

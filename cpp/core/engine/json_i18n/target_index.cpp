@@ -8,8 +8,7 @@ std::string target_scope(std::string_view locale) {
   return "target:" + std::string(locale);
 }
 
-TargetIndex::TargetIndex() : spool_("pavix-json-i18n-", "index.sqlite3") {
-  directory_ = spool_.directory();
+TargetIndex::TargetIndex() {
   try {
     spool_.execute(
         "CREATE TABLE seen_keys (scope TEXT NOT NULL, key TEXT NOT NULL, "

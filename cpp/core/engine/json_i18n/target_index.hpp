@@ -5,11 +5,10 @@
 // being held in memory: the n-th occurrence of a flat key in a target meets the n-th
 // occurrence in the source.
 //
-// Everything lives in a private SQLite database (pavix/io/sqlite_spool.hpp) inside a fresh
-// directory "pavix-json-i18n-*" of the system temporary directory, written in one
-// transaction that is never committed; `close` (or destruction) removes the directory.
+// Everything lives in a private SQLite database without a name (pavix/io/sqlite_spool.hpp),
+// written in one transaction that is never committed; `close` (or destruction) frees it.
 // Failures: io::SqliteError for any database failure (a constraint violation is handled
-// only where keys are numbered), pavix::OSError for the directory, pavix::TypeError "int"
+// only where keys are numbered), pavix::TypeError "int"
 // for a suffix counter that is no integer. An index belongs to one run and takes no locks;
 // it may be used from different threads one after another.
 #pragma once
@@ -43,15 +42,12 @@ class TargetIndex {
   // The stored (locale, text) pairs of a unique key, in no particular order.
   void targets_for(std::string_view key, std::vector<std::pair<std::string, std::string>>& out);
 
-  // Closes the database, then removes the directory (also when closing failed; that error is
-  // thrown afterwards). A second call does nothing.
+  // Closes the database. A second call does nothing.
   void close();
   bool is_open() const { return spool_.is_open(); }
-  const std::string& directory() const { return directory_; }
 
  private:
   io::SqliteSpool spool_;
-  std::string directory_;
   io::Statement insert_seen_;
   io::Statement select_suffix_;
   io::Statement insert_suffix_;

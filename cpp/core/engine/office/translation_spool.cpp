@@ -23,8 +23,7 @@ const TranslationLimits& checked(const TranslationLimits& limits) {
 
 }  // namespace
 
-TranslationSpool::TranslationSpool(const TranslationLimits& limits)
-    : limits_(checked(limits)), spool_("pavix-office-translations-", "translations.sqlite3") {
+TranslationSpool::TranslationSpool(const TranslationLimits& limits) : limits_(checked(limits)) {
   // One transaction from loading to close: nothing here needs to outlive the export, and
   // without it every statement would lock, write and unlock the database file.
   spool_.execute("BEGIN");

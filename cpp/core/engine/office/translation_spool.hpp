@@ -24,7 +24,7 @@ void validate_translation_limits(const TranslationLimits& limits);
 
 class TranslationSpool {
  public:
-  // Checks the limits, then creates the database in a fresh private directory.
+  // Checks the limits, then creates the database (the shared unnamed spool).
   explicit TranslationSpool(const TranslationLimits& limits);
 
   // Stores one translation; a unit id seen before is replaced and marked untaken again. Both
@@ -37,7 +37,7 @@ class TranslationSpool {
   // Stored translations never taken.
   std::int64_t extra_count();
 
-  // Closes the connection and removes the directory; a second call does nothing.
+  // Closes the connection; a second call does nothing.
   void close();
   bool is_open() const { return spool_.is_open(); }
 

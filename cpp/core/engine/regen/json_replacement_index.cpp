@@ -33,8 +33,7 @@ std::string encode_path(const std::vector<std::string>& path) {
   return encoded;
 }
 
-ReplacementIndex::ReplacementIndex(std::size_t slots)
-    : slots_(slots), spool_("pavix-json-i18n-regen-", "replacements.sqlite3") {
+ReplacementIndex::ReplacementIndex(std::size_t slots) : slots_(slots), spool_() {
   spool_.execute(
       "CREATE TABLE replacements (path TEXT NOT NULL, locale_slot INTEGER NOT NULL, "
       "text TEXT NOT NULL, PRIMARY KEY (path, locale_slot)) WITHOUT ROWID");
@@ -95,7 +94,7 @@ std::size_t ReplacementIndex::unmet() {
 }
 
 std::string ReplacementIndex::source_root_path() const {
-  return spool_.directory() + "/source-root.json";
+  return source_root_.path();
 }
 
 void ReplacementIndex::close() {

@@ -1,8 +1,8 @@
 // The translations of a JSON i18n regeneration, spooled before the original is written: the
 // target text of every unit for every locale slot, keyed by the unit's encoded JSON path, in
 // a private SQLite database, so the writer finds each value's replacement with one probe and
-// the document is read once and never held in memory. The spool's directory also holds the
-// copy of the source locale's root member that missing locales are cloned from.
+// the document is read once and never held in memory. An unnamed scratch file holds the copy
+// of the source locale's root member that missing locales are cloned from.
 //
 // Beside the texts the index remembers which units' paths the writer met, so a run can tell
 // how many units of the document found no value in the original.
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pavix/io/sqlite_spool.hpp"
+#include "pavix/io/temporary_file.hpp"
 #include "regen/json_regen_writer.hpp"
 
 namespace pavix::regen::json {
@@ -41,16 +42,16 @@ class ReplacementIndex final : public ReplacementLookup {
   // Units whose path no lookup has met so far.
   std::size_t unmet();
 
-  // Where the source locale's root member is spooled (the file exists once written).
+  // A path that opens the scratch file of the source locale's root member.
   std::string source_root_path() const;
 
-  // Closes the database and removes the directory; the error of closing is thrown after the
-  // directory is gone. A second call does nothing.
+  // Closes the database. A second call does nothing.
   void close();
 
  private:
   std::size_t slots_;
   io::SqliteSpool spool_;
+  io::ScratchFile source_root_;
   io::Statement forget_;
   io::Statement insert_;
   io::Statement note_unit_;

@@ -1,8 +1,5 @@
 #include "regen/xlsx_regen.hpp"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -12,26 +9,6 @@
 
 namespace pavix::regen::xlsx {
 namespace {
-
-// An unnamed scratch file: created in the temporary directory and unlinked at once, so it
-// disappears with its last descriptor on every way out.
-class ScratchFile {
- public:
-  ScratchFile() {
-    const char* configured = std::getenv("TMPDIR");
-    const std::string directory = configured != nullptr && *configured ? configured : "/tmp";
-    io::TemporaryFile file = io::create_temporary_file(directory, "pavix-xlsx-sheet-", ".xml");
-    descriptor_ = file.descriptor;
-    ::unlink(file.path.c_str());
-  }
-  ~ScratchFile() { ::close(descriptor_); }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-  int descriptor() const { return descriptor_; }
-
- private:
-  int descriptor_ = -1;
-};
 
 // Reads member `entry` to its end, so that its size and CRC-32 are checked before its
 // compressed bytes are copied as they are: a damaged member fails the run, naming it, instead
@@ -68,7 +45,7 @@ std::optional<std::vector<std::string>> XlsxRegeneration::first_row() {
 std::vector<std::string> XlsxRegeneration::write(int output, const std::optional<RowPlan>& plan,
                                                  const RowTargets& targets) {
   std::vector<std::string> formula_cells;
-  std::optional<ScratchFile> sheet;
+  std::optional<io::ScratchFile> sheet;
   zip::Writer writer(output);
   writer.set_comment(archive_.comment());
   for (const zip::Entry& entry : directory_.entries) {

@@ -34,7 +34,6 @@ class XlsxRegeneration {
 
   // Closes the shared-string store; the archive closes with the object.
   void close() { shared_strings_->close(); }
-  std::string spool_directory() const { return shared_strings_->directory(); }
 
  private:
   Poll poll_;

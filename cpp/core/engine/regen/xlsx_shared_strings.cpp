@@ -35,10 +35,6 @@ SharedStringStore::~SharedStringStore() {
   }
 }
 
-std::string SharedStringStore::directory() const {
-  return spool_ ? spool_->directory() : std::string();
-}
-
 void SharedStringStore::close() {
   recent_.clear();
   cached_.clear();
@@ -71,7 +67,7 @@ void SharedStringStore::load() {
   if (loaded_) return;
   loaded_ = true;
   if (!entry_) return;
-  spool_ = std::make_unique<io::SqliteSpool>("pavix-xlsx-regen-", "shared-strings.sqlite3");
+  spool_ = std::make_unique<io::SqliteSpool>();
   try {
     // Private to this run: one exclusive lock for its whole life instead of one per statement.
     spool_->execute("PRAGMA locking_mode=EXCLUSIVE");

@@ -35,11 +35,8 @@ class SharedStringStore {
   std::string get(std::int64_t index);
   // Loads the table now, as the first lookup would.
   void ensure_loaded() { load(); }
-  // Closes the spool and removes its directory; a second call does nothing.
+  // Closes the spool; a second call does nothing.
   void close();
-
-  // The spool's directory while it exists (empty otherwise).
-  std::string directory() const;
 
  private:
   void load();

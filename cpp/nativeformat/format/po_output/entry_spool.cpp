@@ -10,7 +10,7 @@
 #include "po_output/unique_messages.hpp"
 
 namespace pavix::po_output {
-PoEntrySpool::Database::Database() : spool("pavix-po-export-", "entries.sqlite3") {
+PoEntrySpool::Database::Database() {
   // One connection, one transaction: no file lock is taken and released per statement.
   spool.execute("PRAGMA locking_mode=EXCLUSIVE");
   // No index: a group key is found through the hashes held in memory and confirmed by its row.

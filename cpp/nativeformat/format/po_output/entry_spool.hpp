@@ -2,8 +2,8 @@
 // is made and read back one at a time in the order entries first appeared, so memory holds
 // one entry whatever the size of the document. Entries that later units may join (plural
 // messages, units sharing an entry index) are filed under their group key; the rest have
-// none and never meet another entry. The database lives in a private temporary directory
-// (the shared spool helper) removed on every exit path.
+// none and never meet another entry. The database is the shared spool helper's: a file
+// without a name, freed on every exit path.
 #pragma once
 
 #include <cstdint>

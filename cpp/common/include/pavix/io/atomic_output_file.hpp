@@ -12,10 +12,9 @@
 
 namespace pavix::io {
 
-// Permission bits of a new target, before the umask takes its bits away. The Python writers'
-// outputs are the owner's only; native outputs (interchange files, native TMX, XLIFF and PO)
-// take those of any file a program creates, so the umask decides who else may read them.
-inline constexpr mode_t kOwnerOnlyFile = 0600;
+// Permission bits of a new target, before the umask takes its bits away: those of any file a
+// program creates, so the umask decides who else may read an output (a page to be served, a
+// catalogue to be shared).
 inline constexpr mode_t kUmaskDecidesFile = 0666;
 
 class AtomicOutputFile {
@@ -23,10 +22,11 @@ class AtomicOutputFile {
   // Prepares the output of `target`, whose directory must exist. A regular file, a link to
   // one or a missing target is staged (see temporary_file.hpp): a new target gets
   // `new_file_permissions` less the process's umask, an existing regular file keeps its
-  // permission bits. A FIFO, a device or a socket at the target (or behind a link there) is
+  // permission bits. Until it is published the staged file is its owner's only, whatever
+  // bits it will have. A FIFO, a device or a socket at the target (or behind a link there) is
   // opened and written into directly: it is never replaced, and a reader of a pipe receives
   // the whole output. A directory is refused with EISDIR. Throws pavix::OSError.
-  explicit AtomicOutputFile(std::string target, mode_t new_file_permissions = kOwnerOnlyFile);
+  explicit AtomicOutputFile(std::string target, mode_t new_file_permissions = kUmaskDecidesFile);
   AtomicOutputFile(const AtomicOutputFile&) = delete;
   AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
   // Discards an uncommitted output; errors of that clean-up are swallowed.
@@ -61,6 +61,8 @@ class AtomicOutputFile {
  private:
   std::string target_;
   StagedFile file_;
+  // The bits the target gets when the staged file is published.
+  mode_t final_permissions_ = 0;
   bool in_place_ = false;
   bool published_ = false;
 };

@@ -1,9 +1,7 @@
 // A private SQLite database used as a disk spool: it holds data that is read back through the
-// same connection and thrown away. An unnamed spool is SQLite's private temporary database,
-// whose file has no name in the file system (SQLite removes the name as it creates the
-// file), so nothing outlives the process, even a killed one. A named spool lives in a fresh
-// temporary directory that only the owner can enter and is removed with its directory on
-// close, on error and on discard.
+// same connection and thrown away. The spool is SQLite's private temporary database, whose
+// file has no name in the file system (SQLite removes the name as it creates the file), so
+// nothing outlives the process, even a killed one.
 // Durability is traded for speed: no rollback journal, no synchronisation, temporary
 // storage in files, a small page cache. Nothing is ever committed: the owner may open one
 // long transaction and leave it open until close.
@@ -66,16 +64,11 @@ class Statement {
 
 class SqliteSpool {
  public:
-  // Opens an unnamed spool: pages beyond the cache go to a file of SQLite's temporary
-  // directory ($SQLITE_TMPDIR, $TMPDIR, /var/tmp, /usr/tmp or /tmp) that has no name.
-  // directory() is empty. Throws SqliteError.
+  // Opens a spool: pages beyond the cache go to a file of SQLite's temporary directory
+  // ($SQLITE_TMPDIR, $TMPDIR, /var/tmp, /usr/tmp or /tmp) that has no name. Throws
+  // SqliteError.
   SqliteSpool();
-  // Creates a directory named `directory_prefix` + random letters (mode 0700) in the system
-  // temporary directory ($TMPDIR when set, else /tmp), opens `file_name` inside it, applies
-  // the spool settings and begins the transaction. On any failure the directory is removed
-  // again and pavix::OSError (directory) or SqliteError (database) is thrown.
-  SqliteSpool(std::string_view directory_prefix, std::string_view file_name);
-  ~SqliteSpool();  // closes and removes, ignoring errors
+  ~SqliteSpool();  // closes, ignoring errors
   SqliteSpool(const SqliteSpool&) = delete;
   SqliteSpool& operator=(const SqliteSpool&) = delete;
 
@@ -84,23 +77,14 @@ class SqliteSpool {
   // The row id of the last successful insert on this connection.
   int64_t last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
 
-  // Closes the connection, then removes the directory and everything in it, also when
-  // closing failed; the error of closing is thrown after the directory is gone. Statements
-  // prepared on this spool must be destroyed first. A second call does nothing.
+  // Closes the connection, which frees the file. Statements prepared on this spool must be
+  // destroyed first. A second call does nothing.
   void close();
 
   bool is_open() const { return db_ != nullptr; }
-  const std::string& directory() const { return directory_; }
 
  private:
-  void open(const std::string& path);
-
   sqlite3* db_ = nullptr;
-  std::string directory_;
 };
-
-// Removes `path` and, for a directory, everything below it, not following symbolic links.
-// A missing path is no error. Throws pavix::OSError for any other failure.
-void remove_tree(const std::string& path);
 
 }  // namespace pavix::io

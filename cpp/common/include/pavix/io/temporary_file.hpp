@@ -33,6 +33,33 @@ struct TemporaryFile {
 TemporaryFile create_temporary_file(const std::string& directory, std::string_view prefix,
                                     std::string_view suffix, mode_t permissions = 0600);
 
+// The system temporary directory: $TMPDIR when set and not empty, else /tmp.
+std::string temporary_directory();
+
+// A scratch file of `directory` (the system temporary directory by default) that never has a
+// name where the platform allows it: an unnamed file (O_TMPFILE), else one unlinked right
+// after it is created, so a killed process leaves nothing behind. `path()` opens the same
+// file again ("/proc/self/fd/N") for code that takes a path; opened that way the file must
+// not be created exclusively. Without /proc the file keeps its name until destruction.
+// Throws pavix::OSError when no file can be made.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& directory = temporary_directory());
+  ~ScratchFile();
+  ScratchFile(ScratchFile&& other) noexcept;
+  ScratchFile& operator=(ScratchFile&&) = delete;
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  int descriptor() const { return descriptor_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  int descriptor_ = -1;
+  std::string path_;
+  bool named_ = false;  // the path is a real name, removed on destruction
+};
+
 // What an output path names, a final symbolic link followed.
 enum class OutputTargetKind {
   missing,    // nothing (or a dangling link): the output creates it
@@ -80,6 +107,10 @@ void publish_staged_file(StagedFile& file, const std::string& target);
 // Sets the permission bits of an open file exactly (the umask plays no part). Throws
 // pavix::OSError on failure.
 void set_permissions(int descriptor, mode_t permissions);
+
+// The permission bits (rwx for owner, group and others) of an open file. Throws
+// pavix::OSError on failure.
+mode_t permissions_of(int descriptor);
 
 // Flushes the file's data and metadata to stable storage. Throws pavix::OSError.
 void sync_descriptor(int descriptor);

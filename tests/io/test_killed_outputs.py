@@ -1,0 +1,77 @@
+"""A process killed (SIGKILL) while a writer or a spooling reader runs leaves nothing behind:
+neither in the temporary folder nor beside the target. Each run is a child process that
+kills itself while the operation is under way; the folders are checked afterwards."""
+
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+from pathlib import Path
+
+import pytest
+from writer_table import SUFFIXES, WRITERS
+
+TESTS = str(Path(__file__).resolve().parent)
+# Large enough that every operation is still running when the child kills itself.
+UNITS = 20000
+KILL_AFTER_SECONDS = (0.05, 0.4)
+
+CHILD = textwrap.dedent(
+    """
+    import os, signal, sys, threading, time
+    sys.path.insert(0, {tests!r})
+    from writer_table import prepare
+    name, inputs, target, delay = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+    if name == "html_reader":
+        from pavix.parsers.html import HtmlExtractor
+        page = os.path.join(inputs, "page.html")
+        with open(page, "w", encoding="utf-8") as stream:
+            stream.write("<blockquote>" + "<p>Para <b>b</b></p>" * {units} + "</blockquote>")
+        run = lambda: list(HtmlExtractor(page)._extract())
+    else:
+        write = prepare(name, inputs, units={units})
+        run = lambda: write(target)
+    threading.Timer(delay, lambda: os.kill(os.getpid(), signal.SIGKILL)).start()
+    run()
+    time.sleep(60)  # the timer ends the process whether or not the operation finished
+    """
+)
+
+
+# The interchange exporter still hands its native writer a named staging path of its own.
+LEAVES_A_STAGED_FILE = {"pavix"}
+
+
+@pytest.mark.parametrize(
+    "name",
+    [
+        pytest.param(
+            name,
+            # Only a kill that lands while the named file exists shows it.
+            marks=pytest.mark.xfail(reason="the interchange exporter stages under a name"),
+        )
+        if name in LEAVES_A_STAGED_FILE
+        else name
+        for name in [*sorted(WRITERS), "html_reader"]
+    ],
+)
+def test_a_killed_operation_leaves_nothing_behind(tmp_path, name):
+    temporary = tmp_path / "tmp"
+    out = tmp_path / "out"
+    inputs = tmp_path / "inputs"
+    for folder in (temporary, out, inputs):
+        folder.mkdir()
+    target = out / ("target" + SUFFIXES.get(name, ".out"))
+    script = CHILD.format(tests=TESTS, units=UNITS)
+    environment = {**os.environ, "TMPDIR": str(temporary)}
+    for delay in KILL_AFTER_SECONDS:
+        done = subprocess.run(
+            [sys.executable, "-c", script, name, str(inputs), str(target), str(delay)],
+            env=environment,
+            check=False,
+            timeout=120,
+        )
+        assert done.returncode == -signal.SIGKILL
+        assert os.listdir(temporary) == []
+        assert os.listdir(out) in ([], [target.name])

@@ -1,0 +1,185 @@
+"""Every writer, exporter and regeneration of the public API, each as one call that writes a
+small translated document to a given path, with the sources and originals it needs built in
+a folder of its own. Shared by the tests of what outputs do with the file system."""
+
+import json
+import os
+import zipfile
+from pathlib import Path
+
+from pavix import Pavix
+from pavix import parse as pavix_parse
+from pavix.parse import write
+from pavix.parse.write import regen
+
+OFFICE_W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+OFFICE_A = "http://schemas.openxmlformats.org/drawingml/2006/main"
+OFFICE_P = "http://schemas.openxmlformats.org/presentationml/2006/main"
+OFFICE_CT = "http://schemas.openxmlformats.org/package/2006/content-types"
+
+
+def source_texts(units):
+    return [f"Hello world {n}" for n in range(units)]
+
+
+def _package(path, parts):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, content in parts.items():
+            archive.writestr(name, content)
+    return path
+
+
+def _docx(folder, texts):
+    body = "".join(f"<w:p><w:r><w:t>{text}</w:t></w:r></w:p>" for text in texts)
+    main = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"
+    types = (
+        f'<Types xmlns="{OFFICE_CT}"><Override PartName="/word/document.xml" '
+        f'ContentType="{main}"/></Types>'
+    )
+    document = f'<w:document xmlns:w="{OFFICE_W}"><w:body>{body}</w:body></w:document>'
+    return _package(
+        folder / "source.docx", {"[Content_Types].xml": types, "word/document.xml": document}
+    )
+
+
+def _pptx(folder, texts):
+    body = "".join(f"<a:p><a:r><a:t>{text}</a:t></a:r></a:p>" for text in texts)
+    main = "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"
+    types = (
+        f'<Types xmlns="{OFFICE_CT}"><Override PartName="/ppt/presentation.xml" '
+        f'ContentType="{main}"/></Types>'
+    )
+    slide = (
+        f'<p:sld xmlns:p="{OFFICE_P}" xmlns:a="{OFFICE_A}"><p:cSld><p:spTree><p:sp><p:txBody>'
+        f"{body}</p:txBody></p:sp></p:spTree></p:cSld></p:sld>"
+    )
+    return _package(
+        folder / "source.pptx", {"[Content_Types].xml": types, "ppt/slides/slide1.xml": slide}
+    )
+
+
+def _idml(folder, texts):
+    paragraphs = "".join(
+        '<ParagraphStyleRange AppliedParagraphStyle="P"><CharacterStyleRange>'
+        f"<Content>{text}</Content></CharacterStyleRange></ParagraphStyleRange>"
+        for text in texts
+    )
+    story = (
+        '<?xml version="1.0"?><idPkg:Story xmlns:idPkg="x">'
+        f"<Story>{paragraphs}</Story></idPkg:Story>"
+    )
+    path = folder / "source.idml"
+    with zipfile.ZipFile(path, "w") as archive:
+        archive.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
+        archive.writestr("designmap.xml", '<?xml version="1.0"?><Document/>')
+        archive.writestr("Stories/Story_u1.xml", story, zipfile.ZIP_DEFLATED)
+    return path
+
+
+def _html(folder, texts):
+    path = folder / "source.html"
+    paragraphs = "".join(f"<p>{text}</p>" for text in texts)
+    path.write_text(f"<html><body>{paragraphs}</body></html>", encoding="utf-8")
+    return path
+
+
+def _po(folder, texts):
+    path = folder / "source.po"
+    entries = "".join(f'\nmsgid "{text}"\nmsgstr ""\n' for text in texts)
+    path.write_text(
+        'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n"Language: de\\n"\n'
+        + entries,
+        encoding="utf-8",
+    )
+    return path
+
+
+def _json_i18n(folder, texts):
+    path = folder / "en.json"
+    path.write_text(json.dumps({f"k{n}": text for n, text in enumerate(texts)}), "utf-8")
+    return path
+
+
+def _translated(document):
+    """The document with every unit translated (the single target)."""
+    for unit in document.data.values():
+        unit.target = "de: " + unit.source
+    return document
+
+
+def _from(reader, make_source, **options):
+    def read(folder, texts):
+        source = make_source(folder, texts)
+        return _translated(reader(os.fspath(source), **options)), source
+
+    return read
+
+
+def _plain(folder, texts):
+    return _from(pavix_parse.po, _po)(folder, texts)
+
+
+# name -> (how the document is read and which source it needs, how it is written)
+WRITERS = {
+    "po": (_plain, lambda document, source, path: write.po(document, path)),
+    "tmx": (_plain, lambda document, source, path: write.tmx(document, path)),
+    "xliff": (_plain, lambda document, source, path: write.xliff(document, path)),
+    "csv": (_plain, lambda document, source, path: write.csv(document, path)),
+    "xlsx": (_plain, lambda document, source, path: write.xlsx(document, path)),
+    "json_i18n": (_plain, lambda document, source, path: write.json_i18n(document, path)),
+    "pavix": (_plain, lambda document, source, path: write.pavix(document, path)),
+    "html": (_plain, lambda document, source, path: write.html(document, path)),
+    "json_dump": (_plain, lambda document, source, path: Pavix(document).output(path)),
+    "html_page": (
+        _from(pavix_parse.html, _html),
+        lambda document, source, path: write.html(document, path, source_html=source),
+    ),
+    "idml": (
+        _from(pavix_parse.idml, _idml),
+        lambda document, source, path: write.idml(document, path, source_idml=source),
+    ),
+    "docx": (
+        _from(pavix_parse.docx, _docx),
+        lambda document, source, path: write.docx(document, path, source_docx=source),
+    ),
+    "pptx": (
+        _from(pavix_parse.pptx, _pptx),
+        lambda document, source, path: write.pptx(document, path, source_pptx=source),
+    ),
+    "regen_po": (_plain, lambda document, source, path: regen.po(document, source, path)),
+    "regen_json_i18n": (
+        _from(pavix_parse.json_i18n, _json_i18n),
+        lambda document, source, path: regen.json_i18n(document, source, path),
+    ),
+}
+
+
+# The suffix each output is named with (Pavix.output chooses its writer by it).
+SUFFIXES = {
+    "po": ".po",
+    "tmx": ".tmx",
+    "xliff": ".xlf",
+    "csv": ".csv",
+    "xlsx": ".xlsx",
+    "json_i18n": ".json",
+    "pavix": ".pavix",
+    "html": ".html",
+    "json_dump": ".json",
+    "html_page": ".html",
+    "idml": ".idml",
+    "docx": ".docx",
+    "pptx": ".pptx",
+    "regen_po": ".po",
+    "regen_json_i18n": ".json",
+}
+PACKAGES = {"xlsx", "idml", "docx", "pptx"}
+
+
+def prepare(name, folder, units=2):
+    """The call that writes writer `name`'s output of `units` units to a path, its inputs
+    made in `folder`."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    read, write_to = WRITERS[name]
+    document, source = read(folder, source_texts(units))
+    return lambda path: write_to(document, source, os.fspath(path))
