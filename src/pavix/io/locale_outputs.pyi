@@ -3,7 +3,10 @@
 from collections.abc import Iterable, Iterator
 from pathlib import Path
 
-__all__ = ["check_safe_locales", "staged_locale_outputs"]
+__all__ = ["check_safe_locales", "single_path_refusal", "staged_locale_outputs"]
 
 def check_safe_locales(locales: Iterable[str], message: str) -> None: ...
+def single_path_refusal(
+    needs: str, locales: Iterable[str], *, argument: str | None = None
+) -> str: ...
 def staged_locale_outputs(directory: Path) -> Iterator[Path]: ...

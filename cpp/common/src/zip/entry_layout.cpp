@@ -174,8 +174,7 @@ ArchiveLayout read_archive_layout(const std::string& path) {
     // refuses it. The sum saturates rather than wraps.
     const std::uint64_t data_end =
         compressed > UINT64_MAX - data_start ? UINT64_MAX : data_start + compressed;
-    layout.entries.push_back(
-        {index, offset, data_end, std::string(records, at + 46, name_bytes)});
+    layout.entries.push_back({index, offset, data_end, std::string(records, at + 46, name_bytes)});
     at += length;
   }
   return layout;
