@@ -750,10 +750,11 @@ def test_tmx_to_tmx_without_target_locale_converts(tmp_path):
     assert native.convert_interchange(str(source), str(tmp_path / "o.tmx"), "tmx", "tmx") == 1
 
 
-def test_missing_source_is_a_plain_os_error(tmp_path):
-    with pytest.raises(OSError) as caught:
-        native.convert_interchange(str(tmp_path / "nope.tmx"), str(tmp_path / "o.po"), "tmx", "po")
-    assert type(caught.value) is OSError
+def test_missing_source_is_named(tmp_path):
+    missing = str(tmp_path / "nope.tmx")
+    with pytest.raises(FileNotFoundError) as caught:
+        native.convert_interchange(missing, str(tmp_path / "o.po"), "tmx", "po")
+    assert caught.value.filename == missing
     assert "(os error 2)" in str(caught.value)
 
 

@@ -50,7 +50,7 @@ PUBLIC = {
     "PoReader": '(path, source_locale=None, target_locale=None, mode="auto")',
     "materialize_po": '(path, source_locale=None, target_locale=None, mode="auto")',
     "export_base_po": '(document, target_path, mode="auto")',
-    "export_base_po_interchange": "(document, target_path, output_format)",
+    "export_base_po_interchange": "(document, target_path, output_format, projection=None)",
     "backend_version": "()",
 }
 

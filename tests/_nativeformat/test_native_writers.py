@@ -268,7 +268,9 @@ UNIT_DECLINES = [
     ("comment", Data("s", comments=[Comment("c")]), False, False),
     ("meta", Data("s", meta=Meta(max_length=3)), False, False),
     ("plural", Data("s", plural=Plural("p")), False, False),
-    ("code_part", Data("s", tags=Tags(source_parts=[TextPart("x")])), False, False),
+    # Parts that no longer reproduce the text (an edited text) give way to the text itself, as
+    # parts that do reproduce it are written.
+    ("stale_parts", Data("s", tags=Tags(source_parts=[TextPart("x")])), False, True),
     ("text_parts", Data("s", tags=Tags(source_parts=[TextPart("s")])), False, True),
     ("context", Data("s", previous_context=AdjacentContext("p")), False, True),
     ("property_key", Data("s", extensions={"property.x": "1"}), False, False),
@@ -590,8 +592,8 @@ def test_materialize_po_header_only_and_failures(tmp_path):
     assert native.materialize_po(str(path)).data == {}
     with pytest.raises(ValueError, match="PO mode must be"):
         native.materialize_po(str(path), mode="AUTO")
-    with pytest.raises(OSError) as raised:
+    with pytest.raises(FileNotFoundError) as raised:
         native.materialize_po(str(tmp_path / "missing.po"))
-    assert type(raised.value) is OSError
+    assert raised.value.filename == str(tmp_path / "missing.po")
     with pytest.raises(TypeError):
         native.materialize_po(str(path), source_locale=1)

@@ -192,11 +192,11 @@ def test_broken_first_entry_fails_the_constructor(write, content, message):
     assert str(caught.value).startswith(path + message)
 
 
-def test_missing_file_and_directory_are_plain_oserrors(tmp_path):
-    with pytest.raises(OSError) as missing:
+def test_a_missing_file_is_named_and_a_directory_is_a_plain_oserror(tmp_path):
+    with pytest.raises(FileNotFoundError) as missing:
         PoReader(str(tmp_path / "missing.po"))
-    assert type(missing.value) is OSError
-    assert missing.value.args == ("No such file or directory (os error 2)",)
+    assert missing.value.filename == str(tmp_path / "missing.po")
+    assert missing.value.args == (2, "No such file or directory (os error 2)")
     with pytest.raises(OSError) as directory:
         PoReader(str(tmp_path))
     assert type(directory.value) is OSError

@@ -3,12 +3,7 @@ units may differ only by what the README's loss ledger says the format cannot ca
 written files are judged by msgfmt -c, xmllint, the csv and json modules, openpyxl and
 html5lib."""
 
-import pytest
 import round_trip_matrix as matrix
-
-# Which translation the HTML writer takes from a document whose target locale is set and whose
-# units hold only per-locale targets is mended on its own; until then such pages hold sources.
-KNOWN = {("tmx", "html")}
 
 
 def test_every_reader_and_writer_pair_keeps_what_its_format_carries(corpus, tmp_path):
@@ -18,11 +13,5 @@ def test_every_reader_and_writer_pair_keeps_what_its_format_carries(corpus, tmp_
         (reader, writer) for reader in readers for writer in matrix.WRITERS
     }
     assert sum(cell.units for cell in cells.values()) > 40000
-    problems = {
-        key: cell.problems[:3] for key, cell in cells.items() if cell.problems and key not in KNOWN
-    }
+    problems = {key: cell.problems[:3] for key, cell in cells.items() if cell.problems}
     assert problems == {}
-    for key in KNOWN:
-        cell = cells[key]
-        if cell.problems:
-            pytest.xfail(f"{key}: {cell.problems[:1]}")

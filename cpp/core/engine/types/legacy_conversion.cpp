@@ -74,7 +74,9 @@ NativeCode native_code(TagSyntax syntax, std::string_view tie_type,
     if (name.starts_with(kProjectionAttributePrefix)) continue;
     native.attributes.push_back({std::nullopt, std::string(name), std::string(value)});
   }
-  if (original_text && carries_native_code(syntax, native.name)) {
+  // A placeholder the projection made is its format directive: its text is the code itself.
+  const bool projected_placeholder = tie_type.starts_with("placeholder");
+  if (original_text && (projected_placeholder || carries_native_code(syntax, native.name))) {
     native.payload = std::string(*original_text);
   }
   return native;
