@@ -148,12 +148,12 @@ void XliffRecords::element_ended(const Node& element) {
     files_.pop_back();
 }
 
-void XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
+bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   const std::size_t index = files_.empty() ? 0 : files_.back().index;
   const std::string* id = unit.attribute("id");
   const std::string base = id != nullptr && !id->empty() ? *id : std::to_string(index);
   const std::string key = ids_.claim(base) ? base : ids_.unique(std::to_string(index) + ":" + base);
-  if (files_.empty()) return;
+  if (files_.empty()) return false;
   std::optional<std::string> locale;
   for (const auto* candidate :
        {&target_locale_, &files_.back().target_language, &document_target_locale_}) {
@@ -164,7 +164,7 @@ void XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   }
   if (!locale.has_value()) locale = document_target_locale_;
   const std::optional<XliffTranslation> translation = lookup_(key, locale);
-  if (!translation.has_value()) return;
+  if (!translation.has_value()) return false;
 
   NamespaceScope inner = scope;
   inner.push(unit.namespaces);
@@ -185,6 +185,7 @@ void XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
     children.insert(position, std::move(created));
   }
   replace_payload(*target, translation->text, translation->parts, inner);
+  return true;
 }
 
 }  // namespace pavix::regen::xml
