@@ -11,7 +11,7 @@ from lxml import etree
 
 import pavix.parse
 import pavix.parse.write.regen as regen
-from pavix.data.structure import BaseStructure, Data, TargetData
+from pavix.data.structure import BaseStructure, Data, TargetData, TargetTags, TextPart
 
 XLIFF_CODES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">
@@ -156,3 +156,31 @@ def test_corpus_files_regenerate_byte_for_byte(corpus, tmp_path):
         checked += 1
     print(f"corpus originals regenerated and checked: {checked}, byte-identical: {identical}")
     assert checked >= 2 and identical >= 2
+
+
+BPT_SOURCE = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
+    '<file original="f" source-language="en" target-language="fr" datatype="plaintext"><body>'
+    '<trans-unit id="a"><source><g id="9">g</g><bpt id="1">&lt;b&gt;</bpt>bold'
+    '<ept id="1">&lt;/b&gt;</ept> <ph id="2">{0}</ph></source></trans-unit>'
+    "</body></file></xliff>\n"
+)
+
+
+def test_translated_unit_keeps_its_codes_content(tmp_path):
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(BPT_SOURCE, encoding="utf-8")
+    document = pavix.parse.xliff(str(original))
+    unit = document.data["a"]
+    parts = list(unit.tags.source_parts)
+    parts[parts.index(TextPart("bold"))] = TextPart("gras")
+    tags = TargetTags(tag_map=unit.tags.source_tag_map, parts=parts)
+    unit.targets = {"fr": TargetData(text=unit.source.replace("bold", "gras"), tags=tags)}
+    regen.xliff(document, original, output)
+    _xmllint(output)
+    source, target = etree.parse(str(output)).iter("{*}source", "{*}target")
+    written = etree.tostring(target, encoding="unicode", with_tail=False)
+    expected = etree.tostring(source, encoding="unicode", with_tail=False)
+    expected = expected.replace("source", "target").replace("bold", "gras")
+    assert written == expected

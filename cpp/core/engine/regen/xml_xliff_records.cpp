@@ -56,6 +56,15 @@ QName markup_name(const std::string& written, const NamespaceScope& scope) {
   return name;
 }
 
+// Whether a code is one of the elements whose content is the native code itself (`<bpt>`
+// holding "&lt;b&gt;"): written back with that content, never as a container of the text
+// it opens.
+bool carries_native_code(std::string_view name) {
+  const std::size_t cut = name.find_last_of(":}");
+  const std::string_view local = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  return local == "bpt" || local == "ept" || local == "it" || local == "ph";
+}
+
 std::unique_ptr<Node> inline_placeholder(const InlineCode& code, bool container,
                                          const NamespaceScope& scope) {
   if (code.original_name.empty()) {
@@ -117,7 +126,8 @@ void replace_payload(Node& element, const std::string& text, const std::vector<I
       }
       continue;
     }
-    const bool container = code.kind == InlineCode::Kind::open && !code.original_name.empty();
+    const bool container = code.kind == InlineCode::Kind::open && !code.original_name.empty() &&
+                           !carries_native_code(code.original_name);
     containers.back()->children.push_back(inline_placeholder(code, container, inner));
     if (container) {
       containers.push_back(containers.back()->children.back().get());
