@@ -52,7 +52,7 @@ def test_corpus_memory_round_trip(corpus, tmp_path):
     for unit_id, unit in again.data.items():
         expected = filled.get(unit_id, document.data[unit_id].targets["pl"].text)
         assert unit.targets["pl"].text == expected
-    # Outside the Polish segments only the XML declaration differs.
+    # Outside the Polish segments nothing differs.
     before, after = (
         re.sub(
             r'(<tuv xml:lang="pl">\s*<seg>).*?(</seg>)',
@@ -62,9 +62,7 @@ def test_corpus_memory_round_trip(corpus, tmp_path):
         )
         for path in (original, tmp_path / "out.tmx")
     )
-    # (An empty element outside the units is written with an end tag.)
-    after = after.replace("></header>", "/>")
-    assert [line[:5] for line in _changed_lines(before, after)] == ["<?xml", "<?xml"]
+    assert _changed_lines(before, after) == []
     if shutil.which("xmllint"):
         subprocess.run(["xmllint", "--noout", str(tmp_path / "out.tmx")], check=True)
 
@@ -113,9 +111,10 @@ def test_fixture_keys_locales_and_markup(tmp_path):
     regen.tmx(_fixture_document(), original, tmp_path / "out.tmx")
     written = (tmp_path / "out.tmx").read_bytes()
 
-    # Nodes before the root come before the document type declaration, which is verbatim.
+    # Re-encoded as UTF-8; the document type declaration is the parser's, in its place.
     assert written.startswith(
-        b"<?xml version='1.0' encoding='utf-8'?>\n<!-- before the root --><!DOCTYPE tmx [\n"
+        b"<?xml version='1.0' encoding='utf-8'?>\n<!DOCTYPE tmx [\n"
+        b'<!ENTITY brand "Caf\xc3\xa9">\n]>\n<!-- before the root --><tmx'
     )
     assert '<!ENTITY brand "Café">'.encode() in written and b"One &brand;" in written
     assert written.endswith(b"</tmx><!-- after the root -->")
@@ -164,7 +163,7 @@ EMPTY = BaseStructure("en", "de", {})
     "text, message",
     [
         ("<tu><tuv/></tu>", "XML document does not contain a root element"),
-        ("<a/><!-- c -->", None),  # written back as <a></a><!-- c -->
+        ("<a/><!-- c -->\n", None),  # copied as it stands
     ],
 )
 def test_rewriter_document_checks(tmp_path, text, message):
@@ -172,7 +171,7 @@ def test_rewriter_document_checks(tmp_path, text, message):
     original.write_text(text, encoding="utf-8")
     if message is None:
         regen.tmx(EMPTY, original, output)
-        assert output.read_text(encoding="utf-8").endswith("<a></a><!-- c -->")
+        assert output.read_bytes() == original.read_bytes()
         return
     output.write_text("kept", encoding="utf-8")
     with pytest.raises(ValueError, match=message):

@@ -39,7 +39,7 @@ def test_corpus_round_trip(corpus, tmp_path):
     for unit_id, unit in again.data.items():
         assert unit.target == filled.get(unit_id, document.data[unit_id].target)
     _xmllint(tmp_path / "out.xlf")
-    # Outside the targets only the XML declaration and the empty-element forms differ.
+    # Outside the targets nothing differs.
     before, after = (
         re.sub(r"<target([^>]*)>.*?</target>", r"<target\1/>", text, flags=re.S)
         for text in (
@@ -52,7 +52,7 @@ def test_corpus_round_trip(corpus, tmp_path):
         for line in difflib.unified_diff(before.splitlines(), after.splitlines(), n=0, lineterm="")
         if line[:1] in "+-" and not line.startswith(("+++", "---"))
     ]
-    assert [line[1:6] for line in changed] == ["<?xml", "<?xml"]
+    assert changed == []
 
 
 FIXTURE = """<?xml version="1.0" encoding="UTF-8"?>

@@ -68,10 +68,8 @@ def test_document_without_translations_is_copied(tmp_path, text, call):
     call(BaseStructure("en", "de", {}), original, output)
     _xmllint(output)
     assert _canonical(output) == _canonical(original)
-    written = output.read_text(encoding="utf-8")
-    # Outside units each declaration is written once, where it was made.
-    assert written.count('xmlns:p="urn:p"') == (1 if call is regen.tmx else 0)
-    assert written.startswith("<?xml version='1.0' encoding='utf-8'?>\n")
+    # A UTF-8 original is copied byte for byte where nothing was translated.
+    assert output.read_bytes() == original.read_bytes()
 
 
 def test_entity_references_outside_units_are_kept(tmp_path):

@@ -5,7 +5,8 @@ Units are keyed natively as the XLIFF reader keys them: the id, or the index of 
 enclosing file for a unit without one, and "<file index>:<id>" (with the reader's "#N"
 suffixes) for an id met before. The locale of a unit is the caller's, else its file's target
 language, else the document's. Paired inline codes are rebuilt as containers: the opening
-code starts the element and the parts up to the matching closing code go inside it.
+code starts the element and the parts up to the matching closing code go inside it; codes
+whose content is the native code (bpt, ept, it, ph) are written with that content instead.
 """
 
 from __future__ import annotations

@@ -3,10 +3,10 @@ rewriter on untrusted input.
 
 The rewriter reads the original once with libxml2's pull reader and writes everything
 outside records as it is read; each record (a `trans-unit`, a `tu`) is collected as a small
-tree, rewritten, written and released, so memory stays bounded by the largest record. The
-output is UTF-8 with a new XML declaration; the original's document type declaration,
-internal subset included, is carried over verbatim, and entity references are never
-resolved.
+tree, rewritten, written and released, so memory stays bounded by the largest record. A
+UTF-8 original comes out byte for byte except the records that got a translation; any other
+is re-encoded as UTF-8 with a new XML declaration and the document type declaration as the
+parser read it, internal subset included. Entity references are never resolved.
 """
 
 from __future__ import annotations

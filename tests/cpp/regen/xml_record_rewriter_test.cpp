@@ -1,5 +1,5 @@
-// The streaming XML record rewriter on its own: the prolog scan for the document type
-// declaration, and a whole pass whose record handler changes nothing or edits one record.
+// The streaming XML record rewriter on its own: the tag scanner that locates records in the
+// original's bytes, and whole passes whose record handler changes nothing or edits a record.
 #include "regen/xml_record_rewriter.hpp"
 
 #include <gtest/gtest.h>
@@ -12,32 +12,37 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "regen/xml_prolog.hpp"
+#include "regen/xml_tag_scanner.hpp"
 
 namespace pavix::regen::xml {
 namespace {
 
-struct DoctypeCase {
-  std::string_view head;
-  std::string_view doctype;
+struct TagCase {
+  std::string_view bytes;
+  std::string_view tag;  // the first tag found, as it stands in `bytes`
 };
 
-class FindDoctype : public ::testing::TestWithParam<DoctypeCase> {};
+class NextTag : public ::testing::TestWithParam<TagCase> {};
 
-TEST_P(FindDoctype, TakesTheDeclarationVerbatim) {
-  EXPECT_EQ(find_doctype(GetParam().head), GetParam().doctype);
+TEST_P(NextTag, StepsOverEverythingButTags) {
+  const auto tag = next_tag(GetParam().bytes, 0);
+  ASSERT_TRUE(tag.has_value());
+  EXPECT_EQ(GetParam().bytes.substr(tag->begin, tag->end - tag->begin), GetParam().tag);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Heads, FindDoctype,
-    ::testing::Values(
-        DoctypeCase{"<?xml version='1.0'?><!-- c --><!DOCTYPE a [<!ENTITY e '>]'>]><a/>",
-                    "<!DOCTYPE a [<!ENTITY e '>]'>]>"},
-        DoctypeCase{"<!DOCTYPE a PUBLIC \"-//x>\" \"a.dtd\"><a/>",
-                    "<!DOCTYPE a PUBLIC \"-//x>\" \"a.dtd\">"},
-        // Only declarations, comments and processing instructions may come before it.
-        DoctypeCase{"<a><!DOCTYPE b></a>", ""},
-        // Cut off before its end: none.
-        DoctypeCase{"<!DOCTYPE a [<!ENTITY e 'x'>", ""}, DoctypeCase{"<a/>", ""}));
+    Markup, NextTag,
+    ::testing::Values(TagCase{"<?xml version='1.0'?><!-- <b> --><!DOCTYPE a [<!ENTITY e '>]<c>'>"
+                              "<!-- ]> ' --><?p <d>?>]><a x='>' y=\"/>\"/>",
+                              "<a x='>' y=\"/>\"/>"},
+                      TagCase{"text <![CDATA[ <b></b> ]]> </a>", "</a>"},
+                      TagCase{"<!DOCTYPE a PUBLIC \"-//x>\" \"a.dtd\"><a>", "<a>"}));
+
+TEST(NextTag, NoneWhenTheBytesEndFirst) {
+  EXPECT_FALSE(next_tag("<!-- <a>", 0).has_value());
+  EXPECT_FALSE(next_tag("<a x='>", 0).has_value());
+  EXPECT_FALSE(next_tag("text only", 0).has_value());
+}
 
 TEST(DeclaredEncoding, NamesTheEncodingOfTheDeclaration) {
   EXPECT_EQ(declared_encoding("<?xml version=\"1.0\" encoding = 'ISO-8859-1'?><a/>"), "ISO-8859-1");
@@ -45,15 +50,17 @@ TEST(DeclaredEncoding, NamesTheEncodingOfTheDeclaration) {
   EXPECT_EQ(declared_encoding("\xEF\xBB\xBF<?xml version='1.0' encoding='latin1'?>"), "utf-8");
 }
 
-// Sets the text of every `seg` to "new"; counts the records.
+// Sets the text of every `seg` to "new" (a record without one is left alone); counts the
+// records.
 class SegmentHandler final : public RecordHandler {
  public:
-  void rewrite(Node& record, const NamespaceScope&) override {
+  bool rewrite(Node& record, const NamespaceScope&) override {
     ++records;
-    if (Node* segment = record.find_child("seg")) {
-      segment->children.clear();
-      segment->append_text("new");
-    }
+    Node* segment = record.find_child("seg");
+    if (segment == nullptr) return false;
+    segment->children.clear();
+    segment->append_text("new");
+    return true;
   }
   int records = 0;
 };
@@ -76,11 +83,29 @@ std::string rewritten(std::string_view input, const RecordLimits& limits = {}) {
   return written;
 }
 
-TEST(RewriteXmlRecords, CopiesAroundRecordsAndWritesThemEdited) {
-  EXPECT_EQ(rewritten("<?xml version=\"1.0\"?>\n<!--a--><r x=\"1&#10;\">\n"
-                      "<tu><seg>old<b/></seg><!--c--></tu> <e/><![CDATA[<&>]]>\r\n</r><!--z-->"),
-            "<?xml version='1.0' encoding='utf-8'?>\n<!--a--><r x=\"1&#10;\">\n"
-            "<tu><seg>new</seg><!--c--></tu> <e></e>&lt;&amp;&gt;\n</r><!--z-->");
+TEST(RewriteXmlRecords, CopiesAUtf8OriginalButTheEditedRecords) {
+  const std::string_view prolog =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--a <tu>--><!DOCTYPE r [<!ENTITY e "
+      "'&#60;x/>'>]>";
+  const std::string_view kept = "<tu a='1' ><bpt i=\"1\">&lt;b&gt;</bpt>&e;<![CDATA[<&>]]></tu >";
+  const std::string tail = " <e/><![CDATA[<&>]]>\r\n</r><!--z-->\n";
+  const std::string input = std::string(prolog) + "<r x=\"1&#10;\">\n<tu><seg>old<b/></seg>" +
+                            "<!--c--></tu>" + std::string(kept) + tail;
+  EXPECT_EQ(rewritten(input), std::string(prolog) + "<r x=\"1&#10;\">\n<tu><seg>new</seg>" +
+                                  "<!--c--></tu>" + std::string(kept) + tail);
+  EXPECT_EQ(rewritten("\xEF\xBB\xBF" + input).substr(3), rewritten(input));
+}
+
+TEST(RewriteXmlRecords, ReencodesAnyOtherOriginalWithTheParsersDoctype) {
+  // A declaration past the first MiB and a "<!DOCTYPE" in an earlier comment.
+  const std::string padding(std::size_t{1} << 20, ' ');
+  const std::string doctype = "<!DOCTYPE r [\n<!ENTITY e \"\xE9\">\n]>";
+  const std::string input = "<?xml version='1.0' encoding='ISO-8859-1'?>\n<!-- <!DOCTYPE x> -->" +
+                            padding + doctype + "<r><tu><seg>&e;</seg></tu>&e;</r>";
+  EXPECT_EQ(rewritten(input),
+            "<?xml version='1.0' encoding='utf-8'?>\n<!-- <!DOCTYPE x> -->"
+            "<!DOCTYPE r [\n<!ENTITY e \"\xC3\xA9\">\n]>\n"
+            "<r><tu><seg>new</seg></tu>&e;</r>");
 }
 
 TEST(RewriteXmlRecords, LimitsAreStrictUpperBounds) {

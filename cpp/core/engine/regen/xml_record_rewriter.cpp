@@ -4,9 +4,12 @@
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "regen/xml_copied_elements.hpp"
 #include "regen/xml_prolog.hpp"
 #include "regen/xml_pull_reader.hpp"
+#include "regen/xml_tag_scanner.hpp"
 
 namespace pavix::regen::xml {
 
@@ -46,21 +50,47 @@ class PrologSource final : public io::ByteSource {
 
   const std::string& head() const { return head_; }
 
+  // Every byte read from now on is also appended to `copy`.
+  void keep_copy(std::string* copy) { copy_ = copy; }
+
   std::size_t read(char* destination, std::size_t capacity) override {
+    std::size_t count = 0;
     if (offset_ < head_.size()) {
-      const std::size_t count = std::min(capacity, head_.size() - offset_);
+      count = std::min(capacity, head_.size() - offset_);
       std::memcpy(destination, head_.data() + offset_, count);
       offset_ += count;
-      return count;
+    } else {
+      count = source_.read(destination, capacity);
     }
-    return source_.read(destination, capacity);
+    if (copy_ != nullptr) copy_->append(destination, count);
+    return count;
   }
 
  private:
   io::ByteSource& source_;
   std::string head_;
   std::size_t offset_ = 0;
+  std::string* copy_ = nullptr;
 };
+
+bool equals_ignoring_case(std::string_view left, std::string_view right) {
+  return left.size() == right.size() &&
+         std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// Whether the original is UTF-8, the output's encoding: then everything but the records the
+// rewrite changed is copied from it byte for byte.
+bool is_utf8(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  if (head.starts_with("\xFE\xFF") || head.starts_with("\xFF\xFE")) return false;
+  if (head.size() >= 2 && (head[0] == '\0' || head[1] == '\0')) return false;
+  if (head.starts_with("\x4C\x6F\xA7\x94")) return false;  // EBCDIC "<?xm"
+  const std::string encoding = declared_encoding(head);
+  return equals_ignoring_case(encoding, "utf-8") || equals_ignoring_case(encoding, "utf8");
+}
 
 // libxml2's pull reader with CDATA sections delivered as text.
 class Reader : public XmlPullReader {
@@ -133,10 +163,14 @@ class Rewriter {
         record_name_(record_name),
         handler_(handler),
         limits_(limits),
-        poll_(poll) {}
+        poll_(poll),
+        faithful_(is_utf8(source.head())) {}
 
   void run() {
-    output_.buffer() += "<?xml version='1.0' encoding='utf-8'?>\n";
+    if (faithful_)
+      source_.keep_copy(&original_);
+    else
+      output_.buffer() += "<?xml version='1.0' encoding='utf-8'?>\n";
     Reader reader(source_);
     unsigned since_poll = 0;
     while (true) {
@@ -165,14 +199,27 @@ class Rewriter {
         case XML_READER_TYPE_PROCESSING_INSTRUCTION:
           markup_node(reader);
           break;
+        case XML_READER_TYPE_DOCUMENT_TYPE:
+          write_doctype(reader.node());
+          break;
         default:
           break;
       }
+      if (faithful_ && records_.empty() && record_ == nullptr) copy_settled(scan_);
+      discarded_.clear();
       output_.maybe_flush();
     }
     if (!records_.empty() || !copied_.empty())
       throw ValueError("XML document ended before all elements were closed");
     if (!seen_root_) throw ValueError("XML document does not contain a root element");
+    if (faithful_) {
+      char rest[1 << 14];
+      while (source_.read(rest, sizeof rest) > 0) {
+      }
+      copy_settled(base_ + original_.size());
+      output_.flush();
+      return;
+    }
     for (const std::string& chunk : epilog_) {
       if (poll_) poll_();
       output_.buffer() += chunk;
@@ -190,9 +237,38 @@ class Rewriter {
       throw ValueError("XML record exceeds its regeneration text limit");
   }
 
+  // The next tag of the original, which must be the one the parser reported.
+  ScannedTag scan(bool closing) {
+    const std::optional<ScannedTag> tag = next_tag(original_, scan_ - base_);
+    if (!tag.has_value() || tag->closing != closing)
+      throw ValueError("XML markup could not be located in the original's bytes");
+    ScannedTag located = *tag;
+    located.begin += base_;
+    located.end += base_;
+    scan_ = located.end;
+    return located;
+  }
+
+  // Copies the original's bytes up to the absolute offset `end` to the output.
+  void copy_settled(std::size_t end) {
+    output_.buffer().append(original_, 0, end - base_);
+    original_.erase(0, end - base_);
+    base_ = end;
+  }
+
+  std::string& sink() { return faithful_ ? discarded_ : output_.buffer(); }
+
   void start_element(const Reader& reader) {
     const bool empty = reader.empty_element();
     std::unique_ptr<Node> element = element_of(reader.node());
+    std::size_t tag_end = 0;
+    if (faithful_) {
+      const ScannedTag tag = scan(false);
+      tag_end = tag.end;
+      if (records_.empty() && element->name.local == record_name_) {
+        copy_settled(tag.begin);
+      }
+    }
     if (!records_.empty()) {
       ++record_nodes_;
       record_characters_ += attribute_characters(*element);
@@ -209,7 +285,7 @@ class Rewriter {
       check_record_size();
       record_ = std::move(element);
       if (empty)
-        finish_record();
+        finish_record(tag_end);
       else
         records_.push_back(record_.get());
       return;
@@ -217,7 +293,6 @@ class Rewriter {
     if (copied_.empty()) {
       if (seen_root_) throw ValueError("XML document contains multiple roots");
       seen_root_ = true;
-      write_doctype();
     }
     handler_.element_started(*element);
     open_frame(std::move(*element));
@@ -225,18 +300,28 @@ class Rewriter {
   }
 
   void end_element() {
+    const std::size_t tag_end = faithful_ ? scan(true).end : 0;
     if (!records_.empty()) {
       records_.pop_back();
-      if (records_.empty()) finish_record();
+      if (records_.empty()) finish_record(tag_end);
       return;
     }
     if (copied_.empty()) throw ValueError("XML event stream is not properly nested");
     close_frame();
   }
 
-  void finish_record() {
-    handler_.rewrite(*record_, scope_);
-    write_record(*record_, scope_, output_.buffer());
+  // `end` is the absolute offset just past the record in the original (when copying it).
+  void finish_record(std::size_t end) {
+    const bool changed = handler_.rewrite(*record_, scope_);
+    if (faithful_ && !changed) {
+      copy_settled(end);
+    } else {
+      write_record(*record_, scope_, output_.buffer());
+      if (faithful_) {
+        original_.erase(0, end - base_);
+        base_ = end;
+      }
+    }
     record_.reset();
   }
 
@@ -246,7 +331,7 @@ class Rewriter {
       check_record_size();
       records_.back()->append_text(value);
     } else if (!copied_.empty()) {
-      append_escaped_text(value, output_.buffer());
+      append_escaped_text(value, sink());
     }
   }
 
@@ -257,7 +342,7 @@ class Rewriter {
     if (!records_.empty())
       records_.back()->children.push_back(std::move(node));
     else if (!copied_.empty())
-      write_node(*node, output_.buffer());
+      write_node(*node, sink());
   }
 
   void markup_node(const Reader& reader) {
@@ -272,27 +357,32 @@ class Rewriter {
       check_record_size();
       records_.back()->children.push_back(std::move(node));
     } else if (!copied_.empty() || !seen_root_) {
-      write_node(*node, output_.buffer());
+      write_node(*node, sink());
     } else {
       std::string chunk;
       write_node(*node, chunk);
       epilog_bytes_ += chunk.size();
       if (epilog_bytes_ > limits_.epilog_bytes)
         throw ValueError("XML epilog exceeds its regeneration size limit");
-      epilog_.push_back(std::move(chunk));
+      if (!faithful_) epilog_.push_back(std::move(chunk));
     }
   }
 
-  void write_doctype() {
-    const std::string doctype = doctype_as_utf8(source_.head());
-    if (doctype.empty()) return;
-    output_.buffer() += doctype;
+  // The declaration as the parser read it, internal subset included, in UTF-8.
+  void write_doctype(xmlNode* declaration) {
+    if (faithful_ || declaration == nullptr) return;
+    xmlBuffer* written = xmlBufferCreate();
+    if (written == nullptr) throw std::bad_alloc();
+    const int length = xmlNodeDump(written, declaration->doc, declaration, 0, 0);
+    if (length >= 0) output_.buffer().append(chars(xmlBufferContent(written)));
+    xmlBufferFree(written);
+    if (length < 0) throw ValueError("the document type declaration cannot be written");
     output_.buffer() += '\n';
   }
 
-  void open_frame(Node element) { copied_.open(std::move(element), scope_, output_.buffer()); }
+  void open_frame(Node element) { copied_.open(std::move(element), scope_, sink()); }
 
-  void close_frame() { handler_.element_ended(copied_.close(scope_, output_.buffer())); }
+  void close_frame() { handler_.element_ended(copied_.close(scope_, sink())); }
 
   PrologSource& source_;
   XmlOutput& output_;
@@ -310,6 +400,15 @@ class Rewriter {
   std::size_t record_characters_ = 0;
   std::vector<std::string> epilog_;
   std::size_t epilog_bytes_ = 0;
+
+  // A UTF-8 original is copied: `original_` holds its bytes from the absolute offset `base_`
+  // on, not yet written or dropped; `scan_` is where the next tag is looked for. The markup
+  // the copied elements would write goes to `discarded_`.
+  const bool faithful_;
+  std::string original_;
+  std::size_t base_ = 0;
+  std::size_t scan_ = 0;
+  std::string discarded_;
 };
 
 }  // namespace

@@ -4,11 +4,12 @@
 // collected as a small tree, handed to the rewrite, written and released, so memory stays
 // bounded by the largest record and the chain of open ancestors.
 //
-// The output is UTF-8 with a new XML declaration. The original's document type declaration,
-// internal subset included, is carried over verbatim, so entity references (never resolved)
-// keep their declarations. Markup outside records is written as lxml's incremental writer
-// writes it (an empty element gets an end tag, namespace declarations sorted), records as
-// libxml2 serialises a subtree (an empty element as "<a/>").
+// A UTF-8 original is copied byte for byte except the records the rewrite changed, which are
+// written as libxml2 serialises a subtree (an empty element as "<a/>"). Any other original is
+// re-serialised as UTF-8 with a new XML declaration: markup outside records as lxml's
+// incremental writer writes it (an empty element gets an end tag, namespace declarations
+// sorted), the document type declaration as the parser read it, internal subset included, so
+// entity references (never resolved) keep their declarations.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +37,9 @@ class RecordHandler {
   // An element outside records starts or ends (its name and attributes, no children).
   virtual void element_started(const Node& element) { (void)element; }
   virtual void element_ended(const Node& element) { (void)element; }
-  // Edits one complete record in place; `scope` holds the bindings around it.
-  virtual void rewrite(Node& record, const NamespaceScope& scope) = 0;
+  // Edits one complete record in place; `scope` holds the bindings around it. Returns whether
+  // it changed anything: a record left alone is copied from the original byte for byte.
+  virtual bool rewrite(Node& record, const NamespaceScope& scope) = 0;
 };
 
 // Bytes buffered and written into a descriptor the caller owns.

@@ -34,12 +34,13 @@ bool same_locale(const std::optional<std::string>& left, const std::optional<std
   return left.has_value() && right.has_value() && comparison_form(*left) == comparison_form(*right);
 }
 
-void TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
+bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   (void)scope;
   const std::string* tuid = unit.attribute("tuid");
   std::string key =
       tuid != nullptr && !tuid->empty() ? *tuid : "auto_" + std::to_string(generated_++);
   key = ids_.unique(std::move(key));
+  bool changed = false;
   for (auto& child : unit.children) {
     Node& variant = *child;
     if (variant.kind != NodeKind::element || variant.name.local != "tuv") continue;
@@ -65,8 +66,12 @@ void TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
     }
     if (!text->has_value()) continue;
     ++applied_;
-    if (Node* segment = variant.find_child("seg")) replace_payload(*segment, **text, {}, scope);
+    if (Node* segment = variant.find_child("seg")) {
+      replace_payload(*segment, **text, {}, scope);
+      changed = true;
+    }
   }
+  return changed;
 }
 
 }  // namespace pavix::regen::xml

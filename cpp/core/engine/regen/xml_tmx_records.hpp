@@ -40,7 +40,7 @@ class TmxRecords final : public RecordHandler {
         document_target_locale_(std::move(document_target_locale)),
         lookup_(std::move(lookup)) {}
 
-  void rewrite(Node& unit, const NamespaceScope& scope) override;
+  bool rewrite(Node& unit, const NamespaceScope& scope) override;
 
   std::size_t applied() const { return applied_; }
   std::size_t missed() const { return missed_; }

@@ -56,6 +56,15 @@ QName markup_name(const std::string& written, const NamespaceScope& scope) {
   return name;
 }
 
+// Whether a code is one of the elements whose content is the native code itself (`<bpt>`
+// holding "&lt;b&gt;"): written back with that content, never as a container of the text
+// it opens.
+bool carries_native_code(std::string_view name) {
+  const std::size_t cut = name.find_last_of(":}");
+  const std::string_view local = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  return local == "bpt" || local == "ept" || local == "it" || local == "ph";
+}
+
 std::unique_ptr<Node> inline_placeholder(const InlineCode& code, bool container,
                                          const NamespaceScope& scope) {
   if (code.original_name.empty()) {
@@ -117,7 +126,8 @@ void replace_payload(Node& element, const std::string& text, const std::vector<I
       }
       continue;
     }
-    const bool container = code.kind == InlineCode::Kind::open && !code.original_name.empty();
+    const bool container = code.kind == InlineCode::Kind::open && !code.original_name.empty() &&
+                           !carries_native_code(code.original_name);
     containers.back()->children.push_back(inline_placeholder(code, container, inner));
     if (container) {
       containers.push_back(containers.back()->children.back().get());
@@ -148,12 +158,12 @@ void XliffRecords::element_ended(const Node& element) {
     files_.pop_back();
 }
 
-void XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
+bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   const std::size_t index = files_.empty() ? 0 : files_.back().index;
   const std::string* id = unit.attribute("id");
   const std::string base = id != nullptr && !id->empty() ? *id : std::to_string(index);
   const std::string key = ids_.claim(base) ? base : ids_.unique(std::to_string(index) + ":" + base);
-  if (files_.empty()) return;
+  if (files_.empty()) return false;
   std::optional<std::string> locale;
   for (const auto* candidate :
        {&target_locale_, &files_.back().target_language, &document_target_locale_}) {
@@ -164,7 +174,7 @@ void XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   }
   if (!locale.has_value()) locale = document_target_locale_;
   const std::optional<XliffTranslation> translation = lookup_(key, locale);
-  if (!translation.has_value()) return;
+  if (!translation.has_value()) return false;
 
   NamespaceScope inner = scope;
   inner.push(unit.namespaces);
@@ -185,6 +195,7 @@ void XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
     children.insert(position, std::move(created));
   }
   replace_payload(*target, translation->text, translation->parts, inner);
+  return true;
 }
 
 }  // namespace pavix::regen::xml

@@ -64,7 +64,7 @@ class XliffRecords final : public RecordHandler {
 
   void element_started(const Node& element) override;
   void element_ended(const Node& element) override;
-  void rewrite(Node& unit, const NamespaceScope& scope) override;
+  bool rewrite(Node& unit, const NamespaceScope& scope) override;
 
  private:
   struct OpenFile {

@@ -1,0 +1,186 @@
+"""XLIFF 1.2 and TMX regeneration leave the original's bytes alone wherever nothing was
+translated: units nobody changed (inline codes included), the XML declaration, the document
+type declaration and the final line feed. Byte comparison, lxml and xmllint are the oracles;
+every corpus file the readers read is regenerated empty and half filled."""
+
+import shutil
+import subprocess
+
+import pytest
+from lxml import etree
+
+import pavix.parse
+import pavix.parse.write.regen as regen
+from pavix.data.structure import BaseStructure, Data, TargetData, TargetTags, TextPart
+
+XLIFF_CODES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">
+ <file original="f" source-language="en" target-language="fr" datatype="plaintext">
+  <body>
+   <trans-unit id="kept">
+    <source><bpt id="1">&lt;b&gt;</bpt>bold<ept id="1">&lt;/b&gt;</ept></source>
+    <target><bpt id="1">&lt;b&gt;</bpt>gras<ept id="1">&lt;/b&gt;</ept></target></trans-unit>
+   <trans-unit id="new"><source>Plain</source></trans-unit>
+  </body>
+ </file>
+</xliff>
+"""
+
+TMX_CODES = """<?xml version="1.0" encoding="utf-8"?>
+<tmx version="1.4"><header srclang="en" datatype="plaintext" segtype="sentence"
+  adminlang="en" o-tmf="x" creationtool="x" creationtoolversion="1"/>
+<body>
+<tu tuid="kept"><tuv xml:lang="en">
+<seg><bpt i="1" x="1">&lt;b&gt;</bpt>bold<ept i="1">&lt;/b&gt;</ept> <ph x="2">{0}</ph></seg></tuv>
+<tuv xml:lang="fr">
+<seg><bpt i="1" x="1">&lt;b&gt;</bpt>gras<ept i="1">&lt;/b&gt;</ept> <ph x="2">{0}</ph></seg>
+</tuv></tu>
+<tu tuid="new"><tuv xml:lang="en"><seg>Plain</seg></tuv><tuv xml:lang="fr"><seg/></tuv></tu>
+</body>
+</tmx>
+"""
+
+
+def _xmllint(path):
+    if shutil.which("xmllint"):
+        subprocess.run(["xmllint", "--noout", str(path)], check=True)
+
+
+def _unit_bytes(data: bytes, tag: bytes, unit_id: bytes) -> bytes:
+    start = data.index(b"<" + tag + b" " + unit_id)
+    end = data.index(b"</" + tag + b">", start)
+    return data[start:end]
+
+
+@pytest.mark.parametrize(
+    "text, call, tag, attribute",
+    [
+        (XLIFF_CODES, regen.xliff, b"trans-unit", b'id="kept"'),
+        (TMX_CODES, regen.tmx, b"tu", b'tuid="kept"'),
+    ],
+    ids=["xliff", "tmx"],
+)
+def test_unit_left_alone_keeps_its_codes_byte_for_byte(tmp_path, text, call, tag, attribute):
+    original, output = tmp_path / "in.xml", tmp_path / "out.xml"
+    original.write_text(text, encoding="utf-8")
+    call(BaseStructure("en", "fr", {}), original, output)
+    assert output.read_bytes() == original.read_bytes()
+
+    document = BaseStructure("en", "fr", {"new": Data("Plain", target="Simple")})
+    call(document, original, output)
+    _xmllint(output)
+    written, before = output.read_bytes(), original.read_bytes()
+    # Only the translated unit differs; declaration, final line feed and codes stay.
+    assert _unit_bytes(written, tag, attribute) == _unit_bytes(before, tag, attribute)
+    assert written.startswith(before[: before.index(b"?>") + 2])
+    assert written.endswith(b">\n")
+    texts = [node.text for node in etree.parse(str(output)).iter("{*}target", "{*}seg")]
+    assert "Simple" in texts
+
+
+@pytest.mark.parametrize(
+    "encoding, before_root",
+    [
+        ("utf-16", ""),  # the declaration is not in the first bytes as ASCII
+        ("utf-8", "<!-- <!DOCTYPE x> -->" + " " * (1 << 20)),  # a subset past the first MiB
+        ("iso-8859-1", "<!-- an earlier <!DOCTYPE tmx> -->\n"),
+    ],
+)
+def test_document_type_declaration_survives_reencoding(tmp_path, encoding, before_root):
+    original, output = tmp_path / "in.tmx", tmp_path / "out.tmx"
+    text = (
+        f'<?xml version="1.0" encoding="{encoding}"?>\n{before_root}'
+        '<!DOCTYPE tmx [\n<!ENTITY brand "Caf\u00e9">\n]>\n'
+        '<tmx version="1.4"><header srclang="en"/><body>\n'
+        '<tu tuid="a"><tuv xml:lang="en"><seg>One &brand;</seg></tuv>'
+        '<tuv xml:lang="de"><seg>x</seg></tuv></tu>\n</body></tmx>\n'
+    )
+    original.write_bytes(text.encode(encoding))
+    regen.tmx(BaseStructure("en", "de", {"a": Data("One", target="Eins")}), original, output)
+    _xmllint(output)
+    tree = etree.parse(str(output), etree.XMLParser(resolve_entities=True))
+    assert [seg.text for seg in tree.iter("seg")] == ["One Caf\u00e9", "Eins"]
+
+
+def _corpus_files(corpus):
+    folders = [corpus / "tmx", corpus / "xliff", corpus / "peers" / "xliff"]
+    return sorted(path for folder in folders for path in folder.rglob("*") if path.is_file())
+
+
+def _declared_encoding(path) -> str:
+    return etree.parse(str(path)).docinfo.encoding
+
+
+def _canonical(path):
+    parser = etree.XMLParser(resolve_entities=False)
+    return etree.tostring(etree.parse(str(path), parser), method="c14n", with_comments=True)
+
+
+def test_corpus_files_regenerate_byte_for_byte(corpus, tmp_path):
+    checked = identical = 0
+    for original in _corpus_files(corpus):
+        is_tmx = original.suffix == ".tmx"
+        read, call = (pavix.parse.tmx, regen.tmx) if is_tmx else (pavix.parse.xliff, regen.xliff)
+        try:
+            document = read(str(original))
+        except Exception:
+            continue  # the reader refuses it: not a regeneration original
+        root = etree.parse(str(original)).getroot()
+        output = tmp_path / original.name
+        if not is_tmx and root.get("version", "").startswith("2"):
+            with pytest.raises(ValueError, match="XLIFF 2.0"):
+                call(BaseStructure("en", "xx", {}), original, output)
+            continue
+        call(BaseStructure(document.source_locale, document.target_locale, {}), original, output)
+        if _declared_encoding(original).lower() in ("utf-8", "utf8"):
+            assert output.read_bytes() == original.read_bytes(), original.name
+            identical += 1
+        else:  # re-encoded as UTF-8: the same document
+            assert _canonical(output) == _canonical(original), original.name
+        # Every unit translated: each new text is read back at its own unit.
+        filled = {}
+        locale = document.target_locale
+        for number, (unit_id, unit) in enumerate(document.data.items()):
+            filled[unit_id] = f"\u2063{number}\u2063"
+            if is_tmx:
+                unit.targets = {locale: TargetData(text=filled[unit_id])}
+            else:
+                unit.target, unit.targets = filled[unit_id], {}
+        call(document, original, output)
+        _xmllint(output)
+        again = read(str(output))
+        assert list(again.data) == list(document.data), original.name
+        for unit_id, unit in again.data.items():
+            found = unit.targets[locale].text if is_tmx else unit.target
+            assert found == filled[unit_id], (original.name, unit_id)
+        checked += 1
+    print(f"corpus originals regenerated and checked: {checked}, byte-identical: {identical}")
+    assert checked >= 2 and identical >= 2
+
+
+BPT_SOURCE = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">'
+    '<file original="f" source-language="en" target-language="fr" datatype="plaintext"><body>'
+    '<trans-unit id="a"><source><g id="9">g</g><bpt id="1">&lt;b&gt;</bpt>bold'
+    '<ept id="1">&lt;/b&gt;</ept> <ph id="2">{0}</ph></source></trans-unit>'
+    "</body></file></xliff>\n"
+)
+
+
+def test_translated_unit_keeps_its_codes_content(tmp_path):
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(BPT_SOURCE, encoding="utf-8")
+    document = pavix.parse.xliff(str(original))
+    unit = document.data["a"]
+    parts = list(unit.tags.source_parts)
+    parts[parts.index(TextPart("bold"))] = TextPart("gras")
+    tags = TargetTags(tag_map=unit.tags.source_tag_map, parts=parts)
+    unit.targets = {"fr": TargetData(text=unit.source.replace("bold", "gras"), tags=tags)}
+    regen.xliff(document, original, output)
+    _xmllint(output)
+    source, target = etree.parse(str(output)).iter("{*}source", "{*}target")
+    written = etree.tostring(target, encoding="unicode", with_tail=False)
+    expected = etree.tostring(source, encoding="unicode", with_tail=False)
+    expected = expected.replace("source", "target").replace("bold", "gras")
+    assert written == expected
