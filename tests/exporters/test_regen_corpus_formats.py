@@ -1,0 +1,208 @@
+"""Regeneration over the real CSV, XLSX, JSON i18n, TMX and XLIFF 1.x files of the shared
+corpus that the format's reader reads: every other unit gets a numbered translation, and an
+outside reader (csv, openpyxl, json, translate-toolkit, lxml) must find each one once, at its own
+unit, find every other text as the original had it, and accept the output. A file whose
+translations regeneration cannot place makes it raise, never succeed."""
+
+import csv
+import json
+import re
+import zipfile
+
+import openpyxl
+import pytest
+from lxml import etree
+from translate.storage import tmx as ttk_tmx
+
+import pavix.parse
+import pavix.parse.write.regen as regen
+from pavix.data.structure import BaseStructure, TargetData
+
+MARK = "\u2063"  # an invisible separator no corpus file holds
+MARKED = re.compile(f"{MARK}(\\d+){MARK}")
+
+
+def _text(number: int) -> str:
+    return f"{MARK}{number}{MARK}tr\u00e9"
+
+
+# -- outside readers: each gives {location: text} of every translatable cell of a file, and
+# -- for a unit of the document the location its translation must reach
+
+
+def _csv_cells(path):
+    with open(path, encoding="utf-8-sig", newline="") as stream:
+        rows = list(csv.reader(stream))
+    return {(r, c): text for r, row in enumerate(rows) for c, text in enumerate(row)}, rows
+
+
+def _xlsx_cells(path):
+    with zipfile.ZipFile(path) as package:
+        assert package.testzip() is None
+    book = openpyxl.load_workbook(path, read_only=True)
+    rows = [list(row) for row in book.worksheets[0].iter_rows(values_only=True)]
+    book.close()
+    cells = {(r, c): v for r, row in enumerate(rows) for c, v in enumerate(row) if v is not None}
+    return cells, rows
+
+
+def _json_cells(path):
+    def walk(node, trail):
+        if isinstance(node, dict):
+            for key, value in node.items():
+                yield from walk(value, (*trail, key))
+        elif isinstance(node, list):
+            for index, value in enumerate(node):
+                yield from walk(value, (*trail, index))
+        else:
+            yield trail, node
+
+    with open(path, encoding="utf-8-sig") as stream:
+        return dict(walk(json.load(stream), ())), None
+
+
+def _tmx_cells(path):
+    store = ttk_tmx.tmxfile.parsefile(str(path))
+    etree.parse(str(path))
+    return {index: unit.target for index, unit in enumerate(store.units)}, store
+
+
+def _xliff_cells(path):
+    # lxml, not translate-toolkit, which folds a plural group into one unit.
+    root = etree.parse(str(path)).getroot()
+    cells = {}
+    for index, unit in enumerate(root.iter("{*}trans-unit")):
+        target = unit.find("{*}target")
+        cells[index, unit.get("id") or ""] = None if target is None else "".join(target.itertext())
+    return cells, None
+
+
+def _row_holding(rows, unit):
+    # The rows of the original whose cells hold the unit's source.
+    return {r for r, row in enumerate(rows) if unit.source in [str(v) for v in row if v]}
+
+
+def _csv_located(location, unit, original_rows, number):
+    return location[0] in _row_holding(original_rows, unit)
+
+
+def _json_located(location, unit, original_rows, number):
+    path = tuple(json.loads(unit.extensions["json_path"]))
+    return location[-len(path) :] == path
+
+
+def _tmx_located(location, unit, store, number):
+    return location == number
+
+
+def _xliff_located(location, unit, store, number):
+    return location[1] == unit.extensions["unit_id"]
+
+
+def _is_xliff_1(path):
+    # A file lxml refuses stays in: its reader must refuse it and so must regeneration.
+    try:
+        return not etree.parse(str(path)).getroot().get("version", "").startswith("2")
+    except etree.XMLSyntaxError:
+        return True
+
+
+READ = {
+    "csv": pavix.parse.csv,
+    "xlsx": pavix.parse.xlsx,
+    "json": pavix.parse.json_i18n,
+    "tmx": pavix.parse.tmx,
+    "xliff": pavix.parse.xliff,
+}
+WRITE = {
+    "csv": regen.csv,
+    "xlsx": regen.xlsx,
+    "json": regen.json_i18n,
+    "tmx": regen.tmx,
+    "xliff": regen.xliff,
+}
+OUTSIDE = {
+    "csv": (_csv_cells, _csv_located),
+    "xlsx": (_xlsx_cells, _csv_located),
+    "json": (_json_cells, _json_located),
+    "tmx": (_tmx_cells, _tmx_located),
+    "xliff": (_xliff_cells, _xliff_located),
+}
+# (format, folder, every n-th file): the workbooks are many and alike, so a sample is read.
+GROUPS = [
+    ("csv", "peers/csv", 1),
+    ("xlsx", "peers/xlsx/pyexcel-xlsx", 1),
+    ("xlsx", "peers/xlsx/gh-xlsxwriter", 4),
+    ("json", "peers/json", 1),
+    ("tmx", "tmx", 1),
+    ("xliff", "xliff", 1),
+    ("xliff", "peers/xliff", 1),
+]
+
+
+def _read(fmt, path):
+    # Texts as the file holds them, with no placeholder rewriting.
+    return READ[fmt](
+        str(path), progress=False, runtime_placeholders=False, inline_placeholders=False
+    )
+
+
+def _fill(document):
+    filled = {}
+    for number, (unit_id, unit) in enumerate(document.data.items()):
+        if number % 2 == 0:
+            unit.target = filled[unit_id] = _text(number)
+            if document.target_locale:
+                unit.targets = {**unit.targets, document.target_locale: TargetData(_text(number))}
+    return filled
+
+
+@pytest.mark.parametrize("fmt, group, step", GROUPS)
+def test_every_corpus_file_regenerates(corpus, tmp_path, fmt, group, step):
+    files = sorted(path for path in (corpus / group).rglob("*") if path.is_file())[::step]
+    files = [path for path in files if path.suffix != ".tsv"]
+    if fmt == "xliff":
+        files = [path for path in files if _is_xliff_1(path)]
+    assert files
+    cells_of, located = OUTSIDE[fmt]
+    output = tmp_path / f"out{files[0].suffix}"
+    regenerated = refused = translated = 0
+    for path in files:
+        try:
+            document = _read(fmt, path)
+        except (ValueError, OSError):
+            with pytest.raises((ValueError, OSError)):
+                WRITE[fmt](BaseStructure("en", "pl", {}), path, output)
+            continue
+        units = list(document.data.values())
+        filled = _fill(document)
+        try:
+            WRITE[fmt](document, path, output)
+        except ValueError as error:
+            # Refused before writing: named file and unit, no output.
+            assert str(path) in str(error) and not output.exists(), path
+            assert any(repr(unit_id) in str(error) for unit_id in filled), error
+            refused += 1
+            continue
+        before, original = cells_of(path)
+        after, _ = cells_of(output)
+        found = {}
+        for location, text in after.items():
+            numbers = MARKED.findall(str(text)) if text is not None else []
+            if not numbers:
+                # Every cell without a new translation reads as the original's.
+                assert before.get(location) == text, (path, location)
+                continue
+            assert len(numbers) == 1 and str(text) == _text(int(numbers[0])), (path, location)
+            found[int(numbers[0])] = location
+        assert sorted(found) == [n for n in range(len(units)) if n % 2 == 0], path
+        for number, location in found.items():
+            assert located(location, units[number], original, number), (path, number)
+        output.unlink()
+        regenerated += 1
+        translated += len(filled)
+    assert regenerated + refused
+    print(
+        f"{fmt} {group}: {regenerated} regenerated and checked ({translated} translations),"
+        f" {refused} refused, of {len(files)}"
+    )
