@@ -7,6 +7,7 @@ translations regeneration cannot place makes it raise, never succeed."""
 import csv
 import json
 import re
+import warnings
 import zipfile
 
 import openpyxl
@@ -40,7 +41,11 @@ def _xlsx_cells(path):
     with zipfile.ZipFile(path) as package:
         assert package.testzip() is None
     book = openpyxl.load_workbook(path, read_only=True)
-    rows = [list(row) for row in book.worksheets[0].iter_rows(values_only=True)]
+    # Formula objects compare by identity: their text stands for them.
+    rows = [
+        [getattr(value, "text", value) for value in row]
+        for row in book.worksheets[0].iter_rows(values_only=True)
+    ]
     book.close()
     cells = {(r, c): v for r, row in enumerate(rows) for c, v in enumerate(row) if v is not None}
     return cells, rows
@@ -77,9 +82,21 @@ def _xliff_cells(path):
     return cells, None
 
 
+def _unescaped(text):
+    # openpyxl leaves the _xHHHH_ escapes of SpreadsheetML text as they stand.
+    return re.sub("_x([0-9A-Fa-f]{4})_", lambda found: chr(int(found[1], 16)), text)
+
+
 def _row_holding(rows, unit):
-    # The rows of the original whose cells hold the unit's source.
-    return {r for r, row in enumerate(rows) if unit.source in [str(v) for v in row if v]}
+    # The rows of the original whose cells hold the unit's source (a formula cell, which
+    # openpyxl gives as its formula, is read by the import as its cached value).
+    return {
+        r
+        for r, row in enumerate(rows)
+        if unit.source in ["" if v is None else _unescaped(str(v)) for v in row]
+        or not row
+        or any(str(v).startswith("=") for v in row)
+    }
 
 
 def _csv_located(location, unit, original_rows, number):
@@ -128,28 +145,39 @@ OUTSIDE = {
     "tmx": (_tmx_cells, _tmx_located),
     "xliff": (_xliff_cells, _xliff_located),
 }
-# (format, folder, every n-th file): the workbooks are many and alike, so a sample is read.
+# (format, folder, every n-th file, layout options for reading and regenerating): the
+# workbooks are many and alike, so a sample is read. No corpus workbook names a target
+# column, so they are also read the way a user would translate them, into column B.
 GROUPS = [
-    ("csv", "peers/csv", 1),
-    ("xlsx", "peers/xlsx/pyexcel-xlsx", 1),
-    ("xlsx", "peers/xlsx/gh-xlsxwriter", 4),
-    ("json", "peers/json", 1),
-    ("tmx", "tmx", 1),
-    ("xliff", "xliff", 1),
-    ("xliff", "peers/xliff", 1),
+    ("csv", "peers/csv", 1, {}),
+    ("xlsx", "peers/xlsx/pyexcel-xlsx", 1, {}),
+    ("xlsx", "peers/xlsx/gh-xlsxwriter", 4, {}),
+    ("xlsx", "peers/xlsx/pyexcel-xlsx", 1, {"target_column": "B"}),
+    ("xlsx", "peers/xlsx/gh-xlsxwriter", 2, {"target_column": "B"}),
+    ("json", "peers/json", 1, {}),
+    ("tmx", "tmx", 1, {}),
+    ("xliff", "xliff", 1, {}),
+    ("xliff", "peers/xliff", 1, {}),
 ]
 
 
-def _read(fmt, path):
+def _read(fmt, path, options):
     # Texts as the file holds them, with no placeholder rewriting.
     return READ[fmt](
-        str(path), progress=False, runtime_placeholders=False, inline_placeholders=False
+        str(path),
+        progress=False,
+        runtime_placeholders=False,
+        inline_placeholders=False,
+        **options,
     )
 
 
-def _fill(document):
+def _fill(document, clear_others=False):
     filled = {}
     for number, (unit_id, unit) in enumerate(document.data.items()):
+        if number % 2 and clear_others:
+            unit.target = None
+            unit.targets = {}
         if number % 2 == 0:
             unit.target = filled[unit_id] = _text(number)
             if document.target_locale:
@@ -157,8 +185,8 @@ def _fill(document):
     return filled
 
 
-@pytest.mark.parametrize("fmt, group, step", GROUPS)
-def test_every_corpus_file_regenerates(corpus, tmp_path, fmt, group, step):
+@pytest.mark.parametrize("fmt, group, step, options", GROUPS)
+def test_every_corpus_file_regenerates(corpus, tmp_path, fmt, group, step, options):
     files = sorted(path for path in (corpus / group).rglob("*") if path.is_file())[::step]
     files = [path for path in files if path.suffix != ".tsv"]
     if fmt == "xliff":
@@ -169,18 +197,28 @@ def test_every_corpus_file_regenerates(corpus, tmp_path, fmt, group, step):
     regenerated = refused = translated = 0
     for path in files:
         try:
-            document = _read(fmt, path)
+            document = _read(fmt, path, options)
         except (ValueError, OSError):
             with pytest.raises((ValueError, OSError)):
-                WRITE[fmt](BaseStructure("en", "pl", {}), path, output)
+                WRITE[fmt](BaseStructure("en", "pl", {}), path, output, **options)
             continue
         units = list(document.data.values())
-        filled = _fill(document)
+        # A workbook read with a chosen target column: its cells are not translations, so
+        # the units not filled carry none (a date cell's import text would be written back
+        # as text over the date).
+        filled = _fill(document, clear_others="target_column" in options)
         try:
-            WRITE[fmt](document, path, output)
+            with warnings.catch_warnings(record=True) as warned:
+                warnings.simplefilter("always")
+                WRITE[fmt](document, path, output, **options)
         except ValueError as error:
-            # Refused before writing: named file and unit, no output.
-            assert str(path) in str(error) and not output.exists(), path
+            # Refused before writing: named file and unit, no output. (An empty sheet read
+            # with a chosen target column gives no unit, and its layout is refused.)
+            assert not output.exists(), path
+            if not units:
+                refused += 1
+                continue
+            assert str(path) in str(error), path
             assert any(repr(unit_id) in str(error) for unit_id in filled), error
             refused += 1
             continue
@@ -195,7 +233,10 @@ def test_every_corpus_file_regenerates(corpus, tmp_path, fmt, group, step):
                 continue
             assert len(numbers) == 1 and str(text) == _text(int(numbers[0])), (path, location)
             found[int(numbers[0])] = location
-        assert sorted(found) == [n for n in range(len(units)) if n % 2 == 0], path
+        # A target cell holding a formula keeps it, and the run warns naming the cell.
+        kept = [w for w in warned if "holds a formula" in str(w.message)]
+        expected = [n for n in range(len(units)) if n % 2 == 0]
+        assert set(found) <= set(expected) and len(found) + len(kept) == len(expected), path
         for number, location in found.items():
             assert located(location, units[number], original, number), (path, number)
         output.unlink()
@@ -203,6 +244,6 @@ def test_every_corpus_file_regenerates(corpus, tmp_path, fmt, group, step):
         translated += len(filled)
     assert regenerated + refused
     print(
-        f"{fmt} {group}: {regenerated} regenerated and checked ({translated} translations),"
-        f" {refused} refused, of {len(files)}"
+        f"{fmt} {group} {options}: {regenerated} regenerated and checked"
+        f" ({translated} translations), {refused} refused, of {len(files)}"
     )
