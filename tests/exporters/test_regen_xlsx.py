@@ -714,3 +714,33 @@ def test_a_damaged_member_fails_the_run_naming_it(tmp_path, damaged):
         regen.xlsx(document, original, output)
         assert zipfile.ZipFile(output).testzip() is None
         assert openpyxl.load_workbook(output).active["B2"].value == "Hallo"
+
+
+@pytest.mark.parametrize(
+    "value",
+    [
+        11,
+        2.5,
+        "Hallo",
+        pytest.param(
+            True,
+            marks=pytest.mark.xfail(
+                reason="the import's text of a boolean cell is not its stored value"
+            ),
+        ),
+    ],
+)
+def test_target_cell_already_holding_its_translation_keeps_its_bytes(tmp_path, value):
+    # The import reads a number or boolean cell as its text; writing that text back would
+    # turn the cell into a string although nobody changed the translation.
+    original = tmp_path / "in.xlsx"
+    book = openpyxl.Workbook()
+    book.active.append(["en", "de"])
+    book.active.append(["Hello", value])
+    book.active.append(["Bye", "x"])
+    book.save(original)
+    document = _read(original)
+    document.data["xlsx:1"].target = "Tsch\u00fcss"
+    regen.xlsx(document, original, tmp_path / "out.xlsx")
+    rows = list(openpyxl.load_workbook(tmp_path / "out.xlsx").active.values)
+    assert rows == [("en", "de"), ("Hello", value), ("Bye", "Tsch\u00fcss")]

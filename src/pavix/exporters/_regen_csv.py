@@ -64,6 +64,24 @@ def _target_columns_for_layout(
     return tuple((key or None, column) for key, column in layout.target_columns.items())
 
 
+def _refuse_unplaced_translations(
+    provider: Any, columns: tuple, locale: str | None, original: str, label: str
+) -> None:
+    """A sheet with rows but no target column for the run has nowhere to put a translation:
+    when the document holds one, the run fails before anything is written, naming the file and
+    the first such unit, instead of copying the sheet unchanged and reporting success. (A
+    sheet without rows has no unit to lose and is copied.)"""
+    if columns:
+        return
+    unit_id = provider.first_translated(locale)
+    if unit_id is not None:
+        raise ValueError(
+            f"{label} regeneration of {original!r}: the sheet has no target column"
+            f"{f' for {locale!r}' if locale else ''}, so the translation of unit"
+            f" {unit_id!r} cannot be placed"
+        )
+
+
 def _regen_csv(
     document: Any,
     original_filepath: Any,
@@ -118,6 +136,9 @@ def _regen_csv(
             _FORMAT,
         )
         columns = _target_columns_for_layout(document, layout, target_locale)
+        _refuse_unplaced_translations(
+            provider, columns, target_locale or document.target_locale, original, "CSV"
+        )
         output.flush()
         regeneration.write_units(
             output.fileno(),

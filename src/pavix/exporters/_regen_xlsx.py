@@ -17,7 +17,7 @@ import warnings
 from typing import Any, NamedTuple
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters._regen_csv import _target_columns_for_layout
+from pavix.exporters._regen_csv import _refuse_unplaced_translations, _target_columns_for_layout
 from pavix.exporters.regen import _SourceWatch, _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import records as _records
@@ -100,6 +100,10 @@ def _regen_xlsx(
                         layout.has_header and not layout.include_header_as_data,
                         layout.id_column,
                         tuple(column for _locale, column in columns),
+                    )
+                if first is not None:
+                    _refuse_unplaced_translations(
+                        provider, columns, target_locale or document.target_locale, original, "XLSX"
                     )
                 locales = tuple(locale or document.target_locale for locale, _column in columns)
                 output.flush()

@@ -155,6 +155,28 @@ std::optional<std::string> UnitReplacements::replacement_text(std::string_view u
   return std::string(pavix::py::utf8_view(text.get()));
 }
 
+Ref UnitReplacements::first_translated(PyObject* locale) {
+  Ref iterator;
+  if (streaming_) {
+    if (!items_) return Ref::borrow(Py_None);
+    iterator = items_;
+  } else {
+    Ref items(PyObject_CallMethod(units_.get(), "items", nullptr));
+    if (!items) throw nb::python_error();
+    iterator = Ref(PyObject_GetIter(items.get()));
+    if (!iterator) throw nb::python_error();
+  }
+  while (Ref item{PyIter_Next(iterator.get())}) {
+    Ref item_id, unit;
+    unpack_pair(item.get(), item_id, unit);
+    Ref projected = pavix::exporters::projected_unit(unit.get(), resolve_, item_id.get());
+    if (target_text(projected.get(), locale).get() != Py_None) return item_id;
+  }
+  if (PyErr_Occurred()) throw nb::python_error();
+  if (streaming_) close();
+  return Ref::borrow(Py_None);
+}
+
 void UnitReplacements::close() {
   Ref items = std::move(items_);
   if (!items) return;

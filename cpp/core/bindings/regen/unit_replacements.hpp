@@ -28,6 +28,10 @@ class UnitReplacements {
   pavix::py::Ref replacement(PyObject* unit_id, PyObject* locale);
   // replacement() for a UTF-8 id, the text as UTF-8: what the native rewriters ask.
   std::optional<std::string> replacement_text(std::string_view unit_id, PyObject* locale);
+  // The id of the first unit not yet read that has a text for `locale`, or None: what a
+  // rewrite that has nowhere to put translations checks before it reports success. It reads
+  // a streaming document to its end; not counted in the tally.
+  pavix::py::Ref first_translated(PyObject* locale);
   // Closes the stream of a streaming document; the last unit stays answerable.
   void close();
 

@@ -39,6 +39,12 @@ PAVIX_BINDINGS(regen_units) {
             return returned(self.replacement(unit_id.ptr(), locale.ptr()));
           },
           nb::arg("unit_id"), nb::arg("locale").none())
+      .def(
+          "first_translated",
+          [](UnitReplacements& self, nb::handle locale) {
+            return returned(self.first_translated(locale.ptr()));
+          },
+          nb::arg("locale").none())
       .def_prop_ro("applied", &UnitReplacements::applied)
       .def_prop_ro("missed", &UnitReplacements::missed)
       .def("close", &UnitReplacements::close);

@@ -105,9 +105,9 @@ class RowRewriter {
         formula_cells_.push_back(
             reference.empty() ? column_reference(static_cast<std::size_t>(column)) + row_number_
                               : std::string(reference));
-      } else {
+      } else if (cell_text(cell, shared_strings_) != text) {
         replaced[cell] = text;
-      }
+      }  // a cell that already reads as its translation keeps its bytes, type and style
     }
     if (replaced.empty() && created.empty()) return put_node(out_, row);
     write_row(row, cells, columns, replaced, created);
