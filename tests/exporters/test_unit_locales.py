@@ -1,15 +1,27 @@
 """Target locales that only the units carry: every per-locale writer exports them once each
 is checked to be a safe locale name, refuses an unsafe one before anything is written, and
-publishes a set of files only whole. Judged by polib, html5lib and lxml."""
+publishes a set of files only whole. Judged by polib, html5lib, lxml, csv, openpyxl and
+json."""
+
+import csv
+import json
 
 import html5lib
+import openpyxl
 import polib
 import pytest
 from lxml import etree
 
 from pavix import _nativeformat
-from pavix.data.structure import BaseStructure, Data, TargetData
-from pavix.exporters import export_html, export_po, export_xliff
+from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
+from pavix.exporters import (
+    export_csv,
+    export_html,
+    export_json_i18n,
+    export_po,
+    export_xliff,
+    export_xlsx,
+)
 
 XLIFF = "{urn:oasis:names:tc:xliff:document:1.2}"
 
@@ -44,6 +56,25 @@ def xliff_translations(out):
     }
 
 
+def csv_translations(out):
+    with out.open(newline="", encoding="utf-8") as stream:
+        rows = list(csv.DictReader(stream))
+    return {name: [row[name] for row in rows] for name in rows[0] if name.startswith("target")}
+
+
+def xlsx_translations(out):
+    rows = list(openpyxl.load_workbook(out, read_only=True).active.iter_rows(values_only=True))
+    return {
+        name: [row[index] for row in rows[1:]]
+        for index, name in enumerate(rows[0])
+        if name.startswith("target")
+    }
+
+
+def json_translations(out):
+    return {path.name: json.loads(path.read_text("utf-8")) for path in sorted(out.iterdir())}
+
+
 WRITERS = {
     "po": (export_po, "out", po_translations, {"de.po": ["Hallo"], "it.po": ["Ciao"]}),
     "html": (
@@ -53,6 +84,24 @@ WRITERS = {
         {"index.de.html": ["Hallo"], "index.it.html": ["Ciao"]},
     ),
     "xliff": (export_xliff, "out.xlf", xliff_translations, {"de": ["Hallo"], "it": ["Ciao"]}),
+    "csv": (
+        export_csv,
+        "out.csv",
+        csv_translations,
+        {"target_de": ["Hallo"], "target_it": ["Ciao"]},
+    ),
+    "xlsx": (
+        export_xlsx,
+        "out.xlsx",
+        xlsx_translations,
+        {"target_de": ["Hallo"], "target_it": ["Ciao"]},
+    ),
+    "json": (
+        export_json_i18n,
+        "out",
+        json_translations,
+        {"de.json": {"a": "Hallo"}, "it.json": {"a": "Ciao"}},
+    ),
 }
 
 
@@ -60,6 +109,22 @@ WRITERS = {
 def test_a_locale_the_units_carry_is_exported(tmp_path, writer):
     export, name, read, expected = WRITERS[writer]
     export(document("it"), tmp_path / name)
+    assert read(tmp_path / name) == expected
+
+
+def streamed(doc):
+    return StreamingStructure(
+        source_locale=doc.source_locale,
+        target_locale=None,
+        items=iter(list(doc.data.items())),
+        target_locales=doc.target_locales,
+    )
+
+
+@pytest.mark.parametrize("writer", ["po", "xliff"])
+def test_a_locale_the_units_of_a_stream_carry_is_exported(tmp_path, writer):
+    export, name, read, expected = WRITERS[writer]
+    export(streamed(document("it")), tmp_path / name)
     assert read(tmp_path / name) == expected
 
 
