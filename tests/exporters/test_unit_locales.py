@@ -6,6 +6,7 @@ json."""
 import csv
 import json
 
+import docx
 import html5lib
 import openpyxl
 import polib
@@ -16,12 +17,15 @@ from pavix import _nativeformat
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
 from pavix.exporters import (
     export_csv,
+    export_docx,
     export_html,
     export_json_i18n,
     export_po,
     export_xliff,
     export_xlsx,
 )
+from pavix.importers import import_docx
+from pavix.office import OfficeReinsertionError
 
 XLIFF = "{urn:oasis:names:tc:xliff:document:1.2}"
 
@@ -157,3 +161,36 @@ def test_a_failed_catalogue_publishes_none_of_the_set(tmp_path, monkeypatch):
     assert len(calls) == 2
     assert sorted(p.name for p in out.iterdir()) == ["de.po"]
     assert (out / "de.po").read_text(encoding="utf-8") == "old"
+
+
+def word_document(tmp_path, extra_locale):
+    """A DOCX source of one paragraph, its unit translated for de and ``extra_locale``."""
+    source = tmp_path / "source.docx"
+    page = docx.Document()
+    page.add_paragraph("Hello")
+    page.save(source)
+    doc = import_docx(source, "en", "de", progress=False)
+    doc.target_locale = None
+    doc.target_locales = ("de",)
+    for unit in doc.data.values():
+        unit.targets = {"de": TargetData("Hallo"), extra_locale: TargetData("Ciao")}
+    return doc, source
+
+
+def test_a_locale_the_units_carry_gets_its_docx_package(tmp_path):
+    doc, source = word_document(tmp_path, "it")
+    export_docx(doc, tmp_path / "out", source)
+    found = {
+        path.name: [p.text for p in docx.Document(path).paragraphs if p.text]
+        for path in sorted((tmp_path / "out").iterdir())
+    }
+    assert found == {"de.docx": ["Hallo"], "it.docx": ["Ciao"]}
+
+
+@pytest.mark.parametrize("locale", ["../evil", "a/b"])
+def test_an_unsafe_locale_of_the_units_writes_no_docx_package(tmp_path, locale):
+    doc, source = word_document(tmp_path, locale)
+    with pytest.raises(OfficeReinsertionError, match="^Unsafe target locale for ") as raised:
+        export_docx(doc, tmp_path / "out", source)
+    assert str(raised.value).endswith(": " + repr(locale))
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["source.docx"]
