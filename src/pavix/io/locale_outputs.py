@@ -69,7 +69,7 @@ def staged_locale_outputs(directory: Path) -> Iterator[Path]:
 @contextmanager
 def with_unit_locales(document: Any, message: str) -> Iterator[Any]:
     """The document to write when it lists target locales and selects none: its listed
-    locales followed by those only its units carry, each checked by ``check_safe_locales``
+    locales followed by those only its units carry, these checked by ``check_safe_locales``
     with ``message`` before anything is written (as the PO writer's split does). A streamed
     document is yielded as it is: its units can be read only once."""
     from pavix.data.structure import BaseStructure, StreamingStructure
@@ -82,8 +82,11 @@ def with_unit_locales(document: Any, message: str) -> Iterator[Any]:
     ):
         yield document
         return
-    locales = _document_target_locales(document)
-    check_safe_locales(locales, message)
+    listed = tuple(document.target_locales)
+    extra = tuple(each for each in _document_target_locales(document) if each not in listed)
+    # The listed ones are the writer's to check, with its own messages.
+    check_safe_locales(extra, message)
+    locales = listed + extra
     yield StreamingStructure(
         source_locale=document.source_locale,
         target_locale=None,
