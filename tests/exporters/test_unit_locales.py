@@ -25,6 +25,7 @@ from pavix.exporters import (
     export_xlsx,
 )
 from pavix.importers import import_docx
+from pavix.io import atomic
 from pavix.office import OfficeReinsertionError
 
 XLIFF = "{urn:oasis:names:tc:xliff:document:1.2}"
@@ -194,3 +195,24 @@ def test_an_unsafe_locale_of_the_units_writes_no_docx_package(tmp_path, locale):
         export_docx(doc, tmp_path / "out", source)
     assert str(raised.value).endswith(": " + repr(locale))
     assert sorted(p.name for p in tmp_path.iterdir()) == ["source.docx"]
+
+
+def test_a_failed_json_file_publishes_none_of_the_set(tmp_path, monkeypatch):
+    out = tmp_path / "out"
+    out.mkdir()
+    (out / "de.json").write_text("old", encoding="utf-8")
+    native = atomic.atomic_output_path
+    calls = []
+
+    def second_fails(path, *args, **kwargs):
+        calls.append(path)
+        if len(calls) == 2:
+            raise OSError("disk full")
+        return native(path, *args, **kwargs)
+
+    monkeypatch.setattr(atomic, "atomic_output_path", second_fails)
+    with pytest.raises(OSError, match="disk full"):
+        export_json_i18n(document("it"), out)
+    assert len(calls) == 2
+    assert sorted(p.name for p in out.iterdir()) == ["de.json"]
+    assert (out / "de.json").read_text(encoding="utf-8") == "old"
