@@ -439,3 +439,52 @@ def test_cancelled_export_writes_nothing(tmp_path, package, monkeypatch):
         loop.close()
     assert not (tmp_path / "out.idml").exists()
     assert os.listdir(work) == []
+
+
+@pytest.mark.parametrize(
+    ("extra", "packages"), [("it", ["de.idml", "it.idml"]), ("../evil", None), ("a/b", None)]
+)
+def test_a_locale_only_the_units_carry(tmp_path, package, extra, packages):
+    """Exported like a listed one when it is a safe name; else nothing is written."""
+    doc = import_idml(str(package), "en", progress=False)
+    translate(doc, {"Other": "Andere"}, "de")
+    translate(doc, {"Other": "Altro"}, extra)
+    doc.target_locales = ("de",)
+    out = tmp_path / "out"
+    if packages is None:
+        with pytest.raises(ValueError, match="^Unsafe target locale for IDML output: "):
+            export_idml(doc, out, package)
+        assert not out.exists()
+        return
+    export_idml(doc, out, package)
+    assert sorted(p.name for p in out.iterdir()) == packages
+    for name, expected in (("de.idml", "Andere"), ("it.idml", "Altro")):
+        back = import_idml(str(out / name), progress=False)
+        assert back.data["Story_u2:p0"].source == expected
+
+
+def test_a_failed_package_publishes_none_of_the_set(tmp_path, package, monkeypatch):
+    from pavix.io import atomic
+
+    doc = import_idml(str(package), "en", progress=False)
+    translate(doc, {"Other": "Andere"}, "de")
+    translate(doc, {"Other": "Altro"}, "it")
+    doc.target_locales = ("de", "it")
+    out = tmp_path / "out"
+    out.mkdir()
+    (out / "de.idml").write_bytes(b"old")
+    native = atomic.atomic_output_path
+    calls = []
+
+    def second_fails(path, *args, **kwargs):
+        calls.append(path)
+        if len(calls) == 2:
+            raise OSError("disk full")
+        return native(path, *args, **kwargs)
+
+    monkeypatch.setattr(atomic, "atomic_output_path", second_fails)
+    with pytest.raises(OSError, match="disk full"):
+        export_idml(doc, out, package)
+    assert len(calls) == 2
+    assert sorted(p.name for p in out.iterdir()) == ["de.idml"]
+    assert (out / "de.idml").read_bytes() == b"old"

@@ -173,13 +173,18 @@ def test_one_file_per_locale_in_a_directory(tmp_path, nested):
         (two_locales(target_locale="fr"), {"a": {"b": "f"}}),
         (two_locales(target_locale="it"), {"a": {"b": "s"}}),
         (two_locales(target_locale=""), {"a": {"b": "d"}}),
-        (two_locales(locales=("fr", "fr")), {"a": {"b": "f"}}),
-        (two_locales(locales=("fr",)), {"a": {"b": "f"}}),
     ],
 )
 def test_single_file_cases(tmp_path, doc, expected):
     export_json_i18n(doc, tmp_path / "out")
     assert json.loads((tmp_path / "out").read_bytes()) == expected
+
+
+@pytest.mark.parametrize("locales", [("fr", "fr"), ("fr",)])
+def test_a_locale_only_the_units_carry_gets_its_file_too(tmp_path, locales):
+    export_json_i18n(two_locales(locales=locales), tmp_path / "out")
+    written = {p.name: json.loads(p.read_bytes()) for p in (tmp_path / "out").iterdir()}
+    assert written == {"fr.json": {"a": {"b": "f"}}, "de.json": {"a": {"b": "d"}}}
 
 
 @pytest.mark.parametrize(
@@ -210,7 +215,9 @@ def test_refused_outputs_leave_no_trace(tmp_path, doc, name, message):
 
 
 def test_256_locales_are_accepted(tmp_path):
-    export_json_i18n(two_locales(locales=tuple(f"l{i}" for i in range(256))), tmp_path / "out")
+    # The units' own de and fr count among the 256.
+    locales = ("de", "fr") + tuple(f"l{i}" for i in range(254))
+    export_json_i18n(two_locales(locales=locales), tmp_path / "out")
     assert len(list((tmp_path / "out").iterdir())) == 256
 
 

@@ -24,6 +24,7 @@
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
+#include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "placeholder/export_record.hpp"
@@ -53,6 +54,25 @@ bool read_locales(PyObject* document, po::PoExportRequest& request) {
     request.target_locale = std::string(pavix::py::utf8_view(target.get()));
   const auto target_locales = nf::extract_string_list(attribute(document, "target_locales").get());
   return request.target_locale || target_locales.empty();
+}
+
+// The translation the writers' one rule selects (pavix/py/selected_target.hpp) made the
+// record's only target, once its placeholders are projected: the entry of the selected locale
+// (or the only entry, with no locale) in place of the legacy target; the entries go.
+void keep_selected_target(PyObject* unit, PyObject* locale, pavix::unit::UnitRecord& record) {
+  const pavix::py::SelectedTarget selected = pavix::py::selected_target(unit, locale);
+  std::vector<pavix::unit::TargetRecord> targets = std::move(record.targets);
+  record.targets.clear();
+  if (!selected.entry) return;
+  const bool by_locale = locale && locale != Py_None;
+  const std::string_view wanted = by_locale ? pavix::py::utf8_view(locale) : std::string_view();
+  record.target.reset();
+  for (pavix::unit::TargetRecord& target : targets) {
+    if (!by_locale || target.locale == wanted) {
+      record.target = std::move(target.text);
+      return;
+    }
+  }
 }
 
 // Units converted with the lock held before the batch is handed to the entry builder without
@@ -103,8 +123,9 @@ std::exception_ptr fold_header_units(PyObject* data, nf::TextMap& extensions) {
 // (the header's), then the building's. Once building has failed, the remaining units are
 // converted for their failures only.
 // `projection` as in spool_stream_units.
-po::PoEntryStore build_document_entries(PyObject* data, po::PoEntryBuilder& builder,
-                                        bool skip_header_units, std::exception_ptr earlier,
+po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
+                                        po::PoEntryBuilder& builder, bool skip_header_units,
+                                        std::exception_ptr earlier,
                                         std::optional<bool> projection = std::nullopt) {
   const Py_ssize_t size = PyDict_GET_SIZE(data);
   // The builder keeps views of the unit ids until it finishes; these references keep the
@@ -139,6 +160,7 @@ po::PoEntryStore build_document_entries(PyObject* data, po::PoEntryBuilder& buil
     if (projection && pavix::placeholder::has_inline_codes(record)) {
       record = pavix::placeholder::prepare_export_record(std::move(record), *projection, unit_id);
     }
+    keep_selected_target(value, locale, record);
     held_ids.push_back(std::move(key_ref));
     batch.emplace_back(unit_id, std::move(record));
     if (batch.size() == kBatchUnits) hand_over();
@@ -162,8 +184,9 @@ std::pair<PyObject*, PyObject*> stream_pair(PyObject* item) {
 // folded into the extensions.
 // `projection`: none takes the units as they are; true resolves and false literalises the
 // placeholders of a unit with inline codes, as the export projection does.
-void spool_stream_units(nb::handle items, nb::handle check, std::optional<bool> projection,
-                        po::PoExportRequest& request, po::StreamedPoEntries& entries) {
+void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
+                        std::optional<bool> projection, po::PoExportRequest& request,
+                        po::StreamedPoEntries& entries) {
   constexpr std::size_t kBatchUnits = 512;
   po::UnitList batch;
   batch.reserve(kBatchUnits);
@@ -188,6 +211,7 @@ void spool_stream_units(nb::handle items, nb::handle check, std::optional<bool> 
       record = pavix::placeholder::prepare_export_record(std::move(record), *projection,
                                                          pavix::py::utf8_view(key));
     }
+    keep_selected_target(value, locale, record);
     if (po::is_gettext_domain_header_unit(record)) {
       po::fold_po_header_unit(request.extensions, record);
       continue;
@@ -226,7 +250,8 @@ nb::object export_po_stream(
   read_locales(document.ptr(), request);
   request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
   po::StreamedPoEntries entries(request.target_locale, request.mode, spool_memory_budget);
-  spool_stream_units(items, check, projection, request, entries);
+  Ref locale = attribute(document.ptr(), "target_locale");
+  spool_stream_units(items, locale.get(), check, projection, request, entries);
   const auto count =
       nf::run_export_released([&] { return po::export_po_streamed(request, entries); });
   return nb::int_(count);
@@ -253,7 +278,8 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
                              po::RepeatedMessages::given_context,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
   const po::PoEntryStore entries =
-      build_document_entries(data.get(), builder, true, std::move(failure));
+      build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
+                             true, std::move(failure));
   const auto count =
       nf::run_export_released([&] { return po::write_po_file(request, *header, entries); });
   return nb::int_(count);
@@ -293,7 +319,8 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
                              po::RepeatedMessages::kept,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
   const po::PoEntryStore entries =
-      build_document_entries(data.get(), builder, false, std::move(failure), projection);
+      build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
+                             false, std::move(failure), projection);
   const auto count = nf::run_export_released(
       [&] { return po::write_po_interchange(request, *header, entries, format); });
   return nb::int_(count);

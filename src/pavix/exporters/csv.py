@@ -52,20 +52,28 @@ def _check(
     _expect(column_order, tuple, "tuple")
 
 
-def _export_csv(
+def _export_csv(document: Structure, filepath: Any, *, cancellation: Any, **options: Any) -> None:
+    from pavix.io.locale_outputs import with_unit_locales
+
+    # Each target locale the units carry gets its column, the unlisted ones too.
+    with with_unit_locales(document, "Unsafe target locale for CSV output: ") as located:
+        _write_csv(located, filepath, cancellation=cancellation, **options)
+
+
+def _write_csv(
     document: Structure,
     filepath: Any,
     *,
-    header_style: str = "generic",
-    write_header: bool = True,
-    source_column_name: str = "",
-    target_column_name: str = "",
-    include_id: bool = True,
-    include_status: bool = True,
-    include_comment: bool = True,
-    include_target: bool = True,
-    column_order: tuple = (),
-    resolve_placeholders: bool = True,
+    header_style: str,
+    write_header: bool,
+    source_column_name: str,
+    target_column_name: str,
+    include_id: bool,
+    include_status: bool,
+    include_comment: bool,
+    include_target: bool,
+    column_order: tuple,
+    resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
     from pavix.export_projection import prepare_export_document

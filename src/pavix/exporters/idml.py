@@ -109,8 +109,32 @@ def _export_idml(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
+    from pavix.io.locale_outputs import with_unit_locales
+
+    # A target locale only the units carry gets its package like a listed one.
+    with with_unit_locales(document, "Unsafe target locale for IDML output: ") as located:
+        _write_idml(
+            located,
+            filepath,
+            source_idml,
+            resolve_placeholders=resolve_placeholders,
+            cancellation=cancellation,
+        )
+
+
+def _write_idml(
+    document: Structure,
+    filepath: Any,
+    source_idml: Any,
+    *,
+    resolve_placeholders: bool,
+    cancellation: Any,
+) -> None:
+    from contextlib import nullcontext
+
     from pavix.export_projection import prepare_export_document
     from pavix.io.atomic import atomic_output_path, raise_if_cancelled
+    from pavix.io.locale_outputs import staged_locale_outputs
     from pavix.pavixcore import exporters_idml as _native
 
     output_path = Path(filepath)
@@ -135,12 +159,19 @@ def _export_idml(
             finally:
                 _close_iterator(items)
             raise_if_cancelled(cancellation)
-            for key, output in outputs:
-                raise_if_cancelled(cancellation)
-                with atomic_output_path(
-                    output, "w+b", cancellation=cancellation, seekable=True
-                ) as stream:
-                    spool.write_package(source, stream.fileno(), key, cancellation)
+            per_locale = keys != [_SINGLE_TARGET_KEY]
+            if per_locale:
+                output_path.mkdir(parents=True, exist_ok=True)
+            # The packages of a set are published together, or none of them.
+            staging = staged_locale_outputs(output_path) if per_locale else nullcontext(None)
+            with staging as staged:
+                for key, output in outputs:
+                    raise_if_cancelled(cancellation)
+                    target = output if staged is None else staged / output.name
+                    with atomic_output_path(
+                        target, "w+b", cancellation=cancellation, seekable=True
+                    ) as stream:
+                        spool.write_package(source, stream.fileno(), key, cancellation)
         finally:
             spool.close()
             del source

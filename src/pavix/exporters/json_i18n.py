@@ -65,6 +65,7 @@ def _has_suffix(path: Path) -> bool:
 
 def _export_json_i18n(document: Structure, filepath: Any, nested: bool, cancellation: Any) -> None:
     from pavix.io.atomic import atomic_output_path, raise_if_cancelled
+    from pavix.io.locale_outputs import staged_locale_outputs
     from pavix.pavixcore import exporters_json_i18n as _native
 
     path = Path(filepath)
@@ -100,15 +101,19 @@ def _export_json_i18n(document: Structure, filepath: Any, nested: bool, cancella
             _close_iterator(items)
         spool.finish()
         raise_if_cancelled(cancellation)
-        outputs = (
-            [(path / names[each], each) for each in locales] if directory else [(path, locale)]
-        )
-        if directory:
-            path.mkdir(parents=True, exist_ok=True)
-        for output, output_locale in outputs:
-            raise_if_cancelled(cancellation)
-            with atomic_output_path(output, "wb", cancellation=cancellation) as stream:
-                spool.write(stream.fileno(), nested, output_locale, check)
+        if not directory:
+            with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
+                spool.write(stream.fileno(), nested, locale, check)
+            return
+        path.mkdir(parents=True, exist_ok=True)
+        # The files of the set are published together, or none of them.
+        with staged_locale_outputs(path) as staging:
+            for each in locales:
+                raise_if_cancelled(cancellation)
+                with atomic_output_path(
+                    staging / names[each], "wb", cancellation=cancellation
+                ) as stream:
+                    spool.write(stream.fileno(), nested, each, check)
     finally:
         spool.close()
 
@@ -123,9 +128,12 @@ def _prepared_export(
     document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
 ) -> None:
     from pavix.export_projection import prepare_export_document
+    from pavix.io.locale_outputs import with_unit_locales
 
-    prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
-    _export_json_i18n(prepared, filepath, nested, cancellation)
+    # A target locale only the units carry gets its file like a listed one.
+    with with_unit_locales(document, "Unsafe target locale for JSON filename: ") as located:
+        prepared = prepare_export_document(located, resolve_placeholders=resolve_placeholders)
+        _export_json_i18n(prepared, filepath, nested, cancellation)
 
 
 def export_json_i18n(

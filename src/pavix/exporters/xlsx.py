@@ -16,20 +16,28 @@ __all__ = ["export_xlsx", "export_xlsx_async"]
 Structure = BaseStructure | StreamingStructure
 
 
-def _export_xlsx(
+def _export_xlsx(document: Structure, filepath: Any, *, cancellation: Any, **options: Any) -> None:
+    from pavix.io.locale_outputs import with_unit_locales
+
+    # Each target locale the units carry gets its column, the unlisted ones too.
+    with with_unit_locales(document, "Unsafe target locale for XLSX output: ") as located:
+        _write_xlsx(located, filepath, cancellation=cancellation, **options)
+
+
+def _write_xlsx(
     document: Structure,
     filepath: Any,
     *,
-    header_style: str = "generic",
-    write_header: bool = True,
-    source_column_name: str = "",
-    target_column_name: str = "",
-    include_id: bool = True,
-    include_status: bool = True,
-    include_comment: bool = True,
-    include_target: bool = True,
-    column_order: tuple = (),
-    resolve_placeholders: bool = True,
+    header_style: str,
+    write_header: bool,
+    source_column_name: str,
+    target_column_name: str,
+    include_id: bool,
+    include_status: bool,
+    include_comment: bool,
+    include_target: bool,
+    column_order: tuple,
+    resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
     from pavix.export_projection import prepare_export_document

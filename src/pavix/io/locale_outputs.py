@@ -11,10 +11,16 @@ import tempfile
 from collections.abc import Iterable, Iterator
 from contextlib import contextmanager, suppress
 from pathlib import Path
+from typing import Any
 
 from pavix.io.filenames import UNSAFE_LOCALE, LocaleFilenameError, locale_output_names
 
-__all__ = ["check_safe_locales", "single_path_refusal", "staged_locale_outputs"]
+__all__ = [
+    "check_safe_locales",
+    "single_path_refusal",
+    "staged_locale_outputs",
+    "with_unit_locales",
+]
 
 
 def single_path_refusal(needs: str, locales: Iterable[str], *, argument: str | None = None) -> str:
@@ -58,3 +64,39 @@ def staged_locale_outputs(directory: Path) -> Iterator[Path]:
             os.replace(staged, published)
     finally:
         shutil.rmtree(staging, ignore_errors=True)
+
+
+@contextmanager
+def with_unit_locales(document: Any, message: str) -> Iterator[Any]:
+    """The document to write when it lists target locales and selects none: its listed
+    locales followed by those only its units carry, these checked by ``check_safe_locales``
+    with ``message`` before anything is written (as the PO writer's split does). A streamed
+    document is yielded as it is: its units can be read only once."""
+    from pavix.data.structure import BaseStructure, StreamingStructure
+    from pavix.data.targets import _document_target_locales
+
+    if (
+        type(document) is not BaseStructure
+        or document.target_locale is not None
+        or not document.target_locales
+    ):
+        yield document
+        return
+    listed = tuple(document.target_locales)
+    extra = tuple(each for each in _document_target_locales(document) if each not in listed)
+    # The listed ones are the writer's to check, with its own messages.
+    check_safe_locales(extra, message)
+    locales = listed + extra
+    yield StreamingStructure(
+        source_locale=document.source_locale,
+        target_locale=None,
+        items=document.data.items(),
+        target_locales=locales,
+        format_version=document.format_version,
+        export_origin=document.export_origin,
+        export_timestamp=document.export_timestamp,
+        source_language=document.source_language,
+        target_language=document.target_language,
+        target_languages=document.target_languages,
+        extensions=dict(document.extensions),
+    )

@@ -2,11 +2,18 @@
 
 from collections.abc import Iterable, Iterator
 from pathlib import Path
+from typing import Any
 
-__all__ = ["check_safe_locales", "single_path_refusal", "staged_locale_outputs"]
+__all__ = [
+    "check_safe_locales",
+    "single_path_refusal",
+    "staged_locale_outputs",
+    "with_unit_locales",
+]
 
 def check_safe_locales(locales: Iterable[str], message: str) -> None: ...
 def single_path_refusal(
     needs: str, locales: Iterable[str], *, argument: str | None = None
 ) -> str: ...
 def staged_locale_outputs(directory: Path) -> Iterator[Path]: ...
+def with_unit_locales(document: Any, message: str) -> Iterator[Any]: ...

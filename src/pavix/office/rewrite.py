@@ -289,6 +289,7 @@ def _write_target_outputs(
 ) -> OfficeExportResult:
     """Every locale's package staged beside the output directory, then committed at once."""
     from pavix.data.targets import StreamingTargetSplit
+    from pavix.io.locale_outputs import check_safe_locales
 
     if output_path.exists() and not output_path.is_dir():
         raise OfficeReinsertionError("Multi-target Office output path must be a directory")
@@ -300,6 +301,13 @@ def _write_target_outputs(
     staging = _make_staging_directory(output_path)
     try:
         with StreamingTargetSplit(document, _cancellation=cancellation) as documents:
+            # The split knows the locales only the units carry too: each gets its package,
+            # once every locale is checked, before any package is written.
+            try:
+                check_safe_locales(documents, "Unsafe target locale for Office output: ")
+            except ValueError as error:
+                raise OfficeReinsertionError(str(error)) from None
+            targets = _target_output_names(tuple(documents), file_format)
             for locale, file_name in targets:
                 raise_if_cancelled(cancellation)
                 per_locale = documents.get(locale)

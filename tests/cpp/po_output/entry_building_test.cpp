@@ -115,30 +115,22 @@ TEST(EntryBuilding, FieldsFromTheIdAndTheExtensions) {
   EXPECT_TRUE(e.extracted_comments.empty());  // po_msgid without pavix_unit_id: no marker
 }
 
-TEST(EntryBuilding, TargetTextChoice) {
+TEST(EntryBuilding, TargetTextIsTheRecordsTarget) {
+  // The binding leaves in the record's target the translation the writers' rule selected;
+  // entries of other locales left in the record are never taken, whatever the locale.
   UnitRecord record = unit_with("s", std::nullopt);
-  unit::TargetRecord fr;
-  fr.locale = "fr";
-  fr.text = "Salut";
   unit::TargetRecord de;
   de.locale = "de";
   de.text = "Hallo";
-  record.targets = {fr, de};
+  record.targets = {de};
   UnitList units;
   units.emplace_back("s", record);
-  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "de")[0].msgstr, "Hallo");
-  EXPECT_EQ(build(units)[0].msgstr, "");  // two targets, no locale
-  record.targets = {fr};
+  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "de")[0].msgstr, "");
   units[0].second = record;
-  EXPECT_EQ(build(units)[0].msgstr, "Salut");
-  // A selected locale takes its own target, else the legacy one, never another locale's.
+  EXPECT_EQ(build(units)[0].msgstr, "");
+  record.target = "selected";
   units[0].second = record;
-  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "it")[0].msgstr, "");
-  record.target = "legacy";
-  units[0].second = record;
-  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "it")[0].msgstr, "legacy");
-  units[0].second = record;
-  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "fr")[0].msgstr, "Salut");
+  EXPECT_EQ(build(units, {}, PoMode::auto_detect, "de")[0].msgstr, "selected");
 }
 
 TEST(HeaderEntry, MetadataOrderDefaultsAndCommentLists) {

@@ -51,20 +51,10 @@ bool is_translator_comment(const unit::CommentRecord& comment) {
   return kind && *kind == "translator";
 }
 
-// Taken out of the record, which is not read again. With a target locale: that locale's
-// target, else the legacy target; a target of another locale is never taken for it.
-std::string take_target_text(unit::UnitRecord& record,
-                             const std::optional<std::string>& target_locale) {
-  if (target_locale) {
-    for (unit::TargetRecord& target : record.targets) {
-      if (target.locale == *target_locale) return target.text ? std::move(*target.text) : "";
-    }
-  }
-  if (record.target) return std::move(*record.target);
-  if (!target_locale && record.targets.size() == 1 && record.targets.front().text) {
-    return std::move(*record.targets.front().text);
-  }
-  return {};
+// Taken out of the record, which is not read again: the record's target, the translation
+// the writers' one rule selected for the catalogue's locale before the record got here.
+std::string take_target_text(unit::UnitRecord& record) {
+  return record.target ? std::move(*record.target) : std::string();
 }
 
 // The record's source may be moved into the entry: the caller reads it no more.
@@ -231,10 +221,9 @@ void add_unit_notes(PoEntry& entry, const unit::UnitRecord& record, bool fresh) 
 }  // namespace
 
 void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
-                          std::uint32_t plural_index,
-                          const std::optional<std::string>& target_locale) {
+                          std::uint32_t plural_index) {
   const bool plural_unit = static_cast<bool>(record.plural);
-  std::string text = take_target_text(record, target_locale);
+  std::string text = take_target_text(record);
   if (!plural_unit && entry.msgid_plural.empty()) {
     entry.msgstr = std::move(text);
   } else {
@@ -245,11 +234,10 @@ void add_unit_to_po_entry(PoEntry& entry, unit::UnitRecord& record, bool fresh,
 }
 
 void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool fresh,
-                                 const PoUnitGrouping& grouping,
-                                 const std::optional<std::string>& target_locale) {
+                                 const PoUnitGrouping& grouping) {
   const bool plural_unit = static_cast<bool>(record.plural);
   if (!plural_unit && entry.msgid_plural.empty()) {
-    add_unit_to_po_entry(entry, record, fresh, grouping.plural_index, target_locale);
+    add_unit_to_po_entry(entry, record, fresh, grouping.plural_index);
     return;
   }
   PoFormRow row;
@@ -257,7 +245,7 @@ void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool 
   if (plural_unit && record.plural->category)
     row.category = static_cast<std::uint8_t>(*record.plural->category);
   row.suffix_index = grouping.suffix_index;
-  row.target = take_target_text(record, target_locale);
+  row.target = take_target_text(record);
   row.made_entry = fresh;
   if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
   entry.form_rows.push_back(std::move(row));
@@ -386,7 +374,7 @@ void PoEntryBuilder::join_entry(WaitingUnit& unit) {
                                           unit.place.grouped_by_suffix && unit.record.plural,
                                           unique_messages_.get()))
               : entries_.open(number);
-    add_unit_to_po_entry(entry, unit.record, fresh, unit.place.plural_index, target_locale_);
+    add_unit_to_po_entry(entry, unit.record, fresh, unit.place.plural_index);
   }
   // Done with the record: its memory goes back to the allocator while entries are still
   // being made, which reuse it instead of touching fresh pages.
