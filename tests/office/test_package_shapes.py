@@ -294,3 +294,36 @@ def _local_extra(handle, info) -> list[tuple[int, bytes]]:
         fields.append((field_id, extra[4 : 4 + length]))
         extra = extra[4 + length :]
     return sorted(fields)
+
+
+def test_xlsx_regeneration_keeps_the_extra_fields_of_what_it_copies(tmp_path):
+    # The workbook regeneration writes through the same ZIP writer as the office rewriter.
+    from openpyxl import Workbook, load_workbook
+
+    import pavix
+
+    book = Workbook()
+    book.active.append(["source", "target"])
+    book.active.append(["Hello", ""])
+    book.save(tmp_path / "made.xlsx")
+    unpacked = tmp_path / "unpacked"
+    with zipfile.ZipFile(tmp_path / "made.xlsx") as made:
+        made.extractall(unpacked)
+        names = made.namelist()
+    original = tmp_path / "book.xlsx"
+    # Info-ZIP stores extended timestamps and Unix owners as extra fields on every entry.
+    subprocess.run(["zip", "-X-", "-q", str(original), *names], cwd=unpacked, check=True)
+    document = pavix.parse.xlsx(original, "en", "de", progress=False)
+    for unit in document.data.values():
+        unit.target = "Hallo"
+    output = tmp_path / "out.xlsx"
+    pavix.parse.write.regen.xlsx(document, original, output, source_locale="en")
+    assert load_workbook(output).active["B2"].value == "Hallo"
+    with zipfile.ZipFile(original) as before, zipfile.ZipFile(output) as after:
+        old, new = before.infolist(), after.infolist()
+        assert any(i.extra for i in old)  # the shape is what it claims
+        assert [i.filename for i in new] == [i.filename for i in old]
+        for a, b in zip(old, new, strict=True):
+            assert b.extra == a.extra, a.filename
+            if "worksheets" not in a.filename:
+                assert _local_extra(after.fp, b) == _local_extra(before.fp, a), a.filename
