@@ -19,6 +19,7 @@ from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.io.source_fingerprint import source_fingerprint
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
@@ -42,17 +43,6 @@ def _iter_items(document: Structure) -> Any:
     if type(document) is BaseStructure:
         return document.data.items()
     return document.items
-
-
-def _source_fingerprint(path: Path) -> tuple[int, int, int, int, int]:
-    status = os.stat(path)
-    return (
-        status.st_dev,
-        status.st_ino,
-        status.st_size,
-        status.st_mtime_ns,
-        status.st_ctime_ns,
-    )
 
 
 def _locale_output_names(locales: Sequence[str]) -> Mapping[str, str]:
@@ -97,7 +87,7 @@ def _export_from_source(document: Structure, output: Path, source: Path, cancell
     from pavix.pavixcore import exporters_html as _native
 
     raise_if_cancelled(cancellation)
-    fingerprint = _source_fingerprint(source)
+    fingerprint = source_fingerprint(source)
     spool = _native.ExportSpool(cancellation)
     try:
         if not spool.index_source(os.fspath(source)):
@@ -108,11 +98,11 @@ def _export_from_source(document: Structure, output: Path, source: Path, cancell
             spool.add_units(iter(items), document.target_locale)
         finally:
             _close_iterator(items)
-        if _source_fingerprint(source) != fingerprint:
+        if source_fingerprint(source) != fingerprint:
             raise RuntimeError(_CHANGED)
         with atomic_output_path(output, "wb", cancellation=cancellation) as stream:
             spool.write_document(os.fspath(source), stream.fileno(), document.target_locale)
-            if _source_fingerprint(source) != fingerprint:
+            if source_fingerprint(source) != fingerprint:
                 raise RuntimeError(_CHANGED)
     finally:
         spool.close()

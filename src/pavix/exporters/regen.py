@@ -11,13 +11,13 @@ rewrite a source document they are given.
 from __future__ import annotations
 
 import logging
-import os
 from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
 from pavix.export_projection import prepare_export_document
 from pavix.io.atomic import run_cancellable_export
+from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import regen_units as _regen_units
 
@@ -96,20 +96,10 @@ class _SourceWatch:
     def __init__(self, original: Any, label: str) -> None:
         self.original = original
         self.label = label
-        self.status = self._status()
-
-    def _status(self) -> tuple[int, int, int, int, int]:
-        status = os.stat(self.original)
-        return (
-            status.st_dev,
-            status.st_ino,
-            status.st_size,
-            status.st_mtime_ns,
-            status.st_ctime_ns,
-        )
+        self.status = source_fingerprint(original)
 
     def check(self) -> None:
-        if self._status() != self.status:
+        if source_fingerprint(self.original) != self.status:
             raise RuntimeError(f"source {self.label} changed while it was being regenerated")
 
 
