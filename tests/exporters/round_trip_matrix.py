@@ -101,8 +101,6 @@ def kept(writer: str, document, unit_id: str, unit, written) -> tuple | None:
         # space is folded, and a text that is only a template expression is no unit.
         text = " ".join((source if given is None else given).split())
         return (text,) if TEMPLATE.sub("", text).strip() else None
-    if writer == "xlsx" and re.search("\r|_x000D_", source + (target or "")):
-        return None  # a carriage return is stored as the escape _x000D_
     if writer == "json_i18n":
         return (target or source,) if (target or source) else None
     if writer == "po":

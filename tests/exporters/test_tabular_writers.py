@@ -141,6 +141,20 @@ def test_xlsx_escapes_every_escape_like_run(tmp_path, text):
     assert sheet_rows(target) == [["source"], [text]]
 
 
+# Carriage returns (stored as _x000D_) and literal texts that read like that escape.
+CARRIAGE_RETURNS = ["one\rtwo", "crlf\r\n", "\r", "typed _x000D_ text", "_x000d_", "\r_x000D_\r"]
+
+
+@pytest.mark.parametrize("text", CARRIAGE_RETURNS)
+def test_xlsx_carriage_returns_and_typed_escapes_come_back_through_the_reader(tmp_path, text):
+    target = tmp_path / "out.xlsx"
+    data = {"u": Data(text, target=text)}
+    export_xlsx(BaseStructure(source_locale="en", target_locale="de", data=data), target)
+    assert sheet_rows(target)[1][1:3] == [text, text]
+    back = import_xlsx(str(target))
+    assert [(unit.source, unit.target) for unit in back.data.values()] == [(text, text)]
+
+
 OPTION_HEADERS = [
     ({}, "id,source,target,status,comment"),
     ({"header_style": "locale"}, "id,en,de,status,comment"),
