@@ -21,6 +21,7 @@
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
+#include "po_output/obsolete_entries.hpp"
 #include "po_unit_batch.hpp"
 #include "unit_bridge/data_model.hpp"
 #include "unit_bridge/record_building.hpp"
@@ -83,6 +84,10 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   Ref data(PyDict_New());
   if (!data) throw nb::python_error();
   pavix::po::PoUnitMapper mapper(*catalogue);
+  std::string obsolete_entries;
+  mapper.observe_obsolete_entries([&obsolete_entries](const pavix::po::NativePoEntry& entry) {
+    pavix::po_output::append_obsolete_po_entry(obsolete_entries, entry);
+  });
   pavix::po::PrefetchedPoBatches::Project project;
   if (placeholders.active()) {
     project = [&placeholders](pavix::unit::UnitRecord& record) {
@@ -112,9 +117,15 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
     batches.recycle(std::move(batch.read.units));
     pavix::py::advance_progress_bar(bar, built);
   }
+  pavix::unit::DocumentHeader header = document_header(catalogue->document);
+  if (!obsolete_entries.empty()) {
+    // Read after the last batch: the reading worker has stopped.
+    header.extensions.emplace_back(pavix::po_output::kObsoleteEntriesExtension,
+                                   std::move(obsolete_entries));
+    std::sort(header.extensions.begin(), header.extensions.end());
+  }
   const nf::DataModelClasses classes = nf::load_data_classes();
-  Ref document(
-      nf::build_document_object(classes, document_header(catalogue->document), data.get()));
+  Ref document(nf::build_document_object(classes, header, data.get()));
   return nb::steal(document.release());
 }
 

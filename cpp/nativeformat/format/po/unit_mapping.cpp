@@ -128,7 +128,10 @@ PoBatch PoUnitMapper::read_po_entry(std::size_t max_units) {
       }
       std::optional<NativePoEntry> entry = source_.next_entry();
       if (!entry) break;
-      if (!entry->is_message()) continue;
+      if (!entry->is_message()) {
+        if (obsolete_observer_) obsolete_observer_(*entry);
+        continue;
+      }
       map_entry(std::move(*entry), batch.units);
     }
   } catch (...) {

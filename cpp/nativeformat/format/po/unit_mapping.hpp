@@ -74,6 +74,12 @@ class PoUnitMapper {
   using EntryObserver = std::function<void(std::uint64_t entry_index, const NativePoEntry&)>;
   void observe_entries(EntryObserver observer) { observer_ = std::move(observer); }
 
+  // Shown each obsolete entry, which becomes no unit: a document read whole keeps them.
+  using ObsoleteObserver = std::function<void(const NativePoEntry&)>;
+  void observe_obsolete_entries(ObsoleteObserver observer) {
+    obsolete_observer_ = std::move(observer);
+  }
+
  private:
   // Appends the entry's units (the first to `out`, the rest to the queue).
   void map_entry(NativePoEntry&& entry, std::vector<PoUnit>& out);
@@ -83,6 +89,7 @@ class PoUnitMapper {
   std::vector<PoUnit> spare_;  // a finished batch's array, see recycle()
   std::uint64_t entry_counter_ = 0;
   EntryObserver observer_;
+  ObsoleteObserver obsolete_observer_;
 };
 
 }  // namespace pavix::po

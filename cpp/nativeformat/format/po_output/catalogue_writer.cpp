@@ -55,14 +55,21 @@ void append_entry(std::string& out, const PoEntry& entry) {
   }
 }
 
-// An obsolete entry is its active text with "#~ " before every line that is not a comment.
+// An obsolete entry is its active text with "#~ " before every line that is not a comment;
+// its previous lines become "#~|" lines, since msgfmt refuses a "#|" line before "#~" ones.
 void append_obsolete_entry(std::string& out, const PoEntry& entry) {
   std::string active;
   append_entry(active, entry);
   std::size_t start = 0;
   while (start < active.size()) {
     const std::size_t end = active.find('\n', start);
-    if (active[start] != '#' && end != start) out.append("#~ ");
+    const std::string_view line(active.data() + start, end - start);
+    if (line.starts_with("#|")) {
+      out.append("#~");
+      ++start;
+    } else if (!line.empty() && line.front() != '#') {
+      out.append("#~ ");
+    }
     out.append(active, start, end + 1 - start);
     start = end + 1;
   }
@@ -94,14 +101,17 @@ void write_po_header(file_output::BufferedFile& file, const PoHeaderEntry& heade
   file.drain_if_full();
 }
 
-void write_po_entry(file_output::BufferedFile& file, const PoEntry& entry) {
-  std::string& out = file.buffer();
+void append_po_entry_text(std::string& out, const PoEntry& entry) {
   if (entry.obsolete) {
     append_obsolete_entry(out, entry);
   } else {
     append_entry(out, entry);
   }
   out.push_back('\n');
+}
+
+void write_po_entry(file_output::BufferedFile& file, const PoEntry& entry) {
+  append_po_entry_text(file.buffer(), entry);
   file.drain_if_full();
 }
 

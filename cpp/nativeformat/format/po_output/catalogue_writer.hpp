@@ -25,4 +25,7 @@ void write_po_header(file_output::BufferedFile& file, const PoHeaderEntry& heade
 // msgid_plural with msgstr[n] in ascending n, or msgstr; an empty line.
 void write_po_entry(file_output::BufferedFile& file, const PoEntry& entry);
 
+// The text write_po_entry writes, appended to `out`.
+void append_po_entry_text(std::string& out, const PoEntry& entry);
+
 }  // namespace pavix::po_output

@@ -9,6 +9,7 @@
 #include "po_output/entry_limits.hpp"
 #include "po_output/entry_xml_check.hpp"
 #include "po_output/interchange_writer.hpp"
+#include "po_output/obsolete_entries.hpp"
 #include "xml_output/xml_text.hpp"
 
 namespace pavix::po_output {
@@ -46,6 +47,17 @@ void finish_po_file_header(PoHeaderEntry& header, const PoExportRequest& request
   check_po_metadata_limits(header.fields);
 }
 
+// The document's obsolete entries, written after its live ones.
+std::vector<PoEntry> obsolete_entries(const PoExportRequest& request) {
+  const auto found = request.extensions.find(std::string(kObsoleteEntriesExtension));
+  if (found == request.extensions.end()) return {};
+  return read_obsolete_po_entries(found->second);
+}
+
+void write_obsolete_entries(file_output::BufferedFile& file, const std::vector<PoEntry>& entries) {
+  for (const PoEntry& entry : entries) write_po_entry(file, entry);
+}
+
 }  // namespace
 
 PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
@@ -59,12 +71,14 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
   // Every entry is completed and checked before the file is opened, then again as it is
   // written: the store keeps entries as they were built.
   entries.for_each([](PoEntry& entry) { complete_po_entry(entry, std::nullopt); });
+  const std::vector<PoEntry> obsolete = obsolete_entries(request);
   file_output::BufferedFile file(request.target_path);
   write_po_header(file, header);
   entries.for_each([&](PoEntry& entry) {
     complete_po_entry(entry, std::nullopt);
     write_po_entry(file, entry);
   });
+  write_obsolete_entries(file, obsolete);
   file.commit();
   return entries.size();
 }
@@ -77,6 +91,7 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
   finish_po_file_header(header, request);
   const PluralCategoryIndexes category_indexes =
       own_plural_forms ? PluralCategoryIndexes{} : request.category_indexes;
+  const std::vector<PoEntry> obsolete = obsolete_entries(request);
   file_output::BufferedFile file(request.target_path);
   write_po_header(file, header);
   std::uint64_t count = 0;
@@ -85,6 +100,7 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
                      write_po_entry(file, entry);
                      ++count;
                    });
+  write_obsolete_entries(file, obsolete);
   file.commit();
   entries.close();
   return count;
