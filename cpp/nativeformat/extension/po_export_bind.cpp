@@ -181,12 +181,12 @@ std::pair<PyObject*, PyObject*> stream_pair(PyObject* item) {
 
 // The units of a stream of (unit id, Data) pairs, `check` called before each, spooled into
 // `entries` a batch at a time without the interpreter lock; gettext domain header units are
-// folded into the extensions.
+// folded into the extensions when `fold_header_units`, else spooled as any unit.
 // `projection`: none takes the units as they are; true resolves and false literalises the
 // placeholders of a unit with inline codes, as the export projection does.
 void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
                         std::optional<bool> projection, po::PoExportRequest& request,
-                        po::StreamedPoEntries& entries) {
+                        po::StreamedPoEntries& entries, bool fold_header_units = true) {
   constexpr std::size_t kBatchUnits = 512;
   po::UnitList batch;
   batch.reserve(kBatchUnits);
@@ -212,7 +212,7 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
                                                          pavix::py::utf8_view(key));
     }
     keep_selected_target(value, locale, record);
-    if (po::is_gettext_domain_header_unit(record)) {
+    if (fold_header_units && po::is_gettext_domain_header_unit(record)) {
       po::fold_po_header_unit(request.extensions, record);
       continue;
     }
@@ -285,27 +285,34 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
   return nb::int_(count);
 }
 
-nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
-                                      nb::str output_format, std::optional<bool> projection) {
-  po::PoExportRequest request;
-  request.target_path = pavix::py::utf8_copy(target_path);
+po::PoInterchangeFormat parse_interchange_format(nb::str output_format) {
   const std::string_view format_name = pavix::py::utf8_view(output_format);
-  po::PoInterchangeFormat format;
-  if (format_name == "tmx") {
-    format = po::PoInterchangeFormat::tmx;
-  } else if (format_name == "xliff") {
-    format = po::PoInterchangeFormat::xliff;
-  } else {
-    throw pavix::ValueError("format_name must be 'tmx' or 'xliff', got " +
-                            pavix::text::display_quoted(format_name));
-  }
-  if (!read_locales(document.ptr(), request)) return nb::none();
+  if (format_name == "tmx") return po::PoInterchangeFormat::tmx;
+  if (format_name == "xliff") return po::PoInterchangeFormat::xliff;
+  throw pavix::ValueError("format_name must be 'tmx' or 'xliff', got " +
+                          pavix::text::display_quoted(format_name));
+}
+
+// The request of a catalogue-keeping export: false for a document with several target locales
+// and none chosen, or one that was not read from a catalogue.
+bool read_catalogue_request(nb::handle document, nb::str target_path,
+                            po::PoExportRequest& request) {
+  request.target_path = pavix::py::utf8_copy(target_path);
+  if (!read_locales(document.ptr(), request)) return false;
   request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
   const auto input_format = request.extensions.find("input_format");
-  if (input_format == request.extensions.end() || input_format->second != "po") return nb::none();
+  if (input_format == request.extensions.end() || input_format->second != "po") return false;
   const auto import_mode = request.extensions.find("po_import_mode");
   request.mode = import_mode == request.extensions.end() ? po::PoMode::gettext
                                                          : po::parse_po_mode(import_mode->second);
+  return true;
+}
+
+nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
+                                      nb::str output_format, std::optional<bool> projection) {
+  po::PoExportRequest request;
+  const po::PoInterchangeFormat format = parse_interchange_format(output_format);
+  if (!read_catalogue_request(document, target_path, request)) return nb::none();
   Ref data(nf::document_data_dict(document.ptr()));
   std::exception_ptr failure;
   std::optional<po::PoHeaderEntry> header;
@@ -326,6 +333,24 @@ nb::object export_base_po_interchange(nb::handle document, nb::str target_path,
   return nb::int_(count);
 }
 
+// export_base_po_interchange for a unit stream: the entries wait in a disk spool, and the
+// file is the one the whole document would give. `check` is called before each unit.
+nb::object export_po_interchange_stream(nb::handle document, nb::handle items, nb::str target_path,
+                                        nb::str output_format, nb::handle check,
+                                        std::optional<bool> projection,
+                                        std::size_t spool_memory_budget) {
+  po::PoExportRequest request;
+  const po::PoInterchangeFormat format = parse_interchange_format(output_format);
+  if (!read_catalogue_request(document, target_path, request)) return nb::none();
+  po::StreamedPoEntries entries(request.target_locale, request.mode, spool_memory_budget,
+                                po::RepeatedMessages::kept);
+  Ref locale = attribute(document.ptr(), "target_locale");
+  spool_stream_units(items, locale.get(), check, projection, request, entries, false);
+  const auto count = nf::run_export_released(
+      [&] { return po::export_po_interchange_streamed(request, entries, format); });
+  return nb::int_(count);
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(po_export) {
@@ -339,4 +364,7 @@ PAVIX_BINDINGS(po_export) {
   m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
         nb::arg("target_path"), nb::arg("output_format"),
         nb::arg("projection").none() = nb::none());
+  m.def("export_po_interchange_stream", &export_po_interchange_stream, nb::arg("document"),
+        nb::arg("items"), nb::arg("target_path"), nb::arg("output_format"), nb::arg("check").none(),
+        nb::arg("projection").none(), nb::arg("spool_memory_budget") = po::kPoSpoolMemoryBytes);
 }

@@ -144,11 +144,11 @@ void PoEntrySpool::close() {
 }
 
 StreamedPoEntries::StreamedPoEntries(std::optional<std::string> target_locale, PoMode mode,
-                                     std::size_t memory_budget)
-    : target_locale_(std::move(target_locale)),
-      mode_(mode),
-      spool_(memory_budget),
-      unique_messages_(std::make_unique<UniqueMessages>(UniqueMessages::Storage::bounded)) {}
+                                     std::size_t memory_budget, RepeatedMessages repeated)
+    : target_locale_(std::move(target_locale)), mode_(mode), spool_(memory_budget) {
+  if (repeated == RepeatedMessages::given_context)
+    unique_messages_ = std::make_unique<UniqueMessages>(UniqueMessages::Storage::bounded);
+}
 
 StreamedPoEntries::~StreamedPoEntries() = default;
 
@@ -201,11 +201,11 @@ void StreamedPoEntries::add(const std::string& unit_id, unit::UnitRecord& record
 
 void StreamedPoEntries::for_each(std::optional<std::uint32_t> plural_count,
                                  const PluralCategoryIndexes& category_indexes,
-                                 const std::function<void(const PoEntry&)>& visit) {
+                                 const std::function<void(PoEntry&)>& visit, bool complete) {
   flush_pending();
   spool_.for_each([&](PoEntry& entry) {
     resolve_po_plural_forms(entry, plural_count, category_indexes);
-    complete_po_entry(entry, plural_count);
+    if (complete) complete_po_entry(entry, plural_count);
     visit(entry);
   });
 }

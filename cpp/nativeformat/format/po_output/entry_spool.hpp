@@ -83,17 +83,21 @@ class PoEntrySpool {
 // in memory while its units follow one another, as a plural message's forms do.
 class StreamedPoEntries {
  public:
+  // `repeated` as in build_po_entries: a catalogue gives a repeated message a context, the
+  // catalogue-keeping TMX and XLIFF keep it as it is.
   StreamedPoEntries(std::optional<std::string> target_locale, PoMode mode,
-                    std::size_t memory_budget = kPoSpoolMemoryBytes);
+                    std::size_t memory_budget = kPoSpoolMemoryBytes,
+                    RepeatedMessages repeated = RepeatedMessages::given_context);
   ~StreamedPoEntries();
 
   void add(const std::string& unit_id, unit::UnitRecord& record);
 
-  // Places each entry's plural forms (resolve_po_plural_forms) and completes it for
-  // `plural_count` (complete_po_entry) before `visit` sees it.
+  // Places each entry's plural forms (resolve_po_plural_forms) and, with `complete`,
+  // completes it for `plural_count` (complete_po_entry) before `visit` sees it. May be called
+  // again: the spool is read afresh each time.
   void for_each(std::optional<std::uint32_t> plural_count,
                 const PluralCategoryIndexes& category_indexes,
-                const std::function<void(const PoEntry&)>& visit);
+                const std::function<void(PoEntry&)>& visit, bool complete = true);
 
   void close() { spool_.close(); }
 

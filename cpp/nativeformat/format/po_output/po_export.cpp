@@ -108,9 +108,34 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
 
 std::uint64_t write_po_interchange(const PoExportRequest& request, const PoHeaderEntry& header,
                                    const PoEntryStore& entries, PoInterchangeFormat format) {
+  return write_po_interchange_entries(
+      request, header, [&](const PoEntryVisit& visit) { entries.for_each(visit); }, format);
+}
+
+std::uint64_t export_po_interchange_streamed(const PoExportRequest& request,
+                                             StreamedPoEntries& entries,
+                                             PoInterchangeFormat format) {
+  const PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
+  const std::optional<std::uint32_t> plural_count = parse_plural_forms_header(header.fields);
+  // As the catalogue-keeping writer of a whole document: forms placed by their own index, and
+  // entries written as they were built.
+  const std::uint64_t count = write_po_interchange_entries(
+      request, header,
+      [&](const PoEntryVisit& visit) {
+        entries.for_each(plural_count, PluralCategoryIndexes{}, visit, false);
+      },
+      format);
+  entries.close();
+  return count;
+}
+
+std::uint64_t write_po_interchange_entries(const PoExportRequest& request,
+                                           const PoHeaderEntry& header,
+                                           const std::function<void(const PoEntryVisit&)>& entries,
+                                           PoInterchangeFormat format) {
   const PoDocumentLocales locales{request.source_locale, request.target_locale};
   check_po_header_xml_chars(header);
-  entries.for_each([](PoEntry& entry) { check_po_entry_xml_chars(entry); });
+  entries([](PoEntry& entry) { check_po_entry_xml_chars(entry); });
   // The locales go into attributes of the head and of every variant.
   if (locales.source_locale) xml_output::check_xml10_chars(*locales.source_locale, "source locale");
   if (locales.target_locale) xml_output::check_xml10_chars(*locales.target_locale, "target locale");
@@ -122,15 +147,14 @@ std::uint64_t write_po_interchange(const PoExportRequest& request, const PoHeade
   if (format == PoInterchangeFormat::xliff) {
     write_xliff_file_header(xml, request.target_path, header, locales);
     std::size_t i = 0;
-    entries.for_each(
-        [&](PoEntry& entry) { count += write_xliff_unit(xml, entry, i++, request.mode); });
+    entries([&](PoEntry& entry) { count += write_xliff_unit(xml, entry, i++, request.mode); });
     xml.end("body");
     xml.end("file");
     xml.end("xliff");
   } else {
     write_tmx_header(xml, header, locales);
     std::size_t i = 0;
-    entries.for_each(
+    entries(
         [&](PoEntry& entry) { count += write_tmx_unit(xml, entry, i++, locales, request.mode); });
     xml.end("body");
     xml.end("tmx");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -59,5 +60,20 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
 // Throws pavix::ValueError for a refused character, OutputFailure from the file.
 std::uint64_t write_po_interchange(const PoExportRequest& request, const PoHeaderEntry& header,
                                    const PoEntryStore& entries, PoInterchangeFormat format);
+
+// The same for entries given by `entries`, which calls its argument on each entry in output
+// order and may be called twice (the texts are checked before the file is opened).
+using PoEntryVisit = std::function<void(PoEntry&)>;
+std::uint64_t write_po_interchange_entries(const PoExportRequest& request,
+                                           const PoHeaderEntry& header,
+                                           const std::function<void(const PoEntryVisit&)>& entries,
+                                           PoInterchangeFormat format);
+
+// The same for the entries spooled from a unit stream (StreamedPoEntries made with
+// RepeatedMessages::kept, the header units not folded), the header built from the request's
+// extensions: the output of write_po_interchange for the same units.
+std::uint64_t export_po_interchange_streamed(const PoExportRequest& request,
+                                             StreamedPoEntries& entries,
+                                             PoInterchangeFormat format);
 
 }  // namespace pavix::po_output
