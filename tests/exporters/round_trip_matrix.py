@@ -74,6 +74,39 @@ def target_of(document, unit):
     return None
 
 
+def status_of(document, unit) -> str:
+    """The state of the translation a single-target writer writes: its target's for the
+    locale, else the unit's own (readers that keep states per unit leave the target's
+    unknown)."""
+    locale = document.target_locale
+    entry = unit.targets.get(locale) if locale is not None else None
+    if entry is None and locale is None and len(unit.targets) == 1:
+        entry = next(iter(unit.targets.values()))
+    if entry is not None and entry.status.value != "unknown":
+        return entry.status.value
+    return unit.status.value
+
+
+# What a format keeps of a state, as the ledger says: a mapping applied alike to what was
+# written and to what was read back (so it must map each of its results to itself). A draft
+# is never taken for a translated or approved state.
+def state_kept(writer: str, status: str, translated: bool, catalogue: bool = False) -> str | None:
+    if writer in ("json_i18n", "html"):
+        return None  # no states
+    if writer == "po":
+        # translated, fuzzy or untranslated
+        if status == "draft":
+            return "draft"
+        return "translated" if translated else "new"
+    if writer == "xliff":
+        if not translated or status in ("draft", "rejected"):
+            return "new"  # needs-translation reads back as new
+        return status
+    if writer == "tmx" and catalogue:
+        return "draft" if status == "draft" else "unknown"  # only fuzzy is marked
+    return status  # TMX, CSV and XLSX keep every state
+
+
 def _json_lost_ids(ids) -> set[str]:
     """Ids a JSON i18n file cannot hold: its keys are paths split at ".", so an id that is
     also the parent path of another id collides with it, and both are given up."""
@@ -106,7 +139,8 @@ def kept(writer: str, document, unit_id: str, unit, written) -> tuple | None:
     if writer == "po":
         if unit.extensions.get("xliff_restype") == "x-gettext-domain-header":
             return None  # it is the catalogue's header
-        return (source, target) if source else None
+        state = state_kept(writer, status_of(document, unit), target is not None)
+        return (source, target, state) if source else None
     if writer == "tmx":
         if written.target_locale is None and not written.target_locales:
             target = None  # a TMX variant needs a language
@@ -114,6 +148,8 @@ def kept(writer: str, document, unit_id: str, unit, written) -> tuple | None:
             return None  # a translation into the source's own language is another source
     if writer in ("csv", "xlsx") and (source or "").strip() == "" and not target:
         return None  # a row without texts is no unit
+    catalogue = written.extensions.get("input_format") == "po"
+    state = state_kept(writer, status_of(document, unit), target is not None, catalogue)
     notes = tuple(c.context for c in unit.comments if c.context)
     if writer in ("csv", "xlsx"):
         notes = ("; ".join(notes),) if notes else ()  # one comment column
@@ -122,7 +158,7 @@ def kept(writer: str, document, unit_id: str, unit, written) -> tuple | None:
         # A catalogue keeps its own form: numbered entries, its comments as PO comments
         # (compared by the catalogue round-trip test).
         notes, extra = (), ()
-    return (source, target, notes, *extra)
+    return (source, target, state, notes, *extra)
 
 
 def units_kept(writer: str, document, written=None, lost=None) -> collections.Counter:

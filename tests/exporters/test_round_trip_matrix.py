@@ -3,7 +3,12 @@ units may differ only by what the README's loss ledger says the format cannot ca
 written files are judged by msgfmt -c, xmllint, the csv and json modules, openpyxl and
 html5lib."""
 
+import pytest
 import round_trip_matrix as matrix
+
+import pavix
+from pavix.data.structure import BaseStructure, Data, TranslationStatus
+from pavix.parse import write
 
 
 def test_every_reader_and_writer_pair_keeps_what_its_format_carries(corpus, tmp_path):
@@ -15,3 +20,31 @@ def test_every_reader_and_writer_pair_keeps_what_its_format_carries(corpus, tmp_
     assert sum(cell.units for cell in cells.values()) > 40000
     problems = {key: cell.problems[:3] for key, cell in cells.items() if cell.problems}
     assert problems == {}
+
+
+# The writers whose formats keep a state.
+STATEFUL = [w for w in matrix.WRITERS if matrix.state_kept(w, "draft", True) is not None]
+
+
+@pytest.mark.parametrize("writer", STATEFUL)
+@pytest.mark.parametrize("translated", [True, False])
+def test_every_state_comes_back_as_its_format_keeps_it(tmp_path, writer, translated):
+    statuses = [status for status in TranslationStatus]
+    data = {
+        f"u{number}": Data(
+            f"source {status.value}",
+            target=f"target {status.value}" if translated else None,
+            status=status,
+        )
+        for number, status in enumerate(statuses)
+    }
+    document = BaseStructure(source_locale="en", target_locale="de", data=data)
+    path = tmp_path / f"out.{matrix.SUFFIX[writer]}"
+    getattr(write, writer)(document, str(path))
+    back = getattr(pavix.parse, writer)(str(path))
+    found = {unit.source: matrix.status_of(back, unit) for unit in back.data.values()}
+    for status in statuses:
+        read = found[f"source {status.value}"]
+        assert read == matrix.state_kept(writer, status.value, translated), status
+        if status is TranslationStatus.DRAFT:
+            assert read not in ("translated", "reviewed", "approved")
