@@ -11,7 +11,15 @@ import zipfile
 import pytest
 from lxml import etree
 
-from pavix.data.structure import BaseStructure, CodePart, Data, Tags, TargetData, TextPart
+from pavix.data.structure import (
+    BaseStructure,
+    CodePart,
+    Data,
+    StreamingStructure,
+    Tags,
+    TargetData,
+    TextPart,
+)
 from pavix.exporters import export_idml, export_idml_async
 from pavix.importers import import_idml
 
@@ -441,15 +449,25 @@ def test_cancelled_export_writes_nothing(tmp_path, package, monkeypatch):
     assert os.listdir(work) == []
 
 
+@pytest.mark.parametrize("stream", [False, True])
 @pytest.mark.parametrize(
     ("extra", "packages"), [("it", ["de.idml", "it.idml"]), ("../evil", None), ("a/b", None)]
 )
-def test_a_locale_only_the_units_carry(tmp_path, package, extra, packages):
-    """Exported like a listed one when it is a safe name; else nothing is written."""
+def test_a_locale_only_the_units_carry(tmp_path, package, extra, packages, stream):
+    """Exported like a listed one when it is a safe name; else nothing is written. A streamed
+    document too."""
     doc = import_idml(str(package), "en", progress=False)
     translate(doc, {"Other": "Andere"}, "de")
     translate(doc, {"Other": "Altro"}, extra)
     doc.target_locales = ("de",)
+    if stream:
+        doc = StreamingStructure(
+            source_locale="en",
+            target_locale=None,
+            target_locales=("de",),
+            items=iter(list(doc.data.items())),
+            extensions=dict(doc.extensions),
+        )
     out = tmp_path / "out"
     if packages is None:
         with pytest.raises(ValueError, match="^Unsafe target locale for IDML output: "):

@@ -435,8 +435,9 @@ def test_cell_over_the_sheet_limit(tmp_path, fmt):
     assert list(tmp_path.iterdir()) == []
 
 
+@pytest.mark.parametrize("listed", [(), ("de",)])  # listed locales: units spooled first
 @pytest.mark.parametrize("fmt", ["csv", "xlsx"])
-def test_cancellation_while_reading_units(tmp_path, fmt):
+def test_cancellation_while_reading_units(tmp_path, fmt, listed):
     target = tmp_path / f"out.{fmt}"
     target.write_bytes(b"old")
     reached = threading.Event()
@@ -457,7 +458,9 @@ def test_cancellation_while_reading_units(tmp_path, fmt):
             closed.append(True)
 
     async def run():
-        task = asyncio.ensure_future(ASYNC_EXPORTERS[fmt](streaming(pairs()), target))
+        document = streaming(pairs())
+        document.target_locales = listed
+        task = asyncio.ensure_future(ASYNC_EXPORTERS[fmt](document, target))
         await asyncio.get_running_loop().run_in_executor(None, reached.wait, 30)
         task.cancel()
         await asyncio.sleep(0)  # the task sets the worker's event on its next step

@@ -126,11 +126,20 @@ def streamed(doc):
     )
 
 
-@pytest.mark.parametrize("writer", ["po", "xliff"])
+@pytest.mark.parametrize("writer", WRITERS)
 def test_a_locale_the_units_of_a_stream_carry_is_exported(tmp_path, writer):
     export, name, read, expected = WRITERS[writer]
     export(streamed(document("it")), tmp_path / name)
     assert read(tmp_path / name) == expected
+
+
+@pytest.mark.parametrize("writer", WRITERS)
+def test_an_unsafe_locale_of_the_units_of_a_stream_writes_nothing(tmp_path, writer):
+    export, name, _read, _expected = WRITERS[writer]
+    with pytest.raises(ValueError, match="^Unsafe target locale for ") as raised:
+        export(streamed(document("../evil")), tmp_path / name)
+    assert str(raised.value).endswith(": '../evil'")
+    assert list(tmp_path.iterdir()) == []
 
 
 @pytest.mark.parametrize("locale", ["../evil", "a/b", "..", "x\x00y"])

@@ -56,7 +56,9 @@ def _export_csv(document: Structure, filepath: Any, *, cancellation: Any, **opti
     from pavix.io.locale_outputs import with_unit_locales
 
     # Each target locale the units carry gets its column, the unlisted ones too.
-    with with_unit_locales(document, "Unsafe target locale for CSV output: ") as located:
+    with with_unit_locales(
+        document, "Unsafe target locale for CSV output: ", cancellation
+    ) as located:
         _write_csv(located, filepath, cancellation=cancellation, **options)
 
 

@@ -112,7 +112,9 @@ def _export_idml(
     from pavix.io.locale_outputs import with_unit_locales
 
     # A target locale only the units carry gets its package like a listed one.
-    with with_unit_locales(document, "Unsafe target locale for IDML output: ") as located:
+    with with_unit_locales(
+        document, "Unsafe target locale for IDML output: ", cancellation
+    ) as located:
         _write_idml(
             located,
             filepath,

@@ -131,7 +131,9 @@ def _prepared_export(
     from pavix.io.locale_outputs import with_unit_locales
 
     # A target locale only the units carry gets its file like a listed one.
-    with with_unit_locales(document, "Unsafe target locale for JSON filename: ") as located:
+    with with_unit_locales(
+        document, "Unsafe target locale for JSON filename: ", cancellation
+    ) as located:
         prepared = prepare_export_document(located, resolve_placeholders=resolve_placeholders)
         _export_json_i18n(prepared, filepath, nested, cancellation)
 

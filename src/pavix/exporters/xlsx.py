@@ -20,7 +20,9 @@ def _export_xlsx(document: Structure, filepath: Any, *, cancellation: Any, **opt
     from pavix.io.locale_outputs import with_unit_locales
 
     # Each target locale the units carry gets its column, the unlisted ones too.
-    with with_unit_locales(document, "Unsafe target locale for XLSX output: ") as located:
+    with with_unit_locales(
+        document, "Unsafe target locale for XLSX output: ", cancellation
+    ) as located:
         _write_xlsx(located, filepath, cancellation=cancellation, **options)
 
 

@@ -66,31 +66,111 @@ def staged_locale_outputs(directory: Path) -> Iterator[Path]:
         shutil.rmtree(staging, ignore_errors=True)
 
 
+def _numbered(items: Iterable[Any], ids: list[str]) -> Iterator[tuple[str, Any]]:
+    for unit_id, unit in items:
+        ids.append(unit_id)
+        yield str(len(ids)), unit
+
+
+class _SpooledItems:
+    """The spooled units under their own ids, read afresh by every iteration."""
+
+    def __init__(self, ids: list[str], spooled: Iterable[tuple[str, Any]]) -> None:
+        self._ids = ids
+        self._spooled = spooled
+
+    def __iter__(self) -> Iterator[tuple[str, Any]]:
+        return _renamed(self._ids, self._spooled)
+
+
+def _renamed(ids: list[str], spooled: Iterable[tuple[str, Any]]) -> Iterator[tuple[str, Any]]:
+    iterator = iter(spooled)
+    try:
+        for unit_id, (_number, unit) in zip(ids, iterator, strict=True):
+            yield unit_id, unit
+    finally:
+        close = getattr(iterator, "close", None)
+        if close is not None:
+            close()
+
+
 @contextmanager
-def with_unit_locales(document: Any, message: str) -> Iterator[Any]:
+def _spooled_units(document: Any, cancellation: Any) -> Iterator[tuple[Any, tuple[str, ...]]]:
+    """A streamed document's units spooled to a private file on the way through, so that they
+    can be written after the locales they carry are known: (the spooled units, readable again
+    and again while the block runs; the listed locales followed by the units' own)."""
+    from pavix.data.targets import (
+        _SPOOL_PREFIX,
+        _discovering_items,
+        _LazyPavixItems,
+        _SplitLifetime,
+        _streaming_metadata,
+    )
+    from pavix.exporters.pavix import _export_pavix
+    from pavix.io.atomic import raise_if_cancelled
+
+    locales = list(document.target_locales)
+    directory = Path(tempfile.mkdtemp(prefix=_SPOOL_PREFIX))
+    lifetime = _SplitLifetime()
+    lifetime.active = True
+    reads: set = set()
+    # A stream may repeat a unit id, which a spool file cannot: units are filed under their
+    # numbers and given their ids back as they are read.
+    ids: list[str] = []
+    try:
+        path = directory / "units.pavix"
+        discovering = _discovering_items(document.items, locales, cancellation)
+        _export_pavix(
+            _streaming_metadata(
+                document, None, _numbered(discovering, ids), tuple(document.target_locales)
+            ),
+            path,
+            cancellation,
+        )
+        raise_if_cancelled(cancellation)
+        yield _SpooledItems(ids, _LazyPavixItems(path, reads, lifetime)), tuple(locales)
+    finally:
+        lifetime.active = False
+        for read in list(reads):
+            read.close()
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+@contextmanager
+def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> Iterator[Any]:
     """The document to write when it lists target locales and selects none: its listed
     locales followed by those only its units carry, these checked by ``check_safe_locales``
     with ``message`` before anything is written (as the PO writer's split does). A streamed
-    document is yielded as it is: its units can be read only once."""
+    document's units are spooled to find them, and written from the spool."""
     from pavix.data.structure import BaseStructure, StreamingStructure
     from pavix.data.targets import _document_target_locales
 
     if (
-        type(document) is not BaseStructure
+        type(document) not in (BaseStructure, StreamingStructure)
         or document.target_locale is not None
         or not document.target_locales
     ):
         yield document
         return
     listed = tuple(document.target_locales)
+    if type(document) is StreamingStructure:
+        with _spooled_units(document, cancellation) as (items, found):
+            # The listed ones are the writer's to check, with its own messages.
+            check_safe_locales(found[len(listed) :], message)
+            yield _with_locales(document, items, found)
+        return
     extra = tuple(each for each in _document_target_locales(document) if each not in listed)
-    # The listed ones are the writer's to check, with its own messages.
     check_safe_locales(extra, message)
-    locales = listed + extra
-    yield StreamingStructure(
+    yield _with_locales(document, document.data.items(), listed + extra)
+
+
+def _with_locales(document: Any, items: Any, locales: tuple[str, ...]) -> Any:
+    from pavix.data.structure import StreamingStructure
+
+    return StreamingStructure(
         source_locale=document.source_locale,
         target_locale=None,
-        items=document.data.items(),
+        items=items,
         target_locales=locales,
         format_version=document.format_version,
         export_origin=document.export_origin,
