@@ -10,6 +10,7 @@ import pytest
 import pavix
 from pavix.data.structure import BaseStructure, Data
 from pavix.exporters import export_po
+from pavix.importers import stream_po
 from pavix.parse import write
 
 CATALOGUE = r"""msgid ""
@@ -73,14 +74,19 @@ def catalogues(corpus_root):
     return [p for p in peers if "\n#~" in p.read_text(encoding="utf-8", errors="replace")]
 
 
-def test_obsolete_entries_survive_a_catalogue_read_and_written(tmp_path, corpus):
+# The whole catalogue read, or streamed.
+READS = {"whole": lambda path: pavix.parse.po(path), "stream": lambda path: stream_po(path)}
+
+
+@pytest.mark.parametrize("read", READS)
+def test_obsolete_entries_survive_a_catalogue_read_and_written(tmp_path, corpus, read):
     fixture = tmp_path / "fixture.po"
     fixture.write_text(CATALOGUE, encoding="utf-8")
     sources = [fixture, *catalogues(corpus)]
     assert len(sources) > 5
     for number, source in enumerate(sources):
         written = tmp_path / f"{number}.po"
-        write.po(pavix.parse.po(str(source)), str(written))
+        write.po(READS[read](str(source)), str(written))
         msgfmt_accepts(written)
         before, after = polib.pofile(str(source)), polib.pofile(str(written))
         assert polib_view(after.obsolete_entries()) == polib_view(before.obsolete_entries())
@@ -115,6 +121,24 @@ def test_other_writers_write_no_obsolete_entry(tmp_path, writer, suffix):
     }
     assert texts & {"Gone %d", "Zniknął %d", "one file", "plik", "two\nlines"} == set()
     assert "Żywy" in texts
+
+
+def test_a_stream_hands_its_obsolete_entries_over_only_once_read_to_its_end(tmp_path):
+    fixture = tmp_path / "fixture.po"
+    # More live entries than a stream reads at a time, then the obsolete ones.
+    live = "".join(f'msgid "m{n}"\nmsgstr "t{n}"\n\n' for n in range(2000))
+    header, rest = CATALOGUE.split("\n\n", 1)
+    fixture.write_text(f"{header}\n\n{live}{rest}", encoding="utf-8")
+    whole = pavix.parse.po(str(fixture)).extensions["po_obsolete_entries"]
+    stream = stream_po(str(fixture))
+    assert "po_obsolete_entries" not in stream.extensions
+    items = iter(stream.items)
+    next(items)
+    items.close()  # left before its end: what was read of the obsolete entries is not whole
+    assert "po_obsolete_entries" not in stream.extensions
+    stream = stream_po(str(fixture))
+    list(stream.items)
+    assert stream.extensions["po_obsolete_entries"] == whole
 
 
 @pytest.mark.parametrize(

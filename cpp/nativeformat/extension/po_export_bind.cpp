@@ -30,6 +30,7 @@
 #include "placeholder/export_record.hpp"
 #include "placeholder/unit_operations.hpp"
 #include "po_output/header_unit.hpp"
+#include "po_output/obsolete_entries.hpp"
 #include "po_output/po_export.hpp"
 #include "unit_bridge/record_extraction.hpp"
 
@@ -222,6 +223,16 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
   if (!batch.empty()) spool_batch();
 }
 
+// The obsolete entries of a streamed catalogue reach its extensions only once it has been
+// read to its end, after the request took the extensions.
+void keep_obsolete_entries(PyObject* document, po::PoExportRequest& request) {
+  Ref extensions = attribute(document, "extensions");
+  if (!PyDict_Check(extensions.get())) return;
+  const std::string key(po::kObsoleteEntriesExtension);
+  PyObject* value = PyDict_GetItemString(extensions.get(), key.c_str());
+  if (value && PyUnicode_Check(value)) request.extensions[key] = pavix::py::utf8_copy(value);
+}
+
 // A catalogue of one target locale (or none) from a unit stream; the caller splits documents
 // with several target locales first. The entries wait in a disk spool, not in memory.
 // `category_indexes`: the target locale's (category name, gettext index) pairs.
@@ -252,6 +263,7 @@ nb::object export_po_stream(
   po::StreamedPoEntries entries(request.target_locale, request.mode, spool_memory_budget);
   Ref locale = attribute(document.ptr(), "target_locale");
   spool_stream_units(items, locale.get(), check, projection, request, entries);
+  keep_obsolete_entries(document.ptr(), request);
   const auto count =
       nf::run_export_released([&] { return po::export_po_streamed(request, entries); });
   return nb::int_(count);

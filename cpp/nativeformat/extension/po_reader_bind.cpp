@@ -28,6 +28,7 @@
 #include "po/mode.hpp"
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
+#include "po_output/obsolete_entries.hpp"
 #include "po_unit_batch.hpp"
 #include "text_signature.hpp"
 #include "unit_bridge/unit_placeholder_projector.hpp"
@@ -71,6 +72,9 @@ class PoReader {
     });
     if (failure) pavix::nativeformat::raise_interchange_error(failure);
     header_ = open_->source->document;
+    open_->mapper.observe_obsolete_entries([this](const pavix::po::NativePoEntry& entry) {
+      pavix::po_output::append_obsolete_po_entry(obsolete_entries_, entry);
+    });
     if (open_->source->exhausted()) {
       close_po_source();
       finished_ = true;
@@ -116,6 +120,12 @@ class PoReader {
     } else if (batch.exhausted) {
       close_po_source();
       finished_ = true;
+      // Only a catalogue read to its end has its obsolete entries in its extensions: the
+      // reading of the whole document gives the same.
+      if (!obsolete_entries_.empty()) {
+        header_.extensions[std::string(pavix::po_output::kObsoleteEntriesExtension)] =
+            std::move(obsolete_entries_);
+      }
     }
     nb::object list = pavix::py::checked(PyList_New(static_cast<Py_ssize_t>(batch.units.size())));
     Py_ssize_t index = 0;
@@ -160,6 +170,7 @@ class PoReader {
   std::unique_ptr<OpenCatalogue> open_;
   std::exception_ptr pending_error_;
   bool finished_ = false;
+  std::string obsolete_entries_;  // the PO text of the obsolete entries read so far
   // The placeholder step of the last projection asked for.
   std::optional<pavix::nativeformat::RecordProjection> projection_;
 };

@@ -11,6 +11,7 @@ from __future__ import annotations
 
 import importlib
 from collections.abc import Iterator
+from functools import partial
 
 from pavix._reading.modes import PoImportMode, normalize_po_import_mode
 from pavix._reading.projection import (
@@ -38,6 +39,9 @@ __all__ = [
     "stream_po",
 ]
 
+
+# The document extension holding a catalogue's obsolete entries (their PO text).
+_OBSOLETE_ENTRIES = "po_obsolete_entries"
 
 # Units a stream holds at a time: the reader reads, projects and builds them in one call.
 _STREAM_BATCH_SIZE = 256
@@ -167,9 +171,18 @@ def stream_po(
         target_language=target_locale,
         mode=mode_text,
         copy_if_same=False,
-        close_source=reader.close,
+        close_source=partial(_close_reader, reader, document),
     )
     return document
+
+
+def _close_reader(reader: Any, document: StreamingStructure) -> None:
+    """Closes the reader; a catalogue read to its end hands its obsolete entries to the
+    document, as the reading of the whole catalogue does."""
+    reader.close()
+    obsolete = reader.extensions.get(_OBSOLETE_ENTRIES)
+    if obsolete is not None:
+        document.extensions[_OBSOLETE_ENTRIES] = obsolete
 
 
 def import_po_async(
