@@ -1,13 +1,17 @@
 """A catalogue streamed, not read whole, written as TMX or XLIFF: the writer that keeps its PO
 data takes it as it takes the whole document, so both give the same bytes."""
 
+import asyncio
+import threading
+
 import pytest
 
-from pavix.data.structure import StreamingStructure
-from pavix.exporters import export_tmx, export_xliff
+from pavix.data.structure import Data, StreamingStructure
+from pavix.exporters import export_tmx, export_tmx_async, export_xliff, export_xliff_async
 from pavix.importers import import_po, stream_po
 
 WRITERS = {"tmx": export_tmx, "xlf": export_xliff}
+ASYNC_WRITERS = {"tmx": export_tmx_async, "xlf": export_xliff_async}
 
 
 def catalogues(corpus_root):
@@ -52,3 +56,42 @@ def test_a_streamed_catalogue_is_written_as_the_whole_one_is(tmp_path, corpus, s
         ]
         assert b"pavix-gettext" in written[0] or b"x-po-" in written[0], source
         assert written[1:] == [written[0]] * 2, source
+
+
+@pytest.mark.parametrize("suffix", sorted(WRITERS))
+def test_a_cancelled_stream_stops_at_the_next_unit_and_writes_nothing(tmp_path, suffix):
+    target = tmp_path / f"out.{suffix}"
+    target.write_bytes(b"old")
+    reached = threading.Event()
+    release = threading.Event()
+    drawn_after_cancel = []
+
+    def pairs():
+        yield "a", Data("1", target="eins", extensions={"po_msgid": "1"})
+        yield "b", Data("2", target="zwei", extensions={"po_msgid": "2"})
+        reached.set()
+        release.wait(30)
+        for number in range(10_000):
+            drawn_after_cancel.append(number)
+            yield f"late{number}", Data("3", extensions={"po_msgid": f"3.{number}"})
+
+    document = StreamingStructure(
+        items=pairs(),
+        source_locale="en",
+        target_locale="de",
+        extensions={"input_format": "po", "po_import_mode": "gettext"},
+    )
+
+    async def run():
+        task = asyncio.ensure_future(ASYNC_WRITERS[suffix](document, target))
+        await asyncio.get_running_loop().run_in_executor(None, reached.wait, 30)
+        task.cancel()
+        await asyncio.sleep(0)  # the task sets the worker's event on its next step
+        release.set()
+        with pytest.raises(asyncio.CancelledError):
+            await task
+
+    asyncio.run(run())
+    assert target.read_bytes() == b"old"
+    assert [p.name for p in tmp_path.iterdir()] == [target.name]
+    assert len(drawn_after_cancel) == 1  # stopped at the first unit it took after the cancel
