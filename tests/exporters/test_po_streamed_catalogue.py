@@ -59,6 +59,22 @@ def test_a_streamed_catalogue_is_written_as_the_whole_one_is(tmp_path, corpus, s
 
 
 @pytest.mark.parametrize("suffix", sorted(WRITERS))
+def test_placeholders_left_as_tokens_on_both_roads(tmp_path, corpus, suffix):
+    write = WRITERS[suffix]
+    for number, source in enumerate(sorted((corpus / "po").glob("*.po"))):
+        written = []
+        for road, document in (
+            ("whole", import_po(str(source))),
+            ("stream", stream_po(str(source))),
+        ):
+            folder = tmp_path / str(number) / road
+            write(document, folder / f"out.{suffix}", resolve_placeholders=False)
+            written.append((folder / f"out.{suffix}").read_bytes().replace(bytes(folder), b"F"))
+        assert b"{PAVIX_P1}" in written[0], source
+        assert written[1] == written[0], source
+
+
+@pytest.mark.parametrize("suffix", sorted(WRITERS))
 def test_a_cancelled_stream_stops_at_the_next_unit_and_writes_nothing(tmp_path, suffix):
     target = tmp_path / f"out.{suffix}"
     target.write_bytes(b"old")
