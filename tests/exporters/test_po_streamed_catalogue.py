@@ -58,6 +58,36 @@ def test_a_streamed_catalogue_is_written_as_the_whole_one_is(tmp_path, corpus, s
         assert written[1:] == [written[0]] * 2, source
 
 
+@pytest.mark.parametrize("budget", [0, 20_000], ids=["on-disk", "moved-part-way"])
+@pytest.mark.parametrize("suffix", sorted(WRITERS))
+def test_where_the_spooled_entries_wait_changes_nothing(tmp_path, corpus, suffix, budget):
+    """Entries are held in memory up to a budget, then move into the spool database."""
+    import functools
+
+    from pavix import _nativeformat
+
+    write = WRITERS[suffix]
+    sources = sorted((corpus / "po").glob("*.po"))
+    for number, source in enumerate(sources):
+        folder = tmp_path / str(number)
+        write(stream_po(str(source)), folder / "memory" / f"out.{suffix}")
+    native = _nativeformat.export_po_interchange_stream
+    with pytest.MonkeyPatch.context() as patch:
+        spooled = functools.partial(native, spool_memory_budget=budget)
+        patch.setattr(_nativeformat, "export_po_interchange_stream", spooled)
+        for number, source in enumerate(sources):
+            folder = tmp_path / str(number)
+            write(stream_po(str(source)), folder / "spool" / f"out.{suffix}")
+    for number, source in enumerate(sources):
+        written = [
+            (tmp_path / str(number) / road / f"out.{suffix}")
+            .read_bytes()
+            .replace(bytes(tmp_path / str(number) / road), b"F")
+            for road in ("memory", "spool")
+        ]
+        assert written[1] == written[0], source
+
+
 @pytest.mark.parametrize("suffix", sorted(WRITERS))
 def test_placeholders_left_as_tokens_on_both_roads(tmp_path, corpus, suffix):
     write = WRITERS[suffix]
