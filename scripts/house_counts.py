@@ -145,10 +145,7 @@ def cpp_counts() -> dict[str, object]:
         '"needs-review-translation"' in text for text in texts.values()
     )
     counts["ZIP entry cap written (C++)"] = sum(
-        len(re.findall(r"constexpr[^;]*Zip\w*Entries\s*=\s*100000", text))
-        + len(re.findall(r"max_entries\s*=\s*100000", text))
-        + len(re.findall(r"ZipProbeMaxEntries\s*=\s*100000", text))
-        for text in texts.values()
+        len(re.findall(r"\w*[Ee]ntries\w*\s*=\s*100'?000\b", text)) for text in texts.values()
     )
     python_caps = sum(
         len(
