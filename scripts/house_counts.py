@@ -29,7 +29,12 @@ PROJECTION_KEYWORDS = (
     "placeholder_syntaxes",
     "resolve_placeholders",
 )
-BINDING_FOLDERS = ("core/bindings", "nativeformat/extension", "nativeformat/unit_bridge")
+BINDING_FOLDERS = (
+    "core/bindings",
+    "nativeformat/extension",
+    "nativeformat/unit_bridge",  # the name of nativeformat/record_binding before
+    "nativeformat/record_binding",
+)
 RAISING_PYERR = re.compile(
     r"\bPyErr_(SetString|Format|FormatV|SetObject|SetNone|NoMemory|SetFromErrno\w*|BadArgument"
     r"|SetExcFromWindowsErr\w*|WarnEx|WarnFormat|ResourceWarning)\s*\("

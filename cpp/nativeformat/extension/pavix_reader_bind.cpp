@@ -24,9 +24,9 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "reader_error_conversion.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/record_building.hpp"
 #include "text_signature.hpp"
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/record_building.hpp"
 
 namespace nb = nanobind;
 

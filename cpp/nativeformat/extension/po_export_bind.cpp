@@ -31,7 +31,7 @@
 #include "placeholder/unit_operations.hpp"
 #include "po_output/header_unit.hpp"
 #include "po_output/po_export.hpp"
-#include "unit_bridge/record_extraction.hpp"
+#include "record_binding/record_extraction.hpp"
 
 namespace nb = nanobind;
 

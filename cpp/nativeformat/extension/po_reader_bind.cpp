@@ -30,8 +30,8 @@
 #include "po/source.hpp"
 #include "po/unit_mapping.hpp"
 #include "po_unit_batch.hpp"
+#include "record_binding/unit_placeholder_projector.hpp"
 #include "text_signature.hpp"
-#include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace nb = nanobind;
 
