@@ -525,13 +525,18 @@ class _NativeTargetItems:
 def _discovering_items(
     items: Iterable[ExtractItem], locales: list[str], cancellation: object
 ) -> Iterator[ExtractItem]:
-    """Hands the items on unchanged, collecting the target locales they carry."""
+    """Hands the items on unchanged, collecting the target locales they carry; each is
+    checked as the interchange writer checks what it is given."""
     iterator = iter(items)
     try:
         for item in iterator:
             raise_if_cancelled(cancellation)
             _extend_unique(locales, item[1].targets)
             _validate_locale_count(locales)
+            if type(item) is not tuple or len(item) != 2:
+                _expect(item, (), "tuple[str, pavix.data.structure.Data]")
+            _expect(item[0], str, "str")
+            _expect(item[1], Data, "pavix.data.structure.Data")
             yield item
     finally:
         _close_iterator(iterator)
@@ -596,18 +601,13 @@ def _abort_quietly(writer) -> None:
 
 
 def _write_spool(path: Path, document: StreamingStructure, cancellation: object) -> None:
-    """Writes the document's units unchanged into one spool file; a set token raises
-    AsyncExportCancelled, with the file abandoned."""
+    """Writes the document's units (checked pairs) unchanged into one spool file; a set
+    token raises AsyncExportCancelled, with the file abandoned."""
     writer = _spool_writer(path, document)
     iterator = iter(document.items)
     try:
         try:
-            for item in iterator:
-                if type(item) is not tuple or len(item) != 2:
-                    _expect(item, (), "tuple[str, pavix.data.structure.Data]")
-                unit_id, unit = item
-                _expect(unit_id, str, "str")
-                _expect(unit, Data, "pavix.data.structure.Data")
+            for unit_id, unit in iterator:
                 raise_if_cancelled(cancellation)
                 writer.write(unit_id, unit)
             raise_if_cancelled(cancellation)
