@@ -165,8 +165,15 @@ def cpp_counts() -> dict[str, object]:
         for path, text in texts.items()
         if "core/bindings" in path.as_posix()
     )
-    counts["core extension registry listing (module.cpp)"] = int(
-        (CPP / "core" / "bindings" / "module.cpp").exists()
+    registered = {
+        match
+        for path, text in texts.items()
+        if "core/bindings" in path.as_posix()
+        for match in re.findall(r"^PAVIX_BINDINGS\((\w+)\)", text, re.M)
+    }
+    module = texts.get(CPP / "core" / "bindings" / "module.cpp", "")
+    counts["core bindings not listed by its module.cpp"] = sum(
+        f'"{name}"' not in module for name in registered
     )
     counts["folder nativeformat/unit_bridge"] = int((CPP / "nativeformat" / "unit_bridge").exists())
     return counts
