@@ -133,6 +133,29 @@ def test_data_that_runs_into_the_central_directory_is_refused(tmp_path):
     assert str(caught.value) == "Office package has overlapping ZIP entries: word/document.xml"
 
 
+_RATIO_MESSAGE = {
+    "Office": "Suspicious compression ratio in Office ZIP entry: ",
+    "XLSX": "suspicious compression ratio in XLSX ZIP entry: ",
+    "IDML": "suspicious compression ratio in IDML ZIP entry: ",
+}
+
+
+@pytest.mark.parametrize("shape", sorted(_SHAPES))
+def test_an_entry_declaring_data_in_no_compressed_bytes_is_refused(tmp_path, shape):
+    # No ratio can be computed for it, so the ratio rule must not pass it by: its declared
+    # size would otherwise escape the one bound a small file puts on what it inflates to.
+    read, parts = _SHAPES[shape]
+    data = _central_field(package({**parts, HEADER: BODY}), HEADER, 20, "<I", 0)
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        record = archive.getinfo(HEADER)
+        assert (record.compress_size, record.file_size) == (0, len(BODY.encode()))
+    label = _LABEL[shape[:4]]
+    with pytest.raises(OfficePackageError if label == "Office" else ValueError) as caught:
+        read(tmp_path, data)
+    assert str(caught.value) == _RATIO_MESSAGE[label] + HEADER
+    assert not (tmp_path / "out.docx").exists()
+
+
 def _with_mode(name: str, mode: int, content: bytes = b"x") -> bytes:
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as archive:

@@ -1,10 +1,86 @@
-// The core extension: every binding file registers itself (see binding_registry.hpp).
+// The core extension. Each binding file registers itself (PAVIX_BINDINGS, see
+// binding_registry.hpp); this file lists them all, so that it reads as the extension's table
+// of contents, and the import fails when a file is registered but not listed or listed but
+// not built.
 #include <nanobind/nanobind.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
 
+namespace {
+
+// In name order, the order they run in.
+constexpr std::array<std::string_view, 59> kBindings = {
+    "accelerators",
+    "api_public_function",
+    "cldr_plural_rules",
+    "content_legacy",
+    "content_render",
+    "csv_regen",
+    "db_match_classification",
+    "db_match_text",
+    "db_row_codec",
+    "db_staged_rows",
+    "db_stored_rows",
+    "dict_rows",
+    "export_projection",
+    "exporters_html",
+    "exporters_idml",
+    "exporters_json_i18n",
+    "exporters_xlsx",
+    "format_detection",
+    "gettext_plural",
+    "importers_assembly",
+    "importers_sequences",
+    "importers_targets",
+    "importers_xml_root",
+    "io_atomic",
+    "io_document_dump",
+    "io_filenames",
+    "io_json",
+    "io_jsonl",
+    "json_i18n",
+    "json_regen",
+    "lang_codes",
+    "logic_facade",
+    "matching",
+    "message_format",
+    "office",
+    "office_rewrite",
+    "office_worker",
+    "page_readers",
+    "parsers_batches",
+    "parsers_bridge_cursor",
+    "parsers_options",
+    "parsers_pass_through_items",
+    "parsers_projection",
+    "parsers_reader_pass",
+    "plural_rules",
+    "po_extraction",
+    "records",
+    "regen",
+    "regen_po_rewrite",
+    "regen_units",
+    "tabular",
+    "tabular_export",
+    "tabular_rows",
+    "target_clone",
+    "tmx",
+    "tmx_item_batches",
+    "xliff",
+    "xlsx_regen",
+    "xml_regen",
+};
+
+static_assert(std::is_sorted(kBindings.begin(), kBindings.end()));
+
+}  // namespace
+
 NB_MODULE(pavixcore, m) {
   pavix::py::register_error_translation();
-  pavix::bind::register_all(m);
+  pavix::bind::register_listed(m, kBindings);
 }

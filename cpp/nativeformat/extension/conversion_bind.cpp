@@ -30,12 +30,12 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/record_building.hpp"
+#include "record_binding/unit_placeholder_projector.hpp"
 #include "record_units.hpp"
 #include "tmx_xliff/record_reader.hpp"
 #include "tmx_xliff/vocabulary.hpp"
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/record_building.hpp"
-#include "unit_bridge/unit_placeholder_projector.hpp"
 #include "xliff/po_header_notes.hpp"
 
 namespace nb = nanobind;

@@ -22,7 +22,7 @@
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "placeholder/export_record.hpp"
-#include "unit_bridge/record_extraction.hpp"
+#include "record_binding/record_extraction.hpp"
 #include "xml_output/document_writer.hpp"
 #include "xml_output/xml_text.hpp"
 

@@ -6,7 +6,7 @@
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
-#include "unit_bridge/record_extraction.hpp"
+#include "record_binding/record_extraction.hpp"
 
 namespace pavix::nativeformat {
 namespace {

@@ -16,6 +16,7 @@
 #include "exclusive_use.hpp"
 #include "interchange/file_reader.hpp"
 #include "interchange/target_projection.hpp"
+#include "limits.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/integers.hpp"
@@ -23,9 +24,9 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "reader_error_conversion.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/record_building.hpp"
 #include "text_signature.hpp"
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/record_building.hpp"
 
 namespace nb = nanobind;
 
@@ -33,8 +34,8 @@ namespace {
 
 namespace ix = pavix::interchange;
 using pavix::nativeformat::ExclusiveUse;
+using pavix::nativeformat::kMaxBatchSize;
 
-constexpr std::uint64_t kMaxBatchSize = 16384;
 constexpr std::uint64_t kChunkUnits = 256;
 
 struct PavixReaderObject {

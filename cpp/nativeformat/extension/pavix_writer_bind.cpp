@@ -15,8 +15,8 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
+#include "record_binding/record_extraction.hpp"
 #include "text_signature.hpp"
-#include "unit_bridge/record_extraction.hpp"
 
 namespace nb = nanobind;
 

@@ -22,9 +22,9 @@
 #include "placeholder/reform.hpp"
 #include "placeholder/unit_operations.hpp"
 #include "placeholder_results.hpp"
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/placeholder_options.hpp"
-#include "unit_bridge/unit_conversion.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/placeholder_options.hpp"
+#include "record_binding/unit_conversion.hpp"
 
 namespace nb = nanobind;
 

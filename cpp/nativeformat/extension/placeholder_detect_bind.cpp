@@ -12,7 +12,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "placeholder/detect.hpp"
-#include "unit_bridge/placeholder_options.hpp"
+#include "record_binding/placeholder_options.hpp"
 
 namespace nb = nanobind;
 

@@ -13,8 +13,8 @@
 #include "pavix/py/record.hpp"
 #include "pavix/py/short_str_cache.hpp"
 #include "pavix/py/text.hpp"
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/unit_conversion.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/unit_conversion.hpp"
 
 namespace nb = nanobind;
 

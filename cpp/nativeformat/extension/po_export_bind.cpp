@@ -32,7 +32,7 @@
 #include "po_output/header_unit.hpp"
 #include "po_output/obsolete_entries.hpp"
 #include "po_output/po_export.hpp"
-#include "unit_bridge/record_extraction.hpp"
+#include "record_binding/record_extraction.hpp"
 
 namespace nb = nanobind;
 

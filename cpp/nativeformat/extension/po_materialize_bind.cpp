@@ -23,9 +23,9 @@
 #include "po/unit_mapping.hpp"
 #include "po_output/obsolete_entries.hpp"
 #include "po_unit_batch.hpp"
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/record_building.hpp"
-#include "unit_bridge/unit_placeholder_projector.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/record_building.hpp"
+#include "record_binding/unit_placeholder_projector.hpp"
 
 namespace nb = nanobind;
 

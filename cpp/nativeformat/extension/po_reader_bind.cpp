@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "interchange_error.hpp"
+#include "limits.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
@@ -30,21 +31,20 @@
 #include "po/unit_mapping.hpp"
 #include "po_output/obsolete_entries.hpp"
 #include "po_unit_batch.hpp"
+#include "record_binding/unit_placeholder_projector.hpp"
 #include "text_signature.hpp"
-#include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace nb = nanobind;
 
 namespace {
 
+using pavix::nativeformat::kMaxBatchSize;
 using pavix::po::PoBatch;
 using pavix::po::PoMode;
 using pavix::po::PoSource;
 using pavix::po::PoUnitMapper;
 using pavix::py::BorrowFlag;
 using pavix::unit::ReaderHeader;
-
-constexpr std::uint64_t kMaxBatchSize = 16384;
 
 // An open catalogue and the mapper that hands out its units; the mapper refers to the
 // source, so it is declared after it and goes first.

@@ -12,9 +12,9 @@
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/pyref.hpp"
 #include "po/unit_mapping.hpp"
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/record_building.hpp"
-#include "unit_bridge/unit_placeholder_projector.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/record_building.hpp"
+#include "record_binding/unit_placeholder_projector.hpp"
 
 namespace pavix::nativeformat {
 

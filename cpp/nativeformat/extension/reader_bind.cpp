@@ -18,6 +18,7 @@
 #include "conversion/materialize.hpp"
 #include "gettext_plural_forms.hpp"
 #include "interchange_error.hpp"
+#include "limits.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -28,25 +29,24 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/py/valid_utf8_str.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/record_building.hpp"
+#include "record_binding/unit_placeholder_projector.hpp"
 #include "record_units.hpp"
 #include "text_signature.hpp"
 #include "tmx_xliff/record_reader.hpp"
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/record_building.hpp"
-#include "unit_bridge/unit_placeholder_projector.hpp"
 
 namespace nb = nanobind;
 
 namespace {
 
+using pavix::nativeformat::kMaxBatchSize;
 using pavix::py::BorrowFlag;
 using pavix::tmx_xliff::Format;
 using pavix::tmx_xliff::Mode;
 using pavix::tmx_xliff::NativeXmlRecord;
 using pavix::tmx_xliff::ReaderHeader;
 using pavix::tmx_xliff::XmlRecordReader;
-
-constexpr std::int64_t kMaxBatchSize = 16384;
 
 nb::object checked(PyObject* object) {
   if (object == nullptr) throw nb::python_error();
@@ -251,7 +251,7 @@ class Reader {
   // The next records of the file (none at its end); a read error after some records is kept
   // for the next call, which raises it.
   pavix::tmx_xliff::RecordBatch next_batch(std::int64_t batch_size) {
-    if (batch_size < 1 || batch_size > kMaxBatchSize) {
+    if (batch_size < 1 || batch_size > static_cast<std::int64_t>(kMaxBatchSize)) {
       throw pavix::ValueError("batch_size must be between 1 and 16384");
     }
     if (deferred_) {

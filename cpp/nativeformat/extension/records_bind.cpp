@@ -10,10 +10,10 @@
 
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/text.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/record_building.hpp"
+#include "record_binding/record_extraction.hpp"
 #include "unit/document_header.hpp"
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/record_building.hpp"
-#include "unit_bridge/record_extraction.hpp"
 
 namespace nb = nanobind;
 

@@ -20,7 +20,7 @@
 #include "pavix/text/quoted_form.hpp"
 #include "placeholder/export_record.hpp"
 #include "placeholder/unit_operations.hpp"
-#include "unit_bridge/record_extraction.hpp"
+#include "record_binding/record_extraction.hpp"
 #include "xml_output/tmx_document.hpp"
 #include "xml_output/xliff_document.hpp"
 

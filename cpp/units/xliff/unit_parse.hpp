@@ -25,6 +25,10 @@ inline constexpr const char* kStatusValues[] = {"new",      "draft",    "transla
 
 // The status a status word names exactly; kUnknown for anything else.
 Status status_from_word(std::string_view word);
+// The word of a status, as the TranslationStatus member's value.
+constexpr std::string_view status_word(Status status) {
+  return kStatusValues[static_cast<std::size_t>(status)];
+}
 
 // XLIFF 1.2 `state` of a target (compared lower-cased); kNew when there is no target.
 Status xliff12_status(std::optional<std::string_view> state, bool has_target);

@@ -30,6 +30,7 @@ from pavix.data.structure import (
 )
 from pavix.data.tag_types import TieData
 from pavix.io.atomic import raise_if_cancelled
+from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import target_clone as _target_clone
 
@@ -463,9 +464,10 @@ class _LazyPavixItems:
     def _iter_items(self) -> Iterator[ExtractItem]:
         if not self._lifetime.active:
             raise FileNotFoundError(str(self._path))
-        from pavix.parsers.pavix import PavixExtractor
+        from pavix._nativeformat import PavixReader
 
-        extraction = PavixExtractor(str(self._path), eager=False).extract()
+        path = str(self._path)
+        extraction = _parsers.opened_reader_pass(lambda: PavixReader(path), _READ_BATCH, True)
         self._active.add(extraction)
         try:
             while True:
@@ -523,13 +525,18 @@ class _NativeTargetItems:
 def _discovering_items(
     items: Iterable[ExtractItem], locales: list[str], cancellation: object
 ) -> Iterator[ExtractItem]:
-    """Hands the items on unchanged, collecting the target locales they carry."""
+    """Hands the items on unchanged, collecting the target locales they carry; each is
+    checked as the interchange writer checks what it is given."""
     iterator = iter(items)
     try:
         for item in iterator:
             raise_if_cancelled(cancellation)
             _extend_unique(locales, item[1].targets)
             _validate_locale_count(locales)
+            if type(item) is not tuple or len(item) != 2:
+                _expect(item, (), "tuple[str, pavix.data.structure.Data]")
+            _expect(item[0], str, "str")
+            _expect(item[1], Data, "pavix.data.structure.Data")
             yield item
     finally:
         _close_iterator(iterator)
@@ -563,6 +570,53 @@ def _streaming_metadata(
 
 def _spool_file(directory: Path, index: int) -> Path:
     return directory / f"target-{index}.pavix"
+
+
+def _spool_writer(path: Path, header: StreamingStructure):
+    """The native interchange writer of one spool file, with the document block of ``header``.
+
+    Spool files live in the split's private directory, so they are written in place."""
+    from pavix._nativeformat import PavixWriter
+
+    return PavixWriter(
+        os.fspath(path),
+        header.source_locale,
+        header.target_locale,
+        header.target_locales,
+        header.format_version,
+        header.export_origin,
+        header.export_timestamp,
+        header.source_language,
+        header.target_language,
+        header.target_languages,
+        header.extensions,
+    )
+
+
+def _abort_quietly(writer) -> None:
+    try:
+        writer.abort()
+    except BaseException:  # noqa: S110 - the first failure is the one reported
+        pass
+
+
+def _write_spool(path: Path, document: StreamingStructure, cancellation: object) -> None:
+    """Writes the document's units (checked pairs) unchanged into one spool file; a set
+    token raises AsyncExportCancelled, with the file abandoned."""
+    writer = _spool_writer(path, document)
+    iterator = iter(document.items)
+    try:
+        try:
+            for unit_id, unit in iterator:
+                raise_if_cancelled(cancellation)
+                writer.write(unit_id, unit)
+            raise_if_cancelled(cancellation)
+            writer.close()
+        except BaseException:
+            _abort_quietly(writer)
+            raise
+    finally:
+        _close_iterator(iterator)
 
 
 class StreamingTargetSplit:
@@ -635,9 +689,6 @@ class StreamingTargetSplit:
     def _spool(self, directory: Path) -> dict[str, StreamingStructure]:
         if 0 < len(self._requested_locales) <= _MAX_DIRECT_SPLIT_TARGET_LOCALES:
             return self._spool_requested(directory)
-        from pavix.exporters._cancellation import run_cancellable_body
-        from pavix.exporters.pavix import _export_pavix
-
         document = self._document
         locales = list(self._requested_locales)
         _extend_unique(locales, document.target_locales)
@@ -649,7 +700,7 @@ class StreamingTargetSplit:
         )
         source_path = directory / "source.pavix"
         raise_if_cancelled(self._cancellation)
-        run_cancellable_body(_export_pavix, source, source_path, cancellation=self._cancellation)
+        _write_spool(source_path, source, self._cancellation)
         self._source_document = _streaming_metadata(
             document, document.target_locale, self._lazy(source_path), document.target_locales
         )
@@ -664,7 +715,7 @@ class StreamingTargetSplit:
             )
             projected = _streaming_metadata(document, locale, items, (locale,))
             raise_if_cancelled(self._cancellation)
-            run_cancellable_body(_export_pavix, projected, path, cancellation=self._cancellation)
+            _write_spool(path, projected, self._cancellation)
             documents[locale] = _streaming_metadata(document, locale, self._lazy(path), (locale,))
         return documents
 
@@ -675,8 +726,6 @@ class StreamingTargetSplit:
 
     def _spool_requested(self, directory: Path) -> dict[str, StreamingStructure]:
         """One pass over the source writing every requested locale's file at once."""
-        from pavix._nativeformat import PavixWriter
-
         document = self._document
         cancellation = self._cancellation
         legacy = _legacy_target_locale(document.target_locale, document.target_locales)
@@ -687,19 +736,7 @@ class StreamingTargetSplit:
                 for index, locale in enumerate(self._requested_locales):
                     header = _streaming_metadata(document, locale, (), (locale,))
                     path = _spool_file(directory, index)
-                    writer = PavixWriter(
-                        os.fspath(path),
-                        header.source_locale,
-                        header.target_locale,
-                        header.target_locales,
-                        header.format_version,
-                        header.export_origin,
-                        header.export_timestamp,
-                        header.source_language,
-                        header.target_language,
-                        header.target_languages,
-                        header.extensions,
-                    )
+                    writer = _spool_writer(path, header)
                     writers.append((locale, path, writer))
                 for unit_id, unit in iterator:
                     raise_if_cancelled(cancellation)
@@ -715,10 +752,7 @@ class StreamingTargetSplit:
                 raise_if_cancelled(cancellation)
             except BaseException:
                 for _locale, _path, writer in writers:
-                    try:
-                        writer.abort()
-                    except BaseException:  # noqa: S110 - the first failure is the one reported
-                        pass
+                    _abort_quietly(writer)
                 raise
         finally:
             _close_iterator(iterator)

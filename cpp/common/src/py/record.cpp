@@ -10,9 +10,9 @@
 #include <memory>
 #include <string_view>
 
+#include "limits.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/type_check.hpp"
-#include "record_limits.hpp"
 
 namespace pavix::record {
 namespace {

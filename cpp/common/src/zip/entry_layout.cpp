@@ -11,6 +11,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "pavix/zip/limits.hpp"
 
 namespace pavix::zip {
 namespace {
@@ -21,7 +22,6 @@ constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr std::uint32_t kCentralSignature = 0x02014b50;
 constexpr std::uint32_t kLocalSignature = 0x04034b50;
 constexpr std::size_t kEndBytes = 22;
-constexpr std::size_t kMaxCommentBytes = 65535;
 
 [[noreturn]] void refuse(const std::string& reason) {
   throw ValueError("ZIP directory records cannot be laid out: " + reason);

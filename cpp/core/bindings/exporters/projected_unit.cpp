@@ -7,7 +7,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "placeholder/export_record.hpp"
-#include "unit_bridge/unit_conversion.hpp"
+#include "record_binding/unit_conversion.hpp"
 
 namespace nb = nanobind;
 

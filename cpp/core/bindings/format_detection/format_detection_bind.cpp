@@ -7,6 +7,7 @@
 
 #include "format_detection/detect.hpp"
 #include "format_detection/json_probe.hpp"
+#include "format_detection/limits.hpp"
 #include "format_detection/office_probe.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/argument_checks.hpp"
@@ -77,4 +78,12 @@ PAVIX_BINDINGS(format_detection) {
   sub.def("format_from_root", [](nb::handle name) {
     return value_of(detection::format_from_root(pavix::py::utf8_view(name)));
   });
+
+  // The probes' bounds, which pavix.format_detection mirrors.
+  sub.attr("MAX_MAGIC_LINE_BYTES") = detection::kMaxMagicLineBytes;
+  sub.attr("JSON_PROBE_CHUNK_CHARS") = detection::kJsonProbeChunkChars;
+  sub.attr("JSON_PROBE_CAPTURE_CHARS") = detection::kJsonProbeCaptureChars;
+  sub.attr("JSON_PROBE_MAX_DEPTH") = detection::kJsonProbeMaxDepth;
+  sub.attr("ZIP_PROBE_MAX_ENTRIES") = detection::kZipProbeMaxEntries;
+  sub.attr("ZIP_PROBE_MAX_CONTENT_TYPES_BYTES") = detection::kZipProbeMaxContentTypesBytes;
 }

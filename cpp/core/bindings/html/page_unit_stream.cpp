@@ -3,7 +3,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
-#include "unit_bridge/unit_conversion.hpp"
+#include "record_binding/unit_conversion.hpp"
 
 namespace nb = nanobind;
 

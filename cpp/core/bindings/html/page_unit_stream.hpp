@@ -19,8 +19,8 @@
 #include "bindings/html/page_records.hpp"
 #include "html/page_pass.hpp"
 #include "pavix/io/byte_source.hpp"
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/unit_placeholder_projector.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/unit_placeholder_projector.hpp"
 
 namespace pavix::html::binding {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "bindings/parsers/extraction_options.hpp"
-#include "unit_bridge/unit_placeholder_projector.hpp"
+#include "record_binding/unit_placeholder_projector.hpp"
 
 namespace pavix::parsers::bindings {
 

@@ -30,7 +30,7 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/json_regen.hpp"
-#include "regen/json_regen_limits.hpp"
+#include "regen/limits.hpp"
 
 namespace nb = nanobind;
 namespace json = pavix::regen::json;

@@ -17,15 +17,13 @@
 #include <vector>
 
 #include "exporters/cancellation_check.hpp"
+#include "exporters/limits.hpp"
 #include "pavix/io/sqlite_spool.hpp"
 #include "pavix/zip/archive.hpp"
 
 namespace pavix::exporters {
 
 inline constexpr std::uint64_t kIdmlSpoolBytes = 4294967296ULL;
-inline constexpr std::uint64_t kMaxTranslationUnits = 10000000;
-inline constexpr std::size_t kMaxUnitIdBytes = 4096;
-inline constexpr std::uint64_t kMaxOutputStoryBytes = 1073741824ULL;
 
 // A run of the target text: the character style of a styled range ("" outside every range).
 struct TargetRun {

@@ -18,12 +18,10 @@
 
 #include "exporters/json_i18n_memory_tree.hpp"
 #include "exporters/json_i18n_output.hpp"
+#include "exporters/limits.hpp"
 #include "pavix/io/sqlite_spool.hpp"
 
 namespace pavix::exporters {
-
-inline constexpr std::size_t kMaxJsonDepth = 256;
-inline constexpr std::size_t kMaxPathComponentChars = 64 * 1048576;
 
 struct SpooledUnit {
   std::string_view key;

@@ -8,15 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exporters/limits.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/temporary_file.hpp"
 #include "pavix/zip/writer.hpp"
 
 namespace pavix::exporters {
 namespace {
-
-// The most characters a worksheet cell holds.
-constexpr unsigned kMaxCellCharacters = 32767;
 
 [[noreturn]] void throw_os_error(const std::string& what) {
   const int error_number = errno;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pavix/zip/limits.hpp"
+
 namespace pavix::format_detection {
 
 // Longest line the interchange magic-line test reads from a path: a first line longer than
@@ -23,7 +25,7 @@ inline constexpr int kJsonProbeMaxDepth = 128;
 
 // Most members an office package or ZIP buffer may list before detection refuses it: the
 // probes read the whole central directory, so its size must be bounded.
-inline constexpr std::uint64_t kZipProbeMaxEntries = 100000;
+inline constexpr std::uint64_t kZipProbeMaxEntries = zip::kMaxEntries;
 // Most bytes of "[Content_Types].xml" the office probes read; real parts are a few KiB.
 inline constexpr std::uint64_t kZipProbeMaxContentTypesBytes = 2097152;
 

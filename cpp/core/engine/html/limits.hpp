@@ -11,4 +11,7 @@ namespace pavix::html {
 // walk of a block recurses once per level.
 inline constexpr int kMaxElementDepth = 4096;
 
+// The size the spool of pending units may reach.
+inline constexpr std::uint64_t kMaxSpoolBytes = 4294967296ULL;
+
 }  // namespace pavix::html

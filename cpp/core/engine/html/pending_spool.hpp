@@ -12,14 +12,13 @@
 #include <utility>
 
 #include "html/element_units.hpp"
+#include "html/limits.hpp"
 #include "pavix/io/sqlite_spool.hpp"
 
 namespace pavix::html {
 
 enum class SpoolCategory : int { body = 0, head_metadata = 1, head_item = 2 };
 
-// The size the spool file may reach.
-inline constexpr std::uint64_t kMaxSpoolBytes = 4294967296ULL;
 // What the units held in memory may take (estimated); the rest waits on disk.
 inline constexpr std::size_t kPendingMemoryBytes = std::size_t{8} << 20;
 

@@ -7,17 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "idml/limits.hpp"
 #include "pavix/zip/archive.hpp"
 
 namespace pavix::idml {
-
-inline constexpr std::uint64_t kMaxZipEntries = 100000;
-inline constexpr std::uint64_t kMaxCompressedBytes = 2147483648ULL;
-inline constexpr std::uint64_t kMaxUncompressedBytes = 8589934592ULL;
-inline constexpr std::uint64_t kMaxMemberBytes = 2147483648ULL;
-inline constexpr std::uint64_t kMaxStoryBytes = 536870912ULL;
-inline constexpr double kMaxCompressionRatio = 1000.0;
-inline constexpr std::size_t kMaxMemberNameBytes = 4096;
 
 // Throws ValueError "unsafe <label>: <quoted name>" for an unsafe name.
 void validate_member_name(std::string_view name, std::string_view label = "IDML ZIP entry");

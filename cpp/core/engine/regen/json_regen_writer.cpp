@@ -6,8 +6,8 @@
 #include "pavix/io/byte_source.hpp"
 #include "pavix/io/descriptor_write.hpp"
 #include "pavix/text/json_string.hpp"
-#include "regen/json_regen_limits.hpp"
 #include "regen/json_utf8_chunks.hpp"
+#include "regen/limits.hpp"
 
 namespace pavix::regen::json {
 

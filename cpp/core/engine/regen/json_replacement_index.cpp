@@ -3,7 +3,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/text/json_string.hpp"
 #include "pavix/text/utf8.hpp"
-#include "regen/json_regen_limits.hpp"
+#include "regen/limits.hpp"
 
 namespace pavix::regen::json {
 

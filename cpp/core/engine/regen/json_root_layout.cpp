@@ -2,7 +2,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "pavix/text/utf8.hpp"
-#include "regen/json_regen_limits.hpp"
+#include "regen/limits.hpp"
 #include "tabular/language_tags.hpp"
 
 namespace pavix::regen::json {

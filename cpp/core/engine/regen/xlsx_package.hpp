@@ -12,24 +12,9 @@
 #include "pavix/io/byte_source.hpp"
 #include "pavix/zip/archive.hpp"
 #include "pavix/zip/preflight.hpp"
+#include "regen/limits.hpp"
 
 namespace pavix::regen::xlsx {
-
-inline constexpr std::uint64_t kMaxCompressedBytes = 2147483648ULL;
-inline constexpr std::uint64_t kMaxZipEntries = 100000;
-inline constexpr std::size_t kMaxMemberNameBytes = 4096;
-inline constexpr std::uint64_t kMaxMemberBytes = 2147483648ULL;
-inline constexpr std::uint64_t kMaxSharedStringsXmlBytes = 536870912ULL;
-inline constexpr std::uint64_t kMaxUncompressedBytes = 8589934592ULL;
-inline constexpr double kMaxCompressionRatio = 1000.0;
-inline constexpr std::uint64_t kMaxWorkbookXmlBytes = 16777216ULL;
-inline constexpr std::uint64_t kMaxRelationshipsXmlBytes = 16777216ULL;
-inline constexpr std::uint64_t kMaxWorksheetXmlBytes = 536870912ULL;
-inline constexpr std::uint64_t kMaxOutputWorksheetBytes = 4294967296ULL;
-inline constexpr std::uint64_t kMaxSharedStrings = 10000000;
-inline constexpr std::size_t kSharedStringCacheEntries = 256;
-inline constexpr std::size_t kMaxRowColumns = 16384;
-inline constexpr std::size_t kMaxCellCharacters = 32767;
 
 inline constexpr std::string_view kSheetNs =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

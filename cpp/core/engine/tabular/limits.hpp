@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pavix/zip/limits.hpp"
+
 namespace pavix::tabular {
 
 // Longest CSV cell, in characters: the field limit of Python's csv module, so a sheet the
@@ -20,16 +22,22 @@ inline constexpr std::size_t kMaxXlsxCellChars = 32767;
 // the empty rows before it would be yielded one by one.
 inline constexpr std::uint64_t kMaxXlsxRows = 1048576;
 
-// XLSX package limits, checked on the central directory before anything is decompressed.
-inline constexpr std::uint64_t kMaxXlsxZipEntries = 100000;
-inline constexpr std::uint64_t kMaxXlsxCompressedBytes = 2147483648ULL;
-inline constexpr std::uint64_t kMaxXlsxUncompressedBytes = 8589934592ULL;
-inline constexpr std::uint64_t kMaxXlsxMemberBytes = 2147483648ULL;
+// XLSX package limits, checked on the central directory before anything is decompressed:
+// the shared package bounds, and tighter ones for the parts read whole.
+inline constexpr std::uint64_t kMaxXlsxZipEntries = zip::kMaxEntries;
+inline constexpr std::uint64_t kMaxXlsxCompressedBytes = zip::kMaxCompressedBytes;
+inline constexpr std::uint64_t kMaxXlsxUncompressedBytes = zip::kMaxUncompressedBytes;
+inline constexpr std::uint64_t kMaxXlsxMemberBytes = zip::kMaxMemberBytes;
 inline constexpr std::uint64_t kMaxXlsxWorksheetBytes = 536870912ULL;
 inline constexpr std::uint64_t kMaxXlsxSharedStringsBytes = 536870912ULL;
-inline constexpr double kMaxXlsxCompressionRatio = 1000.0;
-inline constexpr std::size_t kMaxXlsxMemberNameBytes = 4096;
+inline constexpr double kMaxXlsxCompressionRatio = zip::kMaxCompressionRatio;
+inline constexpr std::size_t kMaxXlsxMemberNameBytes = zip::kMaxNameBytes;
 // Most bytes of the small package parts the reader loads whole (workbook, relationships).
 inline constexpr std::uint64_t kMaxXlsxPartBytes = 64ULL << 20;
+
+static_assert(kMaxXlsxWorksheetBytes <= kMaxXlsxMemberBytes &&
+                  kMaxXlsxSharedStringsBytes <= kMaxXlsxMemberBytes &&
+                  kMaxXlsxPartBytes <= kMaxXlsxMemberBytes,
+              "a part bound is tighter than the member bound");
 
 }  // namespace pavix::tabular

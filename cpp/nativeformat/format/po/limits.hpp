@@ -24,4 +24,8 @@ inline constexpr std::size_t kReadBufferBytes = 65536;
 // entry (kMaxEntryLines) and most items of each of its lists (kMaxRepeatedFields): shared with
 // the core extension's PO extractor (pavix/po/limits.hpp), so both refuse the same files.
 
+// The most units a reader reserves room for at once: the largest batch a reader asks for; a
+// caller asking for more gets an array that grows.
+inline constexpr std::size_t kMaxReserveUnits = 16384;
+
 }  // namespace pavix::po

@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "pavix/common/errors.hpp"
+#include "po/limits.hpp"
 #include "unit/unit_id_text.hpp"
 
 namespace pavix::po {
 namespace {
-
-// The largest batch a reader asks for; a caller asking for more gets an array that grows.
-constexpr std::size_t kMaxReserveUnits = 16384;
 
 // Whether every character of the UTF-8 `text` may stand in an XML 1.0 document, so that the
 // msgid can serve as the unit id in TMX and XLIFF too.

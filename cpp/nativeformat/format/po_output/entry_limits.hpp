@@ -10,20 +10,9 @@
 #include <vector>
 
 #include "po_output/entry.hpp"
+#include "po_output/limits.hpp"
 
 namespace pavix::po_output {
-
-inline constexpr std::size_t kMaxPoEntryBytes = 16777216;
-inline constexpr std::size_t kMaxRepeatedFields = 65536;  // comments, flags, references, lines
-inline constexpr std::size_t kMaxMetadataFields = 4096;
-inline constexpr std::size_t kMaxMetadataBytes = 16777216;
-// Most msgstr[n] lines one plural entry is written with.
-inline constexpr std::uint32_t kMaxPluralOutputForms = 256;
-inline constexpr std::uint64_t kMaxGettextIndex = 4294967295ull;
-inline constexpr std::string_view kUnitIdMarkerPrefix = "pavix-unit-id-v1:";
-// A unit id's marker holds it as hexadecimal, two characters a byte, after the prefix.
-inline constexpr std::size_t kMaxMarkedUnitIdBytes =
-    (kMaxPoEntryBytes - kUnitIdMarkerPrefix.size()) / 2;
 
 // Throws pavix::ValueError "PO <field_name> exceeds the 16777216-byte rendering limit".
 void check_po_field_size(std::string_view value, std::string_view field_name);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "xliff/unit_parse.hpp"
+
 namespace pavix::tmx_xliff {
 namespace {
 
@@ -97,21 +99,14 @@ std::string_view property_status_value(std::string_view text) {
 }
 
 std::string_view xliff12_state_status(std::string_view state) {
-  const std::string value = ascii_lower(state);
-  if (value == "new" || value == "needs-translation") return "new";
-  if (value == "final" || value == "signed-off") return "approved";
-  if (value == "translated" || value == "needs-review-translation") return "translated";
-  if (value == "needs-review-l10n" || value == "needs-review-adaptation") return "reviewed";
-  return "unknown";
+  return xliff::status_word(xliff::xliff12_status(state, true));
 }
 
 std::string_view xliff2_state_status(std::string_view state) {
-  const std::string value = ascii_lower(state);
-  if (value == "final") return "approved";
-  if (value == "reviewed") return "reviewed";
-  if (value == "initial") return "new";
-  if (value == "translated") return "translated";
-  return "unknown";
+  // A segment without a state stays "unknown" here; the full unit parser reads it as
+  // "initial".
+  if (state.empty()) return "unknown";
+  return xliff::status_word(xliff::xliff2_status(state));
 }
 
 }  // namespace pavix::tmx_xliff

@@ -15,15 +15,6 @@ from pavix.pavixcore import tabular_rows as _rows
 
 __all__ = ["ExtractItem", "TargetExtractRow", "XlsxExtractor"]
 
-_MAX_ZIP_ENTRIES = 100000
-_MAX_COMPRESSED_BYTES = 2147483648
-_MAX_UNCOMPRESSED_BYTES = 8589934592
-_MAX_MEMBER_BYTES = 2147483648
-_MAX_WORKSHEET_BYTES = 536870912
-_MAX_SHARED_STRINGS_BYTES = 536870912
-_MAX_COMPRESSION_RATIO = 1000.0
-_MAX_MEMBER_NAME_BYTES = 4096
-
 
 CellValue = str | int | float | bool | None
 

@@ -1,11 +1,15 @@
-// Each binding file registers one function that adds its names to the extension module,
-// so adding a subsystem never touches a central list. Functions run in name order.
+// Each binding file registers one function that adds its names to the extension module.
+// The module runs them in name order, after checking them against its own list of what it
+// registers (register_listed), so the module file reads as the extension's table of contents.
 #pragma once
 
 #include <nanobind/nanobind.h>
 
 #include <algorithm>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +29,24 @@ struct Registration {
 inline void register_all(nanobind::module_& m) {
   auto& all = registrars();
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [name, fn] : all) fn(m);
+}
+
+// register_all, once the registered names are exactly `listed` (in name order): a binding
+// file left off the list, or a listed name no file registers, fails the import naming it.
+inline void register_listed(nanobind::module_& m, std::span<const std::string_view> listed) {
+  auto& all = registrars();
+  std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string_view> registered;
+  for (const auto& entry : all) registered.push_back(entry.first);
+  for (std::string_view name : registered) {
+    if (!std::binary_search(listed.begin(), listed.end(), name))
+      throw std::runtime_error("binding '" + std::string(name) + "' is not listed by the module");
+  }
+  for (std::string_view name : listed) {
+    if (!std::binary_search(registered.begin(), registered.end(), name))
+      throw std::runtime_error("listed binding '" + std::string(name) + "' is not registered");
+  }
   for (auto& [name, fn] : all) fn(m);
 }
 

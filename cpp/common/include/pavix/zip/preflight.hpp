@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pavix/zip/archive.hpp"
+#include "pavix/zip/limits.hpp"
 
 namespace pavix::zip {
 
@@ -36,12 +37,12 @@ enum class Refusal {
 
 struct PackageRules {
   std::string label;  // format name at the head of the messages: "XLSX", "IDML"
-  std::uint64_t max_compressed_bytes = 2147483648ULL;  // the file, and the compressed total
-  std::uint64_t max_entries = 100000;
-  std::size_t max_name_bytes = 4096;
-  std::uint64_t max_member_bytes = 2147483648ULL;
-  std::uint64_t max_uncompressed_bytes = 8589934592ULL;  // total of the declared sizes
-  double max_compression_ratio = 1000.0;
+  std::uint64_t max_compressed_bytes = kMaxCompressedBytes;  // the file, and the total
+  std::uint64_t max_entries = kMaxEntries;
+  std::size_t max_name_bytes = kMaxNameBytes;
+  std::uint64_t max_member_bytes = kMaxMemberBytes;
+  std::uint64_t max_uncompressed_bytes = kMaxUncompressedBytes;  // total of the declared sizes
+  double max_compression_ratio = kMaxCompressionRatio;
   // A directory entry ("name/") must declare no data.
   bool refuse_directory_data = false;
   // Encryption is tested after the size and ratio tests of the entry rather than before.
@@ -72,14 +73,14 @@ struct PackageDirectory {
 };
 
 // False for a name validate_member_name refuses.
-bool is_safe_member_name(std::string_view name, std::size_t max_name_bytes = 4096);
+bool is_safe_member_name(std::string_view name, std::size_t max_name_bytes = kMaxNameBytes);
 
 // Throws ValueError "unsafe <subject>: <quoted name>" (the subject is e.g. "XLSX ZIP entry")
 // for a name that is empty, longer than `max_name_bytes`, absolute, with a backslash or a NUL,
 // a drive prefix ("C:"), or an empty, "." or ".." segment (one final "/" of a directory entry
 // aside).
 void validate_member_name(std::string_view name, std::string_view subject,
-                          std::size_t max_name_bytes = 4096);
+                          std::size_t max_name_bytes = kMaxNameBytes);
 
 // Runs the rules on the package file at `path`, already open as `archive`; the first refusal
 // throws ValueError with its message. Per entry, in directory order: name, duplicate, file

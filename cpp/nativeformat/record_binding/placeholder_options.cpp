@@ -1,4 +1,4 @@
-#include "unit_bridge/placeholder_options.hpp"
+#include "record_binding/placeholder_options.hpp"
 
 #include <limits>
 #include <string>

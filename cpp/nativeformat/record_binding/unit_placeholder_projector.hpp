@@ -15,8 +15,8 @@
 #include <unordered_map>
 
 #include "placeholder/unit_operations.hpp"
+#include "record_binding/placeholder_options.hpp"
 #include "unit/unit_record.hpp"
-#include "unit_bridge/placeholder_options.hpp"
 
 namespace pavix::nativeformat {
 

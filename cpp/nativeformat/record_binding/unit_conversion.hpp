@@ -5,9 +5,9 @@
 
 #include <Python.h>
 
-#include "unit_bridge/data_model.hpp"
-#include "unit_bridge/record_building.hpp"
-#include "unit_bridge/record_extraction.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/record_building.hpp"
+#include "record_binding/record_extraction.hpp"
 
 namespace pavix::nativeformat {
 

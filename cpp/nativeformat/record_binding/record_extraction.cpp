@@ -1,4 +1,4 @@
-#include "unit_bridge/record_extraction.hpp"
+#include "record_binding/record_extraction.hpp"
 
 #include <nanobind/nanobind.h>
 

@@ -1,4 +1,4 @@
-#include "unit_bridge/data_model.hpp"
+#include "record_binding/data_model.hpp"
 
 #include <nanobind/nanobind.h>
 

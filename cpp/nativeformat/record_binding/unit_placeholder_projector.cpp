@@ -1,4 +1,4 @@
-#include "unit_bridge/unit_placeholder_projector.hpp"
+#include "record_binding/unit_placeholder_projector.hpp"
 
 #include <cstddef>
 #include <utility>
@@ -12,7 +12,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
-#include "unit_bridge/unit_conversion.hpp"
+#include "record_binding/unit_conversion.hpp"
 
 namespace nb = nanobind;
 

@@ -1,4 +1,4 @@
-#include "unit_bridge/record_building.hpp"
+#include "record_binding/record_building.hpp"
 
 #include <nanobind/nanobind.h>
 

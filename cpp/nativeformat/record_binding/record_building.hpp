@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "pavix/py/pyref.hpp"
+#include "record_binding/data_model.hpp"
 #include "unit/document_header.hpp"
 #include "unit/unit_record.hpp"
-#include "unit_bridge/data_model.hpp"
 
 namespace pavix::nativeformat {
 

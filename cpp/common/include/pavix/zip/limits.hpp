@@ -1,0 +1,30 @@
+// Bounds on a ZIP package from an untrusted file, read on its central directory before any
+// member is decompressed. Every package format (XLSX, IDML, the XLSX regeneration, format
+// detection) takes these unless it names a tighter bound of its own; the Office readers and
+// writer take theirs from OfficeImportOptions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pavix::zip {
+
+// Most entries a central directory may list: every entry is held while the package is vetted.
+inline constexpr std::uint64_t kMaxEntries = 100000;
+// Longest entry name, in bytes.
+inline constexpr std::size_t kMaxNameBytes = 4096;
+// Largest package file, and the most compressed bytes its entries may declare together.
+inline constexpr std::uint64_t kMaxCompressedBytes = 2147483648ULL;
+// Largest declared size of one entry.
+inline constexpr std::uint64_t kMaxMemberBytes = 2147483648ULL;
+// Most bytes the entries may declare together once decompressed.
+inline constexpr std::uint64_t kMaxUncompressedBytes = 8589934592ULL;
+// Highest declared size per compressed byte of one entry: real XML parts stay far below it.
+inline constexpr double kMaxCompressionRatio = 1000.0;
+// Longest archive comment the end-of-directory record may carry (the field is 16 bits).
+inline constexpr std::size_t kMaxCommentBytes = 65535;
+
+static_assert(kMaxMemberBytes <= kMaxUncompressedBytes,
+              "one entry must fit the declared total of the package");
+
+}  // namespace pavix::zip

@@ -1,0 +1,59 @@
+// Limits of regeneration on untrusted originals, each with the reason it exists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pavix/zip/limits.hpp"
+#include "tabular/limits.hpp"
+
+// JSON i18n. The reader's own limits on one token (size, nesting of skipped values) are
+// those of the incremental JSON reader (io/limits.hpp).
+
+namespace pavix::regen::json {
+
+// Locales one run writes: each is a slot of the replacement index and a watched root name.
+inline constexpr std::size_t kMaxTargetLocales = 256;
+// Characters of one locale text: a longer one is no locale, and every root member name is
+// compared with it.
+inline constexpr std::size_t kMaxLocaleChars = 1024;
+// Spaces per level of the regenerated layout: wider indents only inflate the output.
+inline constexpr long long kMaxIndent = 32;
+// Levels of nesting the writer follows (one frame and one path component each); depth 256
+// itself is written.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+// Characters of one path component, of one encoded path and of a unit's recorded path.
+inline constexpr std::size_t kMaxCaptureChars = 67108864;
+
+}  // namespace pavix::regen::json
+
+// XLSX: the shared package bounds, tighter ones for the parts read or rewritten, and the
+// format's own row and cell limits.
+namespace pavix::regen::xlsx {
+
+inline constexpr std::uint64_t kMaxCompressedBytes = zip::kMaxCompressedBytes;
+inline constexpr std::uint64_t kMaxZipEntries = zip::kMaxEntries;
+inline constexpr std::size_t kMaxMemberNameBytes = zip::kMaxNameBytes;
+inline constexpr std::uint64_t kMaxMemberBytes = zip::kMaxMemberBytes;
+inline constexpr std::uint64_t kMaxUncompressedBytes = zip::kMaxUncompressedBytes;
+inline constexpr double kMaxCompressionRatio = zip::kMaxCompressionRatio;
+// Declared sizes of the parts read whole or streamed through the rewriter.
+inline constexpr std::uint64_t kMaxSharedStringsXmlBytes = 536870912ULL;
+inline constexpr std::uint64_t kMaxWorkbookXmlBytes = 16777216ULL;
+inline constexpr std::uint64_t kMaxRelationshipsXmlBytes = 16777216ULL;
+inline constexpr std::uint64_t kMaxWorksheetXmlBytes = 536870912ULL;
+// Bytes of the rewritten worksheet: translations may grow it past its original size.
+inline constexpr std::uint64_t kMaxOutputWorksheetBytes = 4294967296ULL;
+// Entries of the shared strings table, and the recent strings kept for lookups.
+inline constexpr std::uint64_t kMaxSharedStrings = 10000000;
+inline constexpr std::size_t kSharedStringCacheEntries = 256;
+inline constexpr std::size_t kMaxRowColumns = tabular::kMaxXlsxColumns;
+inline constexpr std::size_t kMaxCellCharacters = tabular::kMaxXlsxCellChars;
+
+static_assert(kMaxSharedStringsXmlBytes <= kMaxMemberBytes &&
+                  kMaxWorkbookXmlBytes <= kMaxMemberBytes &&
+                  kMaxRelationshipsXmlBytes <= kMaxMemberBytes &&
+                  kMaxWorksheetXmlBytes <= kMaxMemberBytes,
+              "a part bound is tighter than the member bound");
+
+}  // namespace pavix::regen::xlsx

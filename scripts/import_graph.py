@@ -1,0 +1,162 @@
+"""The import graph of the Python package, read from its sources with ``ast``.
+
+Every ``import`` and ``from ... import`` counts, at module level or inside a function: an
+import deferred into a function still ties the two modules together. ``from package import
+name`` points at the submodule when ``name`` is one, otherwise at the package.
+"""
+
+from __future__ import annotations
+
+import ast
+from collections.abc import Iterator
+from dataclasses import dataclass
+from pathlib import Path
+
+
+@dataclass(frozen=True)
+class Import:
+    source: str  # the importing module
+    target: str  # the imported module of the package
+    line: int
+    in_function: bool
+
+
+def module_names(package_dir: Path) -> dict[str, Path]:
+    """Every module of the package by dotted name (a package is named by its folder)."""
+    root = package_dir.parent
+    names: dict[str, Path] = {}
+    for path in sorted(package_dir.rglob("*.py")):
+        parts = list(path.relative_to(root).with_suffix("").parts)
+        if parts[-1] == "__init__":
+            parts.pop()
+        names[".".join(parts)] = path
+    return names
+
+
+def _absolute(module: str | None, level: int, source: str, is_package: bool) -> str:
+    if level == 0:
+        return module or ""
+    base = source.split(".")
+    if not is_package:
+        base.pop()
+    base = base[: len(base) - (level - 1)]
+    return ".".join(base + ([module] if module else []))
+
+
+def _known(name: str, modules: dict[str, Path]) -> str | None:
+    """The longest prefix of ``name`` that is a module of the package."""
+    parts = name.split(".")
+    while parts:
+        candidate = ".".join(parts)
+        if candidate in modules:
+            return candidate
+        parts.pop()
+    return None
+
+
+class _Visitor(ast.NodeVisitor):
+    def __init__(self, source: str, is_package: bool, modules: dict[str, Path]) -> None:
+        self.source = source
+        self.is_package = is_package
+        self.modules = modules
+        self.depth = 0
+        self.found: list[Import] = []
+
+    def _add(self, target: str | None, node: ast.stmt | ast.expr) -> None:
+        if target is not None and target != self.source:
+            self.found.append(Import(self.source, target, node.lineno, self.depth > 0))
+
+    def _function(self, node: ast.AST) -> None:
+        self.depth += 1
+        self.generic_visit(node)
+        self.depth -= 1
+
+    visit_FunctionDef = visit_AsyncFunctionDef = visit_Lambda = _function
+
+    def visit_Call(self, node: ast.Call) -> None:
+        # importlib.import_module("pavix.x") with a written name is an import like any other.
+        function = node.func
+        name = function.attr if isinstance(function, ast.Attribute) else getattr(function, "id", "")
+        if (
+            name == "import_module"
+            and node.args
+            and isinstance(node.args[0], ast.Constant)
+            and isinstance(node.args[0].value, str)
+        ):
+            self._add(_known(node.args[0].value, self.modules), node)
+        self.generic_visit(node)
+
+    def visit_Import(self, node: ast.Import) -> None:
+        for alias in node.names:
+            self._add(_known(alias.name, self.modules), node)
+
+    def visit_ImportFrom(self, node: ast.ImportFrom) -> None:
+        base = _absolute(node.module, node.level, self.source, self.is_package)
+        for alias in node.names:
+            submodule = f"{base}.{alias.name}"
+            self._add(submodule if submodule in self.modules else _known(base, self.modules), node)
+
+
+def imports(package_dir: Path) -> list[Import]:
+    """Every import between two modules of the package."""
+    modules = module_names(package_dir)
+    found: list[Import] = []
+    for name, path in modules.items():
+        visitor = _Visitor(name, path.name == "__init__.py", modules)
+        visitor.visit(ast.parse(path.read_text(encoding="utf-8"), filename=str(path)))
+        found.extend(visitor.found)
+    return found
+
+
+def circles(edges: list[Import]) -> list[frozenset[str]]:
+    """The import circles: the strongly connected sets of two modules or more (Tarjan)."""
+    graph: dict[str, set[str]] = {}
+    for edge in edges:
+        graph.setdefault(edge.source, set()).add(edge.target)
+        graph.setdefault(edge.target, set())
+    index: dict[str, int] = {}
+    low: dict[str, int] = {}
+    stack: list[str] = []
+    on_stack: set[str] = set()
+    found: list[frozenset[str]] = []
+
+    def connect(start: str) -> None:
+        # Iterative, so a long chain of imports cannot exhaust the interpreter's stack.
+        work: list[tuple[str, Iterator[str]]] = [(start, iter(sorted(graph[start])))]
+        index[start] = low[start] = len(index)
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, successors = work[-1]
+            advanced = False
+            for successor in successors:
+                if successor not in index:
+                    index[successor] = low[successor] = len(index)
+                    stack.append(successor)
+                    on_stack.add(successor)
+                    work.append((successor, iter(sorted(graph[successor]))))
+                    advanced = True
+                    break
+                if successor in on_stack:
+                    low[node] = min(low[node], index[successor])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                parent = work[-1][0]
+                low[parent] = min(low[parent], low[node])
+            if low[node] == index[node]:
+                members: set[str] = set()
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    members.add(member)
+                    if member == node:
+                        break
+                if len(members) > 1:
+                    found.append(frozenset(members))
+
+    for node in sorted(graph):
+        if node not in index:
+            connect(node)
+    return found

@@ -1,0 +1,217 @@
+"""The package's import graph, read from its sources: no new import circle, and the document
+model reaches no reader or writer.
+
+Imports inside functions count like module-level ones: deferring an import into a function
+hides a circle from the interpreter, not from the design. The recorded circles are today's;
+the list only shrinks (a circle that is gone or smaller must be taken off or cut down here).
+"""
+
+from __future__ import annotations
+
+import importlib.util
+import sys
+from pathlib import Path
+
+import pytest
+
+_REPO = Path(__file__).resolve().parents[2]
+_PACKAGE = _REPO / "src" / "pavix"
+
+
+def _load_import_graph():
+    spec = importlib.util.spec_from_file_location(
+        "_pavix_import_graph", _REPO / "scripts" / "import_graph.py"
+    )
+    module = importlib.util.module_from_spec(spec)
+    sys.modules[spec.name] = module  # dataclasses look their module up while being built
+    spec.loader.exec_module(module)
+    return module
+
+
+import_graph = _load_import_graph()
+
+_RECORDED_CIRCLES = [
+    frozenset(
+        {
+            "pavix",
+            "pavix._api",
+            "pavix._matching",
+            "pavix._query_projection",
+            "pavix._reading.async_bridge",
+            "pavix._reading.modes",
+            "pavix._reading.native_gateway",
+            "pavix._reading.projection",
+            "pavix.compat",
+            "pavix.core.logger",
+            "pavix.data._dispatchers",
+            "pavix.data._documents",
+            "pavix.data.dict_projection",
+            "pavix.data.interchange_types",
+            "pavix.data.structure",
+            "pavix.data.tag_types",
+            "pavix.data.targets",
+            "pavix.exporters",
+            "pavix.format_detection",
+            "pavix.importers",
+            "pavix.importers._options",
+            "pavix.io.atomic",
+            "pavix.io.stream_json",
+            "pavix.logic",
+            "pavix.office.options",
+            "pavix.parse",
+            "pavix.parse.write",
+            "pavix.parse.write._awaitables",
+            "pavix.parse.write.async_",
+            "pavix.parse.write.regen",
+            "pavix.parsers._extractor",
+            "pavix.parsers.async_bridge",
+            "pavix.parsers.interchange",
+            "pavix.parsers.po.extraction",
+            "pavix.parsers.projection",
+            "pavix.parsers.tmx.base",
+            "pavix.parsers.tmx.extraction",
+            "pavix.parsers.tmx.header",
+            "pavix.parsers.tmx.props",
+            "pavix.parsers.tmx.tags",
+            "pavix.parsers.tmx.xml_utils",
+            "pavix.placeholders",
+            "pavix.stream",
+            "pavix.stream.async_",
+            "pavix.types",
+            "pavix.types.content",
+            "pavix.types.match",
+        }
+    ),
+    frozenset(
+        {
+            "pavix.exporters._regen_csv",
+            "pavix.exporters._regen_po",
+            "pavix.exporters._regen_tmx",
+            "pavix.exporters._regen_xliff",
+            "pavix.exporters._regen_xlsx",
+            "pavix.exporters.json_i18n_regen",
+            "pavix.exporters.regen",
+        }
+    ),
+    frozenset({"pavix.db.connection", "pavix.db.matching_search", "pavix.db.operations"}),
+    frozenset({"pavix.office.backend", "pavix.office.rewrite"}),
+]
+
+# The document model: the records of pavix.data and what they do on their own.
+_DOCUMENT_MODEL = "pavix.data"
+# Readers, writers, regeneration and the public paths that serve them.
+_READERS_AND_WRITERS = (
+    "pavix._reading",
+    "pavix.convert",
+    "pavix.export",
+    "pavix.export_projection",
+    "pavix.exporters",
+    "pavix.importers",
+    "pavix.office",
+    "pavix.parse",
+    "pavix.parsers",
+    "pavix.quick_parse",
+    "pavix.stream",
+    "pavix.tabular",
+    "pavix.write",
+)
+# Today's imports of the document facade into the writers and readers: the dispatchers behind
+# ``document.export`` and ``document.regen``, and the file rows that pavix.stream serves. The list
+# only shrinks.
+_RECORDED_MODEL_IMPORTS = {
+    ("pavix.data._dispatchers", "pavix.office.options"),
+    ("pavix.data._dispatchers", "pavix.parse.write"),
+    ("pavix.data._dispatchers", "pavix.parse.write.regen"),
+    ("pavix.data._dispatchers", "pavix.parsers.interchange"),
+    ("pavix.data.dict_projection", "pavix.importers"),
+}
+
+
+def _within(name: str, prefixes: tuple[str, ...]) -> bool:
+    return any(name == prefix or name.startswith(prefix + ".") for prefix in prefixes)
+
+
+def _model_imports(edges) -> dict[tuple[str, str], list[int]]:
+    found: dict[tuple[str, str], list[int]] = {}
+    for edge in edges:
+        if _within(edge.source, (_DOCUMENT_MODEL,)) and _within(edge.target, _READERS_AND_WRITERS):
+            found.setdefault((edge.source, edge.target), []).append(edge.line)
+    return found
+
+
+def _circle_faults(found, recorded) -> list[str]:
+    faults = [
+        f"new import circle: {sorted(circle)}"
+        for circle in found
+        if not any(circle <= known for known in recorded)
+    ]
+    faults += [
+        f"recorded circle changed or gone, record it as it now is: {sorted(known)}"
+        for known in recorded
+        if known not in found
+    ]
+    return faults
+
+
+@pytest.fixture(scope="module")
+def edges():
+    return import_graph.imports(_PACKAGE)
+
+
+def test_no_import_circle_beyond_the_recorded_ones(edges):
+    assert _circle_faults(import_graph.circles(edges), _RECORDED_CIRCLES) == []
+
+
+def test_the_document_model_imports_no_reader_or_writer(edges):
+    unrecorded = {
+        pair: lines
+        for pair, lines in _model_imports(edges).items()
+        if pair not in _RECORDED_MODEL_IMPORTS
+    }
+    assert unrecorded == {}
+    assert _RECORDED_MODEL_IMPORTS <= set(_model_imports(edges)), "take gone imports off"
+
+
+def _write_package(root: Path, modules: dict[str, str]) -> Path:
+    for name, text in modules.items():
+        path = root.joinpath(*name.split("."))
+        if name.count(".") == 0 or text.startswith("#package"):
+            path.mkdir(parents=True, exist_ok=True)
+            (path / "__init__.py").write_text(text, encoding="utf-8")
+        else:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.with_suffix(".py").write_text(text, encoding="utf-8")
+    return root / "pkg"
+
+
+@pytest.mark.parametrize(
+    ("importing", "circle"),
+    [
+        pytest.param("import pkg.b\n", True, id="module-level"),
+        pytest.param("def f():\n    from pkg import b\n", True, id="inside-a-function"),
+        pytest.param("def f():\n    from . import b\n", True, id="relative"),
+        pytest.param(
+            "import importlib\ndef f():\n    importlib.import_module('pkg.b')\n",
+            True,
+            id="import-module-by-name",
+        ),
+        pytest.param("async def f():\n    from .b import name\n", True, id="async-function"),
+        pytest.param("import json\n", False, id="outside-the-package"),
+        pytest.param("from pkg import name_of_pkg\n", False, id="a-name-of-the-package"),
+    ],
+)
+def test_every_kind_of_import_closes_a_circle(tmp_path, importing, circle):
+    package = _write_package(
+        tmp_path, {"pkg": "name_of_pkg = 1\n", "pkg.a": importing, "pkg.b": "from pkg import a\n"}
+    )
+    found = import_graph.circles(import_graph.imports(package))
+    assert found == ([frozenset({"pkg.a", "pkg.b"})] if circle else [])
+
+
+def test_a_circle_that_grows_or_appears_is_a_fault():
+    recorded = [frozenset({"a", "b"})]
+    assert _circle_faults([frozenset({"a", "b"})], recorded) == []
+    assert _circle_faults([frozenset({"a", "b", "c"})], recorded) != []
+    assert _circle_faults([frozenset({"a", "b"}), frozenset({"c", "d"})], recorded) != []
+    assert _circle_faults([frozenset({"a", "c"})], recorded) != []
+    assert _circle_faults([], recorded) != []  # gone: the list must shrink
