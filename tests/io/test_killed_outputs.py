@@ -39,23 +39,7 @@ CHILD = textwrap.dedent(
 )
 
 
-# The interchange exporter still hands its native writer a named staging path of its own.
-LEAVES_A_STAGED_FILE = {"pavix"}
-
-
-@pytest.mark.parametrize(
-    "name",
-    [
-        pytest.param(
-            name,
-            # Only a kill that lands while the named file exists shows it.
-            marks=pytest.mark.xfail(reason="the interchange exporter stages under a name"),
-        )
-        if name in LEAVES_A_STAGED_FILE
-        else name
-        for name in [*sorted(WRITERS), "html_reader"]
-    ],
-)
+@pytest.mark.parametrize("name", [*sorted(WRITERS), "html_reader"])
 def test_a_killed_operation_leaves_nothing_behind(tmp_path, name):
     temporary = tmp_path / "tmp"
     out = tmp_path / "out"

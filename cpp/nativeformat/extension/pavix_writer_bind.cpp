@@ -134,6 +134,18 @@ bool write_projected(PavixWriterObject& self, nb::handle unit_id, nb::handle dat
   return true;
 }
 
+// The output written out and synced but not published: the interchange exporter's last
+// chance to honour a cancellation before the target changes.
+void finish_writer(PavixWriterObject& self) {
+  ExclusiveUse use(self.busy);
+  if (!self.writer || !self.writer->is_open()) state_error(self);
+  auto failed = pavix::py::run_released([&] { return self.writer->finish(); });
+  if (failed) {
+    self.aborted = true;
+    pavix::nativeformat::raise_writer_error(*failed, self.path);
+  }
+}
+
 void close_writer(PavixWriterObject& self) {
   ExclusiveUse use(self.busy);
   if (!self.writer || !self.writer->is_open()) return;
@@ -172,6 +184,7 @@ PAVIX_BINDINGS(pavix_writer) {
                  .def("_write_projected", &write_projected, nb::arg("unit_id").none(),
                       nb::arg("data").none(), nb::arg("locale").none(),
                       nb::arg("legacy_locale").none(), nb::arg("include_missing"))
+                 .def("_finish", &finish_writer)
                  .def("close", &close_writer)
                  .def("abort", &abort_writer)
                  .def_prop_ro("closed", &is_closed);
@@ -181,6 +194,7 @@ PAVIX_BINDINGS(pavix_writer) {
       "export_timestamp, source_language, target_language, target_languages, extensions");
   pavix::nativeformat::set_method_signature(cls, "write", "write($self, unit_id, data)\n--\n\n",
                                             {"unit_id", "data"}, 2);
+  pavix::nativeformat::set_method_signature(cls, "_finish", "_finish($self)\n--\n\n");
   pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
   pavix::nativeformat::set_method_signature(cls, "abort", "abort($self)\n--\n\n");
 }

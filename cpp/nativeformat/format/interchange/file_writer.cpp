@@ -61,6 +61,7 @@ std::optional<failure::WriterError> InterchangeFileWriter::fail(failure::WriterE
 std::optional<failure::WriterError> InterchangeFileWriter::write(std::string_view unit_id,
                                                                  const unit::UnitRecord& unit) {
   if (!is_open()) return failure::InvalidState{"write a unit", closed_ ? "closed" : "aborted"};
+  if (finished_) return fail(failure::InvalidState{"write a unit", "finished"});
   auto known = unit_ids_.unit_id_is_registered(unit_id);
   if (!known.ok()) return fail(known.error());
   if (known.value()) return fail(failure::DuplicateKey{std::string(unit_id), "document.units"});
@@ -76,12 +77,27 @@ std::optional<failure::WriterError> InterchangeFileWriter::write(std::string_vie
   return std::nullopt;
 }
 
+std::optional<failure::WriterError> InterchangeFileWriter::finish() {
+  if (!is_open()) return failure::InvalidState{"finish", closed_ ? "closed" : "aborted"};
+  buffer_->flush();
+  if (buffer_->failed()) return fail(*buffer_->error());
+  try {
+    output_->sync();  // a failed write-back is reported here
+  } catch (const OSError& error) {
+    return fail(io_error_of(error));
+  }
+  finished_ = true;
+  return std::nullopt;
+}
+
 std::optional<failure::WriterError> InterchangeFileWriter::close() {
   if (!is_open()) return std::nullopt;
   buffer_->flush();
   if (buffer_->failed()) return fail(*buffer_->error());
   try {
-    output_->commit();  // syncs, closes and renames: a failed write-back is reported here
+    // Syncs (again, at no cost, after `finish`), closes and renames: a failed write-back is
+    // reported here.
+    output_->commit();
   } catch (const OSError& error) {
     return fail(io_error_of(error));
   }
