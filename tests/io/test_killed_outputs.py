@@ -29,6 +29,21 @@ CHILD = textwrap.dedent(
         with open(page, "w", encoding="utf-8") as stream:
             stream.write("<blockquote>" + "<p>Para <b>b</b></p>" * {units} + "</blockquote>")
         run = lambda: list(HtmlExtractor(page)._extract())
+    elif name == "target_split":
+        from pavix.data.structure import Data, StreamingStructure, TargetData
+        from pavix.data.targets import StreamingTargetSplit
+        def items():
+            for n in range({units}):
+                targets = {{"de": TargetData(f"Hallo {{n}}"), "fr": TargetData(f"Salut {{n}}")}}
+                yield f"u{{n}}", Data(f"Hello {{n}}", targets=targets)
+        def run():
+            document = StreamingStructure(
+                source_locale="en", target_locale=None, items=items(), target_locales=("de", "fr")
+            )
+            with StreamingTargetSplit(document, ("de", "fr")) as documents:
+                while True:  # the spools stay open until the kill
+                    for split in documents.values():
+                        list(split.items)
     else:
         write = prepare(name, inputs, units={units})
         run = lambda: write(target)
@@ -39,7 +54,11 @@ CHILD = textwrap.dedent(
 )
 
 
-@pytest.mark.parametrize("name", [*sorted(WRITERS), "html_reader"])
+# Besides the writers: the readers and the steps that spool to temporary files.
+SPOOLING = ["html_reader", "target_split"]
+
+
+@pytest.mark.parametrize("name", [*sorted(WRITERS), *SPOOLING])
 def test_a_killed_operation_leaves_nothing_behind(tmp_path, name):
     temporary = tmp_path / "tmp"
     out = tmp_path / "out"

@@ -2,6 +2,8 @@
 // header validated before the output exists; the output is staged beside `path` and
 // close() moves it into place, so a failed or aborted writer leaves `path` as it was (a pipe
 // or device at `path` is written into directly). I/O errors name `path` as their filename.
+// A descriptor (an int) in place of the path is a file the caller opened and keeps, such as
+// an unnamed spool file: the units go straight into it, and I/O errors carry no filename.
 #include <nanobind/nanobind.h>
 
 #include <memory>
@@ -28,7 +30,7 @@ using pavix::unit::DocumentHeader;
 
 struct PavixWriterObject {
   std::unique_ptr<InterchangeFileWriter> writer;
-  std::string path;  // named by the writer's I/O errors
+  std::optional<std::string> path;  // named by the writer's I/O errors
   bool closed = false;
   bool aborted = false;
   bool busy = false;
@@ -58,7 +60,13 @@ void construct(PavixWriterObject* self, nb::handle path, nb::handle source_local
                nb::handle target_locale, nb::handle target_locales, nb::handle format_version,
                nb::handle export_origin, nb::handle export_timestamp, nb::handle source_language,
                nb::handle target_language, nb::handle target_languages, nb::handle extensions) {
-  const std::string output = text_argument(path, "argument 'path': str");
+  std::optional<int> descriptor;
+  std::optional<std::string> output;
+  if (PyLong_CheckExact(path.ptr())) {
+    descriptor = nb::cast<int>(path);
+  } else {
+    output = text_argument(path, "argument 'path': str");
+  }
   DocumentHeader header;
   header.source_locale = text_argument(source_locale, "argument 'source_locale': str");
   header.target_locale = optional_text_argument(target_locale, "argument 'target_locale': str");
@@ -73,8 +81,10 @@ void construct(PavixWriterObject* self, nb::handle path, nb::handle source_local
   header.target_languages = list_argument(target_languages, "target_languages");
   header.extensions = pavix::nativeformat::extract_extensions(extensions.ptr(), "extensions");
 
-  auto opened =
-      pavix::py::run_released([&] { return InterchangeFileWriter::open(output, header); });
+  auto opened = pavix::py::run_released([&] {
+    return descriptor ? InterchangeFileWriter::open_descriptor(*descriptor, header)
+                      : InterchangeFileWriter::open(*output, header);
+  });
   if (auto* failure = std::get_if<pavix::failure::WriterError>(&opened)) {
     pavix::nativeformat::raise_writer_error(*failure, output);
   }

@@ -4,8 +4,7 @@ one chosen target, and the split of a multi-target document into one document pe
 
 from __future__ import annotations
 
-import os
-import shutil
+import contextlib
 import tempfile
 from collections.abc import Iterable, Iterator
 from pathlib import Path
@@ -49,7 +48,6 @@ ExtractItem = tuple[str, Data]
 
 _MAX_SPLIT_TARGET_LOCALES = 256
 _MAX_DIRECT_SPLIT_TARGET_LOCALES = 32
-_SPOOL_PREFIX = "pavix-target-split-"
 _READ_BATCH = 256
 
 _expect = _records.expect
@@ -561,16 +559,12 @@ def _streaming_metadata(
     )
 
 
-def _spool_file(directory: Path, index: int) -> Path:
-    return directory / f"target-{index}.pavix"
-
-
 class StreamingTargetSplit:
     """Splits a streamed document into one streamed document per target locale.
 
-    Entering spools the units into interchange files in a private temporary directory and
-    returns the map of per-locale documents; leaving removes the directory. The documents are
-    readable, as often as wanted, only while the split is open.
+    Entering spools the units into unnamed interchange files (a killed process leaves none
+    behind) and returns the map of per-locale documents; leaving closes the files. The
+    documents are readable, as often as wanted, only while the split is open.
     """
 
     def __init__(
@@ -588,7 +582,7 @@ class StreamingTargetSplit:
         self._requested_locales = _unique_locales(target_locales)
         self._include_missing = include_missing
         self._cancellation = _cancellation
-        self._temporary_directory: Path | None = None
+        self._spool_files: contextlib.ExitStack | None = None
         self._documents: dict[str, StreamingStructure] = {}
         self._source_document: StreamingStructure | None = None
         self._active_iterators: set = set()
@@ -597,15 +591,15 @@ class StreamingTargetSplit:
         _validate_locale_count(self._requested_locales)
 
     def __enter__(self) -> dict[str, StreamingStructure]:
-        if self._temporary_directory is not None:
+        if self._spool_files is not None:
             raise RuntimeError("streaming target split is already open")
         if self._consumed:
             raise RuntimeError("streaming target split cannot be reused")
         self._consumed = True
-        self._temporary_directory = Path(tempfile.mkdtemp(prefix=_SPOOL_PREFIX))
+        self._spool_files = contextlib.ExitStack()
         self._lifetime.active = True
         try:
-            documents = self._spool(self._temporary_directory)
+            documents = self._spool()
         except BaseException:
             self.close()
             raise
@@ -616,7 +610,7 @@ class StreamingTargetSplit:
         self.close()
 
     def close(self) -> None:
-        """Ends every read still open and removes the spool directory."""
+        """Ends every read still open and closes the spool files."""
         self._lifetime.active = False
         try:
             for iterator in list(self._active_iterators):
@@ -625,18 +619,28 @@ class StreamingTargetSplit:
             self._active_iterators.clear()
             self._documents = {}
             self._source_document = None
-            directory, self._temporary_directory = self._temporary_directory, None
-            if directory is not None:
-                shutil.rmtree(directory, ignore_errors=True)
+            spools, self._spool_files = self._spool_files, None
+            if spools is not None:
+                spools.close()
 
     def _lazy(self, path: Path) -> _LazyPavixItems:
         return _LazyPavixItems(path, self._active_iterators, self._lifetime)
 
-    def _spool(self, directory: Path) -> dict[str, StreamingStructure]:
+    def _new_spool_file(self) -> tuple[int, Path]:
+        """An unnamed file, open while the split is, and a path that opens it again."""
+        from pavix.io.atomic import reopenable_path
+
+        spools = self._spool_files
+        if spools is None:
+            raise RuntimeError("streaming target split is not open")
+        stream = spools.enter_context(tempfile.TemporaryFile())
+        return stream.fileno(), Path(reopenable_path(stream))
+
+    def _spool(self) -> dict[str, StreamingStructure]:
         if 0 < len(self._requested_locales) <= _MAX_DIRECT_SPLIT_TARGET_LOCALES:
-            return self._spool_requested(directory)
+            return self._spool_requested()
         from pavix.exporters._cancellation import run_cancellable_body
-        from pavix.exporters.pavix import _export_pavix
+        from pavix.exporters.pavix import _write_pavix
 
         document = self._document
         locales = list(self._requested_locales)
@@ -647,9 +651,9 @@ class StreamingTargetSplit:
         source = _streaming_metadata(
             document, document.target_locale, discovering, document.target_locales
         )
-        source_path = directory / "source.pavix"
+        source_file, source_path = self._new_spool_file()
         raise_if_cancelled(self._cancellation)
-        run_cancellable_body(_export_pavix, source, source_path, cancellation=self._cancellation)
+        run_cancellable_body(_write_pavix, source, source_file, cancellation=self._cancellation)
         self._source_document = _streaming_metadata(
             document, document.target_locale, self._lazy(source_path), document.target_locales
         )
@@ -657,14 +661,14 @@ class StreamingTargetSplit:
         _validate_locale_count(selected)
         legacy = _legacy_target_locale(document.target_locale, document.target_locales)
         documents = {}
-        for index, locale in enumerate(selected):
-            path = _spool_file(directory, index)
+        for locale in selected:
+            spool, path = self._new_spool_file()
             items = _NativeTargetItems(
                 source_path, locale, legacy, self._include_missing, self._cancellation
             )
             projected = _streaming_metadata(document, locale, items, (locale,))
             raise_if_cancelled(self._cancellation)
-            run_cancellable_body(_export_pavix, projected, path, cancellation=self._cancellation)
+            run_cancellable_body(_write_pavix, projected, spool, cancellation=self._cancellation)
             documents[locale] = _streaming_metadata(document, locale, self._lazy(path), (locale,))
         return documents
 
@@ -673,7 +677,7 @@ class StreamingTargetSplit:
             raise RuntimeError("streaming target split has no spooled source")
         return self._source_document
 
-    def _spool_requested(self, directory: Path) -> dict[str, StreamingStructure]:
+    def _spool_requested(self) -> dict[str, StreamingStructure]:
         """One pass over the source writing every requested locale's file at once."""
         from pavix._nativeformat import PavixWriter
 
@@ -684,11 +688,11 @@ class StreamingTargetSplit:
         writers: list[tuple[str, Path, object]] = []
         try:
             try:
-                for index, locale in enumerate(self._requested_locales):
+                for locale in self._requested_locales:
                     header = _streaming_metadata(document, locale, (), (locale,))
-                    path = _spool_file(directory, index)
+                    spool, path = self._new_spool_file()
                     writer = PavixWriter(
-                        os.fspath(path),
+                        spool,
                         header.source_locale,
                         header.target_locale,
                         header.target_locales,

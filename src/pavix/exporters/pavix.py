@@ -65,13 +65,24 @@ def _export_pavix(document: Structure, filepath: Any, cancellation: Any) -> None
     nothing written (callers report the cancellation through the shared helper)."""
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     path = Path(filepath)
-    iterator = iter(_iter_items(document))
     try:
         path.parent.mkdir(parents=True, exist_ok=True)
+    except BaseException:
+        _close_iterator(iter(_iter_items(document)))
+        raise
+    _write_pavix(document, os.fspath(path), cancellation)
+
+
+def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> None:
+    """``_export_pavix`` into `output`: a path, or the descriptor of a spool file the caller
+    keeps (the units go straight into it)."""
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    iterator = iter(_iter_items(document))
+    try:
         from pavix._nativeformat import PavixWriter
 
         writer = PavixWriter(
-            os.fspath(path),
+            output,
             document.source_locale,
             document.target_locale,
             document.target_locales,

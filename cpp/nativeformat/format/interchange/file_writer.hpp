@@ -36,6 +36,9 @@ class InterchangeFileWriter {
   // line over the limit: LineTooLong), then prepares the output (a path holding NUL, a
   // directory at the path or an unusable directory: the I/O error) and writes the header.
   static WriterOpenResult open(const std::string& path, const unit::DocumentHeader& header);
+  // The same into a file the caller opened and keeps (an unnamed scratch file): the units go
+  // to a duplicate of `descriptor` from its offset, and nothing is staged or published.
+  static WriterOpenResult open_descriptor(int descriptor, const unit::DocumentHeader& header);
 
   ~InterchangeFileWriter();  // an open writer is aborted
   InterchangeFileWriter(const InterchangeFileWriter&) = delete;
@@ -66,6 +69,11 @@ class InterchangeFileWriter {
 
  private:
   InterchangeFileWriter() = default;
+  // The header's refusals (see `open`), or none with the header rendered into `rendered`.
+  static std::optional<failure::WriterError> render_header(const unit::DocumentHeader& header,
+                                                           OutputBuffer& rendered);
+  static WriterOpenResult start(std::unique_ptr<io::AtomicOutputFile> output,
+                                const OutputBuffer& rendered);
   std::optional<failure::WriterError> fail(failure::WriterError error);
 
   std::unique_ptr<io::AtomicOutputFile> output_;
