@@ -44,6 +44,14 @@ CHILD = textwrap.dedent(
                 while True:  # the spools stay open until the kill
                     for split in documents.values():
                         list(split.items)
+    elif name == "parse_bytes":
+        from pathlib import Path
+        from pavix import Pavix
+        from writer_table import _po, source_texts
+        payload = _po(Path(inputs), source_texts({units})).read_bytes()
+        def run():
+            while True:  # the payload is on disk during every read
+                Pavix.parse_bytes(payload)
     else:
         write = prepare(name, inputs, units={units})
         run = lambda: write(target)
@@ -55,7 +63,7 @@ CHILD = textwrap.dedent(
 
 
 # Besides the writers: the readers and the steps that spool to temporary files.
-SPOOLING = ["html_reader", "target_split"]
+SPOOLING = ["html_reader", "parse_bytes", "target_split"]
 
 
 @pytest.mark.parametrize("name", [*sorted(WRITERS), *SPOOLING])
