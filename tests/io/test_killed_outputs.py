@@ -52,6 +52,14 @@ CHILD = textwrap.dedent(
         def run():
             while True:  # the payload is on disk during every read
                 Pavix.parse_bytes(payload)
+    elif name == "office_bytes":
+        from pathlib import Path
+        from pavix.office import import_docx
+        from writer_table import _docx, source_texts
+        package = _docx(Path(inputs), source_texts({units})).read_bytes()
+        def run():
+            while True:  # the copy of the package is on disk during every read
+                import_docx(package, progress=False)
     else:
         write = prepare(name, inputs, units={units})
         run = lambda: write(target)
@@ -63,7 +71,7 @@ CHILD = textwrap.dedent(
 
 
 # Besides the writers: the readers and the steps that spool to temporary files.
-SPOOLING = ["html_reader", "parse_bytes", "target_split"]
+SPOOLING = ["html_reader", "office_bytes", "parse_bytes", "target_split"]
 
 
 @pytest.mark.parametrize("name", [*sorted(WRITERS), *SPOOLING])
