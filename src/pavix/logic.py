@@ -32,20 +32,23 @@ from pavix.types.match import MatchResult
 __all__ = ["MatchResult", "Pavix"]
 
 # Suffix of the temporary payload of parse_bytes per detected format (by its text value).
-_PAYLOAD_SUFFIXES = {
-    "pavix": ".pavix",
-    "pavix_json": ".json",
-    "tmx": ".tmx",
-    "xliff": ".xliff",
-    "csv": ".csv",
-    "xlsx": ".xlsx",
-    "docx": ".docx",
-    "pptx": ".pptx",
-    "html": ".html",
-    "po": ".po",
-    "json_i18n": ".json",
-    "idml": ".idml",
-}
+# The formats Pavix.parse_bytes reads.
+_BYTE_FORMATS = frozenset(
+    (
+        "pavix",
+        "pavix_json",
+        "tmx",
+        "xliff",
+        "csv",
+        "xlsx",
+        "docx",
+        "pptx",
+        "html",
+        "po",
+        "json_i18n",
+        "idml",
+    )
+)
 # Every suffix Pavix.output has a writer for; ".json" is the document dump (or JSON i18n).
 _OUTPUT_SUFFIXES = frozenset(
     (".csv", ".docx", ".htm", ".html", ".idml", ".json", ".pavix", ".po", ".pot", ".pptx")
@@ -171,8 +174,10 @@ class Pavix(_MatchingMixin):
     ) -> "Pavix":
         """Reads a byte buffer in its detected format into a new facade.
 
-        The buffer is stored in a temporary directory (removed when the call ends) and read by
-        the reader of the detected format, so a buffer is never re-detected by its file name.
+        The buffer is stored in an unnamed temporary file (gone when the call ends, or the
+        process) and read by the reader of the detected format, so a buffer is never
+        re-detected by a file name. The document keeps no reference to that file: a path that
+        opened it would open another file later.
         """
         options = _projection_options(
             include_tags,
@@ -188,16 +193,22 @@ class Pavix(_MatchingMixin):
 
         detected = detect_format_from_bytes(data)
         name = str(detected)
-        if name not in _PAYLOAD_SUFFIXES:
+        if name not in _BYTE_FORMATS:
             raise ValueError(f"Unsupported input format: {detected}")
-        suffix = _PAYLOAD_SUFFIXES[name]
         read = getattr(parse, name)
         import tempfile
 
-        with tempfile.TemporaryDirectory(prefix="pavix-parse-bytes-") as directory:
-            payload = Path(directory) / ("payload" + suffix)
-            payload.write_bytes(data)
-            return _facade(cls(read(str(payload), **options)))
+        from pavix.io.atomic import reopenable_path
+
+        with tempfile.TemporaryFile() as payload:
+            payload.write(data)
+            payload.flush()
+            path = reopenable_path(payload)
+            document = read(path, **options)
+        extensions = document.extensions
+        for key in [key for key, value in extensions.items() if value == path]:
+            del extensions[key]
+        return _facade(cls(document))
 
     @classmethod
     def from_document(cls, document: BaseStructure) -> "Pavix":

@@ -220,3 +220,31 @@ def test_writer_wrong_calls(tmp_path, call, message):
     with pytest.raises(TypeError, match=f"^{re.escape(message)}$"):
         call(writer)
     writer.abort()
+
+
+def test_writer_into_a_descriptor_writes_there_and_stages_nothing(tmp_path, monkeypatch):
+    """An int in place of the path is a file the caller keeps (an unnamed spool file): the
+    units go straight into it from its offset; a bool is not taken for one."""
+    import tempfile
+
+    monkeypatch.setattr(tempfile, "tempdir", str(tmp_path))
+    with tempfile.TemporaryFile() as spool:
+        spool.write(b"kept ")
+        spool.flush()
+        writer = native.PavixWriter(spool.fileno(), **HEADER)
+        writer.write("a", Data("a", "b"))
+        writer._finish()
+        writer.close()
+        spool.seek(0)
+        written = spool.read()
+    assert list(tmp_path.iterdir()) == []
+    reference = tmp_path / "reference.pavix"
+    writer = native.PavixWriter(str(reference), **HEADER)
+    writer.write("a", Data("a", "b"))
+    writer.close()
+    assert written == b"kept " + reference.read_bytes()
+    with pytest.raises(TypeError, match=re.escape("argument 'path': str")):
+        native.PavixWriter(True, **HEADER)
+    with pytest.raises(OSError) as caught:
+        native.PavixWriter(-1, **HEADER)
+    assert caught.value.filename is None

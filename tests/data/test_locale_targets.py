@@ -1,10 +1,12 @@
 """Targets per locale: selection, per-locale copies and the two splits."""
 
+import re
 import tempfile
 import threading
 from pathlib import Path
 
 import pytest
+from unnamed_files import unnamed_file_sizes
 
 from pavix.data import targets
 from pavix.data.structure import (
@@ -394,16 +396,18 @@ def streaming(pairs, target_locale=None, target_locales=(), closed=None):
     )
 
 
-def spool_directories():
-    return set(Path(tempfile.gettempdir()).glob("pavix-target-split-*"))
+def temporary_entries():
+    return set(Path(tempfile.gettempdir()).iterdir())
 
 
 @pytest.fixture
 def no_leftover_spools(tmp_path, monkeypatch):
     # A temp folder of the test's own: other tests and workers make spools at the same time.
     monkeypatch.setattr(tempfile, "tempdir", str(tmp_path))
+    unnamed = set(unnamed_file_sizes())
     yield
-    assert spool_directories() == set()
+    assert temporary_entries() == set()
+    assert set(unnamed_file_sizes()) <= unnamed  # every spool file is closed
 
 
 @pytest.fixture
@@ -472,23 +476,26 @@ def test_streaming_split_equals_in_memory_split(
 
 
 def test_spool_files_follow_the_strategy(no_leftover_spools):
+    """One spool file per locale, and one more for the source past the direct limit: files
+    without a name, so the temporary folder stays empty even while the split is open."""
     pairs = [("u", unit(None, {"de": ENTRY}))]
+    before = set(unnamed_file_sizes())
     direct = tuple(f"l{i}" for i in range(32))
     split = targets.StreamingTargetSplit(streaming(pairs), direct)
     with split as documents:
-        directory = documents["l0"].items._path.parent
-        names = {p.name for p in directory.iterdir()}
-        assert names == {f"target-{i}.pavix" for i in range(32)}
+        assert len(set(unnamed_file_sizes()) - before) == 32
+        assert temporary_entries() == set()
         with pytest.raises(RuntimeError, match="streaming target split has no spooled source"):
             split._source_stream()
+    assert set(unnamed_file_sizes()) - before == set()
     many = tuple(f"l{i}" for i in range(33))
     split = targets.StreamingTargetSplit(streaming(pairs), many)
     with split as documents:
-        directory = documents["l0"].items._path.parent
-        names = {p.name for p in directory.iterdir()}
-        assert names == {"source.pavix"} | {f"target-{i}.pavix" for i in range(33)}
+        assert len(set(unnamed_file_sizes()) - before) == 34
+        assert temporary_entries() == set()
         assert list(split._source_stream().items) == pairs
-    assert not directory.exists()
+        assert [unit_id for unit_id, _ in documents["l0"].items] == ["u"]
+    assert set(unnamed_file_sizes()) - before == set()
 
 
 def test_split_failure_removes_the_spool(no_leftover_spools):
@@ -529,7 +536,7 @@ def test_read_cut_short_by_closing_raises(no_leftover_spools):
     split.close()
     with pytest.raises(RuntimeError, match="closed while its documents were being read"):
         next(reading)
-    with pytest.raises(FileNotFoundError, match="target-0.pavix"):
+    with pytest.raises(FileNotFoundError, match=re.escape(str(documents["de"].items._path))):
         next(iter(documents["de"].items))
     assert split._active_iterators == set()
 
@@ -548,12 +555,13 @@ def test_split_states():
 def test_direct_split_aborts_every_writer(monkeypatch, no_leftover_spools):
     import pavix._nativeformat as native
 
-    aborted = []
+    created, aborted = [], []
 
     class RecordingWriter:
         def __init__(self, path, *header):
             self._writer = native_writer(path, *header)
             self.path = path
+            created.append(path)
 
         def _write_projected(self, unit_id, data, *projection):
             if unit_id == "b":
@@ -564,7 +572,7 @@ def test_direct_split_aborts_every_writer(monkeypatch, no_leftover_spools):
             self._writer.close()
 
         def abort(self):
-            aborted.append(Path(self.path).name)
+            aborted.append(self.path)
             self._writer.abort()
 
     native_writer = native.PavixWriter
@@ -572,4 +580,4 @@ def test_direct_split_aborts_every_writer(monkeypatch, no_leftover_spools):
     pairs = [("a", unit("x")), ("b", unit("y"))]
     with pytest.raises(KeyError, match="boom"):
         targets.StreamingTargetSplit(streaming(pairs), ("de", "fr")).__enter__()
-    assert aborted == ["target-0.pavix", "target-1.pavix"]
+    assert len(created) == 2 and aborted == created

@@ -89,13 +89,19 @@ def test_replaced_file_keeps_its_mode_and_links_are_replaced(tmp_path):
     target = tmp_path / "kept.pavix"
     target.write_text("old")
     target.chmod(0o604)
-    exporter.export_pavix(document(("a", Data("x"))), target)
-    assert stat.S_IMODE(target.stat().st_mode) == 0o604
-    assert import_pavix(str(target)).data == {"a": Data("x")}
-    link = tmp_path / "link.pavix"
-    link.symlink_to(target)
-    exporter.export_pavix(document(("b", Data("y"))), link)
-    assert not link.is_symlink() and stat.S_IMODE(link.stat().st_mode) == 0o604
+    old = os.umask(0o077)
+    try:
+        exporter.export_pavix(document(("a", Data("x"))), target)
+        assert stat.S_IMODE(target.stat().st_mode) == 0o604  # whatever the umask
+        assert import_pavix(str(target)).data == {"a": Data("x")}
+        # A link is replaced by a new file, as every writer replaces one: 0666 less the umask.
+        link = tmp_path / "link.pavix"
+        link.symlink_to(target)
+        exporter.export_pavix(document(("b", Data("y"))), link)
+    finally:
+        os.umask(old)
+    assert not link.is_symlink() and stat.S_IMODE(link.stat().st_mode) == 0o600
+    assert import_pavix(str(link)).data == {"b": Data("y")}
     assert import_pavix(str(target)).data == {"a": Data("x")}
 
 
@@ -104,22 +110,6 @@ def test_target_directory_is_refused_and_left(tmp_path):
     with pytest.raises(IsADirectoryError):
         exporter.export_pavix(document(), tmp_path / "dir")
     assert leftovers(tmp_path) == []
-
-
-def test_temporary_names_run_out(tmp_path, monkeypatch):
-    monkeypatch.setattr(exporter.secrets, "token_hex", lambda n: "0" * 16)
-    (tmp_path / ".x.pavix.0000000000000000.tmp").write_text("taken")
-    with pytest.raises(FileExistsError, match="could not allocate a temporary output beside"):
-        exporter.export_pavix(document(), tmp_path / "x.pavix")
-
-
-def test_mode_preservation_needs_a_descriptor_operation(tmp_path, monkeypatch):
-    target = tmp_path / "x.pavix"
-    target.write_text("old")
-    monkeypatch.setattr(exporter, "_FILE_MODE_SETTER", None)
-    with pytest.raises(OSError, match="descriptor mode preservation is unavailable"):
-        exporter.export_pavix(document(), target)
-    assert target.read_text() == "old" and leftovers(tmp_path) == []
 
 
 def test_resolve_placeholders_switch(tmp_path):
@@ -143,10 +133,10 @@ class SetEvent:
         return self.calls > self.after
 
 
-@pytest.mark.parametrize("after_calls", [0, 1, 2, 3, 4])
+@pytest.mark.parametrize("after_calls", [0, 1, 2])
 def test_cancelled_body_writes_nothing_and_the_helper_reports_it(tmp_path, after_calls):
-    """Each point where the token may fire: before the unit, after the last, after close,
-    before the file sync and before the rename."""
+    """Each point where the token may fire: before the unit, after the last, and once the
+    output is written and synced, before it is published."""
     target = tmp_path / "x.pavix"
     target.write_text("old")
     token = SetEvent(after_calls)
@@ -154,7 +144,36 @@ def test_cancelled_body_writes_nothing_and_the_helper_reports_it(tmp_path, after
         run_cancellable_body(
             exporter._export_pavix, document(("a", Data("x"))), target, cancellation=token
         )
-    assert target.read_text() == "old" and leftovers(tmp_path) == []
+    assert target.read_text() == "old" and list(tmp_path.iterdir()) == [target]
+    # Past the last point the output is published.
+    exporter._export_pavix(document(("a", Data("x"))), target, SetEvent(3))
+    assert import_pavix(str(target)).data == {"a": Data("x")}
+
+
+class Watching:
+    """A token that is never set and lists the target's folder each time it is asked."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.seen = []
+
+    def is_set(self):
+        self.seen.append(sorted(os.listdir(self.folder)))
+        return False
+
+
+def test_the_output_has_no_name_until_it_is_published(tmp_path):
+    """Named staging files are what a killed process leaves behind: at every point of the
+    run, written and synced included, the folder holds the old target alone."""
+    target = tmp_path / "x.pavix"
+    target.write_text("old")
+    token = Watching(tmp_path)
+    units = (("a", Data("x")), ("b", Data("y")))
+    run_cancellable_body(exporter._export_pavix, document(*units), target, cancellation=token)
+    # Before each unit, after the last, when synced; then the helper's own look.
+    assert token.seen == [["x.pavix"]] * 5
+    assert import_pavix(str(target)).data == dict(units)
+    assert os.listdir(tmp_path) == ["x.pavix"]
 
 
 def test_helper_passes_an_uncancelled_result_on():

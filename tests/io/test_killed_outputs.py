@@ -29,6 +29,37 @@ CHILD = textwrap.dedent(
         with open(page, "w", encoding="utf-8") as stream:
             stream.write("<blockquote>" + "<p>Para <b>b</b></p>" * {units} + "</blockquote>")
         run = lambda: list(HtmlExtractor(page)._extract())
+    elif name == "target_split":
+        from pavix.data.structure import Data, StreamingStructure, TargetData
+        from pavix.data.targets import StreamingTargetSplit
+        def items():
+            for n in range({units}):
+                targets = {{"de": TargetData(f"Hallo {{n}}"), "fr": TargetData(f"Salut {{n}}")}}
+                yield f"u{{n}}", Data(f"Hello {{n}}", targets=targets)
+        def run():
+            document = StreamingStructure(
+                source_locale="en", target_locale=None, items=items(), target_locales=("de", "fr")
+            )
+            with StreamingTargetSplit(document, ("de", "fr")) as documents:
+                while True:  # the spools stay open until the kill
+                    for split in documents.values():
+                        list(split.items)
+    elif name == "parse_bytes":
+        from pathlib import Path
+        from pavix import Pavix
+        from writer_table import _po, source_texts
+        payload = _po(Path(inputs), source_texts({units})).read_bytes()
+        def run():
+            while True:  # the payload is on disk during every read
+                Pavix.parse_bytes(payload)
+    elif name == "office_bytes":
+        from pathlib import Path
+        from pavix.office import import_docx
+        from writer_table import _docx, source_texts
+        package = _docx(Path(inputs), source_texts({units})).read_bytes()
+        def run():
+            while True:  # the copy of the package is on disk during every read
+                import_docx(package, progress=False)
     else:
         write = prepare(name, inputs, units={units})
         run = lambda: write(target)
@@ -39,23 +70,11 @@ CHILD = textwrap.dedent(
 )
 
 
-# The interchange exporter still hands its native writer a named staging path of its own.
-LEAVES_A_STAGED_FILE = {"pavix"}
+# Besides the writers: the readers and the steps that spool to temporary files.
+SPOOLING = ["html_reader", "office_bytes", "parse_bytes", "target_split"]
 
 
-@pytest.mark.parametrize(
-    "name",
-    [
-        pytest.param(
-            name,
-            # Only a kill that lands while the named file exists shows it.
-            marks=pytest.mark.xfail(reason="the interchange exporter stages under a name"),
-        )
-        if name in LEAVES_A_STAGED_FILE
-        else name
-        for name in [*sorted(WRITERS), "html_reader"]
-    ],
-)
+@pytest.mark.parametrize("name", [*sorted(WRITERS), *SPOOLING])
 def test_a_killed_operation_leaves_nothing_behind(tmp_path, name):
     temporary = tmp_path / "tmp"
     out = tmp_path / "out"

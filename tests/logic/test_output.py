@@ -8,6 +8,7 @@ from pathlib import Path
 
 import pytest
 from _public_tables import Recorder, detection_double
+from unnamed_files import unnamed_file_sizes
 
 from pavix import parse
 from pavix.logic import Pavix
@@ -165,30 +166,48 @@ def test_parse_goes_through_the_public_parse_function(monkeypatch, document, tmp
     assert len(received) == 1
 
 
-@pytest.mark.parametrize(
-    ("detected", "suffix", "reader"),
-    [("po", ".po", "po"), ("xliff", ".xliff", "xliff"), ("json_i18n", ".json", "json_i18n")],
-)
-def test_parse_bytes_reads_the_detected_format_from_a_removed_payload(
-    monkeypatch, fake_module, document, detected, suffix, reader
+@pytest.fixture
+def own_temporary_folder(tmp_path, monkeypatch):
+    folder = tmp_path / "tmp"
+    folder.mkdir()
+    monkeypatch.setattr(tempfile, "tempdir", str(folder))
+    return folder
+
+
+@pytest.mark.parametrize("reader", ["po", "xliff", "json_i18n"])
+def test_parse_bytes_reads_the_detected_format_from_an_unnamed_payload(
+    monkeypatch, fake_module, document, own_temporary_folder, reader
 ):
-    buffers = detection_double(fake_module, detected_bytes=detected)
+    buffers = detection_double(fake_module, detected_bytes=reader)
     seen = []
+    before = set(unnamed_file_sizes())
 
     def read(path, **options):
-        seen.append((path, Path(path).read_bytes(), options))
+        unnamed = set(unnamed_file_sizes()) - before
+        seen.append((Path(path).read_bytes(), options, os.listdir(own_temporary_folder), unnamed))
         return document
 
     monkeypatch.setattr(parse, reader, read)
     facade = Pavix.parse_bytes(b"payload bytes", runtime_placeholders=False)
-    # The buffer is detected once and its payload read by the detected format's reader.
+    # The buffer is detected once and its payload read by the detected format's reader,
+    # from a file without a name: a killed process leaves nothing in the temporary folder.
     assert facade.document is document and buffers == [b"payload bytes"]
-    [(path, content, options)] = seen
-    assert os.path.basename(path) == "payload" + suffix
-    assert os.path.basename(os.path.dirname(path)).startswith("pavix-parse-bytes-")
-    assert os.path.dirname(os.path.dirname(path)) == tempfile.gettempdir()
+    [(content, options, listed, unnamed)] = seen
     assert content == b"payload bytes" and options["runtime_placeholders"] is False
-    assert not os.path.exists(os.path.dirname(path))
+    assert listed == [] and len(unnamed) == 1
+    assert set(unnamed_file_sizes()) - before == set()  # closed when the call ends
+
+
+def test_parse_bytes_keeps_no_reference_to_its_payload(fake_module, own_temporary_folder):
+    # The HTML reader names its source in the document; the path of the payload would open
+    # whatever file takes its descriptor next, so the document drops it.
+    detection_double(fake_module, detected_bytes="html")
+    page = b"<html><body><p>Hello</p></body></html>"
+    document = Pavix.parse_bytes(page).document
+    assert [unit.source for unit in document.data.values()] == ["Hello"]
+    assert "source_file" not in document.extensions
+    assert "source_html" not in document.extensions
+    assert document.extensions["input_format"] == "html"
 
 
 def test_parse_bytes_of_a_real_catalogue_equals_parse(corpus, fake_module):
@@ -217,18 +236,23 @@ def test_parse_and_parse_bytes_read_real_files(corpus, fake_module, path, detect
     assert asked[1:] == [source.read_bytes()]
 
 
-def test_parse_bytes_removes_the_payload_when_reading_fails(monkeypatch, fake_module):
+def test_parse_bytes_removes_the_payload_when_reading_fails(
+    monkeypatch, fake_module, own_temporary_folder
+):
     detection_double(fake_module, detected_bytes="po")
-    paths = []
+    before = set(unnamed_file_sizes())
+    opened = []
 
     def fail(path, **options):
-        paths.append(path)
+        opened.append(set(unnamed_file_sizes()) - before)
         raise ValueError("broken")
 
     monkeypatch.setattr(parse, "po", fail)
     with pytest.raises(ValueError, match="broken"):
         Pavix.parse_bytes(b"msgid")
-    assert not os.path.exists(os.path.dirname(paths[0]))
+    assert len(opened[0]) == 1
+    assert set(unnamed_file_sizes()) - before == set()
+    assert os.listdir(own_temporary_folder) == []
 
 
 def test_parse_bytes_refuses_other_values(fake_module):

@@ -387,6 +387,90 @@ def test_a_commit_killed_midway_leaves_old_or_new_and_the_next_run_cleans_up(sou
     assert _texts((output / "fr.docx").read_bytes()) == ["fr:Hello", "fr:World"]
 
 
+@pytest.mark.parametrize("existing", [True, False])
+@pytest.mark.parametrize("unnamed", [True, False], ids=["unnamed", "without-unnamed-files"])
+def test_packages_get_names_only_for_the_commit(source, tmp_path, monkeypatch, existing, unnamed):
+    """While the packages are written nothing new is beside or in the output directory (a
+    killed export leaves nothing); where files without a name cannot be made, they are
+    staged in a named folder from the start, which the next run removes after a kill."""
+    import pavix.office.rewrite as rewrite
+
+    output = tmp_path / "translated"
+    if existing:
+        output.mkdir()
+        (output / "de.docx").write_bytes(b"old de")
+    before = sorted(os.listdir(tmp_path)), sorted(os.listdir(output)) if existing else None
+    seen = []
+    real_write_package = rewrite._write_package
+
+    def write_package(*arguments):
+        listed = sorted(os.listdir(tmp_path)), sorted(os.listdir(output)) if existing else None
+        seen.append(listed)
+        return real_write_package(*arguments)
+
+    monkeypatch.setattr(rewrite, "_write_package", write_package)
+    if not unnamed:
+        monkeypatch.setattr(rewrite, "_unnamed_package_file", lambda directory: None)
+    export_docx(multi_target(source), output)
+    assert len(seen) == 2
+    if unnamed:
+        assert seen == [before, before]
+    else:
+        assert all(any(".office-targets-" in name for name in names) for names, _ in seen)
+    assert _texts((output / "de.docx").read_bytes()) == ["de:Hello", "de:World"]
+    assert _texts((output / "fr.docx").read_bytes()) == ["fr:Hello", "fr:World"]
+    assert sorted(os.listdir(tmp_path)) == ["source.docx", "translated"]
+
+
+KILLED_WRITE = """
+import os, signal, sys
+import pavix.office.rewrite as rewrite
+from pavix.data.structure import TargetData
+from pavix.exporters import export_docx
+from pavix.importers import import_docx
+
+real_write_package = rewrite._write_package
+written = []
+
+
+def write_then_die(*arguments):
+    result = real_write_package(*arguments)
+    written.append(True)
+    if len(written) == 2:  # every package written, none committed
+        os.kill(os.getpid(), signal.SIGKILL)
+    return result
+
+
+rewrite._write_package = write_then_die
+document = import_docx(sys.argv[1], "en", progress=False)
+for unit in document.data.values():
+    for locale in ("de", "fr"):
+        unit.targets[locale] = TargetData(text=locale + ":" + unit.source)
+document.target_locales = ("de", "fr")
+export_docx(document, sys.argv[2])
+"""
+
+
+@pytest.mark.parametrize("existing", [True, False])
+def test_an_export_killed_before_its_commit_leaves_nothing(source, tmp_path, existing):
+    import signal
+    import subprocess
+    import sys
+
+    output = tmp_path / "translated"
+    if existing:
+        output.mkdir()
+        (output / "de.docx").write_bytes(b"old de")
+    done = subprocess.run(
+        [sys.executable, "-c", KILLED_WRITE, str(source), str(output)], check=False
+    )
+    assert done.returncode == -signal.SIGKILL
+    assert sorted(os.listdir(tmp_path)) == ["source.docx"] + (["translated"] if existing else [])
+    if existing:
+        assert os.listdir(output) == ["de.docx"]
+        assert (output / "de.docx").read_bytes() == b"old de"
+
+
 def test_a_failed_commit_puts_the_old_packages_back_with_their_bits(source, tmp_path, monkeypatch):
     import pavix.office.rewrite as rewrite
 

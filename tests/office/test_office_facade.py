@@ -10,6 +10,7 @@ import tempfile
 
 import pytest
 from office_packages import PPTX_TYPES, docx_package, package, word_body, word_paragraph
+from unnamed_files import unnamed_file_sizes
 
 import pavix.office.backend as backend
 from pavix.importers import import_file, stream_file
@@ -89,11 +90,16 @@ def test_a_stream_reads_nothing_before_its_items(private_temp):
 
 
 def test_closing_a_stream_early_removes_the_copy(private_temp):
+    # The copy has no name (a killed process leaves nothing), and closing the stream closes it.
+    before = set(unnamed_file_sizes())
     document = stream_docx(DOCX)
     items = iter(document.items)
     assert next(items)[0] == "docx:body:p/0"
-    assert list(private_temp.iterdir())
+    sizes = unnamed_file_sizes()
+    assert {sizes[fd] for fd in set(sizes) - before} == {len(DOCX)}  # held by the reader too
+    assert not list(private_temp.iterdir())
     items.close()
+    assert set(unnamed_file_sizes()) - before == set()
     assert not list(private_temp.iterdir())
 
 

@@ -6,6 +6,7 @@ from __future__ import annotations
 
 import asyncio
 import hashlib
+import os
 
 import docx
 import pytest
@@ -114,8 +115,9 @@ def test_a_byte_source_reaches_the_worker_as_a_file(standin, document):
     standin.units(worker_units(document))
     imported = import_docx(document.read_bytes(), progress=False)
     assert len(imported.data) == 3
+    # A path that opens the unnamed copy of the bytes: the copy leaves nothing behind.
     sent = standin.frames()[1]["payload"]["required"]["source_path"]
-    assert sent.endswith(".docx") and sent != str(document)
+    assert sent.startswith(f"/proc/{os.getpid()}/fd/") and sent != str(document)
 
 
 def test_a_built_in_import_reinserted_through_the_worker(standin, document, tmp_path, monkeypatch):

@@ -2,6 +2,8 @@
 // header validated before the output exists; the output is staged beside `path` and
 // close() moves it into place, so a failed or aborted writer leaves `path` as it was (a pipe
 // or device at `path` is written into directly). I/O errors name `path` as their filename.
+// A descriptor (an int) in place of the path is a file the caller opened and keeps, such as
+// an unnamed spool file: the units go straight into it, and I/O errors carry no filename.
 #include <nanobind/nanobind.h>
 
 #include <memory>
@@ -28,7 +30,7 @@ using pavix::unit::DocumentHeader;
 
 struct PavixWriterObject {
   std::unique_ptr<InterchangeFileWriter> writer;
-  std::string path;  // named by the writer's I/O errors
+  std::optional<std::string> path;  // named by the writer's I/O errors
   bool closed = false;
   bool aborted = false;
   bool busy = false;
@@ -58,7 +60,13 @@ void construct(PavixWriterObject* self, nb::handle path, nb::handle source_local
                nb::handle target_locale, nb::handle target_locales, nb::handle format_version,
                nb::handle export_origin, nb::handle export_timestamp, nb::handle source_language,
                nb::handle target_language, nb::handle target_languages, nb::handle extensions) {
-  const std::string output = text_argument(path, "argument 'path': str");
+  std::optional<int> descriptor;
+  std::optional<std::string> output;
+  if (PyLong_CheckExact(path.ptr())) {
+    descriptor = nb::cast<int>(path);
+  } else {
+    output = text_argument(path, "argument 'path': str");
+  }
   DocumentHeader header;
   header.source_locale = text_argument(source_locale, "argument 'source_locale': str");
   header.target_locale = optional_text_argument(target_locale, "argument 'target_locale': str");
@@ -73,8 +81,10 @@ void construct(PavixWriterObject* self, nb::handle path, nb::handle source_local
   header.target_languages = list_argument(target_languages, "target_languages");
   header.extensions = pavix::nativeformat::extract_extensions(extensions.ptr(), "extensions");
 
-  auto opened =
-      pavix::py::run_released([&] { return InterchangeFileWriter::open(output, header); });
+  auto opened = pavix::py::run_released([&] {
+    return descriptor ? InterchangeFileWriter::open_descriptor(*descriptor, header)
+                      : InterchangeFileWriter::open(*output, header);
+  });
   if (auto* failure = std::get_if<pavix::failure::WriterError>(&opened)) {
     pavix::nativeformat::raise_writer_error(*failure, output);
   }
@@ -134,6 +144,18 @@ bool write_projected(PavixWriterObject& self, nb::handle unit_id, nb::handle dat
   return true;
 }
 
+// The output written out and synced but not published: the interchange exporter's last
+// chance to honour a cancellation before the target changes.
+void finish_writer(PavixWriterObject& self) {
+  ExclusiveUse use(self.busy);
+  if (!self.writer || !self.writer->is_open()) state_error(self);
+  auto failed = pavix::py::run_released([&] { return self.writer->finish(); });
+  if (failed) {
+    self.aborted = true;
+    pavix::nativeformat::raise_writer_error(*failed, self.path);
+  }
+}
+
 void close_writer(PavixWriterObject& self) {
   ExclusiveUse use(self.busy);
   if (!self.writer || !self.writer->is_open()) return;
@@ -172,6 +194,7 @@ PAVIX_BINDINGS(pavix_writer) {
                  .def("_write_projected", &write_projected, nb::arg("unit_id").none(),
                       nb::arg("data").none(), nb::arg("locale").none(),
                       nb::arg("legacy_locale").none(), nb::arg("include_missing"))
+                 .def("_finish", &finish_writer)
                  .def("close", &close_writer)
                  .def("abort", &abort_writer)
                  .def_prop_ro("closed", &is_closed);
@@ -181,6 +204,7 @@ PAVIX_BINDINGS(pavix_writer) {
       "export_timestamp, source_language, target_language, target_languages, extensions");
   pavix::nativeformat::set_method_signature(cls, "write", "write($self, unit_id, data)\n--\n\n",
                                             {"unit_id", "data"}, 2);
+  pavix::nativeformat::set_method_signature(cls, "_finish", "_finish($self)\n--\n\n");
   pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
   pavix::nativeformat::set_method_signature(cls, "abort", "abort($self)\n--\n\n");
 }

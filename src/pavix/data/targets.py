@@ -4,8 +4,7 @@ one chosen target, and the split of a multi-target document into one document pe
 
 from __future__ import annotations
 
-import os
-import shutil
+import contextlib
 import tempfile
 from collections.abc import Iterable, Iterator
 from pathlib import Path
@@ -50,7 +49,6 @@ ExtractItem = tuple[str, Data]
 
 _MAX_SPLIT_TARGET_LOCALES = 256
 _MAX_DIRECT_SPLIT_TARGET_LOCALES = 32
-_SPOOL_PREFIX = "pavix-target-split-"
 _READ_BATCH = 256
 
 _expect = _records.expect
@@ -568,18 +566,14 @@ def _streaming_metadata(
     )
 
 
-def _spool_file(directory: Path, index: int) -> Path:
-    return directory / f"target-{index}.pavix"
-
-
-def _spool_writer(path: Path, header: StreamingStructure):
+def _spool_writer(spool: int, header: StreamingStructure):
     """The native interchange writer of one spool file, with the document block of ``header``.
 
-    Spool files live in the split's private directory, so they are written in place."""
+    Spool files are unnamed and private to the split, so they are written in place."""
     from pavix._nativeformat import PavixWriter
 
     return PavixWriter(
-        os.fspath(path),
+        spool,
         header.source_locale,
         header.target_locale,
         header.target_locales,
@@ -600,10 +594,10 @@ def _abort_quietly(writer) -> None:
         pass
 
 
-def _write_spool(path: Path, document: StreamingStructure, cancellation: object) -> None:
+def _write_spool(spool: int, document: StreamingStructure, cancellation: object) -> None:
     """Writes the document's units (checked pairs) unchanged into one spool file; a set
     token raises AsyncExportCancelled, with the file abandoned."""
-    writer = _spool_writer(path, document)
+    writer = _spool_writer(spool, document)
     iterator = iter(document.items)
     try:
         try:
@@ -622,9 +616,9 @@ def _write_spool(path: Path, document: StreamingStructure, cancellation: object)
 class StreamingTargetSplit:
     """Splits a streamed document into one streamed document per target locale.
 
-    Entering spools the units into interchange files in a private temporary directory and
-    returns the map of per-locale documents; leaving removes the directory. The documents are
-    readable, as often as wanted, only while the split is open.
+    Entering spools the units into unnamed interchange files (a killed process leaves none
+    behind) and returns the map of per-locale documents; leaving closes the files. The
+    documents are readable, as often as wanted, only while the split is open.
     """
 
     def __init__(
@@ -642,7 +636,7 @@ class StreamingTargetSplit:
         self._requested_locales = _unique_locales(target_locales)
         self._include_missing = include_missing
         self._cancellation = _cancellation
-        self._temporary_directory: Path | None = None
+        self._spool_files: contextlib.ExitStack | None = None
         self._documents: dict[str, StreamingStructure] = {}
         self._source_document: StreamingStructure | None = None
         self._active_iterators: set = set()
@@ -651,15 +645,15 @@ class StreamingTargetSplit:
         _validate_locale_count(self._requested_locales)
 
     def __enter__(self) -> dict[str, StreamingStructure]:
-        if self._temporary_directory is not None:
+        if self._spool_files is not None:
             raise RuntimeError("streaming target split is already open")
         if self._consumed:
             raise RuntimeError("streaming target split cannot be reused")
         self._consumed = True
-        self._temporary_directory = Path(tempfile.mkdtemp(prefix=_SPOOL_PREFIX))
+        self._spool_files = contextlib.ExitStack()
         self._lifetime.active = True
         try:
-            documents = self._spool(self._temporary_directory)
+            documents = self._spool()
         except BaseException:
             self.close()
             raise
@@ -670,7 +664,7 @@ class StreamingTargetSplit:
         self.close()
 
     def close(self) -> None:
-        """Ends every read still open and removes the spool directory."""
+        """Ends every read still open and closes the spool files."""
         self._lifetime.active = False
         try:
             for iterator in list(self._active_iterators):
@@ -679,16 +673,26 @@ class StreamingTargetSplit:
             self._active_iterators.clear()
             self._documents = {}
             self._source_document = None
-            directory, self._temporary_directory = self._temporary_directory, None
-            if directory is not None:
-                shutil.rmtree(directory, ignore_errors=True)
+            spools, self._spool_files = self._spool_files, None
+            if spools is not None:
+                spools.close()
 
     def _lazy(self, path: Path) -> _LazyPavixItems:
         return _LazyPavixItems(path, self._active_iterators, self._lifetime)
 
-    def _spool(self, directory: Path) -> dict[str, StreamingStructure]:
+    def _new_spool_file(self) -> tuple[int, Path]:
+        """An unnamed file, open while the split is, and a path that opens it again."""
+        from pavix.io.atomic import reopenable_path
+
+        spools = self._spool_files
+        if spools is None:
+            raise RuntimeError("streaming target split is not open")
+        stream = spools.enter_context(tempfile.TemporaryFile())
+        return stream.fileno(), Path(reopenable_path(stream))
+
+    def _spool(self) -> dict[str, StreamingStructure]:
         if 0 < len(self._requested_locales) <= _MAX_DIRECT_SPLIT_TARGET_LOCALES:
-            return self._spool_requested(directory)
+            return self._spool_requested()
         document = self._document
         locales = list(self._requested_locales)
         _extend_unique(locales, document.target_locales)
@@ -698,9 +702,9 @@ class StreamingTargetSplit:
         source = _streaming_metadata(
             document, document.target_locale, discovering, document.target_locales
         )
-        source_path = directory / "source.pavix"
+        source_file, source_path = self._new_spool_file()
         raise_if_cancelled(self._cancellation)
-        _write_spool(source_path, source, self._cancellation)
+        _write_spool(source_file, source, self._cancellation)
         self._source_document = _streaming_metadata(
             document, document.target_locale, self._lazy(source_path), document.target_locales
         )
@@ -708,14 +712,14 @@ class StreamingTargetSplit:
         _validate_locale_count(selected)
         legacy = _legacy_target_locale(document.target_locale, document.target_locales)
         documents = {}
-        for index, locale in enumerate(selected):
-            path = _spool_file(directory, index)
+        for locale in selected:
+            spool, path = self._new_spool_file()
             items = _NativeTargetItems(
                 source_path, locale, legacy, self._include_missing, self._cancellation
             )
             projected = _streaming_metadata(document, locale, items, (locale,))
             raise_if_cancelled(self._cancellation)
-            _write_spool(path, projected, self._cancellation)
+            _write_spool(spool, projected, self._cancellation)
             documents[locale] = _streaming_metadata(document, locale, self._lazy(path), (locale,))
         return documents
 
@@ -724,7 +728,7 @@ class StreamingTargetSplit:
             raise RuntimeError("streaming target split has no spooled source")
         return self._source_document
 
-    def _spool_requested(self, directory: Path) -> dict[str, StreamingStructure]:
+    def _spool_requested(self) -> dict[str, StreamingStructure]:
         """One pass over the source writing every requested locale's file at once."""
         document = self._document
         cancellation = self._cancellation
@@ -733,10 +737,10 @@ class StreamingTargetSplit:
         writers: list[tuple[str, Path, object]] = []
         try:
             try:
-                for index, locale in enumerate(self._requested_locales):
+                for locale in self._requested_locales:
                     header = _streaming_metadata(document, locale, (), (locale,))
-                    path = _spool_file(directory, index)
-                    writer = _spool_writer(path, header)
+                    spool, path = self._new_spool_file()
+                    writer = _spool_writer(spool, header)
                     writers.append((locale, path, writer))
                 for unit_id, unit in iterator:
                     raise_if_cancelled(cancellation)

@@ -1,20 +1,17 @@
 """The interchange exporter: documents written as ".pavix" text through the native writer.
 
-The native writer opens its file by path, so the output goes through a scoped hidden
-temporary file of this module that replaces the target by one rename only on success.
+The native writer stages the output beside the target in a file without a name and publishes
+it onto the target only once everything is written and synced; a cancellation that comes
+before then leaves the target as it was and nothing behind.
 """
 
 from __future__ import annotations
 
 import asyncio
 import os
-import secrets
-import stat
 import threading
-from collections.abc import Iterator
-from contextlib import contextmanager
 from pathlib import Path
-from typing import Any, Protocol
+from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
@@ -27,26 +24,10 @@ Structure = BaseStructure | StreamingStructure
 
 _expect = _records.expect
 _DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-_TEMPORARY_ATTEMPTS = 128
-
-
-class _FileModeSetter(Protocol):
-    def __call__(self, descriptor: int, mode: int, /) -> None: ...
-
-
-class _Closable(Protocol):
-    def close(self) -> None: ...
-
-
-_FILE_MODE_SETTER: _FileModeSetter | None = getattr(os, "fchmod", None)
 
 
 class _AsyncExportCancelled(Exception):
     """Ends a cancelled run inside ``_export_pavix``; never leaves it."""
-
-
-# ---------------------------------------------------------------------------------------
-# Atomic output by path
 
 
 def _cancel_requested(cancellation: Any) -> bool:
@@ -55,93 +36,6 @@ def _cancel_requested(cancellation: Any) -> bool:
     flag = cancellation.is_set()
     _expect(flag, bool, "bool")
     return flag
-
-
-def _remove_if_present(path: Path) -> None:
-    try:
-        os.unlink(path)
-    except FileNotFoundError:
-        pass
-
-
-def _create_temporary_path(path: Path) -> Path:
-    """An empty hidden file beside ``path`` carrying the target's permission bits."""
-    preserved = None
-    if os.name != "nt":
-        try:
-            preserved = stat.S_IMODE(os.stat(path).st_mode)
-        except FileNotFoundError:
-            preserved = None
-    for _ in range(_TEMPORARY_ATTEMPTS):
-        candidate = path.parent / f".{path.name}.{secrets.token_hex(8)}.tmp"
-        try:
-            descriptor = os.open(candidate, os.O_CREAT | os.O_EXCL | os.O_RDWR, 0o666)
-        except FileExistsError:
-            continue
-        try:
-            if preserved is not None:
-                if _FILE_MODE_SETTER is None:
-                    raise OSError("descriptor mode preservation is unavailable on this platform")
-                _FILE_MODE_SETTER(descriptor, preserved)
-        except BaseException:
-            os.close(descriptor)
-            _remove_if_present(candidate)
-            raise
-        os.close(descriptor)
-        return candidate
-    raise FileExistsError(f"could not allocate a temporary output beside {path}")
-
-
-def _sync_directory(directory: Path) -> None:
-    flag = getattr(os, "O_DIRECTORY", None)
-    if flag is None:
-        return
-    descriptor = os.open(directory, flag)
-    try:
-        os.fsync(descriptor)
-    finally:
-        os.close(descriptor)
-
-
-def _is_special_file(path: Path) -> bool:
-    """A FIFO, a device or a socket at ``path`` (or behind a link there)."""
-    try:
-        mode = os.stat(path).st_mode
-    except (FileNotFoundError, NotADirectoryError):
-        return False
-    return not (stat.S_ISREG(mode) or stat.S_ISDIR(mode))
-
-
-@contextmanager
-def _atomic_native_path(path: Path, cancellation: Any) -> Iterator[Path]:
-    """Yields a fresh temporary path; on a clean exit syncs it and renames it over ``path``,
-    unless cancellation was requested, in which case it is removed and the target kept. A
-    special file is never replaced: its own path is yielded, and the native writer writes
-    into it."""
-    path.parent.mkdir(parents=True, exist_ok=True)
-    if _is_special_file(path):
-        yield path
-        return
-    temporary: Path | None = None
-    try:
-        temporary = _create_temporary_path(path)
-        yield temporary
-        if _cancel_requested(cancellation):
-            _remove_if_present(temporary)
-            temporary = None
-            return
-        with open(temporary, "r+b") as handle:
-            os.fsync(handle.fileno())
-        if _cancel_requested(cancellation):
-            _remove_if_present(temporary)
-            temporary = None
-            return
-        os.replace(temporary, path)
-        _sync_directory(path.parent)
-    except BaseException:
-        if temporary is not None:
-            _remove_if_present(temporary)
-        raise
 
 
 # ---------------------------------------------------------------------------------------
@@ -171,41 +65,53 @@ def _export_pavix(document: Structure, filepath: Any, cancellation: Any) -> None
     nothing written (callers report the cancellation through the shared helper)."""
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     path = Path(filepath)
+    try:
+        path.parent.mkdir(parents=True, exist_ok=True)
+    except BaseException:
+        _close_iterator(iter(_iter_items(document)))
+        raise
+    _write_pavix(document, os.fspath(path), cancellation)
+
+
+def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> None:
+    """``_export_pavix`` into `output`: a path, or the descriptor of a spool file the caller
+    keeps (the units go straight into it)."""
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     iterator = iter(_iter_items(document))
     try:
-        with _atomic_native_path(path, cancellation) as temporary:
-            from pavix._nativeformat import PavixWriter
+        from pavix._nativeformat import PavixWriter
 
-            writer = PavixWriter(
-                os.fspath(temporary),
-                document.source_locale,
-                document.target_locale,
-                document.target_locales,
-                document.format_version,
-                document.export_origin,
-                document.export_timestamp,
-                document.source_language,
-                document.target_language,
-                document.target_languages,
-                document.extensions,
-            )
-            try:
-                for item in iterator:
-                    if type(item) is not tuple or len(item) != 2:
-                        _expect(item, (), "tuple[str, pavix.data.structure.Data]")
-                    unit_id, unit = item
-                    _expect(unit_id, str, "str")
-                    _expect(unit, Data, "pavix.data.structure.Data")
-                    _raise_if_cancelled(cancellation)
-                    writer.write(unit_id, unit)
+        writer = PavixWriter(
+            output,
+            document.source_locale,
+            document.target_locale,
+            document.target_locales,
+            document.format_version,
+            document.export_origin,
+            document.export_timestamp,
+            document.source_language,
+            document.target_language,
+            document.target_languages,
+            document.extensions,
+        )
+        try:
+            for item in iterator:
+                if type(item) is not tuple or len(item) != 2:
+                    _expect(item, (), "tuple[str, pavix.data.structure.Data]")
+                unit_id, unit = item
+                _expect(unit_id, str, "str")
+                _expect(unit, Data, "pavix.data.structure.Data")
                 _raise_if_cancelled(cancellation)
-                writer.close()
-                _raise_if_cancelled(cancellation)
-            except _AsyncExportCancelled:
-                _abort_quietly(writer)
-            except BaseException:
-                _abort_quietly(writer)
-                raise
+                writer.write(unit_id, unit)
+            _raise_if_cancelled(cancellation)
+            writer._finish()  # written and synced, not yet on the target
+            _raise_if_cancelled(cancellation)
+            writer.close()
+        except _AsyncExportCancelled:
+            _abort_quietly(writer)
+        except BaseException:
+            _abort_quietly(writer)
+            raise
     finally:
         _close_iterator(iterator)
 

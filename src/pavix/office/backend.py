@@ -94,7 +94,6 @@ class _SourceFile(NamedTuple):
 
     path: Path
     fingerprint: str
-    cleanup: Path | None = None
 
 
 class _OfficeUnit(NamedTuple):
@@ -127,7 +126,7 @@ def _sha256_file(path: Path, limit: int, cancellation: Any) -> str:
 
 @contextlib.contextmanager
 def _materialize_source(
-    source: Any, suffix: str, options: Any, cancellation: Any = None
+    source: Any, options: Any, cancellation: Any = None
 ) -> Iterator[_SourceFile]:
     raise_if_cancelled(cancellation)
     limit = options.max_compressed_bytes
@@ -135,37 +134,34 @@ def _materialize_source(
         path = Path(source)
         yield _SourceFile(path, _sha256_file(path, limit, cancellation))
         return
-    handle = tempfile.NamedTemporaryFile(suffix=suffix, delete=False)  # noqa: SIM115
-    copy = Path(handle.name)
-    try:
-        try:
-            digest = hashlib.sha256()
-            if isinstance(source, (bytes, bytearray, memoryview)):
-                if len(source) > limit:
+    from pavix.io.atomic import reopenable_path
+
+    # An unnamed copy, read (by this process or the worker) through a path that opens its
+    # descriptor: a killed process leaves nothing behind.
+    with tempfile.TemporaryFile() as handle:
+        digest = hashlib.sha256()
+        if isinstance(source, (bytes, bytearray, memoryview)):
+            if len(source) > limit:
+                raise OfficePackageError("Office source exceeds max_compressed_bytes")
+            digest.update(source)
+            handle.write(source)
+        else:
+            count = 0
+            while True:
+                raise_if_cancelled(cancellation)
+                chunk = source.read(_COPY_BUFFER_BYTES)
+                if not isinstance(chunk, bytes):
+                    raise TypeError("office source streams must return bytes")
+                if not chunk:
+                    break
+                count += len(chunk)
+                if count > limit:
                     raise OfficePackageError("Office source exceeds max_compressed_bytes")
-                digest.update(source)
-                handle.write(source)
-            else:
-                count = 0
-                while True:
-                    raise_if_cancelled(cancellation)
-                    chunk = source.read(_COPY_BUFFER_BYTES)
-                    if not isinstance(chunk, bytes):
-                        raise TypeError("office source streams must return bytes")
-                    if not chunk:
-                        break
-                    count += len(chunk)
-                    if count > limit:
-                        raise OfficePackageError("Office source exceeds max_compressed_bytes")
-                    digest.update(chunk)
-                    handle.write(chunk)
-        finally:
-            handle.close()
+                digest.update(chunk)
+                handle.write(chunk)
+        handle.flush()
         raise_if_cancelled(cancellation)
-        yield _SourceFile(copy, "sha256:" + digest.hexdigest(), copy)
-    finally:
-        with contextlib.suppress(FileNotFoundError):
-            copy.unlink()
+        yield _SourceFile(Path(reopenable_path(handle)), "sha256:" + digest.hexdigest())
 
 
 # ---- units -------------------------------------------------------------------------------
@@ -346,7 +342,7 @@ class OfficeBackend:
         _consumed_on_this_thread: bool = True,
     ) -> Iterator[ExtractItem]:
         options = OfficeImportOptions() if options is None else options
-        with _materialize_source(source, "." + str(file_format), options) as materialised:
+        with _materialize_source(source, options) as materialised:
             if _use_worker():
                 units = _with_adjacent_context_items(
                     extract_with_worker_iter(
@@ -454,7 +450,7 @@ class OfficeBackend:
         placeholder_syntaxes: PlaceholderSyntaxes = None,
     ) -> BaseStructure:
         options = OfficeImportOptions() if options is None else options
-        with _materialize_source(source, "." + str(file_format), options) as materialised:
+        with _materialize_source(source, options) as materialised:
             if _use_worker():
                 fingerprint, units = extract_with_worker(
                     materialised.path, file_format, source_locale, target_locale, options
@@ -549,9 +545,7 @@ class OfficeBackend:
             )
         selected = _selected_document(document, target_locale)
         prepared = prepare_export_document(selected, resolve_placeholders=resolve_placeholders)
-        with _materialize_source(
-            source, "." + str(file_format), options, _cancellation
-        ) as material:
+        with _materialize_source(source, options, _cancellation) as material:
             return _write_output(
                 prepared,
                 output,

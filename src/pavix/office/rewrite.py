@@ -11,6 +11,7 @@ locale's package at once, each path holding the old or the new package at every 
 from __future__ import annotations
 
 import contextlib
+import errno
 import os
 import secrets
 import shutil
@@ -136,6 +137,35 @@ def _copy_to_sink(scratch: Any, sink: Any, cancellation: Any) -> int:
     return total
 
 
+def _write_package(
+    stream: Any,
+    document: BaseStructure | StreamingStructure,
+    file_format: str,
+    source_file: Any,
+    options: Any,
+    target_locale: str | None,
+    cancellation: Any,
+    allow_worker_reinsertion: bool,
+) -> tuple[list[Any], int, str]:
+    """The package written into the open file `stream` and checked, through a path that
+    opens the file (which may have no name)."""
+    path = Path(reopenable_path(stream))
+    written = _rewrite_into(
+        path,
+        document,
+        file_format,
+        source_file,
+        options,
+        target_locale,
+        cancellation,
+        allow_worker_reinsertion,
+    )
+    raise_if_cancelled(cancellation)
+    _validate_written_package(path, file_format, options, cancellation)
+    raise_if_cancelled(cancellation)
+    return written
+
+
 def _write_output(
     document: BaseStructure | StreamingStructure,
     output: Any,
@@ -176,10 +206,8 @@ def _write_output(
         )
 
     def write_package(stream: Any) -> tuple[list[Any], int, str]:
-        # The package is written and checked through a path that opens the unnamed file.
-        path = Path(reopenable_path(stream))
-        written = _rewrite_into(
-            path,
+        return _write_package(
+            stream,
             document,
             file_format,
             source_file,
@@ -188,10 +216,6 @@ def _write_output(
             cancellation,
             allow_worker_reinsertion,
         )
-        raise_if_cancelled(cancellation)
-        _validate_written_package(path, file_format, options, cancellation)
-        raise_if_cancelled(cancellation)
-        return written
 
     if output_path is not None:
         with atomic_output_path(
@@ -277,6 +301,37 @@ def _remove_stale_staging(output_path: Path) -> None:
                 continue
 
 
+def _unnamed_package_file(directory: Path) -> Any:
+    """A new file without a name in `directory` that can be given one later (by a link to
+    its descriptor's entry), made as any file is (the umask decides); none where the platform
+    or the file system has no such files."""
+    flag = getattr(os, "O_TMPFILE", None)
+    if flag is None or not os.path.isdir("/proc/self/fd"):
+        return None
+    try:
+        descriptor = os.open(directory, flag | os.O_RDWR | os.O_CLOEXEC, 0o666)
+    except OSError as error:
+        # File systems without unnamed files refuse with EOPNOTSUPP; kernels that predate
+        # the flag take it for O_DIRECTORY and refuse with EISDIR.
+        if error.errno in (errno.EOPNOTSUPP, errno.EISDIR, errno.EINVAL):
+            return None
+        raise
+    return open(descriptor, "w+b")
+
+
+def _name_packages(packages: list[tuple[str, Any]], folder: Path) -> None:
+    """Links every (file name, unnamed file) pair into `folder`, each file synced first."""
+    directory = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+    try:
+        for file_name, package in packages:
+            os.fsync(package.fileno())
+            # A directory descriptor makes this linkat, which follows the descriptor's entry
+            # to the file (plain link() would link the entry itself).
+            os.link(f"/proc/self/fd/{package.fileno()}", file_name, dst_dir_fd=directory)
+    finally:
+        os.close(directory)
+
+
 def _write_target_outputs(
     document: StreamingStructure,
     output_path: Path,
@@ -287,7 +342,11 @@ def _write_target_outputs(
     cancellation: Any,
     allow_worker_reinsertion: bool,
 ) -> OfficeExportResult:
-    """Every locale's package staged beside the output directory, then committed at once."""
+    """Every locale's package written into a file without a name beside the output
+    directory, then all committed at once: the packages get names (in a staging folder) only
+    for the commit, so a process killed while it writes them leaves nothing. Where files
+    without a name cannot be made, packages are staged under a name from the start and a
+    later run removes what a killed one left."""
     from pavix.data.targets import StreamingTargetSplit
     from pavix.io.locale_outputs import check_safe_locales
 
@@ -298,7 +357,8 @@ def _write_target_outputs(
     warnings: list[Any] = []
     units_written = 0
     output_bytes = 0
-    staging = _make_staging_directory(output_path)
+    staging: Path | None = None
+    unnamed: list[tuple[str, Any]] = []
     try:
         with StreamingTargetSplit(document, _cancellation=cancellation) as documents:
             # The split knows the locales only the units carry too: each gets its package,
@@ -313,23 +373,48 @@ def _write_target_outputs(
                 per_locale = documents.get(locale)
                 if per_locale is None:
                     raise OfficeReinsertionError("Office target locale was not found: " + locale)
-                result = _write_output(
-                    per_locale,
-                    staging / file_name,
-                    file_format,
-                    source_file,
-                    options,
-                    locale,
-                    cancellation,
-                    allow_worker_reinsertion,
-                )
-                units_written += result.units_written
-                output_bytes += result.output_bytes
-                warnings.extend(result.warnings)
+                package = _unnamed_package_file(output_path.parent)
+                if package is None:
+                    if staging is None:
+                        staging = _make_staging_directory(output_path)
+                    result = _write_output(
+                        per_locale,
+                        staging / file_name,
+                        file_format,
+                        source_file,
+                        options,
+                        locale,
+                        cancellation,
+                        allow_worker_reinsertion,
+                    )
+                    package_warnings = result.warnings
+                    units_written += result.units_written
+                    output_bytes += result.output_bytes
+                else:
+                    unnamed.append((file_name, package))
+                    package_warnings, units, _ = _write_package(
+                        package,
+                        per_locale,
+                        file_format,
+                        source_file,
+                        options,
+                        locale,
+                        cancellation,
+                        allow_worker_reinsertion,
+                    )
+                    units_written += units
+                    output_bytes += os.fstat(package.fileno()).st_size
+                warnings.extend(package_warnings)
         raise_if_cancelled(cancellation)
+        if staging is None:
+            staging = _make_staging_directory(output_path)
+        _name_packages(unnamed, staging)
         _commit_target_outputs(staging, output_path, targets, cancellation)
     finally:
-        shutil.rmtree(staging, ignore_errors=True)
+        for _, package in unnamed:
+            package.close()
+        if staging is not None:
+            shutil.rmtree(staging, ignore_errors=True)
     return OfficeExportResult(
         output_path=output_path,
         units_written=units_written,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pavix/zip/archive.hpp"
+#include "pavix/zip/limits.hpp"
 #include "pavix/zip/writer.hpp"
 
 namespace {
@@ -88,6 +89,37 @@ TEST(ZipLayer, WrittenMembersReadBackWithTheirDirectory) {
   EXPECT_EQ(archive.find("dir/größe.txt"), std::optional<std::uint64_t>(1));
   EXPECT_EQ(archive.find("DIR/größe.txt"), std::nullopt);
   EXPECT_EQ(archive.read_prefix(1, 10), std::string(11, 'x'));
+}
+
+// The readers of one archive share one budget of uncompressed bytes: members read again count
+// again, and the read that passes the budget fails, naming the member.
+TEST(ZipLayer, MembersOfOneArchiveShareABudgetOfInflatedBytes) {
+  ScratchFile file;
+  {
+    Writer writer(file.descriptor());
+    writer.add("a.xml", std::string(600, 'a'), Compression::kDeflate);
+    writer.add("b.xml", std::string(600, 'b'), Compression::kStored);
+    writer.finish();
+  }
+  Archive archive = Archive::open_file(file.path());
+  EXPECT_EQ(pavix::zip::kMaxInflatedBytesPerArchive, 32ULL << 30);
+  archive.limit_inflated_bytes(1800);
+  EXPECT_EQ(read_all(archive, 0).size(), 600u);
+  EXPECT_EQ(read_all(archive, 1).size(), 600u);
+  EXPECT_EQ(read_all(archive, 0).size(), 600u);  // 1800: at the budget
+  EXPECT_EQ(archive.inflated_bytes(), 1800u);
+  try {
+    read_all(archive, 1);
+    ADD_FAILURE() << "a read past the budget was handed out";
+  } catch (const ZipError& error) {
+    EXPECT_EQ(error.kind, ErrorKind::kInflatedTotal);
+    EXPECT_STREQ(error.what(),
+                 "ZIP members read from one package exceed 1800 uncompressed bytes: b.xml");
+  }
+  // Another archive over the same file has a budget of its own.
+  const Archive again = Archive::open_file(file.path());
+  EXPECT_EQ(read_all(again, 1).size(), 600u);
+  EXPECT_EQ(again.inflated_bytes(), 600u);
 }
 
 TEST(ZipLayer, RawCopyKeepsCompressedFormCrcAndAttributes) {

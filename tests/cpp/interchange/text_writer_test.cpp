@@ -239,5 +239,38 @@ TEST_F(FileWriter, CloseReplacesTheFile) {
   EXPECT_EQ(entries(), 1u);
 }
 
+// A finished writer holds the whole output, synced, in a file without a name: the target and
+// the folder are as they were until close publishes it, or abort drops it.
+TEST_F(FileWriter, FinishedOutputWaitsForCloseOrAbort) {
+  const std::string expected = header_text({.source_locale = "en"}) + unit_text(with_source("s"));
+  for (const bool publish : {true, false}) {
+    auto opened = InterchangeFileWriter::open(path_, {.source_locale = "en"});
+    auto& writer = *std::get<0>(opened);
+    EXPECT_FALSE(writer.write("u", with_source("s")));
+    EXPECT_FALSE(writer.finish());
+    EXPECT_TRUE(writer.is_finished());
+    EXPECT_EQ(content(), "old content");
+    EXPECT_EQ(entries(), 1u);
+    if (publish) {
+      EXPECT_FALSE(writer.close());
+      EXPECT_EQ(content(), expected);
+      std::ofstream(path_) << "old content";
+    } else {
+      EXPECT_FALSE(writer.abort());
+      EXPECT_EQ(content(), "old content");
+    }
+    EXPECT_EQ(entries(), 1u);
+  }
+  auto opened = InterchangeFileWriter::open(path_, {.source_locale = "en"});
+  auto& writer = *std::get<0>(opened);
+  EXPECT_FALSE(writer.finish());
+  auto late = writer.write("u", with_source("s"));
+  ASSERT_TRUE(late);
+  EXPECT_EQ(failure::format_writer_error(*late), "cannot write a unit while writer is finished");
+  EXPECT_TRUE(writer.is_aborted());
+  EXPECT_EQ(content(), "old content");
+  EXPECT_EQ(entries(), 1u);
+}
+
 }  // namespace
 }  // namespace pavix::interchange

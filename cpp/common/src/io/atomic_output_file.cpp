@@ -38,6 +38,17 @@ AtomicOutputFile::AtomicOutputFile(std::string target, mode_t new_file_permissio
   }
 }
 
+std::unique_ptr<AtomicOutputFile> AtomicOutputFile::into_descriptor(int descriptor,
+                                                                    std::string name) {
+  std::unique_ptr<AtomicOutputFile> output(new AtomicOutputFile());
+  output->target_ = std::move(name);
+  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) throw OSError(errno, "cannot write " + output->target_ + ": " + std::strerror(errno));
+  output->file_.descriptor = fd;
+  output->in_place_ = true;
+  return output;
+}
+
 AtomicOutputFile::~AtomicOutputFile() {
   try {
     discard();

@@ -95,12 +95,14 @@ Archive Archive::open_memory(std::string_view bytes) {
   return open_from_source(source, &guard.error);
 }
 
-Archive::Archive(Archive&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)) {}
+Archive::Archive(Archive&& other) noexcept
+    : archive_(std::exchange(other.archive_, nullptr)), budget_(std::move(other.budget_)) {}
 
 Archive& Archive::operator=(Archive&& other) noexcept {
   if (this != &other) {
     if (archive_ != nullptr) zip_discard(archive_);
     archive_ = std::exchange(other.archive_, nullptr);
+    budget_ = std::move(other.budget_);
   }
   return *this;
 }
@@ -167,7 +169,7 @@ std::unique_ptr<MemberReader> Archive::open(std::uint64_t index) const {
                    "Unsupported ZIP compression method " + std::to_string(described.method));
   zip_file_t* file = zip_fopen_index(archive_, index, 0);
   if (file == nullptr) throw_zip_error(zip_get_error(archive_), ErrorKind::kNotZip);
-  return std::make_unique<MemberReader>(file, std::move(described));
+  return std::make_unique<MemberReader>(file, std::move(described), budget_);
 }
 
 std::string Archive::read_prefix(std::uint64_t index, std::uint64_t limit) const {
@@ -187,7 +189,8 @@ std::string Archive::read_prefix(std::uint64_t index, std::uint64_t limit) const
   return bytes;
 }
 
-MemberReader::MemberReader(::zip_file* file, Entry entry) : file_(file), entry_(std::move(entry)) {}
+MemberReader::MemberReader(::zip_file* file, Entry entry, std::shared_ptr<InflatedBudget> budget)
+    : file_(file), entry_(std::move(entry)), budget_(std::move(budget)) {}
 
 MemberReader::~MemberReader() {
   if (file_ != nullptr) zip_fclose(file_);
@@ -221,6 +224,11 @@ std::size_t MemberReader::read(char* destination, std::size_t capacity) {
     return 0;
   }
   produced_ += static_cast<std::uint64_t>(got);
+  budget_->used += static_cast<std::uint64_t>(got);
+  if (budget_->used > budget_->limit)
+    throw ZipError(ErrorKind::kInflatedTotal, "ZIP members read from one package exceed " +
+                                                  std::to_string(budget_->limit) +
+                                                  " uncompressed bytes: " + entry_.name);
   return static_cast<std::size_t>(got);
 }
 

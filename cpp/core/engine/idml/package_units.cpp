@@ -4,6 +4,7 @@
 
 #include "idml/preflight.hpp"
 #include "pavix/common/errors.hpp"
+#include "pavix/text/xml_attribute_count.hpp"
 
 namespace pavix::idml {
 namespace {
@@ -32,6 +33,8 @@ std::size_t BoundedStoryReader::read(char* destination, std::size_t capacity) {
   bytes_read_ += got;
   if (bytes_read_ > limit_)
     throw ValueError("IDML Story exceeds its decompression limit: " + label_);
+  if (!attributes_.feed(std::string_view(destination, got)))
+    throw ValueError(text::too_many_attributes_message("IDML", label_));
   return got;
 }
 

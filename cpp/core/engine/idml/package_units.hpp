@@ -9,17 +9,20 @@
 #include <vector>
 
 #include "idml/story_units.hpp"
+#include "pavix/text/xml_attribute_count.hpp"
 #include "pavix/zip/archive.hpp"
 
 namespace pavix::idml {
 
-// A Story's decompressed bytes, refused as soon as they pass `limit`.
+// A Story's decompressed bytes, refused as soon as they pass `limit` or show an element with
+// more attributes than the parser can take in linear time.
 class BoundedStoryReader {
  public:
   BoundedStoryReader(zip::MemberReader& stream, std::uint64_t limit, std::string label)
       : stream_(stream), limit_(limit), label_(std::move(label)) {}
   // Up to `capacity` bytes; 0 at the end. Throws ValueError "IDML Story exceeds its
-  // decompression limit: <label>" once more than `limit` bytes have come.
+  // decompression limit: <label>" once more than `limit` bytes have come, and "IDML XML part
+  // has an element with more than 512 attributes: <label>" (text::XmlAttributeScan).
   std::size_t read(char* destination, std::size_t capacity);
 
  private:
@@ -27,6 +30,7 @@ class BoundedStoryReader {
   std::uint64_t limit_;
   std::string label_;
   std::uint64_t bytes_read_ = 0;
+  text::XmlAttributeScan attributes_{text::kMaxXmlAttributesPerElement};
 };
 
 class PackageUnits {

@@ -31,9 +31,8 @@ void append_own_text(const xmlNode* node, std::string& out) {
 XmlTree XmlTree::parse(std::string_view bytes, const std::string& part) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX))
     throw package_error("Malformed XML in Office part " + part);
-  if (!text::xml_attributes_within(bytes, kMaxAttributesPerElement))
-    throw package_error("Office XML part has an element with more than " +
-                        std::to_string(kMaxAttributesPerElement) + " attributes: " + part);
+  if (!text::xml_attributes_within(bytes, text::kMaxXmlAttributesPerElement))
+    throw package_error(text::too_many_attributes_message("Office", part));
   const int flags = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
   xmlDoc* document =
       xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, flags);

@@ -26,19 +26,13 @@ inline constexpr std::string_view kOfficeRelationshipsNs =
 inline constexpr std::string_view kPackageRelationshipsNs =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 
-// Attributes (namespace declarations included) one element of an office part may carry:
-// the XML library checks each attribute against every earlier one of its element, so an
-// element with very many attributes would make reading quadratic. Real parts stay far below
-// (a document root declares a few dozen namespaces).
-inline constexpr std::size_t kMaxAttributesPerElement = 512;
-
 // A parsed part. Entities are not substituted (a reference stays a node of its own), no DTD
 // is loaded, the network is off, huge-tree mode and recovery are off.
 class XmlTree {
  public:
   // Throws the package error "Malformed XML in Office part <part>" when `bytes` is not
   // well-formed, and "Office XML part has an element with more than 512 attributes: <part>"
-  // before parsing when one element carries more than kMaxAttributesPerElement.
+  // before parsing when one element carries more than text::kMaxXmlAttributesPerElement.
   static XmlTree parse(std::string_view bytes, const std::string& part);
 
   xmlNode* root() const { return xmlDocGetRootElement(document_.get()); }

@@ -144,6 +144,8 @@ std::size_t BoundedMember::read(char* destination, std::size_t capacity) {
   }
   bytes_read_ += got;
   if (bytes_read_ > limit_) throw ValueError(label_ + " exceeds its decompression limit");
+  if (!attributes_.feed(std::string_view(destination, got)))
+    throw ValueError(text::too_many_attributes_message("XLSX", member_->entry().name));
   return got;
 }
 

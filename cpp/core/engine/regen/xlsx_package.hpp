@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "pavix/io/byte_source.hpp"
+#include "pavix/text/xml_attribute_count.hpp"
 #include "pavix/zip/archive.hpp"
 #include "pavix/zip/preflight.hpp"
 #include "regen/limits.hpp"
@@ -34,7 +35,9 @@ const zip::Entry& required_member(const zip::PackageDirectory& directory, std::s
 
 // The uncompressed bytes of one member, at most `limit` of them in total: more fail with
 // "<label> exceeds its decompression limit"; a member that ends before its declared size fails
-// with `short_message`. The member reader's own size errors are turned into these two.
+// with `short_message`. The member reader's own size errors are turned into these two. Every
+// member read this way is XML: an element with more attributes than the parser can take in
+// linear time fails with "XLSX XML part has an element with more than 512 attributes: <name>".
 class BoundedMember final : public io::ByteSource {
  public:
   BoundedMember(const zip::Archive& archive, const zip::Entry& entry, std::uint64_t limit,
@@ -49,6 +52,7 @@ class BoundedMember final : public io::ByteSource {
   std::string short_message_;
   Poll poll_;
   std::uint64_t bytes_read_ = 0;
+  text::XmlAttributeScan attributes_{text::kMaxXmlAttributesPerElement};
 };
 
 // The whole member, when its declared size is within `limit` (checked before it is opened).

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/xml_attribute_count.hpp"
 #include "tabular/limits.hpp"
 #include "tabular/xlsx_escapes.hpp"
 #include "tabular/xlsx_preflight.hpp"
@@ -25,7 +26,8 @@ namespace {
 
 // libxml2's pull reader over one ZIP member. Read failures of the member (size, CRC, OS)
 // are kept and rethrown after libxml2 has unwound; markup errors become ValueError naming
-// the part. Entities are never expanded and a document type declaration is refused.
+// the part. Entities are never expanded and a document type declaration is refused. The bytes
+// pass the attribute scan on their way to the parser.
 class PartReader {
  public:
   PartReader(const zip::Archive& archive, std::uint64_t index, std::string part)
@@ -113,7 +115,10 @@ class PartReader {
   static int read_callback(void* context, char* buffer, int length) {
     auto* self = static_cast<PartReader*>(context);
     try {
-      return static_cast<int>(self->member_->read(buffer, static_cast<std::size_t>(length)));
+      const std::size_t got = self->member_->read(buffer, static_cast<std::size_t>(length));
+      if (!self->attributes_.feed(std::string_view(buffer, got)))
+        throw ValueError(text::too_many_attributes_message("XLSX", self->part_));
+      return static_cast<int>(got);
     } catch (...) {
       self->pending_ = std::current_exception();
       return -1;
@@ -129,6 +134,7 @@ class PartReader {
 
   std::unique_ptr<zip::MemberReader> member_;
   std::string part_;
+  text::XmlAttributeScan attributes_{text::kMaxXmlAttributesPerElement};
   xmlTextReaderPtr reader_ = nullptr;
   std::exception_ptr pending_;
   std::string message_;

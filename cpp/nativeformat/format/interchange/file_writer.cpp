@@ -18,27 +18,49 @@ failure::IoError io_error_of(const OSError& error) {
 
 }  // namespace
 
-WriterOpenResult InterchangeFileWriter::open(const std::string& path,
-                                             const unit::DocumentHeader& header) {
+std::optional<failure::WriterError> InterchangeFileWriter::render_header(
+    const unit::DocumentHeader& header, OutputBuffer& rendered) {
   // Everything that can refuse the header runs before the file exists.
   if (auto repeated = find_duplicate_key(header.extensions, "document.extensions")) {
     return std::move(*repeated);
   }
+  return write_interchange_header(rendered, header);
+}
+
+WriterOpenResult InterchangeFileWriter::open(const std::string& path,
+                                             const unit::DocumentHeader& header) {
   OutputBuffer rendered;
-  if (auto refused = write_interchange_header(rendered, header)) return std::move(*refused);
+  if (auto refused = render_header(header, rendered)) return std::move(*refused);
   if (path.find('\0') != std::string::npos) {
     return failure::IoError::own(failure::IoErrorKind::other,
                                  "file name contained an unexpected NUL byte");
   }
-
-  std::unique_ptr<InterchangeFileWriter> writer(new InterchangeFileWriter());
   try {
     // Interchange files are documents users share: new ones are created as any program
     // creates a file, for the umask to restrict.
-    writer->output_ = std::make_unique<io::AtomicOutputFile>(path, io::kUmaskDecidesFile);
+    return start(std::make_unique<io::AtomicOutputFile>(path, io::kUmaskDecidesFile), rendered);
   } catch (const OSError& error) {
     return io_error_of(error);
   }
+}
+
+WriterOpenResult InterchangeFileWriter::open_descriptor(int descriptor,
+                                                        const unit::DocumentHeader& header) {
+  OutputBuffer rendered;
+  if (auto refused = render_header(header, rendered)) return std::move(*refused);
+  try {
+    return start(io::AtomicOutputFile::into_descriptor(descriptor,
+                                                       "descriptor " + std::to_string(descriptor)),
+                 rendered);
+  } catch (const OSError& error) {
+    return io_error_of(error);
+  }
+}
+
+WriterOpenResult InterchangeFileWriter::start(std::unique_ptr<io::AtomicOutputFile> output,
+                                              const OutputBuffer& rendered) {
+  std::unique_ptr<InterchangeFileWriter> writer(new InterchangeFileWriter());
+  writer->output_ = std::move(output);
   writer->buffer_ = std::make_unique<OutputBuffer>(writer->output_->descriptor());
   writer->buffer_->put(rendered.memory());
   if (writer->buffer_->failed()) {
@@ -61,6 +83,7 @@ std::optional<failure::WriterError> InterchangeFileWriter::fail(failure::WriterE
 std::optional<failure::WriterError> InterchangeFileWriter::write(std::string_view unit_id,
                                                                  const unit::UnitRecord& unit) {
   if (!is_open()) return failure::InvalidState{"write a unit", closed_ ? "closed" : "aborted"};
+  if (finished_) return fail(failure::InvalidState{"write a unit", "finished"});
   auto known = unit_ids_.unit_id_is_registered(unit_id);
   if (!known.ok()) return fail(known.error());
   if (known.value()) return fail(failure::DuplicateKey{std::string(unit_id), "document.units"});
@@ -76,12 +99,27 @@ std::optional<failure::WriterError> InterchangeFileWriter::write(std::string_vie
   return std::nullopt;
 }
 
+std::optional<failure::WriterError> InterchangeFileWriter::finish() {
+  if (!is_open()) return failure::InvalidState{"finish", closed_ ? "closed" : "aborted"};
+  buffer_->flush();
+  if (buffer_->failed()) return fail(*buffer_->error());
+  try {
+    output_->sync();  // a failed write-back is reported here
+  } catch (const OSError& error) {
+    return fail(io_error_of(error));
+  }
+  finished_ = true;
+  return std::nullopt;
+}
+
 std::optional<failure::WriterError> InterchangeFileWriter::close() {
   if (!is_open()) return std::nullopt;
   buffer_->flush();
   if (buffer_->failed()) return fail(*buffer_->error());
   try {
-    output_->commit();  // syncs, closes and renames: a failed write-back is reported here
+    // Syncs (again, at no cost, after `finish`), closes and renames: a failed write-back is
+    // reported here.
+    output_->commit();
   } catch (const OSError& error) {
     return fail(io_error_of(error));
   }

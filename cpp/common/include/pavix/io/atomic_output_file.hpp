@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 #include "pavix/io/temporary_file.hpp"
@@ -27,6 +28,11 @@ class AtomicOutputFile {
   // opened and written into directly: it is never replaced, and a reader of a pipe receives
   // the whole output. A directory is refused with EISDIR. Throws pavix::OSError.
   explicit AtomicOutputFile(std::string target, mode_t new_file_permissions = kUmaskDecidesFile);
+  // The output of a file the caller opened and keeps (an unnamed scratch file), written
+  // through a duplicate of `descriptor` from its offset: nothing is staged or published, and
+  // commit and discard only close the duplicate. `name` stands for the file in messages.
+  // Throws pavix::OSError.
+  static std::unique_ptr<AtomicOutputFile> into_descriptor(int descriptor, std::string name);
   AtomicOutputFile(const AtomicOutputFile&) = delete;
   AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
   // Discards an uncommitted output; errors of that clean-up are swallowed.
@@ -59,6 +65,8 @@ class AtomicOutputFile {
   void discard();
 
  private:
+  AtomicOutputFile() = default;
+
   std::string target_;
   StagedFile file_;
   // The bits the target gets when the staged file is published.

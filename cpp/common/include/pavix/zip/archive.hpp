@@ -16,6 +16,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "pavix/zip/limits.hpp"
 
 struct zip;
 struct zip_file;
@@ -31,6 +32,7 @@ enum class ErrorKind {
   kEncrypted,          // the member is encrypted; packages are never decrypted
   kUnsupportedMethod,  // compression method other than stored and deflate (and what libzip knows)
   kDamagedData,        // compressed data that does not decompress
+  kInflatedTotal,      // the members read from one archive yield more than its bound together
   kWrite,              // writing an archive failed (see writer.hpp)
 };
 
@@ -72,7 +74,15 @@ struct Entry {
 
 class MemberReader;
 
-// An archive open for reading. Move-only; closing happens in the destructor.
+// The uncompressed bytes every reader of one archive has handed out, against their bound.
+struct InflatedBudget {
+  std::uint64_t used = 0;
+  std::uint64_t limit = kMaxInflatedBytesPerArchive;
+};
+
+// An archive open for reading. Move-only; closing happens in the destructor. All the readers
+// opened on it share one budget of uncompressed bytes (kMaxInflatedBytesPerArchive): a read
+// that passes it fails with ZipError(kInflatedTotal).
 class Archive {
  public:
   // Opens the archive at `path` and reads its central directory. Throws pavix::OSError when
@@ -107,6 +117,10 @@ class Archive {
   // and CRC checks run only when the member was read to its end.
   std::string read_prefix(std::uint64_t index, std::uint64_t limit) const;
 
+  // Lowers the budget of uncompressed bytes of this archive's readers to `limit`.
+  void limit_inflated_bytes(std::uint64_t limit) { budget_->limit = limit; }
+  std::uint64_t inflated_bytes() const { return budget_->used; }
+
   // Takes ownership of an archive libzip has opened (the layer's own constructors use it).
   static Archive adopt(::zip* archive);
 
@@ -114,17 +128,20 @@ class Archive {
   ::zip* native() const { return archive_; }
 
  private:
-  explicit Archive(::zip* archive) : archive_(archive) {}
+  explicit Archive(::zip* archive)
+      : archive_(archive), budget_(std::make_shared<InflatedBudget>()) {}
   ::zip* archive_ = nullptr;
+  std::shared_ptr<InflatedBudget> budget_;
 };
 
 // The uncompressed bytes of one member, read front to back. It never hands out more than the
 // declared size: a member that decompresses to more fails with kSizeMismatch as soon as the
 // excess byte appears, one that ends early fails at its end, and a CRC-32 mismatch fails at the
-// end with kChecksum. After a throw the reader must not be used again.
+// end with kChecksum; every byte counts against the archive's budget (kInflatedTotal). After
+// a throw the reader must not be used again.
 class MemberReader final : public io::ByteSource {
  public:
-  MemberReader(::zip_file* file, Entry entry);
+  MemberReader(::zip_file* file, Entry entry, std::shared_ptr<InflatedBudget> budget);
   ~MemberReader() override;
   MemberReader(const MemberReader&) = delete;
   MemberReader& operator=(const MemberReader&) = delete;
@@ -141,6 +158,7 @@ class MemberReader final : public io::ByteSource {
  private:
   ::zip_file* file_;
   Entry entry_;
+  std::shared_ptr<InflatedBudget> budget_;
   std::uint64_t produced_ = 0;
   bool finished_ = false;
 };

@@ -1,7 +1,8 @@
 // Bounds on a ZIP package from an untrusted file, read on its central directory before any
 // member is decompressed. Every package format (XLSX, IDML, the XLSX regeneration, format
 // detection) takes these unless it names a tighter bound of its own; the Office readers and
-// writer take theirs from OfficeImportOptions.
+// writer take theirs from OfficeImportOptions. The shared reader bounds what one open archive
+// inflates in all.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +24,15 @@ inline constexpr std::uint64_t kMaxUncompressedBytes = 8589934592ULL;
 inline constexpr double kMaxCompressionRatio = 1000.0;
 // Longest archive comment the end-of-directory record may carry (the field is 16 bits).
 inline constexpr std::size_t kMaxCommentBytes = 65535;
+// Uncompressed bytes all the members read from one open archive may yield together, repeated
+// reads included. The preflights bound the declared sizes and refuse overlapping members; this
+// bound also holds when a caller reads members more than once (a regeneration reads its
+// worksheet twice), so one open package never inflates without end.
+inline constexpr std::uint64_t kMaxInflatedBytesPerArchive = 32ULL << 30;
 
 static_assert(kMaxMemberBytes <= kMaxUncompressedBytes,
               "one entry must fit the declared total of the package");
+static_assert(kMaxUncompressedBytes <= kMaxInflatedBytesPerArchive,
+              "a package read once must fit what one archive may inflate");
 
 }  // namespace pavix::zip
