@@ -277,7 +277,7 @@ def test_rows_are_keyed_as_the_import_keys_them(tmp_path, options, ids):
         f'<row r="{n}"><c r="A{n}" t="inlineStr"><is><t>s{n}</t></is></c></row>' for n in (2, 3)
     )
     _sheet_package(original, rows)
-    document = _document(*(f"t{index}" for index in range(3)))
+    document = _document(*(f"t{index}" for index in range(len(ids))))
     options.setdefault("target_column", "de")
     regen.xlsx(document, original, tmp_path / "out.xlsx", **options)
     written = {
@@ -301,7 +301,10 @@ def test_nested_row_is_copied_and_not_counted(tmp_path):
     with zipfile.ZipFile(original, "w") as archive:
         for name, data in members.items():
             archive.writestr(name, data)
-    regen.xlsx(_document("a", "b"), original, tmp_path / "out.xlsx", target_column="de")
+    # The nested row takes no unit: a second translation has no place.
+    with pytest.raises(ValueError, match="no place for the translation of unit 'xlsx:1'"):
+        regen.xlsx(_document("a", "b"), original, tmp_path / "out.xlsx", target_column="de")
+    regen.xlsx(_document("a"), original, tmp_path / "out.xlsx", target_column="de")
     with zipfile.ZipFile(tmp_path / "out.xlsx") as archive:
         root = etree.fromstring(archive.read("xl/worksheets/sheet1.xml"))
     assert root.findtext("s:sheetData/s:row[2]/s:c[@r='C2']/s:is/s:t", namespaces=NS) == "a"
@@ -402,8 +405,12 @@ def test_control_character_is_refused(tmp_path):
 def test_sheet_without_rows_is_copied(tmp_path):
     original = tmp_path / "in.xlsx"
     _sheet_package(original, "")
-    regen.xlsx(_document("x"), original, tmp_path / "out.xlsx")
+    regen.xlsx(_document(None), original, tmp_path / "out.xlsx")
     assert _members(tmp_path / "out.xlsx")[1] == _members(original)[1]
+    # A translation has no row to go to.
+    with pytest.raises(ValueError, match="no place for the translation of unit 'xlsx:0'"):
+        regen.xlsx(_document("x"), original, tmp_path / "new.xlsx")
+    assert not (tmp_path / "new.xlsx").exists()
 
 
 def test_streaming_document_out_of_order_keeps_later_rows(tmp_path):
@@ -420,14 +427,12 @@ def test_streaming_document_out_of_order_keeps_later_rows(tmp_path):
             closed.append(True)
 
     document = StreamingStructure("en", "de", stream())
-    regen.xlsx(document, original, tmp_path / "out.xlsx", target_column="de")
     # xlsx:0 is not in the stream: the search for it reads the stream to its end, so only the
-    # last unit read (xlsx:2) is still answered
-    written = [
-        row.findtext(f"s:c[@r='C{row.get('r')}']/s:is/s:t", namespaces=NS)
-        for row in _rows(tmp_path / "out.xlsx")[1:]
-    ]
-    assert written == [None, None, "C"]
+    # last unit read (xlsx:2) is still answered, and the translation of xlsx:1, passed over,
+    # would be lost: the run fails naming it and writes nothing.
+    with pytest.raises(ValueError, match="no place for the translation of unit 'xlsx:1'"):
+        regen.xlsx(document, original, tmp_path / "out.xlsx", target_column="de")
+    assert not (tmp_path / "out.xlsx").exists()
     assert closed == [True]
 
 

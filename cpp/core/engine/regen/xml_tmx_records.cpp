@@ -71,6 +71,12 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       changed = true;
     }
   }
+  // A unit with no variant to fill is still one the original has: asking for it tells the
+  // lookup so (and keeps a streaming document in step), without counting it either way.
+  if (looked_up_key_ != key) {
+    looked_up_ = lookup_(key);
+    looked_up_key_ = key;
+  }
   return changed;
 }
 
