@@ -166,21 +166,59 @@ BPT_SOURCE = (
     '<ept id="1">&lt;/b&gt;</ept> <ph id="2">{0}</ph></source></trans-unit>'
     "</body></file></xliff>\n"
 )
+TMX_BPT_SOURCE = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    '<tmx version="1.4"><header srclang="en"/><body><tu tuid="a">'
+    '<tuv xml:lang="en"><seg><hi type="x">h</hi><bpt i="1" x="1">&lt;b&gt;</bpt>bold'
+    '<ept i="1">&lt;/b&gt;</ept> <ph x="2">{0}</ph><it pos="begin">&lt;i&gt;</it></seg></tuv>'
+    '<tuv xml:lang="fr"><seg>old</seg></tuv></tu></body></tmx>\n'
+)
 
 
-def test_translated_unit_keeps_its_codes_content(tmp_path):
-    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
-    original.write_text(BPT_SOURCE, encoding="utf-8")
-    document = pavix.parse.xliff(str(original))
+@pytest.mark.parametrize(
+    "text, read, call, source_tag, target_tag",
+    [
+        (BPT_SOURCE, pavix.parse.xliff, regen.xliff, "source", "target"),
+        (TMX_BPT_SOURCE, pavix.parse.tmx, regen.tmx, "seg", "seg"),
+    ],
+    ids=["xliff", "tmx"],
+)
+def test_translated_unit_keeps_its_codes_content(
+    tmp_path, text, read, call, source_tag, target_tag
+):
+    original, output = tmp_path / "in.xml", tmp_path / "out.xml"
+    original.write_text(text, encoding="utf-8")
+    document = read(str(original))
+    document.target_locale = "fr"
     unit = document.data["a"]
     parts = list(unit.tags.source_parts)
     parts[parts.index(TextPart("bold"))] = TextPart("gras")
     tags = TargetTags(tag_map=unit.tags.source_tag_map, parts=parts)
     unit.targets = {"fr": TargetData(text=unit.source.replace("bold", "gras"), tags=tags)}
-    regen.xliff(document, original, output)
+    call(document, original, output)
     _xmllint(output)
-    source, target = etree.parse(str(output)).iter("{*}source", "{*}target")
+    source, target = etree.parse(str(output)).iter(f"{{*}}{source_tag}", f"{{*}}{target_tag}")
     written = etree.tostring(target, encoding="unicode", with_tail=False)
     expected = etree.tostring(source, encoding="unicode", with_tail=False)
-    expected = expected.replace("source", "target").replace("bold", "gras")
+    expected = expected.replace(source_tag, target_tag).replace("bold", "gras")
     assert written == expected
+    # The codes read back as the reader read the source's.
+    again = read(str(output)).data["a"]
+    read_back = again.targets["fr"].tags.parts if again.targets else again.tags.target_parts
+    assert read_back == parts
+
+
+def test_tmx_target_text_edited_keeps_its_codes(tmp_path):
+    # The user's road: the text of a target read with its codes is changed around its tokens.
+    original, output = tmp_path / "in.tmx", tmp_path / "out.tmx"
+    original.write_text(TMX_BPT_SOURCE.replace("<seg>old</seg>", "<seg/>"), encoding="utf-8")
+    document = pavix.parse.tmx(str(original))
+    unit = document.data["a"]
+    unit.targets = {"fr": TargetData(text=unit.source.replace("bold", "gras"))}
+    regen.tmx(document, original, output)
+    _xmllint(output)
+    source, target = etree.parse(str(output)).iter("seg")
+    written = etree.tostring(target, encoding="unicode", with_tail=False)
+    assert written == etree.tostring(source, encoding="unicode", with_tail=False).replace(
+        "bold", "gras"
+    )

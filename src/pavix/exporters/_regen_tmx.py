@@ -1,6 +1,7 @@
 """TMX regeneration: the segment of each target variant of each translation unit gets the
-document's translation as plain text; everything else passes through the native streaming
-record rewriter.
+document's translation, its inline codes (bpt, ept, it, ph, hi) written back from the
+translation's parts with their original content; everything else passes through the native
+streaming record rewriter.
 
 Units are keyed natively as the TMX reader keys them (the tuid, "auto_<n>" for a unit
 without one or with an empty one, "#<n>" suffixes for repeated ids), and only variants in

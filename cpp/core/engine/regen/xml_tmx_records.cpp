@@ -1,6 +1,5 @@
 #include "regen/xml_tmx_records.hpp"
 
-#include "regen/xml_xliff_records.hpp"
 #include "tabular/language_tags.hpp"
 
 namespace pavix::regen::xml {
@@ -57,17 +56,20 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       ++missed_;
       continue;
     }
-    const std::optional<std::string>* text = &looked_up_->target;
+    const TmxText* text = &looked_up_->target;
     for (const auto& [target_locale, target_text] : looked_up_->targets) {
       if (same_locale(target_locale, locale)) {
         text = &target_text;
         break;
       }
     }
-    if (!text->has_value()) continue;
+    if (!text->text.has_value()) continue;
     ++applied_;
     if (Node* segment = variant.find_child("seg")) {
-      replace_payload(*segment, **text, {}, scope);
+      NamespaceScope inner = scope;
+      inner.push(unit.namespaces);
+      inner.push(variant.namespaces);
+      replace_payload(*segment, *text->text, text->parts, inner);
       changed = true;
     }
   }

@@ -1,8 +1,9 @@
 // TMX regeneration on the record rewriter: the segment of each target variant of each `tu`
-// gets the document's translation as plain text. Units are keyed as the TMX reader keys them
-// (the tuid, "auto_<n>" for a unit without one or with an empty one, "#<n>" suffixes for
-// repeated ids); only variants in the target locale (the caller's, else the document's) are
-// filled, and the source variant never, locales compared in normalised form.
+// gets the document's translation, its inline codes (bpt, ept, it, ph, hi, ...) rebuilt from
+// the translation's parts with their original content, or as plain text when it has none. Units are
+// keyed as the TMX reader keys them (the tuid, "auto_<n>" for a unit without one or with an empty
+// one, "#<n>" suffixes for repeated ids); only variants in the target locale (the caller's, else
+// the document's) are filled, and the source variant never, locales compared in normalised form.
 #pragma once
 
 #include <cstddef>
@@ -14,13 +15,20 @@
 
 #include "regen/reader_unit_ids.hpp"
 #include "regen/xml_record_rewriter.hpp"
+#include "regen/xml_xliff_records.hpp"
 
 namespace pavix::regen::xml {
 
+// One text a variant may take: the text, and its inline parts (empty: plain text).
+struct TmxText {
+  std::optional<std::string> text;
+  std::vector<InlinePart> parts;
+};
+
 // What a variant may take of a unit: its targets by locale and its legacy target.
 struct TmxUnit {
-  std::vector<std::pair<std::string, std::optional<std::string>>> targets;
-  std::optional<std::string> target;
+  std::vector<std::pair<std::string, TmxText>> targets;
+  TmxText target;
 };
 
 // The unit of a key, or none when the document lacks it.
