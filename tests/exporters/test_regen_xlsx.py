@@ -2,6 +2,7 @@
 member of the package keeps its bytes. openpyxl, zipfile and lxml are the oracles."""
 
 import asyncio
+import datetime
 import shutil
 import subprocess
 import threading
@@ -722,30 +723,65 @@ def test_a_damaged_member_fails_the_run_naming_it(tmp_path, damaged):
 
 
 @pytest.mark.parametrize(
-    "value",
+    "value, number_format",
     [
-        11,
-        2.5,
-        "Hallo",
-        pytest.param(
-            True,
-            marks=pytest.mark.xfail(
-                reason="the import's text of a boolean cell is not its stored value"
-            ),
-        ),
+        (11, None),
+        (2.5, None),
+        ("Hallo", None),
+        (True, None),
+        (False, None),
+        (1e20, None),
+        (datetime.datetime(2024, 1, 2), None),
+        (datetime.datetime(2024, 1, 2, 12, 30), "yyyy-mm-dd hh:mm"),
+        (datetime.time(12, 30), None),
+        (datetime.timedelta(days=1, hours=2), None),
     ],
 )
-def test_target_cell_already_holding_its_translation_keeps_its_bytes(tmp_path, value):
-    # The import reads a number or boolean cell as its text; writing that text back would
-    # turn the cell into a string although nobody changed the translation.
+@pytest.mark.parametrize("epoch_1904", [False, True])
+def test_target_cell_already_holding_its_translation_keeps_its_bytes(
+    tmp_path, value, number_format, epoch_1904
+):
+    # The import reads a number, boolean or date cell as its text; writing that text back
+    # would turn the cell into a string although nobody changed the translation.
     original = tmp_path / "in.xlsx"
     book = openpyxl.Workbook()
+    book.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904 if epoch_1904 else book.epoch
     book.active.append(["en", "de"])
     book.active.append(["Hello", value])
     book.active.append(["Bye", "x"])
+    if number_format:
+        book.active["B2"].number_format = number_format
     book.save(original)
     document = _read(original)
     document.data["xlsx:1"].target = "Tsch\u00fcss"
     regen.xlsx(document, original, tmp_path / "out.xlsx")
+    cells = [
+        [(cell.value, cell.data_type, cell.number_format) for cell in row]
+        for row in openpyxl.load_workbook(tmp_path / "out.xlsx").active.iter_rows()
+    ]
+    before = [
+        [(cell.value, cell.data_type, cell.number_format) for cell in row]
+        for row in openpyxl.load_workbook(original).active.iter_rows()
+    ]
+    assert cells[:2] == before[:2]
+    assert cells[1][1][0] == value
+    assert cells[2][1][0] == "Tsch\u00fcss"
+
+
+def test_typed_id_cells_key_rows_as_the_import_keys_them(tmp_path):
+    # Ids that are dates, booleans or numbers: the import keys rows by the cell's text, and
+    # regeneration must read the same text to find the row.
+    original = tmp_path / "in.xlsx"
+    book = openpyxl.Workbook()
+    ids = [datetime.datetime(2024, 1, 2), True, 7, 2.5]
+    book.active.append(["id", "en", "de"])
+    for number, unit_id in enumerate(ids):
+        book.active.append([unit_id, f"s{number}", None])
+    book.save(original)
+    document = _read(original)
+    assert len(document.data) == len(ids)
+    for number, unit in enumerate(document.data.values()):
+        unit.target = f"t{number}"
+    regen.xlsx(document, original, tmp_path / "out.xlsx")
     rows = list(openpyxl.load_workbook(tmp_path / "out.xlsx").active.values)
-    assert rows == [("en", "de"), ("Hello", value), ("Bye", "Tsch\u00fcss")]
+    assert rows[1:] == [(unit_id, f"s{n}", f"t{n}") for n, unit_id in enumerate(ids)]
