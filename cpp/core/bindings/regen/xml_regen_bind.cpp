@@ -216,7 +216,7 @@ PAVIX_BINDINGS(xml_regen) {
          nb::handle target_locale, nb::handle document_target_locale, nb::tuple limits,
          nb::object cancellation) {
         xml::TmxRecords handler(optional_text(source_locale), optional_text(target_locale),
-                                optional_text(document_target_locale), tmx_lookup(units));
+                                optional_text(document_target_locale), tmx_lookup(units), original);
         rewrite(original, output, "tu", handler, limits, std::move(cancellation));
         return std::make_pair(handler.applied(), handler.missed());
       },

@@ -1,5 +1,6 @@
 #include "regen/xml_tmx_records.hpp"
 
+#include "pavix/text/quoted_form.hpp"
 #include "tabular/language_tags.hpp"
 
 namespace pavix::regen::xml {
@@ -33,12 +34,17 @@ bool same_locale(const std::optional<std::string>& left, const std::optional<std
   return left.has_value() && right.has_value() && comparison_form(*left) == comparison_form(*right);
 }
 
+std::string TmxRecords::record_label() const {
+  return original_ + ": the translation of unit " + text::quoted_form(last_key_);
+}
+
 bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   (void)scope;
   const std::string* tuid = unit.attribute("tuid");
   std::string key =
       tuid != nullptr && !tuid->empty() ? *tuid : "auto_" + std::to_string(generated_++);
   key = ids_.unique(std::move(key));
+  last_key_ = key;
   bool changed = false;
   for (auto& child : unit.children) {
     Node& variant = *child;

@@ -41,14 +41,17 @@ bool same_locale(const std::optional<std::string>& left, const std::optional<std
 class TmxRecords final : public RecordHandler {
  public:
   TmxRecords(std::optional<std::string> source_locale, std::optional<std::string> target_locale,
-             std::optional<std::string> document_target_locale, TmxLookup lookup)
+             std::optional<std::string> document_target_locale, TmxLookup lookup,
+             std::string original = {})
       : source_locale_(std::move(source_locale)),
         wanted_(target_locale.has_value() && !target_locale->empty() ? std::move(target_locale)
                                                                      : document_target_locale),
         document_target_locale_(std::move(document_target_locale)),
-        lookup_(std::move(lookup)) {}
+        lookup_(std::move(lookup)),
+        original_(std::move(original)) {}
 
   bool rewrite(Node& unit, const NamespaceScope& scope) override;
+  std::string record_label() const override;
 
   std::size_t applied() const { return applied_; }
   std::size_t missed() const { return missed_; }
@@ -59,6 +62,8 @@ class TmxRecords final : public RecordHandler {
   std::optional<std::string> wanted_;
   std::optional<std::string> document_target_locale_;
   TmxLookup lookup_;
+  std::string original_;  // names the file in errors
+  std::string last_key_;
   ReaderUnitIds ids_;
   std::size_t generated_ = 0;
   std::size_t applied_ = 0;
