@@ -185,8 +185,9 @@ TMX_BPT_SOURCE = (
     ],
     ids=["xliff", "tmx"],
 )
+@pytest.mark.parametrize("stored", ["target of the locale", "legacy target"])
 def test_translated_unit_keeps_its_codes_content(
-    tmp_path, text, read, call, source_tag, target_tag
+    tmp_path, text, read, call, source_tag, target_tag, stored
 ):
     original, output = tmp_path / "in.xml", tmp_path / "out.xml"
     original.write_text(text, encoding="utf-8")
@@ -195,8 +196,13 @@ def test_translated_unit_keeps_its_codes_content(
     unit = document.data["a"]
     parts = list(unit.tags.source_parts)
     parts[parts.index(TextPart("bold"))] = TextPart("gras")
-    tags = TargetTags(tag_map=unit.tags.source_tag_map, parts=parts)
-    unit.targets = {"fr": TargetData(text=unit.source.replace("bold", "gras"), tags=tags)}
+    translation = unit.source.replace("bold", "gras")
+    if stored == "legacy target":
+        unit.targets, unit.target = {}, translation
+        unit.tags.target_parts, unit.tags.target_tag_map = parts, unit.tags.source_tag_map
+    else:
+        tags = TargetTags(tag_map=unit.tags.source_tag_map, parts=parts)
+        unit.targets = {"fr": TargetData(text=translation, tags=tags)}
     call(document, original, output)
     _xmllint(output)
     source, target = etree.parse(str(output)).iter(f"{{*}}{source_tag}", f"{{*}}{target_tag}")
