@@ -164,3 +164,17 @@ def test_translation_the_original_lacks_raises(tmp_path, fmt, where, streaming):
     output.unlink()
     run(Data("Gone"))
     assert READ_BACK[fmt](output) == "Hallo"
+
+
+@pytest.mark.parametrize("fmt", FORMATS)
+def test_empty_sheet_has_no_place_for_a_translation(tmp_path, fmt):
+    make, _read, regenerate, cells = FORMATS[fmt]
+    original, output = tmp_path / f"in.{fmt}", tmp_path / f"out.{fmt}"
+    make(original, [])
+    regenerate(BaseStructure("en", "de", {"a": Data("Hello")}), original, output)
+    assert cells(output) == cells(original)
+    output.unlink()
+    document = BaseStructure("en", "de", {"a": Data("Hello", target="Hallo")})
+    with pytest.raises(ValueError, match="no place for the translation of unit 'a'"):
+        regenerate(document, original, output)
+    assert not output.exists()
