@@ -172,12 +172,9 @@ def _read(fmt, path, options):
     )
 
 
-def _fill(document, clear_others=False):
+def _fill(document):
     filled = {}
     for number, (unit_id, unit) in enumerate(document.data.items()):
-        if number % 2 and clear_others:
-            unit.target = None
-            unit.targets = {}
         if number % 2 == 0:
             unit.target = filled[unit_id] = _text(number)
             if document.target_locale:
@@ -203,10 +200,10 @@ def test_every_corpus_file_regenerates(corpus, tmp_path, fmt, group, step, optio
                 WRITE[fmt](BaseStructure("en", "pl", {}), path, output, **options)
             continue
         units = list(document.data.values())
-        # A workbook read with a chosen target column: its cells are not translations, so
-        # the units not filled carry none (a date cell's import text would be written back
-        # as text over the date).
-        filled = _fill(document, clear_others="target_column" in options)
+        # A workbook read with a chosen target column: the units not filled keep what the
+        # import read from their target cells (dates, numbers, booleans), which must come
+        # back unchanged, type included.
+        filled = _fill(document)
         try:
             with warnings.catch_warnings(record=True) as warned:
                 warnings.simplefilter("always")

@@ -114,19 +114,21 @@ def test_several_target_columns_each_from_its_locale(tmp_path):
 
 
 @pytest.mark.parametrize(
-    "text, options, expected",
+    "text, options, rows, expected",
     [
-        ("", {}, b""),
-        ("id,en,pl\n", {}, b"id,en,pl\r\n"),
-        ("Hi,x\n", {"header_mode": "absent", "target_column": "B"}, b"Hi,zero\r\n"),
-        ("en,pl\nHi,x\n", {"include_header_as_data": True}, b"en,zero\r\nHi,one\r\n"),
-        ("en,pl\nHi,x\n", {}, b"en,pl\r\nHi,zero\r\n"),
+        ("", {}, 0, b""),
+        ("id,en,pl\n", {}, 0, b"id,en,pl\r\n"),
+        ("Hi,x\n", {"header_mode": "absent", "target_column": "B"}, 1, b"Hi,zero\r\n"),
+        ("en,pl\nHi,x\n", {"include_header_as_data": True}, 2, b"en,zero\r\nHi,one\r\n"),
+        ("en,pl\nHi,x\n", {}, 1, b"en,pl\r\nHi,zero\r\n"),
     ],
 )
-def test_header_handling(tmp_path, text, options, expected):
+def test_header_handling(tmp_path, text, options, rows, expected):
     original = tmp_path / "in.csv"
     original.write_text(text, encoding="utf-8")
-    units = {"csv:0": Data("?", target="zero"), "csv:1": Data("?", target="one")}
+    # A translated unit for each data row of the file: csv:0, csv:1.
+    texts = ["zero", "one"][:rows]
+    units = {f"csv:{row}": Data("?", target=value) for row, value in enumerate(texts)}
     regen.csv(BaseStructure("en", "pl", units), original, tmp_path / "out.csv", **options)
     assert (tmp_path / "out.csv").read_bytes() == expected
 

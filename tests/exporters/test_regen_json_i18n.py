@@ -202,7 +202,8 @@ def test_unit_paths(tmp_path):
 
 @pytest.mark.parametrize("levels, message", [(256, None), (257, "JSON path exceeds the 256-level")])
 def test_unit_path_depth_limit(tmp_path, levels, message):
-    document = BaseStructure("en", "pl", {".".join(["k"] * levels): Data("x", target="X")})
+    # Every unit's path is encoded, translated or not; this one has no place in the file.
+    document = BaseStructure("en", "pl", {".".join(["k"] * levels): Data("x")})
     output = tmp_path / "out.json"
     if message is None:
         regen.json_i18n(document, _one_string_file(tmp_path), output)
@@ -271,12 +272,23 @@ def test_tally_of_applied_values_and_unmet_units(tmp_path, caplog):
         "a": Data("x", target="A"),
         "b": Data("y", target="B"),
         "c": Data("w"),
-        "gone": Data("v", target="V"),
+        "gone": Data("v"),
     }
     with caplog.at_level("INFO", logger="pavix.exporters.json_i18n_regen"):
         regen.json_i18n(BaseStructure("en", "pl", units), original, tmp_path / "out.json")
-    # Both elements of the array take the array's replacement; "c" has no text but was met.
+    # Both elements of the array take the array's replacement; "c" has no text but was met;
+    # "gone" has no value in the file, and no text to lose.
     assert caplog.messages == ["JSON i18n regeneration: 3 units applied, 1 keys never met"]
+
+    # With a text, "gone" is a translation the file has no place for: the run fails, names
+    # the file and the unit, and logs no success.
+    units["gone"] = Data("v", target="V")
+    caplog.clear()
+    with caplog.at_level("INFO", logger="pavix.exporters.json_i18n_regen"):
+        with pytest.raises(ValueError) as raised:
+            regen.json_i18n(BaseStructure("en", "pl", units), original, tmp_path / "new.json")
+    assert str(original) in str(raised.value) and "'gone'" in str(raised.value)
+    assert caplog.messages == [] and not (tmp_path / "new.json").exists()
 
 
 def test_target_member_without_object_gets_the_translated_source_in_place(tmp_path):
@@ -361,7 +373,7 @@ def test_corpus_multilingual_file(corpus, tmp_path, name):
 def test_numbers_and_literals_keep_their_spelling(tmp_path, token):
     original = tmp_path / "en.json"
     original.write_text(f'{{"n": {token}, "s": "x"}}', encoding="utf-8")
-    units = {"n": Data("x", target="not for numbers"), "s": Data("x", target="S")}
+    units = {"n": Data("x"), "s": Data("x", target="S")}
     regen.json_i18n(BaseStructure("en", "pl", units), original, tmp_path / "out.json", indent=0)
     assert (tmp_path / "out.json").read_text(encoding="utf-8") == (
         f'{{\n"n": {token},\n"s": "S"\n}}\n'

@@ -111,14 +111,12 @@ def test_fixture_keys_locales_and_markup(tmp_path):
     regen.tmx(_fixture_document(), original, tmp_path / "out.tmx")
     written = (tmp_path / "out.tmx").read_bytes()
 
-    # Re-encoded as UTF-8; the document type declaration is the parser's, in its place.
-    assert written.startswith(
-        b"<?xml version='1.0' encoding='utf-8'?>\n<!DOCTYPE tmx [\n"
-        b'<!ENTITY brand "Caf\xc3\xa9">\n]>\n<!-- before the root --><tmx'
-    )
-    assert '<!ENTITY brand "Café">'.encode() in written and b"One &brand;" in written
-    assert written.endswith(b"</tmx><!-- after the root -->")
-    assert b"<!-- among units --><?pi data?>" in written
+    # Written back in ISO-8859-1: the declaration, the document type declaration and
+    # everything outside the translated units are the original's bytes.
+    before = original.read_bytes()
+    assert written.startswith(before[: before.index(b"<tu ")])
+    assert written.endswith(before[before.index(b"<!-- among units -->") :])
+    assert b'<!ENTITY brand "Caf\xe9">' in written and b"One &brand;" in written
     assert _segments(tmp_path / "out.tmx") == [
         ("a", "en", "One &brand;"),  # the entity reference stays
         ("a", "de_DE", "x"),  # not the target locale de

@@ -1,15 +1,19 @@
-"""A sheet with no target column for the run: regeneration of a document holding a
-translation fails before any output exists, naming the file and the unit; a document without
-translations still gives the sheet back."""
+"""Translations a regeneration cannot place: a sheet with no target column for the run, and
+a unit of the document the original lacks, in every format. The run fails before any output
+exists, naming the file and the unit; a document without such translations still gives the
+file back."""
 
 import csv
+import json
 
 import openpyxl
+import polib
 import pytest
+from lxml import etree
 
 import pavix.parse
 import pavix.parse.write.regen as regen
-from pavix.data.structure import StreamingStructure
+from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
 
 
 def _csv_sheet(path, rows):
@@ -76,4 +80,101 @@ def test_translation_without_a_target_column_raises(tmp_path, fmt, rows, options
         regenerate(document, original, output, **options)
     assert str(original) in str(raised.value)
     assert repr(second) in str(raised.value)
+    assert not output.exists()
+
+
+# -- a translated unit the original lacks, for every format: the original is read by its
+# -- reader, one unit is translated, and a unit "gone" is added that the file has no place for
+
+ORIGINALS = {
+    "po": ('msgid ""\nmsgstr "Language: de\\n"\n\nmsgid "Hello"\nmsgstr ""\n', pavix.parse.po),
+    "xliff": (
+        '<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="f"'
+        ' source-language="en" target-language="de" datatype="plaintext"><body>'
+        '<trans-unit id="h"><source>Hello</source></trans-unit></body></file></xliff>',
+        pavix.parse.xliff,
+    ),
+    "tmx": (
+        '<tmx version="1.4"><header srclang="en"/><body><tu tuid="h">'
+        '<tuv xml:lang="en"><seg>Hello</seg></tuv><tuv xml:lang="de"><seg/></tuv></tu>'
+        "</body></tmx>",
+        pavix.parse.tmx,
+    ),
+    "json": ('{"hello": "Hello"}', pavix.parse.json_i18n),
+    "csv": ("en,de\nHello,\n", pavix.parse.csv),
+    "xlsx": ([["en", "de"], ["Hello", None]], pavix.parse.xlsx),
+}
+REGENERATE = {
+    "po": regen.po,
+    "xliff": regen.xliff,
+    "tmx": regen.tmx,
+    "json": regen.json_i18n,
+    "csv": regen.csv,
+    "xlsx": regen.xlsx,
+}
+# The text each output holds for the translated unit, read back by an outside reader.
+READ_BACK = {
+    "po": lambda path: polib.pofile(str(path)).find("Hello").msgstr,
+    "xliff": lambda path: "".join(
+        etree.parse(str(path)).getroot().itertext(tag="{*}target")
+    ).strip(),
+    "tmx": lambda path: etree.parse(str(path)).findtext("body/tu/tuv[2]/seg"),
+    "json": lambda path: json.loads(path.read_text(encoding="utf-8"))["hello"],
+    "csv": lambda path: _csv_cells(path)[1][1],
+    "xlsx": lambda path: _xlsx_cells(path)[1][1],
+}
+
+
+def _original(tmp_path, fmt):
+    content, read = ORIGINALS[fmt]
+    original = tmp_path / f"in.{fmt}"
+    if fmt == "xlsx":
+        _xlsx_sheet(original, content)
+    else:
+        original.write_text(content, encoding="utf-8")
+    return original, read(str(original), progress=False) if fmt != "json" else read(str(original))
+
+
+@pytest.mark.parametrize("fmt", ORIGINALS)
+@pytest.mark.parametrize("where", ["first", "last"])
+@pytest.mark.parametrize("streaming", [False, True])
+def test_translation_the_original_lacks_raises(tmp_path, fmt, where, streaming):
+    original, document = _original(tmp_path, fmt)
+    regenerate = REGENERATE[fmt]
+    (unit_id,) = document.data
+    translated = {unit_id: document.data[unit_id]}
+    translated[unit_id].targets = {"de": TargetData(text="Hallo")}
+    output = tmp_path / f"out.{fmt}"
+
+    def run(gone, **options):
+        units = {"gone": gone, **translated} if where == "first" else {**translated, "gone": gone}
+        made = BaseStructure(document.source_locale, "de", units)
+        regenerate(_streaming(made) if streaming else made, original, output, **options)
+
+    # "gone" before the unit passes it in a stream; after it, it is left at the stream's end.
+    with pytest.raises(ValueError) as raised:
+        run(Data("Gone", targets={"de": TargetData(text="Weg")}))
+    assert str(original) in str(raised.value)
+    assert "no place for the translation of unit 'gone'" in str(raised.value)
+    assert not output.exists()
+
+    # Without a text for the run's locale nothing is lost: the run succeeds.
+    run(Data("Gone", targets={"fr": TargetData(text="Parti")}), target_locale="de")
+    assert READ_BACK[fmt](output) == "Hallo"
+    output.unlink()
+    run(Data("Gone"))
+    assert READ_BACK[fmt](output) == "Hallo"
+
+
+@pytest.mark.parametrize("fmt", FORMATS)
+def test_empty_sheet_has_no_place_for_a_translation(tmp_path, fmt):
+    make, _read, regenerate, cells = FORMATS[fmt]
+    original, output = tmp_path / f"in.{fmt}", tmp_path / f"out.{fmt}"
+    make(original, [])
+    regenerate(BaseStructure("en", "de", {"a": Data("Hello")}), original, output)
+    assert cells(output) == cells(original)
+    output.unlink()
+    document = BaseStructure("en", "de", {"a": Data("Hello", target="Hallo")})
+    with pytest.raises(ValueError, match="no place for the translation of unit 'a'"):
+        regenerate(document, original, output)
     assert not output.exists()

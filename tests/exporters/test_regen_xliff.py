@@ -97,6 +97,12 @@ def test_reader_keys_new_and_existing_targets(tmp_path):
         key: Data(key, targets={"de": TargetData(text=f"de {key}"), "fr": TargetData(text=key)})
         for key in keys
     }
+    # A unit outside any file has no target language and no place for a translation: the
+    # run fails naming it, before anything is written.
+    with pytest.raises(ValueError, match="no place for the translation of unit 'outside'"):
+        regen.xliff(BaseStructure("en", None, units), original, tmp_path / "out.xlf")
+    assert not (tmp_path / "out.xlf").exists()
+    units["outside"] = Data("O")
     regen.xliff(BaseStructure("en", None, units), original, tmp_path / "out.xlf")
 
     written = (tmp_path / "out.xlf").read_text(encoding="utf-8")

@@ -2,6 +2,7 @@
 member of the package keeps its bytes. openpyxl, zipfile and lxml are the oracles."""
 
 import asyncio
+import datetime
 import shutil
 import subprocess
 import threading
@@ -277,7 +278,7 @@ def test_rows_are_keyed_as_the_import_keys_them(tmp_path, options, ids):
         f'<row r="{n}"><c r="A{n}" t="inlineStr"><is><t>s{n}</t></is></c></row>' for n in (2, 3)
     )
     _sheet_package(original, rows)
-    document = _document(*(f"t{index}" for index in range(3)))
+    document = _document(*(f"t{index}" for index in range(len(ids))))
     options.setdefault("target_column", "de")
     regen.xlsx(document, original, tmp_path / "out.xlsx", **options)
     written = {
@@ -301,7 +302,10 @@ def test_nested_row_is_copied_and_not_counted(tmp_path):
     with zipfile.ZipFile(original, "w") as archive:
         for name, data in members.items():
             archive.writestr(name, data)
-    regen.xlsx(_document("a", "b"), original, tmp_path / "out.xlsx", target_column="de")
+    # The nested row takes no unit: a second translation has no place.
+    with pytest.raises(ValueError, match="no place for the translation of unit 'xlsx:1'"):
+        regen.xlsx(_document("a", "b"), original, tmp_path / "out.xlsx", target_column="de")
+    regen.xlsx(_document("a"), original, tmp_path / "out.xlsx", target_column="de")
     with zipfile.ZipFile(tmp_path / "out.xlsx") as archive:
         root = etree.fromstring(archive.read("xl/worksheets/sheet1.xml"))
     assert root.findtext("s:sheetData/s:row[2]/s:c[@r='C2']/s:is/s:t", namespaces=NS) == "a"
@@ -402,8 +406,12 @@ def test_control_character_is_refused(tmp_path):
 def test_sheet_without_rows_is_copied(tmp_path):
     original = tmp_path / "in.xlsx"
     _sheet_package(original, "")
-    regen.xlsx(_document("x"), original, tmp_path / "out.xlsx")
+    regen.xlsx(_document(None), original, tmp_path / "out.xlsx")
     assert _members(tmp_path / "out.xlsx")[1] == _members(original)[1]
+    # A translation has no row to go to.
+    with pytest.raises(ValueError, match="no place for the translation of unit 'xlsx:0'"):
+        regen.xlsx(_document("x"), original, tmp_path / "new.xlsx")
+    assert not (tmp_path / "new.xlsx").exists()
 
 
 def test_streaming_document_out_of_order_keeps_later_rows(tmp_path):
@@ -420,14 +428,12 @@ def test_streaming_document_out_of_order_keeps_later_rows(tmp_path):
             closed.append(True)
 
     document = StreamingStructure("en", "de", stream())
-    regen.xlsx(document, original, tmp_path / "out.xlsx", target_column="de")
     # xlsx:0 is not in the stream: the search for it reads the stream to its end, so only the
-    # last unit read (xlsx:2) is still answered
-    written = [
-        row.findtext(f"s:c[@r='C{row.get('r')}']/s:is/s:t", namespaces=NS)
-        for row in _rows(tmp_path / "out.xlsx")[1:]
-    ]
-    assert written == [None, None, "C"]
+    # last unit read (xlsx:2) is still answered, and the translation of xlsx:1, passed over,
+    # would be lost: the run fails naming it and writes nothing.
+    with pytest.raises(ValueError, match="no place for the translation of unit 'xlsx:1'"):
+        regen.xlsx(document, original, tmp_path / "out.xlsx", target_column="de")
+    assert not (tmp_path / "out.xlsx").exists()
     assert closed == [True]
 
 
@@ -717,30 +723,65 @@ def test_a_damaged_member_fails_the_run_naming_it(tmp_path, damaged):
 
 
 @pytest.mark.parametrize(
-    "value",
+    "value, number_format",
     [
-        11,
-        2.5,
-        "Hallo",
-        pytest.param(
-            True,
-            marks=pytest.mark.xfail(
-                reason="the import's text of a boolean cell is not its stored value"
-            ),
-        ),
+        (11, None),
+        (2.5, None),
+        ("Hallo", None),
+        (True, None),
+        (False, None),
+        (1e20, None),
+        (datetime.datetime(2024, 1, 2), None),
+        (datetime.datetime(2024, 1, 2, 12, 30), "yyyy-mm-dd hh:mm"),
+        (datetime.time(12, 30), None),
+        (datetime.timedelta(days=1, hours=2), None),
     ],
 )
-def test_target_cell_already_holding_its_translation_keeps_its_bytes(tmp_path, value):
-    # The import reads a number or boolean cell as its text; writing that text back would
-    # turn the cell into a string although nobody changed the translation.
+@pytest.mark.parametrize("epoch_1904", [False, True])
+def test_target_cell_already_holding_its_translation_keeps_its_bytes(
+    tmp_path, value, number_format, epoch_1904
+):
+    # The import reads a number, boolean or date cell as its text; writing that text back
+    # would turn the cell into a string although nobody changed the translation.
     original = tmp_path / "in.xlsx"
     book = openpyxl.Workbook()
+    book.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904 if epoch_1904 else book.epoch
     book.active.append(["en", "de"])
     book.active.append(["Hello", value])
     book.active.append(["Bye", "x"])
+    if number_format:
+        book.active["B2"].number_format = number_format
     book.save(original)
     document = _read(original)
     document.data["xlsx:1"].target = "Tsch\u00fcss"
     regen.xlsx(document, original, tmp_path / "out.xlsx")
+    cells = [
+        [(cell.value, cell.data_type, cell.number_format) for cell in row]
+        for row in openpyxl.load_workbook(tmp_path / "out.xlsx").active.iter_rows()
+    ]
+    before = [
+        [(cell.value, cell.data_type, cell.number_format) for cell in row]
+        for row in openpyxl.load_workbook(original).active.iter_rows()
+    ]
+    assert cells[:2] == before[:2]
+    assert cells[1][1][0] == value
+    assert cells[2][1][0] == "Tsch\u00fcss"
+
+
+def test_typed_id_cells_key_rows_as_the_import_keys_them(tmp_path):
+    # Ids that are dates, booleans or numbers: the import keys rows by the cell's text, and
+    # regeneration must read the same text to find the row.
+    original = tmp_path / "in.xlsx"
+    book = openpyxl.Workbook()
+    ids = [datetime.datetime(2024, 1, 2), True, 7, 2.5]
+    book.active.append(["id", "en", "de"])
+    for number, unit_id in enumerate(ids):
+        book.active.append([unit_id, f"s{number}", None])
+    book.save(original)
+    document = _read(original)
+    assert len(document.data) == len(ids)
+    for number, unit in enumerate(document.data.values()):
+        unit.target = f"t{number}"
+    regen.xlsx(document, original, tmp_path / "out.xlsx")
     rows = list(openpyxl.load_workbook(tmp_path / "out.xlsx").active.values)
-    assert rows == [("en", "de"), ("Hello", value), ("Bye", "Tsch\u00fcss")]
+    assert rows[1:] == [(unit_id, f"s{n}", f"t{n}") for n, unit_id in enumerate(ids)]

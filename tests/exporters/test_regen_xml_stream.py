@@ -166,7 +166,8 @@ def test_cancellation_is_tested_between_units(tmp_path):
 def test_async_twin_writes_what_the_blocking_entry_writes(tmp_path, call, twin):
     original = tmp_path / "in.xml"
     original.write_text(NAMESPACES_TMX if call is regen.tmx else PREFIXED_XLIFF, "utf-8")
-    document = BaseStructure("en", "de", {"u1": Data("x", target="T"), "a": Data("A", target="T")})
+    unit_id = "u1" if call is regen.tmx else "a"
+    document = BaseStructure("en", "de", {unit_id: Data("x", target="T")})
     call(document, original, tmp_path / "blocking.xml")
     asyncio.run(twin(document, original, tmp_path / "async.xml"))
     written = (tmp_path / "async.xml").read_bytes()

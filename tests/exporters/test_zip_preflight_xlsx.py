@@ -487,6 +487,8 @@ HEAD = (
     + "".join(f'<c r="{column}1" t="s"><v>{index}</v></c>' for index, column in enumerate("ABC"))
     + "</row>"
 )
+# A data row (unit xlsx:0) for the translation of _translated.
+DATA_ROW = '<row r="2"><c r="A2" t="s"><v>1</v></c></row>'
 
 
 @pytest.mark.parametrize(
@@ -609,7 +611,7 @@ def test_shared_string_length_limit(tmp_path, length, fails):
     _package(
         path,
         members={
-            "xl/worksheets/sheet1.xml": _sheet(HEAD),
+            "xl/worksheets/sheet1.xml": _sheet(HEAD + DATA_ROW),
             "xl/sharedStrings.xml": _shared(
                 "<t>key</t>", "<t>en</t>", "<t>de</t>", "<t>" + "\u00e9" * length + "</t>"
             ),
@@ -621,7 +623,7 @@ def test_shared_string_length_limit(tmp_path, length, fails):
         ):
             _translated(path, tmp_path)
     else:
-        _translated(path, tmp_path)
+        assert _translated(path, tmp_path)
 
 
 @pytest.mark.slow
@@ -632,7 +634,7 @@ def test_shared_string_count_limit(tmp_path, count, fails):
     _package(
         path,
         members={
-            "xl/worksheets/sheet1.xml": _sheet(HEAD),
+            "xl/worksheets/sheet1.xml": _sheet(HEAD + DATA_ROW),
             "xl/sharedStrings.xml": f'<sst xmlns="{SHEET_NS}">{texts}</sst>',
         },
     )
@@ -642,4 +644,4 @@ def test_shared_string_count_limit(tmp_path, count, fails):
         ):
             _translated(path, tmp_path)
     else:
-        _translated(path, tmp_path)
+        assert _translated(path, tmp_path)

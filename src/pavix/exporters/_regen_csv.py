@@ -14,7 +14,7 @@ import os
 from typing import Any
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.regen import _SourceWatch, _Tally, _UnitProvider
+from pavix.exporters.regen import _refuse_unplaced, _SourceWatch, _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import csv_regen as _native
 from pavix.pavixcore import records as _records
@@ -125,6 +125,9 @@ def _regen_csv(
         raise_if_cancelled(cancellation)
         first = regeneration.first_row()
         if first is None:
+            # An empty sheet has no place for any translation of the run's locale.
+            provider.watch_placement((target_locale or document.target_locale or None,))
+            _refuse_unplaced(provider, original, "CSV")
             watch.check()
             return
         layout = resolve_tabular_layout(
@@ -139,16 +142,19 @@ def _regen_csv(
         _refuse_unplaced_translations(
             provider, columns, target_locale or document.target_locale, original, "CSV"
         )
+        locales = tuple(locale if locale else document.target_locale for locale, _column in columns)
         output.flush()
+        provider.watch_placement(locales)
         regeneration.write_units(
             output.fileno(),
             layout.has_header and not layout.include_header_as_data,
             layout.id_column,
             [column for _locale, column in columns],
             provider,
-            tuple(locale if locale else document.target_locale for locale, _column in columns),
+            locales,
             cancellation,
         )
+        _refuse_unplaced(provider, original, "CSV")
         watch.check()
         tally = _Tally("CSV")
         tally.take(provider)

@@ -13,7 +13,13 @@ from __future__ import annotations
 import os
 from typing import Any
 
-from pavix.exporters.regen import _expect_document, _SourceWatch, _Tally, _UnitProvider
+from pavix.exporters.regen import (
+    _expect_document,
+    _refuse_unplaced,
+    _SourceWatch,
+    _Tally,
+    _UnitProvider,
+)
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import regen as _native
 
@@ -43,7 +49,9 @@ def _regen_po(
         regeneration = _native.PoRegeneration(original, _MAX_PO_BLOCK_CHARACTERS)
         raise_if_cancelled(cancellation)
         output.flush()
+        units.watch_placement((locale,))
         regeneration.write_units(output.fileno(), units, locale, cancellation)
+        _refuse_unplaced(units, original, "PO")
         watch.check()
     tally.take(units)
     tally.log()

@@ -1,6 +1,7 @@
 """TMX regeneration: the segment of each target variant of each translation unit gets the
-document's translation as plain text; everything else passes through the native streaming
-record rewriter.
+document's translation, its inline codes (bpt, ept, it, ph, hi) written back from the
+translation's parts with their original content; everything else passes through the native
+streaming record rewriter.
 
 Units are keyed natively as the TMX reader keys them (the tuid, "auto_<n>" for a unit
 without one or with an empty one, "#<n>" suffixes for repeated ids), and only variants in
@@ -14,7 +15,13 @@ import os
 from typing import Any
 
 from pavix.exporters._xml_regen import _record_limits
-from pavix.exporters.regen import _expect_document, _SourceWatch, _Tally, _UnitProvider
+from pavix.exporters.regen import (
+    _expect_document,
+    _refuse_unplaced,
+    _SourceWatch,
+    _Tally,
+    _UnitProvider,
+)
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xml_regen as _native
 
@@ -37,6 +44,9 @@ def _regen_tmx(
     with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units:
         with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
             output.flush()
+            # Only the caller's (else the document's) locale is filled; without one every
+            # variant takes its own language, so any text counts.
+            units.watch_placement((target_locale or document.target_locale or None,))
             tally.applied, tally.missed = _native.rewrite_tmx(
                 original,
                 output.fileno(),
@@ -47,5 +57,6 @@ def _regen_tmx(
                 _record_limits(),
                 cancellation,
             )
+            _refuse_unplaced(units, original, "TMX")
             watch.check()
     tally.log()

@@ -15,7 +15,13 @@ import os
 from typing import Any
 
 from pavix.exporters._xml_regen import _record_limits
-from pavix.exporters.regen import _expect_document, _SourceWatch, _Tally, _UnitProvider
+from pavix.exporters.regen import (
+    _expect_document,
+    _refuse_unplaced,
+    _SourceWatch,
+    _Tally,
+    _UnitProvider,
+)
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xml_regen as _native
 
@@ -38,6 +44,8 @@ def _regen_xliff(
     with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units:
         with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
             output.flush()
+            # Without the caller's locale each file's target language decides: any text counts.
+            units.watch_placement((target_locale or None,))
             _native.rewrite_xliff(
                 original,
                 output.fileno(),
@@ -47,6 +55,7 @@ def _regen_xliff(
                 _record_limits(),
                 cancellation,
             )
+            _refuse_unplaced(units, original, "XLIFF")
             watch.check()
         tally.take(units)
     tally.log()

@@ -18,7 +18,7 @@ from typing import Any, NamedTuple
 
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.exporters._regen_csv import _refuse_unplaced_translations, _target_columns_for_layout
-from pavix.exporters.regen import _SourceWatch, _Tally, _UnitProvider
+from pavix.exporters.regen import _refuse_unplaced, _SourceWatch, _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import xlsx_regen as _native
@@ -107,7 +107,14 @@ def _regen_xlsx(
                     )
                 locales = tuple(locale or document.target_locale for locale, _column in columns)
                 output.flush()
+                # An empty sheet has no place for any translation of the run's locale.
+                provider.watch_placement(
+                    locales
+                    if first is not None
+                    else (target_locale or document.target_locale or None,)
+                )
                 formula_cells = package.write_units(output.fileno(), plan, provider, locales)
+                _refuse_unplaced(provider, original, "XLSX")
                 watch.check()
                 tally = _Tally("XLSX")
                 tally.take(provider)

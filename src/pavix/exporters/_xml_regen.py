@@ -4,9 +4,11 @@ rewriter on untrusted input.
 The rewriter reads the original once with libxml2's pull reader and writes everything
 outside records as it is read; each record (a `trans-unit`, a `tu`) is collected as a small
 tree, rewritten, written and released, so memory stays bounded by the largest record. A
-UTF-8 original comes out byte for byte except the records that got a translation; any other
-is re-encoded as UTF-8 with a new XML declaration and the document type declaration as the
-parser read it, internal subset included. Entity references are never resolved.
+UTF-8, ISO-8859-x, single-byte or UTF-16 original comes out byte for byte except the records
+that got a translation, which are written in the original's encoding (a character it lacks as
+a character reference; a name that cannot be written fails the run naming the unit). Any
+other is re-encoded as UTF-8 with a new XML declaration and the document type declaration as
+the parser read it, internal subset included. Entity references are never resolved.
 """
 
 from __future__ import annotations

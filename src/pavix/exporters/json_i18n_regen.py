@@ -12,7 +12,8 @@ target locale without an object member gets a translated copy of the source loca
 Every other file is one translation tree whose paths start at the root.
 
 The work is native (``pavix.pavixcore.json_regen``); a run logs how many values it replaced
-and how many units of the document matched no value of the original.
+and how many units of the document matched no value of the original, and fails, writing
+nothing, when one of those units holds a translation.
 """
 
 from __future__ import annotations
@@ -22,7 +23,7 @@ import os
 from typing import Any
 
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.regen import _SourceWatch
+from pavix.exporters.regen import _SourceWatch, _unplaced_message
 from pavix.io.atomic import atomic_output_path, run_cancellable_export
 from pavix.pavixcore import json_regen as _native
 
@@ -51,7 +52,10 @@ def _regenerate_json_i18n(
     with _native.JsonRegeneration(document, original, target_locale, indent, cancellation) as run:
         with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
             output.flush()
-            applied, unmet = run.write(output.fileno())
+            applied, unmet, unplaced = run.write(output.fileno())
+            # A translated unit whose path the original lacks has no place: no success.
+            if unplaced is not None:
+                raise ValueError(_unplaced_message("JSON i18n", original, unplaced))
             watch.check()
     logging.getLogger(__name__).info(
         "JSON i18n regeneration: %d units applied, %d keys never met", applied, unmet

@@ -11,6 +11,7 @@ rewrite a source document they are given.
 from __future__ import annotations
 
 import logging
+import os
 from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
@@ -101,6 +102,22 @@ class _SourceWatch:
     def check(self) -> None:
         if source_fingerprint(self.original) != self.status:
             raise RuntimeError(f"source {self.label} changed while it was being regenerated")
+
+
+def _refuse_unplaced(units: _UnitProvider, original: Any, label: str) -> None:
+    """Fails a run, before its output replaces the target, when the document holds a
+    translation of a unit the original never asked for: the original has no place for it, and
+    an output without it is no success. ``units.watch_placement`` was called before the walk."""
+    unit_id = units.first_unplaced()
+    if unit_id is not None:
+        raise ValueError(_unplaced_message(label, original, unit_id))
+
+
+def _unplaced_message(label: str, original: Any, unit_id: str) -> str:
+    return (
+        f"{label} regeneration of {os.fsdecode(original)!r}: the original has no place for"
+        f" the translation of unit {unit_id!r}"
+    )
 
 
 def _expect_document(document: Any) -> None:

@@ -122,12 +122,21 @@ TEST(JsonRegenIndex, EncodedPaths) {
 
 TEST(JsonRegenIndex, LaterUnitReplacesEarlierAndUnmetAreCounted) {
   ReplacementIndex index(2);
-  index.add(encode_path({"a"}), {"A0", "A1"});
-  index.add(encode_path({"a"}), {std::nullopt, "again"});
-  index.add(encode_path({"never"}), {"N", std::nullopt});
+  index.add(encode_path({"untranslated"}), {std::nullopt, std::nullopt}, "u");
+  index.add(encode_path({"a"}), {"A0", "A1"}, "first a");
+  index.add(encode_path({"a"}), {std::nullopt, "again"}, "second a");
+  index.add(encode_path({"never"}), {"N", std::nullopt}, "n");
+  index.add(encode_path({"later"}), {"L", std::nullopt}, "l");
   EXPECT_EQ(index.find({"a"}, 0), nullptr);
   ASSERT_NE(index.find({"a"}, 1), nullptr);
   EXPECT_EQ(*index.find({"a"}, 1), "again");
+  EXPECT_EQ(index.unmet(), 3u);
+  // Translated units never met, in the order added; an untranslated one loses nothing.
+  EXPECT_EQ(index.first_unplaced(), "n");
+  EXPECT_EQ(index.find({"never"}, 0) != nullptr, true);
+  EXPECT_EQ(index.first_unplaced(), "l");
+  EXPECT_NE(index.find({"later"}, 0), nullptr);
+  EXPECT_EQ(index.first_unplaced(), std::nullopt);
   EXPECT_EQ(index.unmet(), 1u);
   // The source root's copy has no name a killed process could leave behind.
   struct stat root {};

@@ -96,15 +96,35 @@ TEST(RewriteXmlRecords, CopiesAUtf8OriginalButTheEditedRecords) {
   EXPECT_EQ(rewritten("\xEF\xBB\xBF" + input).substr(3), rewritten(input));
 }
 
-TEST(RewriteXmlRecords, ReencodesAnyOtherOriginalWithTheParsersDoctype) {
+TEST(RewriteXmlRecords, WritesAnEncodedOriginalBackInItsEncoding) {
   // A declaration past the first MiB and a "<!DOCTYPE" in an earlier comment.
   const std::string padding(std::size_t{1} << 20, ' ');
   const std::string doctype = "<!DOCTYPE r [\n<!ENTITY e \"\xE9\">\n]>";
-  const std::string input = "<?xml version='1.0' encoding='ISO-8859-1'?>\n<!-- <!DOCTYPE x> -->" +
-                            padding + doctype + "<r><tu><seg>&e;</seg></tu>&e;</r>";
+  const std::string head = "<?xml version='1.0' encoding='ISO-8859-1'?>\n<!-- <!DOCTYPE x> -->" +
+                           padding + doctype + "<r>";
+  EXPECT_EQ(rewritten(head + "<tu><seg>&e;</seg></tu>&e;\xE9</r>"),
+            head + "<tu><seg>new</seg></tu>&e;\xE9</r>");
+  // UTF-16 with its byte-order mark.
+  const auto utf16le = [](std::string_view latin1) {
+    std::string units = "\xFF\xFE";
+    for (const char c : latin1) {
+      units += c;
+      units += '\0';
+    }
+    return units;
+  };
+  EXPECT_EQ(rewritten(utf16le("<r><tu><seg>x</seg></tu>\xE9</r>\n")),
+            utf16le("<r><tu><seg>new</seg></tu>\xE9</r>\n"));
+}
+
+TEST(RewriteXmlRecords, ReencodesAnyOtherOriginalWithTheParsersDoctype) {
+  // An encoding that is not copied byte for byte (several bytes a character).
+  const std::string doctype = "<!DOCTYPE r [\n<!ENTITY e \"\x82\xA0\">\n]>";
+  const std::string input = "<?xml version='1.0' encoding='Shift_JIS'?>\n<!-- <!DOCTYPE x> -->" +
+                            doctype + "<r><tu><seg>&e;</seg></tu>&e;</r>";
   EXPECT_EQ(rewritten(input),
             "<?xml version='1.0' encoding='utf-8'?>\n<!-- <!DOCTYPE x> -->"
-            "<!DOCTYPE r [\n<!ENTITY e \"\xC3\xA9\">\n]>\n"
+            "<!DOCTYPE r [\n<!ENTITY e \"\xE3\x81\x82\">\n]>\n"
             "<r><tu><seg>new</seg></tu>&e;</r>");
 }
 

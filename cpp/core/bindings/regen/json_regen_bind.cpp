@@ -171,7 +171,8 @@ class JsonRegeneration {
   }
 
   // Writes the regenerated file into `output`; returns (values replaced, units of the
-  // document whose path no value of the original had).
+  // document whose path no value of the original had, the id of the first of those that has
+  // a translation, or None).
   nb::tuple write(int output) {
     if (!index_) throw pavix::ValueError("the JSON i18n regeneration is closed");
     OpenedFile file(original_);
@@ -184,7 +185,11 @@ class JsonRegeneration {
     file.close();
     const size_t unmet =
         pavix::json_i18n::binding::translated(nullptr, nullptr, [&] { return index_->unmet(); });
-    return nb::make_tuple(applied, unmet);
+    const std::optional<std::string> unplaced = pavix::json_i18n::binding::translated(
+        nullptr, nullptr, [&] { return index_->first_unplaced(); });
+    nb::object first = nb::none();
+    if (unplaced) first = nb::str(unplaced->data(), unplaced->size());
+    return nb::make_tuple(applied, unmet, first);
   }
 
   void close() {
@@ -310,7 +315,9 @@ class JsonRegeneration {
           Ref text = pavix::regen::target_text(unit, slots[slot].ptr());
           texts[slot] = optional_text(text.get(), "str or None");
         }
-        pavix::json_i18n::binding::translated(nullptr, nullptr, [&] { index_->add(path, texts); });
+        const std::string id(pavix::py::utf8_view(unit_id));
+        pavix::json_i18n::binding::translated(nullptr, nullptr,
+                                              [&] { index_->add(path, texts, id); });
       }
     } catch (...) {
       try {

@@ -3,6 +3,7 @@
 #include <nanobind/nanobind.h>
 
 #include "bindings/exporters/projected_unit.hpp"
+#include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/named_attribute.hpp"
@@ -104,6 +105,7 @@ Ref UnitReplacements::unit(PyObject* unit_id) {
   if (!streaming_) {
     Ref found = mapping_get(units_.get(), unit_id);
     if (found.get() == Py_None) return found;
+    note_placed(unit_id);
     remember(unit_id, pavix::exporters::projected_unit(found.get(), resolve_, unit_id));
     return last_unit_;
   }
@@ -129,9 +131,91 @@ Ref UnitReplacements::next_in_stream(PyObject* unit_id) {
     const int same = PyObject_RichCompareBool(item_id.get(), unit_id, Py_EQ);
     if (same < 0) throw nb::python_error();
     if (same) return last_unit_;
+    // Passed over: the stream cannot answer this unit again, so its translation is lost.
+    if (!first_passed_ && watched_locales_ && translated_for_watched(last_unit_.get()))
+      first_passed_ = item_id;
   }
   if (PyErr_Occurred()) throw nb::python_error();
   close();
+  return Ref::borrow(Py_None);
+}
+
+void UnitReplacements::note_placed(PyObject* unit_id) {
+  if (placed_ && PySet_Add(placed_.get(), unit_id) < 0) throw nb::python_error();
+}
+
+bool UnitReplacements::translated_for_watched(PyObject* unit) {
+  Ref locales(PySequence_Fast(watched_locales_.get(), "locales must be a sequence"));
+  if (!locales) throw nb::python_error();
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(locales.get());
+  for (Py_ssize_t at = 0; at < count; ++at) {
+    PyObject* locale = PySequence_Fast_GET_ITEM(locales.get(), at);
+    if (locale != Py_None) {
+      if (target_text(unit, locale).get() != Py_None) return true;
+      continue;
+    }
+    if (attribute(unit, "target").get() != Py_None) return true;
+    Ref targets = attribute(unit, "targets");
+    Ref values(PyObject_CallMethod(targets.get(), "values", nullptr));
+    if (!values) throw nb::python_error();
+    Ref iterator(PyObject_GetIter(values.get()));
+    if (!iterator) throw nb::python_error();
+    while (Ref target{PyIter_Next(iterator.get())}) {
+      if (target.get() != Py_None && attribute(target.get(), "text").get() != Py_None) return true;
+    }
+    if (PyErr_Occurred()) throw nb::python_error();
+  }
+  return false;
+}
+
+void UnitReplacements::watch_placement(PyObject* locales) {
+  if (!PyTuple_Check(locales)) pavix::py::throw_expected("tuple", locales);
+  watched_locales_ = Ref::borrow(locales);
+  first_passed_ = Ref();
+  if (!streaming_) {
+    placed_ = Ref(PySet_New(nullptr));
+    if (!placed_) throw nb::python_error();
+    // The unit answered last was asked for already.
+    if (last_unit_) note_placed(last_id_.get());
+  }
+}
+
+Ref UnitReplacements::first_unplaced() {
+  if (!watched_locales_) throw pavix::RuntimeError("the placement of translations is not watched");
+  if (first_passed_) return first_passed_;
+  Ref iterator;
+  if (streaming_) {
+    if (!items_) return Ref::borrow(Py_None);
+    iterator = items_;
+  } else {
+    Ref items(PyObject_CallMethod(units_.get(), "items", nullptr));
+    if (!items) throw nb::python_error();
+    iterator = Ref(PyObject_GetIter(items.get()));
+    if (!iterator) throw nb::python_error();
+  }
+  try {
+    while (Ref item{PyIter_Next(iterator.get())}) {
+      Ref item_id, unit;
+      unpack_pair(item.get(), item_id, unit);
+      if (!streaming_) {
+        const int placed = PySet_Contains(placed_.get(), item_id.get());
+        if (placed < 0) throw nb::python_error();
+        if (placed) continue;
+      }
+      Ref projected = pavix::exporters::projected_unit(unit.get(), resolve_, item_id.get());
+      if (translated_for_watched(projected.get())) return item_id;
+    }
+    if (PyErr_Occurred()) throw nb::python_error();
+  } catch (...) {
+    if (streaming_) {
+      try {
+        close();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  if (streaming_) close();
   return Ref::borrow(Py_None);
 }
 

@@ -1,7 +1,8 @@
 // The translations a regeneration writes, asked for by unit id: the unit is found (any order
 // in an in-memory document, forward only in stream order in a streaming one), projected for
 // export, and its target for a locale chosen, with a tally of the texts applied and of the
-// keys the document never answered. The rewriters of every format share it.
+// keys the document never answered. The rewriters of every format share it. It also tells
+// which translated units the original never asked for: those a run could not place.
 #pragma once
 
 #include <Python.h>
@@ -32,6 +33,13 @@ class UnitReplacements {
   // rewrite that has nowhere to put translations checks before it reports success. It reads
   // a streaming document to its end; not counted in the tally.
   pavix::py::Ref first_translated(PyObject* locale);
+  // Starts watching for translations the original has no place for: `locales` (a tuple of str
+  // or None, None standing for any text of the unit) are those the run writes. Called before
+  // the original is walked, so the units a streaming walk passes over are judged as it passes.
+  void watch_placement(PyObject* locales);
+  // After the walk: the id of the first unit the original never asked for that has a text for
+  // one of the watched locales, or None. It reads a streaming document to its end.
+  pavix::py::Ref first_unplaced();
   // Closes the stream of a streaming document; the last unit stays answerable.
   void close();
 
@@ -41,6 +49,8 @@ class UnitReplacements {
  private:
   pavix::py::Ref next_in_stream(PyObject* unit_id);
   void remember(PyObject* unit_id, pavix::py::Ref unit);
+  bool translated_for_watched(PyObject* unit);
+  void note_placed(PyObject* unit_id);
 
   pavix::py::Ref units_;  // the dict of an in-memory document
   pavix::py::Ref items_;  // the open item iterator of a streaming document
@@ -50,6 +60,11 @@ class UnitReplacements {
   pavix::py::Ref last_unit_;
   std::size_t applied_ = 0;
   std::size_t missed_ = 0;
+  // Placement watch: the locales, the ids an in-memory document answered, and the first
+  // translated unit a streaming walk passed over.
+  pavix::py::Ref watched_locales_;
+  pavix::py::Ref placed_;
+  pavix::py::Ref first_passed_;
 };
 
 // The selected target's text of a projected unit for `locale`: the entry of that locale

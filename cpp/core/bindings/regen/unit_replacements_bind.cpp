@@ -45,6 +45,11 @@ PAVIX_BINDINGS(regen_units) {
             return returned(self.first_translated(locale.ptr()));
           },
           nb::arg("locale").none())
+      .def(
+          "watch_placement",
+          [](UnitReplacements& self, nb::handle locales) { self.watch_placement(locales.ptr()); },
+          nb::arg("locales"))
+      .def("first_unplaced", [](UnitReplacements& self) { return returned(self.first_unplaced()); })
       .def_prop_ro("applied", &UnitReplacements::applied)
       .def_prop_ro("missed", &UnitReplacements::missed)
       .def("close", &UnitReplacements::close);

@@ -174,7 +174,8 @@ xml::XliffLookup xliff_lookup(UnitReplacements& units) {
       };
 }
 
-// The targets by locale and the legacy target of a TMX unit; the variants choose among them.
+// The targets by locale and the legacy target of a TMX unit, each with its inline parts; the
+// variants choose among them.
 xml::TmxLookup tmx_lookup(UnitReplacements& units) {
   return [&units](const std::string& key) -> std::optional<xml::TmxUnit> {
     nb::gil_scoped_acquire held;
@@ -184,10 +185,12 @@ xml::TmxLookup tmx_lookup(UnitReplacements& units) {
     nb::handle found(unit.get());
     xml::TmxUnit made;
     for (nb::handle item : found.attr("targets").attr("items")()) {
-      made.targets.emplace_back(std::string(pavix::py::utf8_view(item[0])),
-                                optional_text(item[1].attr("text")));
+      xml::TmxText text{optional_text(item[1].attr("text")), {}};
+      if (text.text) text.parts = target_parts(found, item[0]);
+      made.targets.emplace_back(std::string(pavix::py::utf8_view(item[0])), std::move(text));
     }
-    made.target = optional_text(found.attr("target"));
+    made.target.text = optional_text(found.attr("target"));
+    if (made.target.text) made.target.parts = target_parts(found, nb::none());
     return made;
   };
 }
@@ -213,7 +216,7 @@ PAVIX_BINDINGS(xml_regen) {
          nb::handle target_locale, nb::handle document_target_locale, nb::tuple limits,
          nb::object cancellation) {
         xml::TmxRecords handler(optional_text(source_locale), optional_text(target_locale),
-                                optional_text(document_target_locale), tmx_lookup(units));
+                                optional_text(document_target_locale), tmx_lookup(units), original);
         rewrite(original, output, "tu", handler, limits, std::move(cancellation));
         return std::make_pair(handler.applied(), handler.missed());
       },

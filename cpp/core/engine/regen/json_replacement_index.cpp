@@ -38,12 +38,17 @@ ReplacementIndex::ReplacementIndex(std::size_t slots) : slots_(slots), spool_() 
       "CREATE TABLE replacements (path TEXT NOT NULL, locale_slot INTEGER NOT NULL, "
       "text TEXT NOT NULL, PRIMARY KEY (path, locale_slot)) WITHOUT ROWID");
   spool_.execute(
-      "CREATE TABLE units (path TEXT PRIMARY KEY, met INTEGER NOT NULL DEFAULT 0) WITHOUT ROWID");
+      "CREATE TABLE units (path TEXT PRIMARY KEY, unit_id TEXT NOT NULL, "
+      "translated INTEGER NOT NULL, added INTEGER NOT NULL, met INTEGER NOT NULL DEFAULT 0) "
+      "WITHOUT ROWID");
   // One transaction for the whole run, never committed: the spool is thrown away.
   spool_.execute("BEGIN");
   forget_ = spool_.prepare("DELETE FROM replacements WHERE path = ?");
   insert_ = spool_.prepare("INSERT INTO replacements (path, locale_slot, text) VALUES (?, ?, ?)");
-  note_unit_ = spool_.prepare("INSERT OR IGNORE INTO units (path) VALUES (?)");
+  note_unit_ = spool_.prepare(
+      "INSERT INTO units (path, unit_id, translated, added) VALUES (?, ?, ?, ?) "
+      "ON CONFLICT (path) DO UPDATE SET unit_id = excluded.unit_id, "
+      "translated = excluded.translated");
   select_ = spool_.prepare("SELECT text FROM replacements WHERE path = ? AND locale_slot = ?");
   meet_ = spool_.prepare("UPDATE units SET met = 1 WHERE path = ? AND met = 0");
 }
@@ -56,11 +61,18 @@ ReplacementIndex::~ReplacementIndex() {
 }
 
 void ReplacementIndex::add(const std::string& path,
-                           const std::vector<std::optional<std::string>>& texts) {
+                           const std::vector<std::optional<std::string>>& texts,
+                           const std::string& unit_id) {
   forget_.bind_text(1, path);
   forget_.step();
   forget_.reset();
+  bool translated = false;
+  for (std::size_t slot = 0; slot < texts.size() && slot < slots_; ++slot)
+    translated = translated || texts[slot].has_value();
   note_unit_.bind_text(1, path);
+  note_unit_.bind_text(2, unit_id);
+  note_unit_.bind_int(3, translated ? 1 : 0);
+  note_unit_.bind_int(4, added_++);
   note_unit_.step();
   note_unit_.reset();
   for (std::size_t slot = 0; slot < texts.size() && slot < slots_; ++slot) {
@@ -91,6 +103,13 @@ std::size_t ReplacementIndex::unmet() {
   io::Statement count = spool_.prepare("SELECT count(*) FROM units WHERE met = 0");
   count.step();
   return static_cast<std::size_t>(count.column_int(0));
+}
+
+std::optional<std::string> ReplacementIndex::first_unplaced() {
+  io::Statement first = spool_.prepare(
+      "SELECT unit_id FROM units WHERE met = 0 AND translated = 1 ORDER BY added LIMIT 1");
+  if (!first.step()) return std::nullopt;
+  return std::string(first.column_text(0));
 }
 
 std::string ReplacementIndex::source_root_path() const {

@@ -5,10 +5,12 @@
 // of the source locale's root member that missing locales are cloned from.
 //
 // Beside the texts the index remembers which units' paths the writer met, so a run can tell
-// how many units of the document found no value in the original.
+// how many units of the document found no value in the original, and name a translated one:
+// a translation the run could not place.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,14 +35,18 @@ class ReplacementIndex final : public ReplacementLookup {
   ReplacementIndex(const ReplacementIndex&) = delete;
   ReplacementIndex& operator=(const ReplacementIndex&) = delete;
 
-  // Records a unit at `path` (already encoded) with its text per slot (none: no text); a
-  // later unit at the same path replaces everything an earlier one recorded.
-  void add(const std::string& path, const std::vector<std::optional<std::string>>& texts);
+  // Records the unit `unit_id` at `path` (already encoded) with its text per slot (none: no
+  // text); a later unit at the same path replaces everything an earlier one recorded.
+  void add(const std::string& path, const std::vector<std::optional<std::string>>& texts,
+           const std::string& unit_id);
 
   const std::string* find(const std::vector<std::string>& path, std::size_t slot) override;
 
   // Units whose path no lookup has met so far.
   std::size_t unmet();
+  // The id of the first unit, in the order added, with a text in some slot whose path no
+  // lookup has met, or none.
+  std::optional<std::string> first_unplaced();
 
   // A path that opens the scratch file of the source locale's root member.
   std::string source_root_path() const;
@@ -57,6 +63,7 @@ class ReplacementIndex final : public ReplacementLookup {
   io::Statement note_unit_;
   io::Statement select_;
   io::Statement meet_;
+  std::int64_t added_ = 0;
   std::string found_;
 };
 

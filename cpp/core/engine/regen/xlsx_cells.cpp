@@ -128,14 +128,18 @@ std::string value_text(const xmlNode* cell) {
   return std::string();
 }
 
-std::string cell_text(const xmlNode* cell, SharedStringStore& shared_strings) {
+std::string cell_text(const xmlNode* cell, SharedStringStore& shared_strings,
+                      const tabular::NumberStyles& styles) {
   const std::string_view type = attribute_value(cell, "t");
   if (type == "s") {
     const std::optional<std::int64_t> index = shared_string_index(value_text(cell));
     return index ? shared_strings.get(*index) : std::string();
   }
   if (type == "inlineStr") return inline_text(cell);
-  return value_text(cell);
+  const std::string_view kind = type.empty() ? "n" : type;
+  return tabular::typed_cell_text(
+      kind, value_text(cell), tabular::cell_number_style(styles, kind, attribute_value(cell, "s")),
+      styles.epoch_1904);
 }
 
 std::vector<const xmlNode*> row_cells(const xmlNode* row) {
@@ -149,6 +153,7 @@ std::vector<const xmlNode*> row_cells(const xmlNode* row) {
 }
 
 std::vector<std::string> row_values(const xmlNode* row, SharedStringStore& shared_strings,
+                                    const tabular::NumberStyles& styles,
                                     std::optional<std::size_t> wanted, bool all) {
   const std::vector<const xmlNode*> cells = row_cells(row);
   std::vector<std::string> values;
@@ -169,7 +174,7 @@ std::vector<std::string> row_values(const xmlNode* row, SharedStringStore& share
     if (!all && wanted != at && attribute_value(cell, "t") == "s") {
       shared_strings.ensure_loaded();  // loads and checks the table as a full read would
     } else {
-      text = cell_text(cell, shared_strings);
+      text = cell_text(cell, shared_strings, styles);
     }
     validate_cell_text(text, "XLSX cell");
     values[at] = std::move(text);

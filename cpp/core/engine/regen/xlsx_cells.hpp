@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "regen/xlsx_shared_strings.hpp"
+#include "tabular/xlsx_workbook.hpp"
 
 namespace pavix::regen::xlsx {
 
@@ -31,9 +32,11 @@ long long cell_column_index(const xmlNode* cell, std::size_t fallback_index);
 // script, single underscores between digits), or nothing for any other text.
 std::optional<std::int64_t> shared_string_index(std::string_view text);
 
-// The text of a cell by its type: a shared string, the runs of an inline string, or the
-// stored value as written.
-std::string cell_text(const xmlNode* cell, SharedStringStore& shared_strings);
+// The text of a cell as the XLSX import reads it: a shared string, the runs of an inline
+// string, or the import's text of a typed value ("True" for a boolean, the date a number
+// formatted as a date stands for under `styles`, ...).
+std::string cell_text(const xmlNode* cell, SharedStringStore& shared_strings,
+                      const tabular::NumberStyles& styles);
 
 // The `c` children of a row, in document order, checked against the cell-count limit.
 std::vector<const xmlNode*> row_cells(const xmlNode* row);
@@ -42,6 +45,7 @@ std::vector<const xmlNode*> row_cells(const xmlNode* row);
 // looked up; the other shared-string cells read as the empty text, since their texts were
 // checked when the table was loaded. Without `wanted` every text is read.
 std::vector<std::string> row_values(const xmlNode* row, SharedStringStore& shared_strings,
+                                    const tabular::NumberStyles& styles,
                                     std::optional<std::size_t> wanted = std::nullopt,
                                     bool all = true);
 

@@ -36,10 +36,16 @@ XlsxRegeneration::XlsxRegeneration(const std::string& original, std::string_view
   const zip::Entry* shared = directory_.find("xl/sharedStrings.xml");
   shared_strings_ = std::make_unique<SharedStringStore>(
       archive_, shared != nullptr ? std::optional<zip::Entry>(*shared) : std::nullopt, poll_);
+  try {
+    number_styles_ = tabular::XlsxWorkbook(original).number_styles();
+  } catch (const ValueError&) {
+    // A workbook the import refuses (a document type declaration in a part, say) has no
+    // import reading to agree with: its numbers read as stored, its own parts as parsed here.
+  }
 }
 
 std::optional<std::vector<std::string>> XlsxRegeneration::first_row() {
-  return xlsx::first_row(archive_, worksheet_, *shared_strings_, poll_);
+  return xlsx::first_row(archive_, worksheet_, *shared_strings_, number_styles_, poll_);
 }
 
 std::vector<std::string> XlsxRegeneration::write(int output, const std::optional<RowPlan>& plan,
@@ -52,8 +58,8 @@ std::vector<std::string> XlsxRegeneration::write(int output, const std::optional
     if (poll_) poll_();
     if (plan && entry.index == worksheet_.index) {
       sheet.emplace();
-      rewrite_worksheet(archive_, worksheet_, *shared_strings_, *plan, targets, sheet->descriptor(),
-                        poll_, formula_cells);
+      rewrite_worksheet(archive_, worksheet_, *shared_strings_, number_styles_, *plan, targets,
+                        sheet->descriptor(), poll_, formula_cells);
       // The fastest deflate level: a worksheet compresses well at any level, and it is
       // the one member whose size grows with the sheet.
       writer.add_file_like(archive_, entry.index, sheet->descriptor(), 1);

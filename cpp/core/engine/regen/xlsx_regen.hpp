@@ -14,6 +14,7 @@
 #include "regen/xlsx_package.hpp"
 #include "regen/xlsx_shared_strings.hpp"
 #include "regen/xlsx_worksheet.hpp"
+#include "tabular/xlsx_workbook.hpp"
 
 namespace pavix::regen::xlsx {
 
@@ -41,6 +42,9 @@ class XlsxRegeneration {
   zip::PackageDirectory directory_;
   zip::Entry worksheet_;
   std::unique_ptr<SharedStringStore> shared_strings_;
+  // How the workbook shows its numbers, read as the import reads them, so a cell reads alike
+  // on both sides.
+  tabular::NumberStyles number_styles_;
 };
 
 }  // namespace pavix::regen::xlsx

@@ -30,9 +30,11 @@ void check_xml_text(std::string_view text);
 
 class RowRewriter {
  public:
-  RowRewriter(SharedStringStore& shared_strings, const RowPlan& plan, const RowTargets& targets,
-              SheetOutput& out, std::vector<std::string>& formula_cells)
+  RowRewriter(SharedStringStore& shared_strings, const tabular::NumberStyles& styles,
+              const RowPlan& plan, const RowTargets& targets, SheetOutput& out,
+              std::vector<std::string>& formula_cells)
       : shared_strings_(shared_strings),
+        styles_(styles),
         plan_(plan),
         targets_(targets),
         out_(out),
@@ -52,7 +54,8 @@ class RowRewriter {
 
     const std::optional<std::size_t> id_column =
         plan_.id_column >= 0 ? std::optional<std::size_t>(plan_.id_column) : std::nullopt;
-    const std::vector<std::string> values = row_values(row, shared_strings_, id_column, false);
+    const std::vector<std::string> values =
+        row_values(row, shared_strings_, styles_, id_column, false);
     // The import's header is sheet row 1, and its data rows are counted from the row after
     // it, rows the sheet leaves out included.
     const std::uint64_t first_data_row = plan_.skip_header ? 2 : 1;
@@ -105,7 +108,7 @@ class RowRewriter {
         formula_cells_.push_back(
             reference.empty() ? column_reference(static_cast<std::size_t>(column)) + row_number_
                               : std::string(reference));
-      } else if (cell_text(cell, shared_strings_) != text) {
+      } else if (cell_text(cell, shared_strings_, styles_) != text) {
         replaced[cell] = text;
       }  // a cell that already reads as its translation keeps its bytes, type and style
     }
@@ -186,6 +189,7 @@ class RowRewriter {
   }
 
   SharedStringStore& shared_strings_;
+  const tabular::NumberStyles& styles_;
   const RowPlan& plan_;
   const RowTargets& targets_;
   SheetOutput& out_;

@@ -385,6 +385,7 @@ class SheetPass {
 std::optional<std::vector<std::string>> first_row(const zip::Archive& archive,
                                                   const zip::Entry& worksheet,
                                                   SharedStringStore& shared_strings,
+                                                  const tabular::NumberStyles& styles,
                                                   const Poll& poll) {
   const std::unique_ptr<BoundedMember> member = open_worksheet(archive, worksheet, poll);
   XmlPullReader reader(*member, label_of(worksheet) + " is not well-formed XML");
@@ -395,7 +396,7 @@ std::optional<std::vector<std::string>> first_row(const zip::Archive& archive,
     if (poll) poll();
     const bool data = is_data_row(reader.node());
     xmlNode* row = reader.expand();
-    if (data) return row_values(row, shared_strings);
+    if (data) return row_values(row, shared_strings, styles);
     reader.skip();
   }
   if (member->bytes_read() != worksheet.size)
@@ -404,12 +405,12 @@ std::optional<std::vector<std::string>> first_row(const zip::Archive& archive,
 }
 
 void rewrite_worksheet(const zip::Archive& archive, const zip::Entry& worksheet,
-                       SharedStringStore& shared_strings, const RowPlan& plan,
-                       const RowTargets& targets, int output, const Poll& poll,
+                       SharedStringStore& shared_strings, const tabular::NumberStyles& styles,
+                       const RowPlan& plan, const RowTargets& targets, int output, const Poll& poll,
                        std::vector<std::string>& formula_cells) {
   const std::unique_ptr<BoundedMember> member = open_worksheet(archive, worksheet, poll);
   SheetOutput out(output, label_of(worksheet));
-  RowRewriter rows(shared_strings, plan, targets, out, formula_cells);
+  RowRewriter rows(shared_strings, styles, plan, targets, out, formula_cells);
   SheetPass pass(out, rows, poll, label_of(worksheet));
   pass.run(*member);
   if (member->bytes_read() != worksheet.size)

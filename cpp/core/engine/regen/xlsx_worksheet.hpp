@@ -10,6 +10,7 @@
 #include "pavix/zip/archive.hpp"
 #include "regen/xlsx_package.hpp"
 #include "regen/xlsx_shared_strings.hpp"
+#include "tabular/xlsx_workbook.hpp"
 
 namespace pavix::regen::xlsx {
 
@@ -17,6 +18,7 @@ namespace pavix::regen::xlsx {
 std::optional<std::vector<std::string>> first_row(const zip::Archive& archive,
                                                   const zip::Entry& worksheet,
                                                   SharedStringStore& shared_strings,
+                                                  const tabular::NumberStyles& styles,
                                                   const Poll& poll);
 
 // How data rows are keyed and which columns they fill.
@@ -34,8 +36,8 @@ using RowTargets =
 // every data row filled. A target cell that holds a formula keeps it: its reference is added to
 // `formula_cells` instead.
 void rewrite_worksheet(const zip::Archive& archive, const zip::Entry& worksheet,
-                       SharedStringStore& shared_strings, const RowPlan& plan,
-                       const RowTargets& targets, int output, const Poll& poll,
+                       SharedStringStore& shared_strings, const tabular::NumberStyles& styles,
+                       const RowPlan& plan, const RowTargets& targets, int output, const Poll& poll,
                        std::vector<std::string>& formula_cells);
 
 }  // namespace pavix::regen::xlsx

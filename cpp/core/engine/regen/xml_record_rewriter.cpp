@@ -16,6 +16,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/io/descriptor_write.hpp"
 #include "regen/xml_copied_elements.hpp"
+#include "regen/xml_encoding.hpp"
 #include "regen/xml_prolog.hpp"
 #include "regen/xml_pull_reader.hpp"
 #include "regen/xml_tag_scanner.hpp"
@@ -50,8 +51,12 @@ class PrologSource final : public io::ByteSource {
 
   const std::string& head() const { return head_; }
 
-  // Every byte read from now on is also appended to `copy`.
-  void keep_copy(std::string* copy) { copy_ = copy; }
+  // Every byte read from now on is also appended to `copy`, as UTF-8 through `decoder` when
+  // one is given.
+  void keep_copy(std::string* copy, Transcoder* decoder = nullptr) {
+    copy_ = copy;
+    decoder_ = decoder;
+  }
 
   std::size_t read(char* destination, std::size_t capacity) override {
     std::size_t count = 0;
@@ -62,7 +67,12 @@ class PrologSource final : public io::ByteSource {
     } else {
       count = source_.read(destination, capacity);
     }
-    if (copy_ != nullptr) copy_->append(destination, count);
+    if (copy_ != nullptr) {
+      if (decoder_ != nullptr)
+        decoder_->decode(std::string_view(destination, count), *copy_, count == 0);
+      else
+        copy_->append(destination, count);
+    }
     return count;
   }
 
@@ -71,6 +81,7 @@ class PrologSource final : public io::ByteSource {
   std::string head_;
   std::size_t offset_ = 0;
   std::string* copy_ = nullptr;
+  Transcoder* decoder_ = nullptr;
 };
 
 bool equals_ignoring_case(std::string_view left, std::string_view right) {
@@ -164,10 +175,16 @@ class Rewriter {
         handler_(handler),
         limits_(limits),
         poll_(poll),
-        faithful_(is_utf8(source.head())) {}
+        encoding_(is_utf8(source.head()) ? std::nullopt : faithful_encoding(source.head())),
+        faithful_(encoding_.has_value() || is_utf8(source.head())) {}
 
   void run() {
-    if (faithful_)
+    if (encoding_) {
+      decoder_.emplace(*encoding_, true);
+      encoder_.emplace(*encoding_, false);
+      output_.encode_with(&*encoder_);
+      source_.keep_copy(&original_, &*decoder_);
+    } else if (faithful_)
       source_.keep_copy(&original_);
     else
       output_.buffer() += "<?xml version='1.0' encoding='utf-8'?>\n";
@@ -316,6 +333,7 @@ class Rewriter {
     if (faithful_ && !changed) {
       copy_settled(end);
     } else {
+      if (encoder_) check_encodable(*record_);
       write_record(*record_, scope_, output_.buffer());
       if (faithful_) {
         original_.erase(0, end - base_);
@@ -323,6 +341,37 @@ class Rewriter {
       }
     }
     record_.reset();
+  }
+
+  // Names, comments and processing instructions of a rewritten record have no character
+  // references: each must be written in the original's encoding as it stands.
+  void check_encodable(const Node& node) {
+    const auto refuse = [&](std::string_view what) {
+      throw ValueError(handler_.record_label() + " cannot be written in " + encoder_->encoding() +
+                       ": its " + std::string(what) + " holds a character the encoding lacks");
+    };
+    const auto holds = [&](const QName& name) {
+      return encoder_->holds(name.prefix) && encoder_->holds(name.local);
+    };
+    switch (node.kind) {
+      case NodeKind::comment:
+        if (!encoder_->holds(node.text)) refuse("comment");
+        return;
+      case NodeKind::processing_instruction:
+        if (!encoder_->holds(node.name.local) || !encoder_->holds(node.text))
+          refuse("processing instruction");
+        return;
+      case NodeKind::element:
+        if (!holds(node.name)) refuse("element name");
+        for (const auto& attribute : node.attributes)
+          if (!holds(attribute.name)) refuse("attribute name");
+        for (const auto& declaration : node.namespaces)
+          if (!encoder_->holds(declaration.prefix)) refuse("namespace prefix");
+        for (const auto& child : node.children) check_encodable(*child);
+        return;
+      default:
+        return;
+    }
   }
 
   void text(std::string_view value) {
@@ -404,7 +453,11 @@ class Rewriter {
   // A UTF-8 original is copied: `original_` holds its bytes from the absolute offset `base_`
   // on, not yet written or dropped; `scan_` is where the next tag is looked for. The markup
   // the copied elements would write goes to `discarded_`.
+  // An original in another encoding that is copied too: read as UTF-8, written back in it.
+  const std::optional<std::string> encoding_;
   const bool faithful_;
+  std::optional<Transcoder> decoder_;
+  std::optional<Transcoder> encoder_;
   std::string original_;
   std::size_t base_ = 0;
   std::size_t scan_ = 0;
@@ -418,7 +471,13 @@ void XmlOutput::maybe_flush() {
 }
 
 void XmlOutput::flush() {
-  io::write_all(descriptor_, buffer_, "XML file");
+  if (encoder_ != nullptr) {
+    encoded_.clear();
+    encoder_->encode(buffer_, encoded_);
+    io::write_all(descriptor_, encoded_, "XML file");
+  } else {
+    io::write_all(descriptor_, buffer_, "XML file");
+  }
   buffer_.clear();
 }
 

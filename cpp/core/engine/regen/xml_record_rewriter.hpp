@@ -5,8 +5,11 @@
 // bounded by the largest record and the chain of open ancestors.
 //
 // A UTF-8 original is copied byte for byte except the records the rewrite changed, which are
-// written as libxml2 serialises a subtree (an empty element as "<a/>"). Any other original is
-// re-serialised as UTF-8 with a new XML declaration: markup outside records as lxml's
+// written as libxml2 serialises a subtree (an empty element as "<a/>"). So is an ISO-8859-x,
+// single-byte or UTF-16 original: read as UTF-8 and written back in its own encoding, a
+// character of a translation that the encoding lacks becoming a character reference (a name
+// or comment that cannot be written fails the run). Any other original is re-serialised as
+// UTF-8 with a new XML declaration: markup outside records as lxml's
 // incremental writer writes it (an empty element gets an end tag, namespace declarations
 // sorted), the document type declaration as the parser read it, internal subset included, so
 // entity references (never resolved) keep their declarations.
@@ -40,12 +43,18 @@ class RecordHandler {
   // Edits one complete record in place; `scope` holds the bindings around it. Returns whether
   // it changed anything: a record left alone is copied from the original byte for byte.
   virtual bool rewrite(Node& record, const NamespaceScope& scope) = 0;
+  // The record last rewritten, as an error names it.
+  virtual std::string record_label() const { return "an XML record"; }
 };
 
 // Bytes buffered and written into a descriptor the caller owns.
+class Transcoder;
+
 class XmlOutput {
  public:
   explicit XmlOutput(int descriptor) : descriptor_(descriptor) {}
+  // From now on the UTF-8 buffer is written in the encoding of `encoder`.
+  void encode_with(Transcoder* encoder) { encoder_ = encoder; }
   std::string& buffer() { return buffer_; }
   // Writes out the buffer once it holds a chunk's worth.
   void maybe_flush();
@@ -55,6 +64,8 @@ class XmlOutput {
  private:
   int descriptor_;
   std::string buffer_;
+  Transcoder* encoder_ = nullptr;
+  std::string encoded_;
 };
 
 // Rewrites `input` into `output` (flushed at the end). Throws pavix::ValueError for markup

@@ -1,6 +1,6 @@
 #include "regen/xml_tmx_records.hpp"
 
-#include "regen/xml_xliff_records.hpp"
+#include "pavix/text/quoted_form.hpp"
 #include "tabular/language_tags.hpp"
 
 namespace pavix::regen::xml {
@@ -34,12 +34,17 @@ bool same_locale(const std::optional<std::string>& left, const std::optional<std
   return left.has_value() && right.has_value() && comparison_form(*left) == comparison_form(*right);
 }
 
+std::string TmxRecords::record_label() const {
+  return original_ + ": the translation of unit " + text::quoted_form(last_key_);
+}
+
 bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   (void)scope;
   const std::string* tuid = unit.attribute("tuid");
   std::string key =
       tuid != nullptr && !tuid->empty() ? *tuid : "auto_" + std::to_string(generated_++);
   key = ids_.unique(std::move(key));
+  last_key_ = key;
   bool changed = false;
   for (auto& child : unit.children) {
     Node& variant = *child;
@@ -57,19 +62,28 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       ++missed_;
       continue;
     }
-    const std::optional<std::string>* text = &looked_up_->target;
+    const TmxText* text = &looked_up_->target;
     for (const auto& [target_locale, target_text] : looked_up_->targets) {
       if (same_locale(target_locale, locale)) {
         text = &target_text;
         break;
       }
     }
-    if (!text->has_value()) continue;
+    if (!text->text.has_value()) continue;
     ++applied_;
     if (Node* segment = variant.find_child("seg")) {
-      replace_payload(*segment, **text, {}, scope);
+      NamespaceScope inner = scope;
+      inner.push(unit.namespaces);
+      inner.push(variant.namespaces);
+      replace_payload(*segment, *text->text, text->parts, inner);
       changed = true;
     }
+  }
+  // A unit with no variant to fill is still one the original has: asking for it tells the
+  // lookup so (and keeps a streaming document in step), without counting it either way.
+  if (looked_up_key_ != key) {
+    looked_up_ = lookup_(key);
+    looked_up_key_ = key;
   }
   return changed;
 }

@@ -1,8 +1,9 @@
 // TMX regeneration on the record rewriter: the segment of each target variant of each `tu`
-// gets the document's translation as plain text. Units are keyed as the TMX reader keys them
-// (the tuid, "auto_<n>" for a unit without one or with an empty one, "#<n>" suffixes for
-// repeated ids); only variants in the target locale (the caller's, else the document's) are
-// filled, and the source variant never, locales compared in normalised form.
+// gets the document's translation, its inline codes (bpt, ept, it, ph, hi, ...) rebuilt from
+// the translation's parts with their original content, or as plain text when it has none. Units are
+// keyed as the TMX reader keys them (the tuid, "auto_<n>" for a unit without one or with an empty
+// one, "#<n>" suffixes for repeated ids); only variants in the target locale (the caller's, else
+// the document's) are filled, and the source variant never, locales compared in normalised form.
 #pragma once
 
 #include <cstddef>
@@ -14,13 +15,20 @@
 
 #include "regen/reader_unit_ids.hpp"
 #include "regen/xml_record_rewriter.hpp"
+#include "regen/xml_xliff_records.hpp"
 
 namespace pavix::regen::xml {
 
+// One text a variant may take: the text, and its inline parts (empty: plain text).
+struct TmxText {
+  std::optional<std::string> text;
+  std::vector<InlinePart> parts;
+};
+
 // What a variant may take of a unit: its targets by locale and its legacy target.
 struct TmxUnit {
-  std::vector<std::pair<std::string, std::optional<std::string>>> targets;
-  std::optional<std::string> target;
+  std::vector<std::pair<std::string, TmxText>> targets;
+  TmxText target;
 };
 
 // The unit of a key, or none when the document lacks it.
@@ -33,14 +41,17 @@ bool same_locale(const std::optional<std::string>& left, const std::optional<std
 class TmxRecords final : public RecordHandler {
  public:
   TmxRecords(std::optional<std::string> source_locale, std::optional<std::string> target_locale,
-             std::optional<std::string> document_target_locale, TmxLookup lookup)
+             std::optional<std::string> document_target_locale, TmxLookup lookup,
+             std::string original = {})
       : source_locale_(std::move(source_locale)),
         wanted_(target_locale.has_value() && !target_locale->empty() ? std::move(target_locale)
                                                                      : document_target_locale),
         document_target_locale_(std::move(document_target_locale)),
-        lookup_(std::move(lookup)) {}
+        lookup_(std::move(lookup)),
+        original_(std::move(original)) {}
 
   bool rewrite(Node& unit, const NamespaceScope& scope) override;
+  std::string record_label() const override;
 
   std::size_t applied() const { return applied_; }
   std::size_t missed() const { return missed_; }
@@ -51,6 +62,8 @@ class TmxRecords final : public RecordHandler {
   std::optional<std::string> wanted_;
   std::optional<std::string> document_target_locale_;
   TmxLookup lookup_;
+  std::string original_;  // names the file in errors
+  std::string last_key_;
   ReaderUnitIds ids_;
   std::size_t generated_ = 0;
   std::size_t applied_ = 0;

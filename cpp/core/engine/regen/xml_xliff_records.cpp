@@ -136,6 +136,10 @@ void replace_payload(Node& element, const std::string& text, const std::vector<I
   }
 }
 
+std::string XliffRecords::record_label() const {
+  return original_ + ": the translation of unit " + text::quoted_form(last_key_);
+}
+
 void XliffRecords::element_started(const Node& element) {
   if (element.kind != NodeKind::element) return;
   if (!std::exchange(root_seen_, true) && element.name.local == "xliff") {
@@ -163,6 +167,7 @@ bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   const std::string* id = unit.attribute("id");
   const std::string base = id != nullptr && !id->empty() ? *id : std::to_string(index);
   const std::string key = ids_.claim(base) ? base : ids_.unique(std::to_string(index) + ":" + base);
+  last_key_ = key;
   if (files_.empty()) return false;
   std::optional<std::string> locale;
   for (const auto* candidate :

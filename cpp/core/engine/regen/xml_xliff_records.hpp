@@ -65,6 +65,7 @@ class XliffRecords final : public RecordHandler {
   void element_started(const Node& element) override;
   void element_ended(const Node& element) override;
   bool rewrite(Node& unit, const NamespaceScope& scope) override;
+  std::string record_label() const override;
 
  private:
   struct OpenFile {
@@ -79,6 +80,7 @@ class XliffRecords final : public RecordHandler {
   std::vector<OpenFile> files_;
   std::size_t next_file_ = 0;
   std::string original_;
+  std::string last_key_;
   bool root_seen_ = false;
 };
 

@@ -243,15 +243,9 @@ class SheetRows final : public RowSource {
       }
       if (!reader_.attribute(text_name_, kind_)) kind_.assign("n");
       const std::string& kind = kind_;
-      NumberStyle style = NumberStyle::plain;
-      if (kind == "n" && reader_.attribute(style_name_, attribute_)) {
-        std::size_t index = 0;
-        const char* text = attribute_.data();
-        const auto [end, error] = std::from_chars(text, text + attribute_.size(), index);
-        if (error == std::errc() && end == text + attribute_.size() &&
-            index < styles_.of_style.size())
-          style = styles_.of_style[index];
-      }
+      const NumberStyle style = kind == "n" && reader_.attribute(style_name_, attribute_)
+                                    ? cell_number_style(styles_, kind, attribute_)
+                                    : NumberStyle::plain;
       std::string& cell = cell_at(column);
       next_column = column + 1;
       if (!reader_.empty_element()) read_cell(kind, style, cell);
@@ -304,17 +298,8 @@ class SheetRows final : public RowSource {
           index >= strings_->size())
         throw ValueError("XLSX shared string index " + value + " does not resolve");
       cell.assign(strings_->at(index));
-    } else if (kind == "b") {
-      cell.assign(value == "0" ? "False" : "True");
-    } else if (kind == "n") {
-      // A date cell outside the calendar keeps its number.
-      auto date = serial_date_text(value, style, styles_.epoch_1904);
-      cell = date ? std::move(*date) : number_text(value);
-    } else if (kind == "str") {  // a formula's text
-      decode_xlsx_escapes(value);
-      cell = std::move(value);
     } else {
-      cell = std::move(value);  // "e" (an error), "d" (a date)
+      cell = typed_cell_text(kind, std::move(value), style, styles_.epoch_1904);
     }
   }
 
@@ -472,6 +457,31 @@ std::unique_ptr<RowSource> XlsxWorkbook::rows(const std::string& name) {
   }
   return std::make_unique<SheetRows>(archive_, parts_[position],
                                      shared_strings_ ? &*shared_strings_ : nullptr, number_styles_);
+}
+
+NumberStyle cell_number_style(const NumberStyles& styles, std::string_view kind,
+                              std::string_view style_attribute) {
+  if (kind != "n") return NumberStyle::plain;
+  std::size_t index = 0;
+  const char* text = style_attribute.data();
+  const auto [end, error] = std::from_chars(text, text + style_attribute.size(), index);
+  if (error == std::errc() && end == text + style_attribute.size() &&
+      index < styles.of_style.size())
+    return styles.of_style[index];
+  return NumberStyle::plain;
+}
+
+std::string typed_cell_text(std::string_view kind, std::string value, NumberStyle style,
+                            bool epoch_1904) {
+  if (value.empty()) return value;
+  if (kind == "b") return value == "0" ? "False" : "True";
+  if (kind == "n") {
+    // A date cell outside the calendar keeps its number.
+    auto date = serial_date_text(value, style, epoch_1904);
+    return date ? std::move(*date) : number_text(value);
+  }
+  if (kind == "str") decode_xlsx_escapes(value);  // a formula's text
+  return value;                                   // also "e" (an error) and "d" (a date)
 }
 
 std::string number_text(std::string_view stored) {

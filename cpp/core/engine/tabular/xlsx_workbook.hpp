@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pavix/zip/archive.hpp"
@@ -45,6 +46,9 @@ class XlsxWorkbook {
   // a package without a readable workbook part.
   explicit XlsxWorkbook(const std::string& path);
 
+  // How the workbook shows its numbers, as its rows are read.
+  const NumberStyles& number_styles() const { return number_styles_; }
+
   // Sheet names in workbook order.
   const std::vector<std::string>& sheet_names() const { return names_; }
 
@@ -62,6 +66,19 @@ class XlsxWorkbook {
   std::optional<SharedStrings> shared_strings_;
   NumberStyles number_styles_;
 };
+
+// The number style of a cell of type `kind` whose "s" attribute is `style_attribute`: plain
+// unless it is a number cell whose style index names a date, time or duration format.
+NumberStyle cell_number_style(const NumberStyles& styles, std::string_view kind,
+                              std::string_view style_attribute);
+
+// The text the import gives a cell of type `kind` (not a shared or inline string) whose value
+// element holds `value`: "True"/"False" for a boolean, the date, time or duration a number
+// stands for under `style`, else the number as Python prints it, a formula's text with its
+// _xHHHH_ escapes decoded, and any other value as written. Regeneration compares a target
+// cell with its translation by this text, so both sides read a cell alike.
+std::string typed_cell_text(std::string_view kind, std::string value, NumberStyle style,
+                            bool epoch_1904);
 
 // Python's repr() of the double a worksheet number cell holds ("1.5", "1e+20", "100.0"), or
 // its integer text when it is written without ".", "e" and "E" ("007" gives "7").
