@@ -103,6 +103,15 @@ nb::object merge_identity(nb::handle data) {
   return checked(PyTuple_Pack(3, resource.ptr(), key.ptr(), source.ptr()));
 }
 
+void insert_or_merge(nb::handle units, nb::handle unit_id, nb::handle data) {
+  const nb::object stored = dict_lookup(units, unit_id);
+  if (!stored.is_valid()) {
+    if (PyDict_SetItem(units.ptr(), unit_id.ptr(), data.ptr()) < 0) throw nb::python_error();
+  } else if (!stored.is(data)) {
+    merge_data(stored, data);
+  }
+}
+
 bool can_merge_targets(nb::handle existing, nb::handle incoming) {
   const Names& n = names();
   if (!attribute(existing, n.target).is_none() || !attribute(incoming, n.target).is_none())

@@ -4,6 +4,10 @@
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 
+#include <exception>
+#include <vector>
+
+#include "bindings/importers/unit_map_builder.hpp"
 #include "bindings/json_i18n/leaf_iterators.hpp"
 #include "bindings/json_i18n/leaf_source.hpp"
 #include "bindings/json_i18n/target_index_object.hpp"
@@ -48,6 +52,39 @@ nb::tuple inspect_roots(nb::object filepath) {
 void expect_root(nb::object reader_object) {
   auto& reader = nb::cast<pavix::io::binding::StreamReader&>(reader_object);
   translated(&reader.source(), &reader.engine(), [&] { expect_object_root(reader.engine()); });
+}
+
+// Leaves made into records a batch at a time before they are projected and built.
+constexpr std::size_t kBatchUnits = 1024;
+
+// The unit map of a UnitStream's units (same arguments), as collecting its projected pairs
+// makes it: the records of each batch of leaves are projected, built and merged by the
+// importers' UnitMapBuilder. A failure of the reader is raised after the units before it;
+// the stream (and with it the index) is closed however the call ends.
+nb::object materialize_units(nb::object index, nb::object filepath, nb::object root,
+                             nb::list target_files, nb::object target_locale, nb::handle options,
+                             nb::handle native_syntax, nb::handle bar) {
+  UnitStream stream(std::move(index), std::move(filepath), std::move(root), std::move(target_files),
+                    std::move(target_locale));
+  pavix::importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
+  units.classes().keep_surrogates();
+  std::vector<LeafUnit> made(kBatchUnits);
+  for (bool more = true; more;) {
+    std::size_t filled = 0;
+    std::exception_ptr failure;
+    try {
+      while (filled < kBatchUnits && (more = stream.next_record(made[filled]))) ++filled;
+    } catch (...) {
+      failure = std::current_exception();
+      more = false;
+    }
+    made.resize(filled);
+    units.add(made);
+    if (failure) std::rethrow_exception(failure);
+    made.resize(kBatchUnits);
+  }
+  stream.close();
+  return units.map();
 }
 
 }  // namespace
@@ -154,4 +191,7 @@ PAVIX_BINDINGS(json_i18n) {
              return item;
            })
       .def("close", &UnitStream::close);
+  sub.def("materialize_units", &materialize_units, nb::arg("index"), nb::arg("filepath").none(),
+          nb::arg("root").none(), nb::arg("target_files"), nb::arg("target_locale").none(),
+          nb::arg("options").none(), nb::arg("native_syntax").none(), nb::arg("bar").none());
 }

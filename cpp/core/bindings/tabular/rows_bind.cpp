@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "bindings/importers/unit_map_builder.hpp"
 #include "bindings/tabular/unit_builder.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -18,6 +19,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "tabular/csv_splitter.hpp"
+#include "tabular/sheet_units.hpp"
 #include "tabular/xlsx_preflight.hpp"
 #include "tabular/xlsx_workbook.hpp"
 
@@ -84,92 +86,156 @@ pavix::tabular::Row row_of(nb::handle cells) {
   return row;
 }
 
-// The units of a reader's rows: the first row given back (or none), then every further row.
-// A unit's index is its row's position in the sheet, counted from the row after a dropped
-// header. Rows are read in batches without the interpreter lock; a batch ends early once it
-// holds kBatchCells cells, so rows padded out to far columns cannot pile up, and an error of
-// the reader is raised only after the rows read before it have become units.
-class UnitStream {
+// The rows of a reader after the first, which the caller has read (and maybe dropped), given
+// back first when it is a data row. A row's index is its position in the sheet, counted from
+// the row after a dropped header. Rows are read in batches without the interpreter lock; a
+// batch ends early once it holds kBatchCells cells, so rows padded out to far columns cannot
+// pile up, and an error of the reader waits in `pending` until the rows read before it have
+// been used.
+class RowBatches {
  public:
   static constexpr std::size_t kBatchRows = 512;
   static constexpr std::size_t kBatchCells = 1 << 16;
 
-  UnitStream(nb::object reader, nb::handle layout, nb::handle format_label,
-             nb::handle target_locale, nb::handle first_row, bool per_locale)
-      : reader_object_(std::move(reader)),
-        reader_(nb::cast<RowReader&>(reader_object_)),
-        builder_(layout, format_label, target_locale),
-        per_locale_(per_locale) {
-    // The reader stands on the first row, which the caller has read (and maybe dropped).
+  RowBatches(RowReader& reader, nb::handle first_row) : reader_(reader) {
+    // The reader stands on the first row.
     const std::uint64_t first = reader_.position();
     if (!first_row.is_none()) {
-      batch_.push_back(row_of(first_row));
+      rows.push_back(row_of(first_row));
       positions_.push_back(first);
-      filled_ = 1;
+      filled = 1;
     } else {
       base_ = first + 1;
     }
   }
 
-  nb::object next() {
-    if (position_ == filled_) {
-      if (pending_) {
-        ended_ = true;
-        std::rethrow_exception(std::exchange(pending_, nullptr));
-      }
-      if (ended_) return {};
-      position_ = 0;
-      filled_ = 0;
-      if (batch_.size() < kBatchRows) {
-        batch_.resize(kBatchRows);
-        positions_.resize(kBatchRows);
-      }
-      py::run_released([&] {
-        std::size_t cells = 0;
-        try {
-          while (filled_ < kBatchRows && cells < kBatchCells && !ended_) {
-            if (reader_.next(batch_[filled_])) {
-              cells += batch_[filled_].size();
-              positions_[filled_++] = reader_.position();
-            } else {
-              ended_ = true;
-            }
-          }
-        } catch (...) {
-          pending_ = std::current_exception();
-          ended_ = true;
-        }
-      });
-      if (filled_ == 0) return next();
+  // Reads the next batch into `rows` [0, filled); the given-back row is the batch [0, 1)
+  // before the first call. Call without the interpreter lock.
+  void fill() {
+    filled = 0;
+    if (ended) return;
+    if (rows.size() < kBatchRows) {
+      rows.resize(kBatchRows);
+      positions_.resize(kBatchRows);
     }
-    Row& row = batch_[position_];
-    const std::uint64_t index = positions_[position_++] - base_;
-    nb::object unit = per_locale_ ? nb::object(builder_.build_per_locale(row, index))
-                                  : builder_.build(row, index);
-    if (row.capacity() > kBatchCells / kBatchRows) Row().swap(row);  // a wide row's cells go
+    std::size_t cells = 0;
+    try {
+      while (filled < kBatchRows && cells < kBatchCells && !ended) {
+        if (reader_.next(rows[filled])) {
+          cells += rows[filled].size();
+          positions_[filled++] = reader_.position();
+        } else {
+          ended = true;
+        }
+      }
+    } catch (...) {
+      pending = std::current_exception();
+      ended = true;
+    }
+  }
+
+  std::uint64_t index(std::size_t i) const { return positions_[i] - base_; }
+
+  // Lets the cells of a wide row go once it has been used.
+  void release_wide(std::size_t i) {
+    if (rows[i].capacity() > kBatchCells / kBatchRows) Row().swap(rows[i]);
+  }
+
+  void close() {
+    ended = true;
+    pending = nullptr;
+    filled = 0;
+    reader_.close();
+  }
+
+  std::vector<Row> rows;
+  std::size_t filled = 0;
+  bool ended = false;
+  std::exception_ptr pending;
+
+ private:
+  RowReader& reader_;
+  std::vector<std::uint64_t> positions_;  // sheet position of each row of the batch
+  std::uint64_t base_ = 0;                // the position of data row 0
+};
+
+// The units of a reader's rows, one by one.
+class UnitStream {
+ public:
+  UnitStream(nb::object reader, nb::handle layout, nb::handle format_label,
+             nb::handle target_locale, nb::handle first_row, bool per_locale)
+      : reader_object_(std::move(reader)),
+        builder_(layout, format_label, target_locale),
+        batches_(nb::cast<RowReader&>(reader_object_), first_row),
+        per_locale_(per_locale) {}
+
+  nb::object next() {
+    if (position_ == batches_.filled) {
+      if (batches_.pending) {
+        batches_.ended = true;
+        std::rethrow_exception(std::exchange(batches_.pending, nullptr));
+      }
+      if (batches_.ended) return {};
+      position_ = 0;
+      py::run_released([&] { batches_.fill(); });
+      if (batches_.filled == 0) return next();
+    }
+    const std::size_t i = position_++;
+    const std::uint64_t index = batches_.index(i);
+    nb::object unit = per_locale_ ? nb::object(builder_.build_per_locale(batches_.rows[i], index))
+                                  : builder_.build(batches_.rows[i], index);
+    batches_.release_wide(i);
     return unit;
   }
 
   void close() {
-    ended_ = true;
-    pending_ = nullptr;
-    position_ = filled_ = 0;
-    reader_.close();
+    position_ = 0;
+    batches_.close();
   }
 
  private:
   nb::object reader_object_;
-  RowReader& reader_;
   UnitBuilder builder_;
+  RowBatches batches_;
   bool per_locale_;
-  std::vector<Row> batch_;
-  std::vector<std::uint64_t> positions_;  // sheet position of each row of the batch
   std::size_t position_ = 0;
-  std::size_t filled_ = 0;
-  std::uint64_t base_ = 0;  // the position of data row 0
-  bool ended_ = false;
-  std::exception_ptr pending_;
 };
+
+// The whole sheet as a unit map, as collecting the projected pairs of a UnitStream over the
+// same rows makes it: each batch of rows is read and made into records without the
+// interpreter lock, then projected, built and merged (importers UnitMapBuilder). A failure of
+// the reader is raised after the units of the rows before it.
+nb::object materialize_units(nb::object reader, nb::handle layout, nb::handle format_label,
+                             nb::handle target_locale, nb::handle first_row, nb::handle options,
+                             nb::handle native_syntax, nb::handle bar) {
+  const UnitBuilder builder(layout, format_label, target_locale);
+  importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
+  RowBatches batches(nb::cast<RowReader&>(reader), first_row);
+  const SheetColumns& columns = builder.columns();
+  const std::optional<long long> single = builder.single_column();
+  std::vector<SheetUnit> made;
+  bool given_back = batches.filled != 0;  // the first batch is the given-back row alone
+  try {
+    for (;;) {
+      py::run_released([&] {
+        if (!std::exchange(given_back, false)) batches.fill();
+        made.resize(batches.filled);
+        for (std::size_t i = 0; i < batches.filled; ++i) {
+          sheet_unit(columns, batches.rows[i], batches.index(i), single, made[i]);
+          batches.release_wide(i);
+        }
+      });
+      units.add(made);
+      if (batches.pending) std::rethrow_exception(std::exchange(batches.pending, nullptr));
+      if (batches.filled == 0 && batches.ended) break;
+    }
+  } catch (...) {
+    batches.close();
+    throw;
+  }
+  batches.close();
+  return units.map();
+}
 
 std::unique_ptr<RowSource> open_sheet(std::unique_ptr<XlsxWorkbook>& workbook,
                                       const std::string& path, const std::string& sheet_name,
@@ -231,6 +297,9 @@ PAVIX_BINDINGS(tabular_rows) {
              return item;
            })
       .def("close", &UnitStream::close);
+  sub.def("materialize_units", &materialize_units, nb::arg("reader"), nb::arg("layout"),
+          nb::arg("format_label"), nb::arg("target_locale").none(), nb::arg("first_row").none(),
+          nb::arg("options").none(), nb::arg("native_syntax").none(), nb::arg("bar").none());
   sub.def(
       "make_tabular_data",
       [](nb::handle row, nb::handle row_index, nb::handle layout, nb::handle format_label,

@@ -1,0 +1,18 @@
+#include "bindings/importers/unit_map_builder.hpp"
+
+#include "pavix/py/checked.hpp"
+
+namespace pavix::importers::bindings {
+
+UnitMapBuilder::UnitMapBuilder(nb::handle options, nb::handle native_syntax, nb::handle bar)
+    : projection_(parsers::bindings::read_projection(options, native_syntax)),
+      placeholders_(options),
+      units_(pavix::py::checked(PyDict_New())),
+      bar_(bar) {}
+
+void UnitMapBuilder::put(PyObject* id, PyObject* data) {
+  if (projection_.include_tags) parsers::bindings::render_if_tagged(data, projection_.rendering);
+  if (!identities_.merge_or_register(units_, id, data)) insert_or_merge(units_, id, data);
+}
+
+}  // namespace pavix::importers::bindings

@@ -1,0 +1,60 @@
+// What every native road does with a batch of units a reader made (each an `id` beside its
+// `record`): their placeholders are projected in place without the interpreter lock, then
+// each unit's id and Data are built once. The PO, sheet and JSON readers share it, so their
+// whole-file imports and their streams give the same units and fail at the same unit.
+#pragma once
+
+#include <Python.h>
+
+#include <cstddef>
+#include <exception>
+#include <vector>
+
+#include "pavix/py/gc_pause.hpp"
+#include "pavix/py/release.hpp"
+#include "unit_bridge/data_model.hpp"
+#include "unit_bridge/record_building.hpp"
+#include "unit_bridge/unit_placeholder_projector.hpp"
+
+namespace pavix::nativeformat {
+
+// Projects the units in order (lock held on entry, released for the engine). When a unit
+// cannot be projected, it and the units after it are dropped and its failure is returned, so
+// the caller hands out the units before it first; nullptr when all were projected. A bad
+// syntaxes argument of `projection` is thrown at once, as every road throws it at the first
+// unit.
+template <class Unit>
+std::exception_ptr project_unit_batch(RecordProjection& projection, std::vector<Unit>& units) {
+  if (!projection.active() || units.empty()) return nullptr;
+  projection.prepare();
+  std::exception_ptr failure;
+  std::size_t projected = 0;
+  pavix::py::run_released([&] {
+    for (; projected < units.size(); ++projected) {
+      try {
+        projection.project_one(units[projected].record);
+      } catch (...) {
+        failure = std::current_exception();
+        break;
+      }
+    }
+  });
+  if (failure) units.erase(units.begin() + static_cast<std::ptrdiff_t>(projected), units.end());
+  return failure;
+}
+
+// Calls `take(id, data)` for every unit in order with its id (str) and Data, each built once
+// (borrowed references, valid during the call), through `classes`. The cycle collector is
+// paused meanwhile: the objects of a batch all outlive it, and collections their allocation
+// would start only walk them again and again.
+template <class Unit, class Take>
+void build_unit_batch(const DataModelClasses& classes, const std::vector<Unit>& units,
+                      Take&& take) {
+  const pavix::py::GcPause pause;
+  for (const Unit& unit : units) {
+    const IdentifiedData built = build_identified_data(classes, unit.id, unit.record);
+    take(built.id.get(), built.data.get());
+  }
+}
+
+}  // namespace pavix::nativeformat
