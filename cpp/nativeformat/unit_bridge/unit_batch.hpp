@@ -18,29 +18,34 @@
 
 namespace pavix::nativeformat {
 
-// Projects the units in order (lock held on entry, released for the engine). When a unit
-// cannot be projected, it and the units after it are dropped and its failure is returned, so
-// the caller hands out the units before it first; nullptr when all were projected. A bad
-// syntaxes argument of `projection` is thrown at once, as every road throws it at the first
-// unit.
+// Projects the units in order, running no interpreter code (so on any thread, the lock not
+// held; prepare() the projection first, and never project on two threads at once). When a
+// unit cannot be projected, it and the units after it are dropped and its failure is
+// returned; nullptr when all were projected.
+template <class Unit>
+std::exception_ptr project_unit_records(RecordProjection& projection, std::vector<Unit>& units) {
+  std::size_t projected = 0;
+  std::exception_ptr failure;
+  for (; projected < units.size(); ++projected) {
+    try {
+      projection.project_one(units[projected].record);
+    } catch (...) {
+      failure = std::current_exception();
+      break;
+    }
+  }
+  if (failure) units.erase(units.begin() + static_cast<std::ptrdiff_t>(projected), units.end());
+  return failure;
+}
+
+// The same with the lock held on entry (released for the engine), so that the caller hands
+// out the units before a failing one first. A bad syntaxes argument of `projection` is
+// thrown at once, as every road throws it at the first unit.
 template <class Unit>
 std::exception_ptr project_unit_batch(RecordProjection& projection, std::vector<Unit>& units) {
   if (!projection.active() || units.empty()) return nullptr;
   projection.prepare();
-  std::exception_ptr failure;
-  std::size_t projected = 0;
-  pavix::py::run_released([&] {
-    for (; projected < units.size(); ++projected) {
-      try {
-        projection.project_one(units[projected].record);
-      } catch (...) {
-        failure = std::current_exception();
-        break;
-      }
-    }
-  });
-  if (failure) units.erase(units.begin() + static_cast<std::ptrdiff_t>(projected), units.end());
-  return failure;
+  return pavix::py::run_released([&] { return project_unit_records(projection, units); });
 }
 
 // Calls `take(id, data)` for every unit in order with its id (str) and Data, each built once

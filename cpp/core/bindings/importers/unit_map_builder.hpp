@@ -35,7 +35,13 @@ class UnitMapBuilder {
   // merge fails, is raised after the units before it have been added.
   template <class Unit>
   void add(std::vector<Unit>& units) {
-    const std::exception_ptr failure = nativeformat::project_unit_batch(placeholders_, units);
+    add_projected(units, nativeformat::project_unit_batch(placeholders_, units));
+  }
+
+  // The same for units projected already (by project_unit_records with placeholders()),
+  // `failure` being what that gave.
+  template <class Unit>
+  void add_projected(const std::vector<Unit>& units, const std::exception_ptr& failure) {
     std::size_t built = 0;
     try {
       nativeformat::build_unit_batch(classes_, units, [&](PyObject* id, PyObject* data) {
@@ -49,6 +55,8 @@ class UnitMapBuilder {
     pavix::py::advance_progress_bar(bar_, built);
     if (failure) std::rethrow_exception(failure);
   }
+
+  nativeformat::RecordProjection& placeholders() { return placeholders_; }
 
   // The unit map (ids in order of first appearance).
   nb::object map() const { return units_; }

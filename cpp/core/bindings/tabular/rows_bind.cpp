@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -201,35 +202,63 @@ class UnitStream {
   std::size_t position_ = 0;
 };
 
+// One batch of a sheet's units as a worker hands it over.
+struct SheetBatch {
+  std::vector<SheetUnit> units;
+  std::exception_ptr projection_failure;  // units stop before the unit that failed
+  std::exception_ptr read_failure;        // after the units of the rows read before it
+  bool last = false;                      // nothing follows
+};
+
 // The whole sheet as a unit map, as collecting the projected pairs of a UnitStream over the
-// same rows makes it: each batch of rows is read and made into records without the
-// interpreter lock, then projected, built and merged (importers UnitMapBuilder). A failure of
-// the reader is raised after the units of the rows before it.
+// same rows makes it. Each batch of rows is read, made into records and projected without the
+// interpreter lock, on a worker thread while the caller builds and merges the batch before
+// it (importers UnitMapBuilder), so reading and building overlap. The first batch is read and
+// projected on the caller's thread (its projection is prepared there, at the first unit), so
+// a sheet of one batch starts no thread. A failure of a unit's projection or rendering, or of
+// the reader, is raised after the units before it.
 nb::object materialize_units(nb::object reader, nb::handle layout, nb::handle format_label,
                              nb::handle target_locale, nb::handle first_row, nb::handle options,
                              nb::handle native_syntax, nb::handle bar) {
   const UnitBuilder builder(layout, format_label, target_locale);
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
+  nativeformat::RecordProjection& placeholders = units.placeholders();
   RowBatches batches(nb::cast<RowReader&>(reader), first_row);
   const SheetColumns& columns = builder.columns();
   const std::optional<long long> single = builder.single_column();
-  std::vector<SheetUnit> made;
   bool given_back = batches.filled != 0;  // the first batch is the given-back row alone
+  // Without the lock: the next batch into `spare`'s storage, projected when `project`.
+  auto read_batch = [&](std::vector<SheetUnit> spare, bool project) {
+    SheetBatch batch;
+    batch.units = std::move(spare);
+    if (!std::exchange(given_back, false)) batches.fill();
+    batch.units.resize(batches.filled);
+    for (std::size_t i = 0; i < batches.filled; ++i) {
+      sheet_unit(columns, batches.rows[i], batches.index(i), single, batch.units[i]);
+      batches.release_wide(i);
+    }
+    if (project && placeholders.active())
+      batch.projection_failure = nativeformat::project_unit_records(placeholders, batch.units);
+    batch.read_failure = std::exchange(batches.pending, nullptr);
+    batch.last = batches.ended || batch.read_failure || batch.projection_failure;
+    return batch;
+  };
+  std::future<SheetBatch> ahead;
   try {
+    SheetBatch current = py::run_released([&] { return read_batch({}, false); });
+    current.projection_failure = nativeformat::project_unit_batch(placeholders, current.units);
+    if (current.projection_failure) current.last = true;
+    std::vector<SheetUnit> spare;
     for (;;) {
-      py::run_released([&] {
-        if (!std::exchange(given_back, false)) batches.fill();
-        made.resize(batches.filled);
-        for (std::size_t i = 0; i < batches.filled; ++i) {
-          sheet_unit(columns, batches.rows[i], batches.index(i), single, made[i]);
-          batches.release_wide(i);
-        }
-      });
-      units.add(made);
-      if (batches.pending) std::rethrow_exception(std::exchange(batches.pending, nullptr));
-      if (batches.filled == 0 && batches.ended) break;
+      if (!current.last) ahead = std::async(std::launch::async, read_batch, std::move(spare), true);
+      units.add_projected(current.units, current.projection_failure);
+      if (current.read_failure) std::rethrow_exception(current.read_failure);
+      if (current.last) break;
+      spare = std::move(current.units);
+      current = py::run_released([&] { return ahead.get(); });
     }
   } catch (...) {
+    if (ahead.valid()) py::run_released([&] { ahead.wait(); });
     batches.close();
     throw;
   }
