@@ -10,9 +10,16 @@ UnitMapBuilder::UnitMapBuilder(nb::handle options, nb::handle native_syntax, nb:
       units_(pavix::py::checked(PyDict_New())),
       bar_(bar) {}
 
-void UnitMapBuilder::put(PyObject* id, PyObject* data) {
+bool UnitMapBuilder::may_carry_identity(const unit::UnitRecord& record) {
+  for (const auto& [key, value] : record.extensions)
+    if (key == "unit_id" && !value.empty()) return true;
+  return false;
+}
+
+void UnitMapBuilder::put(PyObject* id, PyObject* data, bool identity) {
   if (projection_.include_tags) parsers::bindings::render_if_tagged(data, projection_.rendering);
-  if (!identities_.merge_or_register(units_, id, data)) insert_or_merge(units_, id, data);
+  if (identity && identities_.merge_or_register(units_, id, data)) return;
+  insert_or_merge(units_, id, data);
 }
 
 }  // namespace pavix::importers::bindings

@@ -45,8 +45,7 @@ class UnitMapBuilder {
     std::size_t built = 0;
     try {
       nativeformat::build_unit_batch(classes_, units, [&](PyObject* id, PyObject* data) {
-        ++built;
-        put(id, data);
+        put(id, data, may_carry_identity(units[built++].record));
       });
     } catch (...) {
       pavix::py::advance_progress_bar(bar_, built);
@@ -62,7 +61,10 @@ class UnitMapBuilder {
   nb::object map() const { return units_; }
 
  private:
-  void put(PyObject* id, PyObject* data);
+  // False when the record has no non-empty "unit_id" extension, so that its unit carries
+  // no XLIFF identity (merge_identity) and needs no look-up by one.
+  static bool may_carry_identity(const unit::UnitRecord& record);
+  void put(PyObject* id, PyObject* data, bool identity);
 
   parsers::bindings::Projection projection_;
   nativeformat::RecordProjection placeholders_;

@@ -104,12 +104,11 @@ nb::object merge_identity(nb::handle data) {
 }
 
 void insert_or_merge(nb::handle units, nb::handle unit_id, nb::handle data) {
-  const nb::object stored = dict_lookup(units, unit_id);
-  if (!stored.is_valid()) {
-    if (PyDict_SetItem(units.ptr(), unit_id.ptr(), data.ptr()) < 0) throw nb::python_error();
-  } else if (!stored.is(data)) {
-    merge_data(stored, data);
-  }
+  pavix::py::expect_dict(units);
+  // One look-up: the unit stored under the id, which is `data` when the id was new.
+  PyObject* stored = PyDict_SetDefault(units.ptr(), unit_id.ptr(), data.ptr());
+  if (!stored) throw nb::python_error();
+  if (stored != data.ptr()) merge_data(nb::borrow(stored), data);
 }
 
 bool can_merge_targets(nb::handle existing, nb::handle incoming) {
