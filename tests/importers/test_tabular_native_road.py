@@ -61,12 +61,12 @@ def outcome(read, *args, **settings):
     (error type, message) of its failure."""
     try:
         document = read(*args, **settings)
+        if hasattr(document, "items"):
+            data = _collect_items(document.items, "", False)
+        else:
+            data = document.data
     except Exception as error:  # the failure is compared between the roads
         return ("failed", type(error), str(error))
-    if hasattr(document, "items"):
-        data = _collect_items(document.items, "", False)
-    else:
-        data = document.data
     return ({name: getattr(document, name) for name in METADATA}, list(data), data)
 
 
@@ -151,6 +151,24 @@ def test_eager_imports_give_the_stream_documents_on_real_texts(corpus, tmp_path,
         import_json_i18n, stream_json_i18n, source_file, {"target_filepath": str(target_file)}
     )
     assert_same_roads(import_json_i18n, stream_json_i18n, source_file, {})
+
+
+def test_eager_imports_fail_where_the_streams_fail_on_real_texts(corpus, tmp_path):
+    # A fault far into the file: the units of the batches before it are built first.
+    sheet, _, source_file, _ = real_text_files(corpus, tmp_path)
+    broken_sheet = tmp_path / "broken.csv"
+    content = sheet.read_bytes()
+    broken_sheet.write_bytes(content[: len(content) * 2 // 3] + b"\xff\n" + content[-200:])
+    broken_catalogue = tmp_path / "broken.json"
+    text = source_file.read_text(encoding="utf-8")
+    broken_catalogue.write_text(text[: len(text) * 2 // 3] + '"x" "y"}}', encoding="utf-8")
+    for eager, stream, path in [
+        (import_csv, stream_csv, broken_sheet),
+        (import_json_i18n, stream_json_i18n, broken_catalogue),
+    ]:
+        failure = outcome(eager, str(path), progress=False)
+        assert failure[0] == "failed"
+        assert_same_roads(eager, stream, path, {})
 
 
 def json_catalogues(corpus, folder):
