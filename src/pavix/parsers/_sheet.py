@@ -2,7 +2,9 @@
 
 A reader opens its row source at the first advance of its iterator, resolves the layout from
 the first row, records the resolved locales on itself and hands the rows to the native unit
-stream, which builds the units in batches. Only the row source differs between the formats.
+stream, which builds the units in batches; ``materialize`` hands them to the native import,
+which reads, projects and builds the whole sheet's unit map. Only the row source differs
+between the formats.
 """
 
 from __future__ import annotations
