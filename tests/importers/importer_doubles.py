@@ -100,6 +100,7 @@ class SheetReader:
             {"de": ("r1", unit("", target=None, extensions={"extra": "x"}))},
         ]
         self.extract_calls = []
+        self.materialize_calls = []
         self.closed = False
         SheetReader.instances.append(self)
 
@@ -116,6 +117,16 @@ class SheetReader:
     def extract_target_rows(self):
         self._read_header()
         yield from self.rows
+
+    def materialize(self, projection, bar=None):
+        """The eager import's road: the units ``extract`` gives, as one map, counted on
+        ``bar``."""
+        self.materialize_calls.append(projection.keywords())
+        self._read_header()
+        units = dict(row["de"] for row in self.rows[:2])
+        if bar is not None:
+            bar.update(len(units))
+        return units
 
     def extract_async(self, **tail):
         return ("bridge", self, tail)

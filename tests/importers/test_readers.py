@@ -159,7 +159,8 @@ def test_tabular_eager_import(sheet, bars, function, desc):
         "en",
         "de",
     )
-    assert reader.extract_calls == [TAIL]
+    assert reader.materialize_calls == [TAIL]
+    assert reader.extract_calls == []
     assert list(document.data) == ["r1", "r2"]
     assert document.target_locales == ("de", "fr")
     assert document.extensions is reader.extensions

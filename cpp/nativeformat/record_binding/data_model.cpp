@@ -105,9 +105,11 @@ PyObject* DataModelClasses::timestamp(std::string_view text) const {
 }
 
 PyObject* DataModelClasses::text(std::string_view text) const {
-  PyObject* made = checked_utf8_ ? py::str_from_valid_utf8(text)
-                                 : PyUnicode_FromStringAndSize(
-                                       text.data(), static_cast<Py_ssize_t>(text.size()));
+  PyObject* made =
+      checked_utf8_ ? py::str_from_valid_utf8(text)
+      : surrogates_
+          ? PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass")
+          : PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
   if (!made) throw nanobind::python_error();
   return made;
 }

@@ -63,6 +63,10 @@ class DataModelClasses {
   // UTF-8.
   PyObject* text(std::string_view text) const;
   void trust_checked_utf8() { checked_utf8_ = true; }
+  // Records of a reader that keeps lone surrogates of its input as three-byte sequences (the
+  // JSON reader, for "\ud800" escapes): their texts come back with the surrogates.
+  void keep_surrogates() { surrogates_ = true; }
+  bool keeps_surrogates() const { return surrogates_; }
 
  private:
   mutable std::array<py::Ref, static_cast<std::size_t>(ModelClass::count)> classes_;
@@ -73,6 +77,7 @@ class DataModelClasses {
   mutable std::size_t timestamps_to_store_ = kMostStoredPerCall;
   mutable std::size_t tie_texts_to_store_ = kMostStoredPerCall;
   bool checked_utf8_ = false;
+  bool surrogates_ = false;
   static constexpr std::size_t kMostStoredPerCall = 4096;
 };
 

@@ -58,7 +58,8 @@ struct MadeTexts {
 // between two codes), as a shared `str` where the process-wide cache holds it.
 PyObject* short_text(const DataModelClasses& classes, const std::string& text) {
   constexpr std::size_t kShortest = 8;  // what the cache holds
-  return text.size() <= kShortest ? checked(py::short_str(text)) : classes.text(text);
+  return text.size() <= kShortest && !classes.keeps_surrogates() ? checked(py::short_str(text))
+                                                                 : classes.text(text);
 }
 
 // A new dict of the pairs in order, with shared key objects.

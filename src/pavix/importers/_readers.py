@@ -19,6 +19,7 @@ from pavix._reading.projection import (
     _projection_options,
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.importers import _options
 from pavix.importers._assembly import (
     _build_csv_structure,
     _build_html_structure,
@@ -93,6 +94,21 @@ def _eager(
     return build(reader, _collect_items(reader.extract(**projection.keywords()), desc, progress))
 
 
+@_collector_paused
+def _eager_native(
+    reader: Any, desc: str, progress: bool, build: Builder, projection: ProjectionOptions
+) -> BaseStructure:
+    """The document of a reader that reads, projects and builds its units natively in
+    batches (``materialize``), under a bar ``desc`` with ``progress``."""
+    bar = _options._progress_bar(desc) if progress else None
+    try:
+        data = reader.materialize(projection, bar)
+    finally:
+        if bar is not None:
+            bar.close()
+    return build(reader, data)
+
+
 def _stream(reader: Any, build: Builder, projection: ProjectionOptions) -> StreamingStructure:
     items = _prime_items(reader.extract(**projection.keywords()))
     return _streaming_structure(build(reader, {}), items)
@@ -162,7 +178,7 @@ def import_csv(
         strict_language_headers=strict_language_headers,
     )
     reader = _csv_reader(filepath, source_locale, target_locale, options)
-    return _eager(reader, "Parsing CSV", progress, _build_csv_structure, projection)
+    return _eager_native(reader, "Parsing CSV", progress, _build_csv_structure, projection)
 
 
 def stream_csv(
@@ -310,7 +326,7 @@ def import_xlsx(
         strict_language_headers=strict_language_headers,
     )
     reader = _xlsx_reader(filepath, source_locale, target_locale, options)
-    return _eager(reader, "Parsing XLSX", progress, _build_xlsx_structure, projection)
+    return _eager_native(reader, "Parsing XLSX", progress, _build_xlsx_structure, projection)
 
 
 def stream_xlsx(
@@ -619,7 +635,7 @@ def import_json_i18n(
     reader = _json_i18n_reader(
         filepath, source_locale, target_locale, target_filepath, target_filepaths
     )
-    return _eager(reader, "Parsing JSON", progress, _build_json_i18n_structure, projection)
+    return _eager_native(reader, "Parsing JSON", progress, _build_json_i18n_structure, projection)
 
 
 def stream_json_i18n(

@@ -2,7 +2,9 @@
 
 A reader opens its row source at the first advance of its iterator, resolves the layout from
 the first row, records the resolved locales on itself and hands the rows to the native unit
-stream, which builds the units in batches. Only the row source differs between the formats.
+stream, which builds the units in batches; ``materialize`` hands them to the native import,
+which reads, projects and builds the whole sheet's unit map. Only the row source differs
+between the formats.
 """
 
 from __future__ import annotations
@@ -22,6 +24,12 @@ from pavix.tabular import (
     resolve_tabular_layout,
 )
 from pavix.types.content import TagSyntax
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    from pavix._reading.projection import ProjectionOptions
 
 TargetExtractRow = dict[str, ExtractItem]
 
@@ -90,37 +98,55 @@ class SheetExtractor(ProjectingExtractor):
     def _read(self, *, per_locale: bool):
         reader = self._row_reader()
         try:
-            first = reader.next_row()
-            if first is None:
+            start = self._start(reader, per_locale=per_locale)
+            if start is None:
                 return
-            layout = resolve_tabular_layout(
-                first,
-                len(first),
-                self.options,
-                self.source_locale,
-                self.target_locale,
-                self.format_label,
-            )
-            if per_locale:
-                target = layout.target_locale
-            else:
-                target = ensure_single_target(layout, self._requested_target_locale)
-            self._update_layout(layout, target)
-            header_only = layout.has_header and not layout.include_header_as_data
-            units = _rows.UnitStream(
-                reader,
-                layout,
-                self.format_label,
-                None if per_locale else target,
-                None if header_only else first,
-                per_locale,
-            )
+            units = _rows.UnitStream(reader, *start, per_locale)
             try:
                 yield from units
             finally:
                 units.close()
         finally:
             reader.close()
+
+    def materialize(self, projection: ProjectionOptions, bar: Any = None) -> dict[str, Data]:
+        """The whole sheet's unit map, read, projected and built natively in batches, as
+        collecting ``extract`` with ``projection`` gives it; ``bar`` is advanced by each."""
+        reader = self._row_reader()
+        try:
+            start = self._start(reader, per_locale=False)
+            if start is None:
+                return {}
+            return _rows.materialize_units(reader, *start, projection, self.native_syntax, bar)
+        finally:
+            reader.close()
+
+    def _start(self, reader, *, per_locale: bool):
+        """Reads the first row and settles the layout by it: (layout, format label, target
+        locale, first row unless it is a header); None for a sheet without rows."""
+        first = reader.next_row()
+        if first is None:
+            return None
+        layout = resolve_tabular_layout(
+            first,
+            len(first),
+            self.options,
+            self.source_locale,
+            self.target_locale,
+            self.format_label,
+        )
+        if per_locale:
+            target = layout.target_locale
+        else:
+            target = ensure_single_target(layout, self._requested_target_locale)
+        self._update_layout(layout, target)
+        header_only = layout.has_header and not layout.include_header_as_data
+        return (
+            layout,
+            self.format_label,
+            None if per_locale else target,
+            None if header_only else first,
+        )
 
     def _update_layout(self, layout: ResolvedTabularLayout, target_locale: str | None) -> None:
         self.layout = layout

@@ -50,17 +50,6 @@ void unpack_pair(nb::handle item, nb::object& unit_id, nb::object& data,
   data = nb::borrow(PyTuple_GET_ITEM(item.ptr(), 1));
 }
 
-// Puts `data` under `unit_id`: a new id goes to the end; a known id whose unit is another
-// object receives `data` through merge_data and keeps its place; the same object is left.
-void insert_or_merge(nb::handle units, nb::handle unit_id, nb::handle data) {
-  const nb::object stored = dict_lookup(units, unit_id);
-  if (!stored.is_valid()) {
-    if (PyDict_SetItem(units.ptr(), unit_id.ptr(), data.ptr()) < 0) throw nb::python_error();
-  } else if (!stored.is(data)) {
-    merge_data(stored, data);
-  }
-}
-
 // Runs `body`, then reports the pending count to the bar, also when `body` fails (the
 // body's error wins over a failing report).
 template <class Body>

@@ -103,6 +103,14 @@ nb::object merge_identity(nb::handle data) {
   return checked(PyTuple_Pack(3, resource.ptr(), key.ptr(), source.ptr()));
 }
 
+void insert_or_merge(nb::handle units, nb::handle unit_id, nb::handle data) {
+  pavix::py::expect_dict(units);
+  // One look-up: the unit stored under the id, which is `data` when the id was new.
+  PyObject* stored = PyDict_SetDefault(units.ptr(), unit_id.ptr(), data.ptr());
+  if (!stored) throw nb::python_error();
+  if (stored != data.ptr()) merge_data(nb::borrow(stored), data);
+}
+
 bool can_merge_targets(nb::handle existing, nb::handle incoming) {
   const Names& n = names();
   if (!attribute(existing, n.target).is_none() || !attribute(incoming, n.target).is_none())

@@ -17,6 +17,11 @@ namespace nb = nanobind;
 // `targets` or `extensions` that is not a dict; errors of attribute access propagate.
 void merge_data(nb::handle existing, nb::handle incoming);
 
+// Puts `data` under `unit_id` in the unit map `units`: a new id goes to the end; a known id
+// whose unit is another object receives `data` through merge_data and keeps its place; the
+// same object is left.
+void insert_or_merge(nb::handle units, nb::handle unit_id, nb::handle data);
+
 // The merge identity of a unit, (resource, unit key, source), or None. A unit has one when
 // its extensions hold a non-empty "unit_id" and any "resource_index"; the key is the unit id,
 // followed by ":" and the "segment_id" when that is non-empty. TypeError when an extension

@@ -4,6 +4,11 @@
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 
+#include <exception>
+#include <future>
+#include <vector>
+
+#include "bindings/importers/unit_map_builder.hpp"
 #include "bindings/json_i18n/leaf_iterators.hpp"
 #include "bindings/json_i18n/leaf_source.hpp"
 #include "bindings/json_i18n/target_index_object.hpp"
@@ -12,6 +17,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/module_attribute.hpp"
+#include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -48,6 +54,83 @@ nb::tuple inspect_roots(nb::object filepath) {
 void expect_root(nb::object reader_object) {
   auto& reader = nb::cast<pavix::io::binding::StreamReader&>(reader_object);
   translated(&reader.source(), &reader.engine(), [&] { expect_object_root(reader.engine()); });
+}
+
+// Leaves made into records a batch at a time before they are projected and built.
+constexpr std::size_t kBatchUnits = 1024;
+
+// A batch of leaf units as the reader made them.
+struct LeafBatch {
+  std::vector<LeafUnit> units;
+  std::exception_ptr read_failure;  // after the units read before it
+  bool last = false;
+};
+
+// The next batch from `stream` into `spare`'s storage (the lock held: the file is read
+// through the interpreter's text stream).
+LeafBatch read_leaf_batch(UnitStream& stream, std::vector<LeafUnit> spare) {
+  LeafBatch batch;
+  batch.units = std::move(spare);
+  batch.units.resize(kBatchUnits);
+  std::size_t filled = 0;
+  try {
+    while (filled < kBatchUnits && stream.next_record(batch.units[filled])) ++filled;
+    batch.last = filled < kBatchUnits;
+  } catch (...) {
+    batch.read_failure = std::current_exception();
+    batch.last = true;
+  }
+  batch.units.resize(filled);
+  return batch;
+}
+
+// The unit map of a UnitStream's units (same arguments), as collecting its projected pairs
+// makes it: the records of each batch of leaves are projected, built and merged by the
+// importers' UnitMapBuilder. The leaves are read with the lock held, so a worker thread
+// projects each batch while the caller builds the batch before it and reads the one after;
+// the first batch is projected on the caller's thread (its projection is prepared there, at
+// the first unit). A failure of the reader is raised after the units before it; the stream
+// (and with it the index) is closed however the call ends.
+nb::object materialize_units(nb::object index, nb::object filepath, nb::object root,
+                             nb::list target_files, nb::object target_locale, nb::handle options,
+                             nb::handle native_syntax, nb::handle bar) {
+  UnitStream stream(std::move(index), std::move(filepath), std::move(root), std::move(target_files),
+                    std::move(target_locale));
+  pavix::importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
+  units.classes().keep_surrogates();
+  pavix::nativeformat::RecordProjection& placeholders = units.placeholders();
+  // Declared before the worker that projects `next`, so that they outlive it.
+  LeafBatch current, next;
+  std::future<std::exception_ptr> projecting;
+  try {
+    current = read_leaf_batch(stream, {});
+    std::exception_ptr failure =
+        pavix::nativeformat::project_unit_batch(placeholders, current.units);
+    std::vector<LeafUnit> spare;
+    for (;;) {
+      const bool more = !current.last && !failure;
+      if (more) {
+        next = read_leaf_batch(stream, std::move(spare));
+        if (placeholders.active()) {
+          projecting = std::async(std::launch::async, [&placeholders, &next] {
+            return pavix::nativeformat::project_unit_records(placeholders, next.units);
+          });
+        }
+      }
+      units.add_projected(current.units, failure);
+      if (current.read_failure) std::rethrow_exception(current.read_failure);
+      if (!more) break;
+      failure =
+          projecting.valid() ? pavix::py::run_released([&] { return projecting.get(); }) : nullptr;
+      spare = std::move(current.units);
+      current = std::move(next);
+    }
+  } catch (...) {
+    if (projecting.valid()) pavix::py::run_released([&] { projecting.wait(); });
+    throw;
+  }
+  stream.close();
+  return units.map();
 }
 
 }  // namespace
@@ -154,4 +237,7 @@ PAVIX_BINDINGS(json_i18n) {
              return item;
            })
       .def("close", &UnitStream::close);
+  sub.def("materialize_units", &materialize_units, nb::arg("index"), nb::arg("filepath").none(),
+          nb::arg("root").none(), nb::arg("target_files"), nb::arg("target_locale").none(),
+          nb::arg("options").none(), nb::arg("native_syntax").none(), nb::arg("bar").none());
 }

@@ -1,6 +1,7 @@
 // The units of one JSON i18n extraction run: the source leaves, keyed in the source scope of
-// the run's target index, each made into a Data with its targets. The stream owns the index:
-// exhaustion, a failure, close() and destruction close the file and remove the index.
+// the run's target index, each made into a unit record with its targets and built by the
+// shared record builder. The stream owns the index: exhaustion, a failure, close() and
+// destruction close the file and remove the index.
 #pragma once
 
 #include <nanobind/nanobind.h>
@@ -12,8 +13,15 @@
 
 #include "bindings/json_i18n/leaf_iterators.hpp"
 #include "bindings/json_i18n/target_index_object.hpp"
+#include "unit/unit_record.hpp"
 
 namespace pavix::json_i18n::binding {
+
+// A leaf's unit: its unique key and its record.
+struct LeafUnit {
+  std::string id;
+  unit::UnitRecord record;
+};
 
 class UnitStream {
  public:
@@ -24,22 +32,22 @@ class UnitStream {
              nanobind::list target_files, nanobind::object target_locale);
   ~UnitStream();
 
+  // The next (unit id, Data) pair; an invalid object at the end.
   nanobind::object next();
+  // The next leaf's unit into `out`; false at the end. The interpreter lock is held.
+  bool next_record(LeafUnit& out);
   void close();
 
  private:
-  nanobind::object make_data(const std::string& key);
+  void make_record(LeafUnit& out);
 
   nanobind::object index_object_;
   IndexObject* index_;
   std::unique_ptr<LeafIterator> leaves_;
   std::vector<std::string> target_files_;
-  std::vector<nanobind::object> target_file_names_;
   std::optional<std::string> target_locale_;
   std::vector<std::pair<std::string, std::string>> found_;
-  nanobind::object data_class_, target_data_class_, meta_class_;
-  nanobind::object translated_, new_;
-  nanobind::object input_format_key_, json_path_key_, json_i18n_value_;
+  LeafUnit unit_;
   bool closed_ = false;
 };
 

@@ -5,12 +5,14 @@
 
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bindings/importers/unit_map_builder.hpp"
 #include "bindings/tabular/unit_builder.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -18,6 +20,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "tabular/csv_splitter.hpp"
+#include "tabular/sheet_units.hpp"
 #include "tabular/xlsx_preflight.hpp"
 #include "tabular/xlsx_workbook.hpp"
 
@@ -84,92 +87,184 @@ pavix::tabular::Row row_of(nb::handle cells) {
   return row;
 }
 
-// The units of a reader's rows: the first row given back (or none), then every further row.
-// A unit's index is its row's position in the sheet, counted from the row after a dropped
-// header. Rows are read in batches without the interpreter lock; a batch ends early once it
-// holds kBatchCells cells, so rows padded out to far columns cannot pile up, and an error of
-// the reader is raised only after the rows read before it have become units.
-class UnitStream {
+// The rows of a reader after the first, which the caller has read (and maybe dropped), given
+// back first when it is a data row. A row's index is its position in the sheet, counted from
+// the row after a dropped header. Rows are read in batches without the interpreter lock; a
+// batch ends early once it holds kBatchCells cells, so rows padded out to far columns cannot
+// pile up, and an error of the reader waits in `pending` until the rows read before it have
+// been used.
+class RowBatches {
  public:
   static constexpr std::size_t kBatchRows = 512;
   static constexpr std::size_t kBatchCells = 1 << 16;
 
-  UnitStream(nb::object reader, nb::handle layout, nb::handle format_label,
-             nb::handle target_locale, nb::handle first_row, bool per_locale)
-      : reader_object_(std::move(reader)),
-        reader_(nb::cast<RowReader&>(reader_object_)),
-        builder_(layout, format_label, target_locale),
-        per_locale_(per_locale) {
-    // The reader stands on the first row, which the caller has read (and maybe dropped).
+  RowBatches(RowReader& reader, nb::handle first_row) : reader_(reader) {
+    // The reader stands on the first row.
     const std::uint64_t first = reader_.position();
     if (!first_row.is_none()) {
-      batch_.push_back(row_of(first_row));
+      rows.push_back(row_of(first_row));
       positions_.push_back(first);
-      filled_ = 1;
+      filled = 1;
     } else {
       base_ = first + 1;
     }
   }
 
-  nb::object next() {
-    if (position_ == filled_) {
-      if (pending_) {
-        ended_ = true;
-        std::rethrow_exception(std::exchange(pending_, nullptr));
-      }
-      if (ended_) return {};
-      position_ = 0;
-      filled_ = 0;
-      if (batch_.size() < kBatchRows) {
-        batch_.resize(kBatchRows);
-        positions_.resize(kBatchRows);
-      }
-      py::run_released([&] {
-        std::size_t cells = 0;
-        try {
-          while (filled_ < kBatchRows && cells < kBatchCells && !ended_) {
-            if (reader_.next(batch_[filled_])) {
-              cells += batch_[filled_].size();
-              positions_[filled_++] = reader_.position();
-            } else {
-              ended_ = true;
-            }
-          }
-        } catch (...) {
-          pending_ = std::current_exception();
-          ended_ = true;
-        }
-      });
-      if (filled_ == 0) return next();
+  // Reads the next batch into `rows` [0, filled); the given-back row is the batch [0, 1)
+  // before the first call. Call without the interpreter lock.
+  void fill() {
+    filled = 0;
+    if (ended) return;
+    if (rows.size() < kBatchRows) {
+      rows.resize(kBatchRows);
+      positions_.resize(kBatchRows);
     }
-    Row& row = batch_[position_];
-    const std::uint64_t index = positions_[position_++] - base_;
-    nb::object unit = per_locale_ ? nb::object(builder_.build_per_locale(row, index))
-                                  : builder_.build(row, index);
-    if (row.capacity() > kBatchCells / kBatchRows) Row().swap(row);  // a wide row's cells go
+    std::size_t cells = 0;
+    try {
+      while (filled < kBatchRows && cells < kBatchCells && !ended) {
+        if (reader_.next(rows[filled])) {
+          cells += rows[filled].size();
+          positions_[filled++] = reader_.position();
+        } else {
+          ended = true;
+        }
+      }
+    } catch (...) {
+      pending = std::current_exception();
+      ended = true;
+    }
+  }
+
+  std::uint64_t index(std::size_t i) const { return positions_[i] - base_; }
+
+  // Lets the cells of a wide row go once it has been used.
+  void release_wide(std::size_t i) {
+    if (rows[i].capacity() > kBatchCells / kBatchRows) Row().swap(rows[i]);
+  }
+
+  void close() {
+    ended = true;
+    pending = nullptr;
+    filled = 0;
+    reader_.close();
+  }
+
+  std::vector<Row> rows;
+  std::size_t filled = 0;
+  bool ended = false;
+  std::exception_ptr pending;
+
+ private:
+  RowReader& reader_;
+  std::vector<std::uint64_t> positions_;  // sheet position of each row of the batch
+  std::uint64_t base_ = 0;                // the position of data row 0
+};
+
+// The units of a reader's rows, one by one.
+class UnitStream {
+ public:
+  UnitStream(nb::object reader, nb::handle layout, nb::handle format_label,
+             nb::handle target_locale, nb::handle first_row, bool per_locale)
+      : reader_object_(std::move(reader)),
+        builder_(layout, format_label, target_locale),
+        batches_(nb::cast<RowReader&>(reader_object_), first_row),
+        per_locale_(per_locale) {}
+
+  nb::object next() {
+    if (position_ == batches_.filled) {
+      if (batches_.pending) {
+        batches_.ended = true;
+        std::rethrow_exception(std::exchange(batches_.pending, nullptr));
+      }
+      if (batches_.ended) return {};
+      position_ = 0;
+      py::run_released([&] { batches_.fill(); });
+      if (batches_.filled == 0) return next();
+    }
+    const std::size_t i = position_++;
+    const std::uint64_t index = batches_.index(i);
+    nb::object unit = per_locale_ ? nb::object(builder_.build_per_locale(batches_.rows[i], index))
+                                  : builder_.build(batches_.rows[i], index);
+    batches_.release_wide(i);
     return unit;
   }
 
   void close() {
-    ended_ = true;
-    pending_ = nullptr;
-    position_ = filled_ = 0;
-    reader_.close();
+    position_ = 0;
+    batches_.close();
   }
 
  private:
   nb::object reader_object_;
-  RowReader& reader_;
   UnitBuilder builder_;
+  RowBatches batches_;
   bool per_locale_;
-  std::vector<Row> batch_;
-  std::vector<std::uint64_t> positions_;  // sheet position of each row of the batch
   std::size_t position_ = 0;
-  std::size_t filled_ = 0;
-  std::uint64_t base_ = 0;  // the position of data row 0
-  bool ended_ = false;
-  std::exception_ptr pending_;
 };
+
+// One batch of a sheet's units as a worker hands it over.
+struct SheetBatch {
+  std::vector<SheetUnit> units;
+  std::exception_ptr projection_failure;  // units stop before the unit that failed
+  std::exception_ptr read_failure;        // after the units of the rows read before it
+  bool last = false;                      // nothing follows
+};
+
+// The whole sheet as a unit map, as collecting the projected pairs of a UnitStream over the
+// same rows makes it. Each batch of rows is read, made into records and projected without the
+// interpreter lock, on a worker thread while the caller builds and merges the batch before
+// it (importers UnitMapBuilder), so reading and building overlap. The first batch is read and
+// projected on the caller's thread (its projection is prepared there, at the first unit), so
+// a sheet of one batch starts no thread. A failure of a unit's projection or rendering, or of
+// the reader, is raised after the units before it.
+nb::object materialize_units(nb::object reader, nb::handle layout, nb::handle format_label,
+                             nb::handle target_locale, nb::handle first_row, nb::handle options,
+                             nb::handle native_syntax, nb::handle bar) {
+  const UnitBuilder builder(layout, format_label, target_locale);
+  importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
+  nativeformat::RecordProjection& placeholders = units.placeholders();
+  RowBatches batches(nb::cast<RowReader&>(reader), first_row);
+  const SheetColumns& columns = builder.columns();
+  const std::optional<long long> single = builder.single_column();
+  bool given_back = batches.filled != 0;  // the first batch is the given-back row alone
+  // Without the lock: the next batch into `spare`'s storage, projected when `project`.
+  auto read_batch = [&](std::vector<SheetUnit> spare, bool project) {
+    SheetBatch batch;
+    batch.units = std::move(spare);
+    if (!std::exchange(given_back, false)) batches.fill();
+    batch.units.resize(batches.filled);
+    for (std::size_t i = 0; i < batches.filled; ++i) {
+      sheet_unit(columns, batches.rows[i], batches.index(i), single, batch.units[i]);
+      batches.release_wide(i);
+    }
+    if (project && placeholders.active())
+      batch.projection_failure = nativeformat::project_unit_records(placeholders, batch.units);
+    batch.read_failure = std::exchange(batches.pending, nullptr);
+    batch.last = batches.ended || batch.read_failure || batch.projection_failure;
+    return batch;
+  };
+  std::future<SheetBatch> ahead;
+  try {
+    SheetBatch current = py::run_released([&] { return read_batch({}, false); });
+    current.projection_failure = nativeformat::project_unit_batch(placeholders, current.units);
+    if (current.projection_failure) current.last = true;
+    std::vector<SheetUnit> spare;
+    for (;;) {
+      if (!current.last) ahead = std::async(std::launch::async, read_batch, std::move(spare), true);
+      units.add_projected(current.units, current.projection_failure);
+      if (current.read_failure) std::rethrow_exception(current.read_failure);
+      if (current.last) break;
+      spare = std::move(current.units);
+      current = py::run_released([&] { return ahead.get(); });
+    }
+  } catch (...) {
+    if (ahead.valid()) py::run_released([&] { ahead.wait(); });
+    batches.close();
+    throw;
+  }
+  batches.close();
+  return units.map();
+}
 
 std::unique_ptr<RowSource> open_sheet(std::unique_ptr<XlsxWorkbook>& workbook,
                                       const std::string& path, const std::string& sheet_name,
@@ -231,6 +326,9 @@ PAVIX_BINDINGS(tabular_rows) {
              return item;
            })
       .def("close", &UnitStream::close);
+  sub.def("materialize_units", &materialize_units, nb::arg("reader"), nb::arg("layout"),
+          nb::arg("format_label"), nb::arg("target_locale").none(), nb::arg("first_row").none(),
+          nb::arg("options").none(), nb::arg("native_syntax").none(), nb::arg("bar").none());
   sub.def(
       "make_tabular_data",
       [](nb::handle row, nb::handle row_index, nb::handle layout, nb::handle format_label,

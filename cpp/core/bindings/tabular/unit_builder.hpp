@@ -1,16 +1,16 @@
 // Turning sheet rows into (unit id, Data) pairs by a resolved tabular layout: the native half
-// of pavix.tabular.make_tabular_data, shared by the CSV and XLSX readers.
+// of pavix.tabular.make_tabular_data, shared by the CSV and XLSX readers. The row's record is
+// made by the engine's rule (tabular/sheet_units.hpp) and built by the shared record builder.
 #pragma once
 
 #include <nanobind/nanobind.h>
 
-#include <array>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "tabular/row_source.hpp"
+#include "tabular/sheet_units.hpp"
 
 namespace pavix::tabular::binding {
 
@@ -27,18 +27,17 @@ class UnitBuilder {
   // One pair per target locale of the layout, each carrying that locale's cell as target.
   nanobind::dict build_per_locale(const Row& row, std::uint64_t index) const;
 
- private:
-  nanobind::object build_with(const Row& row, std::uint64_t index, long long single_column,
-                              bool single) const;
-  nanobind::object status_of(std::string_view cell) const;
+  const SheetColumns& columns() const { return columns_; }
+  // The column of the single target a text target locale chose; none: every target column.
+  std::optional<long long> single_column() const { return single_column_; }
 
-  long long id_ = -1, status_ = -1, comment_ = -1, source_ = -1;
-  std::vector<std::pair<nanobind::object, long long>> targets_;  // locale, column
-  std::vector<std::pair<nanobind::object, long long>> extras_;   // extension key, column
-  std::optional<long long> single_target_column_;  // set when a target locale is given
-  std::string label_;
-  nanobind::object data_class_, target_data_class_, comment_class_, meta_class_;
-  std::array<nanobind::object, 7> statuses_;  // TranslationStatus members in value order
+ private:
+  nanobind::object build_with(const Row& row, std::uint64_t index,
+                              std::optional<long long> single_column) const;
+
+  SheetColumns columns_;
+  std::vector<nanobind::object> target_locales_;  // the layout's own keys, in column order
+  std::optional<long long> single_column_;
 };
 
 }  // namespace pavix::tabular::binding

@@ -12,7 +12,7 @@ source nor the targets are held in memory.
 from __future__ import annotations
 
 import re
-from collections.abc import Iterator, Mapping
+from collections.abc import Callable, Iterator, Mapping
 from pathlib import PurePath
 
 from pavix.parsers._extractor import ExtractItem, ProjectingExtractor
@@ -21,6 +21,13 @@ from pavix.pavixcore import json_i18n as _native
 from pavix.pavixcore import records as _records
 from pavix.tabular import normalize_language_header, parse_base_lang
 from pavix.types.content import TagSyntax
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    from pavix._reading.projection import ProjectionOptions
+    from pavix.data.structure import Data
 
 __all__ = ["JsonI18nExtractor"]
 
@@ -66,15 +73,26 @@ class JsonI18nExtractor(ProjectingExtractor):
 
     def _raw_items(self) -> Iterator[ExtractItem]:
         # A generator, so that nothing is read before the first pair is requested.
-        yield from self._extract()
+        yield from self._extract(_native.UnitStream)
 
-    def _extract(self) -> Iterator[ExtractItem]:
+    def materialize(self, projection: ProjectionOptions, bar: Any = None) -> dict[str, Data]:
+        """The whole unit map, read, projected and built natively in batches, as collecting
+        ``extract`` with ``projection`` gives it; ``bar`` is advanced by each batch."""
+
+        def units(*arguments: Any) -> dict[str, Data]:
+            return _native.materialize_units(*arguments, projection, self.native_syntax, bar)
+
+        return self._extract(units)
+
+    def _extract(self, units: Callable[..., Any]) -> Any:
+        """What ``units`` makes of (target index, file, source root, target locales, target
+        locale): the unit stream, or the unit map; it owns the index."""
         roots = inspect_locale_roots(self.filepath)
         if len(roots) >= 2:
-            return self._extract_multilingual(roots)
-        return self._extract_separate_files()
+            return self._extract_multilingual(roots, units)
+        return self._extract_separate_files(units)
 
-    def _extract_separate_files(self) -> Iterator[ExtractItem]:
+    def _extract_separate_files(self, units: Callable[..., Any]) -> Any:
         self._infer_locale()
         target_files: dict[str, str] = {}
         if self.target_filepath is not None:
@@ -91,6 +109,7 @@ class JsonI18nExtractor(ProjectingExtractor):
             target_files[_normalized(key)] = path
         self._set_target_locales([locale for locale in target_files if locale])
         return self._units(
+            units,
             lambda index: [
                 index.add_target_file(locale, path) for locale, path in target_files.items()
             ],
@@ -98,7 +117,9 @@ class JsonI18nExtractor(ProjectingExtractor):
             list(target_files),
         )
 
-    def _extract_multilingual(self, locale_roots: tuple[LocaleRoot, ...]) -> Iterator[ExtractItem]:
+    def _extract_multilingual(
+        self, locale_roots: tuple[LocaleRoot, ...], units: Callable[..., Any]
+    ) -> Any:
         source_root = self._select_multilingual_source(locale_roots)
         self.source_locale = source_root.locale
         self.source_language = parse_base_lang(source_root.locale)
@@ -111,19 +132,18 @@ class JsonI18nExtractor(ProjectingExtractor):
         target_locales = [root.locale for root in target_roots]
         self._set_target_locales(target_locales)
         return self._units(
+            units,
             lambda index: index.add_multilingual_targets(self.filepath, target_roots),
             source_root,
             target_locales,
         )
 
-    def _units(self, load_targets, source_root, target_files) -> Iterator[ExtractItem]:
-        """The unit stream over a fresh target index, which the stream removes at its end."""
+    def _units(self, units, load_targets, source_root, target_files) -> Any:
+        """``units`` over a fresh target index, which it removes at its end."""
         index = _JsonI18nIndex()
         try:
             load_targets(index)
-            return _native.UnitStream(
-                index, self.filepath, source_root, target_files, self.target_locale
-            )
+            return units(index, self.filepath, source_root, target_files, self.target_locale)
         except BaseException:
             index.close()
             raise

@@ -1,0 +1,80 @@
+// A document's unit map made from batches of native units (each an `id` beside its
+// `record`), as collecting the projected pairs of a reader's stream makes it (collect_items):
+// each batch is projected without the interpreter lock, each unit's Data built once, its
+// inline codes rendered when the projection asks for tags, and it is merged into the map by
+// the collection's rules (repeated ids, XLIFF identities). The whole-file imports of the
+// sheet and JSON readers share it.
+#pragma once
+
+#include <nanobind/nanobind.h>
+
+#include <cstddef>
+#include <exception>
+#include <vector>
+
+#include "bindings/importers/unit_merge.hpp"
+#include "bindings/parsers/extraction_options.hpp"
+#include "bindings/parsers/unit_projection.hpp"
+#include "pavix/py/gc_pause.hpp"
+#include "pavix/py/progress_bar.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/unit_batch.hpp"
+
+namespace pavix::importers::bindings {
+
+class UnitMapBuilder {
+ public:
+  // `options`: a ProjectionOptions; `native_syntax`: the reader's markup; `bar`: None or an
+  // object with update(n), advanced by the units of each batch built.
+  UnitMapBuilder(nb::handle options, nb::handle native_syntax, nb::handle bar);
+
+  // How the Data of the units are built (their classes, the decoding of their texts).
+  nativeformat::DataModelClasses& classes() { return classes_; }
+
+  // Adds the units of `units` in order. A unit whose projection or rendering fails, or whose
+  // merge fails, is raised after the units before it have been added.
+  template <class Unit>
+  void add(std::vector<Unit>& units) {
+    add_projected(units, nativeformat::project_unit_batch(placeholders_, units));
+  }
+
+  // The same for units projected already (by project_unit_records with placeholders()),
+  // `failure` being what that gave.
+  template <class Unit>
+  void add_projected(const std::vector<Unit>& units, const std::exception_ptr& failure) {
+    std::size_t built = 0;
+    try {
+      nativeformat::build_unit_batch(classes_, units, [&](PyObject* id, PyObject* data) {
+        put(id, data, may_carry_identity(units[built++].record));
+      });
+    } catch (...) {
+      pavix::py::advance_progress_bar(bar_, built);
+      throw;
+    }
+    pavix::py::advance_progress_bar(bar_, built);
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  nativeformat::RecordProjection& placeholders() { return placeholders_; }
+
+  // The unit map (ids in order of first appearance).
+  nb::object map() const { return units_; }
+
+ private:
+  // False when the record has no non-empty "unit_id" extension, so that its unit carries
+  // no XLIFF identity (merge_identity) and needs no look-up by one.
+  static bool may_carry_identity(const unit::UnitRecord& record);
+  void put(PyObject* id, PyObject* data, bool identity);
+
+  parsers::bindings::Projection projection_;
+  nativeformat::RecordProjection placeholders_;
+  nativeformat::DataModelClasses classes_ = nativeformat::load_data_classes();
+  nb::object units_;
+  IdentityIndex identities_;
+  nb::handle bar_;
+  // Every unit built is kept: collections started by their allocation would walk the whole
+  // growing map again and again.
+  pavix::py::GcPause pause_;
+};
+
+}  // namespace pavix::importers::bindings

@@ -1,0 +1,69 @@
+#include "tabular/sheet_units.hpp"
+
+#include <string_view>
+
+#include "pavix/text/interpreter_space.hpp"
+#include "unit/status.hpp"
+
+namespace pavix::tabular {
+namespace {
+
+const std::string kEmpty;
+
+const std::string& cell(const Row& row, long long index) {
+  return index >= 0 && static_cast<std::size_t>(index) < row.size()
+             ? row[static_cast<std::size_t>(index)]
+             : kEmpty;
+}
+
+// The status a cell names, compared without case; anything else (and "unknown") is none.
+std::optional<unit::NativeStatus> status_of(std::string_view value) {
+  std::string key(text::strip_interpreter_space(value));
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::uint8_t parsed = unit::parse_translation_status(key);
+  if (parsed >= unit::kStatusCount) return std::nullopt;
+  return static_cast<unit::NativeStatus>(parsed);
+}
+
+std::optional<std::string> text_or_none(const std::string& value) {
+  if (value.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void sheet_unit(const SheetColumns& columns, const Row& row, std::uint64_t index,
+                std::optional<long long> single_column, SheetUnit& out) {
+  const std::string& id_cell = cell(row, columns.id);
+  out.id = id_cell.empty() ? columns.format_label + ":" + std::to_string(index) : id_cell;
+  unit::UnitRecord& record = out.record;
+  record = unit::UnitRecord{};
+  record.status = status_of(cell(row, columns.status));
+  if (single_column) {
+    record.target = text_or_none(cell(row, *single_column));
+  } else {
+    for (const auto& [locale, column] : columns.targets) {
+      const std::string& value = cell(row, column);
+      if (locale.empty()) {
+        // A target column whose locale nobody named ("target" without a target locale) is
+        // the unit's single target, not dropped.
+        if (!value.empty()) record.target = value;
+        continue;
+      }
+      unit::TargetRecord& target = record.targets.emplace_back();
+      target.locale = locale;
+      target.text = text_or_none(value);
+      target.status = record.status;
+    }
+  }
+  const std::string_view comment = text::strip_interpreter_space(cell(row, columns.comment));
+  if (!comment.empty()) record.comments.emplace_back().context = std::string(comment);
+  for (const auto& [key, column] : columns.extras) {
+    const std::string& value = cell(row, column);
+    if (!value.empty()) record.extensions.emplace_back(key, value);
+  }
+  record.source = cell(row, columns.source);
+}
+
+}  // namespace pavix::tabular

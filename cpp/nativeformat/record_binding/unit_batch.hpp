@@ -1,0 +1,65 @@
+// What every native road does with a batch of units a reader made (each an `id` beside its
+// `record`): their placeholders are projected in place without the interpreter lock, then
+// each unit's id and Data are built once. The PO, sheet and JSON readers share it, so their
+// whole-file imports and their streams give the same units and fail at the same unit.
+#pragma once
+
+#include <Python.h>
+
+#include <cstddef>
+#include <exception>
+#include <vector>
+
+#include "pavix/py/gc_pause.hpp"
+#include "pavix/py/release.hpp"
+#include "record_binding/data_model.hpp"
+#include "record_binding/record_building.hpp"
+#include "record_binding/unit_placeholder_projector.hpp"
+
+namespace pavix::nativeformat {
+
+// Projects the units in order, running no interpreter code (so on any thread, the lock not
+// held; prepare() the projection first, and never project on two threads at once). When a
+// unit cannot be projected, it and the units after it are dropped and its failure is
+// returned; nullptr when all were projected.
+template <class Unit>
+std::exception_ptr project_unit_records(RecordProjection& projection, std::vector<Unit>& units) {
+  std::size_t projected = 0;
+  std::exception_ptr failure;
+  for (; projected < units.size(); ++projected) {
+    try {
+      projection.project_one(units[projected].record);
+    } catch (...) {
+      failure = std::current_exception();
+      break;
+    }
+  }
+  if (failure) units.erase(units.begin() + static_cast<std::ptrdiff_t>(projected), units.end());
+  return failure;
+}
+
+// The same with the lock held on entry (released for the engine), so that the caller hands
+// out the units before a failing one first. A bad syntaxes argument of `projection` is
+// thrown at once, as every road throws it at the first unit.
+template <class Unit>
+std::exception_ptr project_unit_batch(RecordProjection& projection, std::vector<Unit>& units) {
+  if (!projection.active() || units.empty()) return nullptr;
+  projection.prepare();
+  return pavix::py::run_released([&] { return project_unit_records(projection, units); });
+}
+
+// Calls `take(id, data)` for every unit in order with its id (str) and Data, each built once
+// (borrowed references, valid during the call), through `classes`. The cycle collector is
+// paused meanwhile: the objects of a batch all outlive it, and collections their allocation
+// would start only walk them again and again.
+template <class Unit, class Take>
+void build_unit_batch(const DataModelClasses& classes, const std::vector<Unit>& units,
+                      Take&& take) {
+  const pavix::py::GcPause pause;
+  for (const Unit& unit : units) {
+    const IdentifiedData built = build_identified_data(classes, unit.id, unit.record);
+    take(built.id.get(), built.data.get());
+  }
+}
+
+}  // namespace pavix::nativeformat
