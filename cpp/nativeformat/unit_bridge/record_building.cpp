@@ -13,6 +13,7 @@
 
 #include "pavix/py/record.hpp"
 #include "pavix/py/short_str_cache.hpp"
+#include "unit_bridge/deferred_tags.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -159,6 +160,12 @@ class FieldCall {
     set(index, owned);
     shared_ |= 1u << index;
   }
+  // The same for a record::DeferredValue: the record makes the value on the field's first
+  // read (another class in the module's place is given the value made now).
+  void set_deferred(std::size_t index, PyObject* owned) {
+    set(index, owned);
+    deferred_ |= 1u << index;
+  }
   void text(std::size_t index, const std::string& value) { set(index, classes_.text(value)); }
 
   // The value field `index` was given (borrowed), or null.
@@ -197,9 +204,14 @@ class FieldCall {
 
   PyObject* call(PyObject* cls) {
     const std::uint32_t shared = std::exchange(shared_, 0u);
+    const std::uint32_t deferred = std::exchange(deferred_, 0u);
     if (fields_.native.fits(cls)) {
       const std::uint32_t given = std::exchange(mask_, 0u);  // the values go to the record
-      return checked(fields_.native.build(cls, values_.data(), given, shared));
+      return checked(fields_.native.build(cls, values_.data(), given, shared, deferred));
+    }
+    for (std::uint32_t pending = deferred; pending != 0; pending &= pending - 1) {
+      PyObject*& value = values_[std::countr_zero(pending)];
+      Py_SETREF(value, checked(reinterpret_cast<record::DeferredValue*>(value)->make(value)));
     }
     // Another class in the module's place: called by keyword, with the values it is given,
     // each shared dict as a copy of its own.
@@ -225,6 +237,7 @@ class FieldCall {
   std::array<PyObject*, N> values_{};
   std::uint32_t mask_ = 0;
   std::uint32_t shared_ = 0;
+  std::uint32_t deferred_ = 0;
 };
 
 PyObject* build_origin_object(const DataModelClasses& classes, const OriginRecord& origin) {
@@ -235,6 +248,8 @@ PyObject* build_origin_object(const DataModelClasses& classes, const OriginRecor
   call.pairs(3, origin.extensions);
   return call.call(classes.get(ModelClass::origin));
 }
+
+}  // namespace
 
 PyObject* build_target_tags_object(const DataModelClasses& classes, const TargetTagsRecord& tags) {
   FieldCall call(kTargetTagsFields, classes);
@@ -251,6 +266,8 @@ PyObject* build_tags_object(const DataModelClasses& classes, const TagsRecord& t
   if (!tags.target_parts.empty()) call.set(3, build_parts_list(classes, tags.target_parts));
   return call.call(classes.get(ModelClass::tags));
 }
+
+namespace {
 
 template <std::size_t N>
 void set_meta(FieldCall<N>& call, std::size_t index, const DataModelClasses& classes,
@@ -279,8 +296,7 @@ PyObject* build_target_data_object(const DataModelClasses& classes, const Target
     call.set(0, same ? Py_NewRef(same) : classes.text(*target.text));
   }
   set_status(call, 1, classes, target.status);
-  call.optional_object(2, target.tags,
-                       [&](const auto& tags) { return build_target_tags_object(classes, tags); });
+  if (target.tags) call.set_deferred(2, deferred_target_tags(*target.tags));
   call.optional_object(3, target.plural,
                        [&](const auto& plural) { return build_plural_object(classes, plural); });
   set_meta(call, 4, classes, target.meta);
@@ -492,8 +508,7 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
   if (!record.targets.empty()) call.set(2, build_targets_dict(classes, record.targets, made));
   call.optional_object(3, record.plural,
                        [&](const auto& plural) { return build_plural_object(classes, plural); });
-  call.optional_object(4, record.tags,
-                       [&](const auto& tags) { return build_tags_object(classes, tags); });
+  if (record.tags) call.set_deferred(4, deferred_tags(*record.tags));
   set_meta(call, 5, classes, record.meta);
   set_status(call, 6, classes, record.status);
   set_comments(call, 7, classes, record.comments);
