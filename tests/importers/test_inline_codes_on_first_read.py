@@ -205,11 +205,14 @@ def test_only_units_holding_records_stay_tracked(corpus):
         assert len(tracked) == forms, path.name
 
 
-def test_a_full_collection_after_an_import_walks_few_objects(corpus):
-    (path,) = [p for p in sorted((corpus / "po").glob("*.po")) if p.name == "glib20.fr.po"]
+@pytest.mark.parametrize(
+    ("fmt", "name"), [("po", "glib20.fr.po"), ("tmx", "glib20.pl.tmx"), ("xliff", "glib20.pl.xlf")]
+)
+def test_a_full_collection_after_an_import_walks_few_objects(corpus, fmt, name):
+    path = corpus / fmt / name
     gc.collect()
     before = len(gc.get_objects())
-    document = import_po(str(path), progress=False)
+    document = IMPORTS[fmt](path)
     added = len(gc.get_objects()) - before
     # The units and their codes (hundreds of thousands of objects tracked before) are out of
     # the collector's sight; what is left is the document, its dict, the plural forms and a
@@ -251,3 +254,16 @@ def test_a_cycle_made_through_an_imported_unit_is_collected():
     del unit
     # The unit and its list of comments, unreachable but for each other.
     assert gc.collect() >= 2
+
+
+def test_a_cycle_made_through_an_imported_target_is_collected():
+    units = import_tmx(str(DATA / "standard_attributes.tmx"), progress=False).data
+    unit = next(unit for unit in units.values() if not gc.is_tracked(unit))
+    del units
+    targets = unit.targets
+    assert targets and gc.is_tracked(unit) and gc.is_tracked(targets)
+    target = next(iter(targets.values()))
+    target.comments.append(unit)
+    del unit, targets, target
+    # The unit, its targets, the target and the target's comments.
+    assert gc.collect() >= 4

@@ -223,7 +223,12 @@ class FieldCall {
     std::array<PyObject*, N> arguments{};
     std::size_t count = 0;
     for (std::size_t i = 0; i < N; ++i) {
-      if (given & (1u << i)) arguments[count++] = values_[i];
+      if (!(given & (1u << i))) continue;
+      // A dict left out of the collector is given back to it: such a class has no getter
+      // that would give it back on first read.
+      PyObject* value = values_[i];
+      if (PyDict_CheckExact(value) && !PyObject_GC_IsTracked(value)) PyObject_GC_Track(value);
+      arguments[count++] = value;
     }
     PyObject* made =
         PyObject_Vectorcall(cls, arguments.data(), 0, fields_.keyword_names(given, count));
@@ -305,16 +310,22 @@ PyObject* build_target_data_object(const DataModelClasses& classes, const Target
   return call.call(classes.get(ModelClass::target_data));
 }
 
+// A dict whose records all stay out of the cycle collector is left out too: the unit reaches
+// it only through its `targets` getter, which gives both back to the collector first (see
+// record::NativeFields::build).
 PyObject* build_targets_dict(const DataModelClasses& classes,
                              const std::vector<TargetRecord>& targets, const MadeTexts& made) {
   Ref out(checked(PyDict_New()));
+  bool untracked = true;
   for (const TargetRecord& target : targets) {
     Ref locale(classes.key(target.locale));
     Ref built(build_target_data_object(classes, target, made));
+    untracked = untracked && !PyObject_GC_IsTracked(built.get());
     if (PyDict_SetItem(out.get(), locale.get(), built.get()) < 0) {
       throw nanobind::python_error();
     }
   }
+  if (untracked && PyObject_GC_IsTracked(out.get())) PyObject_GC_UnTrack(out.get());
   return out.release();
 }
 

@@ -132,9 +132,20 @@ bool is_deferred(PyObject* self, size_t idx) {
 }
 
 // A record left out of the collector by a native build returns to it before a reference to
-// one of its containers can reach interpreter code (which could make a cycle through it).
+// one of its containers can reach interpreter code (which could make a cycle through it),
+// and so do the dicts it holds that the builder left out too (a unit's targets, whose
+// records were untracked when it was built); a dict of plain values leaves the collector
+// again at its next full collection.
 void track_again(PyObject* self) {
-  if (!PyObject_GC_IsTracked(self)) PyObject_GC_Track(self);
+  if (PyObject_GC_IsTracked(self)) return;
+  PyObject_GC_Track(self);
+  const size_t n = meta_of(Py_TYPE(self))->fields.size();
+  PyObject** slots = slots_of(self);
+  for (size_t i = 0; i < n; ++i) {
+    PyObject* value = slots[i];
+    if (value && PyDict_CheckExact(value) && !PyObject_GC_IsTracked(value))
+      PyObject_GC_Track(value);
+  }
 }
 
 // Gives field `idx` a dict of its own when it still holds a shared one. False with an
@@ -412,8 +423,7 @@ PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t coun
   }
   // A value of a class field is still checked (a pointer comparison, as a rule): binding code
   // makes it by calling whatever class its module holds, which a program may have replaced.
-  for (uint32_t pending = given & class_fields & ~deferred; pending != 0;
-       pending &= pending - 1) {
+  for (uint32_t pending = given & class_fields & ~deferred; pending != 0; pending &= pending - 1) {
     const Field& field = meta->fields[positions[std::countr_zero(pending)]];
     const Alternative& accepts = field.accepts.front();
     PyObject* value = slots[positions[std::countr_zero(pending)]];

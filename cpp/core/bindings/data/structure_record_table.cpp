@@ -85,8 +85,8 @@ const RecordTable kStructure{
                            field("status", exactly("TranslationStatus"),
                                  defaults_to_value_named("TranslationStatus.UNKNOWN")),
                            // Native readers leave a target's inline codes packed until read.
-                           made_on_first_read(field("tags", or_none(exactly("TargetTags")),
-                                                    defaults_to_none())),
+                           made_on_first_read(
+                               field("tags", or_none(exactly("TargetTags")), defaults_to_none())),
                            field("plural", or_none(exactly("Plural")), defaults_to_none()),
                            field("meta", exactly("Meta"), defaults_to_new("Meta")),
                            field("comments", kList, defaults_to_empty_list()),

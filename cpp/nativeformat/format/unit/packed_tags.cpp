@@ -26,7 +26,8 @@ class AttributeSetTable {
 
   StringPairs at(std::size_t index) {
     const std::lock_guard lock(mutex_);
-    if (index >= sets_.size()) throw std::runtime_error("packed inline codes name no attribute set");
+    if (index >= sets_.size())
+      throw std::runtime_error("packed inline codes name no attribute set");
     return sets_[index];
   }
 

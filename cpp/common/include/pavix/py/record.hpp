@@ -206,8 +206,7 @@ PyObject** record_slots(PyObject* record);
 // holds no interpreter references (the collector never sees it): its type is a plain,
 // non-collected type of the extension that makes it, whose instances start with this head.
 struct DeferredValue {
-  PyObject_HEAD
-  PyObject* (*make)(PyObject* self);
+  PyObject_HEAD PyObject* (*make)(PyObject* self);
 };
 
 // ---- native access: binding code building and reading records without the class call ----
