@@ -14,7 +14,8 @@ Rows, per input, each pass in a fresh interpreter so its peak RSS is its own:
   objects of the imported units built again by the native builder from their unit records,
   collector paused as the import pauses it); the import's time is printed as a multiple.
 Each import row also prints the time of the first full `gc.collect()` after it, in the same
-child (the collections a caller meets later walk whatever the import left tracked).
+child (the collections a caller meets later walk whatever the import left tracked), as wall
+time and as the process's CPU time, which a loaded machine inflates less.
 Each row prints the target it is held to beside its figure: the default import at least 4x
 polib for PO (at least 3x translate-toolkit for TMX and XLIFF), its peak RSS within 1.5x
 polib's, TMX and XLIFF no slower than lxml's pass, the first full collection after the
@@ -170,9 +171,10 @@ def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
     if kept:
         import gc
 
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), time.process_time()
         gc.collect()
         result["collect_seconds"] = time.perf_counter() - start
+        result["collect_cpu_seconds"] = time.process_time() - start_cpu
     return result
 
 
@@ -244,7 +246,9 @@ def report(fmt: str, name: str, paths: list[Path]) -> None:
     for way, result in results.items():
         ratio = f"  {peer / result['seconds']:6.1f}x the peer" if peer else ""
         collect = result.get("collect_seconds")
-        collected = f"  gc.collect {collect:6.3f} s" if collect is not None else ""
+        collected = ""
+        if collect is not None:
+            collected = f"  gc.collect {collect:6.3f} s ({result['collect_cpu_seconds']:.3f} s CPU)"
         print(
             f"  {labels[way]:32} {result['seconds']:8.3f} s {mb / result['seconds']:8.1f} MB/s"
             f"  peak RSS {result['rss_mb']:6.0f} MB{ratio}{collected}"
