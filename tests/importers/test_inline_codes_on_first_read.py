@@ -267,3 +267,13 @@ def test_a_cycle_made_through_an_imported_target_is_collected():
     del unit, targets, target
     # The unit, its targets, the target and the target's comments.
     assert gc.collect() >= 4
+
+
+def test_comparing_and_showing_units_keeps_them_out_of_the_collector():
+    path = str(DATA / "projection_cases.po")
+    units, twins = (import_po(path, progress=False).data for _ in range(2))
+    untracked = [key for key, unit in units.items() if not gc.is_tracked(unit)]
+    assert untracked
+    for key in untracked:
+        assert units[key] == twins[key] and repr(units[key]) == repr(twins[key])
+        assert not gc.is_tracked(units[key])

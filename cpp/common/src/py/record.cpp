@@ -578,10 +578,10 @@ int store_field(PyObject* self, Py_ssize_t idx, PyObject* value) {
   return 0;
 }
 
-// The value of field `idx`, making a lazily defaulted one now. Borrowed; null with an
+// The value of field `idx`, making a lazily defaulted one now, for the record's own use (its
+// comparison and repr hand values to nothing that keeps them). Borrowed; null with an
 // exception set when the field is unset and has no fresh default (a blank record).
-PyObject* field_value(PyObject* self, size_t idx) {
-  track_again(self);
+PyObject* own_field_value(PyObject* self, size_t idx) {
   PyObject** slot = &slots_of(self)[idx];
   if (*slot) return make_deferred(self, idx) && own_field(self, idx) ? *slot : nullptr;
   RecordMeta* meta = meta_of(Py_TYPE(self));
@@ -595,11 +595,17 @@ PyObject* field_value(PyObject* self, size_t idx) {
   return *slot;
 }
 
+// The same for a value handed to a caller.
+PyObject* field_value(PyObject* self, size_t idx) {
+  track_again(self);
+  return own_field_value(self, idx);
+}
+
 bool materialize_all(PyObject* self) {
   if (!make_all_deferred(self)) return false;
   RecordMeta* meta = meta_of(Py_TYPE(self));
   for (size_t i = 0; i < meta->fields.size(); ++i)
-    if (meta->fields[i].lazy() && !slots_of(self)[i] && !field_value(self, i)) return false;
+    if (meta->fields[i].lazy() && !slots_of(self)[i] && !own_field_value(self, i)) return false;
   return true;
 }
 
