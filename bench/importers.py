@@ -4,6 +4,8 @@ Rows, per input, each pass in a fresh interpreter so its peak RSS is its own:
 - pavix, bar on: the default eager import (`import_po(path)` and so on), the progress bar
   drawn on standard error (sent to /dev/null here, but drawn all the same);
 - pavix, bar off: `progress=False`, the native whole-file path;
+- pavix, placeholders off: the default import with `runtime_placeholders=False` and
+  `inline_placeholders=False`, bar on;
 - pavix stream: `stream_po` / `stream_tmx` / `stream_xliff`, every unit taken and dropped;
 - the peer a user would pick: polib for PO, translate-toolkit's TMX and XLIFF stores (whose
   units are built lazily, so each unit's source and target are read);
@@ -11,8 +13,15 @@ Rows, per input, each pass in a fresh interpreter so its peak RSS is its own:
 - floor: the time to build the same records alone from already-decoded values (the Data
   objects of the imported units built again by the native builder from their unit records,
   collector paused as the import pauses it); the import's time is printed as a multiple.
-Each row prints the target it is held to beside its figure: the default import at least 3x
-the peer, TMX and XLIFF no slower than lxml's pass, the default import within 1.5x the floor.
+Each import row also prints the time of the first full `gc.collect()` after it, in the same
+child (the collections a caller meets later walk whatever the import left tracked), as wall
+time and as the process's CPU time, which a loaded machine inflates less.
+Each row prints the target it is held to beside its figure: the default import at least 4x
+polib for PO (at least 3x translate-toolkit for TMX and XLIFF), its peak RSS within 1.5x
+polib's, TMX and XLIFF no slower than lxml's pass, the first full collection after the
+default import under 0.1 s, the default import within 1.5x the floor. The load average
+(1 minute) is printed before and after each input's runs: on a shared machine the figures
+move with it.
 Every way runs PAVIX_BENCH_RUNS times (default 5), the ways alternating, each run a fresh
 interpreter; the rows print the median run.
 Inputs: the corpus files, and files made by repeating the corpus units under fresh ids,
@@ -39,6 +48,11 @@ HUGE_MB = int(os.environ.get("PAVIX_BENCH_IMPORT_HUGE_MB", "0"))
 GENERATED_DIR = Path(os.environ.get("PAVIX_BENCH_TMP", "/tmp"))
 # PAVIX_BENCH_FORMATS (comma-separated, default all three) limits the run to some formats.
 FORMATS = tuple(os.environ.get("PAVIX_BENCH_FORMATS", "po,tmx,xliff").split(","))
+# PAVIX_BENCH_WAYS (comma-separated) limits the ways run, for example "bar,off,peer,lxml"
+# to leave out the slower rows; the default import (bar) always runs.
+WAYS = os.environ.get("PAVIX_BENCH_WAYS", "")
+# PAVIX_BENCH_CORPUS=0 leaves out the rows of the corpus files themselves.
+CORPUS_ROWS = os.environ.get("PAVIX_BENCH_CORPUS", "1") != "0"
 PEER = {"po": "polib", "tmx": "translate-toolkit", "xliff": "translate-toolkit"}
 
 
@@ -107,11 +121,17 @@ def generated(fmt: str, megabytes: int) -> Path:
 def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
     from pavix import importers
 
+    kept = []  # the imported documents, alive when the collection after them is timed
+
     def read(path: str) -> int:
-        if way == "bar":
-            return len(getattr(importers, f"import_{fmt}")(path).data)
-        if way == "nobar":
-            return len(getattr(importers, f"import_{fmt}")(path, progress=False).data)
+        if way in ("bar", "nobar", "off"):
+            options = {}
+            if way == "nobar":
+                options["progress"] = False
+            if way == "off":
+                options.update(runtime_placeholders=False, inline_placeholders=False)
+            kept.append(getattr(importers, f"import_{fmt}")(path, **options))
+            return len(kept[-1].data)
         if way == "stream":
             stream = getattr(importers, f"stream_{fmt}")(path)
             return sum(1 for _ in stream.items)
@@ -147,7 +167,15 @@ def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
     count = sum(read(path) for path in paths)
     seconds = time.perf_counter() - start
     rss_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
-    return {"seconds": seconds, "count": count, "rss_mb": rss_mb}
+    result = {"seconds": seconds, "count": count, "rss_mb": rss_mb}
+    if kept:
+        import gc
+
+        start, start_cpu = time.perf_counter(), time.process_time()
+        gc.collect()
+        result["collect_seconds"] = time.perf_counter() - start
+        result["collect_cpu_seconds"] = time.process_time() - start_cpu
+    return result
 
 
 def floor_pass(fmt: str, paths: list[str]) -> dict:
@@ -186,42 +214,67 @@ def _median_run(measured: list[dict]) -> dict:
     return next(result for result in ordered if result["seconds"] == middle)
 
 
+def load_average() -> str:
+    return f"{os.getloadavg()[0]:.1f}"
+
+
 def report(fmt: str, name: str, paths: list[Path]) -> None:
     mb = sum(p.stat().st_size for p in paths) / 1e6
-    ways = ("bar", "nobar", "stream", "peer", *(("lxml",) if fmt != "po" else ()), "floor")
+    ways = ("bar", "nobar", "off", "stream", "peer", *(("lxml",) if fmt != "po" else ()), "floor")
+    if WAYS:
+        ways = tuple(way for way in ways if way == "bar" or way in WAYS.split(","))
     runs: dict[str, list[dict]] = {way: [] for way in ways}
+    load_before = load_average()
     for _ in range(RUNS):
         for way in ways:
             runs[way].append(run(fmt, way, paths))
     results = {way: _median_run(measured) for way, measured in runs.items()}
-    print(f"{fmt.upper()} {name} ({mb:.1f} MB, {results['bar']['count']} units, median of {RUNS})")
-    peer = results["peer"]["seconds"]
+    print(
+        f"{fmt.upper()} {name} ({mb:.1f} MB, {results['bar']['count']} units, median of {RUNS}, "
+        f"load average {load_before} before, {load_average()} after)"
+    )
+    peer = results["peer"]["seconds"] if "peer" in results else None
     labels = {
         "bar": f"import_{fmt} (bar on)",
         "nobar": f"import_{fmt} (bar off)",
+        "off": f"import_{fmt} (placeholders off)",
         "stream": f"stream_{fmt}",
         "peer": PEER[fmt],
         "lxml": "lxml iterparse",
         "floor": "floor (records alone)",
     }
     for way, result in results.items():
+        ratio = f"  {peer / result['seconds']:6.1f}x the peer" if peer else ""
+        collect = result.get("collect_seconds")
+        collected = ""
+        if collect is not None:
+            collected = f"  gc.collect {collect:6.3f} s ({result['collect_cpu_seconds']:.3f} s CPU)"
         print(
-            f"  {labels[way]:26} {result['seconds']:8.3f} s {mb / result['seconds']:8.1f} MB/s"
-            f"  peak RSS {result['rss_mb']:6.0f} MB  {peer / result['seconds']:6.1f}x the peer"
+            f"  {labels[way]:32} {result['seconds']:8.3f} s {mb / result['seconds']:8.1f} MB/s"
+            f"  peak RSS {result['rss_mb']:6.0f} MB{ratio}{collected}"
         )
-    default = results["bar"]["seconds"]
-    print(f"  targets: import_{fmt} (bar on) {peer / default:.1f}x the peer (target >= 3.0x)")
+    default = results["bar"]
+    print(f"  targets: import_{fmt} (bar on)")
+    if peer:
+        wanted = 4.0 if fmt == "po" else 3.0
+        print(f"           {peer / default['seconds']:.2f}x the peer (target >= {wanted:.1f}x)")
+        if fmt == "po":
+            rss = default["rss_mb"] / results["peer"]["rss_mb"]
+            print(f"           peak RSS {rss:.2f}x polib's (target <= 1.5x)")
     if "lxml" in results:
-        ratio = results["lxml"]["seconds"] / default
+        ratio = results["lxml"]["seconds"] / default["seconds"]
         print(f"           {ratio:.2f}x lxml's pass (target >= 1.0x)")
-    floor = results["floor"]["seconds"]
-    print(f"           {default / floor:.2f}x the floor (target <= 1.5x)")
+    print(f"           first gc.collect {default['collect_seconds']:.3f} s (target < 0.1 s)")
+    if "floor" in results:
+        floor = results["floor"]["seconds"]
+        print(f"           {default['seconds'] / floor:.2f}x the floor (target <= 1.5x)")
 
 
 def main() -> None:
     for fmt in FORMATS:
         corpus = corpus_files(fmt)
-        report(fmt, f"corpus, {len(corpus)} file(s)", corpus)
+        if CORPUS_ROWS:
+            report(fmt, f"corpus, {len(corpus)} file(s)", corpus)
         big = generated(fmt, SIZE_MB if fmt == "po" else INTERCHANGE_MB)
         report(fmt, big.name, [big])
     if HUGE_MB:

@@ -159,8 +159,9 @@ def test_a_class_that_raises_ends_the_build_with_its_error(monkeypatch):
 
     records = batch(Data("s", tags=Tags({"k": TieData("k", TieType.B_OPEN)})))
     monkeypatch.setattr(tag_types, "TieType", refuse)
+    # Inline codes are built on their first read, with the classes of that moment.
     with pytest.raises(ValueError, match="^no member a.open$"):
-        records.to_units()
+        _ = records.to_units()[0].tags
 
 
 def test_records_hold_no_interpreter_object():
@@ -190,8 +191,9 @@ records = native._RecordBatch.from_units(
     [Data("s", tags=Tags({{"k": tag_types.TieData("k", tag_types.TieType.BR)}}))]
 )
 {breakage}
+(unit,) = records.to_units()
 try:
-    records.to_units()
+    _ = unit.tags  # inline codes are built on their first read
 except {error}:
     print("raised")
 """
@@ -330,7 +332,8 @@ def test_another_record_class_in_a_class_place_is_called_by_keyword(monkeypatch)
 
     records = batch(Data("s", tags=Tags(source_parts=[structure.TextPart("x")])))
     monkeypatch.setattr(structure, "TextPart", DecimalQuantity)
-    assert _error_of(records.to_units) == _error_of(lambda: DecimalQuantity(value="x"))
+    (unit,) = records.to_units()
+    assert _error_of(lambda: unit.tags) == _error_of(lambda: DecimalQuantity(value="x"))
 
 
 @pytest.mark.parametrize(

@@ -1,5 +1,7 @@
-"""An eager import hands its units over as old objects: the caller's next allocations do not
-walk the whole document as a young generation. Objects a program froze stay frozen."""
+"""An eager import hands its units over as old objects or as objects the collector does not
+track at all (units whose fields hold only texts, numbers and enumeration members): the
+caller's next allocations do not walk the whole document as a young generation. Objects a
+program froze stay frozen."""
 
 import gc
 from pathlib import Path
@@ -38,9 +40,10 @@ def collector_off():
 
 
 @pytest.mark.parametrize("road", list(IMPORTS))
-def test_the_imported_units_are_in_the_oldest_generation(road, collector_off):
+def test_the_imported_units_are_untracked_or_in_the_oldest_generation(road, collector_off):
     units = list(IMPORTS[road]().data.values())
-    assert units and set(generation_of(units)) == {2}
+    # Nothing is frozen here: None is an untracked unit.
+    assert units and set(generation_of(units)) <= {None, 2}
 
 
 def test_objects_a_program_froze_stay_frozen(collector_off):
@@ -48,8 +51,9 @@ def test_objects_a_program_froze_stay_frozen(collector_off):
     gc.freeze()
     try:
         units = list(import_po(str(DATA / "projection_cases.po"), progress=False).data.values())
+        tracked = [unit for unit in units if gc.is_tracked(unit)]
         assert generation_of(kept) == [None]
-        assert set(generation_of(units)) == {0}
+        assert tracked and set(generation_of(tracked)) == {0}
     finally:
         gc.unfreeze()
     assert generation_of(kept) == [2]

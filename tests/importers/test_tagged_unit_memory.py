@@ -134,7 +134,8 @@ def test_a_replaced_code_class_is_given_attribute_dicts_of_its_own(monkeypatch):
     tie_data.__wrapped__ = tag_types.TieData
     monkeypatch.setattr(tag_types, "TieData", tie_data)
     units = import_po(str(DATA / "projection_cases.po"), progress=False).data
-    assert made and len(codes_of(units)) == len(made)
+    codes = codes_of(units)  # built on their first read, with the class of that moment
+    assert made and len(codes) == len(made)
     assert len({id(held_attributes(code)) for code in made}) == len(made)
 
 
@@ -153,6 +154,9 @@ def test_only_so_many_distinct_attribute_sets_are_kept_for_sharing(tmp_path):
         "import gc, sys\n"
         "from pavix.importers import import_po\n"
         f"units = import_po({str(catalogue)!r}, progress=False).data\n"
+        # Codes are built on first read: read them all, in file order.
+        "for unit in units.values():\n"
+        "    _ = unit.tags.source_tag_map\n"
         "def held(unit_id):\n"
         "    (code,) = units[unit_id].tags.source_tag_map.values()\n"
         "    return [id(v) for v in gc.get_referents(code) if isinstance(v, dict)]\n"

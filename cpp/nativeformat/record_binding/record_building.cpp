@@ -13,6 +13,7 @@
 
 #include "pavix/py/record.hpp"
 #include "pavix/py/short_str_cache.hpp"
+#include "record_binding/deferred_tags.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -160,6 +161,12 @@ class FieldCall {
     set(index, owned);
     shared_ |= 1u << index;
   }
+  // The same for a record::DeferredValue: the record makes the value on the field's first
+  // read (another class in the module's place is given the value made now).
+  void set_deferred(std::size_t index, PyObject* owned) {
+    set(index, owned);
+    deferred_ |= 1u << index;
+  }
   void text(std::size_t index, const std::string& value) { set(index, classes_.text(value)); }
 
   // The value field `index` was given (borrowed), or null.
@@ -198,9 +205,14 @@ class FieldCall {
 
   PyObject* call(PyObject* cls) {
     const std::uint32_t shared = std::exchange(shared_, 0u);
+    const std::uint32_t deferred = std::exchange(deferred_, 0u);
     if (fields_.native.fits(cls)) {
       const std::uint32_t given = std::exchange(mask_, 0u);  // the values go to the record
-      return checked(fields_.native.build(cls, values_.data(), given, shared));
+      return checked(fields_.native.build(cls, values_.data(), given, shared, deferred));
+    }
+    for (std::uint32_t pending = deferred; pending != 0; pending &= pending - 1) {
+      PyObject*& value = values_[std::countr_zero(pending)];
+      Py_SETREF(value, checked(reinterpret_cast<record::DeferredValue*>(value)->make(value)));
     }
     // Another class in the module's place: called by keyword, with the values it is given,
     // each shared dict as a copy of its own.
@@ -212,7 +224,12 @@ class FieldCall {
     std::array<PyObject*, N> arguments{};
     std::size_t count = 0;
     for (std::size_t i = 0; i < N; ++i) {
-      if (given & (1u << i)) arguments[count++] = values_[i];
+      if (!(given & (1u << i))) continue;
+      // A dict left out of the collector is given back to it: such a class has no getter
+      // that would give it back on first read.
+      PyObject* value = values_[i];
+      if (PyDict_CheckExact(value) && !PyObject_GC_IsTracked(value)) PyObject_GC_Track(value);
+      arguments[count++] = value;
     }
     PyObject* made =
         PyObject_Vectorcall(cls, arguments.data(), 0, fields_.keyword_names(given, count));
@@ -226,6 +243,7 @@ class FieldCall {
   std::array<PyObject*, N> values_{};
   std::uint32_t mask_ = 0;
   std::uint32_t shared_ = 0;
+  std::uint32_t deferred_ = 0;
 };
 
 PyObject* build_origin_object(const DataModelClasses& classes, const OriginRecord& origin) {
@@ -236,6 +254,8 @@ PyObject* build_origin_object(const DataModelClasses& classes, const OriginRecor
   call.pairs(3, origin.extensions);
   return call.call(classes.get(ModelClass::origin));
 }
+
+}  // namespace
 
 PyObject* build_target_tags_object(const DataModelClasses& classes, const TargetTagsRecord& tags) {
   FieldCall call(kTargetTagsFields, classes);
@@ -252,6 +272,8 @@ PyObject* build_tags_object(const DataModelClasses& classes, const TagsRecord& t
   if (!tags.target_parts.empty()) call.set(3, build_parts_list(classes, tags.target_parts));
   return call.call(classes.get(ModelClass::tags));
 }
+
+namespace {
 
 template <std::size_t N>
 void set_meta(FieldCall<N>& call, std::size_t index, const DataModelClasses& classes,
@@ -280,8 +302,7 @@ PyObject* build_target_data_object(const DataModelClasses& classes, const Target
     call.set(0, same ? Py_NewRef(same) : classes.text(*target.text));
   }
   set_status(call, 1, classes, target.status);
-  call.optional_object(2, target.tags,
-                       [&](const auto& tags) { return build_target_tags_object(classes, tags); });
+  if (target.tags) call.set_deferred(2, deferred_target_tags(classes, *target.tags));
   call.optional_object(3, target.plural,
                        [&](const auto& plural) { return build_plural_object(classes, plural); });
   set_meta(call, 4, classes, target.meta);
@@ -290,16 +311,22 @@ PyObject* build_target_data_object(const DataModelClasses& classes, const Target
   return call.call(classes.get(ModelClass::target_data));
 }
 
+// A dict whose records all stay out of the cycle collector is left out too: the unit reaches
+// it only through its `targets` getter, which gives both back to the collector first (see
+// record::NativeFields::build).
 PyObject* build_targets_dict(const DataModelClasses& classes,
                              const std::vector<TargetRecord>& targets, const MadeTexts& made) {
   Ref out(checked(PyDict_New()));
+  bool untracked = true;
   for (const TargetRecord& target : targets) {
     Ref locale(classes.key(target.locale));
     Ref built(build_target_data_object(classes, target, made));
+    untracked = untracked && !PyObject_GC_IsTracked(built.get());
     if (PyDict_SetItem(out.get(), locale.get(), built.get()) < 0) {
       throw nanobind::python_error();
     }
   }
+  if (untracked && PyObject_GC_IsTracked(out.get())) PyObject_GC_UnTrack(out.get());
   return out.release();
 }
 
@@ -493,8 +520,7 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
   if (!record.targets.empty()) call.set(2, build_targets_dict(classes, record.targets, made));
   call.optional_object(3, record.plural,
                        [&](const auto& plural) { return build_plural_object(classes, plural); });
-  call.optional_object(4, record.tags,
-                       [&](const auto& tags) { return build_tags_object(classes, tags); });
+  if (record.tags) call.set_deferred(4, deferred_tags(classes, *record.tags));
   set_meta(call, 5, classes, record.meta);
   set_status(call, 6, classes, record.status);
   set_comments(call, 7, classes, record.comments);

@@ -49,6 +49,11 @@ IdentifiedData build_identified_data(const DataModelClasses& classes, const std:
 PyObject* build_document_object(const DataModelClasses& classes, const DocumentHeader& header,
                                 PyObject* data);
 
+// Tags and TargetTags with their tag maps and part lists. The Data and TargetData builders
+// leave them packed in the record, made on the field's first read (record_binding/deferred_tags).
+PyObject* build_tags_object(const DataModelClasses& classes, const TagsRecord& tags);
+PyObject* build_target_tags_object(const DataModelClasses& classes, const TargetTagsRecord& tags);
+
 // Dict of key to TieData (id, type, attributes, attribute_data, position, order, pair_id,
 // original_name, original_text).
 PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map);

@@ -38,6 +38,8 @@ struct Field {
   std::string annotation;  // the accepted types as a Python annotation spells them
   DefaultKind default_kind = DefaultKind::Required;
   PyObject* default_object = nullptr;  // the value, or the class of a fresh instance
+  bool deferrable = false;             // may hold a DeferredValue until its first read
+  bool enumeration = false;            // holds members of exactly one enumeration class
 
   // Fresh containers and records are made on first access rather than at construction:
   // most units never touch their metadata, notes or extensions, and readers build millions.
@@ -45,6 +47,8 @@ struct Field {
     return default_kind == DefaultKind::FreshDict || default_kind == DefaultKind::FreshList ||
            default_kind == DefaultKind::FreshInstance;
   }
+  // Read through a getter rather than straight from storage.
+  bool guarded() const { return lazy() || deferrable; }
 };
 
 struct RecordMeta {
@@ -59,6 +63,9 @@ struct RecordMeta {
   // position and the value, borrowed), and per field whether its values are class instances.
   std::vector<std::pair<size_t, PyObject*>> fixed_defaults;
   std::vector<bool> class_field;
+  // The fields read straight from storage: a natively built record whose values there take
+  // no part in cycles stays out of the collector (see NativeFields::build).
+  std::vector<size_t> unguarded;
 };
 
 struct RecordObject {
@@ -66,9 +73,11 @@ struct RecordObject {
       // Set once the record holds its fields (built by a call or restored by __setstate__): a
       // frozen record then refuses to have its state restored again.
       bool initialised;
+  // Bit i: slots[i] holds a DeferredValue, made on the field's first read.
+  uint16_t deferred;
   // Bit i: slots[i] holds a dict that other records share (see NativeFields::build); it is
-  // replaced by a copy of its own before anything can reach it to change it. Sits in what
-  // would otherwise be padding.
+  // replaced by a copy of its own before anything can reach it to change it. Both masks sit
+  // in what would otherwise be padding.
   uint32_t shared;
   PyObject* slots[1];
 };
@@ -109,6 +118,34 @@ constexpr size_t kMostSharedFields = 32;
 
 uint32_t& shared_fields(PyObject* self) {
   return reinterpret_cast<RecordObject*>(self)->shared;
+}
+
+// Only the first fields can hold a deferred value: one bit each.
+constexpr size_t kMostDeferredFields = 16;
+
+uint16_t& deferred_fields(PyObject* self) {
+  return reinterpret_cast<RecordObject*>(self)->deferred;
+}
+
+bool is_deferred(PyObject* self, size_t idx) {
+  return idx < kMostDeferredFields && (deferred_fields(self) & (1u << idx));
+}
+
+// A record left out of the collector by a native build returns to it before a reference to
+// one of its containers can reach interpreter code (which could make a cycle through it),
+// and so do the dicts it holds that the builder left out too (a unit's targets, whose
+// records were untracked when it was built); a dict of plain values leaves the collector
+// again at its next full collection.
+void track_again(PyObject* self) {
+  if (PyObject_GC_IsTracked(self)) return;
+  PyObject_GC_Track(self);
+  const size_t n = meta_of(Py_TYPE(self))->fields.size();
+  PyObject** slots = slots_of(self);
+  for (size_t i = 0; i < n; ++i) {
+    PyObject* value = slots[i];
+    if (value && PyDict_CheckExact(value) && !PyObject_GC_IsTracked(value))
+      PyObject_GC_Track(value);
+  }
 }
 
 // Gives field `idx` a dict of its own when it still holds a shared one. False with an
@@ -199,6 +236,35 @@ PyObject* checked_value(const Field& field, PyObject* value) {
 PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args, size_t nargs,
                     PyObject* kwnames);
 
+// What `deferred` makes for `field`, checked as a call checks it (a new reference), or null
+// with an exception set.
+PyObject* made_value(const Field& field, PyObject* deferred) {
+  Ref made(reinterpret_cast<DeferredValue*>(deferred)->make(deferred));
+  return made ? checked_value(field, made.get()) : nullptr;
+}
+
+// Replaces the DeferredValue of field `idx` by the value it makes, checked as a call checks
+// it. False with an exception set when it cannot be made or is not of the field's type.
+bool make_deferred(PyObject* self, size_t idx) {
+  if (!is_deferred(self, idx)) return true;
+  Ref deferred = Ref::borrow(slots_of(self)[idx]);  // held while `make` runs
+  Ref stored(made_value(meta_of(Py_TYPE(self))->fields[idx], deferred.get()));
+  if (!stored) return false;
+  // Making it may have run interpreter code that assigned the field meanwhile: that wins.
+  if (slots_of(self)[idx] == deferred.get() && is_deferred(self, idx)) {
+    Py_SETREF(slots_of(self)[idx], stored.release());
+    deferred_fields(self) &= static_cast<uint16_t>(~(1u << idx));
+  }
+  return true;
+}
+
+// Every deferred field made.
+bool make_all_deferred(PyObject* self) {
+  for (unsigned pending = deferred_fields(self); pending != 0; pending &= pending - 1)
+    if (!make_deferred(self, static_cast<size_t>(std::countr_zero(pending)))) return false;
+  return true;
+}
+
 PyObject* default_value(const Field& field) {
   switch (field.default_kind) {
     case DefaultKind::Value:
@@ -226,6 +292,7 @@ PyObject* alloc_blank(PyTypeObject* type, size_t nfields) {
   if (!self) return nullptr;
   std::memset(slots_of(self), 0, nfields * sizeof(PyObject*));
   initialised(self) = false;
+  deferred_fields(self) = 0;
   shared_fields(self) = 0;
   return self;
 }
@@ -328,7 +395,7 @@ bool native_positions(PyTypeObject* type, const char* class_name, const char* co
 // come from binding code under the contract of NativeFields::build.
 PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t count,
                        uint32_t class_fields, PyObject* const* values, uint32_t given,
-                       uint32_t shared) {
+                       uint32_t shared, uint32_t deferred) {
   const RecordMeta* meta = meta_of(type);
   const size_t n = meta->fields.size();
   PyObject* self = alloc_blank(type, n);
@@ -339,9 +406,24 @@ PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t coun
   PyObject** slots = slots_of(self);
   for (size_t i = 0; i < count; ++i)
     if (given & (uint32_t{1} << i)) slots[positions[i]] = values[i];
+  // A deferred value stays until its field's first read where the field is read through a
+  // getter; any other field has it made now (and checked as a class field's value is).
+  for (uint32_t pending = given & deferred; pending != 0; pending &= pending - 1) {
+    const size_t at = positions[std::countr_zero(pending)];
+    if (at < kMostDeferredFields && meta->fields[at].deferrable) {
+      deferred_fields(self) |= static_cast<uint16_t>(1u << at);
+      continue;
+    }
+    PyObject* made = made_value(meta->fields[at], slots[at]);
+    if (!made) {
+      Py_DECREF(self);
+      return nullptr;
+    }
+    Py_SETREF(slots[at], made);
+  }
   // A value of a class field is still checked (a pointer comparison, as a rule): binding code
   // makes it by calling whatever class its module holds, which a program may have replaced.
-  for (uint32_t pending = given & class_fields; pending != 0; pending &= pending - 1) {
+  for (uint32_t pending = given & class_fields & ~deferred; pending != 0; pending &= pending - 1) {
     const Field& field = meta->fields[positions[std::countr_zero(pending)]];
     const Alternative& accepts = field.accepts.front();
     PyObject* value = slots[positions[std::countr_zero(pending)]];
@@ -381,11 +463,23 @@ PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t coun
   for (const auto& [at, value] : meta->fixed_defaults)
     if (!slots[at]) slots[at] = Py_NewRef(value);
   initialised(self) = true;
-  PyObject_GC_Track(self);
+  // Texts, numbers and None hold nothing; an enumeration member lives as long as its class,
+  // so no cycle through it is ever garbage. Values behind getters are reached only through
+  // them, which give the record back to the collector first.
+  for (const size_t at : meta->unguarded) {
+    PyObject* value = slots[at];
+    if (value && PyObject_IS_GC(value) && !meta->fields[at].enumeration) {
+      PyObject_GC_Track(self);
+      break;
+    }
+  }
   return self;
 }
 
+// The storage of a record for native readers, its deferred fields made first; null with an
+// exception set when one cannot be made.
 PyObject** native_slots(PyObject* record) {
+  if (deferred_fields(record) && !make_all_deferred(record)) return nullptr;
   return slots_of(record);
 }
 
@@ -395,7 +489,7 @@ struct EngineCalls {
   size_t size;
   bool (*positions)(PyTypeObject*, const char*, const char* const*, size_t, uint8_t*, uint32_t*);
   PyObject* (*build)(PyTypeObject*, const uint8_t*, size_t, uint32_t, PyObject* const*, uint32_t,
-                     uint32_t);
+                     uint32_t, uint32_t);
   PyObject** (*slots)(PyObject*);
 };
 
@@ -454,10 +548,12 @@ void record_dealloc(PyObject* self) {
   Py_TRASHCAN_END
 }
 
+// A deferred value holds no references and is no interpreter value: not visited.
 int record_traverse(PyObject* self, visitproc visit, void* arg) {
   const size_t n = meta_of(Py_TYPE(self))->fields.size();
   PyObject** slots = slots_of(self);
-  for (size_t i = 0; i < n; ++i) Py_VISIT(slots[i]);
+  for (size_t i = 0; i < n; ++i)
+    if (!is_deferred(self, i)) Py_VISIT(slots[i]);
   return 0;
 }
 
@@ -465,6 +561,7 @@ int record_clear(PyObject* self) {
   const size_t n = meta_of(Py_TYPE(self))->fields.size();
   PyObject** slots = slots_of(self);
   for (size_t i = 0; i < n; ++i) Py_CLEAR(slots[i]);
+  deferred_fields(self) = 0;
   shared_fields(self) = 0;
   return 0;
 }
@@ -473,16 +570,20 @@ int store_field(PyObject* self, Py_ssize_t idx, PyObject* value) {
   const Field& field = meta_of(Py_TYPE(self))->fields[idx];
   PyObject* stored = checked_value(field, value);
   if (!stored) return -1;
+  track_again(self);
   Py_XSETREF(slots_of(self)[idx], stored);
   if (static_cast<size_t>(idx) < kMostSharedFields) shared_fields(self) &= ~(uint32_t{1} << idx);
+  if (static_cast<size_t>(idx) < kMostDeferredFields)
+    deferred_fields(self) &= static_cast<uint16_t>(~(1u << idx));
   return 0;
 }
 
-// The value of field `idx`, making a lazily defaulted one now. Borrowed; null with an
+// The value of field `idx`, making a lazily defaulted one now, for the record's own use (its
+// comparison and repr hand values to nothing that keeps them). Borrowed; null with an
 // exception set when the field is unset and has no fresh default (a blank record).
-PyObject* field_value(PyObject* self, size_t idx) {
+PyObject* own_field_value(PyObject* self, size_t idx) {
   PyObject** slot = &slots_of(self)[idx];
-  if (*slot) return own_field(self, idx) ? *slot : nullptr;
+  if (*slot) return make_deferred(self, idx) && own_field(self, idx) ? *slot : nullptr;
   RecordMeta* meta = meta_of(Py_TYPE(self));
   const Field& field = meta->fields[idx];
   if (!field.lazy()) {
@@ -494,10 +595,17 @@ PyObject* field_value(PyObject* self, size_t idx) {
   return *slot;
 }
 
+// The same for a value handed to a caller.
+PyObject* field_value(PyObject* self, size_t idx) {
+  track_again(self);
+  return own_field_value(self, idx);
+}
+
 bool materialize_all(PyObject* self) {
+  if (!make_all_deferred(self)) return false;
   RecordMeta* meta = meta_of(Py_TYPE(self));
   for (size_t i = 0; i < meta->fields.size(); ++i)
-    if (meta->fields[i].lazy() && !slots_of(self)[i] && !field_value(self, i)) return false;
+    if (meta->fields[i].lazy() && !slots_of(self)[i] && !own_field_value(self, i)) return false;
   return true;
 }
 
@@ -601,6 +709,7 @@ PyObject* record_repr(PyObject* self) {
 
 PyObject* record_state(PyObject* self) {
   RecordMeta* meta = meta_of(Py_TYPE(self));
+  track_again(self);  // the values go to the caller
   if (!materialize_all(self) || !own_all(self)) return nullptr;
   Ref state(PyDict_New());
   if (!state) return nullptr;
@@ -824,6 +933,19 @@ bool resolve_default(Field& field, const FieldDefault& given, PyObject* ns) {
   return value != nullptr;
 }
 
+// Whether the field holds members of exactly one enumeration class: such a value, held for
+// the life of its class, can never be part of a garbage cycle.
+bool resolve_enumeration(Field& field) {
+  if (field.accepts.size() != 1 || field.accepts.front().check != Check::Exact) return true;
+  Ref enum_module(PyImport_ImportModule("enum"));
+  Ref enum_class(enum_module ? PyObject_GetAttrString(enum_module.get(), "Enum") : nullptr);
+  if (!enum_class) return false;
+  const int derived = PyObject_IsSubclass(field.accepts.front().cls, enum_class.get());
+  if (derived < 0) return false;
+  field.enumeration = derived == 1;
+  return true;
+}
+
 // The dataclasses.Field objects that make the standard field listing and conversion work.
 bool install_dataclass_protocol(PyTypeObject* type, const RecordMeta& meta) {
   Ref dataclasses(PyImport_ImportModule("dataclasses"));
@@ -956,8 +1078,9 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
     Field field;
     field.name = fd.name;
     field.interned = PyUnicode_InternFromString(fd.name);
+    field.deferrable = fd.deferrable;
     if (!field.interned || !resolve_type(field, fd.type, ns) ||
-        !resolve_default(field, fd.default_value, ns))
+        !resolve_default(field, fd.default_value, ns) || !resolve_enumeration(field))
       return nullptr;
     if (field.default_kind == DefaultKind::Required) {
       if (seen_default) {
@@ -975,6 +1098,7 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
     const Field& field = meta->fields[i];
     const Check check = field.accepts.front().check;
     meta->class_field.push_back(check == Check::Exact || check == Check::Instance);
+    if (!field.guarded()) meta->unguarded.push_back(i);
     if (field.default_kind == DefaultKind::Value)
       meta->fixed_defaults.emplace_back(i, field.default_object);
   }
@@ -982,7 +1106,7 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
   // path; lazily defaulted ones go through a getter that makes the default on first read.
   for (size_t i = 0; i < meta->fields.size(); ++i) {
     const Field& field = meta->fields[i];
-    if (field.lazy()) {
+    if (field.guarded()) {
       PyGetSetDef getset{};
       getset.name = field.name.c_str();
       getset.get = lazy_get;
@@ -1070,8 +1194,12 @@ PyObject* record_field(PyObject* record, size_t index) {
 }
 
 PyObject* checked_field(PyObject* record, size_t index) {
+  track_again(record);
   PyObject* value = slots_of(record)[index];
-  if (value) return own_field(record, index) ? Py_NewRef(slots_of(record)[index]) : nullptr;
+  if (value)
+    return make_deferred(record, index) && own_field(record, index)
+               ? Py_NewRef(slots_of(record)[index])
+               : nullptr;
   RecordMeta* meta = meta_of(Py_TYPE(record));
   const Field& field = meta->fields[index];
   if (!field.lazy()) {
@@ -1112,16 +1240,21 @@ bool NativeFields::fits(PyObject* cls) const {
 }
 
 PyObject* NativeFields::build(PyObject* cls, PyObject* const* values, uint32_t given,
-                              uint32_t shared) const {
+                              uint32_t shared, uint32_t deferred) const {
   // fits() has found the engine and this class.
   return owning_engine()->build(reinterpret_cast<PyTypeObject*>(cls), positions_.data(),
-                                names_.size(), class_fields_, values, given, shared);
+                                names_.size(), class_fields_, values, given, shared, deferred);
 }
 
 bool NativeFields::places(PyObject* record, Places& out) const {
   PyObject* cls = reinterpret_cast<PyObject*>(Py_TYPE(record));
   if (!fits(cls)) return false;
-  out.slots_ = owning_engine()->slots(record);
+  PyObject** slots = owning_engine()->slots(record);
+  if (!slots) {
+    PyErr_Clear();
+    return false;
+  }
+  out.slots_ = slots;
   out.positions_ = positions_;
   return true;
 }

@@ -84,7 +84,9 @@ const RecordTable kStructure{
                            field("text", or_none(kStr), defaults_to_none()),
                            field("status", exactly("TranslationStatus"),
                                  defaults_to_value_named("TranslationStatus.UNKNOWN")),
-                           field("tags", or_none(exactly("TargetTags")), defaults_to_none()),
+                           // Native readers leave a target's inline codes packed until read.
+                           made_on_first_read(
+                               field("tags", or_none(exactly("TargetTags")), defaults_to_none())),
                            field("plural", or_none(exactly("Plural")), defaults_to_none()),
                            field("meta", exactly("Meta"), defaults_to_new("Meta")),
                            field("comments", kList, defaults_to_empty_list()),
@@ -104,7 +106,8 @@ const RecordTable kStructure{
                 field("target", or_none(kStr), defaults_to_none()),
                 field("targets", kDict, defaults_to_empty_dict()),
                 field("plural", or_none(exactly("Plural")), defaults_to_none()),
-                field("tags", or_none(exactly("Tags")), defaults_to_none()),
+                // Native readers leave a unit's inline codes packed until read.
+                made_on_first_read(field("tags", or_none(exactly("Tags")), defaults_to_none())),
                 field("meta", exactly("Meta"), defaults_to_new("Meta")),
                 field("status", exactly("TranslationStatus"),
                       defaults_to_value_named("TranslationStatus.UNKNOWN")),

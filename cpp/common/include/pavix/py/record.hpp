@@ -128,11 +128,20 @@ struct FieldDecl {
   const char* name;
   FieldType type;
   FieldDefault default_value;
+  bool deferrable = false;  // see made_on_first_read()
 };
 
 constexpr FieldDecl field(const char* name, FieldType type,
                           FieldDefault default_value = required()) {
   return {name, type, default_value};
+}
+
+// A field whose value native builders may leave for its first read to make (a DeferredValue,
+// see NativeFields::build). The field is read through a getter, like the lazily defaulted
+// ones, so the value is made before anyone sees it.
+constexpr FieldDecl made_on_first_read(FieldDecl declared) {
+  declared.deferrable = true;
+  return declared;
 }
 
 struct RecordDecl {
@@ -185,6 +194,21 @@ PyObject* checked_field(PyObject* record, size_t index);
 // or an unset field of a record restored from an incomplete state.
 PyObject** record_slots(PyObject* record);
 
+// ---- values made on first read ----------------------------------------------------------
+//
+// The head of an object a native builder stores in a field declared made_on_first_read, in
+// place of a value it can make later from a compact native form (the inline codes of a unit,
+// which most callers never read). Readers never see it: the first read of the field by any
+// road (attribute, record_field, checked_field, NativeFields::places, equality, repr,
+// pickling, copying) calls `make` and stores what it returns. `make` returns a new reference
+// to the field's value, or null with an exception set; it may be called more than once for
+// one object (several fields may hold it) and must give equal values each time. The object
+// holds no interpreter references (the collector never sees it): its type is a plain,
+// non-collected type of the extension that makes it, whose instances start with this head.
+struct DeferredValue {
+  PyObject_HEAD PyObject* (*make)(PyObject* self);
+};
+
 // ---- native access: binding code building and reading records without the class call ----
 //
 // Readers build millions of records and writers read millions; a keyword call checks every
@@ -234,8 +258,18 @@ class NativeFields {
   // (attribute access, record_field, checked_field, pickling and copying), so records stay
   // independent to their callers. Only a field whose default is a fresh dict keeps a shared
   // value; any other field copies it at once. The binding must never change a dict it shares.
+  //
+  // Bit i of `deferred` marks values[i] as a DeferredValue: a field declared
+  // made_on_first_read keeps it until its first read; any other field has it made at once.
+  //
+  // A record whose fields read straight from storage (those without a getter) hold only
+  // values that take no part in reference cycles (texts, numbers, None, enumeration members)
+  // is left out of the cycle collector, so collections after a large import do not walk
+  // it; it returns to the collector the first time one of its other fields is read through
+  // the interpreter (a getter, record_field, checked_field, pickling, copying) or any field
+  // is assigned, before its caller can make it part of a cycle.
   PyObject* build(PyObject* cls, PyObject* const* values, std::uint32_t given,
-                  std::uint32_t shared = 0) const;
+                  std::uint32_t shared = 0, std::uint32_t deferred = 0) const;
 
   // Where the fields of a record live: places[i] is the value names[i] holds at the time of
   // the call (so a reader that runs interpreter code between two fields, which may reassign
@@ -243,6 +277,7 @@ class NativeFields {
   // yet (which reads as its fresh empty value) and for a field left unset (a record made by
   // __new__ alone). Valid while the record is alive. A value may be a dict the record shares
   // with others (see build): read it, never change it or hand it to interpreter code.
+  // Fields holding a DeferredValue are made before the places are given.
   class Places {
    public:
     PyObject* operator[](std::size_t index) const { return slots_[positions_[index]]; }
@@ -254,7 +289,8 @@ class NativeFields {
   };
 
   // The places of the fields of `record` when its class fits; false, with `out` untouched and
-  // no exception, for any other object.
+  // no exception, for any other object and when a deferred value cannot be made (the
+  // attribute read that the caller falls back on raises its error).
   bool places(PyObject* record, Places& out) const;
 
  private:

@@ -1,0 +1,95 @@
+#include "record_binding/deferred_tags.hpp"
+
+#include <nanobind/nanobind.h>
+
+#include <cstddef>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "pavix/py/record.hpp"
+#include "record_binding/record_building.hpp"
+#include "unit/packed_tags.hpp"
+
+namespace pavix::nativeformat {
+namespace {
+
+struct PackedCodes {
+  record::DeferredValue head;
+  bool keeps_surrogates;
+  Py_ssize_t size;
+  char bytes[1];
+
+  std::string_view packed() const { return {bytes, static_cast<std::size_t>(size)}; }
+};
+
+void packed_codes_dealloc(PyObject* self) {
+  PyObject_Free(self);
+}
+
+PyTypeObject g_packed_codes_type = [] {
+  PyTypeObject type{PyVarObject_HEAD_INIT(nullptr, 0)};
+  type.tp_name = "pavix._PackedInlineCodes";
+  type.tp_basicsize = sizeof(PackedCodes);
+  type.tp_flags = Py_TPFLAGS_DEFAULT;
+  type.tp_dealloc = packed_codes_dealloc;
+  return type;
+}();
+
+// Runs `build` on the unpacked record with the classes of the moment; null with an exception
+// set on failure, as DeferredValue::make returns.
+template <class Unpack, class Build>
+PyObject* make_from(PyObject* self, Unpack unpack, Build build) {
+  try {
+    const auto* codes = reinterpret_cast<PackedCodes*>(self);
+    const auto record = unpack(codes->packed());
+    DataModelClasses classes = load_data_classes();
+    if (codes->keeps_surrogates) classes.keep_surrogates();
+    return build(classes, record);
+  } catch (nanobind::python_error& error) {
+    error.restore();
+  } catch (const std::exception& error) {
+    PyErr_SetString(PyExc_RuntimeError, error.what());
+  }
+  return nullptr;
+}
+
+PyObject* make_tags(PyObject* self) {
+  return make_from(self, unit::unpack_tags, build_tags_object);
+}
+
+PyObject* make_target_tags(PyObject* self) {
+  return make_from(self, unit::unpack_target_tags, build_target_tags_object);
+}
+
+PyObject* packed(const DataModelClasses& classes, const std::string& bytes,
+                 PyObject* (*make)(PyObject*)) {
+  if (!(g_packed_codes_type.tp_flags & Py_TPFLAGS_READY) && PyType_Ready(&g_packed_codes_type) < 0)
+    throw nanobind::python_error();
+  void* memory = PyObject_Malloc(offsetof(PackedCodes, bytes) + bytes.size());
+  if (!memory) {
+    PyErr_NoMemory();
+    throw nanobind::python_error();
+  }
+  auto* made = reinterpret_cast<PackedCodes*>(
+      PyObject_Init(static_cast<PyObject*>(memory), &g_packed_codes_type));
+  made->head.make = make;
+  made->keeps_surrogates = classes.keeps_surrogates();
+  made->size = static_cast<Py_ssize_t>(bytes.size());
+  std::memcpy(made->bytes, bytes.data(), bytes.size());
+  return reinterpret_cast<PyObject*>(made);
+}
+
+}  // namespace
+
+PyObject* deferred_tags(const DataModelClasses& classes, const unit::TagsRecord& tags) {
+  return packed(classes, unit::pack_tags(tags), make_tags);
+}
+
+PyObject* deferred_target_tags(const DataModelClasses& classes,
+                               const unit::TargetTagsRecord& tags) {
+  return packed(classes, unit::pack_target_tags(tags), make_target_tags);
+}
+
+}  // namespace pavix::nativeformat

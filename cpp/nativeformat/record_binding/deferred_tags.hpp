@@ -1,0 +1,19 @@
+// The inline codes of a unit (Tags) or a target (TargetTags) as a value their record field
+// makes on its first read (see record::DeferredValue): the packed native form (see
+// unit/packed_tags.hpp) in one small object the collector never sees, which builds the
+// finished objects with the data-model classes of the moment it is read.
+#pragma once
+
+#include <Python.h>
+
+#include "record_binding/data_model.hpp"
+#include "unit/unit_record.hpp"
+
+namespace pavix::nativeformat {
+
+// New references; throw nanobind::python_error when memory runs out. The texts are later
+// decoded as `classes` decodes them (a reader that keeps lone surrogates keeps them here too).
+PyObject* deferred_tags(const DataModelClasses& classes, const unit::TagsRecord& tags);
+PyObject* deferred_target_tags(const DataModelClasses& classes, const unit::TargetTagsRecord& tags);
+
+}  // namespace pavix::nativeformat
