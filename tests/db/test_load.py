@@ -442,6 +442,40 @@ def test_multi_target_units_give_one_row_per_target(memory, sql):
     ]
 
 
+def test_a_unit_whose_targets_grow_during_the_load_fails_it_and_stores_nothing(
+    memory, sql, monkeypatch
+):
+    from pavix.data.structure import TargetData, TranslationStatus
+
+    def target(text):
+        return TargetData(
+            text=text,
+            status=TranslationStatus.UNKNOWN,
+            tags=None,
+            plural=None,
+            meta=meta(),
+            comments=[],
+            extensions={},
+        )
+
+    memory.setup_sync()
+    memory.load_sync(document(FIRST), progress=False)
+    before = checksum(sql)
+    grown = unit("Hello", targets={"de": target("Hallo"), "fr": target("Bonjour")})
+    original = operations.TranslationMemory._flush_batch
+
+    async def growing_after_the_first_flush(self, conn, batch):
+        written = await original(self, conn, batch)
+        grown.targets["pl"] = target("Cześć")  # another task of the loop, while the load waits
+        return written
+
+    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", growing_after_the_first_flush)
+    doc = document([("before", "a", "b"), ("grown", grown), ("after", "c", "d")], "en", None)
+    with pytest.raises(RuntimeError, match="translation-memory unit 'grown' changed"):
+        memory.load_sync(doc, progress=False, batch_size=1)
+    assert checksum(sql) == before
+
+
 @pytest.mark.parametrize("progress", [True, False])
 def test_progress_bar_and_forwarded_labels(memory, sql, capsys, progress):
     memory.setup_sync()

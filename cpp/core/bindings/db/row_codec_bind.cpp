@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "bindings/db/model_row_class.hpp"
@@ -284,6 +285,7 @@ class RowSetWalk {
     nb::object out;
     try {
       if (!items_) start();
+      check_unit_targets_unchanged();
       if (pending_index_ >= pending_.size()) {
         PyObject* item = PyIter_Next(items_.ptr());
         if (!item) {
@@ -292,6 +294,7 @@ class RowSetWalk {
           throw nb::stop_iteration();
         }
         nb::object unit = nb::steal(item);
+        unit_targets_ = nb::object();
         try {
           pending_ =
               serialize_document_unit(unit, source_locale_, target_locale_, project_, domain_);
@@ -308,6 +311,7 @@ class RowSetWalk {
               " holds an integer out of range; PostgreSQL cannot store it"});
         }
         pending_index_ = 0;
+        remember_unit_targets(unit);
       }
       out = pending_[pending_index_++];
     } catch (const nb::builtin_exception&) {
@@ -322,6 +326,8 @@ class RowSetWalk {
   void close() {
     finished_ = true;
     pending_ = nb::list();
+    unit_targets_ = nb::object();
+    unit_target_entries_.clear();
     if (!items_ || items_closed_) return;
     items_closed_ = true;
     nb::object items = items_;
@@ -340,6 +346,40 @@ class RowSetWalk {
     items_ = pavix::py::checked(PyObject_GetIter(source.ptr()));
   }
 
+  // The row sets of a unit are all made when its first one is asked for. Targets added,
+  // removed or replaced while the walk is still inside the unit would never be stored (or be
+  // stored after their removal), so the walk checks the map until it moves past the unit.
+  void remember_unit_targets(nb::handle unit) {
+    // serialize_document_unit has checked the pair.
+    nb::object targets = nb::handle(PyTuple_GET_ITEM(unit.ptr(), 1)).attr("targets");
+    if (!PyDict_Check(targets.ptr())) return;
+    unit_key_ = nb::borrow(PyTuple_GET_ITEM(unit.ptr(), 0));
+    unit_targets_ = std::move(targets);
+    unit_target_entries_.clear();
+    Py_ssize_t position = 0;
+    PyObject *locale = nullptr, *target = nullptr;
+    while (PyDict_Next(unit_targets_.ptr(), &position, &locale, &target))
+      unit_target_entries_.emplace_back(nb::borrow(locale), nb::borrow(target));
+  }
+
+  void check_unit_targets_unchanged() {
+    if (!unit_targets_.is_valid()) return;
+    const auto count = static_cast<Py_ssize_t>(unit_target_entries_.size());
+    bool same = PyDict_GET_SIZE(unit_targets_.ptr()) == count;
+    Py_ssize_t position = 0, index = 0;
+    PyObject *locale = nullptr, *target = nullptr;
+    while (same && PyDict_Next(unit_targets_.ptr(), &position, &locale, &target)) {
+      const auto& [was_locale, was_target] = unit_target_entries_[index++];
+      same = locale == was_locale.ptr() && target == was_target.ptr();
+    }
+    if (same) return;
+    throw pavix::RuntimeError(pavix::QuotedMessage{
+        "the targets of translation-memory unit ", std::string(pavix::py::utf8_view(unit_key_)),
+        " changed during the load (" + std::to_string(count) + " when read, " +
+            std::to_string(PyDict_GET_SIZE(unit_targets_.ptr())) +
+            " now); a unit must not change until it is stored"});
+  }
+
   // Closes the document's iterator; the failure that ended the walk is what the caller sees.
   void finish_after_failure() {
     nb::error_scope keep;
@@ -354,6 +394,8 @@ class RowSetWalk {
   nb::object items_;
   nb::list pending_;
   std::size_t pending_index_ = 0;
+  nb::object unit_key_, unit_targets_;
+  std::vector<std::pair<nb::object, nb::object>> unit_target_entries_;
   bool finished_ = false;
   bool items_closed_ = false;
 };
