@@ -24,7 +24,7 @@ from pavix.data.structure import (
     Data,
     StreamingStructure,
 )
-from pavix.db import queries, schema
+from pavix.db import projection_record, queries, schema
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
 
 # The match search's names belong to this module's interface as well.
@@ -792,6 +792,7 @@ class TranslationMemory(_MatcherMixin):
             try:
                 async with self._pools.writer.connection() as conn, conn.transaction():
                     await self._ensure_partition(conn, source_locale)
+                    recording = await projection_record.may_record_syntaxes(conn, source_locale)
                     await self._create_temp_tables(conn)
                     for batch in _iter_load_batches(
                         serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
@@ -801,6 +802,12 @@ class TranslationMemory(_MatcherMixin):
                         deduped = _deduplicate_batch(batch)
                         logger.debug("Flushing batch of %d units", len(deduped))
                         units_written += await self._flush_batch(conn, deduped)
+                    if recording:
+                        await projection_record.record_syntaxes(
+                            conn,
+                            source_locale,
+                            serialized_units.projected_syntaxes(),  # type: ignore[attr-defined]
+                        )
             finally:
                 bar.close()
         finally:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -234,8 +235,18 @@ nb::object serialize_unit(nb::handle unit_key, nb::handle data, nb::handle sourc
 
 // The row sets of one document unit: one per entry of its targets, or one for its single
 // target (under `target_locale`) when it has none.
+// The placeholder syntaxes a reader projected into the unit's source: the attribute its
+// projection writes on every placeholder code.
+void add_projected_syntaxes(const pavix::unit::UnitRecord& record, std::set<std::string>& out) {
+  if (!record.tags) return;
+  for (const auto& [key, code] : record.tags->source_tag_map)
+    for (const auto& [name, value] : code.attributes)
+      if (name == "pavix.placeholder.syntax") out.insert(value);
+}
+
 nb::list serialize_document_unit(nb::handle item, nb::handle source_locale,
-                                 nb::handle target_locale, nb::handle project, nb::handle domain) {
+                                 nb::handle target_locale, nb::handle project, nb::handle domain,
+                                 std::set<std::string>* projected_syntaxes = nullptr) {
   if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2 ||
       !PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 0)))
     pavix::py::throw_expected("document item: tuple[str, Data]", item.ptr());
@@ -258,6 +269,7 @@ nb::list serialize_document_unit(nb::handle item, nb::handle source_locale,
   const std::string project_text = pavix::py::utf8_copy(project, "project: str");
   const std::string domain_text = pavix::py::utf8_copy(domain, "domain: str");
   const pavix::unit::UnitRecord record = pavix::nativeformat::extract_data_record(data.ptr());
+  if (projected_syntaxes) add_projected_syntaxes(record, *projected_syntaxes);
   nb::list out;
   if (record.targets.empty()) {
     out.append(serialized_unit_record(
@@ -296,8 +308,8 @@ class RowSetWalk {
         nb::object unit = nb::steal(item);
         unit_targets_ = nb::object();
         try {
-          pending_ =
-              serialize_document_unit(unit, source_locale_, target_locale_, project_, domain_);
+          pending_ = serialize_document_unit(unit, source_locale_, target_locale_, project_,
+                                             domain_, &projected_syntaxes_);
         } catch (nb::python_error& error) {
           // An integer no 64-bit column holds (a usage count, a tag position): named by its
           // unit, before anything of the batch is sent.
@@ -320,6 +332,13 @@ class RowSetWalk {
       finish_after_failure();
       throw;
     }
+    return out;
+  }
+
+  // The placeholder syntaxes projected in the sources of the units walked so far, sorted.
+  nb::list projected_syntaxes() const {
+    nb::list out;
+    for (const std::string& syntax : projected_syntaxes_) out.append(nb::str(syntax.c_str()));
     return out;
   }
 
@@ -396,6 +415,7 @@ class RowSetWalk {
   std::size_t pending_index_ = 0;
   nb::object unit_key_, unit_targets_;
   std::vector<std::pair<nb::object, nb::object>> unit_target_entries_;
+  std::set<std::string> projected_syntaxes_;
   bool finished_ = false;
   bool items_closed_ = false;
 };
@@ -700,14 +720,21 @@ PAVIX_BINDINGS(db_row_codec) {
   nb::module_ db = m.def_submodule("db", "Translation memory");
   db.def("serialize_unit", &serialize_unit, nb::arg("unit_key"), nb::arg("data"),
          nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"), nb::arg("domain"));
-  db.def("serialize_document_unit", &serialize_document_unit, nb::arg("item"),
+  db.def(
+      "serialize_document_unit",
+      [](nb::handle item, nb::handle source_locale, nb::handle target_locale, nb::handle project,
+         nb::handle domain) {
+        return serialize_document_unit(item, source_locale, target_locale, project, domain);
+      },
+      nb::arg("item"),
          nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"), nb::arg("domain"));
   nb::class_<RowSetWalk>(db, "RowSetWalk")
       .def(nb::init<nb::object, nb::object, nb::object>(), nb::arg("document"), nb::arg("project"),
            nb::arg("domain"))
       .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
       .def("__next__", &RowSetWalk::next)
-      .def("close", &RowSetWalk::close);
+      .def("close", &RowSetWalk::close)
+      .def("projected_syntaxes", &RowSetWalk::projected_syntaxes);
   db.def("deserialize_unit", &deserialize_unit, nb::arg("children"));
   db.def("deserialize_units", &deserialize_units, nb::arg("batch"));
   db.def("multilingual_units", &multilingual_units, nb::arg("batch"));
