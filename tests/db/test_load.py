@@ -561,3 +561,69 @@ def test_targets_of_100_kb_load_and_read_back(memory):
         key: data.target for key, data in doc.data.items()
     }
     assert all(data.meta.usage_count == 1 for data in back.data.values())
+
+
+INDEXES = "SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'translation_units'"
+VALID = (
+    "SELECT bool_and(indisvalid AND indisready) FROM pg_index"
+    " WHERE indrelid = 'translation_units'::regclass"
+)
+BULK_LINE = ("DEBUG", "Bulk load: the trigram indexes are built after it")
+
+
+@pytest.mark.parametrize(
+    ("stored", "loaded", "bulk", "partitioned"),
+    [
+        (0, 30, True, True),  # at the threshold
+        (0, 29, False, True),  # below it
+        (30, 30, True, True),  # as many rows as the memory holds
+        (31, 30, False, True),  # fewer rows than it holds: the rows go in under the indexes
+        (30, 30, True, False),
+        (31, 30, False, False),
+    ],
+)
+def test_a_bulk_load_builds_the_trigram_indexes_anew(
+    memory, sql, monkeypatch, log_lines, stored, loaded, bulk, partitioned
+):
+    from pavix.db import bulk_indexes
+
+    monkeypatch.setattr(bulk_indexes, "BULK_LOAD_ROWS", 30)
+    memory.setup_sync(partitioned)
+    indexes = sql(INDEXES)
+    if stored:
+        memory.load_sync(document([(f"s{i}", f"stored {i}", "t") for i in range(stored)]))
+        sql("ANALYZE translation_units")
+    units = [(f"k{i}", f"loaded sentence number {i}", f"Satz {i}") for i in range(loaded)]
+    log_lines.clear()
+    memory.load_sync(document(units), progress=False, batch_size=7)
+    assert (BULK_LINE in log_lines) == bulk
+    assert sorted(sql(INDEXES)) == sorted(indexes)
+    assert sql(VALID) == [(True,)]
+    found = memory.match_sync(
+        source="loaded sentence number 1x", source_locale="en", target_locale="de"
+    )
+    assert found and found[0].translation == "Satz 1"
+
+
+def test_a_failed_bulk_load_gets_its_indexes_back(memory, sql, monkeypatch):
+    from pavix.db import bulk_indexes
+
+    monkeypatch.setattr(bulk_indexes, "BULK_LOAD_ROWS", 10)
+    memory.setup_sync()
+    memory.load_sync(document(FIRST), progress=False)
+    before, indexes = checksum(sql), sql(INDEXES)
+    original = operations.TranslationMemory._flush_batch
+    flushes = []
+
+    async def failing_third(self, conn, batch):
+        flushes.append(len(batch))
+        if len(flushes) == 3:
+            raise RuntimeError("injected")
+        return await original(self, conn, batch)
+
+    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", failing_third)
+    doc = document([(f"k{i}", f"source {i}", f"target {i}") for i in range(50)])
+    with pytest.raises(RuntimeError, match="injected"):
+        memory.load_sync(doc, progress=False, batch_size=10)
+    assert checksum(sql) == before
+    assert sorted(sql(INDEXES)) == sorted(indexes)

@@ -24,7 +24,7 @@ from pavix.data.structure import (
     Data,
     StreamingStructure,
 )
-from pavix.db import projection_record, queries, schema
+from pavix.db import bulk_indexes, projection_record, queries, schema
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
 
 # The match search's names belong to this module's interface as well.
@@ -307,6 +307,11 @@ def _iter_load_batches(
             return
 
 
+def _bulk_load(rows: int, stored_rows: float) -> bool:
+    """Whether a load of this many rows builds the trigram indexes anew after its rows."""
+    return rows >= bulk_indexes.BULK_LOAD_ROWS and rows >= stored_rows
+
+
 def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
     """The first row of each stored identity in the batch, in batch order (one native call)."""
     return _db.deduplicate_batch(batch)
@@ -332,8 +337,7 @@ _MERGE_STATEMENTS = (
     queries.UPDATE_EXISTING_UNTRANSLATED_QUERY,
     queries.MAP_EXISTING_UNTRANSLATED_QUERY,
     queries.DELETE_MAPPED_STAGED_UNITS_QUERY,
-    queries.UPSERT_UNITS_QUERY,
-    queries.MAP_LOADED_UNITS_QUERY,
+    queries.UPSERT_AND_MAP_UNITS_QUERY,
     queries.DELETE_MAPPED_TAGS_QUERY,
     queries.DELETE_MAPPED_PARTS_QUERY,
     queries.DELETE_MAPPED_COMMENTS_QUERY,
@@ -794,14 +798,22 @@ class TranslationMemory(_MatcherMixin):
                     await self._ensure_partition(conn, source_locale)
                     recording = await projection_record.may_record_syntaxes(conn, source_locale)
                     await self._create_temp_tables(conn)
+                    stored = await bulk_indexes.stored_rows(conn)
+                    rebuilding = False
                     for batch in _iter_load_batches(
                         serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
                     ):
                         units_read += len(batch)
                         bar.update(len(batch))
                         deduped = _deduplicate_batch(batch)
+                        if not rebuilding and _bulk_load(max(total or 0, units_read), stored):
+                            logger.debug("Bulk load: the trigram indexes are built after it")
+                            await bulk_indexes.drop_trigram_indexes(conn)
+                            rebuilding = True
                         logger.debug("Flushing batch of %d units", len(deduped))
                         units_written += await self._flush_batch(conn, deduped)
+                    if rebuilding:
+                        await bulk_indexes.rebuild_trigram_indexes(conn)
                     if recording:
                         await projection_record.record_syntaxes(
                             conn,

@@ -167,9 +167,17 @@ _UNIT_REFERENCE = """
         REFERENCES translation_units (id, source_locale) ON DELETE CASCADE"""
 
 
-SCHEMA_V2_SHARED = f"""
+_SOURCE_TRGM_INDEX = """
 CREATE INDEX IF NOT EXISTS idx_tu_source_trgm
-    ON translation_units USING gin (source_text gin_trgm_ops);{_IDENTITY_INDEXES}
+    ON translation_units USING gin (source_text gin_trgm_ops);"""
+
+# The trigram indexes by name: the costliest to keep up row by row, built anew by a bulk load.
+TRIGRAM_INDEXES = {
+    "idx_tu_source_trgm": _SOURCE_TRGM_INDEX,
+    "idx_tu_match_source_trgm": _MATCH_TRGM_INDEX,
+}
+
+SCHEMA_V2_SHARED = f"""{_SOURCE_TRGM_INDEX}{_IDENTITY_INDEXES}
 {_MATCH_TRGM_INDEX}
 {_MATCH_EXACT_INDEX}
 {_MATCH_ICE_INDEX}
