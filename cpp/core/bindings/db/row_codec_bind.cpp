@@ -726,8 +726,8 @@ PAVIX_BINDINGS(db_row_codec) {
          nb::handle domain) {
         return serialize_document_unit(item, source_locale, target_locale, project, domain);
       },
-      nb::arg("item"),
-         nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"), nb::arg("domain"));
+      nb::arg("item"), nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"),
+      nb::arg("domain"));
   nb::class_<RowSetWalk>(db, "RowSetWalk")
       .def(nb::init<nb::object, nb::object, nb::object>(), nb::arg("document"), nb::arg("project"),
            nb::arg("domain"))
