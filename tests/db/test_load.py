@@ -594,9 +594,20 @@ def test_a_bulk_load_builds_the_trigram_indexes_anew(
         memory.load_sync(document([(f"s{i}", f"stored {i}", "t") for i in range(stored)]))
         sql("ANALYZE translation_units")
     units = [(f"k{i}", f"loaded sentence number {i}", f"Satz {i}") for i in range(loaded)]
+    original = operations.TranslationMemory._flush_batch
+    lock_timeouts = set()
+
+    async def flush_noting_the_lock_timeout(self, conn, batch):
+        async with conn.cursor() as cur:
+            await cur.execute("SHOW lock_timeout")
+            lock_timeouts.add((await cur.fetchone())[0])
+        return await original(self, conn, batch)
+
+    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", flush_noting_the_lock_timeout)
     log_lines.clear()
     memory.load_sync(document(units), progress=False, batch_size=7)
     assert (BULK_LINE in log_lines) == bulk
+    assert lock_timeouts == {"0"}  # the drop's short wait ends with it
     assert sorted(sql(INDEXES)) == sorted(indexes)
     assert sql(VALID) == [(True,)]
     found = memory.match_sync(
@@ -626,4 +637,28 @@ def test_a_failed_bulk_load_gets_its_indexes_back(memory, sql, monkeypatch):
     with pytest.raises(RuntimeError, match="injected"):
         memory.load_sync(doc, progress=False, batch_size=10)
     assert checksum(sql) == before
+    assert sorted(sql(INDEXES)) == sorted(indexes)
+
+
+def test_a_bulk_load_on_a_table_in_use_keeps_its_indexes_instead_of_waiting(
+    memory, fresh_dsn, sql, monkeypatch, log_lines
+):
+    import psycopg
+
+    from pavix.db import bulk_indexes
+
+    monkeypatch.setattr(bulk_indexes, "BULK_LOAD_ROWS", 10)
+    monkeypatch.setattr(bulk_indexes, "LOCK_WAIT", "200ms")
+    memory.setup_sync()
+    memory.load_sync(document(FIRST), progress=False)  # the locale's partition is made
+    indexes = sql(INDEXES)
+    with psycopg.connect(fresh_dsn) as reader:  # a reader's open transaction on the table
+        reader.execute("SELECT count(*) FROM translation_units").fetchone()
+        log_lines.clear()
+        units = [(f"k{i}", f"s {i}", f"t {i}") for i in range(30)]
+        stats = memory.load_sync(document(units), progress=False)
+        reader.rollback()
+    assert BULK_LINE not in log_lines
+    assert stats.units_written == 30
+    assert sql("SELECT count(*) FROM translation_units") == [(31,)]
     assert sorted(sql(INDEXES)) == sorted(indexes)

@@ -5,16 +5,25 @@ load most of its time; building it once over the finished table costs a fraction
 load takes this road when it brings at least BULK_LOAD_ROWS rows and no fewer than the memory
 already holds (the new index covers every stored row). Both steps belong to the load's
 transaction: a load that fails or is interrupted gets its indexes back with the rollback.
-While the load runs, the dropped indexes keep the memory's readers waiting until its commit.
+While the load runs, the dropped indexes keep the memory's readers waiting until its commit; a
+load that finds the table in use keeps the indexes instead of waiting for it.
 """
 
 from __future__ import annotations
 
 from typing import Any
 
+import psycopg
+
 from pavix.db import schema
 
-__all__ = ["BULK_LOAD_ROWS", "drop_trigram_indexes", "rebuild_trigram_indexes", "stored_rows"]
+__all__ = [
+    "BULK_LOAD_ROWS",
+    "LOCK_WAIT",
+    "drop_trigram_indexes",
+    "rebuild_trigram_indexes",
+    "stored_rows",
+]
 
 BULK_LOAD_ROWS = 20_000
 
@@ -33,6 +42,10 @@ WHERE c.relkind = 'r'
          ))
 """
 
+# How long a load waits for the table before it gives up dropping the indexes.
+LOCK_WAIT = "1s"
+_SET_LOCK_TIMEOUT = "SELECT set_config('lock_timeout', %s, true)"
+
 # The builds may use more memory than a row-by-row session needs (local to the transaction).
 _BUILD_MEMORY = "SET LOCAL maintenance_work_mem = '256MB'"
 
@@ -44,10 +57,22 @@ async def stored_rows(conn: Any) -> float:
     return 0.0 if row is None else float(row[0])
 
 
-async def drop_trigram_indexes(conn: Any) -> None:
+async def drop_trigram_indexes(conn: Any) -> bool:
+    """Drops the trigram indexes and says so; False, with nothing dropped, when the table
+    is in use (an open stream or a reader's transaction): the load then keeps the indexes up
+    row by row rather than wait for them."""
     async with conn.cursor() as cur:
-        for name in schema.TRIGRAM_INDEXES:
-            await cur.execute(f"DROP INDEX IF EXISTS {name}")
+        await cur.execute("SELECT current_setting('lock_timeout')")
+        row = await cur.fetchone()
+        try:
+            async with conn.transaction():  # a savepoint: a refused drop leaves the load whole
+                await cur.execute(_SET_LOCK_TIMEOUT, (LOCK_WAIT,))
+                for name in schema.TRIGRAM_INDEXES:
+                    await cur.execute(f"DROP INDEX IF EXISTS {name}")
+                await cur.execute(_SET_LOCK_TIMEOUT, (row[0] if row else "0",))
+        except psycopg.errors.LockNotAvailable:
+            return False
+    return True
 
 
 async def rebuild_trigram_indexes(conn: Any) -> None:

@@ -2,10 +2,18 @@
 
 from typing import Any
 
-__all__ = ["BULK_LOAD_ROWS", "drop_trigram_indexes", "rebuild_trigram_indexes", "stored_rows"]
+__all__ = [
+    "BULK_LOAD_ROWS",
+    "LOCK_WAIT",
+    "drop_trigram_indexes",
+    "rebuild_trigram_indexes",
+    "stored_rows",
+]
 
 BULK_LOAD_ROWS: int
 
-async def drop_trigram_indexes(conn: Any) -> None: ...
+LOCK_WAIT: str
+
+async def drop_trigram_indexes(conn: Any) -> bool: ...
 async def rebuild_trigram_indexes(conn: Any) -> None: ...
 async def stored_rows(conn: Any) -> float: ...

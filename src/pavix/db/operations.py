@@ -800,16 +800,18 @@ class TranslationMemory(_MatcherMixin):
                     await self._create_temp_tables(conn)
                     stored = await bulk_indexes.stored_rows(conn)
                     rebuilding = False
+                    bulk_possible = True
                     for batch in _iter_load_batches(
                         serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
                     ):
                         units_read += len(batch)
                         bar.update(len(batch))
                         deduped = _deduplicate_batch(batch)
-                        if not rebuilding and _bulk_load(max(total or 0, units_read), stored):
-                            logger.debug("Bulk load: the trigram indexes are built after it")
-                            await bulk_indexes.drop_trigram_indexes(conn)
-                            rebuilding = True
+                        if bulk_possible and _bulk_load(max(total or 0, units_read), stored):
+                            bulk_possible = False
+                            rebuilding = await bulk_indexes.drop_trigram_indexes(conn)
+                            if rebuilding:
+                                logger.debug("Bulk load: the trigram indexes are built after it")
                         logger.debug("Flushing batch of %d units", len(deduped))
                         units_written += await self._flush_batch(conn, deduped)
                     if rebuilding:
