@@ -568,7 +568,7 @@ VALID = (
     "SELECT bool_and(indisvalid AND indisready) FROM pg_index"
     " WHERE indrelid = 'translation_units'::regclass"
 )
-BULK_LINE = ("DEBUG", "Bulk load: the trigram indexes are built after it")
+BULK_LINE = ("DEBUG", "Bulk load: the indexes it does not read are built after it")
 
 
 @pytest.mark.parametrize(
@@ -582,7 +582,7 @@ BULK_LINE = ("DEBUG", "Bulk load: the trigram indexes are built after it")
         (31, 30, False, False),
     ],
 )
-def test_a_bulk_load_builds_the_trigram_indexes_anew(
+def test_a_bulk_load_builds_the_indexes_its_merge_does_not_read_anew(
     memory, sql, monkeypatch, log_lines, stored, loaded, bulk, partitioned
 ):
     from pavix.db import bulk_indexes

@@ -1,12 +1,14 @@
-"""The trigram indexes around a bulk load: dropped before its rows go in, built anew after.
+"""The indexes a load's merge never reads, around a bulk load: dropped before its rows go in,
+built anew after.
 
-A trigram (GIN) index takes dozens of entries per row, and keeping it up row by row costs a
-load most of its time; building it once over the finished table costs a fraction of that. A
-load takes this road when it brings at least BULK_LOAD_ROWS rows and no fewer than the memory
-already holds (the new index covers every stored row). Both steps belong to the load's
-transaction: a load that fails or is interrupted gets its indexes back with the rollback.
-While the load runs, the dropped indexes keep the memory's readers waiting until its commit; a
-load that finds the table in use keeps the indexes instead of waiting for it.
+A trigram (GIN) index takes dozens of entries per row, and keeping it, and the match and
+listing indexes, up row by row costs a load most of its time; building them once over the
+finished table costs a fraction of that. A load takes this road when it brings at least
+BULK_LOAD_ROWS rows and no fewer than the memory already holds (the new indexes cover every
+stored row). Both steps belong to the load's transaction: a load that fails or is interrupted
+gets its indexes back with the rollback. While the load runs, the dropped indexes keep the
+memory's readers waiting until its commit; a load that finds the table in use keeps the
+indexes instead of waiting for it.
 """
 
 from __future__ import annotations
@@ -20,8 +22,8 @@ from pavix.db import schema
 __all__ = [
     "BULK_LOAD_ROWS",
     "LOCK_WAIT",
-    "drop_trigram_indexes",
-    "rebuild_trigram_indexes",
+    "drop_merge_unused_indexes",
+    "rebuild_merge_unused_indexes",
     "stored_rows",
 ]
 
@@ -57,17 +59,17 @@ async def stored_rows(conn: Any) -> float:
     return 0.0 if row is None else float(row[0])
 
 
-async def drop_trigram_indexes(conn: Any) -> bool:
-    """Drops the trigram indexes and says so; False, with nothing dropped, when the table
-    is in use (an open stream or a reader's transaction): the load then keeps the indexes up
-    row by row rather than wait for them."""
+async def drop_merge_unused_indexes(conn: Any) -> bool:
+    """Drops the indexes the merge never reads and says so; False, with nothing dropped,
+    when the table is in use (an open stream or a reader's transaction): the load then keeps
+    the indexes up row by row rather than wait for them."""
     async with conn.cursor() as cur:
         await cur.execute("SELECT current_setting('lock_timeout')")
         row = await cur.fetchone()
         try:
             async with conn.transaction():  # a savepoint: a refused drop leaves the load whole
                 await cur.execute(_SET_LOCK_TIMEOUT, (LOCK_WAIT,))
-                for name in schema.TRIGRAM_INDEXES:
+                for name in schema.BULK_REBUILT_INDEXES:
                     await cur.execute(f"DROP INDEX IF EXISTS {name}")
                 await cur.execute(_SET_LOCK_TIMEOUT, (row[0] if row else "0",))
         except psycopg.errors.LockNotAvailable:
@@ -75,8 +77,8 @@ async def drop_trigram_indexes(conn: Any) -> bool:
     return True
 
 
-async def rebuild_trigram_indexes(conn: Any) -> None:
+async def rebuild_merge_unused_indexes(conn: Any) -> None:
     async with conn.cursor() as cur:
         await cur.execute(_BUILD_MEMORY)
-        for statement in schema.TRIGRAM_INDEXES.values():
+        for statement in schema.BULK_REBUILT_INDEXES.values():
             await cur.execute(statement)

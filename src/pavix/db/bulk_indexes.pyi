@@ -5,8 +5,8 @@ from typing import Any
 __all__ = [
     "BULK_LOAD_ROWS",
     "LOCK_WAIT",
-    "drop_trigram_indexes",
-    "rebuild_trigram_indexes",
+    "drop_merge_unused_indexes",
+    "rebuild_merge_unused_indexes",
     "stored_rows",
 ]
 
@@ -14,6 +14,6 @@ BULK_LOAD_ROWS: int
 
 LOCK_WAIT: str
 
-async def drop_trigram_indexes(conn: Any) -> bool: ...
-async def rebuild_trigram_indexes(conn: Any) -> None: ...
+async def drop_merge_unused_indexes(conn: Any) -> bool: ...
+async def rebuild_merge_unused_indexes(conn: Any) -> None: ...
 async def stored_rows(conn: Any) -> float: ...

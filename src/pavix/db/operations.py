@@ -308,7 +308,8 @@ def _iter_load_batches(
 
 
 def _bulk_load(rows: int, stored_rows: float) -> bool:
-    """Whether a load of this many rows builds the trigram indexes anew after its rows."""
+    """Whether a load of this many rows builds the indexes its merge never reads anew after
+    its rows."""
     return rows >= bulk_indexes.BULK_LOAD_ROWS and rows >= stored_rows
 
 
@@ -809,13 +810,15 @@ class TranslationMemory(_MatcherMixin):
                         deduped = _deduplicate_batch(batch)
                         if bulk_possible and _bulk_load(max(total or 0, units_read), stored):
                             bulk_possible = False
-                            rebuilding = await bulk_indexes.drop_trigram_indexes(conn)
+                            rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
                             if rebuilding:
-                                logger.debug("Bulk load: the trigram indexes are built after it")
+                                logger.debug(
+                                    "Bulk load: the indexes it does not read are built after it"
+                                )
                         logger.debug("Flushing batch of %d units", len(deduped))
                         units_written += await self._flush_batch(conn, deduped)
                     if rebuilding:
-                        await bulk_indexes.rebuild_trigram_indexes(conn)
+                        await bulk_indexes.rebuild_merge_unused_indexes(conn)
                     if recording:
                         await projection_record.record_syntaxes(
                             conn,
