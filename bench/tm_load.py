@@ -13,8 +13,11 @@ fresh partitioned memory each, in batches of 5000:
   rows under the schema's indexes, which no merge can go below.
 
 Then pavix's whole load of the document (rows built from the units, batched, merged) is timed
-on its own. Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
-PAVIX_BENCH_TM_UNITS sets the number of units (default 100000; the issue's figure is 1000000).
+on its own, beside the honest floor of a load: the rows that load stored (units, tags, parts,
+comments), copied with COPY into a fresh memory, into the same indexed schema, in one
+transaction. The ratio load / floor is printed with the load average. Needs a server:
+PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one). PAVIX_BENCH_TM_UNITS sets the number
+of units (default 100000; the issue's figure is 1000000).
 """
 
 import asyncio
@@ -142,6 +145,50 @@ async def storing_floor(memory, conn, batch, encoded):
         await cur.execute(_PLAIN_INSERT)
 
 
+_STORED_TABLES = ("translation_units", "unit_tags", "segment_parts", "unit_comments")
+
+_WRITABLE_COLUMNS = """
+SELECT string_agg(quote_ident(column_name), ', ' ORDER BY ordinal_position)
+FROM information_schema.columns
+WHERE table_schema = current_schema() AND table_name = %s AND is_generated = 'NEVER'
+"""
+
+
+async def dumped_tables(dsn):
+    """The COPY text of every stored table of a loaded memory, generated columns left out."""
+    dumps = {}
+    async with await psycopg.AsyncConnection.connect(dsn) as conn:
+        for table in _STORED_TABLES:
+            columns = (await (await conn.execute(_WRITABLE_COLUMNS, (table,))).fetchone())[0]
+            chunks = []
+            async with conn.cursor().copy(
+                f"COPY (SELECT {columns} FROM {table}) TO STDOUT"
+            ) as copy:
+                async for chunk in copy:
+                    chunks.append(bytes(chunk))
+            dumps[table] = (columns, b"".join(chunks))
+    return dumps
+
+
+async def indexed_copy(dsn, dumps):
+    """Seconds to COPY the stored rows of a load into a fresh memory with all its indexes, in
+    one transaction with its commit: what storing those rows costs the server at the least."""
+    memory = await connect(dsn, min_size=1, pool_size=1)
+    await memory.setup()
+    try:
+        async with memory._pools.writer.connection() as conn:
+            start = time.perf_counter()
+            async with conn.transaction():
+                await memory._ensure_partition(conn, "en")
+                for table in _STORED_TABLES:
+                    columns, text = dumps[table]
+                    async with conn.cursor().copy(f"COPY {table} ({columns}) FROM STDIN") as copy:
+                        await copy.write(text)
+            return time.perf_counter() - start
+    finally:
+        await memory.close()
+
+
 _INSERTED_COLUMNS = ", ".join(UNIT_COLUMNS[1:])
 _PLAIN_INSERT = (
     f"INSERT INTO translation_units ({_INSERTED_COLUMNS})"
@@ -186,6 +233,12 @@ def main():
             return stats.seconds
 
         results["pavix load (from units)"] = asyncio.run(whole_load())
+        stored = asyncio.run(dumped_tables(database))
+    finally:
+        drop_database(dsn, name)
+    name, database = fresh_database(dsn)
+    try:
+        results["COPY into indexed schema"] = asyncio.run(indexed_copy(database, stored))
     finally:
         drop_database(dsn, name)
     print(f"{len(rows)} rows (schema version {schema.CURRENT_VERSION}), batches of {BATCH}")
@@ -201,8 +254,14 @@ def main():
         " (target >= 3.00)"
     )
     print(
-        "  pavix flush / COPY + plain INSERT throughput (the indexed store's floor):"
+        "  pavix flush / COPY + plain INSERT throughput:"
         f" {results['COPY + plain INSERT'] / flush:.2f}"
+    )
+    load, floor = results["pavix load (from units)"], results["COPY into indexed schema"]
+    load_average = " ".join(f"{value:.2f}" for value in os.getloadavg())
+    print(
+        f"  pavix load / COPY into the same indexed schema (the floor): {load / floor:.2f}"
+        f" (target <= 1.30); load average {load_average}"
     )
 
 

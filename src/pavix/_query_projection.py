@@ -16,14 +16,17 @@ __all__ = ["PROJECTED_TOKEN", "merged_results", "projected_query", "with_query_p
 PROJECTED_TOKEN = re.compile(r"\{PAVIX_P[1-9][0-9]*\}")
 
 
-def projected_query(source: str) -> Any:
+def projected_query(source: str, syntaxes: Any = None) -> Any:
     """The projection of a query written with its own placeholders, as the readers project a
-    unit's source; None when it holds none, or already holds projected tokens."""
+    unit's source (with the readers' default detection, or with the given syntaxes alone);
+    None when it holds none, already holds projected tokens, or no syntax is given."""
     if PROJECTED_TOKEN.search(source):
         return None
+    if syntaxes is not None and not syntaxes:
+        return None  # an empty list would mean the engine's own detection
     from pavix.placeholders import project
 
-    projection = project(source)
+    projection = project(source, None if syntaxes is None else list(syntaxes))
     return projection if projection.tag_map and projection.token_prefix == "PAVIX" else None
 
 

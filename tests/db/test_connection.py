@@ -1,6 +1,7 @@
 """Connecting: argument checks, the two pools, health and version checks, closing, masking."""
 
 import asyncio
+import time
 
 import psycopg
 import pytest
@@ -396,15 +397,72 @@ def test_an_unclosed_blocking_handle_exits_quietly(fresh_dsn, tmp_path):
     assert "Task was destroyed" not in done.stderr + done.stdout
 
 
-def test_close_sync_of_an_asynchronous_handle_says_how_to_close_it(fresh_dsn):
-    async def opened():
-        return await connect(fresh_dsn, min_size=1)
+def open_connections(dsn, expected=None):
+    """The other sessions on the database; with `expected`, waits a little for a closed
+    client's server process to leave (it exits just after the client has gone)."""
+    for _ in range(50):
+        with psycopg.connect(dsn) as conn:
+            count = conn.execute(
+                "SELECT count(*) FROM pg_stat_activity"
+                " WHERE datname = current_database() AND pid <> pg_backend_pid()"
+            ).fetchone()[0]
+        if expected is None or count == expected:
+            return count
+        time.sleep(0.1)
+    return count
+
+
+def connected_by_asyncio_run(dsn):
+    return asyncio.run(connect(dsn, min_size=2)), None
+
+
+def connected_on_an_idle_loop(dsn):
+    loop = asyncio.new_event_loop()
+    return loop.run_until_complete(connect(dsn, min_size=2)), loop.close
+
+
+def connected_on_a_loop_running_elsewhere(dsn):
+    import threading
 
     loop = asyncio.new_event_loop()
-    try:
-        memory = loop.run_until_complete(opened())
-        with pytest.raises(RuntimeError, match="await close\\(\\) on that loop"):
-            memory.close_sync()
-        loop.run_until_complete(memory.close())  # the handle is still whole and closes
-    finally:
+    thread = threading.Thread(target=loop.run_forever, daemon=True)
+    thread.start()
+    memory = asyncio.run_coroutine_threadsafe(connect(dsn, min_size=2), loop).result()
+
+    def stop():
+        loop.call_soon_threadsafe(loop.stop)
+        thread.join()
         loop.close()
+
+    return memory, stop
+
+
+@pytest.mark.parametrize(
+    "opened",
+    [connected_by_asyncio_run, connected_on_an_idle_loop, connected_on_a_loop_running_elsewhere],
+)
+def test_close_sync_closes_a_handle_made_by_connect(fresh_dsn, opened):
+    memory, finish = opened(fresh_dsn)
+    try:
+        assert open_connections(fresh_dsn) >= 1
+        memory.close_sync()
+        assert memory._pools.writer.closed
+        assert open_connections(fresh_dsn, expected=0) == 0
+        memory.close_sync()  # a second close does nothing more
+    finally:
+        if finish is not None:
+            finish()
+
+
+def test_close_sync_inside_the_running_loop_is_refused_and_the_handle_stays_whole(fresh_dsn):
+    async def scenario():
+        memory = await connect(fresh_dsn, min_size=1)
+        with pytest.raises(RuntimeError, match="cannot run inside a running event loop"):
+            memory.close_sync()
+        await memory.setup(False)  # the handle still works, then closes as usual
+        await memory.close()
+        return memory
+
+    memory = asyncio.run(scenario())
+    assert memory._pools.writer.closed
+    assert open_connections(fresh_dsn, expected=0) == 0

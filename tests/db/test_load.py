@@ -442,6 +442,40 @@ def test_multi_target_units_give_one_row_per_target(memory, sql):
     ]
 
 
+def test_a_unit_whose_targets_grow_during_the_load_fails_it_and_stores_nothing(
+    memory, sql, monkeypatch
+):
+    from pavix.data.structure import TargetData, TranslationStatus
+
+    def target(text):
+        return TargetData(
+            text=text,
+            status=TranslationStatus.UNKNOWN,
+            tags=None,
+            plural=None,
+            meta=meta(),
+            comments=[],
+            extensions={},
+        )
+
+    memory.setup_sync()
+    memory.load_sync(document(FIRST), progress=False)
+    before = checksum(sql)
+    grown = unit("Hello", targets={"de": target("Hallo"), "fr": target("Bonjour")})
+    original = operations.TranslationMemory._flush_batch
+
+    async def growing_after_the_first_flush(self, conn, batch):
+        written = await original(self, conn, batch)
+        grown.targets["pl"] = target("Cześć")  # another task of the loop, while the load waits
+        return written
+
+    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", growing_after_the_first_flush)
+    doc = document([("before", "a", "b"), ("grown", grown), ("after", "c", "d")], "en", None)
+    with pytest.raises(RuntimeError, match="translation-memory unit 'grown' changed"):
+        memory.load_sync(doc, progress=False, batch_size=1)
+    assert checksum(sql) == before
+
+
 @pytest.mark.parametrize("progress", [True, False])
 def test_progress_bar_and_forwarded_labels(memory, sql, capsys, progress):
     memory.setup_sync()
@@ -527,3 +561,104 @@ def test_targets_of_100_kb_load_and_read_back(memory):
         key: data.target for key, data in doc.data.items()
     }
     assert all(data.meta.usage_count == 1 for data in back.data.values())
+
+
+INDEXES = "SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'translation_units'"
+VALID = (
+    "SELECT bool_and(indisvalid AND indisready) FROM pg_index"
+    " WHERE indrelid = 'translation_units'::regclass"
+)
+BULK_LINE = ("DEBUG", "Bulk load: the indexes it does not read are built after it")
+
+
+@pytest.mark.parametrize(
+    ("stored", "loaded", "bulk", "partitioned"),
+    [
+        (0, 30, True, True),  # at the threshold
+        (0, 29, False, True),  # below it
+        (30, 30, True, True),  # as many rows as the memory holds
+        (31, 30, False, True),  # fewer rows than it holds: the rows go in under the indexes
+        (30, 30, True, False),
+        (31, 30, False, False),
+    ],
+)
+def test_a_bulk_load_builds_the_indexes_its_merge_does_not_read_anew(
+    memory, sql, monkeypatch, log_lines, stored, loaded, bulk, partitioned
+):
+    from pavix.db import bulk_indexes
+
+    monkeypatch.setattr(bulk_indexes, "BULK_LOAD_ROWS", 30)
+    memory.setup_sync(partitioned)
+    indexes = sql(INDEXES)
+    if stored:
+        memory.load_sync(document([(f"s{i}", f"stored {i}", "t") for i in range(stored)]))
+        sql("ANALYZE translation_units")
+    units = [(f"k{i}", f"loaded sentence number {i}", f"Satz {i}") for i in range(loaded)]
+    original = operations.TranslationMemory._flush_batch
+    lock_timeouts = set()
+
+    async def flush_noting_the_lock_timeout(self, conn, batch):
+        async with conn.cursor() as cur:
+            await cur.execute("SHOW lock_timeout")
+            lock_timeouts.add((await cur.fetchone())[0])
+        return await original(self, conn, batch)
+
+    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", flush_noting_the_lock_timeout)
+    log_lines.clear()
+    memory.load_sync(document(units), progress=False, batch_size=7)
+    assert (BULK_LINE in log_lines) == bulk
+    assert lock_timeouts == {"0"}  # the drop's short wait ends with it
+    assert sorted(sql(INDEXES)) == sorted(indexes)
+    assert sql(VALID) == [(True,)]
+    found = memory.match_sync(
+        source="loaded sentence number 1x", source_locale="en", target_locale="de"
+    )
+    assert found and found[0].translation == "Satz 1"
+
+
+def test_a_failed_bulk_load_gets_its_indexes_back(memory, sql, monkeypatch):
+    from pavix.db import bulk_indexes
+
+    monkeypatch.setattr(bulk_indexes, "BULK_LOAD_ROWS", 10)
+    memory.setup_sync()
+    memory.load_sync(document(FIRST), progress=False)
+    before, indexes = checksum(sql), sql(INDEXES)
+    original = operations.TranslationMemory._flush_batch
+    flushes = []
+
+    async def failing_third(self, conn, batch):
+        flushes.append(len(batch))
+        if len(flushes) == 3:
+            raise RuntimeError("injected")
+        return await original(self, conn, batch)
+
+    monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", failing_third)
+    doc = document([(f"k{i}", f"source {i}", f"target {i}") for i in range(50)])
+    with pytest.raises(RuntimeError, match="injected"):
+        memory.load_sync(doc, progress=False, batch_size=10)
+    assert checksum(sql) == before
+    assert sorted(sql(INDEXES)) == sorted(indexes)
+
+
+def test_a_bulk_load_on_a_table_in_use_keeps_its_indexes_instead_of_waiting(
+    memory, fresh_dsn, sql, monkeypatch, log_lines
+):
+    import psycopg
+
+    from pavix.db import bulk_indexes
+
+    monkeypatch.setattr(bulk_indexes, "BULK_LOAD_ROWS", 10)
+    monkeypatch.setattr(bulk_indexes, "LOCK_WAIT", "200ms")
+    memory.setup_sync()
+    memory.load_sync(document(FIRST), progress=False)  # the locale's partition is made
+    indexes = sql(INDEXES)
+    with psycopg.connect(fresh_dsn) as reader:  # a reader's open transaction on the table
+        reader.execute("SELECT count(*) FROM translation_units").fetchone()
+        log_lines.clear()
+        units = [(f"k{i}", f"s {i}", f"t {i}") for i in range(30)]
+        stats = memory.load_sync(document(units), progress=False)
+        reader.rollback()
+    assert BULK_LINE not in log_lines
+    assert stats.units_written == 30
+    assert sql("SELECT count(*) FROM translation_units") == [(31,)]
+    assert sorted(sql(INDEXES)) == sorted(indexes)

@@ -240,6 +240,9 @@ class _FakeCursor:
     async def execute(self, *args, **kwargs):
         return self
 
+    async def fetchone(self):  # a memory without a recorded projection
+        return None
+
 
 class _FakeConnection:
     def cursor(self, *args, **kwargs):

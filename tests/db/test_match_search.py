@@ -408,6 +408,8 @@ def memory_call(memory, awaitable):
         ({"source_tags": ()}, TypeError, None),
         ({"tag_signature": []}, TypeError, None),
         ({"require_tags": 1}, TypeError, None),
+        ({"placeholder_syntaxes": "c-printf"}, TypeError, None),
+        ({"placeholder_syntaxes": ["c-printf", 1]}, TypeError, None),
     ],
 )
 def test_match_arguments(memory, arguments, error, message):
@@ -727,3 +729,82 @@ def test_in_context_search_of_a_source_in_many_contexts_uses_the_context_index(m
     assert all(node.get("Rows Removed by Filter", 0) == 0 for node in scans), plan
     rows = sql(queries.ICE_MATCH_QUERY, params)
     assert [row[1] for row in rows] == ["k150"]
+
+
+EN_CS = {"source_locale": "en", "target_locale": "cs"}
+MIXED_MESSAGES = {
+    "Value %(name)s is %s": "Hodnota %(name)s je %s",
+    "Copied %(count)d of %s files": "Zkopírováno %(count)d z %s souborů",
+}
+
+
+@pytest.fixture
+def mixed_catalogue(tmp_path):
+    """Messages that two printf syntaxes read differently: C reads only the bare directives,
+    Python's percent format reads the named ones as well."""
+    import polib
+
+    catalogue = polib.POFile()
+    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "cs"}
+    for msgid, msgstr in MIXED_MESSAGES.items():
+        catalogue.append(polib.POEntry(msgid=msgid, msgstr=msgstr))
+    path = tmp_path / "mixed.po"
+    catalogue.save(str(path))
+    return path
+
+
+@pytest.mark.parametrize(
+    ("loaded_with", "asked_with", "exact"),
+    [
+        (["python-percent"], None, True),  # the syntaxes the load recorded
+        (["c-printf"], None, True),
+        (None, None, True),  # the readers' default detection
+        (["python-percent"], ["c-printf"], False),  # the call's own syntaxes win
+        (["c-printf"], ["python-percent"], False),
+    ],
+)
+def test_a_raw_query_is_projected_as_the_load_projected_its_units(
+    memory, mixed_catalogue, loaded_with, asked_with, exact
+):
+    import polib
+
+    memory.setup_sync()
+    doc = import_po(str(mixed_catalogue), "en", "cs", placeholder_syntaxes=loaded_with)
+    memory.load_sync(doc, progress=False)
+    for entry in polib.pofile(str(mixed_catalogue)):
+        found = memory.match_sync(
+            source=entry.msgid,
+            source_locale="en",
+            target_locale="cs",
+            placeholder_syntaxes=asked_with,
+        )
+        exacts = [result for result in found if result.kind == "exact" and result.can_apply]
+        if exact:
+            assert [result.translation for result in exacts] == [entry.msgstr], entry.msgid
+        else:
+            assert exacts == [], entry.msgid
+    if asked_with is None:  # a batch reads the record once and projects every query with it
+        inputs = [{"source": msgid, **EN_CS} for msgid in MIXED_MESSAGES]
+        batch = memory.match_batch_sync(inputs, progress=False)
+        for msgid, found in zip(MIXED_MESSAGES, batch, strict=True):
+            assert (found[0].kind, found[0].translation) == ("exact", MIXED_MESSAGES[msgid])
+
+
+def test_the_recorded_syntaxes_grow_with_each_load_and_spare_older_memories(
+    memory, mixed_catalogue, sql
+):
+    recorded = "SELECT value FROM _pavix_meta WHERE key = 'placeholder_syntaxes:en'"
+    memory.setup_sync()
+    for syntaxes, expected in (
+        (["python-percent"], '["python-percent"]'),
+        (["c-printf"], '["c-printf", "python-percent"]'),
+    ):
+        doc = import_po(str(mixed_catalogue), "en", "cs", placeholder_syntaxes=syntaxes)
+        memory.load_sync(doc, progress=False)
+        assert sql(recorded) == [(expected,)]
+    # A memory whose units were stored before loads kept the record: their projection is not
+    # known, so a later load records nothing and queries keep the default detection.
+    sql("DELETE FROM _pavix_meta WHERE key = 'placeholder_syntaxes:en'")
+    doc = import_po(str(mixed_catalogue), "en", "cs", placeholder_syntaxes=["c-printf"])
+    memory.load_sync(doc, progress=False)
+    assert sql(recorded) == []

@@ -332,6 +332,56 @@ def test_the_walk_closes_the_streaming_document_however_it_ends(end):
         next(walk)
 
 
+def add_target(data):
+    data.targets["pl"] = target("Cześć")
+
+
+def drop_target(data):
+    del data.targets["de"]
+
+
+def replace_target(data):
+    data.targets["de"] = target("Servus")
+
+
+def add_and_drop(data):
+    add_target(data)
+    drop_target(data)
+
+
+# (targets at the start, rows drawn before the change, the change, whether it is refused)
+@pytest.mark.parametrize(
+    ("targets", "drawn", "change", "refused"),
+    [
+        (("de", "fr"), 1, add_target, True),  # grows between its own row sets
+        (("de", "fr"), 2, add_target, True),  # grows after its last row set, before the next unit
+        ((), 1, add_target, True),  # a unit without targets gains one
+        (("de", "fr"), 1, drop_target, True),
+        (("de", "fr"), 1, replace_target, True),
+        (("de", "fr"), 1, add_and_drop, True),  # the same size, other locales
+        (("de", "fr"), 3, add_target, False),  # the walk has moved past the unit
+    ],
+)
+def test_a_unit_whose_targets_change_while_the_walk_is_inside_it_is_refused(
+    targets, drawn, change, refused
+):
+    first = Data(source="Hello", target="Hallo", targets={t: target(t) for t in targets})
+    doc = BaseStructure(
+        source_locale="en", target_locale="de", data={"k'1": first, "k2": Data(source="Bye")}
+    )
+    walk = iter_serialized_units(doc)
+    keys = [next(walk).unit.unit_key for _ in range(drawn)]
+    change(first)
+    if refused:
+        with pytest.raises(RuntimeError, match='translation-memory unit "k\'1" changed'):
+            list(walk)
+        with pytest.raises(StopIteration):
+            next(walk)
+        return
+    keys += [row_set.unit.unit_key for row_set in walk]
+    assert keys == ["k'1"] * max(len(targets), 1) + ["k2"]
+
+
 def test_a_written_unit_reads_back_with_only_the_listed_changes():
     data = Data(
         source="Open %s",

@@ -1,5 +1,7 @@
 """Connecting to the translation memory: the writer and reader pools and their checks."""
 
+import asyncio
+import weakref
 from collections.abc import Awaitable, Callable
 from dataclasses import dataclass
 from typing import Any, TypeAlias
@@ -9,7 +11,7 @@ from psycopg.conninfo import conninfo_to_dict, make_conninfo
 from psycopg_pool import AsyncConnectionPool
 
 from pavix.core.logger import logger
-from pavix.db.operations import _SYNC_LOOPS, TranslationMemory, _LoopThread
+from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory, _LoopThread
 from pavix.pavixcore import records as _records
 
 __all__ = ["Connection", "PasswordFactory", "WriterReaderPool", "connect", "connect_sync"]
@@ -223,7 +225,9 @@ async def _connect(
         else:
             logger.info("Database pipeline mode disabled.")
         logger.info("Database connection established successfully.")
-        return TranslationMemory(WriterReaderPool(writer=writer, reader=reader), pipeline)
+        pools = WriterReaderPool(writer=writer, reader=reader)
+        _HOME_LOOPS[pools] = weakref.ref(asyncio.get_running_loop())
+        return TranslationMemory(pools, pipeline)
     except BaseException:
         logger.exception("Database connection failed for %s", _sanitize_uri(uri))
         await writer.close()

@@ -23,7 +23,7 @@ from pavix._query_projection import (
 )
 from pavix.core.logger import logger
 from pavix.data.structure import Tags
-from pavix.db import queries
+from pavix.db import projection_record, queries
 from pavix.db.matching import (
     TagSignature,
     canonical_match_text,
@@ -46,6 +46,8 @@ _MatchCandidateRow = _records.build("pavix.db.operations", globals(), "_MatchCan
 _LIMIT_MESSAGE = "limit must be at least 1"
 _THRESHOLD_MESSAGE = "threshold must be between 0.0 and 1.0"
 _SET_THRESHOLD = "SELECT set_config('pg_trgm.similarity_threshold', %s, true)"
+# In place of a query's placeholder syntaxes: those the memory recorded for its locale.
+_RECORDED: Any = object()
 
 
 def _candidate_match_limit(limit: int) -> int:
@@ -111,6 +113,18 @@ def _check_ranges(limit: int, threshold: float) -> None:
         raise ValueError(_THRESHOLD_MESSAGE)
 
 
+def _given_syntaxes(syntaxes: Any) -> list[str] | None:
+    """The placeholder syntaxes a match call names, checked, or None to use the recorded."""
+    if syntaxes is None:
+        return None
+    if isinstance(syntaxes, str):
+        raise TypeError("placeholder_syntaxes must be an iterable of str, not a single str")
+    given = list(syntaxes)
+    for syntax in given:
+        _expect(syntax, str, "placeholder_syntaxes")
+    return given
+
+
 def _expect(value: Any, kind: type | tuple[type, ...], name: str) -> None:
     if not isinstance(value, kind):
         raise TypeError(f"{name} has the wrong type: {type(value).__name__}")
@@ -169,6 +183,7 @@ class _MatcherMixin:
         source_tags: Tags | None = None,
         tag_signature: TagSignature | None = None,
         require_tags: bool = False,
+        placeholder_syntaxes: Iterable[str] | None = None,
     ) -> Coroutine[Any, Any, list[MatchResult]]:
         """The best stored matches of one source text, applicable ones first."""
         for name, value in (
@@ -184,6 +199,7 @@ class _MatcherMixin:
         _expect(source_tags, (Tags, type(None)), "source_tags")
         _expect(tag_signature, (tuple, type(None)), "tag_signature")
         _expect(require_tags, bool, "require_tags")
+        syntaxes = _given_syntaxes(placeholder_syntaxes)
         from pavix.db.operations import _served  # type: ignore[attr-defined]
 
         return _served(
@@ -199,6 +215,7 @@ class _MatcherMixin:
                 source_tags,
                 tag_signature,
                 require_tags,
+                syntaxes,
             ),
         )
 
@@ -215,6 +232,7 @@ class _MatcherMixin:
         source_tags: Tags | None = None,
         tag_signature: TagSignature | None = None,
         require_tags: bool = False,
+        placeholder_syntaxes: Iterable[str] | None = None,
     ) -> list[MatchResult]:
         """Blocking twin of `match`."""
         from pavix.db.operations import _run_blocking  # type: ignore[attr-defined]
@@ -232,6 +250,7 @@ class _MatcherMixin:
                 source_tags=source_tags,
                 tag_signature=tag_signature,
                 require_tags=require_tags,
+                placeholder_syntaxes=placeholder_syntaxes,
             ),
         )
 
@@ -247,6 +266,7 @@ class _MatcherMixin:
         source_tags: Tags | None,
         tag_signature: TagSignature | None,
         require_tags: bool,
+        placeholder_syntaxes: Any = _RECORDED,
     ) -> list[MatchResult]:
         _check_ranges(limit, threshold)
         if tag_signature:
@@ -276,6 +296,7 @@ class _MatcherMixin:
                 require_context,
                 require_tags,
                 signature,
+                _RECORDED if placeholder_syntaxes is None else placeholder_syntaxes,
             )
         logger.debug("Match returned %d results", len(results))
         return results
@@ -320,11 +341,14 @@ class _MatcherMixin:
         logger.debug("Running batch match%s", f" for {hint} queries" if total else "")
         results: list[list[MatchResult]] = []
         if self._pipeline:
+            recorded: dict[str, list[str] | None] = {}
             async with self._pools.reader.connection() as conn, conn.pipeline():
                 for item in _progress(iterator, total, progress):
                     _expect(item, dict, "match input")
                     results.append(
-                        await self._match_from_input_on_connection(conn, item, limit, threshold)
+                        await self._match_from_input_on_connection(
+                            conn, item, limit, threshold, recorded
+                        )
                     )
             return results
         for item in _progress(iterator, total, progress):
@@ -348,10 +372,19 @@ class _MatcherMixin:
         )
 
     async def _match_from_input_on_connection(
-        self, conn: AsyncConnection[Any], item: MatchInput, limit: int, threshold: float
+        self,
+        conn: AsyncConnection[Any],
+        item: MatchInput,
+        limit: int,
+        threshold: float,
+        recorded: dict[str, list[str] | None] | None = None,
     ) -> list[MatchResult]:
         _check_kinds(limit, threshold)
         source, source_locale, target_locale, previous, following = _match_input_values(item)
+        if recorded is None:
+            recorded = {}
+        if source_locale not in recorded:
+            recorded[source_locale] = await projection_record.recorded_syntaxes(conn, source_locale)
         return await self._match_results_on_connection(
             conn,
             source,
@@ -364,6 +397,7 @@ class _MatcherMixin:
             bool(previous or following),
             False,
             (),
+            recorded[source_locale],
         )
 
     async def _match_results_on_connection(
@@ -379,6 +413,7 @@ class _MatcherMixin:
         require_context: bool,
         require_tags: bool,
         source_tag_signature: TagSignature,
+        placeholder_syntaxes: Any = _RECORDED,
     ) -> list[MatchResult]:
         arguments = (
             source_locale,
@@ -391,13 +426,17 @@ class _MatcherMixin:
             require_tags,
             source_tag_signature,
         )
-        projection = projected_query(source)
+        if placeholder_syntaxes is _RECORDED:
+            # None when nothing is recorded: the readers' default detection.
+            placeholder_syntaxes = await projection_record.recorded_syntaxes(conn, source_locale)
+        projection = projected_query(source, placeholder_syntaxes)
         if projection is None:
             return await self._match_one_form(conn, source, *arguments)
         # A memory loaded with its placeholders projected (the readers' default) stores the
         # token form, one loaded without stores the text as written: the query is looked up in
         # both forms, and the translations found in the token form come back with the query's
-        # own placeholders.
+        # own placeholders. The query is projected with the syntaxes the call names, else with
+        # those the memory's loads recorded for the locale.
         projected = [
             with_query_placeholders(result, projection)
             for result in await self._match_one_form(

@@ -24,6 +24,7 @@ class _MatcherMixin:
         source_tags: Tags | None = None,
         tag_signature: TagSignature | None = None,
         require_tags: bool = False,
+        placeholder_syntaxes: Iterable[str] | None = None,
     ) -> Coroutine[Any, Any, list[MatchResult]]: ...
     def match_sync(
         self,
@@ -38,6 +39,7 @@ class _MatcherMixin:
         source_tags: Tags | None = None,
         tag_signature: TagSignature | None = None,
         require_tags: bool = False,
+        placeholder_syntaxes: Iterable[str] | None = None,
     ) -> list[MatchResult]: ...
     def match_batch(
         self,

@@ -24,7 +24,7 @@ from pavix.data.structure import (
     Data,
     StreamingStructure,
 )
-from pavix.db import queries, schema
+from pavix.db import bulk_indexes, projection_record, queries, schema
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
 
 # The match search's names belong to this module's interface as well.
@@ -155,6 +155,11 @@ class _LoopThread:
 
 # The loop of each handle made by connect_sync, keyed by the handle's pool pair.
 _SYNC_LOOPS: weakref.WeakKeyDictionary[Any, _LoopThread] = weakref.WeakKeyDictionary()
+# The event loop on which connect opened a handle's pools, keyed by the pool pair: the loop
+# close_sync must close them on (a pool's tasks belong to the loop that opened it).
+_HOME_LOOPS: weakref.WeakKeyDictionary[Any, weakref.ref[asyncio.AbstractEventLoop]] = (
+    weakref.WeakKeyDictionary()
+)
 
 
 @atexit.register
@@ -189,6 +194,25 @@ def _pools_bound_to_another_loop(pools: Any) -> bool:
     return False
 
 
+def _home_loop(pools: Any) -> asyncio.AbstractEventLoop | None:
+    try:
+        home = _HOME_LOOPS.get(pools)
+    except TypeError:  # pools the caller made itself
+        return None
+    return None if home is None else home()
+
+
+async def _close_pools_of_a_closed_loop(pools: Any) -> None:
+    """Closes pools whose loop has been closed (asyncio.run of connect has returned). Their
+    scheduler and worker tasks were cancelled with that loop and can no longer be awaited;
+    the pools forget them, and close their connections on the running loop instead."""
+    for pool in {id(pools.writer): pools.writer, id(pools.reader): pools.reader}.values():
+        if isinstance(pool, AsyncConnectionPool):
+            pool._workers = []
+            pool._sched_runner = None
+    await pools.close()
+
+
 def _wait_uninterrupted(event: threading.Event) -> None:
     while True:
         try:
@@ -198,7 +222,7 @@ def _wait_uninterrupted(event: threading.Event) -> None:
             continue
 
 
-def _refuse_inside_a_running_loop(awaitable: Awaitable[Any]) -> None:
+def _refuse_inside_a_running_loop(awaitable: Awaitable[Any] | None) -> None:
     """A blocking call made on a thread whose event loop is running would stall that loop."""
     try:
         asyncio.get_running_loop()
@@ -283,6 +307,12 @@ def _iter_load_batches(
             return
 
 
+def _bulk_load(rows: int, stored_rows: float) -> bool:
+    """Whether a load of this many rows builds the indexes its merge never reads anew after
+    its rows."""
+    return rows >= bulk_indexes.BULK_LOAD_ROWS and rows >= stored_rows
+
+
 def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
     """The first row of each stored identity in the batch, in batch order (one native call)."""
     return _db.deduplicate_batch(batch)
@@ -308,8 +338,7 @@ _MERGE_STATEMENTS = (
     queries.UPDATE_EXISTING_UNTRANSLATED_QUERY,
     queries.MAP_EXISTING_UNTRANSLATED_QUERY,
     queries.DELETE_MAPPED_STAGED_UNITS_QUERY,
-    queries.UPSERT_UNITS_QUERY,
-    queries.MAP_LOADED_UNITS_QUERY,
+    queries.UPSERT_AND_MAP_UNITS_QUERY,
     queries.DELETE_MAPPED_TAGS_QUERY,
     queries.DELETE_MAPPED_PARTS_QUERY,
     queries.DELETE_MAPPED_COMMENTS_QUERY,
@@ -503,20 +532,36 @@ class TranslationMemory(_MatcherMixin):
         await self._pools.close()
 
     def close_sync(self) -> None:
+        _refuse_inside_a_running_loop(None)
         loop_thread = _sync_loop(self._pools)
         if loop_thread is None:
-            if _pools_bound_to_another_loop(self._pools):
-                raise RuntimeError(
-                    "close_sync() cannot close a handle made by connect: its pools belong to"
-                    " the event loop that opened them; await close() on that loop"
-                )
-            asyncio.run(self.close())
+            self._close_on_home_loop()
             return
         del _SYNC_LOOPS[self._pools]
         try:
             loop_thread.run(self.close())
         finally:
             loop_thread.stop()
+
+    def _close_on_home_loop(self) -> None:
+        """Closes pools opened by connect on the loop they belong to: that loop while it is
+        open (running on another thread, or idle), a private one once it has been closed."""
+        home = _home_loop(self._pools)
+        if home is None:
+            if _pools_bound_to_another_loop(self._pools):
+                raise RuntimeError(
+                    "close_sync() cannot close pools opened on an event loop this handle does"
+                    " not know; await close() on that loop"
+                )
+            asyncio.run(self.close())
+        elif home.is_closed():
+            logger.info("Closing database connection pools")
+            asyncio.run(_close_pools_of_a_closed_loop(self._pools))
+        elif home.is_running():
+            asyncio.run_coroutine_threadsafe(_awaited(self.close()), home).result()
+        else:
+            home.run_until_complete(self.close())
+        _HOME_LOOPS.pop(self._pools, None)
 
     async def _setup(self, partitioned: bool) -> None:
         logger.info("Setting up database schema (partitioned=%s)", partitioned)
@@ -752,15 +797,34 @@ class TranslationMemory(_MatcherMixin):
             try:
                 async with self._pools.writer.connection() as conn, conn.transaction():
                     await self._ensure_partition(conn, source_locale)
+                    recording = await projection_record.may_record_syntaxes(conn, source_locale)
                     await self._create_temp_tables(conn)
+                    stored = await bulk_indexes.stored_rows(conn)
+                    rebuilding = False
+                    bulk_possible = True
                     for batch in _iter_load_batches(
                         serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
                     ):
                         units_read += len(batch)
                         bar.update(len(batch))
                         deduped = _deduplicate_batch(batch)
+                        if bulk_possible and _bulk_load(max(total or 0, units_read), stored):
+                            bulk_possible = False
+                            rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
+                            if rebuilding:
+                                logger.debug(
+                                    "Bulk load: the indexes it does not read are built after it"
+                                )
                         logger.debug("Flushing batch of %d units", len(deduped))
                         units_written += await self._flush_batch(conn, deduped)
+                    if rebuilding:
+                        await bulk_indexes.rebuild_merge_unused_indexes(conn)
+                    if recording:
+                        await projection_record.record_syntaxes(
+                            conn,
+                            source_locale,
+                            serialized_units.projected_syntaxes(),  # type: ignore[attr-defined]
+                        )
             finally:
                 bar.close()
         finally:

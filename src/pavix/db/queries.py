@@ -30,6 +30,7 @@ __all__ = [
     "MATCH_QUERY",
     "STAGE_SOURCE_CODE_IDENTITY_QUERY",
     "UPDATE_EXISTING_UNTRANSLATED_QUERY",
+    "UPSERT_AND_MAP_UNITS_QUERY",
     "UPSERT_UNITS_QUERY",
 ]
 
@@ -298,6 +299,32 @@ CROSS JOIN LATERAL (
     ORDER BY (stored.id = staged.id) DESC, stored.updated_at DESC
     LIMIT 1
 ) AS found
+ON CONFLICT (load_id) DO UPDATE SET
+    unit_id = EXCLUDED.unit_id,
+    source_locale = EXCLUDED.source_locale;
+"""
+
+
+# The upsert and the mapping in one statement: each staged unit is mapped to the row the upsert
+# inserted or updated for it, as RETURNING hands it back, instead of being looked up again.
+# A translated unit is one of its identity in the batch (the repeats are gone), found by the
+# identity hashes; an untranslated one never meets the unique constraint and is inserted
+# under its own id.
+UPSERT_AND_MAP_UNITS_QUERY = f"""
+WITH upserted AS ({UPSERT_UNITS_QUERY.strip().rstrip(";")}
+RETURNING id, source_locale, target_locale, source_hash, target_hash, context_hash
+)
+INSERT INTO tmp_pavix_unit_map (load_id, unit_id, source_locale)
+SELECT staged.load_id, upserted.id, upserted.source_locale
+FROM upserted
+JOIN tmp_pavix_units AS staged
+    ON staged.source_hash = upserted.source_hash
+    AND staged.context_hash = upserted.context_hash
+    AND staged.source_locale = upserted.source_locale
+    AND staged.target_locale = upserted.target_locale
+    AND (staged.target_hash = upserted.target_hash
+         OR (staged.target_hash IS NULL AND upserted.target_hash IS NULL
+             AND staged.id = upserted.id))
 ON CONFLICT (load_id) DO UPDATE SET
     unit_id = EXCLUDED.unit_id,
     source_locale = EXCLUDED.source_locale;

@@ -167,16 +167,36 @@ _UNIT_REFERENCE = """
         REFERENCES translation_units (id, source_locale) ON DELETE CASCADE"""
 
 
-SCHEMA_V2_SHARED = f"""
+_SOURCE_TRGM_INDEX = """
 CREATE INDEX IF NOT EXISTS idx_tu_source_trgm
-    ON translation_units USING gin (source_text gin_trgm_ops);{_IDENTITY_INDEXES}
+    ON translation_units USING gin (source_text gin_trgm_ops);"""
+
+_LOCALE_INDEX = """
+CREATE INDEX IF NOT EXISTS idx_tu_locale ON translation_units (source_locale, target_locale);"""
+_PROJECT_INDEX = """
+CREATE INDEX IF NOT EXISTS idx_tu_project ON translation_units (project) WHERE project != '';"""
+_DOMAIN_INDEX = """
+CREATE INDEX IF NOT EXISTS idx_tu_domain ON translation_units (domain) WHERE domain != '';"""
+
+# The unit table's indexes a load's merge never reads, by name: the trigram indexes, the
+# costliest to keep up row by row, and the match and listing indexes. A bulk load builds them
+# anew after its rows (the identity, key and hash indexes the merge looks rows up by stay).
+BULK_REBUILT_INDEXES = {
+    "idx_tu_source_trgm": _SOURCE_TRGM_INDEX,
+    "idx_tu_match_source_trgm": _MATCH_TRGM_INDEX,
+    "idx_tu_match_exact": _MATCH_EXACT_INDEX,
+    "idx_tu_match_ice": _MATCH_ICE_INDEX,
+    "idx_tu_placeholder_reindex": _REINDEX_INDEX,
+    "idx_tu_locale": _LOCALE_INDEX,
+    "idx_tu_project": _PROJECT_INDEX,
+    "idx_tu_domain": _DOMAIN_INDEX,
+}
+
+SCHEMA_V2_SHARED = f"""{_SOURCE_TRGM_INDEX}{_IDENTITY_INDEXES}
 {_MATCH_TRGM_INDEX}
 {_MATCH_EXACT_INDEX}
 {_MATCH_ICE_INDEX}
-{_REINDEX_INDEX}
-CREATE INDEX IF NOT EXISTS idx_tu_locale ON translation_units (source_locale, target_locale);
-CREATE INDEX IF NOT EXISTS idx_tu_project ON translation_units (project) WHERE project != '';
-CREATE INDEX IF NOT EXISTS idx_tu_domain ON translation_units (domain) WHERE domain != '';
+{_REINDEX_INDEX}{_LOCALE_INDEX}{_PROJECT_INDEX}{_DOMAIN_INDEX}
 CREATE TABLE IF NOT EXISTS unit_tags (
     unit_id UUID NOT NULL,
     source_locale TEXT NOT NULL,

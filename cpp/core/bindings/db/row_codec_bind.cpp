@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "bindings/db/model_row_class.hpp"
@@ -233,8 +235,18 @@ nb::object serialize_unit(nb::handle unit_key, nb::handle data, nb::handle sourc
 
 // The row sets of one document unit: one per entry of its targets, or one for its single
 // target (under `target_locale`) when it has none.
+// The placeholder syntaxes a reader projected into the unit's source: the attribute its
+// projection writes on every placeholder code.
+void add_projected_syntaxes(const pavix::unit::UnitRecord& record, std::set<std::string>& out) {
+  if (!record.tags) return;
+  for (const auto& [key, code] : record.tags->source_tag_map)
+    for (const auto& [name, value] : code.attributes)
+      if (name == "pavix.placeholder.syntax") out.insert(value);
+}
+
 nb::list serialize_document_unit(nb::handle item, nb::handle source_locale,
-                                 nb::handle target_locale, nb::handle project, nb::handle domain) {
+                                 nb::handle target_locale, nb::handle project, nb::handle domain,
+                                 std::set<std::string>* projected_syntaxes = nullptr) {
   if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2 ||
       !PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 0)))
     pavix::py::throw_expected("document item: tuple[str, Data]", item.ptr());
@@ -257,6 +269,7 @@ nb::list serialize_document_unit(nb::handle item, nb::handle source_locale,
   const std::string project_text = pavix::py::utf8_copy(project, "project: str");
   const std::string domain_text = pavix::py::utf8_copy(domain, "domain: str");
   const pavix::unit::UnitRecord record = pavix::nativeformat::extract_data_record(data.ptr());
+  if (projected_syntaxes) add_projected_syntaxes(record, *projected_syntaxes);
   nb::list out;
   if (record.targets.empty()) {
     out.append(serialized_unit_record(
@@ -284,6 +297,7 @@ class RowSetWalk {
     nb::object out;
     try {
       if (!items_) start();
+      check_unit_targets_unchanged();
       if (pending_index_ >= pending_.size()) {
         PyObject* item = PyIter_Next(items_.ptr());
         if (!item) {
@@ -292,9 +306,10 @@ class RowSetWalk {
           throw nb::stop_iteration();
         }
         nb::object unit = nb::steal(item);
+        unit_targets_ = nb::object();
         try {
-          pending_ =
-              serialize_document_unit(unit, source_locale_, target_locale_, project_, domain_);
+          pending_ = serialize_document_unit(unit, source_locale_, target_locale_, project_,
+                                             domain_, &projected_syntaxes_);
         } catch (nb::python_error& error) {
           // An integer no 64-bit column holds (a usage count, a tag position): named by its
           // unit, before anything of the batch is sent.
@@ -308,6 +323,7 @@ class RowSetWalk {
               " holds an integer out of range; PostgreSQL cannot store it"});
         }
         pending_index_ = 0;
+        remember_unit_targets(unit);
       }
       out = pending_[pending_index_++];
     } catch (const nb::builtin_exception&) {
@@ -319,9 +335,18 @@ class RowSetWalk {
     return out;
   }
 
+  // The placeholder syntaxes projected in the sources of the units walked so far, sorted.
+  nb::list projected_syntaxes() const {
+    nb::list out;
+    for (const std::string& syntax : projected_syntaxes_) out.append(nb::str(syntax.c_str()));
+    return out;
+  }
+
   void close() {
     finished_ = true;
     pending_ = nb::list();
+    unit_targets_ = nb::object();
+    unit_target_entries_.clear();
     if (!items_ || items_closed_) return;
     items_closed_ = true;
     nb::object items = items_;
@@ -340,6 +365,40 @@ class RowSetWalk {
     items_ = pavix::py::checked(PyObject_GetIter(source.ptr()));
   }
 
+  // The row sets of a unit are all made when its first one is asked for. Targets added,
+  // removed or replaced while the walk is still inside the unit would never be stored (or be
+  // stored after their removal), so the walk checks the map until it moves past the unit.
+  void remember_unit_targets(nb::handle unit) {
+    // serialize_document_unit has checked the pair.
+    nb::object targets = nb::handle(PyTuple_GET_ITEM(unit.ptr(), 1)).attr("targets");
+    if (!PyDict_Check(targets.ptr())) return;
+    unit_key_ = nb::borrow(PyTuple_GET_ITEM(unit.ptr(), 0));
+    unit_targets_ = std::move(targets);
+    unit_target_entries_.clear();
+    Py_ssize_t position = 0;
+    PyObject *locale = nullptr, *target = nullptr;
+    while (PyDict_Next(unit_targets_.ptr(), &position, &locale, &target))
+      unit_target_entries_.emplace_back(nb::borrow(locale), nb::borrow(target));
+  }
+
+  void check_unit_targets_unchanged() {
+    if (!unit_targets_.is_valid()) return;
+    const auto count = static_cast<Py_ssize_t>(unit_target_entries_.size());
+    bool same = PyDict_GET_SIZE(unit_targets_.ptr()) == count;
+    Py_ssize_t position = 0, index = 0;
+    PyObject *locale = nullptr, *target = nullptr;
+    while (same && PyDict_Next(unit_targets_.ptr(), &position, &locale, &target)) {
+      const auto& [was_locale, was_target] = unit_target_entries_[index++];
+      same = locale == was_locale.ptr() && target == was_target.ptr();
+    }
+    if (same) return;
+    throw pavix::RuntimeError(pavix::QuotedMessage{
+        "the targets of translation-memory unit ", std::string(pavix::py::utf8_view(unit_key_)),
+        " changed during the load (" + std::to_string(count) + " when read, " +
+            std::to_string(PyDict_GET_SIZE(unit_targets_.ptr())) +
+            " now); a unit must not change until it is stored"});
+  }
+
   // Closes the document's iterator; the failure that ended the walk is what the caller sees.
   void finish_after_failure() {
     nb::error_scope keep;
@@ -354,6 +413,9 @@ class RowSetWalk {
   nb::object items_;
   nb::list pending_;
   std::size_t pending_index_ = 0;
+  nb::object unit_key_, unit_targets_;
+  std::vector<std::pair<nb::object, nb::object>> unit_target_entries_;
+  std::set<std::string> projected_syntaxes_;
   bool finished_ = false;
   bool items_closed_ = false;
 };
@@ -658,14 +720,21 @@ PAVIX_BINDINGS(db_row_codec) {
   nb::module_ db = m.def_submodule("db", "Translation memory");
   db.def("serialize_unit", &serialize_unit, nb::arg("unit_key"), nb::arg("data"),
          nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"), nb::arg("domain"));
-  db.def("serialize_document_unit", &serialize_document_unit, nb::arg("item"),
-         nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"), nb::arg("domain"));
+  db.def(
+      "serialize_document_unit",
+      [](nb::handle item, nb::handle source_locale, nb::handle target_locale, nb::handle project,
+         nb::handle domain) {
+        return serialize_document_unit(item, source_locale, target_locale, project, domain);
+      },
+      nb::arg("item"), nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"),
+      nb::arg("domain"));
   nb::class_<RowSetWalk>(db, "RowSetWalk")
       .def(nb::init<nb::object, nb::object, nb::object>(), nb::arg("document"), nb::arg("project"),
            nb::arg("domain"))
       .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
       .def("__next__", &RowSetWalk::next)
-      .def("close", &RowSetWalk::close);
+      .def("close", &RowSetWalk::close)
+      .def("projected_syntaxes", &RowSetWalk::projected_syntaxes);
   db.def("deserialize_unit", &deserialize_unit, nb::arg("children"));
   db.def("deserialize_units", &deserialize_units, nb::arg("batch"));
   db.def("multilingual_units", &multilingual_units, nb::arg("batch"));
