@@ -230,6 +230,24 @@ def test_one_listed_locale_takes_the_units_own_target(tmp_path, package):
 
 
 @pytest.mark.parametrize(
+    ("targets", "legacy"),
+    [
+        ({"de": "Hallo Welt", "fr": "Bonjour le monde"}, None),  # the selected locale's entry
+        ({"de": "Hallo Welt"}, "Alt"),  # an entry for the locale wins over the legacy target
+        ({"fr": "Bonjour le monde"}, "Hallo Welt"),  # none for the locale: the legacy one
+    ],
+)
+def test_one_package_takes_the_selected_locales_translation(tmp_path, package, targets, legacy):
+    doc = import_idml(str(package), "en", "de", progress=False)
+    unit = doc.data["Story_u1:p0"]
+    unit.target = legacy
+    unit.targets = {locale: TargetData(text) for locale, text in targets.items()}
+    export_idml(doc, tmp_path / "one.idml", package)
+    back = import_idml(str(tmp_path / "one.idml"), progress=False)
+    assert back.data["Story_u1:p0"].source == "Hallo Welt"
+
+
+@pytest.mark.parametrize(
     ("locales", "path", "message"),
     [
         (
@@ -351,14 +369,17 @@ def test_unit_refusals(tmp_path, package, unit_id, story_path, message):
 @pytest.mark.parametrize(
     ("unit_id", "story_path", "changed"),
     [
-        ("Story_u1:p007", "Stories/Story_u1.xml", False),  # paragraph 7 does not exist
+        ("Story_u1:p007", "Stories/Story_u1.xml", False),  # paragraph 7, not paragraph 0
         ("Story_u1:p0", "Stories/Story_u1.xml", True),
         ("Story_u1:p00", "Stories/Story_u1.xml", True),
-        ("Story_u1:p-1", "Stories/Story_u1.xml", False),
-        ("Story_u1:p", "Stories/Story_u1.xml", False),
-        ("Story_u1:p٠", "Stories/Story_u1.xml", False),  # a non-ASCII digit
-        ("Story_u1:p0", "Stories/Story_u9.xml", False),  # names no member of the package
-        ("Story_u1:p0", "", False),
+        # No paragraph of the package for the translation: the export fails, naming the unit.
+        ("Story_u1:p-1", "Stories/Story_u1.xml", None),
+        ("Story_u1:p", "Stories/Story_u1.xml", None),
+        ("Story_u1:p٠", "Stories/Story_u1.xml", None),  # a non-ASCII digit
+        ("Story_u1:p0", "Stories/Story_u9.xml", None),  # the id and the story disagree
+        ("Story_u1:p0", "", None),
+        ("Story_u9:p0", "Stories/Story_u9.xml", None),  # names no member of the package
+        ("Story_u2:p1", "Stories/Story_u2.xml", None),  # the Story has paragraph 0 only
         ("Story_u1:p0" + "0" * 4085, "Stories/Story_u1.xml", True),  # 4096 bytes: accepted
     ],
 )
@@ -366,6 +387,13 @@ def test_units_tie_to_paragraphs_by_id_and_story(tmp_path, package, unit_id, sto
     unit = Data("Hello world", "Hallo Welt", extensions={"story": story_path})
     doc = BaseStructure(source_locale="en", target_locale="de", data={unit_id: unit})
     out = tmp_path / "out.idml"
+    if changed is None:
+        with pytest.raises(ValueError) as raised:
+            export_idml(doc, out, package)
+        assert str(package) in str(raised.value)
+        assert f"no place for the translation of unit {unit_id!r}" in str(raised.value)
+        assert not out.exists()
+        return
     export_idml(doc, out, package)
     back = import_idml(str(out), progress=False)
     assert (back.data["Story_u1:p0"].source == "Hallo Welt") is changed

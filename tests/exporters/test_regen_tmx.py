@@ -100,7 +100,7 @@ def _fixture_document(**metadata):
         "a": unit("One", de="Eins", fr="Un"),
         "a#2": unit("Two", de="Zwei"),
         "auto_0": unit("Three", legacy="Drei"),
-        "auto_1": unit("Four", de="Vier"),
+        "auto_1": unit("Four"),  # its de variant has no segment to take a translation
     }
     return BaseStructure("en", metadata.get("target", "de"), units)
 
@@ -138,7 +138,9 @@ def test_fixture_keys_locales_and_markup(tmp_path):
 def test_caller_locale_overrides_the_document_target(tmp_path):
     original = tmp_path / "in.tmx"
     original.write_bytes(FIXTURE.encode("iso-8859-1"))
-    regen.tmx(_fixture_document(), original, tmp_path / "out.tmx", target_locale="fr")
+    document = _fixture_document()
+    document.data["auto_0"].target = None  # its unit has no fr variant to take it
+    regen.tmx(document, original, tmp_path / "out.tmx", target_locale="fr")
     segments = _segments(tmp_path / "out.tmx")
     assert ("a", "fr", "Un") in segments and ("a", "de", "d") in segments
 
@@ -151,6 +153,50 @@ def test_streaming_document_in_file_order(tmp_path):
     streaming = StreamingStructure("en", "de", iter(list(memory.data.items())))
     regen.tmx(streaming, original, tmp_path / "stream.tmx")
     assert (tmp_path / "stream.tmx").read_bytes() == (tmp_path / "memory.tmx").read_bytes()
+
+
+@pytest.mark.parametrize(
+    "variants, options",
+    [
+        ('<tuv xml:lang="en"><seg>Hello</seg></tuv>', {}),  # the source variant only
+        ('<tuv xml:lang="en"><seg>Hello</seg></tuv><tuv xml:lang="de"/>', {}),  # no seg
+        ('<tuv xml:lang="en"><seg>Hello</seg></tuv><tuv xml:lang="fr"><seg/></tuv>', {}),
+        # the caller's locale is the one filled: the de variant does not take a fr translation
+        (
+            '<tuv xml:lang="en"><seg>Hello</seg></tuv><tuv xml:lang="de"><seg/></tuv>',
+            {"target_locale": "fr"},
+        ),
+    ],
+)
+@pytest.mark.parametrize("streaming", [False, True])
+def test_translation_without_a_variant_to_take_it_fails(tmp_path, variants, options, streaming):
+    original, output = tmp_path / "in.tmx", tmp_path / "out.tmx"
+    original.write_text(
+        '<tmx version="1.4"><header srclang="en"/><body>'
+        '<tu tuid="u"><tuv xml:lang="en"><seg>Kept</seg></tuv><tuv xml:lang="de"><seg/></tuv>'
+        f'<tuv xml:lang="fr"><seg/></tuv></tu><tu tuid="h">{variants}</tu></body></tmx>',
+        encoding="utf-8",
+    )
+    locale = options.get("target_locale", "de")
+
+    def document(text):
+        units = {"u": Data("Kept"), "h": Data("Hello", targets={locale: TargetData(text=text)})}
+        if streaming:
+            return StreamingStructure("en", "de", iter(list(units.items())))
+        return BaseStructure("en", "de", units)
+
+    # Without a text for the unit the original is written back as it stood.
+    regen.tmx(document(None), original, output, **options)
+    assert etree.tostring(etree.parse(str(output))) == etree.tostring(etree.parse(str(original)))
+    output.unlink()
+
+    with pytest.raises(ValueError) as raised:
+        regen.tmx(document("Hallo"), original, output, **options)
+    assert str(raised.value) == (
+        f"TMX regeneration of {str(original)!r}: the original has no place for the translation"
+        " of unit 'h'"
+    )
+    assert not output.exists()
 
 
 # A document without units leaves every record as it is: only the rewriter's own work shows.

@@ -1,19 +1,25 @@
 """Translations a regeneration cannot place: a sheet with no target column for the run, and
-a unit of the document the original lacks, in every format. The run fails before any output
-exists, naming the file and the unit; a document without such translations still gives the
-file back."""
+a unit of the document the original lacks, in every format, those regenerated through their
+exporters too. The run fails before any output exists, naming the file and the unit; a
+document without such translations still gives the file back."""
 
+import asyncio
 import csv
 import json
+import zipfile
 
+import docx
 import openpyxl
 import polib
+import pptx
 import pytest
 from lxml import etree
+from lxml import html as lxml_html
 
 import pavix.parse
 import pavix.parse.write.regen as regen
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
+from pavix.exporters import regen as regen_entries
 
 
 def _csv_sheet(path, rows):
@@ -26,6 +32,37 @@ def _xlsx_sheet(path, rows):
     for row in rows:
         book.active.append(row)
     book.save(path)
+
+
+def _docx_document(path, texts):
+    made = docx.Document()
+    for text in texts:
+        made.add_paragraph(text)
+    made.save(path)
+
+
+def _pptx_deck(path, texts):
+    made = pptx.Presentation()
+    frame = made.slides.add_slide(made.slide_layouts[6]).shapes.add_textbox(0, 0, 9, 9).text_frame
+    frame.text = texts[0]
+    for text in texts[1:]:
+        frame.add_paragraph().text = text
+    made.save(path)
+
+
+def _zip_package(path, members):
+    with zipfile.ZipFile(path, "w") as archive:
+        for name, content in members.items():
+            archive.writestr(name, content)
+
+
+IDML_STORY = "Stories/Story_u1.xml"
+
+
+def _idml_paragraphs(path):
+    with zipfile.ZipFile(path) as archive:
+        root = etree.fromstring(archive.read(IDML_STORY))
+    return ["".join(p.itertext()) for p in root.iter("ParagraphStyleRange")]
 
 
 def _csv_cells(path):
@@ -103,7 +140,23 @@ ORIGINALS = {
     "json": ('{"hello": "Hello"}', pavix.parse.json_i18n),
     "csv": ("en,de\nHello,\n", pavix.parse.csv),
     "xlsx": ([["en", "de"], ["Hello", None]], pavix.parse.xlsx),
+    "html": ("<!DOCTYPE html><html><body><p>Hello</p></body></html>", pavix.parse.html),
+    "idml": (
+        {
+            "mimetype": "application/vnd.adobe.indesign-idml-package",
+            "designmap.xml": '<?xml version="1.0"?><Document/>',
+            IDML_STORY: '<?xml version="1.0"?><idPkg:Story xmlns:idPkg="x"><Story Self="u1">'
+            '<ParagraphStyleRange AppliedParagraphStyle="P"><CharacterStyleRange>'
+            "<Content>Hello</Content></CharacterStyleRange></ParagraphStyleRange></Story>"
+            "</idPkg:Story>",
+        },
+        pavix.parse.idml,
+    ),
+    "docx": (["Hello"], pavix.parse.docx),
+    "pptx": (["Hello"], pavix.parse.pptx),
 }
+# Originals that are not text are made by a library or zipfile.
+MAKE = {"xlsx": _xlsx_sheet, "idml": _zip_package, "docx": _docx_document, "pptx": _pptx_deck}
 REGENERATE = {
     "po": regen.po,
     "xliff": regen.xliff,
@@ -111,7 +164,13 @@ REGENERATE = {
     "json": regen.json_i18n,
     "csv": regen.csv,
     "xlsx": regen.xlsx,
+    "html": regen.html,
+    "idml": regen.idml,
+    "docx": regen.docx,
+    "pptx": regen.pptx,
 }
+# The page and the IDML package are regenerated for the document's own locale only.
+NO_LOCALE_OPTION = {"html", "idml"}
 # The text each output holds for the translated unit, read back by an outside reader.
 READ_BACK = {
     "po": lambda path: polib.pofile(str(path)).find("Hello").msgstr,
@@ -122,14 +181,18 @@ READ_BACK = {
     "json": lambda path: json.loads(path.read_text(encoding="utf-8"))["hello"],
     "csv": lambda path: _csv_cells(path)[1][1],
     "xlsx": lambda path: _xlsx_cells(path)[1][1],
+    "html": lambda path: lxml_html.parse(str(path)).getroot().findtext(".//p"),
+    "idml": lambda path: _idml_paragraphs(path)[0],
+    "docx": lambda path: docx.Document(str(path)).paragraphs[0].text,
+    "pptx": lambda path: pptx.Presentation(str(path)).slides[0].shapes[0].text_frame.text,
 }
 
 
 def _original(tmp_path, fmt):
     content, read = ORIGINALS[fmt]
     original = tmp_path / f"in.{fmt}"
-    if fmt == "xlsx":
-        _xlsx_sheet(original, content)
+    if fmt in MAKE:
+        MAKE[fmt](original, content)
     else:
         original.write_text(content, encoding="utf-8")
     return original, read(str(original), progress=False) if fmt != "json" else read(str(original))
@@ -141,7 +204,7 @@ def _original(tmp_path, fmt):
 def test_translation_the_original_lacks_raises(tmp_path, fmt, where, streaming):
     original, document = _original(tmp_path, fmt)
     regenerate = REGENERATE[fmt]
-    (unit_id,) = document.data
+    unit_id = next(iter(document.data))  # the text; a deck has its masters' units too
     translated = {unit_id: document.data[unit_id]}
     translated[unit_id].targets = {"de": TargetData(text="Hallo")}
     output = tmp_path / f"out.{fmt}"
@@ -159,7 +222,8 @@ def test_translation_the_original_lacks_raises(tmp_path, fmt, where, streaming):
     assert not output.exists()
 
     # Without a text for the run's locale nothing is lost: the run succeeds.
-    run(Data("Gone", targets={"fr": TargetData(text="Parti")}), target_locale="de")
+    locale = {} if fmt in NO_LOCALE_OPTION else {"target_locale": "de"}
+    run(Data("Gone", targets={"fr": TargetData(text="Parti")}), **locale)
     assert READ_BACK[fmt](output) == "Hallo"
     output.unlink()
     run(Data("Gone"))
@@ -178,3 +242,20 @@ def test_empty_sheet_has_no_place_for_a_translation(tmp_path, fmt):
     with pytest.raises(ValueError, match="no place for the translation of unit 'a'"):
         regenerate(document, original, output)
     assert not output.exists()
+
+
+@pytest.mark.parametrize("fmt", ["html", "idml", "docx", "pptx"])
+def test_awaitable_twin_refuses_too(tmp_path, fmt):
+    original, document = _original(tmp_path, fmt)
+    document.data[next(iter(document.data))].target = "Hallo"
+    document.data["gone"] = Data("Gone", target="Weg")
+    output = tmp_path / f"out.{fmt}"
+    regenerate = getattr(regen_entries, f"regen_{fmt}_async")
+    with pytest.raises(ValueError) as raised:
+        asyncio.run(regenerate(document, original, output))
+    assert str(original) in str(raised.value)
+    assert "no place for the translation of unit 'gone'" in str(raised.value)
+    assert not output.exists()
+    del document.data["gone"]
+    asyncio.run(regenerate(document, original, output))
+    assert READ_BACK[fmt](output) == "Hallo"

@@ -7,7 +7,8 @@ The source page is read twice, bound by element ordinals: pass 1 indexes the tra
 elements with the reader's own page pass, the units' translations are loaded into a private
 SQLite spool, and pass 2 parses the page again and writes it with the translations put in.
 The page's file status is compared between the passes, so a page changed meanwhile fails
-the export instead of producing a page that mixes two versions.
+the export instead of producing a page that mixes two versions; a translated unit no element
+of the page holds fails it too, before anything is written, rather than being dropped.
 """
 
 from __future__ import annotations
@@ -83,6 +84,7 @@ def _export_minimal(document: Structure, output: Path, cancellation: Any) -> Non
 
 
 def _export_from_source(document: Structure, output: Path, source: Path, cancellation: Any) -> None:
+    from pavix.exporters.regen import _unplaced_message
     from pavix.io.atomic import atomic_output_path, raise_if_cancelled
     from pavix.pavixcore import exporters_html as _native
 
@@ -100,6 +102,9 @@ def _export_from_source(document: Structure, output: Path, source: Path, cancell
             _close_iterator(items)
         if source_fingerprint(source) != fingerprint:
             raise RuntimeError(_CHANGED)
+        unplaced = spool.first_unplaced()
+        if unplaced is not None:
+            raise ValueError(_unplaced_message("HTML", source, unplaced))
         with atomic_output_path(output, "wb", cancellation=cancellation) as stream:
             spool.write_document(os.fspath(source), stream.fileno(), document.target_locale)
             if source_fingerprint(source) != fingerprint:

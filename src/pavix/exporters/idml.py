@@ -135,6 +135,7 @@ def _write_idml(
     from contextlib import nullcontext
 
     from pavix.export_projection import prepare_export_document
+    from pavix.exporters.regen import _unplaced_message
     from pavix.io.atomic import atomic_output_path, raise_if_cancelled
     from pavix.io.locale_outputs import staged_locale_outputs
     from pavix.pavixcore import exporters_idml as _native
@@ -155,13 +156,19 @@ def _write_idml(
                     f"IDML export supports at most {_MAX_TARGET_LOCALES} target locales"
                 )
             prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+            per_locale = keys != [_SINGLE_TARGET_KEY]
+            # One package takes the document's selected locale; a set falls back to a unit's
+            # own target when the document lists one locale only.
+            chosen = single_locale if per_locale else prepared.target_locale
             items = _iter_items(prepared)
             try:
-                spool.spool_units(iter(items), keys, single_locale, cancellation)
+                spool.spool_units(iter(items), keys, chosen, cancellation)
             finally:
                 _close_iterator(items)
             raise_if_cancelled(cancellation)
-            per_locale = keys != [_SINGLE_TARGET_KEY]
+            unplaced = spool.first_placeless()
+            if unplaced is not None:
+                raise ValueError(_unplaced_message("IDML", source_idml, unplaced))
             if per_locale:
                 output_path.mkdir(parents=True, exist_ok=True)
             # The packages of a set are published together, or none of them.
@@ -174,6 +181,9 @@ def _write_idml(
                         target, "w+b", cancellation=cancellation, seekable=True
                     ) as stream:
                         spool.write_package(source, stream.fileno(), key, cancellation)
+                        unplaced = spool.first_unplaced(key)
+                        if unplaced is not None:
+                            raise ValueError(_unplaced_message("IDML", source_idml, unplaced))
         finally:
             spool.close()
             del source

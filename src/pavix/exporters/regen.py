@@ -12,6 +12,7 @@ from __future__ import annotations
 
 import logging
 import os
+from collections.abc import Callable
 from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
@@ -118,6 +119,12 @@ def _unplaced_message(label: str, original: Any, unit_id: str) -> str:
         f"{label} regeneration of {os.fsdecode(original)!r}: the original has no place for"
         f" the translation of unit {unit_id!r}"
     )
+
+
+def _unplaced_refusal(label: str, original: Any) -> Callable[[str], ValueError]:
+    """The error of a rewriter that meets a translation it has no place for, for the formats
+    regenerated through their exporters."""
+    return lambda unit_id: ValueError(_unplaced_message(label, original, unit_id))
 
 
 def _expect_document(document: Any) -> None:
@@ -448,14 +455,16 @@ def regen_docx(
     resolve_placeholders: bool = True,
 ) -> Any:
     from pavix.exporters import export_docx
+    from pavix.office.rewrite import refusing_unplaced
 
-    return export_docx(
-        document,
-        output_path,
-        source_docx=original_filepath,
-        target_locale=target_locale,
-        resolve_placeholders=resolve_placeholders,
-    )
+    with refusing_unplaced(_unplaced_refusal("DOCX", original_filepath)):
+        return export_docx(
+            document,
+            output_path,
+            source_docx=original_filepath,
+            target_locale=target_locale,
+            resolve_placeholders=resolve_placeholders,
+        )
 
 
 async def regen_docx_async(
@@ -467,14 +476,16 @@ async def regen_docx_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     from pavix.exporters import export_docx_async
+    from pavix.office.rewrite import refusing_unplaced
 
-    return await export_docx_async(
-        document,
-        output_path,
-        source_docx=original_filepath,
-        target_locale=target_locale,
-        resolve_placeholders=resolve_placeholders,
-    )
+    with refusing_unplaced(_unplaced_refusal("DOCX", original_filepath)):
+        return await export_docx_async(
+            document,
+            output_path,
+            source_docx=original_filepath,
+            target_locale=target_locale,
+            resolve_placeholders=resolve_placeholders,
+        )
 
 
 def regen_pptx(
@@ -487,15 +498,17 @@ def regen_pptx(
     resolve_placeholders: bool = True,
 ) -> Any:
     from pavix.exporters import export_pptx
+    from pavix.office.rewrite import refusing_unplaced
 
-    return export_pptx(
-        document,
-        output_path,
-        source_pptx=original_filepath,
-        target_locale=target_locale,
-        options=options,
-        resolve_placeholders=resolve_placeholders,
-    )
+    with refusing_unplaced(_unplaced_refusal("PPTX", original_filepath)):
+        return export_pptx(
+            document,
+            output_path,
+            source_pptx=original_filepath,
+            target_locale=target_locale,
+            options=options,
+            resolve_placeholders=resolve_placeholders,
+        )
 
 
 async def regen_pptx_async(
@@ -508,12 +521,14 @@ async def regen_pptx_async(
     resolve_placeholders: bool = True,
 ) -> Any:
     from pavix.exporters import export_pptx_async
+    from pavix.office.rewrite import refusing_unplaced
 
-    return await export_pptx_async(
-        document,
-        output_path,
-        source_pptx=original_filepath,
-        target_locale=target_locale,
-        options=options,
-        resolve_placeholders=resolve_placeholders,
-    )
+    with refusing_unplaced(_unplaced_refusal("PPTX", original_filepath)):
+        return await export_pptx_async(
+            document,
+            output_path,
+            source_pptx=original_filepath,
+            target_locale=target_locale,
+            options=options,
+            resolve_placeholders=resolve_placeholders,
+        )

@@ -514,9 +514,11 @@ class OfficeBackend:
         resolve_placeholders: bool = True,
         _cancellation: Any = None,
     ) -> OfficeExportResult:
-        """Puts the document's translations into a copy of its source package."""
+        """Puts the document's translations into a copy of its source package. Within
+        ``refusing_unplaced`` a translation the package has no place for fails the run; the
+        worker cannot name that unit, so the built-in rewriter does the work then."""
         from pavix.export_projection import prepare_export_document
-        from pavix.office.rewrite import _write_output
+        from pavix.office.rewrite import _REFUSE_UNPLACED, _write_output
 
         raise_if_cancelled(_cancellation)
         if type(document) not in (BaseStructure, StreamingStructure):
@@ -536,7 +538,8 @@ class OfficeBackend:
             raise TypeError(
                 "resolve_placeholders must be a bool, not " + type(resolve_placeholders).__name__
             )
-        allow_worker_reinsertion = type(document) is BaseStructure
+        refuse_unplaced = _REFUSE_UNPLACED.get()
+        allow_worker_reinsertion = type(document) is BaseStructure and refuse_unplaced is None
         source = source_document if source_document else _source_document_from_extensions(document)
         if source is None:
             raise OfficeReinsertionError(
@@ -555,6 +558,7 @@ class OfficeBackend:
                 target_locale,
                 _cancellation,
                 allow_worker_reinsertion,
+                refuse_unplaced,
             )
 
 

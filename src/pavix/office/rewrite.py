@@ -11,13 +11,14 @@ locale's package at once, each path holding the old or the new package at every 
 from __future__ import annotations
 
 import contextlib
+import contextvars
 import errno
 import os
 import secrets
 import shutil
 import stat
 import tempfile
-from collections.abc import Iterator
+from collections.abc import Callable, Iterator
 from pathlib import Path
 from typing import Any
 
@@ -34,6 +35,26 @@ from pavix.pavixcore import office as _engine
 __all__: list[str] = []
 
 _COPY_BUFFER_BYTES = 1048576
+
+# Set by ``refusing_unplaced``: makes the error a translation the package has no place for
+# raises, from the unit's id. Exports leave it unset and count such translations as extra.
+_REFUSE_UNPLACED: contextvars.ContextVar[Callable[[str], BaseException] | None] = (
+    contextvars.ContextVar("refuse_unplaced", default=None)
+)
+
+
+@contextlib.contextmanager
+def refusing_unplaced(error: Callable[[str], BaseException]) -> Iterator[None]:
+    """Within it (and the worker threads an export starts from it), a package rewrite fails
+    with ``error(unit_id)`` for the first translation it has no place for, before its output
+    is published."""
+    token = _REFUSE_UNPLACED.set(error)
+    try:
+        yield
+    finally:
+        _REFUSE_UNPLACED.reset(token)
+
+
 _TranslationSpool = _engine.TranslationSpool
 
 
@@ -69,9 +90,12 @@ def _rewrite_into(
     target_locale: str | None,
     cancellation: Any,
     allow_worker_reinsertion: bool,
+    refuse_unplaced: Callable[[str], BaseException] | None = None,
 ) -> tuple[list[Any], int, str]:
     """Writes the package into ``temporary`` with the worker or the built-in rewriter; the
-    warnings, the number of units written and the source fingerprint."""
+    warnings, the number of units written and the source fingerprint. With
+    ``refuse_unplaced`` (built-in rewriter only) a translation the package has no place for
+    raises the error it makes of the unit's id, before the output is published."""
     from pavix.office.backend import _use_worker
 
     if allow_worker_reinsertion and _use_worker():
@@ -99,6 +123,10 @@ def _rewrite_into(
             options,
             cancellation,
         )
+        if refuse_unplaced is not None:
+            unplaced = spool.first_extra()
+            if unplaced is not None:
+                raise refuse_unplaced(unplaced)
     finally:
         spool.close()
     return warnings, units, source_file.fingerprint
@@ -146,6 +174,7 @@ def _write_package(
     target_locale: str | None,
     cancellation: Any,
     allow_worker_reinsertion: bool,
+    refuse_unplaced: Callable[[str], BaseException] | None = None,
 ) -> tuple[list[Any], int, str]:
     """The package written into the open file `stream` and checked, through a path that
     opens the file (which may have no name)."""
@@ -159,6 +188,7 @@ def _write_package(
         target_locale,
         cancellation,
         allow_worker_reinsertion,
+        refuse_unplaced,
     )
     raise_if_cancelled(cancellation)
     _validate_written_package(path, file_format, options, cancellation)
@@ -175,6 +205,7 @@ def _write_output(
     target_locale: str | None,
     cancellation: Any,
     allow_worker_reinsertion: bool,
+    refuse_unplaced: Callable[[str], BaseException] | None = None,
 ) -> OfficeExportResult:
     """One package at the output, or one per target locale in the output directory."""
     raise_if_cancelled(cancellation)
@@ -203,6 +234,7 @@ def _write_output(
             options,
             cancellation,
             allow_worker_reinsertion,
+            refuse_unplaced,
         )
 
     def write_package(stream: Any) -> tuple[list[Any], int, str]:
@@ -215,6 +247,7 @@ def _write_output(
             target_locale,
             cancellation,
             allow_worker_reinsertion,
+            refuse_unplaced,
         )
 
     if output_path is not None:
@@ -341,6 +374,7 @@ def _write_target_outputs(
     options: Any,
     cancellation: Any,
     allow_worker_reinsertion: bool,
+    refuse_unplaced: Callable[[str], BaseException] | None = None,
 ) -> OfficeExportResult:
     """Every locale's package written into a file without a name beside the output
     directory, then all committed at once: the packages get names (in a staging folder) only
@@ -386,6 +420,7 @@ def _write_target_outputs(
                         locale,
                         cancellation,
                         allow_worker_reinsertion,
+                        refuse_unplaced,
                     )
                     package_warnings = result.warnings
                     units_written += result.units_written
@@ -401,6 +436,7 @@ def _write_target_outputs(
                         locale,
                         cancellation,
                         allow_worker_reinsertion,
+                        refuse_unplaced,
                     )
                     units_written += units
                     output_bytes += os.fstat(package.fileno()).st_size

@@ -125,6 +125,8 @@ class ExportSpool {
     });
   }
 
+  std::optional<std::string> first_unplaced() { return spool_.first_unplaced(); }
+
   void write_document(const std::string& source, int descriptor,
                       std::optional<std::string> target_locale) {
     spool_.write_document(source, descriptor, target_locale);
@@ -153,6 +155,7 @@ PAVIX_BINDINGS(exporters_html) {
       .def("index_source", &ExportSpool::index_source, nb::arg("source"))
       .def("add_units", &ExportSpool::add_units, nb::arg("items"),
            nb::arg("target_locale").none() = nb::none())
+      .def("first_unplaced", &ExportSpool::first_unplaced)
       .def("write_document", &ExportSpool::write_document, nb::arg("source"), nb::arg("descriptor"),
            nb::arg("target_locale").none())
       .def("close", &ExportSpool::close);

@@ -17,6 +17,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/zip/archive.hpp"
 
@@ -114,21 +115,27 @@ class ReplacementSpool {
       }
       nb::object story_value = unit.attr("extensions").attr("get")("story", "");
       const std::string story(py::utf8_view(story_value));
-      if (story.empty()) return;
-      pavix::idml::validate_member_name(story, "IDML translation story path");
-      const auto paragraph = pavix::exporters::paragraph_index(unit_id, story);
-      if (!paragraph) return;
+      std::optional<std::int64_t> paragraph;
+      if (!story.empty()) {
+        pavix::idml::validate_member_name(story, "IDML translation story path");
+        paragraph = pavix::exporters::paragraph_index(unit_id, story);
+      }
       for (const std::string& key : keys) {
         const std::optional<Candidate> candidate = select(unit, key, multi, single_locale);
         if (!candidate || candidate->text.is_none()) continue;
         pavix::exporters::ReplacementPlan plan;
-        plan.paragraph = *paragraph;
         plan.target_text = std::string(py::utf8_view(candidate->text));
         if (plan.target_text.empty()) continue;
+        if (!paragraph) {
+          // No Story paragraph to put it in: a translation the package would drop.
+          if (!placeless_) placeless_ = std::string(unit_id);
+          break;
+        }
+        plan.paragraph = *paragraph;
         if (!candidate->parts.is_none() && PyObject_IsTrue(candidate->parts.ptr()) == 1) {
           plan.runs = runs_of(candidate->parts, candidate->tag_map);
         }
-        store_.put(key, story, plan);
+        store_.put(key, story, plan, unit_id);
       }
     });
   }
@@ -140,15 +147,23 @@ class ReplacementSpool {
                                          locale, check);
   }
 
+  // The first translated unit that names no Story paragraph: known before any writing.
+  std::optional<std::string> first_placeless() const { return placeless_; }
+  // Once the package of `locale` is written: the first translated unit whose paragraph the
+  // package lacks.
+  std::optional<std::string> first_unplaced(const std::string& locale) {
+    return store_.first_untaken(locale);
+  }
+
   bool has_story(const std::string& locale, const std::string& story) {
     return store_.has_story(locale, story);
   }
   void close() { store_.close(); }
 
  private:
-  // The unit's translation for `key`: its own target in a single output; in per-locale
-  // output the target of that locale, or its own target when the document lists that one
-  // locale only.
+  // The unit's translation for `key`: in a single output the one the writers' rule picks
+  // for `single_locale` (the document's selected locale there); in per-locale output the
+  // target of that locale, or its own target when the document lists that one locale only.
   static std::optional<Candidate> select(nb::handle unit, const std::string& key, bool multi,
                                          const std::optional<std::string>& single_locale) {
     nb::object own = unit.attr("target");
@@ -157,18 +172,25 @@ class ReplacementSpool {
       if (tags.is_none()) return {own, nb::none(), nb::none()};
       return {own, tags.attr("target_parts"), tags.attr("target_tag_map")};
     };
-    if (!multi) return own_candidate();
-    nb::object selected = unit.attr("targets").attr("get")(key);
-    if (!selected.is_none()) {
-      nb::object tags = selected.attr("tags");
-      if (tags.is_none()) return Candidate{selected.attr("text"), nb::none(), nb::none()};
-      return Candidate{selected.attr("text"), tags.attr("parts"), tags.attr("tag_map")};
+    auto entry_candidate = [](nb::handle entry) -> Candidate {
+      nb::object tags = entry.attr("tags");
+      if (tags.is_none()) return Candidate{entry.attr("text"), nb::none(), nb::none()};
+      return Candidate{entry.attr("text"), tags.attr("parts"), tags.attr("tag_map")};
+    };
+    if (!multi) {
+      const nb::object locale = single_locale ? nb::object(py::to_str(*single_locale)) : nb::none();
+      const py::SelectedTarget chosen = py::selected_target(unit.ptr(), locale.ptr());
+      if (chosen.entry) return entry_candidate(nb::handle(chosen.entry.get()));
+      return own_candidate();
     }
+    nb::object selected = unit.attr("targets").attr("get")(key);
+    if (!selected.is_none()) return entry_candidate(selected);
     if (!own.is_none() && single_locale && *single_locale == key) return own_candidate();
     return std::nullopt;
   }
 
   pavix::exporters::ReplacementStore store_;
+  std::optional<std::string> placeless_;
 };
 
 }  // namespace
@@ -183,6 +205,8 @@ PAVIX_BINDINGS(exporters_idml) {
            nb::arg("single_locale").none(), nb::arg("cancellation").none())
       .def("write_package", &ReplacementSpool::write_package, nb::arg("source"),
            nb::arg("descriptor"), nb::arg("locale"), nb::arg("cancellation").none())
+      .def("first_placeless", &ReplacementSpool::first_placeless)
+      .def("first_unplaced", &ReplacementSpool::first_unplaced, nb::arg("locale"))
       .def("has_story", &ReplacementSpool::has_story, nb::arg("locale"), nb::arg("story"))
       .def("close", &ReplacementSpool::close);
   sub.attr("MAX_TRANSLATION_UNITS") = pavix::exporters::kMaxTranslationUnits;

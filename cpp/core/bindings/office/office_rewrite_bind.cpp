@@ -96,6 +96,11 @@ class Spool {
 
   std::int64_t extra_count() { return engine().extra_count(); }
 
+  nb::object first_extra() {
+    const auto unit_id = engine().first_extra();
+    return unit_id ? nb::object(py::to_str_keeping_surrogates(*unit_id)) : nb::none();
+  }
+
   void close() {
     if (spool_) spool_->close();
   }
@@ -191,6 +196,7 @@ PAVIX_BINDINGS(office_rewrite) {
       .def("lookup", &Spool::lookup, nb::arg("unit_id"))
       .def("consume", &Spool::consume, nb::arg("unit_id"))
       .def("extra_count", &Spool::extra_count)
+      .def("first_extra", &Spool::first_extra)
       .def("close", &Spool::close);
   sub.def("rewrite_package", &rewrite_package_call, nb::arg("source_path"), nb::arg("output_path"),
           nb::arg("file_format"), nb::arg("translations"), nb::arg("options"),

@@ -129,14 +129,14 @@ HtmlExportSpool::HtmlExportSpool(CancellationCheck check) : check_(std::move(che
   cap_spool(spool_, kHtmlExportSpoolBytes);
   spool_.execute(
       "CREATE TABLE replacements (unit_id TEXT PRIMARY KEY, target TEXT NOT NULL, rendered "
-      "TEXT) WITHOUT ROWID");
+      "TEXT, arrival INTEGER NOT NULL) WITHOUT ROWID");
   spool_.execute(
       "CREATE TABLE mappings (ordinal INTEGER PRIMARY KEY, unit_id TEXT NOT NULL, kind INTEGER "
       "NOT NULL, tag TEXT NOT NULL)");
   insert_mapping_ =
       spool_.prepare("INSERT INTO mappings (ordinal, unit_id, kind, tag) VALUES (?, ?, ?, ?)");
   upsert_ = spool_.prepare(
-      "INSERT INTO replacements (unit_id, target, rendered) VALUES (?, ?, ?) ON "
+      "INSERT INTO replacements (unit_id, target, rendered, arrival) VALUES (?, ?, ?, ?) ON "
       "CONFLICT(unit_id) DO UPDATE SET target=excluded.target, rendered=excluded.rendered");
   delete_ = spool_.prepare("DELETE FROM replacements WHERE unit_id = ?");
 }
@@ -190,6 +190,7 @@ void HtmlExportSpool::put_replacement(std::string_view unit_id, std::string_view
   } else {
     upsert_.bind_null(3);
   }
+  upsert_.bind_int(4, arrivals_++);
   upsert_.step();
   upsert_.reset();
 }
@@ -199,6 +200,14 @@ void HtmlExportSpool::drop_replacement(std::string_view unit_id) {
   delete_.bind_text(1, unit_id);
   delete_.step();
   delete_.reset();
+}
+
+std::optional<std::string> HtmlExportSpool::first_unplaced() {
+  io::Statement select = spool_.prepare(
+      "SELECT unit_id FROM replacements WHERE unit_id NOT IN (SELECT unit_id FROM mappings) "
+      "ORDER BY arrival LIMIT 1");
+  if (!select.step()) return std::nullopt;
+  return std::string(select.column_text(0));
 }
 
 void HtmlExportSpool::write_document(const std::string& source, int descriptor,

@@ -44,6 +44,7 @@ class MinimalPage {
   io::Statement insert_;
   std::int64_t sequence_ = 0;
   CancellationCheck check_;
+  std::int64_t arrivals_ = 0;
 };
 
 class HtmlExportSpool {
@@ -59,6 +60,9 @@ class HtmlExportSpool {
                        std::optional<std::string_view> rendered);
   // A unit without a translation takes back an earlier one of the same id.
   void drop_replacement(std::string_view unit_id);
+  // The first translated unit, in the order the units came, that no element of the page
+  // holds: a translation pass 2 would drop.
+  std::optional<std::string> first_unplaced();
   // Pass 2 into `descriptor`.
   void write_document(const std::string& source, int descriptor,
                       const std::optional<std::string>& target_locale);
@@ -69,6 +73,7 @@ class HtmlExportSpool {
   io::SqliteSpool spool_;
   io::Statement insert_mapping_, upsert_, delete_;
   CancellationCheck check_;
+  std::int64_t arrivals_ = 0;
 };
 
 }  // namespace pavix::exporters

@@ -262,9 +262,13 @@ ReplacementStore::ReplacementStore() {
   spool_.execute("PRAGMA max_page_count=" + std::to_string(pages));
   spool_.execute(
       "CREATE TABLE replacements (locale TEXT NOT NULL, story TEXT NOT NULL, paragraph_index "
-      "INTEGER NOT NULL, target_text TEXT NOT NULL, runs BLOB, PRIMARY KEY (locale, story, "
-      "paragraph_index)) WITHOUT ROWID");
-  insert_ = spool_.prepare("INSERT OR REPLACE INTO replacements VALUES (?, ?, ?, ?, ?)");
+      "INTEGER NOT NULL, target_text TEXT NOT NULL, runs BLOB, unit_id TEXT NOT NULL, arrival "
+      "INTEGER NOT NULL, PRIMARY KEY (locale, story, paragraph_index)) WITHOUT ROWID");
+  spool_.execute(
+      "CREATE TABLE taken (locale TEXT NOT NULL, story TEXT NOT NULL, paragraph_index INTEGER "
+      "NOT NULL, PRIMARY KEY (locale, story, paragraph_index)) WITHOUT ROWID");
+  insert_ = spool_.prepare("INSERT OR REPLACE INTO replacements VALUES (?, ?, ?, ?, ?, ?, ?)");
+  mark_ = spool_.prepare("INSERT OR IGNORE INTO taken VALUES (?, ?, ?)");
   probe_ = spool_.prepare("SELECT 1 FROM replacements WHERE locale = ? AND story = ? LIMIT 1");
   select_ = spool_.prepare(
       "SELECT paragraph_index, target_text, runs FROM replacements WHERE locale = ? AND story = ? "
@@ -272,7 +276,7 @@ ReplacementStore::ReplacementStore() {
 }
 
 void ReplacementStore::put(std::string_view locale, std::string_view story,
-                           const ReplacementPlan& plan) {
+                           const ReplacementPlan& plan, std::string_view unit_id) {
   const std::string runs = plan.runs ? encode_runs(*plan.runs) : std::string();
   insert_.reset();
   insert_.bind_text(1, locale);
@@ -284,6 +288,8 @@ void ReplacementStore::put(std::string_view locale, std::string_view story,
   } else {
     insert_.bind_null(5);
   }
+  insert_.bind_text(6, unit_id);
+  insert_.bind_int(7, arrivals_++);
   insert_.step();
   insert_.reset();
 }
@@ -302,23 +308,36 @@ ReplacementStore::Cursor ReplacementStore::open_story(std::string_view locale,
   select_.reset();
   select_.bind_text(1, locale);
   select_.bind_text(2, story);
-  return Cursor(select_);
+  return Cursor(*this, locale, story);
 }
 
-ReplacementStore::Cursor::Cursor(io::Statement& select) : select_(&select) {
+std::optional<std::string> ReplacementStore::first_untaken(std::string_view locale) {
+  io::Statement select = spool_.prepare(
+      "SELECT unit_id FROM replacements WHERE locale = ?1 AND NOT EXISTS (SELECT 1 FROM taken "
+      "WHERE taken.locale = ?1 AND taken.story = replacements.story AND taken.paragraph_index = "
+      "replacements.paragraph_index) ORDER BY arrival LIMIT 1");
+  select.bind_text(1, locale);
+  if (!select.step()) return std::nullopt;
+  return std::string(select.column_text(0));
+}
+
+ReplacementStore::Cursor::Cursor(ReplacementStore& store, std::string_view locale,
+                                 std::string_view story)
+    : store_(&store), locale_(locale), story_(story) {
   advance();
 }
 
 void ReplacementStore::Cursor::advance() {
-  if (!select_->step()) {
+  io::Statement& select = store_->select_;
+  if (!select.step()) {
     current_.reset();
-    select_->reset();
+    select.reset();
     return;
   }
   ReplacementPlan plan;
-  plan.paragraph = select_->column_int(0);
-  plan.target_text = std::string(select_->column_text(1));
-  if (select_->column_type(2) != SQLITE_NULL) plan.runs = decode_runs(select_->column_text(2));
+  plan.paragraph = select.column_int(0);
+  plan.target_text = std::string(select.column_text(1));
+  if (select.column_type(2) != SQLITE_NULL) plan.runs = decode_runs(select.column_text(2));
   current_ = std::move(plan);
 }
 
@@ -326,12 +345,20 @@ std::optional<ReplacementPlan> ReplacementStore::Cursor::take(std::int64_t parag
   while (current_ && current_->paragraph < paragraph) advance();
   if (!current_ || current_->paragraph != paragraph) return std::nullopt;
   std::optional<ReplacementPlan> plan = std::move(current_);
+  io::Statement& mark = store_->mark_;
+  mark.reset();
+  mark.bind_text(1, locale_);
+  mark.bind_text(2, story_);
+  mark.bind_int(3, paragraph);
+  mark.step();
+  mark.reset();
   advance();
   return plan;
 }
 
 void ReplacementStore::close() {
-  for (io::Statement* statement : {&insert_, &probe_, &select_}) *statement = io::Statement();
+  for (io::Statement* statement : {&insert_, &probe_, &select_, &mark_})
+    *statement = io::Statement();
   spool_.close();
 }
 

@@ -46,9 +46,11 @@ class ReplacementStore {
  public:
   // In the shared unnamed spool; freed by close().
   ReplacementStore();
-  void put(std::string_view locale, std::string_view story, const ReplacementPlan& plan);
+  // The plan of unit `unit_id`; a later plan for the same paragraph replaces it.
+  void put(std::string_view locale, std::string_view story, const ReplacementPlan& plan,
+           std::string_view unit_id);
   bool has_story(std::string_view locale, std::string_view story);
-  // The plans of one Story in ascending paragraph order.
+  // The plans of one Story in ascending paragraph order; a plan taken is marked so.
   class Cursor {
    public:
     // The plan of `paragraph` (asked in ascending order), or none.
@@ -56,17 +58,22 @@ class ReplacementStore {
 
    private:
     friend class ReplacementStore;
-    explicit Cursor(io::Statement& select);
+    Cursor(ReplacementStore& store, std::string_view locale, std::string_view story);
     void advance();
-    io::Statement* select_;
+    ReplacementStore* store_;
+    std::string locale_, story_;
     std::optional<ReplacementPlan> current_;
   };
   Cursor open_story(std::string_view locale, std::string_view story);
+  // After a package of `locale` is written: the unit of the first plan (in the order the
+  // plans were put) that no paragraph of the package took, or none.
+  std::optional<std::string> first_untaken(std::string_view locale);
   void close();
 
  private:
   io::SqliteSpool spool_;
-  io::Statement insert_, probe_, select_;
+  io::Statement insert_, probe_, select_, mark_;
+  std::int64_t arrivals_ = 0;
 };
 
 // Writes one package into `descriptor`: every member of `source` in directory order, the

@@ -36,6 +36,8 @@ TranslationSpool::TranslationSpool(const TranslationLimits& limits) : limits_(ch
   select_ = spool_.prepare("SELECT target FROM translations WHERE unit_id = ?");
   mark_ = spool_.prepare("UPDATE translations SET consumed = 1 WHERE unit_id = ?");
   count_ = spool_.prepare("SELECT COUNT(*) FROM translations WHERE consumed = 0");
+  first_extra_ =
+      spool_.prepare("SELECT unit_id FROM translations WHERE consumed = 0 ORDER BY rowid LIMIT 1");
 }
 
 void TranslationSpool::store(std::string_view unit_id, std::string_view text) {
@@ -79,7 +81,15 @@ std::int64_t TranslationSpool::extra_count() {
   return count;
 }
 
+std::optional<std::string> TranslationSpool::first_extra() {
+  std::optional<std::string> found;
+  if (first_extra_.step()) found.emplace(first_extra_.column_text(0));
+  first_extra_.reset();
+  return found;
+}
+
 void TranslationSpool::close() {
+  first_extra_ = io::Statement();
   insert_ = io::Statement();
   select_ = io::Statement();
   mark_ = io::Statement();

@@ -36,6 +36,8 @@ class TranslationSpool {
   std::optional<std::string> consume(std::string_view unit_id);
   // Stored translations never taken.
   std::int64_t extra_count();
+  // The id of the first stored translation (in the order they were stored) never taken.
+  std::optional<std::string> first_extra();
 
   // Closes the connection; a second call does nothing.
   void close();
@@ -44,7 +46,7 @@ class TranslationSpool {
  private:
   TranslationLimits limits_;
   io::SqliteSpool spool_;
-  io::Statement insert_, select_, mark_, count_;
+  io::Statement insert_, select_, mark_, count_, first_extra_;
   std::int64_t stored_ = 0;
   std::int64_t bytes_ = 0;
 };

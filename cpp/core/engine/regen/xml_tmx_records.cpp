@@ -1,5 +1,6 @@
 #include "regen/xml_tmx_records.hpp"
 
+#include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
 #include "tabular/language_tags.hpp"
 
@@ -26,6 +27,16 @@ const std::optional<std::string>* first_given(
   for (const auto* candidate : candidates)
     if (candidate->has_value() && !(*candidate)->empty()) return candidate;
   return *(candidates.end() - 1);
+}
+
+// The text a unit has for `locale`: its target of that locale, else its legacy target.
+// Without a locale, the legacy target, else any target with a text.
+const TmxText* text_for(const TmxUnit& unit, const std::optional<std::string>& locale) {
+  for (const auto& [target_locale, target_text] : unit.targets) {
+    if (locale.has_value() ? same_locale(target_locale, locale) : target_text.text.has_value())
+      return &target_text;
+  }
+  return &unit.target;
 }
 
 }  // namespace
@@ -70,13 +81,13 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       }
     }
     if (!text->text.has_value()) continue;
-    ++applied_;
     if (Node* segment = variant.find_child("seg")) {
       NamespaceScope inner = scope;
       inner.push(unit.namespaces);
       inner.push(variant.namespaces);
       replace_payload(*segment, *text->text, text->parts, inner);
       changed = true;
+      ++applied_;
     }
   }
   // A unit with no variant to fill is still one the original has: asking for it tells the
@@ -84,6 +95,13 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   if (looked_up_key_ != key) {
     looked_up_ = lookup_(key);
     looked_up_key_ = key;
+  }
+  // A translation for the run's locale that no segment took (no variant of that locale, or
+  // one without a seg) would be lost: variants are never added, so the run fails.
+  if (!changed && looked_up_.has_value() && text_for(*looked_up_, wanted_)->text.has_value()) {
+    throw ValueError("TMX regeneration of " + text::quoted_form(original_) +
+                     ": the original has no place for the translation of unit " +
+                     text::quoted_form(key));
   }
   return changed;
 }

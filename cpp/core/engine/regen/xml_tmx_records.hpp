@@ -4,6 +4,8 @@
 // keyed as the TMX reader keys them (the tuid, "auto_<n>" for a unit without one or with an empty
 // one, "#<n>" suffixes for repeated ids); only variants in the target locale (the caller's, else
 // the document's) are filled, and the source variant never, locales compared in normalised form.
+// No variant or seg is ever added: a unit with a translation for that locale and nowhere to put
+// it fails the run, naming the file and the unit.
 #pragma once
 
 #include <cstddef>
