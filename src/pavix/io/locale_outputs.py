@@ -100,40 +100,39 @@ def _spooled_units(document: Any, cancellation: Any) -> Iterator[tuple[Any, tupl
     can be written after the locales they carry are known: (the spooled units, readable again
     and again while the block runs; the listed locales followed by the units' own)."""
     from pavix.data.targets import (
-        _SPOOL_PREFIX,
         _discovering_items,
         _LazyPavixItems,
         _SplitLifetime,
         _streaming_metadata,
+        _write_spool,
     )
-    from pavix.exporters.pavix import _export_pavix
-    from pavix.io.atomic import raise_if_cancelled
+    from pavix.io.atomic import raise_if_cancelled, reopenable_path
 
     locales = list(document.target_locales)
-    directory = Path(tempfile.mkdtemp(prefix=_SPOOL_PREFIX))
     lifetime = _SplitLifetime()
     lifetime.active = True
     reads: set = set()
     # A stream may repeat a unit id, which a spool file cannot: units are filed under their
     # numbers and given their ids back as they are read.
     ids: list[str] = []
-    try:
-        path = directory / "units.pavix"
-        discovering = _discovering_items(document.items, locales, cancellation)
-        _export_pavix(
-            _streaming_metadata(
-                document, None, _numbered(discovering, ids), tuple(document.target_locales)
-            ),
-            path,
-            cancellation,
-        )
-        raise_if_cancelled(cancellation)
-        yield _SpooledItems(ids, _LazyPavixItems(path, reads, lifetime)), tuple(locales)
-    finally:
-        lifetime.active = False
-        for read in list(reads):
-            read.close()
-        shutil.rmtree(directory, ignore_errors=True)
+    # Unnamed, so that a killed process leaves nothing behind.
+    with tempfile.TemporaryFile() as spool:
+        try:
+            discovering = _discovering_items(document.items, locales, cancellation)
+            _write_spool(
+                spool.fileno(),
+                _streaming_metadata(
+                    document, None, _numbered(discovering, ids), tuple(document.target_locales)
+                ),
+                cancellation,
+            )
+            raise_if_cancelled(cancellation)
+            items = _LazyPavixItems(Path(reopenable_path(spool)), reads, lifetime)
+            yield _SpooledItems(ids, items), tuple(locales)
+        finally:
+            lifetime.active = False
+            for read in list(reads):
+                read.close()
 
 
 @contextmanager
