@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/regen/po_identity_aliases.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/release.hpp"
@@ -35,13 +36,31 @@ PAVIX_BINDINGS(regen_po_rewrite) {
              nb::handle locale, nb::handle cancellation) {
             const std::function<void()> poll =
                 pavix::exporters::binding::cancellation_check(nb::borrow(cancellation));
+            // In an in-memory document the unit is chosen by the entry's PO identity too (a
+            // catalogue back from XLIFF or TMX has the converter's ids).
+            std::optional<pavix::regen::PoIdentityAliases> aliases;
+            if (PyObject* in_memory = units.in_memory_units()) aliases.emplace(in_memory);
             const pavix::regen::PoBatchTargets targets =
-                [&](const std::vector<std::string>& unit_ids,
+                [&](const std::vector<pavix::regen::PoUnitLookup>& asked,
                     std::vector<std::optional<std::string>>& texts) {
                   nb::gil_scoped_acquire acquired;
                   poll();
-                  for (std::size_t at = 0; at < unit_ids.size(); ++at)
-                    texts[at] = units.replacement_text(unit_ids[at], locale.ptr());
+                  for (std::size_t at = 0; at < asked.size(); ++at) {
+                    const pavix::regen::PoUnitLookup& lookup = asked[at];
+                    if (!aliases) {
+                      texts[at] = units.replacement_text(lookup.id, locale.ptr());
+                      continue;
+                    }
+                    nb::str id(lookup.id.data(), lookup.id.size());
+                    pavix::py::Ref chosen =
+                        aliases->choose(id.ptr(), *lookup.msgctxt, *lookup.msgid, lookup.form);
+                    if (!chosen) {
+                      units.count_missed();
+                      continue;
+                    }
+                    texts[at] =
+                        units.replacement_text(pavix::py::utf8_view(chosen.get()), locale.ptr());
+                  }
                 };
             pavix::py::run_released([&] { self.write(output, targets); });
           },

@@ -40,11 +40,15 @@ class UnitReplacements {
   // After the walk: the id of the first unit the original never asked for that has a text for
   // one of the watched locales, or None. It reads a streaming document to its end.
   pavix::py::Ref first_unplaced();
+  // The dict of an in-memory document, borrowed; null for a streaming one.
+  PyObject* in_memory_units() const { return streaming_ ? nullptr : units_.get(); }
   // Closes the stream of a streaming document; the last unit stays answerable.
   void close();
 
   std::size_t applied() const { return applied_; }
   std::size_t missed() const { return missed_; }
+  // Tallies a key the document could not answer without asking for it.
+  void count_missed() { ++missed_; }
 
  private:
   pavix::py::Ref next_in_stream(PyObject* unit_id);

@@ -44,6 +44,8 @@ PoReaderIds::PoReaderIds(const std::string& path)
     seen.start_line = entry.start_line;
     seen.end_line = entry.end_line;
     seen.plural = !entry.msgid_plural.empty();
+    seen.msgctxt = entry.msgctxt;
+    seen.msgid = entry.msgid;
     seen.msgstr_lines = entry.msgstr_lines;
     seen.plural_form_lines = entry.plural_form_lines;
   });

@@ -24,6 +24,10 @@ struct PoReaderEntry {
   bool plural = false;  // a msgid_plural: the forms go to "msgstr[N]" lines
   po::PoLineSpan msgstr_lines;
   std::vector<std::pair<std::uint32_t, po::PoLineSpan>> plural_form_lines;
+  // The entry's PO identity: a document whose ids are not the reader's (a catalogue read back
+  // from XLIFF or TMX) is asked by it instead.
+  std::optional<std::string> msgctxt;
+  std::string msgid;
   // (plural index, unit id) of each unit of the entry, index 0 first.
   std::vector<std::pair<std::uint32_t, std::string>> ids;
 

@@ -131,14 +131,14 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets) {
   };
   std::vector<PoReaderEntry> batch;
   std::vector<Lookup> lookups;
-  std::vector<std::string> ids;
+  std::vector<PoUnitLookup> asked;
   std::vector<std::optional<std::string>> texts;
   std::vector<Edit> edits;
   bool ended = false;
   while (!ended) {
     batch.clear();
     lookups.clear();
-    ids.clear();
+    asked.clear();
     while (batch.size() < kPoBatchEntries) {
       std::optional<PoReaderEntry> entry = entries_.next();
       if (!entry) {
@@ -149,13 +149,18 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets) {
       // document can answer them.
       for (auto& [index, id] : entry->ids) {
         lookups.push_back({batch.size(), index});
-        ids.push_back(std::move(id));
+        asked.push_back({std::move(id), nullptr, nullptr, index});
       }
       batch.push_back(std::move(*entry));
     }
-    texts.assign(ids.size(), std::nullopt);
+    // The batch no longer grows: its entries' identities can be pointed at.
+    for (std::size_t at = 0; at < asked.size(); ++at) {
+      asked[at].msgctxt = &batch[lookups[at].entry].msgctxt;
+      asked[at].msgid = &batch[lookups[at].entry].msgid;
+    }
+    texts.assign(asked.size(), std::nullopt);
     // Asked also for an empty batch: the run's last chance to stop before the commit.
-    targets(ids, texts);
+    targets(asked, texts);
     edits.clear();
     for (std::size_t at = 0; at < lookups.size(); ++at) {
       if (!texts[at]) continue;

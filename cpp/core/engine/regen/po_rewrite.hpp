@@ -20,10 +20,18 @@
 
 namespace pavix::regen {
 
-// The translations of one batch: one text per unit id, in the order given, empty on entry;
-// an entry left empty leaves its line as it was. Also the place to stop the run (by
+// One unit a batch asks for: the reader's id, and the PO identity of its entry and form.
+struct PoUnitLookup {
+  std::string id;
+  const std::optional<std::string>* msgctxt = nullptr;
+  const std::string* msgid = nullptr;
+  std::uint32_t form = 0;
+};
+
+// The translations of one batch: one text per unit asked for, in the order given, empty on
+// entry; an entry left empty leaves its line as it was. Also the place to stop the run (by
 // throwing).
-using PoBatchTargets = std::function<void(const std::vector<std::string>& unit_ids,
+using PoBatchTargets = std::function<void(const std::vector<PoUnitLookup>& units,
                                           std::vector<std::optional<std::string>>& texts)>;
 
 inline constexpr std::size_t kPoBatchEntries = 256;
