@@ -566,14 +566,14 @@ def _streaming_metadata(
     )
 
 
-def _spool_writer(spool: int, header: StreamingStructure):
-    """The native interchange writer of one spool file, with the document block of ``header``.
-
-    Spool files are unnamed and private to the split, so they are written in place."""
+def open_interchange_writer(output: str | int, header: StreamingStructure | BaseStructure):
+    """The native interchange writer into `output` (a path, or the descriptor of a file the
+    caller keeps) whose document block is the metadata of `header`; the interchange exporter
+    and the spool files of streamed documents share it."""
     from pavix._nativeformat import PavixWriter
 
     return PavixWriter(
-        spool,
+        output,
         header.source_locale,
         header.target_locale,
         header.target_locales,
@@ -587,17 +587,18 @@ def _spool_writer(spool: int, header: StreamingStructure):
     )
 
 
-def _abort_quietly(writer) -> None:
+def abort_quietly(writer) -> None:
+    """Abandons the writer's output; the failure that led here is the one reported."""
     try:
         writer.abort()
-    except BaseException:  # noqa: S110 - the first failure is the one reported
+    except BaseException:  # noqa: S110
         pass
 
 
 def _write_spool(spool: int, document: StreamingStructure, cancellation: object) -> None:
     """Writes the document's units (checked pairs) unchanged into one spool file; a set
     token raises AsyncExportCancelled, with the file abandoned."""
-    writer = _spool_writer(spool, document)
+    writer = open_interchange_writer(spool, document)
     iterator = iter(document.items)
     try:
         try:
@@ -607,7 +608,7 @@ def _write_spool(spool: int, document: StreamingStructure, cancellation: object)
             raise_if_cancelled(cancellation)
             writer.close()
         except BaseException:
-            _abort_quietly(writer)
+            abort_quietly(writer)
             raise
     finally:
         _close_iterator(iterator)
@@ -740,7 +741,7 @@ class StreamingTargetSplit:
                 for locale in self._requested_locales:
                     header = _streaming_metadata(document, locale, (), (locale,))
                     spool, path = self._new_spool_file()
-                    writer = _spool_writer(spool, header)
+                    writer = open_interchange_writer(spool, header)
                     writers.append((locale, path, writer))
                 for unit_id, unit in iterator:
                     raise_if_cancelled(cancellation)
@@ -756,7 +757,7 @@ class StreamingTargetSplit:
                 raise_if_cancelled(cancellation)
             except BaseException:
                 for _locale, _path, writer in writers:
-                    _abort_quietly(writer)
+                    abort_quietly(writer)
                 raise
         finally:
             _close_iterator(iterator)

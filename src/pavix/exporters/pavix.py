@@ -15,6 +15,7 @@ from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
@@ -53,13 +54,6 @@ def _iter_items(document: Structure) -> Any:
     return document.items
 
 
-def _abort_quietly(writer: Any) -> None:
-    try:
-        writer.abort()
-    except BaseException:  # noqa: S110 - the error that ended the run is the one reported
-        pass
-
-
 def _export_pavix(document: Structure, filepath: Any, cancellation: Any) -> None:
     """Writes the document's units unchanged; a cancelled run ends without an error and with
     nothing written (callers report the cancellation through the shared helper)."""
@@ -79,21 +73,7 @@ def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> N
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     iterator = iter(_iter_items(document))
     try:
-        from pavix._nativeformat import PavixWriter
-
-        writer = PavixWriter(
-            output,
-            document.source_locale,
-            document.target_locale,
-            document.target_locales,
-            document.format_version,
-            document.export_origin,
-            document.export_timestamp,
-            document.source_language,
-            document.target_language,
-            document.target_languages,
-            document.extensions,
-        )
+        writer = open_interchange_writer(output, document)
         try:
             for item in iterator:
                 if type(item) is not tuple or len(item) != 2:
@@ -108,9 +88,9 @@ def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> N
             _raise_if_cancelled(cancellation)
             writer.close()
         except _AsyncExportCancelled:
-            _abort_quietly(writer)
+            abort_quietly(writer)
         except BaseException:
-            _abort_quietly(writer)
+            abort_quietly(writer)
             raise
     finally:
         _close_iterator(iterator)

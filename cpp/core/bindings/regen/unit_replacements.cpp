@@ -183,16 +183,8 @@ void UnitReplacements::watch_placement(PyObject* locales) {
 Ref UnitReplacements::first_unplaced() {
   if (!watched_locales_) throw pavix::RuntimeError("the placement of translations is not watched");
   if (first_passed_) return first_passed_;
-  Ref iterator;
-  if (streaming_) {
-    if (!items_) return Ref::borrow(Py_None);
-    iterator = items_;
-  } else {
-    Ref items(PyObject_CallMethod(units_.get(), "items", nullptr));
-    if (!items) throw nb::python_error();
-    iterator = Ref(PyObject_GetIter(items.get()));
-    if (!iterator) throw nb::python_error();
-  }
+  Ref iterator = unread_items();
+  if (!iterator) return Ref::borrow(Py_None);
   try {
     while (Ref item{PyIter_Next(iterator.get())}) {
       Ref item_id, unit;
@@ -239,17 +231,18 @@ std::optional<std::string> UnitReplacements::replacement_text(std::string_view u
   return std::string(pavix::py::utf8_view(text.get()));
 }
 
+Ref UnitReplacements::unread_items() {
+  if (streaming_) return items_;
+  Ref items(PyObject_CallMethod(units_.get(), "items", nullptr));
+  if (!items) throw nb::python_error();
+  Ref iterator(PyObject_GetIter(items.get()));
+  if (!iterator) throw nb::python_error();
+  return iterator;
+}
+
 Ref UnitReplacements::first_translated(PyObject* locale) {
-  Ref iterator;
-  if (streaming_) {
-    if (!items_) return Ref::borrow(Py_None);
-    iterator = items_;
-  } else {
-    Ref items(PyObject_CallMethod(units_.get(), "items", nullptr));
-    if (!items) throw nb::python_error();
-    iterator = Ref(PyObject_GetIter(items.get()));
-    if (!iterator) throw nb::python_error();
-  }
+  Ref iterator = unread_items();
+  if (!iterator) return Ref::borrow(Py_None);
   while (Ref item{PyIter_Next(iterator.get())}) {
     Ref item_id, unit;
     unpack_pair(item.get(), item_id, unit);

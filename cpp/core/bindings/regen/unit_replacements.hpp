@@ -52,6 +52,9 @@ class UnitReplacements {
 
  private:
   pavix::py::Ref next_in_stream(PyObject* unit_id);
+  // The (id, unit) pairs not read yet: the open stream of a streaming document (null once
+  // closed), or all the units of an in-memory one.
+  pavix::py::Ref unread_items();
   void remember(PyObject* unit_id, pavix::py::Ref unit);
   bool translated_for_watched(PyObject* unit);
   void note_placed(PyObject* unit_id);
