@@ -7,6 +7,7 @@ by json.loads against the units themselves."""
 from __future__ import annotations
 
 import csv
+import gc
 import hashlib
 import json
 from pathlib import Path
@@ -167,3 +168,23 @@ def peer_digests(corpus: Path, tmp_path: Path, folder: str) -> dict[str, object]
 @pytest.mark.parametrize("folder", ["json", "csv"])
 def test_peer_files_bytes_are_unchanged(corpus, tmp_path, folder):
     assert peer_digests(corpus, tmp_path, folder) == PINNED[folder]
+
+
+@pytest.mark.parametrize("nested", [True, False])
+def test_writing_makes_no_objects_per_unit(tmp_path, nested):
+    """The writer reads the units' storage: writing a document (targets in two locales or
+    none, no placeholders) leaves no new collected objects behind, so the first collection
+    after it does not walk the whole document again."""
+    sheet = tmp_path / "plain.csv"
+    with sheet.open("w", encoding="utf-8", newline="") as handle:
+        writer = csv.writer(handle)
+        writer.writerow(["id", "en", "de"])
+        writer.writerows(
+            [f"s{i % 7}.k{i}", f"text {i}", "" if i % 3 else f"Text {i}"] for i in range(3000)
+        )
+    document = import_csv(str(sheet), "en", "de", progress=False)
+    gc.collect()
+    before = len(gc.get_objects())
+    export_json_i18n(document, tmp_path / "out.json", nested)
+    gc.collect()
+    assert len(gc.get_objects()) - before < 100
