@@ -170,21 +170,22 @@ def test_peer_files_bytes_are_unchanged(corpus, tmp_path, folder):
     assert peer_digests(corpus, tmp_path, folder) == PINNED[folder]
 
 
+@pytest.mark.parametrize("resolve", [True, False])
 @pytest.mark.parametrize("nested", [True, False])
-def test_writing_makes_no_objects_per_unit(tmp_path, nested):
-    """The writer reads the units' storage: writing a document (targets in two locales or
-    none, no placeholders) leaves no new collected objects behind, so the first collection
-    after it does not walk the whole document again."""
+def test_writing_makes_no_objects_per_unit(tmp_path, nested, resolve):
+    """The writer reads the units' storage and projects their placeholders from the native
+    form: writing a document (targets or none, placeholders or none) leaves no new collected
+    objects behind, so the first collection after it does not walk the whole document."""
     sheet = tmp_path / "plain.csv"
     with sheet.open("w", encoding="utf-8", newline="") as handle:
         writer = csv.writer(handle)
         writer.writerow(["id", "en", "de"])
-        writer.writerows(
-            [f"s{i % 7}.k{i}", f"text {i}", "" if i % 3 else f"Text {i}"] for i in range(3000)
-        )
+        for i in range(3000):
+            source = f"text {i} {{name}}" if i % 2 else f"text {i}"
+            writer.writerow([f"s{i % 7}.k{i}", source, "" if i % 3 else f"Text %s {i}"])
     document = import_csv(str(sheet), "en", "de", progress=False)
     gc.collect()
     before = len(gc.get_objects())
-    export_json_i18n(document, tmp_path / "out.json", nested)
+    export_json_i18n(document, tmp_path / "out.json", nested, resolve_placeholders=resolve)
     gc.collect()
     assert len(gc.get_objects()) - before < 100

@@ -10,7 +10,8 @@ namespace pavix::py {
 namespace {
 
 // Read from the records' storage: a getter would make each unit's unread targets dict and
-// hand the unit back to the cycle collector, which then walks the whole document.
+// hand the unit back to the cycle collector, which then walks the whole document; and the
+// unit's inline codes stay unmade.
 const record::NativeFields kDataFields{"Data", {"targets", "target"}};
 const record::NativeFields kTargetFields{"TargetData", {"text"}};
 
@@ -26,7 +27,7 @@ SelectedTarget selected_target(PyObject* unit, PyObject* locale) {
   static const RecordField target_field("target", kDataFields, 1);
   static const RecordField text_field("text", kTargetFields, 0);
   SelectedTarget selected;
-  Ref targets = targets_field.read(unit);
+  Ref targets = targets_field.read_keeping_deferred(unit);
   if (PyDict_Check(targets.get())) {
     PyObject* entry = nullptr;
     if (locale && locale != Py_None) {
@@ -38,7 +39,8 @@ SelectedTarget selected_target(PyObject* unit, PyObject* locale) {
     }
     if (entry && entry != Py_None) selected.entry = Ref::borrow(entry);
   }
-  selected.text = selected.entry ? text_field.read(selected.entry.get()) : target_field.read(unit);
+  selected.text = selected.entry ? text_field.read_keeping_deferred(selected.entry.get())
+                                 : target_field.read_keeping_deferred(unit);
   return selected;
 }
 

@@ -112,7 +112,7 @@ void run_check(nb::handle check) {
 // into `owned`; false when it names none.
 bool stored_path(PyObject* unit, std::vector<std::string>& owned) {
   static PyObject* const json_path = PyUnicode_InternFromString("json_path");
-  Ref extensions = extensions_field().read(unit);
+  Ref extensions = extensions_field().read_keeping_deferred(unit);
   PyObject* stored = PyDict_Check(extensions.get()) && PyDict_GET_SIZE(extensions.get()) > 0
                          ? PyDict_GetItem(extensions.get(), json_path)
                          : nullptr;
@@ -248,20 +248,20 @@ class UnitBatches {
     texts.source = {};
     texts.legacy_target.reset();
     if (read_source_ || !texts.default_target || texts.default_target->empty()) {
-      Ref source = source_field().read(unit);
+      Ref source = source_field().read_keeping_deferred(unit);
       texts.source = pavix::py::utf8_view(source.get());
       held_.push_back(std::move(source));
     }
     if (!read_source_) return;
-    texts.legacy_target = held_text(target_field().read(unit));
-    Ref targets = targets_field().read(unit);
+    texts.legacy_target = held_text(target_field().read_keeping_deferred(unit));
+    Ref targets = targets_field().read_keeping_deferred(unit);
     for (const Ref& locale : locale_keys_) {
       PyObject* entry = target_entry(targets.get(), locale.get());
       if (!entry) {
         texts.targets.emplace_back(std::nullopt);
         continue;
       }
-      texts.targets.emplace_back(held_text(text_field().read(entry)));
+      texts.targets.emplace_back(held_text(text_field().read_keeping_deferred(entry)));
     }
     held_.push_back(std::move(targets));
   }

@@ -49,8 +49,8 @@ bool has_tag_records(PyObject* data) {
   static const pavix::py::RecordField tags_field("tags", data_fields, 0);
   static const pavix::py::RecordField targets_field("targets", data_fields, 1, empty_dict());
   static const pavix::py::RecordField target_tags_field("tags", target_fields, 0);
-  if (tags_field.read(data).get() != Py_None) return true;
-  Ref targets = targets_field.read(data);
+  if (tags_field.read_keeping_deferred(data).get() != Py_None) return true;
+  Ref targets = targets_field.read_keeping_deferred(data);
   if (PyDict_CheckExact(targets.get())) {
     // Walked in place: a list of the values per unit would feed the cycle collector.
     Py_ssize_t position = 0;
@@ -58,7 +58,7 @@ bool has_tag_records(PyObject* data) {
     while (PyDict_Next(targets.get(), &position, nullptr, &target)) {
       Ref held = Ref::borrow(target);  // the attribute lookup below may run interpreter code
       expect_model_instance(held.get(), pavix::py::ModelClass::target_data, kTargetDataType);
-      if (target_tags_field.read(held.get()).get() != Py_None) return true;
+      if (target_tags_field.read_keeping_deferred(held.get()).get() != Py_None) return true;
     }
     return false;
   }
