@@ -93,28 +93,26 @@ bool may_hold_surrogates(std::string_view packed) {
   return false;
 }
 
-// The packed codes `value` is, made by this copy of the binding or by the other extension's
-// (built from the same source, so laid out alike); null for any other value.
-const PackedCodes* packed_codes(PyObject* value) {
-  PyTypeObject* type = Py_TYPE(value);
-  if (type != &g_packed_codes_type &&
-      (type->tp_basicsize != g_packed_codes_type.tp_basicsize ||
-       std::strcmp(type->tp_name, g_packed_codes_type.tp_name) != 0))
-    return nullptr;
+// The packed codes `value` is when this copy of the binding made them: their attribute sets
+// index this copy's table (the other extension's codes are made and read as objects). Null
+// for any other value.
+const PackedCodes* packed_codes(PyObject* value, PyObject* (*make)(PyObject*)) {
+  if (Py_TYPE(value) != &g_packed_codes_type) return nullptr;
   const auto* codes = reinterpret_cast<const PackedCodes*>(value);
+  if (codes->head.make != make) return nullptr;
   return codes->keeps_surrogates && may_hold_surrogates(codes->packed()) ? nullptr : codes;
 }
 
 }  // namespace
 
 std::optional<unit::TagsRecord> deferred_tags_record(PyObject* value) {
-  const PackedCodes* codes = packed_codes(value);
+  const PackedCodes* codes = packed_codes(value, make_tags);
   if (!codes) return std::nullopt;
   return unit::unpack_tags(codes->packed());
 }
 
 std::optional<unit::TargetTagsRecord> deferred_target_tags_record(PyObject* value) {
-  const PackedCodes* codes = packed_codes(value);
+  const PackedCodes* codes = packed_codes(value, make_target_tags);
   if (!codes) return std::nullopt;
   return unit::unpack_target_tags(codes->packed());
 }
