@@ -108,9 +108,54 @@ void run_check(nb::handle check) {
   if (!check.is_none()) check();
 }
 
-// The path the "json_path" extension of a unit names when that is a JSON array of texts,
-// into `owned`; false when it names none.
-bool stored_path(PyObject* unit, std::vector<std::string>& owned) {
+bool is_json_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The components of `text` when it is an array of strings without escapes (as the reader
+// stores a path), viewing `text`; false for anything else, which the JSON parser decides.
+bool plain_path(std::string_view text, std::vector<std::string_view>& parts) {
+  parts.clear();
+  std::size_t at = 0;
+  auto skip_space = [&] {
+    while (at < text.size() && is_json_space(text[at])) ++at;
+  };
+  auto take = [&](char wanted) {
+    skip_space();
+    if (at == text.size() || text[at] != wanted) return false;
+    ++at;
+    return true;
+  };
+  if (!take('[')) return false;
+  skip_space();
+  if (at < text.size() && text[at] == ']') {
+    ++at;
+    skip_space();
+    return at == text.size();
+  }
+  for (;;) {
+    if (!take('"')) return false;
+    const std::size_t start = at;
+    while (at < text.size() && text[at] != '"') {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      if (byte == '\\' || byte < 0x20) return false;
+      ++at;
+    }
+    if (at == text.size()) return false;
+    parts.push_back(text.substr(start, at - start));
+    ++at;
+    if (take(',')) continue;
+    if (!take(']')) return false;
+    skip_space();
+    return at == text.size();
+  }
+}
+
+// The path the "json_path" extension of a unit names when that is a JSON array of texts:
+// viewed in `parts` (the text kept alive in `held`) when plainly written, else copied into
+// `owned`; false when it names none.
+bool stored_path(PyObject* unit, std::vector<std::string_view>& parts,
+                 std::vector<std::string>& owned, bool& is_owned, std::vector<Ref>& held) {
   static PyObject* const json_path = PyUnicode_InternFromString("json_path");
   Ref extensions = extensions_field().read_keeping_deferred(unit);
   PyObject* stored = PyDict_Check(extensions.get()) && PyDict_GET_SIZE(extensions.get()) > 0
@@ -119,6 +164,12 @@ bool stored_path(PyObject* unit, std::vector<std::string>& owned) {
   if (stored == nullptr || stored == Py_None) return false;
   const std::string_view text = pavix::py::utf8_view(stored);
   if (text.empty()) return false;
+  is_owned = false;
+  if (plain_path(text, parts)) {
+    held.push_back(Ref::borrow(stored));
+    return true;
+  }
+  is_owned = true;
   owned.clear();
   pavix::io::JsonTree tree;
   if (tree.parse(text, ex::kMaxJsonDepth + 2)) {
@@ -165,7 +216,9 @@ struct PendingUnit {
   bool entry_selected = false;
   // The components of its "json_path" extension, when that names its path.
   bool has_stored_path = false;
-  std::vector<std::string> stored_path;
+  bool stored_path_owned = false;
+  std::vector<std::string_view> stored_path;
+  std::vector<std::string> owned_path;
 };
 
 // Reads a document's (unit id, Data) pairs a batch at a time with the interpreter lock held,
@@ -238,7 +291,8 @@ class UnitBatches {
     } else {
       read_texts(unit, texts);
     }
-    pending.has_stored_path = nested_ && stored_path(unit, pending.stored_path);
+    pending.has_stored_path = nested_ && stored_path(unit, pending.stored_path, pending.owned_path,
+                                                     pending.stored_path_owned, held_);
     ++count_;
     return true;
   }
@@ -279,7 +333,9 @@ class UnitBatches {
     if (pending.record) project(pending);
     path_.clear();
     if (nested_) {
-      if (pending.has_stored_path)
+      if (pending.has_stored_path && pending.stored_path_owned)
+        path_.assign(pending.owned_path.begin(), pending.owned_path.end());
+      else if (pending.has_stored_path)
         path_.assign(pending.stored_path.begin(), pending.stored_path.end());
       else
         ex::split_unit_key(texts.key, path_);
