@@ -116,6 +116,9 @@ def test_member_value(tmp_path, nested, unit, locale, expected):
         ("", {"a": {"b": "v"}}),
         ('["x", "\\ud83d\\ude00"]', {"x": {"😀": "v"}}),
         ('["ok", "x"]  ', {"ok": {"x": "v"}}),
+        (' [ "p" ,\t"q"\n]\r', {"p": {"q": "v"}}),
+        ('["é", "a\\"b"]', {"é": {'a"b': "v"}}),
+        ('["", "x"]', {"": {"x": "v"}}),
     ],
 )
 def test_json_path_places_the_unit(tmp_path, json_path, tree):
@@ -129,6 +132,10 @@ def test_json_path_places_the_unit(tmp_path, json_path, tree):
     [
         ("a", {"json_path": "[]"}, ValueError, "paths must contain at least one component"),
         ("a", {"json_path": "[nope"}, json.JSONDecodeError, None),
+        ("a", {"json_path": '["a"] x'}, json.JSONDecodeError, None),
+        ("a", {"json_path": '["a",]'}, json.JSONDecodeError, None),
+        ("a", {"json_path": '["a"'}, json.JSONDecodeError, None),
+        ("a", {"json_path": '["a\tb"]'}, json.JSONDecodeError, None),
         ("a", {"json_path": 3}, TypeError, None),
         (".".join(["k"] * 257), {}, ValueError, "JSON path exceeds the 256-level safety limit"),
     ],

@@ -81,7 +81,41 @@ PyObject* packed(const DataModelClasses& classes, const std::string& bytes,
   return reinterpret_cast<PyObject*>(made);
 }
 
+// Whether `packed` may hold a lone surrogate, encoded as UTF-8 encodes any other code point
+// (ED A0..BF); a number of the packed form may look like one too, which only costs the
+// codes being made.
+bool may_hold_surrogates(std::string_view packed) {
+  for (std::size_t at = packed.find('\xED'); at != std::string_view::npos;
+       at = packed.find('\xED', at + 1)) {
+    if (at + 1 < packed.size() && (static_cast<unsigned char>(packed[at + 1]) & 0xE0) == 0xA0)
+      return true;
+  }
+  return false;
+}
+
+// The packed codes `value` is when this copy of the binding made them: their attribute sets
+// index this copy's table (the other extension's codes are made and read as objects). Null
+// for any other value.
+const PackedCodes* packed_codes(PyObject* value, PyObject* (*make)(PyObject*)) {
+  if (Py_TYPE(value) != &g_packed_codes_type) return nullptr;
+  const auto* codes = reinterpret_cast<const PackedCodes*>(value);
+  if (codes->head.make != make) return nullptr;
+  return codes->keeps_surrogates && may_hold_surrogates(codes->packed()) ? nullptr : codes;
+}
+
 }  // namespace
+
+std::optional<unit::TagsRecord> deferred_tags_record(PyObject* value) {
+  const PackedCodes* codes = packed_codes(value, make_tags);
+  if (!codes) return std::nullopt;
+  return unit::unpack_tags(codes->packed());
+}
+
+std::optional<unit::TargetTagsRecord> deferred_target_tags_record(PyObject* value) {
+  const PackedCodes* codes = packed_codes(value, make_target_tags);
+  if (!codes) return std::nullopt;
+  return unit::unpack_target_tags(codes->packed());
+}
 
 PyObject* deferred_tags(const DataModelClasses& classes, const unit::TagsRecord& tags) {
   return packed(classes, unit::pack_tags(tags), make_tags);

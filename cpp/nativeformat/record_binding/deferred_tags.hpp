@@ -6,6 +6,8 @@
 
 #include <Python.h>
 
+#include <optional>
+
 #include "record_binding/data_model.hpp"
 #include "unit/unit_record.hpp"
 
@@ -15,5 +17,11 @@ namespace pavix::nativeformat {
 // decoded as `classes` decodes them (a reader that keeps lone surrogates keeps them here too).
 PyObject* deferred_tags(const DataModelClasses& classes, const unit::TagsRecord& tags);
 PyObject* deferred_target_tags(const DataModelClasses& classes, const unit::TargetTagsRecord& tags);
+
+// The inline codes a deferred value of a Data.tags (or TargetData.tags) field holds, unpacked
+// without making their objects; none for any other value (made codes, a look-alike) and for
+// codes that keep lone surrogates, which only the made objects carry as they were read.
+std::optional<unit::TagsRecord> deferred_tags_record(PyObject* value);
+std::optional<unit::TargetTagsRecord> deferred_target_tags_record(PyObject* value);
 
 }  // namespace pavix::nativeformat

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "pavix/common/errors.hpp"
@@ -12,6 +13,7 @@
 #include "pavix/py/text.hpp"
 #include "pavix/py/type_check.hpp"
 #include "pavix/text/display_quoted.hpp"
+#include "record_binding/deferred_tags.hpp"
 
 namespace pavix::nativeformat {
 namespace {
@@ -52,6 +54,11 @@ class Shape {
     return native_.places(object, out);
   }
 
+  // The same, leaving a value made on first read unmade (see FieldReader).
+  bool places_keeping_deferred(PyObject* object, record::NativeFields::Places& out) const {
+    return native_.places_keeping_deferred(object, out);
+  }
+
  private:
   std::vector<const char*> names_;
   record::NativeFields native_;
@@ -90,6 +97,15 @@ class FieldReader {
  public:
   FieldReader(PyObject* object, const Shape& shape)
       : object_(object), shape_(shape), native_(shape.places(object, places_)) {}
+
+  // For a record whose inline codes may wait for their first read: get() of that field gives
+  // the stand-in as it is, and made() the codes themselves.
+  struct KeepingDeferred {};
+  FieldReader(PyObject* object, const Shape& shape, KeepingDeferred)
+      : object_(object), shape_(shape), native_(shape.places_keeping_deferred(object, places_)) {}
+
+  // The value of field `index` made, by the attribute's getter.
+  Ref made(std::size_t index) const { return lookup(index); }
 
   // The value of field `index`. Missing attributes raise the interpreter's AttributeError.
   Ref get(std::size_t index) const {
@@ -268,11 +284,18 @@ CommentRecords comments_field(const FieldReader& fields, std::size_t index) {
 
 void read_target_entry(PyObject* locale, PyObject* target, TargetRecord& record) {
   record.locale = text_of(locale);
-  const FieldReader fields(target, target_data_shape());
+  // The codes are read from their packed form where they have not been made: reading a
+  // document does not make them.
+  const FieldReader fields(target, target_data_shape(), FieldReader::KeepingDeferred{});
   record.text = optional_text_of(fields.get(0).get());
   record.status = extract_status(fields.get(1).get());
   Ref tags = fields.get(2);
-  if (tags.get() != Py_None) {
+  std::optional<TargetTagsRecord> packed;
+  if (tags.get() != Py_None) packed = deferred_target_tags_record(tags.get());
+  if (packed) {
+    record.tags = std::move(*packed);
+  } else if (tags.get() != Py_None) {
+    tags = fields.made(2);
     const FieldReader tag_fields(tags.get(), target_tags_shape());
     TargetTagsRecord tags_record;
     Ref tag_map = tag_fields.get_or_fresh_default(0);
@@ -414,7 +437,7 @@ TagsRecord extract_tags_object(PyObject* tags) {
 }
 
 UnitRecord extract_data_record(PyObject* data) {
-  const FieldReader fields(data, data_shape());
+  const FieldReader fields(data, data_shape(), FieldReader::KeepingDeferred{});
   UnitRecord record;
   record.source = text_of(fields.get(0).get());
   record.target = optional_text_of(fields.get(1).get());
@@ -428,7 +451,12 @@ UnitRecord extract_data_record(PyObject* data) {
   Ref plural = fields.get(3);
   if (plural.get() != Py_None) record.plural = extract_plural(plural.get());
   Ref tags = fields.get(4);
-  if (tags.get() != Py_None) record.tags = extract_tags_object(tags.get());
+  if (tags.get() != Py_None) {
+    if (auto packed = deferred_tags_record(tags.get()))
+      record.tags = std::move(*packed);
+    else
+      record.tags = extract_tags_object(fields.made(4).get());
+  }
   meta_field(fields, 5, record.meta);
   record.status = extract_status(fields.get(6).get());
   record.comments = comments_field(fields, 7);

@@ -63,7 +63,9 @@ def _has_suffix(path: Path) -> bool:
     return 0 < dot < len(name) - 1
 
 
-def _export_json_i18n(document: Structure, filepath: Any, nested: bool, cancellation: Any) -> None:
+def _export_json_i18n(
+    document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
+) -> None:
     from pavix.io.atomic import atomic_output_path, raise_if_cancelled
     from pavix.io.locale_outputs import staged_locale_outputs
     from pavix.pavixcore import exporters_json_i18n as _native
@@ -86,7 +88,9 @@ def _export_json_i18n(document: Structure, filepath: Any, nested: bool, cancella
         items = iter(_iter_items(document))
         try:
             with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
-                _native.write_flat_items(stream.fileno(), items, locale, check)
+                _native.write_flat_items(
+                    stream.fileno(), items, locale, check, resolve_placeholders
+                )
         finally:
             _close_iterator(items)
         return
@@ -96,7 +100,7 @@ def _export_json_i18n(document: Structure, filepath: Any, nested: bool, cancella
     try:
         items = iter(_iter_items(document))
         try:
-            spool.add_items(items, check)
+            spool.add_items(items, check, resolve_placeholders)
         finally:
             _close_iterator(items)
         spool.finish()
@@ -127,15 +131,14 @@ def _check(document: object, nested: object, resolve_placeholders: object) -> No
 def _prepared_export(
     document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix.export_projection import prepare_export_document
     from pavix.io.locale_outputs import with_unit_locales
 
-    # A target locale only the units carry gets its file like a listed one.
+    # A target locale only the units carry gets its file like a listed one. The writer
+    # projects each unit's placeholders itself as it reads the unit.
     with with_unit_locales(
         document, "Unsafe target locale for JSON filename: ", cancellation
     ) as located:
-        prepared = prepare_export_document(located, resolve_placeholders=resolve_placeholders)
-        _export_json_i18n(prepared, filepath, nested, cancellation)
+        _export_json_i18n(located, filepath, nested, resolve_placeholders, cancellation)
 
 
 def export_json_i18n(

@@ -1259,6 +1259,14 @@ bool NativeFields::places(PyObject* record, Places& out) const {
   return true;
 }
 
+bool NativeFields::places_keeping_deferred(PyObject* record, Places& out) const {
+  if (!fits(reinterpret_cast<PyObject*>(Py_TYPE(record)))) return false;
+  // Every copy of the engine lays records out alike (see EngineCalls).
+  out.slots_ = slots_of(record);
+  out.positions_ = positions_;
+  return true;
+}
+
 PyObject* engine_capsule() {
   return PyCapsule_New(const_cast<EngineCalls*>(&kLocalCalls), kCapsuleName, nullptr);
 }

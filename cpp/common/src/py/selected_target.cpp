@@ -2,17 +2,32 @@
 
 #include <nanobind/nanobind.h>
 
-#include "pavix/py/named_attribute.hpp"
+#include "pavix/py/record.hpp"
+#include "pavix/py/record_field.hpp"
 
 namespace pavix::py {
 
+namespace {
+
+// Read from the records' storage: a getter would make each unit's unread targets dict and
+// hand the unit back to the cycle collector, which then walks the whole document; and the
+// unit's inline codes stay unmade.
+const record::NativeFields kDataFields{"Data", {"targets", "target"}};
+const record::NativeFields kTargetFields{"TargetData", {"text"}};
+
+PyObject* empty_dict() {
+  static PyObject* const dict = PyDict_New();
+  return dict;
+}
+
+}  // namespace
+
 SelectedTarget selected_target(PyObject* unit, PyObject* locale) {
-  static PyObject* const targets_name = interned_name("targets");
-  static PyObject* const target_name = interned_name("target");
-  static PyObject* const text_name = interned_name("text");
+  static const RecordField targets_field("targets", kDataFields, 0, empty_dict());
+  static const RecordField target_field("target", kDataFields, 1);
+  static const RecordField text_field("text", kTargetFields, 0);
   SelectedTarget selected;
-  Ref targets(PyObject_GetAttr(unit, targets_name));
-  if (!targets) throw nanobind::python_error();
+  Ref targets = targets_field.read_keeping_deferred(unit);
   if (PyDict_Check(targets.get())) {
     PyObject* entry = nullptr;
     if (locale && locale != Py_None) {
@@ -24,9 +39,8 @@ SelectedTarget selected_target(PyObject* unit, PyObject* locale) {
     }
     if (entry && entry != Py_None) selected.entry = Ref::borrow(entry);
   }
-  selected.text = Ref(PyObject_GetAttr(selected.entry ? selected.entry.get() : unit,
-                                       selected.entry ? text_name : target_name));
-  if (!selected.text) throw nanobind::python_error();
+  selected.text = selected.entry ? text_field.read_keeping_deferred(selected.entry.get())
+                                 : target_field.read_keeping_deferred(unit);
   return selected;
 }
 

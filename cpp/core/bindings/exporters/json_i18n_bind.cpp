@@ -1,18 +1,21 @@
 // pavixcore.exporters_json_i18n: JSON i18n files written natively into the atomic output's
 // descriptor, flat straight from a document's units or flat and nested from the key tree
-// spool. Units are read here; the member value is the unit's target for the locale when it
-// has text, else its source.
+// spool. Units are read here a batch at a time with the interpreter lock held, then projected
+// and written without it; the member value is the unit's target for the locale when it has
+// text, else its source.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/optional.h>
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bindings/exporters/projected_unit.hpp"
 #include "exporters/json_i18n_output.hpp"
 #include "exporters/json_i18n_spool.hpp"
 #include "io/json_tree.hpp"
@@ -20,8 +23,11 @@
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
+#include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
+#include "placeholder/export_record.hpp"
+#include "record_binding/unit_conversion.hpp"
 
 namespace nb = nanobind;
 
@@ -92,66 +98,78 @@ PyObject* target_entry(PyObject* targets, PyObject* key) {
   return entry == Py_None ? nullptr : entry;
 }
 
-// The text of the unit's selected target (the writers' one rule, selected_target.hpp);
-// keeps what it reads alive in `keep`.
-std::optional<std::string_view> target_text(PyObject* unit, PyObject* locale,
-                                            std::vector<Ref>& keep) {
-  pavix::py::SelectedTarget selected = pavix::py::selected_target(unit, locale);
-  keep.push_back(std::move(selected.text));
-  return optional_text(keep.back().get());
-}
-
 Ref locale_key(const std::string& locale) {
   Ref key(PyUnicode_FromStringAndSize(locale.data(), static_cast<Py_ssize_t>(locale.size())));
   if (!key) throw nb::python_error();
   return key;
 }
 
-std::string_view member_value(PyObject* unit, PyObject* locale, std::vector<Ref>& keep) {
-  const auto text = target_text(unit, locale, keep);
-  if (text && !text->empty()) return *text;
-  Ref source = source_field().read(unit);
-  keep.push_back(source);
-  return pavix::py::utf8_view(source.get());
-}
-
 void run_check(nb::handle check) {
   if (!check.is_none()) check();
 }
 
-void write_flat_items(int descriptor, nb::handle items, std::optional<std::string> locale,
-                      nb::handle check) {
-  ex::DescriptorSink sink(descriptor);
-  ex::JsonObjectWriter writer(sink);
-  Ref iterator(PyObject_GetIter(items.ptr()));
-  if (!iterator) throw nb::python_error();
-  const Ref locale_object = locale ? locale_key(*locale) : Ref();
-  std::vector<Ref> keep;
-  for (;;) {
-    Ref item(PyIter_Next(iterator.get()));
-    if (!item) {
-      if (PyErr_Occurred()) throw nb::python_error();
-      break;
-    }
-    const auto [key, unit] = checked_pair(item.get());
-    run_check(check);
-    keep.clear();
-    writer.flat_member(pavix::py::utf8_view(key), member_value(unit, locale_object.get(), keep));
-  }
-  writer.finish();
+bool is_json_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The path the "json_path" extension of a unit names when that is a JSON array of texts,
-// into `owned`; false when it names none.
-bool stored_path(PyObject* unit, std::vector<std::string>& owned) {
+// The components of `text` when it is an array of strings without escapes (as the reader
+// stores a path), viewing `text`; false for anything else, which the JSON parser decides.
+bool plain_path(std::string_view text, std::vector<std::string_view>& parts) {
+  parts.clear();
+  std::size_t at = 0;
+  auto skip_space = [&] {
+    while (at < text.size() && is_json_space(text[at])) ++at;
+  };
+  auto take = [&](char wanted) {
+    skip_space();
+    if (at == text.size() || text[at] != wanted) return false;
+    ++at;
+    return true;
+  };
+  if (!take('[')) return false;
+  skip_space();
+  if (at < text.size() && text[at] == ']') {
+    ++at;
+    skip_space();
+    return at == text.size();
+  }
+  for (;;) {
+    if (!take('"')) return false;
+    const std::size_t start = at;
+    while (at < text.size() && text[at] != '"') {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      if (byte == '\\' || byte < 0x20) return false;
+      ++at;
+    }
+    if (at == text.size()) return false;
+    parts.push_back(text.substr(start, at - start));
+    ++at;
+    if (take(',')) continue;
+    if (!take(']')) return false;
+    skip_space();
+    return at == text.size();
+  }
+}
+
+// The path the "json_path" extension of a unit names when that is a JSON array of texts:
+// viewed in `parts` (the text kept alive in `held`) when plainly written, else copied into
+// `owned`; false when it names none.
+bool stored_path(PyObject* unit, std::vector<std::string_view>& parts,
+                 std::vector<std::string>& owned, bool& is_owned, std::vector<Ref>& held) {
   static PyObject* const json_path = PyUnicode_InternFromString("json_path");
-  Ref extensions = extensions_field().read(unit);
+  Ref extensions = extensions_field().read_keeping_deferred(unit);
   PyObject* stored = PyDict_Check(extensions.get()) && PyDict_GET_SIZE(extensions.get()) > 0
                          ? PyDict_GetItem(extensions.get(), json_path)
                          : nullptr;
   if (stored == nullptr || stored == Py_None) return false;
   const std::string_view text = pavix::py::utf8_view(stored);
   if (text.empty()) return false;
+  is_owned = false;
+  if (plain_path(text, parts)) {
+    held.push_back(Ref::borrow(stored));
+    return true;
+  }
+  is_owned = true;
   owned.clear();
   pavix::io::JsonTree tree;
   if (tree.parse(text, ex::kMaxJsonDepth + 2)) {
@@ -175,67 +193,220 @@ bool stored_path(PyObject* unit, std::vector<std::string>& owned) {
   return true;
 }
 
-// The key path of a unit into `path`: its "json_path" extension when that is a JSON array
-// of texts (held in `owned`), else the unit id split at every ".".
-void unit_path(std::string_view key, PyObject* unit, std::vector<std::string_view>& path,
-               std::vector<std::string>& owned) {
-  if (!stored_path(unit, owned)) {
-    ex::split_unit_key(key, path);
-    return;
+std::optional<std::string_view> record_text(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return std::string_view(*text);
+}
+
+// The projected record's target entry for `locale`, or null.
+const pavix::unit::TargetRecord* record_target(const pavix::unit::UnitRecord& record,
+                                               std::string_view locale) {
+  for (const pavix::unit::TargetRecord& target : record.targets)
+    if (target.locale == locale) return &target;
+  return nullptr;
+}
+
+// One unit read from the document: views of its texts, into the interpreter's strings the
+// batch holds or into its projected record.
+struct PendingUnit {
+  ex::SpooledUnit texts;
+  // The unit's record when its placeholders are projected before it is written.
+  std::optional<pavix::unit::UnitRecord> record;
+  // For a projected unit: whether a target entry (not the legacy target) is selected.
+  bool entry_selected = false;
+  // The components of its "json_path" extension, when that names its path.
+  bool has_stored_path = false;
+  bool stored_path_owned = false;
+  std::vector<std::string_view> stored_path;
+  std::vector<std::string> owned_path;
+};
+
+// Reads a document's (unit id, Data) pairs a batch at a time with the interpreter lock held,
+// then lets go of the lock while the batch is projected (when `projection` is set: true
+// resolves, false literalizes the placeholders of a unit with tag records) and handed to
+// the writer. `locale` selects each unit's default target (none: its only entry); `locales`
+// are the target entries read for the spool; `nested` reads each unit's stored path.
+class UnitBatches {
+ public:
+  // Units read with the lock held before it is let go: enough to make handing the lock over
+  // rare, few enough to keep the batch in cache.
+  static constexpr std::size_t kBatchUnits = 512;
+
+  UnitBatches(std::optional<bool> projection, std::optional<std::string> locale,
+              const std::vector<std::string>& locales, bool nested, bool read_source)
+      : projection_(projection),
+        locale_(std::move(locale)),
+        locale_object_(locale_ ? locale_key(*locale_) : Ref()),
+        locales_(locales),
+        nested_(nested),
+        read_source_(read_source) {
+    for (const std::string& each : locales_) locale_keys_.push_back(locale_key(each));
   }
-  path.assign(owned.begin(), owned.end());
+
+  // Calls `write(texts, path)` for every pair of `items` in order, without the lock;
+  // `check` runs before each unit is read. A failure to read a unit comes after the units
+  // read before it were written.
+  template <class Write>
+  void run(nb::handle items, nb::handle check, Write write) {
+    Ref iterator(PyObject_GetIter(items.ptr()));
+    if (!iterator) throw nb::python_error();
+    for (bool more = true; more;) {
+      held_.clear();
+      count_ = 0;
+      std::exception_ptr failure;
+      try {
+        while (count_ < kBatchUnits && (more = read_next(iterator.get(), check))) {
+        }
+      } catch (...) {
+        failure = std::current_exception();
+        more = false;
+      }
+      pavix::py::run_released([&] {
+        for (std::size_t i = 0; i < count_; ++i) hand_over(pending_[i], write);
+      });
+      if (failure) std::rethrow_exception(failure);
+    }
+  }
+
+ private:
+  bool read_next(PyObject* iterator, nb::handle check) {
+    Ref item(PyIter_Next(iterator));
+    if (!item) {
+      if (PyErr_Occurred()) throw nb::python_error();
+      return false;
+    }
+    const auto [key, unit] = checked_pair(item.get());
+    run_check(check);
+    held_.push_back(std::move(item));
+    if (pending_.size() == count_) pending_.emplace_back();
+    PendingUnit& pending = pending_[count_];
+    ex::SpooledUnit& texts = pending.texts;
+    texts.key = pavix::py::utf8_view(key);
+    texts.targets.clear();
+    pending.record.reset();
+    if (projection_ && pavix::exporters::has_tag_records(unit)) {
+      pending.record = pavix::nativeformat::read_unit(unit).record;
+      pending.entry_selected =
+          static_cast<bool>(pavix::py::selected_target(unit, locale_object_.get()).entry);
+    } else {
+      read_texts(unit, texts);
+    }
+    pending.has_stored_path = nested_ && stored_path(unit, pending.stored_path, pending.owned_path,
+                                                     pending.stored_path_owned, held_);
+    ++count_;
+    return true;
+  }
+
+  void read_texts(PyObject* unit, ex::SpooledUnit& texts) {
+    texts.default_target = held_text(pavix::py::selected_target(unit, locale_object_.get()).text);
+    texts.source = {};
+    texts.legacy_target.reset();
+    if (read_source_ || !texts.default_target || texts.default_target->empty()) {
+      Ref source = source_field().read_keeping_deferred(unit);
+      texts.source = pavix::py::utf8_view(source.get());
+      held_.push_back(std::move(source));
+    }
+    if (!read_source_) return;
+    texts.legacy_target = held_text(target_field().read_keeping_deferred(unit));
+    Ref targets = targets_field().read_keeping_deferred(unit);
+    for (const Ref& locale : locale_keys_) {
+      PyObject* entry = target_entry(targets.get(), locale.get());
+      if (!entry) {
+        texts.targets.emplace_back(std::nullopt);
+        continue;
+      }
+      texts.targets.emplace_back(held_text(text_field().read_keeping_deferred(entry)));
+    }
+    held_.push_back(std::move(targets));
+  }
+
+  // The text of `value` (a str or None), kept alive until the batch is written.
+  std::optional<std::string_view> held_text(Ref value) {
+    const auto text = optional_text(value.get());
+    held_.push_back(std::move(value));
+    return text;
+  }
+
+  template <class Write>
+  void hand_over(PendingUnit& pending, Write& write) {
+    ex::SpooledUnit& texts = pending.texts;
+    if (pending.record) project(pending);
+    path_.clear();
+    if (nested_) {
+      if (pending.has_stored_path && pending.stored_path_owned)
+        path_.assign(pending.owned_path.begin(), pending.owned_path.end());
+      else if (pending.has_stored_path)
+        path_.assign(pending.stored_path.begin(), pending.stored_path.end());
+      else
+        ex::split_unit_key(texts.key, path_);
+    }
+    write(texts, path_);
+  }
+
+  // The texts of a unit with tag records, from its projected record.
+  void project(PendingUnit& pending) {
+    pavix::unit::UnitRecord& record = *pending.record;
+    record = pavix::placeholder::prepare_export_record(std::move(record), *projection_,
+                                                       pending.texts.key);
+    ex::SpooledUnit& texts = pending.texts;
+    texts.source = record.source;
+    texts.legacy_target = record_text(record.target);
+    texts.default_target = texts.legacy_target;
+    if (pending.entry_selected) {
+      const pavix::unit::TargetRecord* selected =
+          locale_ ? record_target(record, *locale_) : &record.targets.front();
+      texts.default_target = selected ? record_text(selected->text) : std::nullopt;
+    }
+    for (const std::string& locale : locales_) {
+      const pavix::unit::TargetRecord* target = record_target(record, locale);
+      if (!target) {
+        texts.targets.emplace_back(std::nullopt);
+        continue;
+      }
+      texts.targets.emplace_back(record_text(target->text));
+    }
+  }
+
+  std::optional<bool> projection_;
+  std::optional<std::string> locale_;
+  Ref locale_object_;
+  const std::vector<std::string>& locales_;
+  std::vector<Ref> locale_keys_;
+  bool nested_;
+  bool read_source_;
+  // The batch: the pairs and texts read, kept alive until it is written.
+  std::vector<Ref> held_;
+  std::vector<PendingUnit> pending_;
+  std::size_t count_ = 0;
+  std::vector<std::string_view> path_;
+};
+
+void write_flat_items(int descriptor, nb::handle items, std::optional<std::string> locale,
+                      nb::handle check, std::optional<bool> projection) {
+  ex::DescriptorSink sink(descriptor);
+  ex::JsonObjectWriter writer(sink);
+  const std::vector<std::string> no_locales;
+  UnitBatches batches(projection, std::move(locale), no_locales, false, false);
+  batches.run(items, check, [&](const ex::SpooledUnit& unit, const auto&) {
+    const auto& target = unit.default_target;
+    writer.flat_member(unit.key, target && !target->empty() ? *target : unit.source);
+  });
+  pavix::py::run_released([&] { writer.finish(); });
 }
 
 class Spool {
  public:
   Spool(bool nested, std::vector<std::string> locales, std::size_t memory_budget)
-      : nested_(nested), locales_(locales), spool_(nested, std::move(locales), memory_budget) {
-    for (const std::string& locale : locales_) locale_keys_.push_back(locale_key(locale));
-  }
+      : nested_(nested), locales_(locales), spool_(nested, std::move(locales), memory_budget) {}
 
-  void add(nb::handle key_object, nb::handle unit_object) {
-    PyObject* unit = unit_object.ptr();
-    const std::string_view key = pavix::py::utf8_view(key_object);
-    std::vector<Ref>& keep = keep_;
-    keep.clear();
-    ex::SpooledUnit& spooled = spooled_;
-    spooled.targets.clear();
-    spooled.key = key;
-    Ref source = source_field().read(unit);
-    spooled.source = pavix::py::utf8_view(source.get());
-    Ref legacy = target_field().read(unit);
-    spooled.legacy_target = optional_text(legacy.get());
-    Ref targets = targets_field().read(unit);
-    spooled.default_target = target_text(unit, nullptr, keep);
-    for (const Ref& locale : locale_keys_) {
-      PyObject* entry = target_entry(targets.get(), locale.get());
-      if (!entry) {
-        spooled.targets.emplace_back(std::nullopt);
-        continue;
-      }
-      Ref text = text_field().read(entry);
-      keep.push_back(text);
-      spooled.targets.emplace_back(optional_text(text.get()));
-    }
-    path_.clear();
-    if (nested_) unit_path(key, unit, path_, owned_path_);
-    spool_.add(spooled, path_);
-  }
-
-  // Adds every (unit id, Data) pair of `items`; `check` runs before each.
-  void add_items(nb::handle items, nb::handle check) {
-    Ref iterator(PyObject_GetIter(items.ptr()));
-    if (!iterator) throw nb::python_error();
-    for (;;) {
-      Ref item(PyIter_Next(iterator.get()));
-      if (!item) {
-        if (PyErr_Occurred()) throw nb::python_error();
-        return;
-      }
-      const auto [key, unit] = checked_pair(item.get());
-      run_check(check);
-      add(key, unit);
-    }
+  // Adds every (unit id, Data) pair of `items`; `check` runs before each; `projection` as
+  // in UnitBatches.
+  void add_items(nb::handle items, nb::handle check, std::optional<bool> projection) {
+    UnitBatches batches(projection, std::nullopt, locales_, nested_, true);
+    batches.run(items, check,
+                [&](const ex::SpooledUnit& unit, const std::vector<std::string_view>& path) {
+                  spool_.add(unit, path);
+                });
   }
 
   void write(int descriptor, bool nested, std::optional<std::string> locale, nb::handle check) {
@@ -251,12 +422,6 @@ class Spool {
  private:
   bool nested_;
   std::vector<std::string> locales_;
-  std::vector<Ref> locale_keys_;
-  // The current unit's, reused from unit to unit.
-  std::vector<Ref> keep_;
-  ex::SpooledUnit spooled_;
-  std::vector<std::string_view> path_;
-  std::vector<std::string> owned_path_;
   ex::JsonExportSpool spool_;
 };
 
@@ -265,11 +430,12 @@ class Spool {
 PAVIX_BINDINGS(exporters_json_i18n) {
   nb::module_ sub = m.def_submodule("exporters_json_i18n", "JSON i18n files of the exporter");
   sub.def("write_flat_items", &write_flat_items, nb::arg("descriptor"), nb::arg("items"),
-          nb::arg("locale").none(), nb::arg("check").none());
+          nb::arg("locale").none(), nb::arg("check").none(), nb::arg("projection").none());
   nb::class_<Spool>(sub, "Spool")
       .def(nb::init<bool, std::vector<std::string>, std::size_t>(), nb::arg("nested"),
            nb::arg("locales"), nb::arg("memory_budget") = ex::kJsonSpoolMemoryBytes)
-      .def("add_items", &Spool::add_items, nb::arg("items"), nb::arg("check").none())
+      .def("add_items", &Spool::add_items, nb::arg("items"), nb::arg("check").none(),
+           nb::arg("projection").none())
       .def("write", &Spool::write, nb::arg("descriptor"), nb::arg("nested"),
            nb::arg("locale").none(), nb::arg("check").none())
       .def("finish", &Spool::finish)

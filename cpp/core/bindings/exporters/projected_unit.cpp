@@ -4,6 +4,8 @@
 
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/record.hpp"
+#include "pavix/py/record_field.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "placeholder/export_record.hpp"
@@ -26,19 +28,29 @@ Ref attribute(PyObject* object, PyObject* name) {
   return value;
 }
 
+PyObject* empty_dict() {
+  static PyObject* const dict = PyDict_New();
+  return dict;
+}
+
 PyObject* interned(const char* text) {
   PyObject* name = PyUnicode_InternFromString(text);
   if (!name) throw nb::python_error();
   return name;
 }
 
-// Whether the unit or one of its targets carries tag records; every target must be a
-// TargetData.
+}  // namespace
+
 bool has_tag_records(PyObject* data) {
-  static PyObject* const tags_name = interned("tags");
-  static PyObject* const targets_name = interned("targets");
-  if (attribute(data, tags_name).get() != Py_None) return true;
-  Ref targets = attribute(data, targets_name);
+  // Read from the records' storage: a getter would make each unit's unread targets dict and
+  // hand the unit back to the cycle collector, which then walks the whole document.
+  static const pavix::record::NativeFields data_fields{"Data", {"tags", "targets"}};
+  static const pavix::record::NativeFields target_fields{"TargetData", {"tags"}};
+  static const pavix::py::RecordField tags_field("tags", data_fields, 0);
+  static const pavix::py::RecordField targets_field("targets", data_fields, 1, empty_dict());
+  static const pavix::py::RecordField target_tags_field("tags", target_fields, 0);
+  if (tags_field.read_keeping_deferred(data).get() != Py_None) return true;
+  Ref targets = targets_field.read_keeping_deferred(data);
   if (PyDict_CheckExact(targets.get())) {
     // Walked in place: a list of the values per unit would feed the cycle collector.
     Py_ssize_t position = 0;
@@ -46,10 +58,11 @@ bool has_tag_records(PyObject* data) {
     while (PyDict_Next(targets.get(), &position, nullptr, &target)) {
       Ref held = Ref::borrow(target);  // the attribute lookup below may run interpreter code
       expect_model_instance(held.get(), pavix::py::ModelClass::target_data, kTargetDataType);
-      if (attribute(held.get(), tags_name).get() != Py_None) return true;
+      if (target_tags_field.read_keeping_deferred(held.get()).get() != Py_None) return true;
     }
     return false;
   }
+  static PyObject* const tags_name = interned("tags");
   Ref values(PyObject_CallMethod(targets.get(), "values", nullptr));
   if (!values) throw nb::python_error();
   Ref iterator(PyObject_GetIter(values.get()));
@@ -61,8 +74,6 @@ bool has_tag_records(PyObject* data) {
   if (PyErr_Occurred()) throw nb::python_error();
   return false;
 }
-
-}  // namespace
 
 void expect_model_instance(PyObject* value, pavix::py::ModelClass cls, const char* expected) {
   Ref type = pavix::py::model_class(cls).get();

@@ -293,6 +293,10 @@ class NativeFields {
   // attribute read that the caller falls back on raises its error).
   bool places(PyObject* record, Places& out) const;
 
+  // As places, but a field holding a DeferredValue keeps it: for a reader that knows the
+  // value's native form and reads that, so that reading a document makes none of its values.
+  bool places_keeping_deferred(PyObject* record, Places& out) const;
+
  private:
   const char* class_name_;
   std::vector<const char*> names_;

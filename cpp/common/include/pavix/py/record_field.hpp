@@ -23,9 +23,18 @@ class RecordField {
               PyObject* unmade = nullptr)
       : name_(interned_name(name)), fields_(fields), index_(index), unmade_(unmade) {}
 
-  Ref read(PyObject* object) const {
+  Ref read(PyObject* object) const { return read(object, false); }
+
+  // The same, leaving the record's values made on first read (its inline codes) unmade, so
+  // that reading a unit's texts does not make its codes. Reading such a field itself gives
+  // its native stand-in: only to tell None from a value, never to hand on.
+  Ref read_keeping_deferred(PyObject* object) const { return read(object, true); }
+
+ private:
+  Ref read(PyObject* object, bool keep_deferred) const {
     record::NativeFields::Places places;
-    if (fields_.places(object, places)) {
+    if (keep_deferred ? fields_.places_keeping_deferred(object, places)
+                      : fields_.places(object, places)) {
       if (PyObject* value = places[index_]) return Ref::borrow(value);
       if (unmade_) return Ref::borrow(unmade_);
     }
@@ -34,7 +43,6 @@ class RecordField {
     return value;
   }
 
- private:
   PyObject* name_;
   const record::NativeFields& fields_;
   std::size_t index_;
