@@ -94,3 +94,66 @@ def test_a_killed_operation_leaves_nothing_behind(tmp_path, name):
         assert done.returncode == -signal.SIGKILL
         assert os.listdir(temporary) == []
         assert os.listdir(out) in ([], [target.name])
+
+
+# One file per target locale into a folder: the child dies once every file of the set is
+# written and none is published yet, the most a killed set can leave.
+SET_CHILD = textwrap.dedent(
+    """
+    import contextlib, os, signal, sys
+    import pavix.io.locale_outputs as locale_outputs
+    from pavix.data.structure import BaseStructure, Data, TargetData
+    from pavix.parse import write
+    name, target, die = sys.argv[1], sys.argv[2], sys.argv[3] == "die"
+    staged = locale_outputs.staged_locale_outputs
+
+    @contextlib.contextmanager
+    def dying(directory):
+        with staged(directory) as staging:
+            yield staging
+            if die:
+                os.kill(os.getpid(), signal.SIGKILL)
+
+    locale_outputs.staged_locale_outputs = dying
+    units = {{
+        f"u{{n}}": Data(
+            f"Hello {{n}}", targets={{"de": TargetData(f"Hallo {{n}}"), "fr": TargetData(f"Salut {{n}}")}}
+        )
+        for n in range({units})
+    }}
+    document = BaseStructure("en", None, units, target_locales=("de", "fr"))
+    getattr(write, name)(document, target)
+    """
+)
+
+
+@pytest.mark.parametrize(
+    "name, files",
+    [
+        ("po", ["de.po", "fr.po"]),
+        ("json_i18n", ["de.json", "fr.json"]),
+        ("html", ["index.de.html", "index.fr.html"]),
+    ],
+)
+def test_a_killed_set_of_locale_outputs_is_removed_by_the_next_run(tmp_path, name, files):
+    temporary = tmp_path / "tmp"
+    temporary.mkdir()
+    target = tmp_path / "out"
+    environment = {**os.environ, "TMPDIR": str(temporary)}
+
+    def run(mode):
+        script = SET_CHILD.format(units=200)
+        return subprocess.run(
+            [sys.executable, "-c", script, name, str(target), mode],
+            env=environment,
+            check=False,
+            timeout=120,
+        ).returncode
+
+    assert run("die") == -signal.SIGKILL
+    assert os.listdir(temporary) == []
+    # Nothing is published: at most the folder of the killed set is left.
+    assert all(entry.startswith(".pavix-outputs-") for entry in os.listdir(target))
+    assert run("live") == 0
+    assert sorted(os.listdir(target)) == files
+    assert os.listdir(temporary) == []

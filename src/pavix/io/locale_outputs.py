@@ -14,6 +14,7 @@ from pathlib import Path
 from typing import Any
 
 from pavix.io.filenames import UNSAFE_LOCALE, LocaleFilenameError, locale_output_names
+from pavix.io.staging_folders import make_staging_directory, remove_stale_staging
 
 __all__ = [
     "check_safe_locales",
@@ -21,6 +22,9 @@ __all__ = [
     "staged_locale_outputs",
     "with_unit_locales",
 ]
+
+# The folders of sets being written, named after their process.
+_STAGING_PREFIX = ".pavix-outputs-"
 
 
 def single_path_refusal(needs: str, locales: Iterable[str], *, argument: str | None = None) -> str:
@@ -52,8 +56,9 @@ def staged_locale_outputs(directory: Path) -> Iterator[Path]:
     """A private folder inside ``directory`` for the files of one set. When the block ends
     without an error each file moves to ``directory`` under its name (a file it replaces
     lends it its mode); on any error the staged files are removed and ``directory`` keeps
-    what it had."""
-    staging = Path(tempfile.mkdtemp(prefix=".pavix-outputs-", dir=directory))
+    what it had. The folders that killed runs left are removed first."""
+    remove_stale_staging(directory, _STAGING_PREFIX)
+    staging = make_staging_directory(directory, _STAGING_PREFIX)
     try:
         yield staging
         for staged in sorted(staging.iterdir()):

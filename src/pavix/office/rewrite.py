@@ -14,7 +14,6 @@ import contextlib
 import contextvars
 import errno
 import os
-import secrets
 import shutil
 import stat
 import tempfile
@@ -27,6 +26,7 @@ from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled, reopenable_path
 from pavix.io.locale_outputs import single_path_refusal
+from pavix.io.staging_folders import make_staging_directory, remove_stale_staging
 from pavix.office.errors import OfficeReinsertionError
 from pavix.office.models import OfficeExportResult
 from pavix.pavixcore import io as _native_io
@@ -305,33 +305,13 @@ def _make_staging_directory(output_path: Path) -> Path:
     """A new folder beside the output directory, named after the process that stages in it;
     made as any folder is (the umask decides), since it becomes the output when there was
     none."""
-    prefix = _staging_prefix(output_path) + str(os.getpid()) + "-"
-    while True:
-        staging = output_path.parent / (prefix + secrets.token_hex(4))
-        try:
-            staging.mkdir()
-        except FileExistsError:
-            continue
-        return staging
+    return make_staging_directory(output_path.parent, _staging_prefix(output_path))
 
 
 def _remove_stale_staging(output_path: Path) -> None:
     """Removes the staging folders of this output left by processes that no longer run (a
     killed export); those of running processes stay."""
-    prefix = _staging_prefix(output_path)
-    with os.scandir(output_path.parent) as entries:
-        for entry in entries:
-            if not entry.name.startswith(prefix) or not entry.is_dir(follow_symlinks=False):
-                continue
-            owner = entry.name[len(prefix) :].partition("-")[0]
-            if not owner.isdigit() or int(owner) == os.getpid():
-                continue
-            try:
-                os.kill(int(owner), 0)
-            except ProcessLookupError:
-                shutil.rmtree(entry.path, ignore_errors=True)
-            except OSError:
-                continue
+    remove_stale_staging(output_path.parent, _staging_prefix(output_path))
 
 
 def _unnamed_package_file(directory: Path) -> Any:
