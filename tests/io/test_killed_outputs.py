@@ -115,34 +115,47 @@ SET_CHILD = textwrap.dedent(
                 os.kill(os.getpid(), signal.SIGKILL)
 
     locale_outputs.staged_locale_outputs = dying
-    units = {{
-        f"u{{n}}": Data(
-            f"Hello {{n}}", targets={{"de": TargetData(f"Hallo {{n}}"), "fr": TargetData(f"Salut {{n}}")}}
-        )
-        for n in range({units})
-    }}
+    options = {{}}
+    if name == "idml":
+        from pathlib import Path
+        from pavix import parse
+        sys.path.insert(0, {tests!r})
+        from writer_table import _idml, source_texts
+        inputs = Path(target).parent / "inputs"
+        inputs.mkdir(exist_ok=True)
+        options["source_idml"] = _idml(inputs, source_texts({units}))
+        units = parse.idml(str(options["source_idml"])).data
+    else:
+        units = {{f"u{{n}}": Data(f"Hello {{n}}") for n in range({units})}}
+    for unit in units.values():
+        unit.targets = {{"de": TargetData("Hallo " + unit.source), "fr": TargetData("Salut")}}
     document = BaseStructure("en", None, units, target_locales=("de", "fr"))
-    getattr(write, name)(document, target)
+    getattr(write, name)(document, target, **options)
     """
 )
 
 
 @pytest.mark.parametrize(
-    "name, files",
+    "name, files, left",
     [
-        ("po", ["de.po", "fr.po"]),
-        ("json_i18n", ["de.json", "fr.json"]),
-        ("html", ["index.de.html", "index.fr.html"]),
+        # The catalogue writer names its own file: the set's folder is left, for the next run.
+        ("po", ["de.po", "fr.po"], 1),
+        ("json_i18n", ["de.json", "fr.json"], 0),
+        ("html", ["index.de.html", "index.fr.html"], 0),
+        ("idml", ["de.idml", "fr.idml"], 0),
     ],
 )
-def test_a_killed_set_of_locale_outputs_is_removed_by_the_next_run(tmp_path, name, files):
+def test_a_killed_set_of_locale_outputs_leaves_nothing_the_next_run_keeps(
+    tmp_path, name, files, left
+):
     temporary = tmp_path / "tmp"
     temporary.mkdir()
     target = tmp_path / "out"
+    target.mkdir()
     environment = {**os.environ, "TMPDIR": str(temporary)}
 
     def run(mode):
-        script = SET_CHILD.format(units=200)
+        script = SET_CHILD.format(tests=TESTS, units=200)
         return subprocess.run(
             [sys.executable, "-c", script, name, str(target), mode],
             env=environment,
@@ -152,8 +165,9 @@ def test_a_killed_set_of_locale_outputs_is_removed_by_the_next_run(tmp_path, nam
 
     assert run("die") == -signal.SIGKILL
     assert os.listdir(temporary) == []
-    # Nothing is published: at most the folder of the killed set is left.
-    assert all(entry.startswith(".pavix-outputs-") for entry in os.listdir(target))
+    # Nothing is published; only a writer naming its own file leaves the set's folder.
+    stale = os.listdir(target)
+    assert len(stale) == left and all(entry.startswith(".pavix-outputs-") for entry in stale)
     assert run("live") == 0
     assert sorted(os.listdir(target)) == files
     assert os.listdir(temporary) == []
