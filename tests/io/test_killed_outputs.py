@@ -105,6 +105,8 @@ SET_CHILD = textwrap.dedent(
     from pavix.data.structure import BaseStructure, Data, TargetData
     from pavix.parse import write
     name, target, die = sys.argv[1], sys.argv[2], sys.argv[3] == "die"
+    if sys.argv[4] == "named":  # as where files without a name cannot be made
+        locale_outputs.unnamed_file = lambda *arguments: None
     staged = locale_outputs.staged_locale_outputs
 
     @contextlib.contextmanager
@@ -136,17 +138,17 @@ SET_CHILD = textwrap.dedent(
 
 
 @pytest.mark.parametrize(
-    "name, files, left",
+    "name, files",
     [
-        # The catalogue writer names its own file: the set's folder is left, for the next run.
-        ("po", ["de.po", "fr.po"], 1),
-        ("json_i18n", ["de.json", "fr.json"], 0),
-        ("html", ["index.de.html", "index.fr.html"], 0),
-        ("idml", ["de.idml", "fr.idml"], 0),
+        ("po", ["de.po", "fr.po"]),
+        ("json_i18n", ["de.json", "fr.json"]),
+        ("html", ["index.de.html", "index.fr.html"]),
+        ("idml", ["de.idml", "fr.idml"]),
     ],
 )
+@pytest.mark.parametrize("files_made", ["unnamed", "named"])
 def test_a_killed_set_of_locale_outputs_leaves_nothing_the_next_run_keeps(
-    tmp_path, name, files, left
+    tmp_path, name, files, files_made
 ):
     temporary = tmp_path / "tmp"
     temporary.mkdir()
@@ -157,7 +159,7 @@ def test_a_killed_set_of_locale_outputs_leaves_nothing_the_next_run_keeps(
     def run(mode):
         script = SET_CHILD.format(tests=TESTS, units=200)
         return subprocess.run(
-            [sys.executable, "-c", script, name, str(target), mode],
+            [sys.executable, "-c", script, name, str(target), mode, files_made],
             env=environment,
             check=False,
             timeout=120,
@@ -165,9 +167,11 @@ def test_a_killed_set_of_locale_outputs_leaves_nothing_the_next_run_keeps(
 
     assert run("die") == -signal.SIGKILL
     assert os.listdir(temporary) == []
-    # Nothing is published; only a writer naming its own file leaves the set's folder.
+    # Nothing is published. Files without a name leave nothing; named ones leave the set's
+    # folder, which the next run removes.
     stale = os.listdir(target)
-    assert len(stale) == left and all(entry.startswith(".pavix-outputs-") for entry in stale)
+    assert len(stale) == (files_made == "named")
+    assert all(entry.startswith(".pavix-outputs-") for entry in stale)
     assert run("live") == 0
     assert sorted(os.listdir(target)) == files
     assert os.listdir(temporary) == []
