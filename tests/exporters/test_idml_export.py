@@ -400,6 +400,49 @@ def test_units_tie_to_paragraphs_by_id_and_story(tmp_path, package, unit_id, sto
 
 
 @pytest.mark.parametrize(
+    ("second_id", "second", "streaming", "per_locale"),
+    [
+        ("Story_u1:p00", "Servus Welt", False, False),  # one paragraph by two spellings
+        ("Story_u1:p0", "Servus Welt", True, False),  # a stream repeating the id
+        ("Story_u1:p00", "Servus Welt", False, True),  # in one locale's package of a set
+        ("Story_u1:p00", "Hallo Welt", False, False),  # the same translation twice is kept
+        ("Story_u1:p0", "Hallo Welt", True, True),
+    ],
+)
+def test_two_units_aimed_at_one_paragraph(
+    tmp_path, package, second_id, second, streaming, per_locale
+):
+    story_path = {"story": "Stories/Story_u1.xml"}
+
+    def unit(text):
+        if per_locale:
+            return Data("Hello world", targets={"de": TargetData(text)}, extensions=story_path)
+        return Data("Hello world", text, extensions=story_path)
+
+    items = [("Story_u1:p0", unit("Hallo Welt")), (second_id, unit(second))]
+    selected = None if per_locale else "de"
+    listed = ("fr", "de") if per_locale else ()
+    if streaming:
+        doc = StreamingStructure("en", selected, iter(items), target_locales=listed)
+    else:
+        doc = BaseStructure("en", selected, dict(items), target_locales=listed)
+    out = tmp_path / ("out" if per_locale else "out.idml")
+    if second != "Hallo Welt":
+        with pytest.raises(ValueError) as raised:
+            export_idml(doc, out, package)
+        assert str(raised.value) == (
+            f"IDML regeneration of {str(package)!r}: the original has no place for the"
+            f" translation of unit {second_id!r}: its paragraph takes the translation of unit"
+            " 'Story_u1:p0'"
+        )
+        assert not out.exists() or not any(out.iterdir())
+        return
+    export_idml(doc, out, package)
+    back = import_idml(str(out / "de.idml" if per_locale else out), progress=False)
+    assert back.data["Story_u1:p0"].source == "Hallo Welt"
+
+
+@pytest.mark.parametrize(
     ("resolve", "expected"), [(True, "Hallo {name}"), (False, "Hallo {PAVIX_P1}")]
 )
 def test_placeholders_resolved_or_kept_as_tokens(tmp_path, resolve, expected):

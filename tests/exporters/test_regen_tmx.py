@@ -249,3 +249,42 @@ def test_without_any_target_locale_the_source_variant_is_kept(tmp_path):
     regen.tmx(document, original, tmp_path / "out.tmx")
     segments = _segments(tmp_path / "out.tmx")
     assert ("a", "en", "One &brand;") in segments and ("a", "fr", "Autre") in segments
+
+
+@pytest.mark.parametrize(
+    "variants, lost",
+    [
+        ('<tuv xml:lang="de"><seg/></tuv><tuv xml:lang="fr"><seg/></tuv>', None),
+        ('<tuv xml:lang="DE"><seg/></tuv><tuv xml:lang="FR"><seg/></tuv>', None),
+        ('<tuv xml:lang="de"><seg/></tuv>', "fr"),  # de filled, the fr target has no variant
+        ('<tuv xml:lang="de"><seg/></tuv><tuv xml:lang="fr"/>', "fr"),  # no segment
+        ('<tuv xml:lang="fr"><seg/></tuv>', "de"),
+    ],
+)
+@pytest.mark.parametrize("streaming", [False, True])
+def test_without_a_run_locale_every_target_needs_its_variant(tmp_path, variants, lost, streaming):
+    original, output = tmp_path / "in.tmx", tmp_path / "out.tmx"
+    original.write_text(
+        '<tmx version="1.4"><header srclang="en"/><body><tu tuid="h">'
+        f'<tuv xml:lang="en"><seg>Hello</seg></tuv>{variants}</tu></body></tmx>',
+        encoding="utf-8",
+    )
+    targets = {"de": TargetData(text="Hallo"), "fr": TargetData(text="Bonjour")}
+    units = {"h": Data("Hello", targets=targets)}
+    document = (
+        StreamingStructure("en", None, iter(list(units.items())))
+        if streaming
+        else BaseStructure("en", None, units)
+    )
+    if lost is None:
+        regen.tmx(document, original, output)
+        segments = {language.lower(): text for _, language, text in _segments(output)}
+        assert segments == {"en": "Hello", "de": "Hallo", "fr": "Bonjour"}
+        return
+    with pytest.raises(ValueError) as raised:
+        regen.tmx(document, original, output)
+    assert str(raised.value) == (
+        f"TMX regeneration of {str(original)!r}: the original has no place for the"
+        f" {lost!r} translation of unit 'h'"
+    )
+    assert not output.exists()

@@ -225,3 +225,32 @@ def test_a_failed_json_file_publishes_none_of_the_set(tmp_path, monkeypatch):
     assert len(calls) == 2
     assert sorted(p.name for p in out.iterdir()) == ["de.json"]
     assert (out / "de.json").read_text(encoding="utf-8") == "old"
+
+
+@pytest.mark.parametrize("unnamed", [True, False], ids=["unnamed", "without-unnamed-files"])
+@pytest.mark.parametrize("writer", ["po", "html", "json"])
+def test_a_set_replaces_its_files_keeping_their_modes(tmp_path, monkeypatch, writer, unnamed):
+    """Files of a set are published under their names with 0666 less the umask, a replaced
+    one with its own bits, and no staging folder stays, whether the files are written
+    without a name or (where none can be made) named in the set's folder."""
+    import os
+    import stat
+
+    from pavix.io import locale_outputs
+
+    if not unnamed:
+        monkeypatch.setattr(locale_outputs, "unnamed_file", lambda *arguments: None)
+    export, name, read, expected = WRITERS[writer]
+    out = tmp_path / name
+    out.mkdir()
+    replaced, new = sorted(expected)
+    (out / replaced).write_text("old", encoding="utf-8")
+    os.chmod(out / replaced, 0o640)
+    previous = os.umask(0o022)
+    try:
+        export(document("it"), out)
+    finally:
+        os.umask(previous)
+    assert read(out) == expected  # also: nothing but the set in the folder
+    assert stat.S_IMODE((out / replaced).stat().st_mode) == 0o640
+    assert stat.S_IMODE((out / new).stat().st_mode) == 0o644

@@ -94,3 +94,84 @@ def test_a_killed_operation_leaves_nothing_behind(tmp_path, name):
         assert done.returncode == -signal.SIGKILL
         assert os.listdir(temporary) == []
         assert os.listdir(out) in ([], [target.name])
+
+
+# One file per target locale into a folder: the child dies once every file of the set is
+# written and none is published yet, the most a killed set can leave.
+SET_CHILD = textwrap.dedent(
+    """
+    import contextlib, os, signal, sys
+    import pavix.io.locale_outputs as locale_outputs
+    from pavix.data.structure import BaseStructure, Data, TargetData
+    from pavix.parse import write
+    name, target, die = sys.argv[1], sys.argv[2], sys.argv[3] == "die"
+    if sys.argv[4] == "named":  # as where files without a name cannot be made
+        locale_outputs.unnamed_file = lambda *arguments: None
+    staged = locale_outputs.staged_locale_outputs
+
+    @contextlib.contextmanager
+    def dying(directory):
+        with staged(directory) as staging:
+            yield staging
+            if die:
+                os.kill(os.getpid(), signal.SIGKILL)
+
+    locale_outputs.staged_locale_outputs = dying
+    options = {{}}
+    if name == "idml":
+        from pathlib import Path
+        from pavix import parse
+        sys.path.insert(0, {tests!r})
+        from writer_table import _idml, source_texts
+        inputs = Path(target).parent / "inputs"
+        inputs.mkdir(exist_ok=True)
+        options["source_idml"] = _idml(inputs, source_texts({units}))
+        units = parse.idml(str(options["source_idml"])).data
+    else:
+        units = {{f"u{{n}}": Data(f"Hello {{n}}") for n in range({units})}}
+    for unit in units.values():
+        unit.targets = {{"de": TargetData("Hallo " + unit.source), "fr": TargetData("Salut")}}
+    document = BaseStructure("en", None, units, target_locales=("de", "fr"))
+    getattr(write, name)(document, target, **options)
+    """
+)
+
+
+@pytest.mark.parametrize(
+    "name, files",
+    [
+        ("po", ["de.po", "fr.po"]),
+        ("json_i18n", ["de.json", "fr.json"]),
+        ("html", ["index.de.html", "index.fr.html"]),
+        ("idml", ["de.idml", "fr.idml"]),
+    ],
+)
+@pytest.mark.parametrize("files_made", ["unnamed", "named"])
+def test_a_killed_set_of_locale_outputs_leaves_nothing_the_next_run_keeps(
+    tmp_path, name, files, files_made
+):
+    temporary = tmp_path / "tmp"
+    temporary.mkdir()
+    target = tmp_path / "out"
+    target.mkdir()
+    environment = {**os.environ, "TMPDIR": str(temporary)}
+
+    def run(mode):
+        script = SET_CHILD.format(tests=TESTS, units=200)
+        return subprocess.run(
+            [sys.executable, "-c", script, name, str(target), mode, files_made],
+            env=environment,
+            check=False,
+            timeout=120,
+        ).returncode
+
+    assert run("die") == -signal.SIGKILL
+    assert os.listdir(temporary) == []
+    # Nothing is published. Files without a name leave nothing; named ones leave the set's
+    # folder, which the next run removes.
+    stale = os.listdir(target)
+    assert len(stale) == (files_made == "named")
+    assert all(entry.startswith(".pavix-outputs-") for entry in stale)
+    assert run("live") == 0
+    assert sorted(os.listdir(target)) == files
+    assert os.listdir(temporary) == []

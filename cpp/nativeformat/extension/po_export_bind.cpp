@@ -252,8 +252,9 @@ nb::object export_po_stream(
     nb::handle document, nb::handle items, nb::str target_path, nb::handle check,
     std::optional<std::string> plural_forms, std::optional<std::string> generator,
     std::optional<bool> projection, std::size_t spool_memory_budget,
-    const std::vector<std::pair<std::string, std::uint32_t>>& category_indexes) {
+    const std::vector<std::pair<std::string, std::uint32_t>>& category_indexes, int descriptor) {
   po::PoExportRequest request;
+  request.target_descriptor = descriptor;
   request.category_indexes = read_category_indexes(category_indexes);
   request.default_plural_forms = std::move(plural_forms);
   request.generator = std::move(generator);
@@ -372,7 +373,8 @@ PAVIX_BINDINGS(po_export) {
         nb::arg("target_path"), nb::arg("check").none(), nb::arg("plural_forms").none(),
         nb::arg("generator").none(), nb::arg("projection").none(),
         nb::arg("spool_memory_budget") = po::kPoSpoolMemoryBytes,
-        nb::arg("category_indexes") = std::vector<std::pair<std::string, std::uint32_t>>{});
+        nb::arg("category_indexes") = std::vector<std::pair<std::string, std::uint32_t>>{},
+        nb::arg("descriptor") = -1);
   m.def("export_base_po_interchange", &export_base_po_interchange, nb::arg("document"),
         nb::arg("target_path"), nb::arg("output_format"),
         nb::arg("projection").none() = nb::none());

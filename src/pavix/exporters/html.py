@@ -117,6 +117,10 @@ def _export_html_single(
     document: Structure, path: Path, source_html: Any, cancellation: Any
 ) -> None:
     path.parent.mkdir(parents=True, exist_ok=True)
+    _write_page(document, path, source_html, cancellation)
+
+
+def _write_page(document: Structure, path: Path, source_html: Any, cancellation: Any) -> None:
     if source_html is None:
         _export_minimal(document, path, cancellation)
     else:
@@ -162,7 +166,8 @@ def _export_html(
         with staged_locale_outputs(path) as staging:
             for locale, localized in documents.items():
                 raise_if_cancelled(cancellation)
-                _export_html_single(localized, staging / names[locale], source_html, cancellation)
+                # The set's folder is made only if a page needs it: pages stay unnamed.
+                _write_page(localized, staging / names[locale], source_html, cancellation)
 
 
 def _check(document: object, filepath: object, source_html: object, resolve: object) -> None:

@@ -169,6 +169,13 @@ def _write_idml(
             unplaced = spool.first_placeless()
             if unplaced is not None:
                 raise ValueError(_unplaced_message("IDML", source_idml, unplaced))
+            clash = spool.first_clash()
+            if clash is not None:
+                earlier, later = clash
+                raise ValueError(
+                    _unplaced_message("IDML", source_idml, later)
+                    + f": its paragraph takes the translation of unit {earlier!r}"
+                )
             if per_locale:
                 output_path.mkdir(parents=True, exist_ok=True)
             # The packages of a set are published together, or none of them.

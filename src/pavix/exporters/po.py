@@ -60,8 +60,14 @@ def _has_suffix(path: Path) -> bool:
 
 
 def _write_catalogue(
-    document: Structure, path: Path, cancellation: Any, projection: bool | None
+    document: Structure,
+    path: Path,
+    cancellation: Any,
+    projection: bool | None,
+    descriptor: int = -1,
 ) -> None:
+    """Writes the catalogue to ``path``, or into ``descriptor`` (an output the caller
+    publishes, ``path`` naming it in errors) when one is given."""
     from pavix._nativeformat import export_po_stream
     from pavix.io.atomic import _make_parent_directory, raise_if_cancelled
 
@@ -78,7 +84,8 @@ def _write_catalogue(
         ]
         if document.target_locale:
             plural_forms = gettext_plural_forms(document.target_locale)
-    _make_parent_directory(path.parent)
+    if descriptor < 0:
+        _make_parent_directory(path.parent)
     items = iter(_iter_items(document))
     try:
         export_po_stream(
@@ -90,6 +97,7 @@ def _write_catalogue(
             document.export_origin or None,
             projection,
             category_indexes=category_indexes,
+            descriptor=descriptor,
         )
     finally:
         _close_iterator(items)
@@ -102,7 +110,7 @@ def _export_po_impl(
     way, as the export projection does; none takes them as they are."""
     from pavix.data.targets import StreamingTargetSplit
     from pavix.export_projection import prepare_export_document
-    from pavix.io.atomic import raise_if_cancelled
+    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
     from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 
     raise_if_cancelled(cancellation)
@@ -130,7 +138,10 @@ def _export_po_impl(
         with staged_locale_outputs(path) as staging:
             for locale, localized in documents.items():
                 raise_if_cancelled(cancellation)
-                _export_po_impl(localized, staging / names[locale], cancellation)
+                # Through the atomic output, which keeps the set's files without a name.
+                staged = staging / names[locale]
+                with atomic_output_path(staged, "wb", cancellation=cancellation) as stream:
+                    _write_catalogue(localized, staged, cancellation, None, stream.fileno())
 
 
 def _export_po(

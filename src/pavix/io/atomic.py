@@ -78,6 +78,13 @@ async def _quiesce_cancelled_worker(worker):
     worker.exception()
 
 
+# Set by a set of outputs published together (``pavix.io.locale_outputs``): it may hand a
+# stream for a target of its own, a file without a name that it names at its commit, and
+# takes it back once written (``open_unnamed(path, mode, encoding, newline)``, which returns
+# none for a path it does not own, and ``keep(path, stream)``).
+UNNAMED_OUTPUTS: contextvars.ContextVar = contextvars.ContextVar("unnamed_outputs", default=None)
+
+
 class _AtomicOutput(AbstractContextManager):
     """The scoped writer that ``atomic_output_path`` returns; see the module docstring."""
 
@@ -97,6 +104,14 @@ class _AtomicOutput(AbstractContextManager):
         self._output = None
 
     def __enter__(self):
+        owner = UNNAMED_OUTPUTS.get()
+        if owner is not None:
+            stream = owner.open_unnamed(self._path, self._mode, self._encoding, self._newline)
+            if stream is not None:
+                _show_name(stream, os.fspath(self._path))
+                self._stream = stream
+                self._temporary_path = os.fspath(self._path)
+                return stream
         _make_parent_directory(self._path.parent)
         output = _native.create_output_file(os.fsencode(self._path))
         try:
@@ -130,11 +145,19 @@ class _AtomicOutput(AbstractContextManager):
             if stream is not None and self._temporary_path and exc_type is None:
                 self._commit(stream)
         finally:
-            self._clean_up(stream)
+            self._clean_up(self._stream)
         return None
 
     def _commit(self, stream):
         output = self._output
+        if output is None:
+            # A file without a name: its set names it at the set's commit.
+            raise_if_cancelled(self._cancellation)
+            stream.flush()
+            UNNAMED_OUTPUTS.get().keep(self._path, stream)
+            self._stream = None
+            self._temporary_path = ""
+            return
         raise_if_cancelled(self._cancellation)
         stream.flush()
         if self._scratch is not None:

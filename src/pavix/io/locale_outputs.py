@@ -14,6 +14,12 @@ from pathlib import Path
 from typing import Any
 
 from pavix.io.filenames import UNSAFE_LOCALE, LocaleFilenameError, locale_output_names
+from pavix.io.staging_folders import (
+    name_unnamed_files,
+    remove_stale_staging,
+    staging_name,
+    unnamed_file,
+)
 
 __all__ = [
     "check_safe_locales",
@@ -21,6 +27,9 @@ __all__ = [
     "staged_locale_outputs",
     "with_unit_locales",
 ]
+
+# The folders of sets being written, named after their process.
+_STAGING_PREFIX = ".pavix-outputs-"
 
 
 def single_path_refusal(needs: str, locales: Iterable[str], *, argument: str | None = None) -> str:
@@ -47,22 +56,65 @@ def check_safe_locales(locales: Iterable[str], message: str) -> None:
                 raise ValueError(message + repr(locale)) from None
 
 
+class _UnnamedOutputs:
+    """The files of one set written through the atomic output under ``folder``: each is a
+    file without a name in ``directory`` until the set's commit."""
+
+    def __init__(self, directory: Path, folder: Path) -> None:
+        self._directory = directory
+        self._folder = folder
+        self.files: list[tuple[str, Any]] = []
+        self._open: list[Any] = []
+
+    def open_unnamed(self, path: Path, mode: str, encoding: str | None, newline: str | None):
+        if path.parent != self._folder:
+            return None
+        stream = unnamed_file(self._directory, mode, encoding, newline)
+        if stream is not None:
+            self._open.append(stream)
+        return stream
+
+    def keep(self, path: Path, stream: Any) -> None:
+        self.files = [each for each in self.files if each[0] != path.name]
+        self.files.append((path.name, stream))
+
+    def close(self) -> None:
+        for stream in self._open:
+            with suppress(OSError, ValueError):
+                stream.close()
+
+
 @contextmanager
 def staged_locale_outputs(directory: Path) -> Iterator[Path]:
-    """A private folder inside ``directory`` for the files of one set. When the block ends
-    without an error each file moves to ``directory`` under its name (a file it replaces
-    lends it its mode); on any error the staged files are removed and ``directory`` keeps
-    what it had."""
-    staging = Path(tempfile.mkdtemp(prefix=".pavix-outputs-", dir=directory))
+    """The folder inside ``directory`` where the files of one set are written. The atomic
+    output keeps them without a name until the block ends without an error; then each gets
+    its name in that folder and moves to ``directory`` under it (a file it replaces lends it
+    its mode). On any error ``directory`` keeps what it had and nothing written stays. A
+    writer that names its own file makes the folder, which a killed run leaves and the next
+    one removes."""
+    from pavix.io.atomic import UNNAMED_OUTPUTS
+
+    remove_stale_staging(directory, _STAGING_PREFIX)
+    staging = directory / staging_name(_STAGING_PREFIX)
+    unnamed = _UnnamedOutputs(directory, staging)
+    token = UNNAMED_OUTPUTS.set(unnamed)
     try:
-        yield staging
-        for staged in sorted(staging.iterdir()):
+        try:
+            yield staging
+        finally:
+            UNNAMED_OUTPUTS.reset(token)
+        if unnamed.files:
+            staging.mkdir(exist_ok=True)
+            name_unnamed_files(unnamed.files, staging)
+        staged_files = sorted(staging.iterdir()) if staging.exists() else []
+        for staged in staged_files:
             published = directory / staged.name
             # A new file keeps the mode the output helper gave it.
             with suppress(FileNotFoundError):
                 os.chmod(staged, stat.S_IMODE(os.stat(published).st_mode))
             os.replace(staged, published)
     finally:
+        unnamed.close()
         shutil.rmtree(staging, ignore_errors=True)
 
 

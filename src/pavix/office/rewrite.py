@@ -12,9 +12,7 @@ from __future__ import annotations
 
 import contextlib
 import contextvars
-import errno
 import os
-import secrets
 import shutil
 import stat
 import tempfile
@@ -27,6 +25,9 @@ from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled, reopenable_path
 from pavix.io.locale_outputs import single_path_refusal
+from pavix.io.staging_folders import make_staging_directory, remove_stale_staging
+from pavix.io.staging_folders import name_unnamed_files as _name_packages
+from pavix.io.staging_folders import unnamed_file as _unnamed_package_file
 from pavix.office.errors import OfficeReinsertionError
 from pavix.office.models import OfficeExportResult
 from pavix.pavixcore import io as _native_io
@@ -305,64 +306,13 @@ def _make_staging_directory(output_path: Path) -> Path:
     """A new folder beside the output directory, named after the process that stages in it;
     made as any folder is (the umask decides), since it becomes the output when there was
     none."""
-    prefix = _staging_prefix(output_path) + str(os.getpid()) + "-"
-    while True:
-        staging = output_path.parent / (prefix + secrets.token_hex(4))
-        try:
-            staging.mkdir()
-        except FileExistsError:
-            continue
-        return staging
+    return make_staging_directory(output_path.parent, _staging_prefix(output_path))
 
 
 def _remove_stale_staging(output_path: Path) -> None:
     """Removes the staging folders of this output left by processes that no longer run (a
     killed export); those of running processes stay."""
-    prefix = _staging_prefix(output_path)
-    with os.scandir(output_path.parent) as entries:
-        for entry in entries:
-            if not entry.name.startswith(prefix) or not entry.is_dir(follow_symlinks=False):
-                continue
-            owner = entry.name[len(prefix) :].partition("-")[0]
-            if not owner.isdigit() or int(owner) == os.getpid():
-                continue
-            try:
-                os.kill(int(owner), 0)
-            except ProcessLookupError:
-                shutil.rmtree(entry.path, ignore_errors=True)
-            except OSError:
-                continue
-
-
-def _unnamed_package_file(directory: Path) -> Any:
-    """A new file without a name in `directory` that can be given one later (by a link to
-    its descriptor's entry), made as any file is (the umask decides); none where the platform
-    or the file system has no such files."""
-    flag = getattr(os, "O_TMPFILE", None)
-    if flag is None or not os.path.isdir("/proc/self/fd"):
-        return None
-    try:
-        descriptor = os.open(directory, flag | os.O_RDWR | os.O_CLOEXEC, 0o666)
-    except OSError as error:
-        # File systems without unnamed files refuse with EOPNOTSUPP; kernels that predate
-        # the flag take it for O_DIRECTORY and refuse with EISDIR.
-        if error.errno in (errno.EOPNOTSUPP, errno.EISDIR, errno.EINVAL):
-            return None
-        raise
-    return open(descriptor, "w+b")
-
-
-def _name_packages(packages: list[tuple[str, Any]], folder: Path) -> None:
-    """Links every (file name, unnamed file) pair into `folder`, each file synced first."""
-    directory = os.open(folder, os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
-    try:
-        for file_name, package in packages:
-            os.fsync(package.fileno())
-            # A directory descriptor makes this linkat, which follows the descriptor's entry
-            # to the file (plain link() would link the entry itself).
-            os.link(f"/proc/self/fd/{package.fileno()}", file_name, dst_dir_fd=directory)
-    finally:
-        os.close(directory)
+    remove_stale_staging(output_path.parent, _staging_prefix(output_path))
 
 
 def _write_target_outputs(

@@ -4,11 +4,13 @@
 // descriptor.
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/optional.h>
+#include <nanobind/stl/pair.h>
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bindings/exporters/unit_pairs.hpp"
@@ -135,7 +137,8 @@ class ReplacementSpool {
         if (!candidate->parts.is_none() && PyObject_IsTrue(candidate->parts.ptr()) == 1) {
           plan.runs = runs_of(candidate->parts, candidate->tag_map);
         }
-        store_.put(key, story, plan, unit_id);
+        std::optional<std::string> earlier = store_.put(key, story, plan, unit_id);
+        if (earlier && !clash_) clash_.emplace(std::move(*earlier), std::string(unit_id));
       }
     });
   }
@@ -149,6 +152,9 @@ class ReplacementSpool {
 
   // The first translated unit that names no Story paragraph: known before any writing.
   std::optional<std::string> first_placeless() const { return placeless_; }
+  // The first pair (earlier unit, later unit) whose different translations aim at one
+  // paragraph: known before any writing.
+  std::optional<std::pair<std::string, std::string>> first_clash() const { return clash_; }
   // Once the package of `locale` is written: the first translated unit whose paragraph the
   // package lacks.
   std::optional<std::string> first_unplaced(const std::string& locale) {
@@ -191,6 +197,7 @@ class ReplacementSpool {
 
   pavix::exporters::ReplacementStore store_;
   std::optional<std::string> placeless_;
+  std::optional<std::pair<std::string, std::string>> clash_;
 };
 
 }  // namespace
@@ -206,6 +213,7 @@ PAVIX_BINDINGS(exporters_idml) {
       .def("write_package", &ReplacementSpool::write_package, nb::arg("source"),
            nb::arg("descriptor"), nb::arg("locale"), nb::arg("cancellation").none())
       .def("first_placeless", &ReplacementSpool::first_placeless)
+      .def("first_clash", &ReplacementSpool::first_clash)
       .def("first_unplaced", &ReplacementSpool::first_unplaced, nb::arg("locale"))
       .def("has_story", &ReplacementSpool::has_story, nb::arg("locale"), nb::arg("story"))
       .def("close", &ReplacementSpool::close);

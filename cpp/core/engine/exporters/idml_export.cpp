@@ -267,7 +267,10 @@ ReplacementStore::ReplacementStore() {
   spool_.execute(
       "CREATE TABLE taken (locale TEXT NOT NULL, story TEXT NOT NULL, paragraph_index INTEGER "
       "NOT NULL, PRIMARY KEY (locale, story, paragraph_index)) WITHOUT ROWID");
-  insert_ = spool_.prepare("INSERT OR REPLACE INTO replacements VALUES (?, ?, ?, ?, ?, ?, ?)");
+  insert_ = spool_.prepare("INSERT INTO replacements VALUES (?, ?, ?, ?, ?, ?, ?)");
+  existing_ = spool_.prepare(
+      "SELECT target_text, unit_id FROM replacements WHERE locale = ? AND story = ? AND "
+      "paragraph_index = ?");
   mark_ = spool_.prepare("INSERT OR IGNORE INTO taken VALUES (?, ?, ?)");
   probe_ = spool_.prepare("SELECT 1 FROM replacements WHERE locale = ? AND story = ? LIMIT 1");
   select_ = spool_.prepare(
@@ -275,8 +278,24 @@ ReplacementStore::ReplacementStore() {
       "ORDER BY paragraph_index");
 }
 
-void ReplacementStore::put(std::string_view locale, std::string_view story,
-                           const ReplacementPlan& plan, std::string_view unit_id) {
+std::optional<std::string> ReplacementStore::put(std::string_view locale, std::string_view story,
+                                                 const ReplacementPlan& plan,
+                                                 std::string_view unit_id) {
+  existing_.reset();
+  existing_.bind_text(1, locale);
+  existing_.bind_text(2, story);
+  existing_.bind_int(3, plan.paragraph);
+  if (existing_.step()) {
+    // Two units aimed at one paragraph (a repeated id in a stream, "p1" beside "p01"): the
+    // paragraph holds one translation, so a different second one would be lost.
+    // The same text twice loses nothing (the first unit's runs stay).
+    const bool same = existing_.column_text(0) == plan.target_text;
+    std::string earlier(existing_.column_text(1));
+    existing_.reset();
+    if (same) return std::nullopt;
+    return earlier;
+  }
+  existing_.reset();
   const std::string runs = plan.runs ? encode_runs(*plan.runs) : std::string();
   insert_.reset();
   insert_.bind_text(1, locale);
@@ -292,6 +311,7 @@ void ReplacementStore::put(std::string_view locale, std::string_view story,
   insert_.bind_int(7, arrivals_++);
   insert_.step();
   insert_.reset();
+  return std::nullopt;
 }
 
 bool ReplacementStore::has_story(std::string_view locale, std::string_view story) {
@@ -357,7 +377,7 @@ std::optional<ReplacementPlan> ReplacementStore::Cursor::take(std::int64_t parag
 }
 
 void ReplacementStore::close() {
-  for (io::Statement* statement : {&insert_, &probe_, &select_, &mark_})
+  for (io::Statement* statement : {&insert_, &existing_, &probe_, &select_, &mark_})
     *statement = io::Statement();
   spool_.close();
 }

@@ -46,9 +46,10 @@ class ReplacementStore {
  public:
   // In the shared unnamed spool; freed by close().
   ReplacementStore();
-  // The plan of unit `unit_id`; a later plan for the same paragraph replaces it.
-  void put(std::string_view locale, std::string_view story, const ReplacementPlan& plan,
-           std::string_view unit_id);
+  // The plan of unit `unit_id`. A paragraph takes one plan: a later one with the same text
+  // is dropped, one with another text too, and the unit of the plan kept is returned.
+  std::optional<std::string> put(std::string_view locale, std::string_view story,
+                                 const ReplacementPlan& plan, std::string_view unit_id);
   bool has_story(std::string_view locale, std::string_view story);
   // The plans of one Story in ascending paragraph order; a plan taken is marked so.
   class Cursor {
@@ -72,7 +73,7 @@ class ReplacementStore {
 
  private:
   io::SqliteSpool spool_;
-  io::Statement insert_, probe_, select_, mark_;
+  io::Statement insert_, existing_, probe_, select_, mark_;
   std::int64_t arrivals_ = 0;
 };
 

@@ -57,6 +57,9 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   key = ids_.unique(std::move(key));
   last_key_ = key;
   bool changed = false;
+  // The locales whose variants took a translation: with no locale for the run, each variant
+  // takes its own, and a target none took is checked for below.
+  std::vector<std::optional<std::string>> filled;
   for (auto& child : unit.children) {
     Node& variant = *child;
     if (variant.kind != NodeKind::element || variant.name.local != "tuv") continue;
@@ -88,6 +91,7 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       replace_payload(*segment, *text->text, text->parts, inner);
       changed = true;
       ++applied_;
+      filled.push_back(locale);
     }
   }
   // A unit with no variant to fill is still one the original has: asking for it tells the
@@ -102,6 +106,20 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
     throw ValueError("TMX regeneration of " + text::quoted_form(original_) +
                      ": the original has no place for the translation of unit " +
                      text::quoted_form(key));
+  }
+  // Without a run locale a unit's other targets go to variants of their own locales: one
+  // with a text that no variant took would be lost beside those that were filled.
+  if (!wanted_.has_value() && looked_up_.has_value()) {
+    for (const auto& [target_locale, target_text] : looked_up_->targets) {
+      if (!target_text.text.has_value() || same_locale(target_locale, source_locale_)) continue;
+      bool taken = false;
+      for (const auto& each : filled) taken = taken || same_locale(each, target_locale);
+      if (!taken) {
+        throw ValueError("TMX regeneration of " + text::quoted_form(original_) +
+                         ": the original has no place for the " + text::quoted_form(target_locale) +
+                         " translation of unit " + text::quoted_form(key));
+      }
+    }
   }
   return changed;
 }

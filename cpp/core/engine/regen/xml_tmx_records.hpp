@@ -5,7 +5,8 @@
 // one, "#<n>" suffixes for repeated ids); only variants in the target locale (the caller's, else
 // the document's) are filled, and the source variant never, locales compared in normalised form.
 // No variant or seg is ever added: a unit with a translation for that locale and nowhere to put
-// it fails the run, naming the file and the unit.
+// it fails the run, naming the file and the unit. Without any target locale each variant takes
+// the target of its own language, and a unit's target that no variant took fails the run too.
 #pragma once
 
 #include <cstddef>

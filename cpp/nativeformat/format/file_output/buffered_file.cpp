@@ -32,13 +32,18 @@ BufferedFile::BufferedFile(const std::string& target) {
   buffer_.reserve(kWriteBufferBytes + 4096);
 }
 
+BufferedFile::BufferedFile(int descriptor, const std::string& name)
+    : descriptor_(descriptor), name_(name) {
+  buffer_.reserve(kWriteBufferBytes + 4096);
+}
+
 BufferedFile::~BufferedFile() = default;
 
 void BufferedFile::drain() {
   const char* data = buffer_.data();
   std::size_t left = buffer_.size();
   while (left > 0) {
-    const ssize_t written = ::write(output_->descriptor(), data, left);
+    const ssize_t written = ::write(descriptor(), data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
       throw OutputFailure(failure::IoError::from_errno(errno), target());
@@ -56,6 +61,7 @@ void BufferedFile::drain() {
 
 void BufferedFile::commit() {
   drain();
+  if (!output_) return;
   try {
     output_->commit();
   } catch (const OSError& error) {

@@ -24,6 +24,9 @@ class BufferedFile {
   // a NUL byte gives "file name contained an unexpected NUL byte"; an operating-system
   // failure (missing directory, no permission, a directory at the target) its error number.
   explicit BufferedFile(const std::string& target);
+  // Writes into `descriptor`, owned and published by the caller (`name` shows in errors):
+  // `commit` only writes the buffer out.
+  BufferedFile(int descriptor, const std::string& name);
   BufferedFile(const BufferedFile&) = delete;
   BufferedFile& operator=(const BufferedFile&) = delete;
   ~BufferedFile();  // discards an uncommitted file
@@ -41,7 +44,7 @@ class BufferedFile {
   // OutputFailure; the target is unchanged unless only the directory sync failed.
   void commit();
 
-  const std::string& target() const { return output_->target(); }
+  const std::string& target() const { return output_ ? output_->target() : name_; }
 
  private:
   static constexpr std::size_t kDrainAt = kWriteBufferBytes;
@@ -49,7 +52,11 @@ class BufferedFile {
   // OutputFailure ("failed to write the buffered data" for a write that takes nothing).
   void drain();
 
+  int descriptor() const { return output_ ? output_->descriptor() : descriptor_; }
+
   std::optional<io::AtomicOutputFile> output_;
+  int descriptor_ = -1;
+  std::string name_;
   std::string buffer_;
 };
 

@@ -58,6 +58,13 @@ void write_obsolete_entries(file_output::BufferedFile& file, const std::vector<P
   for (const PoEntry& entry : entries) write_po_entry(file, entry);
 }
 
+// The request's output: its descriptor when it has one, else the atomic output of its path.
+file_output::BufferedFile output_of(const PoExportRequest& request) {
+  if (request.target_descriptor >= 0)
+    return file_output::BufferedFile(request.target_descriptor, request.target_path);
+  return file_output::BufferedFile(request.target_path);
+}
+
 }  // namespace
 
 PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
@@ -72,7 +79,7 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
   // written: the store keeps entries as they were built.
   entries.for_each([](PoEntry& entry) { complete_po_entry(entry, std::nullopt); });
   const std::vector<PoEntry> obsolete = obsolete_entries(request);
-  file_output::BufferedFile file(request.target_path);
+  file_output::BufferedFile file = output_of(request);
   write_po_header(file, header);
   entries.for_each([&](PoEntry& entry) {
     complete_po_entry(entry, std::nullopt);
@@ -92,7 +99,7 @@ std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntri
   const PluralCategoryIndexes category_indexes =
       own_plural_forms ? PluralCategoryIndexes{} : request.category_indexes;
   const std::vector<PoEntry> obsolete = obsolete_entries(request);
-  file_output::BufferedFile file(request.target_path);
+  file_output::BufferedFile file = output_of(request);
   write_po_header(file, header);
   std::uint64_t count = 0;
   entries.for_each(parse_plural_forms_header(header.fields), category_indexes,

@@ -22,6 +22,9 @@ enum class PoInterchangeFormat : std::uint8_t { tmx, xliff };
 
 struct PoExportRequest {
   std::string target_path;
+  // A descriptor the caller owns and publishes, written instead of the file at target_path
+  // (which then only names it in errors); -1 for none.
+  int target_descriptor = -1;
   TextMap extensions;  // the document's, after folding a gettext domain header unit
   std::optional<std::string> source_locale;
   std::optional<std::string> target_locale;
