@@ -68,7 +68,12 @@ def csv_translations(out):
 
 
 def xlsx_translations(out):
-    rows = list(openpyxl.load_workbook(out, read_only=True).active.iter_rows(values_only=True))
+    # A read-only workbook keeps its file open until closed.
+    workbook = openpyxl.load_workbook(out, read_only=True)
+    try:
+        rows = list(workbook.active.iter_rows(values_only=True))
+    finally:
+        workbook.close()
     return {
         name: [row[index] for row in rows[1:]]
         for index, name in enumerate(rows[0])
