@@ -131,39 +131,40 @@ void Transcoder::decode(std::string_view bytes, std::string& out, bool flush) {
   }
 }
 
-void Transcoder::encode(std::string_view utf8, std::string& out) {
-  const std::vector<UChar> units = code_units(utf8);
+namespace {
+
+// Converts `units` with `converter`, appending the bytes to `out` when given; the final ICU
+// status (a failure stops at once, with what failed left out).
+UErrorCode from_unicode(UConverter* converter, const std::vector<UChar>& units, bool flush,
+                        std::string* out) {
   const UChar* source = units.data();
   const UChar* source_limit = source + units.size();
   std::vector<char> buffer(units.size() * 4 + 64);
   for (;;) {
     char* target = buffer.data();
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_fromUnicode(converter_, &target, buffer.data() + buffer.size(), &source, source_limit,
-                     nullptr, false, &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
-      throw ValueError("regenerated XML cannot be written in " + encoding_ + " (" +
-                       u_errorName(status) + ")");
-    out.append(buffer.data(), static_cast<std::size_t>(target - buffer.data()));
-    if (status != U_BUFFER_OVERFLOW_ERROR) break;
+    ucnv_fromUnicode(converter, &target, buffer.data() + buffer.size(), &source, source_limit,
+                     nullptr, flush, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return status;
+    if (out != nullptr)
+      out->append(buffer.data(), static_cast<std::size_t>(target - buffer.data()));
+    if (status != U_BUFFER_OVERFLOW_ERROR) return status;
   }
+}
+
+}  // namespace
+
+void Transcoder::encode(std::string_view utf8, std::string& out) {
+  const UErrorCode status = from_unicode(converter_, code_units(utf8), false, &out);
+  if (U_FAILURE(status))
+    throw ValueError("regenerated XML cannot be written in " + encoding_ + " (" +
+                     u_errorName(status) + ")");
 }
 
 bool Transcoder::holds(std::string_view utf8) {
   if (checker_ == nullptr) return true;
-  const std::vector<UChar> units = code_units(utf8);
   ucnv_resetFromUnicode(checker_);
-  const UChar* source = units.data();
-  const UChar* source_limit = source + units.size();
-  std::vector<char> buffer(units.size() * 4 + 64);
-  for (;;) {
-    char* target = buffer.data();
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_fromUnicode(checker_, &target, buffer.data() + buffer.size(), &source, source_limit,
-                     nullptr, true, &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
-    return U_SUCCESS(status);
-  }
+  return U_SUCCESS(from_unicode(checker_, code_units(utf8), true, nullptr));
 }
 
 }  // namespace pavix::regen::xml
