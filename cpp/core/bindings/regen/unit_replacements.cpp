@@ -6,6 +6,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/close_if_closable.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/text.hpp"
 
@@ -40,9 +41,9 @@ void unpack_pair(PyObject* item, Ref& first, Ref& second) {
   }
   Ref iterator(PyObject_GetIter(item));
   if (!iterator) {
-    PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object",
-                 Py_TYPE(item)->tp_name);
-    throw nb::python_error();
+    PyErr_Clear();  // the interpreter's own message for unpacking stands in for it
+    pavix::throw_error(pavix::ErrorCode::cannot_unpack_non_iterable,
+                       std::string_view(Py_TYPE(item)->tp_name).substr(0, 200));
   }
   Ref values[3];
   int count = 0;
@@ -51,13 +52,8 @@ void unpack_pair(PyObject* item, Ref& first, Ref& second) {
     if (!values[count]) break;
   }
   if (PyErr_Occurred()) throw nb::python_error();
-  if (count != 2) {
-    if (count < 2)
-      PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", count);
-    else
-      PyErr_SetString(PyExc_ValueError, "too many values to unpack (expected 2)");
-    throw nb::python_error();
-  }
+  if (count < 2) pavix::throw_error(pavix::ErrorCode::not_enough_values_to_unpack, 2, count);
+  if (count > 2) pavix::throw_error(pavix::ErrorCode::too_many_values_to_unpack, 2);
   first = std::move(values[0]);
   second = std::move(values[1]);
 }
