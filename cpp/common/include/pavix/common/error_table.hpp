@@ -33,6 +33,7 @@ namespace pavix {
   X(cannot_unpack_non_iterable, "TypeError", "cannot unpack non-iterable {} object") \
   X(not_enough_values_to_unpack, "ValueError", "not enough values to unpack (expected {}, got {})") \
   X(too_many_values_to_unpack, "ValueError", "too many values to unpack (expected {})") \
+  X(complex_unit_without_xml, "ValueError", "Native {} parser returned a complex unit without XML") \
   /* cpp/common/src/py (the binding toolkit and the record engine) */ \
   X(record_field_missing, "AttributeError", "'{}' object has no attribute '{}'") \
   /* cpp/core/bindings/regen */ \
@@ -53,11 +54,30 @@ namespace pavix {
   /* cpp/nativeformat/extension, record_binding */ \
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
+  X(unit_pair_expected, "TypeError", "tuple[str, pavix.data.structure.Data] object expected") \
+  X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \
+  X(idml_too_many_units, "ValueError", "IDML export exceeds {} translation units") \
+  X(idml_unit_id_too_long, "ValueError", "IDML translation unit ID exceeds its size limit") \
   /* cpp/core/bindings/data */ \
+  X(unknown_dictionary_field, "ValueError", "unknown dictionary field") \
+  X(pair_expected_to_unpack, "ValueError", "expected 2 values to unpack (got {})") \
   /* cpp/core/bindings/parsers */ \
+  X(not_an_iterator, "TypeError", "'{}' object is not an iterator") \
+  X(awaitable_reused, "RuntimeError", "cannot reuse already awaited __anext__()") \
+  X(throw_argument_count, "TypeError", "throw expected 1 to 3 arguments") \
+  X(exception_class_expected, "TypeError", "exceptions must be classes or instances deriving from BaseException, not {}") \
   /* cpp/core/bindings/api */ \
+  X(class_reference_form, "ValueError", "class reference must be 'module:Name'") \
+  X(argument_refused, "TypeError", "{}") \
+  X(function_without_code, "AttributeError", "__code__") \
+  X(unknown_parameter_check, "ValueError", "unknown parameter check") \
+  X(positional_after_keyword_only, "ValueError", "positional parameters must come before keyword-only ones") \
   /* cpp/core/bindings/xliff */ \
-  /* cpp/core/bindings/tmx */
+  X(xliff_record_shape, "TypeError", "native XLIFF record must be a tuple of 8 items") \
+  /* cpp/core/bindings/tmx */ \
+  X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
+  X(batch_units_below_one, "ValueError", "batch_units must be at least 1") \
+  X(batch_bytes_below_one, "ValueError", "batch_bytes must be at least 1")
 // clang-format on
 
 #define PAVIX_ERROR_CODE(name, cls, text) name,

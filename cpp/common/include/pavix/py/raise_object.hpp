@@ -1,0 +1,21 @@
+// Raising an exception the caller hands over, as the interpreter's own `raise` does: protocol
+// code that passes an exception on (a StopIteration carrying a value, an exception thrown into
+// an awaitable, a refused argument raised again under its name). The system's own messages
+// are rows of the error table, raised with `throw_error` or `set_error`.
+#pragma once
+
+#include <Python.h>
+
+namespace pavix::py {
+
+// Sets the exception `type` raised with `value`: an instance of `type` is raised as it is,
+// another value becomes the argument of `type`; with no value, `type` is called with none.
+inline void raise_object(PyObject* type, PyObject* value) {
+  if (value) {
+    PyErr_SetObject(type, value);
+  } else {
+    PyErr_SetNone(type);
+  }
+}
+
+}  // namespace pavix::py
