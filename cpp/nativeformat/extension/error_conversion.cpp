@@ -4,6 +4,7 @@
 
 #include <variant>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace pavix::nativeformat {
@@ -52,7 +53,7 @@ void raise_io_error(const failure::IoError& error, const std::optional<std::stri
   const std::string text = error.text();
   if (!error.error_number || cls == PyExc_MemoryError) {
     PyErr_SetString(cls, text.c_str());
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
   }
   py::Ref number(PyLong_FromLong(*error.error_number));
   py::Ref strerror(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
@@ -63,7 +64,7 @@ void raise_io_error(const failure::IoError& error, const std::optional<std::stri
     py::Ref args(PyTuple_Pack(3, number.get(), strerror.get(), name.get()));
     if (args) PyErr_SetObject(cls, args.get());
   }
-  throw nanobind::python_error();
+  pavix::py::throw_pending();
 }
 
 void raise_writer_error(const failure::WriterError& error,
@@ -73,7 +74,7 @@ void raise_writer_error(const failure::WriterError& error,
   PyObject* cls =
       std::holds_alternative<failure::InvalidState>(error) ? PyExc_RuntimeError : PyExc_ValueError;
   PyErr_SetString(cls, failure::format_writer_error(error).c_str());
-  throw nanobind::python_error();
+  pavix::py::throw_pending();
 }
 
 }  // namespace pavix::nativeformat

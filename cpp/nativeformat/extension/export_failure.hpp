@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "file_output/output_failure.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 
@@ -20,7 +21,7 @@ namespace pavix::nativeformat {
   py::Ref text(PyUnicode_FromStringAndSize(failure.text.data(),
                                            static_cast<Py_ssize_t>(failure.text.size())));
   py::Ref error(text ? PyObject_CallOneArg(PyExc_OSError, text.get()) : nullptr);
-  if (!error) throw nanobind::python_error();
+  if (!error) pavix::py::throw_pending();
   if (failure.error.error_number) {
     py::Ref number(PyLong_FromLong(*failure.error.error_number));
     py::Ref name(PyUnicode_DecodeFSDefaultAndSize(failure.path.data(),
@@ -28,11 +29,11 @@ namespace pavix::nativeformat {
     if (!number || !name || PyObject_SetAttrString(error.get(), "errno", number.get()) != 0 ||
         PyObject_SetAttrString(error.get(), "strerror", text.get()) != 0 ||
         PyObject_SetAttrString(error.get(), "filename", name.get()) != 0) {
-      throw nanobind::python_error();
+      pavix::py::throw_pending();
     }
   }
   PyErr_SetObject(PyExc_OSError, error.get());
-  throw nanobind::python_error();
+  pavix::py::throw_pending();
 }
 
 template <class EngineCall>

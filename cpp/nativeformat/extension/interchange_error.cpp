@@ -20,7 +20,7 @@ void raise_interchange_error(std::exception_ptr error) {
     } else {
       py::set_python_error(e);
     }
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
   }
 }
 

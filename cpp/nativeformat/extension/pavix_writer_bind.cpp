@@ -15,6 +15,7 @@
 #include "interchange/file_writer.hpp"
 #include "interchange/target_projection.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "record_binding/record_extraction.hpp"
@@ -52,7 +53,7 @@ std::vector<std::string> list_argument(nb::handle value, const char* name) {
     if (!error.matches(PyExc_TypeError)) throw;
     PyErr_Format(PyExc_TypeError, "argument '%s': sequence of str expected; got %s", name,
                  Py_TYPE(value.ptr())->tp_name);
-    throw nb::python_error();
+    pavix::py::throw_pending();
   }
 }
 

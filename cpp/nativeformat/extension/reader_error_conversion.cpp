@@ -3,6 +3,7 @@
 #include <nanobind/nanobind.h>
 
 #include "error_conversion.hpp"
+#include "pavix/py/error_translation.hpp"
 
 namespace pavix::nativeformat {
 
@@ -15,7 +16,7 @@ void reader_error_to_pyerr(interchange::ReaderError error) {
   PyObject* cls =
       diagnostic.kind == interchange::DiagnosticKind::io ? PyExc_OSError : PyExc_ValueError;
   PyErr_SetString(cls, text.c_str());
-  throw nanobind::python_error();
+  pavix::py::throw_pending();
 }
 
 }  // namespace pavix::nativeformat

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
 #include "record_binding/record_building.hpp"
 #include "unit/packed_tags.hpp"
@@ -66,11 +67,11 @@ PyObject* make_target_tags(PyObject* self) {
 PyObject* packed(const DataModelClasses& classes, const std::string& bytes,
                  PyObject* (*make)(PyObject*)) {
   if (!(g_packed_codes_type.tp_flags & Py_TPFLAGS_READY) && PyType_Ready(&g_packed_codes_type) < 0)
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
   void* memory = PyObject_Malloc(offsetof(PackedCodes, bytes) + bytes.size());
   if (!memory) {
     PyErr_NoMemory();
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
   }
   auto* made = reinterpret_cast<PackedCodes*>(
       PyObject_Init(static_cast<PyObject*>(memory), &g_packed_codes_type));

@@ -18,6 +18,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
@@ -31,7 +32,7 @@ using pavix::py::Ref;
 namespace {
 
 void fail() {
-  throw nb::python_error();
+  pavix::py::throw_pending();
 }
 
 enum class Kind { text, optional_text, integer, optional_integer, flag, json };

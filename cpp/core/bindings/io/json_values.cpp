@@ -3,6 +3,7 @@
 #include <nanobind/nanobind.h>
 
 #include "io/json_text.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
 
@@ -13,7 +14,7 @@ namespace pavix::io::binding {
 namespace {
 
 [[noreturn]] void fail() {
-  throw nb::python_error();
+  pavix::py::throw_pending();
 }
 
 struct RecursionGuard {

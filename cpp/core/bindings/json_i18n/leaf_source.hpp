@@ -10,6 +10,7 @@
 #include "bindings/io/json_stream_reader.hpp"
 #include "json_i18n/leaf_walk.hpp"
 #include "pavix/io/sqlite_spool.hpp"
+#include "pavix/py/error_translation.hpp"
 
 namespace pavix::json_i18n::binding {
 
@@ -30,13 +31,13 @@ decltype(auto) translated(const io::binding::StreamChunkSource* source,
     return step();
   } catch (const io::JsonReadError&) {
     raise_translated(source, reader);
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
   } catch (const InvalidJsonString&) {
     raise_translated(source, reader);
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
   } catch (const io::SqliteError&) {
     raise_translated(source, reader);
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
   }
 }
 

@@ -12,6 +12,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
@@ -116,7 +117,7 @@ class Spool {
     while (true) {
       const nb::object item = nb::steal(PyIter_Next(iterator.ptr()));
       if (!item.is_valid()) {
-        if (PyErr_Occurred()) throw nb::python_error();
+        if (PyErr_Occurred()) pavix::py::throw_pending();
         break;
       }
       poll();
@@ -125,7 +126,7 @@ class Spool {
         throw nb::type_error("office translations must be pairs of a unit id and Data");
       nb::handle data = PyTuple_GET_ITEM(item.ptr(), 1);
       const int is_data = PyObject_IsInstance(data.ptr(), data_class.ptr());
-      if (is_data < 0) throw nb::python_error();
+      if (is_data < 0) pavix::py::throw_pending();
       if (is_data == 0)
         throw nb::type_error("office translations must be pairs of a unit id and Data");
       const nb::object text = translation_text(data, target_locale);

@@ -1,3 +1,4 @@
+#include "pavix/py/error_translation.hpp"
 // Refuses a second thread while one is inside a stream that reads with the interpreter lock
 // released: the streams are advanced by one thread at a time, and a second one would race.
 #pragma once
@@ -11,7 +12,7 @@ class BusyGuard {
   BusyGuard(bool& busy, const char* what) : busy_(busy) {
     if (busy_) {
       PyErr_Format(PyExc_RuntimeError, "%s is already being read by another thread", what);
-      throw nanobind::python_error();
+      pavix::py::throw_pending();
     }
     busy_ = true;
   }

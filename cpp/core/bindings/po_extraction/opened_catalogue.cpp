@@ -4,6 +4,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 
 namespace nb = nanobind;
@@ -33,7 +34,7 @@ OpenedCatalogue open_catalogue(nb::handle path) {
   } catch (const OSError& error) {
     errno = error.errno_value;
     PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, as_text.ptr());
-    throw nb::python_error();
+    pavix::py::throw_pending();
   }
   return opened;
 }

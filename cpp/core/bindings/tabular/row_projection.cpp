@@ -3,6 +3,7 @@
 #include "bindings/exporters/projected_unit.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
 #include "pavix/py/text.hpp"
@@ -129,7 +130,7 @@ std::string_view RowProjection::comment_text(PyObject* unit) {
   comment_.clear();
   Ref comments = comments_field().read(unit);
   Ref iterator(PyObject_GetIter(comments.get()));
-  if (!iterator) throw nb::python_error();
+  if (!iterator) pavix::py::throw_pending();
   bool first = true;
   while (Ref comment{PyIter_Next(iterator.get())}) {
     Ref context = context_field().read(comment.get());
@@ -140,7 +141,7 @@ std::string_view RowProjection::comment_text(PyObject* unit) {
     comment_ += text;
     first = false;
   }
-  if (PyErr_Occurred()) throw nb::python_error();
+  if (PyErr_Occurred()) pavix::py::throw_pending();
   return comment_;
 }
 
@@ -150,11 +151,11 @@ std::string_view RowProjection::locale_text(PyObject* targets, PyObject* locale,
   Ref entry;
   if (PyDict_Check(targets)) {
     PyObject* found = PyDict_GetItemWithError(targets, locale);
-    if (!found && PyErr_Occurred()) throw nb::python_error();
+    if (!found && PyErr_Occurred()) pavix::py::throw_pending();
     if (found) entry = Ref::borrow(found);
   } else {
     entry = Ref(PyObject_CallMethod(targets, "get", "O", locale));
-    if (!entry) throw nb::python_error();
+    if (!entry) pavix::py::throw_pending();
   }
   if (!entry || entry.get() == Py_None) return legacy;
   return text_of(target_text_field().read(entry.get()));

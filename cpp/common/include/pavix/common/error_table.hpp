@@ -21,7 +21,7 @@
 namespace pavix {
 
 // Rows are grouped by the folder that throws them, one comment line per folder. A message
-// thrown from more than one folder sits in the first group. Each line ends in " \\".
+// thrown from more than one folder sits in the first group. Each line ends in a backslash.
 // clang-format off
 #define PAVIX_ERROR_TABLE(X) \
   /* shared by several folders */ \
