@@ -203,7 +203,7 @@ py::Ref GettextPluralForms::shared_root(const std::string& base) const {
     return py::Ref();
   }
   if (!PyTuple_Check(entry) || PyTuple_GET_SIZE(entry) != 3)
-    throw nanobind::type_error("a gettext plural root must be a tuple of 3 items");
+    throw_error(ErrorCode::gettext_plural_root_shape);
   return py::Ref(Py_NewRef(entry));
 }
 

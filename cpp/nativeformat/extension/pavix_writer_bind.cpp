@@ -51,9 +51,9 @@ std::vector<std::string> list_argument(nb::handle value, const char* name) {
     return pavix::nativeformat::extract_string_list(value.ptr());
   } catch (nb::python_error& error) {
     if (!error.matches(PyExc_TypeError)) throw;
-    PyErr_Format(PyExc_TypeError, "argument '%s': sequence of str expected; got %s", name,
-                 Py_TYPE(value.ptr())->tp_name);
-    pavix::py::throw_pending();
+    PyErr_Clear();
+    pavix::throw_error(pavix::ErrorCode::str_sequence_argument, name,
+                       Py_TYPE(value.ptr())->tp_name);
   }
 }
 

@@ -177,7 +177,7 @@ po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
 std::pair<PyObject*, PyObject*> stream_pair(PyObject* item) {
   if (!PyTuple_CheckExact(item) || PyTuple_GET_SIZE(item) != 2 ||
       !PyUnicode_Check(PyTuple_GET_ITEM(item, 0)))
-    throw nb::type_error("tuple[str, pavix.data.structure.Data] object expected");
+    pavix::throw_error(pavix::ErrorCode::unit_pair_expected);
   return {PyTuple_GET_ITEM(item, 0), PyTuple_GET_ITEM(item, 1)};
 }
 

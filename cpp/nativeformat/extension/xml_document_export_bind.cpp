@@ -99,8 +99,7 @@ void write_step(Call&& call) {
   try {
     call();
   } catch (const pavix::file_output::OutputFailure& failure) {
-    PyErr_SetString(PyExc_OSError, failure.text.c_str());
-    pavix::py::throw_pending();
+    throw pavix::OSError(pavix::OSError::Form::plain, 0, failure.text);
   }
 }
 

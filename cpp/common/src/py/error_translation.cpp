@@ -54,6 +54,10 @@ Ref filename_of(const std::string& path) {
   return Ref(PyUnicode_DecodeFSDefaultAndSize(path.data(), static_cast<Py_ssize_t>(path.size())));
 }
 
+bool names_file(const OSError& error) {
+  return error.names_file || !error.filename.empty();
+}
+
 // OSError(errno, message[, filename]) sets .errno, .strerror and .filename like the
 // interpreter's own errors, and picks the subclass of the errno (FileNotFoundError, ...).
 void set_os_error(const OSError& error, Ref message) {
@@ -65,7 +69,7 @@ void set_os_error(const OSError& error, Ref message) {
     if (!raised) return;
     if (error.errno_value != 0) {
       Ref number(PyLong_FromLong(error.errno_value));
-      Ref name = error.filename.empty() ? Ref::borrow(Py_None) : filename_of(error.filename);
+      Ref name = names_file(error) ? filename_of(error.filename) : Ref::borrow(Py_None);
       if (!number || !name || PyObject_SetAttrString(raised.get(), "errno", number.get()) != 0 ||
           PyObject_SetAttrString(raised.get(), "strerror", message.get()) != 0 ||
           PyObject_SetAttrString(raised.get(), "filename", name.get()) != 0) {
@@ -76,7 +80,7 @@ void set_os_error(const OSError& error, Ref message) {
     return;
   }
   Ref args;
-  if (error.filename.empty()) {
+  if (!names_file(error)) {
     args = Ref(Py_BuildValue("(iO)", error.errno_value, message.get()));
   } else {
     Ref name = filename_of(error.filename);
@@ -135,11 +139,31 @@ std::string repr_text(PyObject* value) {
                      static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())));
 }
 
-void set_error_with(ErrorCode code, std::initializer_list<ErrorArgument> arguments) {
+void throw_object(nanobind::handle error) {
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+  throw_pending();
+}
+
+void set_error_with(ErrorCode code, std::initializer_list<ErrorArgument> arguments) noexcept {
   try {
     throw_error_with(code, arguments);
-  } catch (const Error& error) {
-    set_python_error(error);
+  } catch (...) {
+    translate_current_exception();
+  }
+}
+
+std::string message_text(PyObject* text) noexcept {
+  try {
+    if (!text || !PyUnicode_Check(text)) return std::string();
+    Ref bytes(PyUnicode_AsEncodedString(text, "utf-8", "surrogatepass"));
+    if (!bytes) {
+      PyErr_Clear();
+      return std::string();
+    }
+    return std::string(PyBytes_AS_STRING(bytes.get()),
+                       static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())));
+  } catch (...) {
+    return std::string();
   }
 }
 

@@ -556,12 +556,7 @@ pavix::db::StoredRows stored_rows(nb::handle children) {
 
 nb::object unit_pair(const pavix::nativeformat::DataModelClasses& classes,
                      const pavix::db::StoredRows& rows) {
-  pavix::unit::UnitRecord record;
-  try {
-    record = pavix::db::deserialize_unit(rows);
-  } catch (const pavix::db::StoredValueError& error) {
-    throw pavix::ValueError(error.what());
-  }
+  pavix::unit::UnitRecord record = pavix::db::deserialize_unit(rows);
   nb::object data = checked(pavix::nativeformat::build_data_object(classes, record));
   return nb::make_tuple(pavix::py::to_str(rows.unit.unit_key), data);
 }
@@ -676,11 +671,7 @@ nb::tuple multilingual_units(nb::handle batch) {
     pavix::db::StoredRows rows = stored_rows(children);
     nb::object unit = pavix::py::read_field(children, 0);
     target_locales.push_back(pavix::py::utf8_copy(pavix::py::read_field(unit, 5)));
-    try {
-      records.push_back(pavix::db::deserialize_unit(rows));
-    } catch (const pavix::db::StoredValueError& error) {
-      throw pavix::ValueError(error.what());
-    }
+    records.push_back(pavix::db::deserialize_unit(rows));
     std::array<std::string, 4> identity{rows.unit.unit_key, rows.unit.source_text,
                                         rows.unit.previous_source, rows.unit.next_source};
     auto [found, added] = group_of.try_emplace(std::move(identity), groups.size());

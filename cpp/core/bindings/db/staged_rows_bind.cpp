@@ -228,9 +228,8 @@ void append_json(std::string& out, PyObject* value, const Walk& walk, const char
     }
     out.push_back('}');
   } else {
-    PyErr_Format(PyExc_TypeError, "Object of type %.100s is not JSON serializable",
-                 Py_TYPE(value)->tp_name);
-    fail();
+    pavix::throw_error(pavix::ErrorCode::not_json_serializable,
+                       std::string_view(Py_TYPE(value)->tp_name).substr(0, 100));
   }
 }
 

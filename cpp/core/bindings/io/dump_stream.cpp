@@ -81,8 +81,8 @@ nb::object unit_data(const std::string& raw) {
   }
   nb::object value = json_loads(py::to_str_keeping_surrogates(raw));
   if (!PyDict_Check(value.ptr())) {
-    PyErr_Format(PyExc_TypeError, "Expected JSON object, got %s", Py_TYPE(value.ptr())->tp_name);
-    pavix::py::throw_pending();
+    pavix::throw_error(pavix::ErrorCode::expected_got, "JSON object",
+                       Py_TYPE(value.ptr())->tp_name);
   }
   return checked_result(dump::parse_data(value.ptr()));
 }
@@ -134,8 +134,7 @@ nb::tuple read_dump_metadata(nb::handle path) {
     return 0;
   });
   if (data_count > 0 && !last_data_is_object) {
-    PyErr_Format(PyExc_TypeError, "Expected JSON object, got %s", root_type.c_str());
-    pavix::py::throw_pending();
+    pavix::throw_error(pavix::ErrorCode::expected_got, "JSON object", root_type);
   }
   metadata["data"] = nb::dict();
   nb::object base = checked_result(dump::parse_base(metadata.ptr()));

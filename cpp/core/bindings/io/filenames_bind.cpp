@@ -46,8 +46,7 @@ const pavix::py::ModuleAttribute kErrorClass{"pavix.io.filenames", "LocaleFilena
       pavix::io::locale_name_reason_code(failure.reason),
       nb::arg("locale") = failure.names_locale ? locale : nb::none(),
       nb::arg("filename") = filename);
-  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
-  pavix::py::throw_pending();
+  pavix::py::throw_object(error);
 }
 
 nb::tuple locale_output_names(nb::handle locales, nb::handle prefix, nb::handle suffix) {

@@ -36,8 +36,7 @@ nb::object parse(nb::handle raw) {
 template <PyObject* (*Parse)(PyObject*)>
 nb::object parse_checked(nb::handle raw) {
   if (!PyDict_Check(raw.ptr())) {
-    PyErr_Format(PyExc_TypeError, "Expected JSON object, got %s", Py_TYPE(raw.ptr())->tp_name);
-    pavix::py::throw_pending();
+    pavix::throw_error(pavix::ErrorCode::expected_got, "JSON object", Py_TYPE(raw.ptr())->tp_name);
   }
   return result(Parse(raw.ptr()));
 }
@@ -55,9 +54,7 @@ nb::object load_dump_text(nb::handle text) {
       PyUnicode_KIND(text.ptr()), pavix::io::kMaxJsonDepth);
   if (too_deep) {
     std::string message = pavix::io::nesting_limit_message(pavix::io::kMaxJsonDepth);
-    pavix::py::set_json_decode_error(message.c_str(), text.ptr(),
-                                     static_cast<Py_ssize_t>(*too_deep));
-    pavix::py::throw_pending();
+    pavix::py::throw_json_decode_error(message, text.ptr(), static_cast<Py_ssize_t>(*too_deep));
   }
   // The records hold no cycles: the collector is kept out of the bulk build, where it would
   // walk the growing heap again and again.

@@ -63,9 +63,8 @@ decltype(auto) StreamReader::checked(Step&& step) {
   try {
     return step();
   } catch (const JsonReadError& error) {
-    py::set_json_decode_error(error.what(), source_.buffer().ptr(),
-                              static_cast<Py_ssize_t>(reader_.position()));
-    pavix::py::throw_pending();
+    py::throw_json_decode_error(error.what(), source_.buffer().ptr(),
+                                static_cast<Py_ssize_t>(reader_.position()));
   }
 }
 

@@ -107,7 +107,8 @@ class Spool {
   }
 
   TranslationSpool& engine() {
-    if (!spool_ || !spool_->is_open()) throw nb::value_error("the translation spool is closed");
+    if (!spool_ || !spool_->is_open())
+      pavix::throw_error(pavix::ErrorCode::translation_spool_closed);
     return *spool_;
   }
 
@@ -123,15 +124,14 @@ class Spool {
       poll();
       if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2 ||
           !PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 0)))
-        throw nb::type_error("office translations must be pairs of a unit id and Data");
+        pavix::throw_error(pavix::ErrorCode::office_translation_pairs);
       nb::handle data = PyTuple_GET_ITEM(item.ptr(), 1);
       const int is_data = PyObject_IsInstance(data.ptr(), data_class.ptr());
       if (is_data < 0) pavix::py::throw_pending();
-      if (is_data == 0)
-        throw nb::type_error("office translations must be pairs of a unit id and Data");
+      if (is_data == 0) pavix::throw_error(pavix::ErrorCode::office_translation_pairs);
       const nb::object text = translation_text(data, target_locale);
       if (text.is_none()) continue;
-      if (!PyUnicode_Check(text.ptr())) throw nb::type_error("a translation must be a str");
+      if (!PyUnicode_Check(text.ptr())) pavix::throw_error(pavix::ErrorCode::translation_not_str);
       spool_->store(py::utf8_view(PyTuple_GET_ITEM(item.ptr(), 0)), translation_bytes(text));
     }
     poll();

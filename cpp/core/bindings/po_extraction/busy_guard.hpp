@@ -1,19 +1,17 @@
-#include "pavix/py/error_translation.hpp"
 // Refuses a second thread while one is inside a stream that reads with the interpreter lock
 // released: the streams are advanced by one thread at a time, and a second one would race.
 #pragma once
 
 #include <nanobind/nanobind.h>
 
+#include "pavix/common/error_table.hpp"
+
 namespace pavix::po_extraction::binding {
 
 class BusyGuard {
  public:
   BusyGuard(bool& busy, const char* what) : busy_(busy) {
-    if (busy_) {
-      PyErr_Format(PyExc_RuntimeError, "%s is already being read by another thread", what);
-      pavix::py::throw_pending();
-    }
+    if (busy_) throw_error(ErrorCode::read_by_another_thread, what);
     busy_ = true;
   }
   ~BusyGuard() { busy_ = false; }

@@ -128,8 +128,7 @@ std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle locale) {
       nb::object tie = tag_map.is_none() ? nb::none() : mapping_get(tag_map, part.attr("ref"));
       if (!tie.is_none()) inline_part.code = inline_code(tie);
     } else {
-      PyErr_Format(PyExc_TypeError, "segment part expected; got %s", Py_TYPE(part.ptr())->tp_name);
-      pavix::py::throw_pending();
+      pavix::throw_error(pavix::ErrorCode::segment_part_expected, Py_TYPE(part.ptr())->tp_name);
     }
     made.push_back(std::move(inline_part));
   }

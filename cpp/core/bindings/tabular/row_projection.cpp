@@ -93,7 +93,7 @@ RowProjection::RowProjection(nb::handle columns, bool status_from_targets)
       added.part = Part::locale;
       needs_targets_ = true;
     } else if (!part.empty()) {
-      throw nb::value_error("unknown part of a tabular export column");
+      pavix::throw_error(pavix::ErrorCode::unknown_tabular_column_part);
     }
     columns_.push_back(std::move(added));
   }

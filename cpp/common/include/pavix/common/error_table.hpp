@@ -28,7 +28,7 @@ namespace pavix {
   X(batch_size_below_one, "ValueError", "batch_size must be at least 1") \
   X(unknown_enumeration_member, "TypeError", "unknown enumeration member") \
   X(object_expected, "TypeError", "{} object expected; got {}") \
-  X(json_object_expected, "TypeError", "Expected JSON object, got {}") \
+  X(expected_got, "TypeError", "Expected {}, got {}") \
   X(invalid_json_string, "ValueError", "Invalid JSON string") \
   X(cannot_unpack_non_iterable, "TypeError", "cannot unpack non-iterable {} object") \
   X(not_enough_values_to_unpack, "ValueError", "not enough values to unpack (expected {}, got {})") \
@@ -36,13 +36,42 @@ namespace pavix {
   X(complex_unit_without_xml, "ValueError", "Native {} parser returned a complex unit without XML") \
   /* cpp/common/src/py (the binding toolkit and the record engine) */ \
   X(record_field_missing, "AttributeError", "'{}' object has no attribute '{}'") \
+  X(record_field_without_default, "RuntimeError", "record field has no default") \
+  X(record_arguments_missing, "TypeError", "{}.__init__() missing {} required positional argument{}: {}") \
+  X(record_too_many_arguments, "TypeError", "{}.__init__() takes {} positional arguments but {} were given") \
+  X(record_unexpected_keyword, "TypeError", "{}.__init__() got an unexpected keyword argument '{}'") \
+  X(record_argument_given_twice, "TypeError", "{}.__init__() got multiple values for argument '{}'") \
+  X(extensions_of_different_builds, "ImportError", "pavix extensions come from different builds") \
+  X(record_subclassed, "TypeError", "{} is final and cannot be subclassed") \
+  X(frozen_field_assigned, "dataclasses.FrozenInstanceError", "cannot assign to field '{}'") \
+  X(frozen_field_deleted, "dataclasses.FrozenInstanceError", "cannot delete field '{}'") \
+  X(record_attribute_not_deletable, "AttributeError", "'{}' object attribute '{}' cannot be deleted") \
+  X(record_table_unknown_name, "NameError", "record table refers to unknown name '{}'") \
+  X(record_field_names_no_class, "ValueError", "record field {} names no class") \
+  X(record_table_names_no_class, "TypeError", "record table names '{}', which is not a class") \
+  X(missing_attribute, "AttributeError", "{}") \
+  X(record_too_many_fields, "ValueError", "record {} has more than {} fields") \
+  X(record_required_after_default, "ValueError", "record {}: required field {} follows a default") \
+  X(no_record_table, "LookupError", "no record table for {}.{}") \
+  X(record_field_without_value, "TypeError", "{} record has no value for field '{}'") \
+  X(keyword_count_mismatch, "SystemError", "keyword names and values differ in number") \
   /* cpp/core/bindings/regen */ \
+  X(segment_part_expected, "TypeError", "segment part expected; got {}") \
+  X(one_locale_per_target_column, "ValueError", "one locale per target column expected") \
   /* cpp/core/bindings/io */ \
+  X(output_file_closed, "ValueError", "the output file is closed") \
+  X(missing_key, "KeyError", "{}") \
+  X(json_key_type, "TypeError", "keys must be str, int, float, bool or None, not {}") \
   /* cpp/core/bindings/db */ \
+  X(not_json_serializable, "TypeError", "Object of type {} is not JSON serializable") \
   /* cpp/core/bindings/office, office_worker */ \
   X(office_timed_out, "pavix.office.process._TimedOperationExpired", "") \
   X(office_worker_ended, "pavix.office.errors.OfficeWorkerError", "Office worker ended unexpectedly: {}") \
+  X(translation_spool_closed, "ValueError", "the translation spool is closed") \
+  X(office_translation_pairs, "TypeError", "office translations must be pairs of a unit id and Data") \
+  X(translation_not_str, "TypeError", "a translation must be a str") \
   /* cpp/core/bindings/tabular */ \
+  X(unknown_tabular_column_part, "ValueError", "unknown part of a tabular export column") \
   /* cpp/core/bindings/matching, types, logic */ \
   /* cpp/core/bindings/messages */ \
   X(nan_to_integer, "ValueError", "cannot convert NaN to integer") \
@@ -51,7 +80,15 @@ namespace pavix {
   X(unknown_plural_operand, "ValueError", "Unknown CLDR plural operand {!r}") \
   X(plural_number_too_long, "OverflowError", "Plural number {} has more than {} integer digits") \
   /* cpp/core/bindings/html, json_i18n, po_extraction */ \
+  X(read_by_another_thread, "RuntimeError", "{} is already being read by another thread") \
+  X(html_read_not_bytes, "TypeError", "the HTML stream's read() must return bytes") \
   /* cpp/nativeformat/extension, record_binding */ \
+  X(gettext_plural_root_shape, "TypeError", "a gettext plural root must be a tuple of 3 items") \
+  X(str_sequence_argument, "TypeError", "argument '{}': sequence of str expected; got {}") \
+  X(unit_pair_expected, "TypeError", "tuple[str, pavix.data.structure.Data] object expected") \
+  X(batch_size_not_positive, "ValueError", "batch_size must be positive") \
+  X(one_unit_id_per_record, "ValueError", "one unit id per record") \
+  X(two_lists_of_same_length, "TypeError", "two lists of the same length expected") \
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(unit_pair_expected, "TypeError", "tuple[str, pavix.data.structure.Data] object expected") \

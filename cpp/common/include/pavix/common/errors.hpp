@@ -75,17 +75,20 @@ struct OSError : Error {
   // The same error about the file at `path`, raised with that path as its filename.
   OSError(int error_number, const std::string& message, std::string path)
       : Error(message), errno_value(error_number), filename(std::move(path)) {}
-  OSError(Form how, int error_number, const std::string& message, std::string path = {},
-          std::string raised_class = {})
+  // `path` given (an empty one too) is the filename; none: the error names no file.
+  OSError(Form how, int error_number, const std::string& message,
+          std::optional<std::string> path = std::nullopt, std::string raised_class = {})
       : Error(message),
         errno_value(error_number),
-        filename(std::move(path)),
+        filename(path.value_or(std::string())),
         form(how),
-        class_name(std::move(raised_class)) {}
+        class_name(std::move(raised_class)),
+        names_file(path.has_value()) {}
   int errno_value;
-  std::string filename;  // empty: the error names no file
+  std::string filename;  // empty: the error names no file (unless `names_file`)
   Form form = Form::errno_and_message;
-  std::string class_name;  // a builtin subclass of OSError; empty: as `form` says
+  std::string class_name;   // a builtin subclass of OSError; empty: as `form` says
+  bool names_file = false;  // `filename` is the file named, even when empty
 };
 
 // Raised as json.JSONDecodeError(message, document, position): a ValueError that carries the

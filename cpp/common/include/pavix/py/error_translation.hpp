@@ -27,9 +27,17 @@ void set_python_error(const Error& error);
   throw nanobind::python_error();
 }
 
+// Raises the interpreter exception object `error` (built by calling its class with the
+// arguments it takes beyond a message), as `raise error` does.
+[[noreturn]] void throw_object(nanobind::handle error);
+
+// A str as UTF-8 for a message argument (lone surrogates kept); empty for anything else.
+// Never fails, so code on the C API can build a message while it returns a failure.
+std::string message_text(PyObject* text) noexcept;
+
 // For code on the C API that returns its failure: sets the interpreter exception of the
 // table row `code`.
-void set_error_with(ErrorCode code, std::initializer_list<ErrorArgument> arguments);
+void set_error_with(ErrorCode code, std::initializer_list<ErrorArgument> arguments) noexcept;
 
 template <class... Arguments>
 void set_error(ErrorCode code, const Arguments&... arguments) {
