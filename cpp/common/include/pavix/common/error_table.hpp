@@ -34,6 +34,7 @@ namespace pavix {
   X(not_enough_values_to_unpack, "ValueError", "not enough values to unpack (expected {}, got {})") \
   X(too_many_values_to_unpack, "ValueError", "too many values to unpack (expected {})") \
   X(complex_unit_without_xml, "ValueError", "Native {} parser returned a complex unit without XML") \
+  X(unit_pair_expected, "TypeError", "tuple[str, pavix.data.structure.Data] object expected") \
   /* cpp/common/src/py (the binding toolkit and the record engine) */ \
   X(record_field_missing, "AttributeError", "'{}' object has no attribute '{}'") \
   X(record_field_without_default, "RuntimeError", "record field has no default") \
@@ -85,13 +86,11 @@ namespace pavix {
   /* cpp/nativeformat/extension, record_binding */ \
   X(gettext_plural_root_shape, "TypeError", "a gettext plural root must be a tuple of 3 items") \
   X(str_sequence_argument, "TypeError", "argument '{}': sequence of str expected; got {}") \
-  X(unit_pair_expected, "TypeError", "tuple[str, pavix.data.structure.Data] object expected") \
   X(batch_size_not_positive, "ValueError", "batch_size must be positive") \
   X(one_unit_id_per_record, "ValueError", "one unit id per record") \
   X(two_lists_of_same_length, "TypeError", "two lists of the same length expected") \
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
-  X(unit_pair_expected, "TypeError", "tuple[str, pavix.data.structure.Data] object expected") \
   X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \
   X(idml_too_many_units, "ValueError", "IDML export exceeds {} translation units") \
   X(idml_unit_id_too_long, "ValueError", "IDML translation unit ID exceeds its size limit") \

@@ -1,7 +1,8 @@
-// Raising an exception the caller hands over, as the interpreter's own `raise` does: protocol
-// code that passes an exception on (a StopIteration carrying a value, an exception thrown into
-// an awaitable, a refused argument raised again under its name). The system's own messages
-// are rows of the error table, raised with `throw_error` or `set_error`.
+// Setting an exception the caller hands over, as the interpreter's own `raise` does, for
+// protocol code on the C API that returns its failure (a StopIteration carrying a value, an
+// exception thrown into an awaitable, a refused argument raised again under its name). Code
+// that throws uses `throw_object`; the system's own messages are rows of the error table,
+// raised with `throw_error` or `set_error` (pavix/py/error_translation.hpp).
 #pragma once
 
 #include <Python.h>
