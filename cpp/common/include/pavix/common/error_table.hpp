@@ -33,6 +33,18 @@ namespace pavix {
   X(cannot_unpack_non_iterable, "TypeError", "cannot unpack non-iterable {} object") \
   X(not_enough_values_to_unpack, "ValueError", "not enough values to unpack (expected {}, got {})") \
   X(too_many_values_to_unpack, "ValueError", "too many values to unpack (expected {})") \
+  X(dictionary_changed_size, "RuntimeError", "dictionary changed size during iteration") \
+  X(sqlite_page_size_unknown, "RuntimeError", "could not determine SQLite page size") \
+  X(unknown_plural_operand_name, "ValueError", "Unknown CLDR plural operand") \
+  X(interchange_format_unknown, "ValueError", "format_name must be 'tmx' or 'xliff', got {}") \
+  X(reading_mode_unknown, "ValueError", "mode must be 'full', 'text', or 'text_status', got {}") \
+  /* cpp/core/engine (the engines) */ \
+  X(html_pending_spool_invalid, "RuntimeError", "HTML pending spool returned an invalid item") \
+  X(idml_spool_invalid, "ValueError", "invalid IDML replacement spool data") \
+  /* cpp/nativeformat/format (the engines) */ \
+  X(tmx_export_without_source_locale, "ValueError", "TMX export requires a source locale") \
+  X(xml_text_too_long, "ValueError", "XML text exceeds the {}-byte limit") \
+  X(xml_entity_unresolved, "ValueError", "unresolved XML entity reference: &{};") \
   /* cpp/common/src/py (the binding toolkit and the record engine) */ \
   X(record_field_missing, "AttributeError", "'{}' object has no attribute '{}'") \
   X(record_field_without_default, "RuntimeError", "record field has no default") \
@@ -88,6 +100,7 @@ namespace pavix {
   X(batch_size_not_positive, "ValueError", "batch_size must be positive") \
   X(one_unit_id_per_record, "ValueError", "one unit id per record") \
   X(two_lists_of_same_length, "TypeError", "two lists of the same length expected") \
+  X(batch_size_out_of_range, "ValueError", "batch_size must be between 1 and {}") \
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   /* cpp/core/bindings/data */ \
