@@ -66,6 +66,10 @@ namespace pavix {
   X(no_record_table, "LookupError", "no record table for {}.{}") \
   X(record_field_without_value, "TypeError", "{} record has no value for field '{}'") \
   X(keyword_count_mismatch, "SystemError", "keyword names and values differ in number") \
+  X(call_too_many_positional, "TypeError", "{}() takes at most {} positional arguments ({} given)") \
+  X(call_unexpected_keyword, "TypeError", "{}() got an unexpected keyword argument '{}'") \
+  X(call_argument_given_twice, "TypeError", "{}() got multiple values for argument '{}'") \
+  X(call_argument_missing, "TypeError", "{}() missing required argument '{}'") \
   /* cpp/core/bindings/regen */ \
   X(segment_part_expected, "TypeError", "segment part expected; got {}") \
   X(one_locale_per_target_column, "ValueError", "one locale per target column expected") \
