@@ -11,3 +11,5 @@ from pavix._formats.csv.regen import build_import_options as build_import_option
 from pavix._formats.csv.regen import normalize_language_header as normalize_language_header
 from pavix._formats.csv.regen import raise_if_cancelled as raise_if_cancelled
 from pavix._formats.csv.regen import resolve_tabular_layout as resolve_tabular_layout
+
+__all__: list[str] = []

@@ -2,3 +2,5 @@
 
 from pavix._formats.tmx.regen import _regen_tmx as _regen_tmx
 from pavix._formats.tmx.regen import atomic_output_path as atomic_output_path
+
+__all__: list[str] = []

@@ -2,3 +2,5 @@
 
 from pavix._formats.xliff.regen import _regen_xliff as _regen_xliff
 from pavix._formats.xliff.regen import atomic_output_path as atomic_output_path
+
+__all__: list[str] = []
