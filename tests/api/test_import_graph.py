@@ -33,51 +33,33 @@ import_graph = _load_import_graph()
 _RECORDED_CIRCLES = [
     frozenset(
         {
-            "pavix",
             "pavix._api",
             "pavix._formats.po.reader",
-            "pavix._formats.tmx.base",
-            "pavix._formats.tmx.header",
             "pavix._formats.tmx.props",
             "pavix._formats.tmx.reader",
             "pavix._formats.tmx.tags",
-            "pavix._formats.tmx.xml_utils",
-            "pavix._matching",
-            "pavix._query_projection",
-            "pavix._reading.async_bridge",
             "pavix._reading.extractor",
-            "pavix._reading.modes",
             "pavix._reading.native_gateway",
             "pavix._reading.projection",
-            "pavix.compat",
-            "pavix.core.logger",
             "pavix.data._dispatchers",
             "pavix.data._documents",
             "pavix.data.dict_projection",
-            "pavix.data.interchange_types",
             "pavix.data.structure",
-            "pavix.data.tag_types",
             "pavix.data.targets",
             "pavix.exporters",
-            "pavix.format_detection",
             "pavix.importers",
             "pavix.importers._options",
-            "pavix.io.atomic",
             "pavix.io.stream_json",
             "pavix.logic",
-            "pavix.office.options",
             "pavix.parse",
             "pavix.parse.write",
             "pavix.parse.write._awaitables",
             "pavix.parse.write.async_",
             "pavix.parse.write.regen",
             "pavix.parsers.interchange",
-            "pavix.placeholders",
             "pavix.stream",
             "pavix.stream.async_",
             "pavix.types",
-            "pavix.types.content",
-            "pavix.types.match",
         }
     ),
     frozenset(
@@ -224,3 +206,18 @@ def test_a_circle_that_grows_or_appears_is_a_fault():
     assert _circle_faults([frozenset({"a", "b"}), frozenset({"c", "d"})], recorded) != []
     assert _circle_faults([frozenset({"a", "c"})], recorded) != []
     assert _circle_faults([], recorded) != []  # gone: the list must shrink
+
+
+@pytest.mark.parametrize(
+    ("extensions", "circle"),
+    [
+        pytest.param((), True, id="read-as-the-package"),
+        pytest.param(("pkg.ext",), False, id="a-module-of-its-own"),
+    ],
+)
+def test_an_import_of_a_compiled_extension_points_at_the_extension(tmp_path, extensions, circle):
+    package = _write_package(
+        tmp_path, {"pkg": "from pkg import a\n", "pkg.a": "from pkg import ext\nimport pkg.ext\n"}
+    )
+    found = import_graph.circles(import_graph.imports(package, extensions))
+    assert found == ([frozenset({"pkg", "pkg.a"})] if circle else [])
