@@ -34,29 +34,10 @@ _RECORDED_CIRCLES = [
     frozenset(
         {
             "pavix._api",
-            "pavix._formats.po.reader",
-            "pavix._formats.tmx.props",
-            "pavix._formats.tmx.reader",
-            "pavix._formats.tmx.tags",
-            "pavix._reading.extractor",
-            "pavix._reading.native_gateway",
-            "pavix._reading.projection",
-            "pavix.data._dispatchers",
-            "pavix.data._documents",
-            "pavix.data.dict_projection",
-            "pavix.data.structure",
-            "pavix.data.targets",
-            "pavix.exporters",
             "pavix.importers",
-            "pavix.importers._options",
             "pavix.io.stream_json",
             "pavix.logic",
             "pavix.parse",
-            "pavix.parse.write",
-            "pavix.parse.write._awaitables",
-            "pavix.parse.write.async_",
-            "pavix.parse.write.regen",
-            "pavix.parsers.interchange",
             "pavix.stream",
             "pavix.stream.async_",
             "pavix.types",
@@ -71,6 +52,15 @@ _RECORDED_CIRCLES = [
             "pavix._formats.xliff.regen",
             "pavix._formats.xlsx.regen",
             "pavix.exporters.regen",
+        }
+    ),
+    frozenset(
+        {
+            "pavix.data._dispatchers",
+            "pavix.data._documents",
+            "pavix.data.dict_projection",
+            "pavix.data.structure",
+            "pavix.data.targets",
         }
     ),
     frozenset(
@@ -92,6 +82,7 @@ _RECORDED_CIRCLES = [
 _DOCUMENT_MODEL = "pavix.data"
 # Readers, writers, regeneration and the public paths that serve them.
 _READERS_AND_WRITERS = (
+    "pavix._formats",
     "pavix._reading",
     "pavix.convert",
     "pavix.export",
@@ -106,16 +97,6 @@ _READERS_AND_WRITERS = (
     "pavix.tabular",
     "pavix.write",
 )
-# Today's imports of the document facade into the writers and readers: the dispatchers behind
-# ``document.export`` and ``document.regen``, and the file rows that pavix.stream serves. The list
-# only shrinks.
-_RECORDED_MODEL_IMPORTS = {
-    ("pavix.data._dispatchers", "pavix.office.options"),
-    ("pavix.data._dispatchers", "pavix.parse.write"),
-    ("pavix.data._dispatchers", "pavix.parse.write.regen"),
-    ("pavix.data._dispatchers", "pavix.parsers.interchange"),
-    ("pavix.data.dict_projection", "pavix.importers"),
-}
 
 
 def _within(name: str, prefixes: tuple[str, ...]) -> bool:
@@ -154,13 +135,8 @@ def test_no_import_circle_beyond_the_recorded_ones(edges):
 
 
 def test_the_document_model_imports_no_reader_or_writer(edges):
-    unrecorded = {
-        pair: lines
-        for pair, lines in _model_imports(edges).items()
-        if pair not in _RECORDED_MODEL_IMPORTS
-    }
-    assert unrecorded == {}
-    assert _RECORDED_MODEL_IMPORTS <= set(_model_imports(edges)), "take gone imports off"
+    # What a document does through readers and writers it reaches by pavix.data._services.
+    assert _model_imports(edges) == {}
 
 
 def _write_package(root: Path, modules: dict[str, str]) -> Path:
