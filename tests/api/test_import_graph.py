@@ -45,17 +45,6 @@ _RECORDED_CIRCLES = [
     ),
     frozenset(
         {
-            "pavix._formats.csv.regen",
-            "pavix._formats.json_i18n.regen",
-            "pavix._formats.po.regen",
-            "pavix._formats.tmx.regen",
-            "pavix._formats.xliff.regen",
-            "pavix._formats.xlsx.regen",
-            "pavix.exporters.regen",
-        }
-    ),
-    frozenset(
-        {
             "pavix.data._dispatchers",
             "pavix.data._documents",
             "pavix.data.dict_projection",

@@ -13,8 +13,13 @@ from __future__ import annotations
 import os
 from typing import Any
 
+from pavix._formats._shared.regeneration import (
+    _refuse_unplaced,
+    _SourceWatch,
+    _Tally,
+    _UnitProvider,
+)
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.regen import _refuse_unplaced, _SourceWatch, _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import csv_regen as _native
 from pavix.pavixcore import records as _records

@@ -85,7 +85,7 @@ def _export_minimal(document: Structure, output: Path, cancellation: Any) -> Non
 
 
 def _export_from_source(document: Structure, output: Path, source: Path, cancellation: Any) -> None:
-    from pavix.exporters.regen import _unplaced_message
+    from pavix._formats._shared.regeneration import _unplaced_message
     from pavix.io.atomic import atomic_output_path, raise_if_cancelled
     from pavix.pavixcore import exporters_html as _native
 

@@ -135,8 +135,8 @@ def _write_idml(
 ) -> None:
     from contextlib import nullcontext
 
+    from pavix._formats._shared.regeneration import _unplaced_message
     from pavix.export_projection import prepare_export_document
-    from pavix.exporters.regen import _unplaced_message
     from pavix.io.atomic import atomic_output_path, raise_if_cancelled
     from pavix.io.locale_outputs import staged_locale_outputs
     from pavix.pavixcore import exporters_idml as _native

@@ -23,8 +23,8 @@ import os
 from typing import Any
 
 from pavix._formats._shared.public_home import public_home
+from pavix._formats._shared.regeneration import _SourceWatch, _unplaced_message
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.regen import _SourceWatch, _unplaced_message
 from pavix.io.atomic import atomic_output_path, run_cancellable_export
 from pavix.pavixcore import json_regen as _native
 

@@ -13,7 +13,7 @@ from __future__ import annotations
 import os
 from typing import Any
 
-from pavix.exporters.regen import (
+from pavix._formats._shared.regeneration import (
     _expect_document,
     _refuse_unplaced,
     _SourceWatch,

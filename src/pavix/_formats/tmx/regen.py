@@ -15,14 +15,14 @@ from __future__ import annotations
 import os
 from typing import Any
 
-from pavix._formats._shared.xml_regen import _record_limits
-from pavix.exporters.regen import (
+from pavix._formats._shared.regeneration import (
     _expect_document,
     _refuse_unplaced,
     _SourceWatch,
     _Tally,
     _UnitProvider,
 )
+from pavix._formats._shared.xml_regen import _record_limits
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xml_regen as _native
 

@@ -16,9 +16,14 @@ import os
 import warnings
 from typing import Any, NamedTuple
 
+from pavix._formats._shared.regeneration import (
+    _refuse_unplaced,
+    _SourceWatch,
+    _Tally,
+    _UnitProvider,
+)
 from pavix._formats.csv.regen import _refuse_unplaced_translations, _target_columns_for_layout
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.regen import _refuse_unplaced, _SourceWatch, _Tally, _UnitProvider
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import xlsx_regen as _native
