@@ -3,8 +3,13 @@ as a stream. The document model names these services and imports nothing that se
 the package root (``pavix/__init__.py``) holds the table of services, filled when the
 package is imported, which the interpreter does before any module of the model runs."""
 
+from __future__ import annotations
+
 import sys
-from typing import Any
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:  # annotations only: the model loads no typing module at run time
+    from typing import Any
 
 
 def service(name: str) -> Any:

@@ -2,4 +2,6 @@
 
 from typing import Any
 
+TYPE_CHECKING: bool
+
 def service(name: str) -> Any: ...
