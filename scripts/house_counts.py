@@ -38,15 +38,26 @@ BINDING_FOLDERS = (
 )
 RAISING_PYERR = error_route.RAISING_PYERR
 NB_THROW = error_route.NB_THROW
+# The format packages, whose modules the public paths re-export.
+FORMATS = "pavix._formats."
 KMAX_DEFINITION = re.compile(r"\bconstexpr\b[^;=]*\bkMax\w*\s*[={]")
 
 
 def _public_modules() -> dict[str, Path]:
-    return {
+    """The public modules, and the modules whose code a public module re-exports: a public
+    path that only re-exports a format package's module counts where the code is written."""
+    modules = import_graph.module_names(PACKAGE)
+    public = {
         name: path
-        for name, path in import_graph.module_names(PACKAGE).items()
+        for name, path in modules.items()
         if not any(part.startswith("_") for part in name.split("."))
     }
+    reexported = {
+        edge.target
+        for edge in import_graph.imports(PACKAGE)
+        if edge.source in public and not edge.in_function and edge.target.startswith(FORMATS)
+    }
+    return public | {name: modules[name] for name in sorted(reexported)}
 
 
 def _parameters(node: ast.FunctionDef | ast.AsyncFunctionDef) -> list[str]:

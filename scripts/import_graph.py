@@ -2,7 +2,10 @@
 
 Every ``import`` and ``from ... import`` counts, at module level or inside a function: an
 import deferred into a function still ties the two modules together. ``from package import
-name`` points at the submodule when ``name`` is one, otherwise at the package.
+name`` points at the submodule when ``name`` is one, otherwise at the package. The compiled
+extensions are modules of their own: an import of one points at it, not at the package
+whose ``__init__`` the interpreter runs first (as it does for every submodule). What the
+extensions look up by name in the package at run time is not read here.
 """
 
 from __future__ import annotations
@@ -11,6 +14,9 @@ import ast
 from collections.abc import Iterator
 from dataclasses import dataclass
 from pathlib import Path
+
+# The compiled extension modules of the package: they have no source file to read.
+EXTENSIONS = ("pavix.pavixcore", "pavix._nativeformat")
 
 
 @dataclass(frozen=True)
@@ -43,28 +49,34 @@ def _absolute(module: str | None, level: int, source: str, is_package: bool) -> 
     return ".".join(base + ([module] if module else []))
 
 
-def _known(name: str, modules: dict[str, Path]) -> str | None:
-    """The longest prefix of ``name`` that is a module of the package."""
+def _known(name: str, modules: dict[str, Path], extensions: tuple[str, ...]) -> str | None:
+    """The longest prefix of ``name`` that is a module of the package or an extension."""
     parts = name.split(".")
     while parts:
         candidate = ".".join(parts)
-        if candidate in modules:
+        if candidate in modules or candidate in extensions:
             return candidate
         parts.pop()
     return None
 
 
 class _Visitor(ast.NodeVisitor):
-    def __init__(self, source: str, is_package: bool, modules: dict[str, Path]) -> None:
+    def __init__(
+        self, source: str, is_package: bool, modules: dict[str, Path], extensions: tuple[str, ...]
+    ) -> None:
         self.source = source
         self.is_package = is_package
         self.modules = modules
+        self.extensions = extensions
         self.depth = 0
         self.found: list[Import] = []
 
     def _add(self, target: str | None, node: ast.stmt | ast.expr) -> None:
         if target is not None and target != self.source:
             self.found.append(Import(self.source, target, node.lineno, self.depth > 0))
+
+    def _known(self, name: str) -> str | None:
+        return _known(name, self.modules, self.extensions)
 
     def _function(self, node: ast.AST) -> None:
         self.depth += 1
@@ -83,26 +95,26 @@ class _Visitor(ast.NodeVisitor):
             and isinstance(node.args[0], ast.Constant)
             and isinstance(node.args[0].value, str)
         ):
-            self._add(_known(node.args[0].value, self.modules), node)
+            self._add(self._known(node.args[0].value), node)
         self.generic_visit(node)
 
     def visit_Import(self, node: ast.Import) -> None:
         for alias in node.names:
-            self._add(_known(alias.name, self.modules), node)
+            self._add(self._known(alias.name), node)
 
     def visit_ImportFrom(self, node: ast.ImportFrom) -> None:
         base = _absolute(node.module, node.level, self.source, self.is_package)
         for alias in node.names:
-            submodule = f"{base}.{alias.name}"
-            self._add(submodule if submodule in self.modules else _known(base, self.modules), node)
+            # The submodule when ``alias.name`` is one (or an extension), else the module.
+            self._add(self._known(f"{base}.{alias.name}"), node)
 
 
-def imports(package_dir: Path) -> list[Import]:
-    """Every import between two modules of the package."""
+def imports(package_dir: Path, extensions: tuple[str, ...] = EXTENSIONS) -> list[Import]:
+    """Every import between two modules of the package (or one of its extensions)."""
     modules = module_names(package_dir)
     found: list[Import] = []
     for name, path in modules.items():
-        visitor = _Visitor(name, path.name == "__init__.py", modules)
+        visitor = _Visitor(name, path.name == "__init__.py", modules, extensions)
         visitor.visit(ast.parse(path.read_text(encoding="utf-8"), filename=str(path)))
         found.extend(visitor.found)
     return found

@@ -33,74 +33,45 @@ import_graph = _load_import_graph()
 _RECORDED_CIRCLES = [
     frozenset(
         {
-            "pavix",
             "pavix._api",
-            "pavix._matching",
-            "pavix._query_projection",
-            "pavix._reading.async_bridge",
-            "pavix._reading.modes",
-            "pavix._reading.native_gateway",
-            "pavix._reading.projection",
-            "pavix.compat",
-            "pavix.core.logger",
-            "pavix.data._dispatchers",
-            "pavix.data._documents",
-            "pavix.data.dict_projection",
-            "pavix.data.interchange_types",
-            "pavix.data.structure",
-            "pavix.data.tag_types",
-            "pavix.data.targets",
-            "pavix.exporters",
-            "pavix.format_detection",
             "pavix.importers",
-            "pavix.importers._options",
-            "pavix.io.atomic",
             "pavix.io.stream_json",
             "pavix.logic",
-            "pavix.office.options",
             "pavix.parse",
-            "pavix.parse.write",
-            "pavix.parse.write._awaitables",
-            "pavix.parse.write.async_",
-            "pavix.parse.write.regen",
-            "pavix.parsers._extractor",
-            "pavix.parsers.async_bridge",
-            "pavix.parsers.interchange",
-            "pavix.parsers.po.extraction",
-            "pavix.parsers.projection",
-            "pavix.parsers.tmx.base",
-            "pavix.parsers.tmx.extraction",
-            "pavix.parsers.tmx.header",
-            "pavix.parsers.tmx.props",
-            "pavix.parsers.tmx.tags",
-            "pavix.parsers.tmx.xml_utils",
-            "pavix.placeholders",
             "pavix.stream",
             "pavix.stream.async_",
             "pavix.types",
-            "pavix.types.content",
-            "pavix.types.match",
         }
     ),
     frozenset(
         {
-            "pavix.exporters._regen_csv",
-            "pavix.exporters._regen_po",
-            "pavix.exporters._regen_tmx",
-            "pavix.exporters._regen_xliff",
-            "pavix.exporters._regen_xlsx",
-            "pavix.exporters.json_i18n_regen",
-            "pavix.exporters.regen",
+            "pavix.data._dispatchers",
+            "pavix.data._documents",
+            "pavix.data.dict_projection",
+            "pavix.data.structure",
+            "pavix.data.targets",
         }
     ),
-    frozenset({"pavix.db.connection", "pavix.db.matching_search", "pavix.db.operations"}),
-    frozenset({"pavix.office.backend", "pavix.office.rewrite"}),
+    frozenset(
+        {
+            "pavix.db.connection",
+            "pavix.db.matching_search",
+            "pavix.db.operations",
+        }
+    ),
+    frozenset(
+        {
+            "pavix.office.backend",
+            "pavix.office.rewrite",
+        }
+    ),
 ]
 
 # The document model: the records of pavix.data and what they do on their own.
 _DOCUMENT_MODEL = "pavix.data"
 # Readers, writers, regeneration and the public paths that serve them.
 _READERS_AND_WRITERS = (
+    "pavix._formats",
     "pavix._reading",
     "pavix.convert",
     "pavix.export",
@@ -115,16 +86,6 @@ _READERS_AND_WRITERS = (
     "pavix.tabular",
     "pavix.write",
 )
-# Today's imports of the document facade into the writers and readers: the dispatchers behind
-# ``document.export`` and ``document.regen``, and the file rows that pavix.stream serves. The list
-# only shrinks.
-_RECORDED_MODEL_IMPORTS = {
-    ("pavix.data._dispatchers", "pavix.office.options"),
-    ("pavix.data._dispatchers", "pavix.parse.write"),
-    ("pavix.data._dispatchers", "pavix.parse.write.regen"),
-    ("pavix.data._dispatchers", "pavix.parsers.interchange"),
-    ("pavix.data.dict_projection", "pavix.importers"),
-}
 
 
 def _within(name: str, prefixes: tuple[str, ...]) -> bool:
@@ -163,13 +124,8 @@ def test_no_import_circle_beyond_the_recorded_ones(edges):
 
 
 def test_the_document_model_imports_no_reader_or_writer(edges):
-    unrecorded = {
-        pair: lines
-        for pair, lines in _model_imports(edges).items()
-        if pair not in _RECORDED_MODEL_IMPORTS
-    }
-    assert unrecorded == {}
-    assert _RECORDED_MODEL_IMPORTS <= set(_model_imports(edges)), "take gone imports off"
+    # What a document does through readers and writers it reaches by pavix.data._services.
+    assert _model_imports(edges) == {}
 
 
 def _write_package(root: Path, modules: dict[str, str]) -> Path:
@@ -215,3 +171,18 @@ def test_a_circle_that_grows_or_appears_is_a_fault():
     assert _circle_faults([frozenset({"a", "b"}), frozenset({"c", "d"})], recorded) != []
     assert _circle_faults([frozenset({"a", "c"})], recorded) != []
     assert _circle_faults([], recorded) != []  # gone: the list must shrink
+
+
+@pytest.mark.parametrize(
+    ("extensions", "circle"),
+    [
+        pytest.param((), True, id="read-as-the-package"),
+        pytest.param(("pkg.ext",), False, id="a-module-of-its-own"),
+    ],
+)
+def test_an_import_of_a_compiled_extension_points_at_the_extension(tmp_path, extensions, circle):
+    package = _write_package(
+        tmp_path, {"pkg": "from pkg import a\n", "pkg.a": "from pkg import ext\nimport pkg.ext\n"}
+    )
+    found = import_graph.circles(import_graph.imports(package, extensions))
+    assert found == ([frozenset({"pkg", "pkg.a"})] if circle else [])

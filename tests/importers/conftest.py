@@ -46,7 +46,7 @@ def bridge(monkeypatch):
     """The native bridge module, its calls recorded in ``bridge.calls`` for one test."""
     import inspect
 
-    from pavix.parsers import interchange
+    from pavix._reading import native_gateway as interchange
 
     calls = []
     monkeypatch.setattr(interchange, "calls", calls, raising=False)

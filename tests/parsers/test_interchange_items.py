@@ -6,8 +6,8 @@ import xml.etree.ElementTree as ElementTree
 import pytest
 from interchange_samples import po_text, tmx_text, write, xliff_text
 
+from pavix._reading import native_gateway as interchange
 from pavix.data.structure import Data, StreamingStructure
-from pavix.parsers import interchange
 from pavix.parsers.interchange import (
     NativeDocumentSnapshot,
     NativeInterchangeItems,

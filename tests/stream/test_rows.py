@@ -136,7 +136,7 @@ def test_types_are_refused_at_the_call(projection):
 
 
 def test_rows_cross_to_the_event_loop_in_batches_of_256(projection, monkeypatch):
-    import pavix.parsers.async_bridge as bridge_module
+    import pavix._reading.async_bridge as bridge_module
 
     made = []
     original = bridge_module.AsyncExtractionBridge

@@ -9,6 +9,7 @@ the ``*`` are passed on by position and the keyword-only ones by keyword.
 import importlib
 import os
 
+from pavix.data import _services
 from pavix.pavixcore import records as _records
 
 _expect = _records.expect
@@ -22,7 +23,7 @@ _Path = str | os.PathLike[str]
 
 def _office_options(value):
     if value is not None:
-        options_cls = importlib.import_module("pavix.office.options").OfficeExportOptions
+        options_cls = _services.service("office_export_options")
         _expect(value, options_cls, _OFFICE_OPTIONS)
 
 
@@ -148,7 +149,7 @@ class ExportProxy:
 
     def _write(self, name, arguments):
         positional, keywords = _checked_call(arguments)
-        writer = importlib.import_module("pavix.parse.write")
+        writer = _services.service("writers")
         return getattr(writer, name)(self._document, *positional, **keywords)
 
     def csv(
@@ -253,12 +254,12 @@ class ExportProxy:
             self._native_export(arguments["filepath"], name, group_by_resource) is not None
         ):
             return
-        writer = importlib.import_module("pavix.parse.write")
+        writer = _services.service("writers")
         getattr(writer, name)(self._document, *positional, **keywords)
 
     def _native_export(self, filepath, output_format, group_by_resource):
         """Offers the document to the native writer; none when it declines."""
-        interchange = importlib.import_module("pavix.parsers.interchange")
+        interchange = _services.service("native_writers")
         base, _ = _document_classes()
         if type(self._document) is base:
             attempt = interchange.try_native_base_export
@@ -282,7 +283,7 @@ class RegenProxy:
 
     def _regen(self, name, arguments):
         positional, keywords = _checked_call(arguments)
-        regen = importlib.import_module("pavix.parse.write.regen")
+        regen = _services.service("regenerators")
         return getattr(regen, name)(self._document, *positional, **keywords)
 
     def csv(

@@ -10,6 +10,7 @@ import os
 from collections.abc import Collection, Iterator, Sequence
 from typing import Any, NamedTuple, Protocol
 
+from pavix.data import _services
 from pavix.data.interchange_types import DictField, StringMode, TranslationRow
 from pavix.data.structure import Data, StreamingStructure, TargetData, TranslationStatus
 from pavix.pavixcore import dict_rows as _dict_rows
@@ -258,7 +259,7 @@ def _open_streaming_document(
             target_language=None,
             domain=domain or None,
         )
-    stream = getattr(importlib.import_module("pavix.importers"), _STREAM_FUNCTIONS[detected])
+    stream = getattr(_services.service("stream_openers"), _STREAM_FUNCTIONS[detected])
     document = stream(path, **keywords)
     _expect(document, StreamingStructure, "pavix.data.structure.StreamingStructure")
     return document

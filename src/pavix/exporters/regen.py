@@ -10,18 +10,22 @@ rewrite a source document they are given.
 
 from __future__ import annotations
 
-import logging
-import os
-from collections.abc import Callable
-from typing import Any, Protocol
+from typing import Any
 
-from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.data.targets import target_text
+# Re-exported: the pieces every regeneration body shares, under the path they had.
+from pavix._formats._shared.regeneration import _DOCUMENTS as _DOCUMENTS
+from pavix._formats._shared.regeneration import TextWriter as TextWriter
+from pavix._formats._shared.regeneration import _expect_document as _expect_document
+from pavix._formats._shared.regeneration import _refuse_unplaced as _refuse_unplaced
+from pavix._formats._shared.regeneration import _replacement_for_unit as _replacement_for_unit
+from pavix._formats._shared.regeneration import _SourceWatch as _SourceWatch
+from pavix._formats._shared.regeneration import _Tally as _Tally
+from pavix._formats._shared.regeneration import _UnitProvider as _UnitProvider
+from pavix._formats._shared.regeneration import _unplaced_message as _unplaced_message
+from pavix._formats._shared.regeneration import _unplaced_refusal as _unplaced_refusal
+from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
 from pavix.io.atomic import run_cancellable_export
-from pavix.io.source_fingerprint import source_fingerprint
-from pavix.pavixcore import records as _records
-from pavix.pavixcore import regen_units as _regen_units
 
 __all__ = [
     "regen_csv",
@@ -47,96 +51,6 @@ __all__ = [
 ]
 
 Structure = BaseStructure | StreamingStructure
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-
-
-class TextWriter(Protocol):
-    def write(self, text: str, /) -> Any: ...
-
-
-# The projected unit of an id (``get``) and the text a rewrite writes for it
-# (``replacement``, counted in ``applied``/``missed``): any order for an in-memory document,
-# forward only in stream order for a streaming one, with the last unit projected kept.
-_UnitProvider = _regen_units.UnitReplacements
-
-
-class _Tally:
-    """Units applied and keys the document never answered, logged when a run ends, so a
-    streaming document whose keys stop matching does not go unnoticed."""
-
-    def __init__(self, label: str) -> None:
-        self.label = label
-        self.applied = 0
-        self.missed = 0
-
-    def count(self, unit: Data | None, text: str | None) -> None:
-        if unit is None:
-            self.missed += 1
-        elif text is not None:
-            self.applied += 1
-
-    def take(self, units: _UnitProvider) -> None:
-        """Adds the texts and misses counted natively by ``units``."""
-        self.applied += units.applied
-        self.missed += units.missed
-
-    def log(self) -> None:
-        logging.getLogger(__name__).info(
-            "%s regeneration: %d units applied, %d keys never met",
-            self.label,
-            self.applied,
-            self.missed,
-        )
-
-
-class _SourceWatch:
-    """The original's file status when a run starts, compared again once the output is
-    complete and before it replaces the target: an original saved meanwhile (by an editor or
-    a sync tool) fails the run instead of giving an output cut short or mixed from two
-    versions. Taking the status first also reports a missing original with its name."""
-
-    def __init__(self, original: Any, label: str) -> None:
-        self.original = original
-        self.label = label
-        self.status = source_fingerprint(original)
-
-    def check(self) -> None:
-        if source_fingerprint(self.original) != self.status:
-            raise RuntimeError(f"source {self.label} changed while it was being regenerated")
-
-
-def _refuse_unplaced(units: _UnitProvider, original: Any, label: str) -> None:
-    """Fails a run, before its output replaces the target, when the document holds a
-    translation of a unit the original never asked for: the original has no place for it, and
-    an output without it is no success. ``units.watch_placement`` was called before the walk."""
-    unit_id = units.first_unplaced()
-    if unit_id is not None:
-        raise ValueError(_unplaced_message(label, original, unit_id))
-
-
-def _unplaced_message(label: str, original: Any, unit_id: str) -> str:
-    return (
-        f"{label} regeneration of {os.fsdecode(original)!r}: the original has no place for"
-        f" the translation of unit {unit_id!r}"
-    )
-
-
-def _unplaced_refusal(label: str, original: Any) -> Callable[[str], ValueError]:
-    """The error of a rewriter that meets a translation it has no place for, for the formats
-    regenerated through their exporters."""
-    return lambda unit_id: ValueError(_unplaced_message(label, original, unit_id))
-
-
-def _expect_document(document: Any) -> None:
-    _records.expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-
-
-def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:
-    if unit is None:
-        return None
-    return target_text(unit, locale)
-
-
 # ---------------------------------------------------------------------------------------
 # Entries
 
@@ -150,7 +64,7 @@ def regen_po(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_po import _regen_po
+    from pavix._formats.po.regen import _regen_po
 
     _regen_po(**arguments, cancellation=None)
 
@@ -164,7 +78,7 @@ async def regen_po_async(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_po import _regen_po
+    from pavix._formats.po.regen import _regen_po
 
     await run_cancellable_export(
         lambda cancellation: _regen_po(**arguments, cancellation=cancellation)
@@ -180,7 +94,7 @@ def regen_xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_xliff import _regen_xliff
+    from pavix._formats.xliff.regen import _regen_xliff
 
     _regen_xliff(**arguments, cancellation=None)
 
@@ -194,7 +108,7 @@ async def regen_xliff_async(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_xliff import _regen_xliff
+    from pavix._formats.xliff.regen import _regen_xliff
 
     await run_cancellable_export(
         lambda cancellation: _regen_xliff(**arguments, cancellation=cancellation)
@@ -210,7 +124,7 @@ def regen_tmx(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_tmx import _regen_tmx
+    from pavix._formats.tmx.regen import _regen_tmx
 
     _regen_tmx(**arguments, cancellation=None)
 
@@ -224,7 +138,7 @@ async def regen_tmx_async(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_tmx import _regen_tmx
+    from pavix._formats.tmx.regen import _regen_tmx
 
     await run_cancellable_export(
         lambda cancellation: _regen_tmx(**arguments, cancellation=cancellation)
@@ -251,7 +165,7 @@ def regen_csv(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_csv import _regen_csv
+    from pavix._formats.csv.regen import _regen_csv
 
     _regen_csv(**arguments, cancellation=None)
 
@@ -276,7 +190,7 @@ async def regen_csv_async(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_csv import _regen_csv
+    from pavix._formats.csv.regen import _regen_csv
 
     await run_cancellable_export(
         lambda cancellation: _regen_csv(**arguments, cancellation=cancellation)
@@ -292,7 +206,7 @@ def regen_json_i18n(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None:
-    from pavix.exporters.json_i18n_regen import regenerate_json_i18n
+    from pavix._formats.json_i18n.regen import regenerate_json_i18n
 
     projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     regenerate_json_i18n(
@@ -309,7 +223,7 @@ async def regen_json_i18n_async(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None:
-    from pavix.exporters.json_i18n_regen import regenerate_json_i18n_async
+    from pavix._formats.json_i18n.regen import regenerate_json_i18n_async
 
     projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     await regenerate_json_i18n_async(
@@ -339,7 +253,7 @@ def regen_xlsx(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_xlsx import _regen_xlsx
+    from pavix._formats.xlsx.regen import _regen_xlsx
 
     _regen_xlsx(**arguments, cancellation=None)
 
@@ -366,7 +280,7 @@ async def regen_xlsx_async(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_xlsx import _regen_xlsx
+    from pavix._formats.xlsx.regen import _regen_xlsx
 
     await run_cancellable_export(
         lambda cancellation: _regen_xlsx(**arguments, cancellation=cancellation)

@@ -11,9 +11,9 @@ The modules of the package:
 - ``_options``: module-wide defaults, the projection keywords and the progress bar.
 - ``_assembly``: collecting units into documents, merging repeated ids and XLIFF copies,
   streams read one unit ahead, batching, counting and re-projection.
-- ``_xml_root``: the root element check of the XML formats.
-- ``_po``, ``_tmx``, ``_xliff``: the three translation formats read by native readers.
-- ``_documents``: interchange files and JSON document dumps.
+- ``_xml_root``, ``_po``, ``_tmx``, ``_xliff``, ``_documents``: earlier paths that re-export
+  the XML root check (``pavix._formats._shared.xml_root``) and the import glue of PO, TMX,
+  XLIFF and of interchange files and JSON document dumps (``pavix._formats.<format>.importing``).
 - ``_readers``: CSV, XLSX, HTML, IDML, JSON i18n and the office formats.
 - ``_targets``: several target languages joined or split.
 - ``_conversions``: TMX and sheet conversions from file to file.

@@ -22,7 +22,7 @@ from pavix._api import (
     member_or_text,
     positional,
 )
-from pavix._reading import tmx_modes as _tmx_modes
+from pavix._formats.tmx import modes as _tmx_modes
 from pavix._reading.modes import PoImportMode
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
@@ -36,7 +36,7 @@ from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 __getattr__ = _api.lazy_attributes(
     __name__,
     {
-        "TmxParseMode": "pavix._reading.tmx_modes:TmxParseMode",
+        "TmxParseMode": "pavix._formats.tmx.modes:TmxParseMode",
         "async_": "pavix.parse.async_",
         "write": "pavix.parse.write",
         "TmxParallelOptions": "pavix.parsers.tmx.parallel:TmxParallelOptions",

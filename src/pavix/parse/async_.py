@@ -19,9 +19,9 @@ from pavix._api import (
     member_or_text,
     positional,
 )
+from pavix._formats.po.reader import PoImportMode
+from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading.projection import ExtractItem as ExtractItem
-from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.tmx.models import TmxParseMode
 from pavix.pavixcore import records as _records
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.types import DictField as DictField

@@ -1,8 +1,6 @@
-"""This name serves ``pavix._reading.async_bridge``, the module itself (not a copy), so that
-every reader and the import pipeline share one."""
+"""Re-exports ``pavix._reading.async_bridge`` under its public path."""
 
-import sys
+from pavix._reading.async_bridge import AsyncExtractionBatch as AsyncExtractionBatch
+from pavix._reading.async_bridge import AsyncExtractionBridge as AsyncExtractionBridge
 
-from pavix._reading import async_bridge as _home
-
-sys.modules[__name__] = _home
+__all__ = ["AsyncExtractionBatch", "AsyncExtractionBridge"]

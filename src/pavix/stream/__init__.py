@@ -21,7 +21,7 @@ from pavix._api import (
     member_or_text,
     positional,
 )
-from pavix._reading import tmx_modes as _tmx_modes
+from pavix._formats.tmx import modes as _tmx_modes
 from pavix._reading.modes import PoImportMode
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField

@@ -1,0 +1,107 @@
+"""What every regeneration body shares: the units it reads translations from, the tally it
+logs, the watch on the original, and the refusal of a translation the original has no place
+for. The entries of ``pavix.exporters.regen`` hand each format's body its arguments."""
+
+from __future__ import annotations
+
+import logging
+import os
+from collections.abc import Callable
+from typing import Any, Protocol
+
+from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.data.targets import target_text
+from pavix.io.source_fingerprint import source_fingerprint
+from pavix.pavixcore import records as _records
+from pavix.pavixcore import regen_units as _regen_units
+
+# The regeneration log keeps the name of the public module it has always been under.
+_LOG = "pavix.exporters.regen"
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+
+
+class TextWriter(Protocol):
+    def write(self, text: str, /) -> Any: ...
+
+
+# The projected unit of an id (``get``) and the text a rewrite writes for it
+# (``replacement``, counted in ``applied``/``missed``): any order for an in-memory document,
+# forward only in stream order for a streaming one, with the last unit projected kept.
+_UnitProvider = _regen_units.UnitReplacements
+
+
+class _Tally:
+    """Units applied and keys the document never answered, logged when a run ends, so a
+    streaming document whose keys stop matching does not go unnoticed."""
+
+    def __init__(self, label: str) -> None:
+        self.label = label
+        self.applied = 0
+        self.missed = 0
+
+    def count(self, unit: Data | None, text: str | None) -> None:
+        if unit is None:
+            self.missed += 1
+        elif text is not None:
+            self.applied += 1
+
+    def take(self, units: _UnitProvider) -> None:
+        """Adds the texts and misses counted natively by ``units``."""
+        self.applied += units.applied
+        self.missed += units.missed
+
+    def log(self) -> None:
+        logging.getLogger(_LOG).info(
+            "%s regeneration: %d units applied, %d keys never met",
+            self.label,
+            self.applied,
+            self.missed,
+        )
+
+
+class _SourceWatch:
+    """The original's file status when a run starts, compared again once the output is
+    complete and before it replaces the target: an original saved meanwhile (by an editor or
+    a sync tool) fails the run instead of giving an output cut short or mixed from two
+    versions. Taking the status first also reports a missing original with its name."""
+
+    def __init__(self, original: Any, label: str) -> None:
+        self.original = original
+        self.label = label
+        self.status = source_fingerprint(original)
+
+    def check(self) -> None:
+        if source_fingerprint(self.original) != self.status:
+            raise RuntimeError(f"source {self.label} changed while it was being regenerated")
+
+
+def _refuse_unplaced(units: _UnitProvider, original: Any, label: str) -> None:
+    """Fails a run, before its output replaces the target, when the document holds a
+    translation of a unit the original never asked for: the original has no place for it, and
+    an output without it is no success. ``units.watch_placement`` was called before the walk."""
+    unit_id = units.first_unplaced()
+    if unit_id is not None:
+        raise ValueError(_unplaced_message(label, original, unit_id))
+
+
+def _unplaced_message(label: str, original: Any, unit_id: str) -> str:
+    return (
+        f"{label} regeneration of {os.fsdecode(original)!r}: the original has no place for"
+        f" the translation of unit {unit_id!r}"
+    )
+
+
+def _unplaced_refusal(label: str, original: Any) -> Callable[[str], ValueError]:
+    """The error of a rewriter that meets a translation it has no place for, for the formats
+    regenerated through their exporters."""
+    return lambda unit_id: ValueError(_unplaced_message(label, original, unit_id))
+
+
+def _expect_document(document: Any) -> None:
+    _records.expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+
+
+def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:
+    if unit is None:
+        return None
+    return target_text(unit, locale)
