@@ -9,6 +9,7 @@ import dataclasses
 from decimal import Decimal
 
 import pytest
+from pavix.pavixcore import plural_rules as _plural_engine
 
 from pavix.messages.plural_rules import DecimalQuantity
 from pavix.parsers import interchange
@@ -48,6 +49,15 @@ def test_a_record_refuses_as_a_frozen_dataclass_does(road):
 @pytest.mark.parametrize("text", ["NaN", "Infinity", "-Infinity"])
 def test_a_plural_number_with_no_integer_refuses_as_int_of_a_decimal_does(text):
     assert _raised(lambda: DecimalQuantity.from_value(text)) == _raised(lambda: int(Decimal(text)))
+
+
+@pytest.mark.parametrize("operand", ["x", "'", "\x7f", "\\"])
+def test_a_quoted_argument_is_shown_by_the_interpreters_repr(operand):
+    relation = _plural_engine._Relation(operand, None, False, [])
+    assert _raised(lambda: relation.matches(DecimalQuantity.from_value(1))) == (
+        ValueError,
+        f"Unknown CLDR plural operand {operand!r}",
+    )
 
 
 @pytest.fixture

@@ -319,11 +319,13 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
       PyObject* key = PyTuple_GET_ITEM(kwnames, k);
       Py_ssize_t idx = find_field(meta, key);
       if (idx < 0) {
-        set_error(ErrorCode::record_unexpected_keyword, qual, message_text(key));
+        set_error(ErrorCode::call_unexpected_keyword, std::string(qual) + ".__init__",
+                  message_text(key));
         return nullptr;
       }
       if (given[idx]) {
-        set_error(ErrorCode::record_argument_given_twice, qual, message_text(key));
+        set_error(ErrorCode::call_argument_given_twice, std::string(qual) + ".__init__",
+                  message_text(key));
         return nullptr;
       }
       given[idx] = args[nargs + k];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bindings/db/model_row_class.hpp"
+#include "db/limits.hpp"
 #include "io/json_tree.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -22,10 +23,6 @@ using pavix::db::binding::ModelRowClass;
 using pavix::py::checked;
 
 namespace {
-
-// Deeper stored values than this are decoded by the interpreter's decoder, which has its own
-// limit.
-constexpr std::size_t kMaxJsonDepth = 256;
 
 const pavix::py::ModuleAttribute kJsonLoads{"json", "loads"};
 
@@ -80,7 +77,7 @@ PyObject* tree_value(const pavix::io::JsonTree& tree, const pavix::io::JsonNode&
 PyObject* decoded_json(PyObject* value, pavix::io::JsonTree& tree) {
   if (!PyUnicode_Check(value)) return Py_NewRef(value);
   const std::string_view text = pavix::py::utf8_view(value);
-  if (tree.parse(text, kMaxJsonDepth)) return tree_value(tree, tree.root());
+  if (tree.parse(text, pavix::db::kMaxNativeJsonDepth)) return tree_value(tree, tree.root());
   // Fractions, large integers and the like: the interpreter's decoder reads them.
   nb::object loads = pavix::py::current_value(kJsonLoads);
   return loads(nb::handle(value)).release().ptr();

@@ -8,8 +8,8 @@
 // - `record`: inside a record converted deeply: records become objects, map keys must be
 //   str, int, float, bool or None (anything else is a TypeError, as json.dumps says);
 // - `plain`: JSON text as it is: a record is written as the string of its text form.
-// Values of no JSON kind are written as the string of their text form. Every failure is an
-// interpreter error set and nanobind::python_error thrown.
+// Values of no JSON kind are written as the string of their text form. Every failure is
+// thrown through the error route (a table row, or the interpreter's own by throw_pending).
 #pragma once
 
 #include <Python.h>

@@ -52,8 +52,6 @@ namespace pavix {
   X(record_field_without_default, "RuntimeError", "record field has no default") \
   X(record_arguments_missing, "TypeError", "{}.__init__() missing {} required positional argument{}: {}") \
   X(record_too_many_arguments, "TypeError", "{}.__init__() takes {} positional arguments but {} were given") \
-  X(record_unexpected_keyword, "TypeError", "{}.__init__() got an unexpected keyword argument '{}'") \
-  X(record_argument_given_twice, "TypeError", "{}.__init__() got multiple values for argument '{}'") \
   X(extensions_of_different_builds, "ImportError", "pavix extensions come from different builds") \
   X(record_subclassed, "TypeError", "{} is final and cannot be subclassed") \
   X(frozen_field_assigned, "dataclasses.FrozenInstanceError", "cannot assign to field '{}'") \

@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace pavix::text {
+#include "pavix/text/limits.hpp"
 
-// Attributes one element of a package part (office, XLSX, IDML) may carry. Real parts stay
-// far below: a document root declares a few dozen namespaces.
-inline constexpr std::size_t kMaxXmlAttributesPerElement = 512;
+namespace pavix::text {
 
 // The refusal of a part over kMaxXmlAttributesPerElement, in the words every package reader
 // uses: "<format> XML part has an element with more than 512 attributes: <part>".
