@@ -353,3 +353,62 @@ def forwarder_signature(function):
             )
         )
     return inspect.Signature(parameters, return_annotation=hints.get("return", empty))
+
+
+def _parameter_text(parameter):
+    name, annotation, default = parameter
+    return f"{name}: {annotation}" + ("" if default is None else f" = {default}")
+
+
+def define_functions(namespace, functions):
+    """Defines in ``namespace`` (a public module's globals) one function per entry of
+    ``functions``: dicts of "name", "parameters" and "keywords" (rows of
+    ``pavix._operations``, the latter keyword-only), "returns" (annotation text), "doc" (or
+    None), "body" (one statement) and "decorator" (a name, or None). Each is compiled from
+    its text in the module's namespace, so it is the function the same lines written in the
+    module would give: its signature, its annotations (read in the module), its errors for a
+    call that does not fit, and ``locals()`` in its body."""
+    lines = []
+    for function in functions:
+        parameters = [_parameter_text(p) for p in function["parameters"]]
+        if function["keywords"]:
+            parameters += ["*", *(_parameter_text(p) for p in function["keywords"])]
+        if function["decorator"]:
+            lines.append(f"@{function['decorator']}")
+        lines.append(f"def {function['name']}({', '.join(parameters)}) -> {function['returns']}:")
+        if function["doc"] is not None:
+            lines.append(f"    {function['doc']!r}")
+        lines.append(f"    {function['body']}")
+    module_name = namespace["__name__"]
+    code = compile("\n".join(lines) + "\n", f"<rows of {module_name}>", "exec")
+    exec(code, namespace)
+
+
+def writer_functions(namespace, *, awaitable):
+    """The write functions of ``pavix._operations.WRITERS`` defined in ``namespace``: the
+    blocking form calls ``_call(exporter, locals())``, the awaitable form (``awaitable``)
+    returns ``deferred(_EXPORTERS, exporter + "_async", locals())``; both names are the
+    module's own."""
+    from pavix._operations import WRITERS
+
+    functions = []
+    for row in WRITERS:
+        office = row["office"]
+        if awaitable:
+            office_flag = ", office=True" if office else ""
+            exporter = row["exporter"] + "_async"
+            body = f"return deferred(_EXPORTERS, {exporter!r}, locals(){office_flag})"
+        else:
+            body = ("return " if office else "") + f"_call({row['exporter']!r}, locals())"
+        functions.append(
+            {
+                "name": row["name"],
+                "parameters": row["parameters"],
+                "keywords": row["options"],
+                "returns": "Any" if awaitable or office else "None",
+                "doc": None if awaitable else row["doc"],
+                "body": body,
+                "decorator": "coroutine_function" if awaitable else None,
+            }
+        )
+    define_functions(namespace, functions)
