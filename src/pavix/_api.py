@@ -102,9 +102,9 @@ def lazy_attributes(module_name, names):
 # 4 anything but a str (`expected` is then the whole message), 5 a str or an os.PathLike
 # (forwarded as its str), 6 a member of the enumeration `accepted` or one of its values
 # (forwarded as the member). A refused value's error names the function and the argument.
-# `accepted` may be the text
-# "module:Name" of a class read when a value is checked, for modules a public module must
-# not load when it is imported.
+# `accepted` may be the text "module:Name" of a class read when a value is checked, for
+# modules a public module must not load when it is imported. The keyword tails are made
+# from the parameter groups of pavix._operations, which name these checks.
 
 REQUIRED = object()
 ANY = (0, "", None)
@@ -150,43 +150,41 @@ def keyword(name, check=ANY, default=REQUIRED):
     return (name, True, default, check)
 
 
+def forwarded(parameters, names):
+    """Parameter rows of ``pavix._operations`` as keyword-only forwarder rows: their checks
+    by name, their named defaults and enumerations read in ``names``."""
+    from pavix import _operations
+
+    rows = []
+    for name, _annotation, default, check in parameters:
+        if default is _operations.REQUIRED:
+            default = REQUIRED
+        elif isinstance(default, _operations.Named):
+            enumeration, _, member = default.partition(".")
+            default = getattr(names[enumeration], member)
+        if isinstance(check, tuple):  # ("member", enumeration)
+            rows.append(keyword(name, member_of(names[check[1]]), default))
+        else:
+            rows.append(keyword(name, globals()[check], default))
+    return tuple(rows)
+
+
 def projection_tail():
     """The six keyword-only projection options that end every parse, stream and conversion
     function."""
+    from pavix._operations import PROJECTION
     from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
-    return (
-        keyword("include_tags", BOOL, False),
-        keyword("tag_syntax", member_of(TagSyntax), TagSyntax.NATIVE),
-        keyword("unsupported_tags", member_of(UnsupportedTagPolicy), UnsupportedTagPolicy.ERROR),
-        keyword("runtime_placeholders", BOOL, True),
-        keyword("inline_placeholders", BOOL, True),
-        keyword("placeholder_syntaxes", ANY, None),
-    )
+    names = {"TagSyntax": TagSyntax, "UnsupportedTagPolicy": UnsupportedTagPolicy}
+    return forwarded(PROJECTION, names)
 
 
 def tabular_keywords(*, sheet=False, target_column=True):
     """The header and column options of the CSV readers; ``sheet`` adds the XLSX sheet
     choice after ``comment_column``."""
-    rows = [
-        keyword("header_mode", TEXT, "auto"),
-        keyword("include_header_as_data", BOOL, False),
-        keyword("source_column", TEXT, "auto"),
-        keyword("target_column", TEXT, "auto"),
-        keyword("target_columns", DICT_OR_NONE, None),
-        keyword("id_column", TEXT, "auto"),
-        keyword("status_column", TEXT, "auto"),
-        keyword("comment_column", TEXT, "auto"),
-    ]
-    if not target_column:
-        rows = [row for row in rows if row[0] != "target_column"]
-    if sheet:
-        rows += [keyword("sheet_name", TEXT, ""), keyword("sheet_index", INTEGER, 0)]
-    rows += [
-        keyword("preserve_extra_columns", BOOL, True),
-        keyword("strict_language_headers", BOOL, True),
-    ]
-    return tuple(rows)
+    from pavix._operations import tabular_import
+
+    return forwarded(tabular_import(sheet=sheet, target_column=target_column), {})
 
 
 def row_keywords():
@@ -355,44 +353,55 @@ def forwarder_signature(function):
     return inspect.Signature(parameters, return_annotation=hints.get("return", empty))
 
 
-def _parameter_text(parameter):
-    name, annotation, default = parameter
-    return f"{name}: {annotation}" + ("" if default is None else f" = {default}")
+def _parameter_text(parameter, annotations):
+    """A parameter row of ``pavix._operations`` as source text: a ``Named`` default by its
+    name, any other by its ``repr``."""
+    from pavix import _operations
+
+    name, annotation, default = parameter[:3]
+    text = f"{name}: {annotations.get(name, annotation)}"
+    if default is _operations.REQUIRED:
+        return text
+    return f"{text} = {default if isinstance(default, _operations.Named) else repr(default)}"
 
 
 def define_functions(namespace, functions):
-    """Defines in ``namespace`` (a public module's globals) one function per entry of
-    ``functions``: dicts of "name", "parameters" and "keywords" (rows of
+    """Defines in ``namespace`` (a module's globals) one function per entry of
+    ``functions``: dicts of "name", "parameters" and "keywords" (parameter rows of
     ``pavix._operations``, the latter keyword-only), "returns" (annotation text), "doc" (or
-    None), "body" (one statement) and "decorator" (a name, or None). Each is compiled from
-    its text in the module's namespace, so it is the function the same lines written in the
-    module would give: its signature, its annotations (read in the module), its errors for a
-    call that does not fit, and ``locals()`` in its body."""
+    None), "body" (one statement), and optionally "decorator" (a name) and "annotations"
+    (annotation texts that replace the rows' by parameter name). Each is compiled from its
+    text in the module's namespace, so it is the function the same lines written in the
+    module would give: its signature, its annotations (postponed when the module postpones
+    its own), its errors for a call that does not fit, and ``locals()`` in its body."""
+    import __future__
+
     lines = []
     for function in functions:
-        parameters = [_parameter_text(p) for p in function["parameters"]]
+        annotations = function.get("annotations") or {}
+        parameters = [_parameter_text(p, annotations) for p in function["parameters"]]
         if function["keywords"]:
-            parameters += ["*", *(_parameter_text(p) for p in function["keywords"])]
-        if function["decorator"]:
+            parameters += ["*", *(_parameter_text(p, annotations) for p in function["keywords"])]
+        if function.get("decorator"):
             lines.append(f"@{function['decorator']}")
         lines.append(f"def {function['name']}({', '.join(parameters)}) -> {function['returns']}:")
         if function["doc"] is not None:
             lines.append(f"    {function['doc']!r}")
         lines.append(f"    {function['body']}")
-    module_name = namespace["__name__"]
-    code = compile("\n".join(lines) + "\n", f"<rows of {module_name}>", "exec")
+    postponed = namespace.get("annotations") is __future__.annotations
+    flags = __future__.annotations.compiler_flag if postponed else 0
+    name = namespace["__name__"]
+    code = compile("\n".join(lines) + "\n", f"<rows of {name}>", "exec", flags, dont_inherit=True)
     exec(code, namespace)
 
 
-def writer_functions(namespace, *, awaitable):
-    """The write functions of ``pavix._operations.WRITERS`` defined in ``namespace``: the
-    blocking form calls ``_call(exporter, locals())``, the awaitable form (``awaitable``)
-    returns ``deferred(_EXPORTERS, exporter + "_async", locals())``; both names are the
-    module's own."""
-    from pavix._operations import WRITERS
-
+def writer_functions(namespace, rows, *, awaitable):
+    """The write functions of ``rows`` (``pavix._operations.WRITERS``) defined in
+    ``namespace``: the blocking form calls ``_call(exporter, locals())``, the awaitable form
+    (``awaitable``) returns ``deferred(_EXPORTERS, exporter + "_async", locals())``; both
+    names are the module's own."""
     functions = []
-    for row in WRITERS:
+    for row in rows:
         office = row["office"]
         if awaitable:
             office_flag = ", office=True" if office else ""

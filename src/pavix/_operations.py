@@ -1,44 +1,110 @@
 """The public operations of the package, one row each.
 
 A row names the operation, the parameters that set it apart, the options it takes (each a
-group of keyword-only parameters declared once below, the fields of the options record the
+group of keyword-only parameters declared once below: the fields of the options record the
 engine receives) and the one entry it calls. The public modules make their functions from
-these rows (``pavix._api.define_functions``): the blocking and the asynchronous form of an
-operation, and the aliases that re-export them, come from the same row, so a parameter is
-written once.
+these rows (``pavix._api``): the blocking, the
+asynchronous and the streaming form of an operation, and the aliases that re-export them,
+come from the same row, so a parameter is written once.
 
-A parameter is (name, annotation, default), the annotation and the default written as
-source text read in the public module that defines the function; a default of None marks a
-required parameter. The module imports nothing, so every public module may use it.
+A parameter is (name, annotation, default, check): the annotation is source text read in
+the module that defines the function, the default a value (``REQUIRED`` for none, ``Named`` for a
+value named in that module), the check what a public forwarder checks: the name of a check
+of ``pavix._api``, or ``member_named``. The module imports nothing: every public module may
+use it, and it joins no import circle.
 """
 
+# A parameter without a default.
+REQUIRED = object()
+
+
+class Named(str):
+    """A value given by its name in the module that makes the function ("TagSyntax.NATIVE"),
+    so that this table imports nothing."""
+
+
+def member_named(name):
+    """The check of a member of the enumeration the module calls ``name``, or one of its
+    values."""
+    return ("member", name)
+
+
+def param(name, annotation, default=REQUIRED, check="ANY"):
+    return (name, annotation, default, check)
+
+
 # ---- options groups ----------------------------------------------------------------------
+
+# The projection options (``pavix._reading.projection.ProjectionOptions``): how a reader hands
+# out its units' inline codes and placeholders.
+PROJECTION = (
+    param("include_tags", "bool", False, "BOOL"),
+    param("tag_syntax", "TagSyntax", Named("TagSyntax.NATIVE"), member_named("TagSyntax")),
+    param(
+        "unsupported_tags",
+        "UnsupportedTagPolicy",
+        Named("UnsupportedTagPolicy.ERROR"),
+        member_named("UnsupportedTagPolicy"),
+    ),
+    param("runtime_placeholders", "bool", True, "BOOL"),
+    param("inline_placeholders", "bool", True, "BOOL"),
+    param("placeholder_syntaxes", "PlaceholderSyntaxes", None),
+)
+PROJECTION_FIELDS = tuple(name for name, *_ in PROJECTION)
+
+
+def tabular_import(*, sheet=False, target_column=True):
+    """The header and column options of the tabular readers (the fields of
+    ``pavix.tabular.TabularImportOptions``); ``sheet`` adds the XLSX sheet choice after
+    ``comment_column``, ``target_column=False`` leaves out the one target column of the
+    readers that take one column per locale."""
+    fields = [
+        param("header_mode", "str", "auto", "TEXT"),
+        param("include_header_as_data", "bool", False, "BOOL"),
+        param("source_column", "str", "auto", "TEXT"),
+        param("target_column", "str", "auto", "TEXT"),
+        param("target_columns", "Mapping[str, str] | None", None, "DICT_OR_NONE"),
+        param("id_column", "str", "auto", "TEXT"),
+        param("status_column", "str", "auto", "TEXT"),
+        param("comment_column", "str", "auto", "TEXT"),
+    ]
+    if not target_column:
+        fields = [field for field in fields if field[0] != "target_column"]
+    if sheet:
+        fields += [
+            param("sheet_name", "str", "", "TEXT"),
+            param("sheet_index", "int", 0, "INTEGER"),
+        ]
+    fields += [
+        param("preserve_extra_columns", "bool", True, "BOOL"),
+        param("strict_language_headers", "bool", True, "BOOL"),
+    ]
+    return tuple(fields)
+
 
 # The fields of the tabular export options (``pavix.tabular.TabularExportOptions``) as the
 # CSV and XLSX writers take them.
 SHEET_EXPORT = (
-    ("header_style", "str", '"generic"'),
-    ("write_header", "bool", "True"),
-    ("source_column_name", "str", '""'),
-    ("target_column_name", "str", '""'),
-    ("include_id", "bool", "True"),
-    ("include_status", "bool", "True"),
-    ("include_comment", "bool", "True"),
-    ("include_target", "bool", "True"),
-    ("column_order", "tuple", "()"),
+    param("header_style", "str", "generic"),
+    param("write_header", "bool", True),
+    param("source_column_name", "str", ""),
+    param("target_column_name", "str", ""),
+    param("include_id", "bool", True),
+    param("include_status", "bool", True),
+    param("include_comment", "bool", True),
+    param("include_target", "bool", True),
+    param("column_order", "tuple", ()),
 )
 # The projection switch of every writer: placeholders back to their text.
-RESOLVE = (("resolve_placeholders", "bool", "True"),)
+RESOLVE = (param("resolve_placeholders", "bool", True),)
 # The locale and the Office export options of the DOCX and PPTX writers.
-OFFICE_EXPORT = (
-    ("target_locale", "str | None", "None"),
-    ("options", "Any", "None"),
-)
+OFFICE_EXPORT = (param("target_locale", "str | None", None), param("options", "Any", None))
+
 
 # ---- writers -------------------------------------------------------------------------------
 
 # What every writer takes first.
-WRITTEN = (("document", "Structure", None), ("filepath", "_Path", None))
+WRITTEN = (param("document", "Structure"), param("filepath", "_Path"))
 
 
 def _writer(name, exporter, extra, options, doc, *, office=False):
@@ -72,13 +138,13 @@ WRITERS = (
         "xliff",
         "export_xliff",
         (),
-        (("group_by_resource", "bool", "False"), *RESOLVE),
+        (param("group_by_resource", "bool", False), *RESOLVE),
         "Writes the document as XLIFF 1.2.",
     ),
     _writer(
         "html",
         "export_html",
-        (("source_html", "_Path | None", "None"),),
+        (param("source_html", "_Path | None", None),),
         RESOLVE,
         "Writes the translations as an HTML page.",
     ),
@@ -86,14 +152,14 @@ WRITERS = (
     _writer(
         "json",
         "export_json_i18n",
-        (("nested", "bool", "True"),),
+        (param("nested", "bool", True),),
         RESOLVE,
         "Writes the document as JSON i18n (a second name of ``json_i18n``).",
     ),
     _writer(
         "json_i18n",
         "export_json_i18n",
-        (("nested", "bool", "True"),),
+        (param("nested", "bool", True),),
         RESOLVE,
         "Writes the document as JSON i18n.",
     ),
@@ -101,14 +167,14 @@ WRITERS = (
     _writer(
         "idml",
         "export_idml",
-        (("source_idml", "_Path", None),),
+        (param("source_idml", "_Path"),),
         RESOLVE,
         "Writes the translations into copies of an IDML package.",
     ),
     _writer(
         "docx",
         "export_docx",
-        (("source_docx", "Any", "None"),),
+        (param("source_docx", "Any", None),),
         (*OFFICE_EXPORT, *RESOLVE),
         "Writes the translations into a DOCX package; returns the export result.",
         office=True,
@@ -116,7 +182,7 @@ WRITERS = (
     _writer(
         "pptx",
         "export_pptx",
-        (("source_pptx", "Any", "None"),),
+        (param("source_pptx", "Any", None),),
         (*OFFICE_EXPORT, *RESOLVE),
         "Writes the translations into a PPTX package; returns the export result.",
         office=True,

@@ -10,7 +10,7 @@ import importlib
 import os
 from typing import Any
 
-from pavix import _api
+from pavix import _api, _operations
 from pavix.data._dispatchers import checked_call as _checked_call
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write import async_, regen
@@ -43,4 +43,4 @@ def _call(name: str, arguments: dict[str, Any]) -> Any:
 
 
 # One function per row of pavix._operations.WRITERS.
-_api.writer_functions(globals(), awaitable=False)
+_api.writer_functions(globals(), _operations.WRITERS, awaitable=False)

@@ -6,7 +6,7 @@ the awaitable loads the exporter package and awaits the exporter's asynchronous 
 import os
 from typing import Any  # noqa: F401 -- read by the generated functions' annotations
 
-from pavix import _api
+from pavix import _api, _operations
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._awaitables import (  # noqa: F401 -- used by the generated functions
     coroutine_function,
@@ -34,4 +34,4 @@ _EXPORTERS = "pavix.exporters"
 
 
 # One function per row of pavix._operations.WRITERS.
-_api.writer_functions(globals(), awaitable=True)
+_api.writer_functions(globals(), _operations.WRITERS, awaitable=True)
