@@ -421,3 +421,30 @@ def writer_functions(namespace, rows, *, awaitable):
             }
         )
     define_functions(namespace, functions)
+
+
+def reader_functions(namespace, rows, body, returns, *, docs=None, first=None, annotations=None):
+    """The three forms of each reading operation of ``rows`` (``pavix._operations.READERS``)
+    defined in ``namespace``. ``body`` is the statement of each, formatted with the row's
+    "name" and the "form"; ``returns`` maps a form to its annotation text; ``docs`` (a
+    form's text, formatted with the upper-case "FORMAT") replaces the rows' own; ``first``
+    replaces the first parameter and ``annotations`` the annotation texts by name."""
+    from pavix._operations import FORMS, form_keywords, form_name
+
+    functions = []
+    for row in rows:
+        parameters = row["parameters"] if first is None else (first, *row["parameters"][1:])
+        for form in FORMS:
+            doc = row["docs"][form] if docs is None else docs[form]
+            functions.append(
+                {
+                    "name": form_name(row["name"], form),
+                    "parameters": parameters,
+                    "keywords": form_keywords(row, form),
+                    "returns": returns[form],
+                    "doc": doc.format(FORMAT=row["name"].upper()),
+                    "body": body.format(name=row["name"], form=form),
+                    "annotations": annotations,
+                }
+            )
+    define_functions(namespace, functions)

@@ -101,6 +101,135 @@ RESOLVE = (param("resolve_placeholders", "bool", True),)
 OFFICE_EXPORT = (param("target_locale", "str | None", None), param("options", "Any", None))
 
 
+# ---- readers -------------------------------------------------------------------------------
+
+# The three forms of a reading operation: the eager import into a document, the stream (a
+# document read as it is iterated) and the asynchronous import (units for an event loop).
+FORMS = ("import", "stream", "async")
+LOCALES = (
+    param("source_locale", "str", "", "TEXT"),
+    param("target_locale", "str | None", None, "TEXT_OR_NONE"),
+)
+# The Office import options of the DOCX and PPTX readers, keyword-only before the rest.
+OFFICE_IMPORT = (param("options", "Any", None, "OFFICE_OPTIONS_OR_NONE"),)
+
+
+def _reading(name, parameters, options, docs, *, office=False):
+    return {
+        "name": name,
+        "parameters": parameters,
+        "options": options,
+        "office": office,
+        "docs": dict(zip(FORMS, docs, strict=True)),
+    }
+
+
+def form_name(name, form):
+    """The name of the ``form`` of the reading operation ``name`` in ``pavix.importers``."""
+    return {"import": f"import_{name}", "stream": f"stream_{name}"}.get(
+        form, f"import_{name}_async"
+    )
+
+
+def form_keywords(row, form):
+    """The keyword-only parameters of the ``form`` of ``row``: the Office options, the
+    progress switch (on by default for an import, off for an Office stream, absent
+    otherwise), the row's options and the projection options."""
+    leading = OFFICE_IMPORT if row["office"] else ()
+    progress = ()
+    if form == "import":
+        progress = (param("progress", "bool", True, "BOOL"),)
+    elif form == "stream" and row["office"]:
+        progress = (param("progress", "bool", False, "BOOL"),)
+    return (*leading, *progress, *row["options"], *PROJECTION)
+
+
+_FILE = param("filepath", "str", REQUIRED, "PATH")
+_PACKAGE = param("filepath", "Any")
+_TARGET_FILES = (
+    param("target_filepath", "str | None", None, "TEXT_OR_NONE"),
+    param("target_filepaths", "Mapping[str, str] | None", None),
+)
+
+# One row per input format read through its reader class (``pavix.importers._readers``) or
+# the Office facade: the positional parameters, the options, and what each form says it
+# does.
+READERS = (
+    _reading(
+        "csv",
+        (_FILE, *LOCALES),
+        tabular_import(),
+        (
+            'The CSV sheet as a document; with ``progress`` under a bar "Parsing CSV".',
+            "The CSV sheet as a stream; its header and first row are read now.",
+            "The CSV sheet's units for an event loop, read on the bridge's worker as iterated.",
+        ),
+    ),
+    _reading(
+        "xlsx",
+        (_FILE, *LOCALES),
+        tabular_import(sheet=True),
+        (
+            'The XLSX worksheet as a document; with ``progress`` under a bar "Parsing XLSX".',
+            "The XLSX worksheet as a stream; its header and first row are read now.",
+            "The XLSX worksheet's units for an event loop, read on the bridge's worker.",
+        ),
+    ),
+    _reading(
+        "html",
+        (_FILE, *LOCALES),
+        (),
+        (
+            'The HTML page as a document; with ``progress`` under a bar "Parsing HTML".',
+            "The HTML page as a stream; its first block is read now.",
+            "The HTML page's units for an event loop, read on the bridge's worker as iterated.",
+        ),
+    ),
+    _reading(
+        "idml",
+        (_FILE, *LOCALES),
+        (),
+        (
+            'The IDML package as a document; with ``progress`` under a bar "Parsing IDML".',
+            "The IDML package as a stream; its first story text is read now.",
+            "The IDML package's units for an event loop, read on the bridge's worker.",
+        ),
+    ),
+    _reading(
+        "json_i18n",
+        (_FILE, *LOCALES, *_TARGET_FILES),
+        (),
+        (
+            'The JSON i18n file (and its target files) as a document; bar "Parsing JSON".',
+            "The JSON i18n file as a stream; its first key is read now.",
+            "The JSON i18n file's units for an event loop, read on the bridge's worker.",
+        ),
+    ),
+    _reading(
+        "docx",
+        (_PACKAGE, *LOCALES),
+        (),
+        (
+            "The DOCX package as a document, read by the office import.",
+            "The DOCX package as a stream, read by the office import.",
+            "The DOCX package's units for an event loop, read by the office import.",
+        ),
+        office=True,
+    ),
+    _reading(
+        "pptx",
+        (_PACKAGE, *LOCALES),
+        (),
+        (
+            "The PPTX package as a document, read by the office import.",
+            "The PPTX package as a stream, read by the office import.",
+            "The PPTX package's units for an event loop, read by the office import.",
+        ),
+        office=True,
+    ),
+)
+
+
 # ---- writers -------------------------------------------------------------------------------
 
 # What every writer takes first.

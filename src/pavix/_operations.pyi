@@ -20,6 +20,17 @@ RESOLVE: tuple[tuple, ...]
 
 OFFICE_EXPORT: tuple[tuple, ...]
 
+FORMS: tuple[str, ...]
+
+LOCALES: tuple[tuple, ...]
+
+OFFICE_IMPORT: tuple[tuple, ...]
+
+def form_name(name, form): ...
+def form_keywords(row, form): ...
+
+READERS: tuple[dict, ...]
+
 WRITTEN: tuple[tuple, ...]
 
 WRITERS: tuple[dict, ...]
