@@ -150,9 +150,9 @@ def keyword(name, check=ANY, default=REQUIRED):
     return (name, True, default, check)
 
 
-def forwarded(parameters, names):
-    """Parameter rows of ``pavix._operations`` as keyword-only forwarder rows: their checks
-    by name, their named defaults and enumerations read in ``names``."""
+def forwarded(parameters, names, *, keyword_only=True):
+    """Parameter rows of ``pavix._operations`` as forwarder rows: their checks by name,
+    their named defaults and enumerations read in ``names``."""
     from pavix import _operations
 
     rows = []
@@ -163,20 +163,39 @@ def forwarded(parameters, names):
             enumeration, _, member = default.partition(".")
             default = getattr(names[enumeration], member)
         if isinstance(check, tuple):  # ("member", enumeration)
-            rows.append(keyword(name, member_of(names[check[1]]), default))
+            check = member_of(names[check[1]])
         else:
-            rows.append(keyword(name, globals()[check], default))
+            check = globals()[check]
+        rows.append((name, keyword_only, default, check))
     return tuple(rows)
+
+
+def _projection_names():
+    from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+    return {"TagSyntax": TagSyntax, "UnsupportedTagPolicy": UnsupportedTagPolicy}
 
 
 def projection_tail():
     """The six keyword-only projection options that end every parse, stream and conversion
     function."""
     from pavix._operations import PROJECTION
-    from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
-    names = {"TagSyntax": TagSyntax, "UnsupportedTagPolicy": UnsupportedTagPolicy}
-    return forwarded(PROJECTION, names)
+    return forwarded(PROJECTION, _projection_names())
+
+
+def reading_row(form, name):
+    """The forwarder row of the ``form`` of reading the format ``name`` (a row of
+    ``pavix._operations.READERS``): its function of ``pavix.importers``, its parameters."""
+    from pavix import _operations
+
+    row = next(row for row in _operations.READERS if row["name"] == name)
+    names = _projection_names()
+    parameters = (
+        *forwarded(row["parameters"], names, keyword_only=False),
+        *forwarded(_operations.form_keywords(row, form), names),
+    )
+    return (name, "pavix.importers", _operations.form_name(name, form), parameters)
 
 
 def tabular_keywords(*, sheet=False, target_column=True):

@@ -10,9 +10,7 @@ flat rows. Every function checks its arguments' types before anything is read.
 
 from pavix import _api
 from pavix._api import (
-    ANY,
     BOOL,
-    OFFICE_OPTIONS_OR_NONE,
     PATH,
     TEXT,
     TEXT_OR_NONE,
@@ -84,13 +82,6 @@ _TMX = (
     positional("domain", TEXT_OR_NONE, None),
     positional("mode", member_of(_tmx_modes.TmxParseMode), _tmx_modes.TmxParseMode.FULL),
 )
-_OFFICE = (
-    positional("filepath", ANY),
-    *_LOCALES,
-    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
-    *_PROGRESS,
-    *_TAIL,
-)
 _IMPORTERS = "pavix.importers"
 
 
@@ -138,12 +129,7 @@ globals().update(
                 ),
             ),
             ("xliff", _IMPORTERS, "import_xliff", (*_PATH, *_PROGRESS, *_TAIL)),
-            (
-                "csv",
-                _IMPORTERS,
-                "import_csv",
-                (*_PATH, *_LOCALES, *_PROGRESS, *_api.tabular_keywords(), *_TAIL),
-            ),
+            _api.reading_row("import", "csv"),
             (
                 "csv_targets",
                 _IMPORTERS,
@@ -156,12 +142,7 @@ globals().update(
                     *_TAIL,
                 ),
             ),
-            (
-                "xlsx",
-                _IMPORTERS,
-                "import_xlsx",
-                (*_PATH, *_LOCALES, *_PROGRESS, *_api.tabular_keywords(sheet=True), *_TAIL),
-            ),
+            _api.reading_row("import", "xlsx"),
             (
                 "xlsx_targets",
                 _IMPORTERS,
@@ -174,7 +155,7 @@ globals().update(
                     *_TAIL,
                 ),
             ),
-            ("html", _IMPORTERS, "import_html", (*_PATH, *_LOCALES, *_PROGRESS, *_TAIL)),
+            _api.reading_row("import", "html"),
             (
                 "po",
                 _IMPORTERS,
@@ -199,22 +180,10 @@ globals().update(
                     *_TAIL,
                 ),
             ),
-            (
-                "json_i18n",
-                _IMPORTERS,
-                "import_json_i18n",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    positional("target_filepath", TEXT_OR_NONE, None),
-                    positional("target_filepaths", ANY, None),
-                    *_PROGRESS,
-                    *_TAIL,
-                ),
-            ),
-            ("idml", _IMPORTERS, "import_idml", (*_PATH, *_LOCALES, *_PROGRESS, *_TAIL)),
-            ("docx", _IMPORTERS, "import_docx", _OFFICE),
-            ("pptx", _IMPORTERS, "import_pptx", _OFFICE),
+            _api.reading_row("import", "json_i18n"),
+            _api.reading_row("import", "idml"),
+            _api.reading_row("import", "docx"),
+            _api.reading_row("import", "pptx"),
             ("to_dict", __name__, "_read_rows", _api.row_keywords()),
         ],
     )

@@ -9,8 +9,6 @@ ordinary function, not awaitable. ``to_dict`` is awaitable and resolves to a lis
 
 from pavix import _api
 from pavix._api import (
-    ANY,
-    OFFICE_OPTIONS_OR_NONE,
     PATH,
     TEXT,
     TEXT_OR_NONE,
@@ -54,12 +52,6 @@ _LOCALES = (
     positional("source_locale", TEXT, ""),
     positional("target_locale", TEXT_OR_NONE, None),
 )
-_OFFICE = (
-    positional("filepath", ANY),
-    *_LOCALES,
-    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
-    *_TAIL,
-)
 _IMPORTERS = "pavix.importers"
 
 
@@ -95,19 +87,9 @@ globals().update(
                 ),
             ),
             ("xliff", _IMPORTERS, "import_xliff_async", (*_PATH, *_TAIL)),
-            (
-                "csv",
-                _IMPORTERS,
-                "import_csv_async",
-                (*_PATH, *_LOCALES, *_api.tabular_keywords(), *_TAIL),
-            ),
-            (
-                "xlsx",
-                _IMPORTERS,
-                "import_xlsx_async",
-                (*_PATH, *_LOCALES, *_api.tabular_keywords(sheet=True), *_TAIL),
-            ),
-            ("html", _IMPORTERS, "import_html_async", (*_PATH, *_LOCALES, *_TAIL)),
+            _api.reading_row("async", "csv"),
+            _api.reading_row("async", "xlsx"),
+            _api.reading_row("async", "html"),
             (
                 "po",
                 _IMPORTERS,
@@ -119,21 +101,10 @@ globals().update(
                     *_TAIL,
                 ),
             ),
-            (
-                "json_i18n",
-                _IMPORTERS,
-                "import_json_i18n_async",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    positional("target_filepath", TEXT_OR_NONE, None),
-                    positional("target_filepaths", ANY, None),
-                    *_TAIL,
-                ),
-            ),
-            ("idml", _IMPORTERS, "import_idml_async", (*_PATH, *_LOCALES, *_TAIL)),
-            ("docx", _IMPORTERS, "import_docx_async", _OFFICE),
-            ("pptx", _IMPORTERS, "import_pptx_async", _OFFICE),
+            _api.reading_row("async", "json_i18n"),
+            _api.reading_row("async", "idml"),
+            _api.reading_row("async", "docx"),
+            _api.reading_row("async", "pptx"),
             ("to_dict", __name__, "_collect_rows", _api.row_keywords(), _collect_rows),
         ],
     )

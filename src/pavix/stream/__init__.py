@@ -10,8 +10,6 @@ lazy iterator of flat rows and ``write_jsonl`` writes its units as a JSONL unit 
 from pavix import _api
 from pavix._api import (
     ANY,
-    BOOL,
-    OFFICE_OPTIONS_OR_NONE,
     PATH,
     TEXT,
     TEXT_OR_NONE,
@@ -73,13 +71,6 @@ _TMX = (
     positional("domain", TEXT_OR_NONE, None),
     positional("mode", member_of(_tmx_modes.TmxParseMode), _tmx_modes.TmxParseMode.FULL),
 )
-_OFFICE = (
-    positional("filepath", ANY),
-    *_LOCALES,
-    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
-    keyword("progress", BOOL, False),
-    *_TAIL,
-)
 _IMPORTERS = "pavix.importers"
 
 
@@ -110,10 +101,6 @@ def _rows(filepath, source_language, target_language, domain, *, fields, strings
     )
 
 
-def _tabular(sheet=False):
-    return (*_PATH, *_LOCALES, *_api.tabular_keywords(sheet=sheet), *_TAIL)
-
-
 globals().update(
     _api.public_functions(
         __name__,
@@ -133,22 +120,11 @@ globals().update(
                 ),
             ),
             ("xliff", _IMPORTERS, "stream_xliff", (*_PATH, *_TAIL)),
-            ("csv", _IMPORTERS, "stream_csv", _tabular()),
-            ("xlsx", _IMPORTERS, "stream_xlsx", _tabular(sheet=True)),
-            ("html", _IMPORTERS, "stream_html", (*_PATH, *_LOCALES, *_TAIL)),
-            (
-                "json_i18n",
-                _IMPORTERS,
-                "stream_json_i18n",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    positional("target_filepath", TEXT_OR_NONE, None),
-                    positional("target_filepaths", ANY, None),
-                    *_TAIL,
-                ),
-            ),
-            ("idml", _IMPORTERS, "stream_idml", (*_PATH, *_LOCALES, *_TAIL)),
+            _api.reading_row("stream", "csv"),
+            _api.reading_row("stream", "xlsx"),
+            _api.reading_row("stream", "html"),
+            _api.reading_row("stream", "json_i18n"),
+            _api.reading_row("stream", "idml"),
             (
                 "po",
                 _IMPORTERS,
@@ -160,8 +136,8 @@ globals().update(
                     *_TAIL,
                 ),
             ),
-            ("docx", _IMPORTERS, "stream_docx", _OFFICE),
-            ("pptx", _IMPORTERS, "stream_pptx", _OFFICE),
+            _api.reading_row("stream", "docx"),
+            _api.reading_row("stream", "pptx"),
             (
                 "write_jsonl",
                 __name__,

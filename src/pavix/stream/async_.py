@@ -13,7 +13,6 @@ from pavix import _api
 from pavix._api import (
     ANY,
     INTEGER,
-    OFFICE_OPTIONS_OR_NONE,
     PATH,
     TEXT,
     TEXT_OR_NONE,
@@ -63,12 +62,6 @@ _LANGUAGES = (
     positional("source_language", TEXT_OR_NONE, None),
     positional("target_language", TEXT_OR_NONE, None),
     positional("domain", TEXT_OR_NONE, None),
-)
-_OFFICE = (
-    positional("filepath", ANY),
-    *_LOCALES,
-    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
-    *_TAIL,
 )
 _IMPORTERS = "pavix.importers"
 _ROW_BATCH_SIZE = 256
@@ -127,32 +120,11 @@ globals().update(
                 ),
             ),
             ("xliff", _IMPORTERS, "import_xliff_async", (*_PATH, *_TAIL)),
-            (
-                "csv",
-                _IMPORTERS,
-                "import_csv_async",
-                (*_PATH, *_LOCALES, *_api.tabular_keywords(), *_TAIL),
-            ),
-            (
-                "xlsx",
-                _IMPORTERS,
-                "import_xlsx_async",
-                (*_PATH, *_LOCALES, *_api.tabular_keywords(sheet=True), *_TAIL),
-            ),
-            ("html", _IMPORTERS, "import_html_async", (*_PATH, *_LOCALES, *_TAIL)),
-            (
-                "json_i18n",
-                _IMPORTERS,
-                "import_json_i18n_async",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    positional("target_filepath", TEXT_OR_NONE, None),
-                    positional("target_filepaths", ANY, None),
-                    *_TAIL,
-                ),
-            ),
-            ("idml", _IMPORTERS, "import_idml_async", (*_PATH, *_LOCALES, *_TAIL)),
+            _api.reading_row("async", "csv"),
+            _api.reading_row("async", "xlsx"),
+            _api.reading_row("async", "html"),
+            _api.reading_row("async", "json_i18n"),
+            _api.reading_row("async", "idml"),
             (
                 "po",
                 _IMPORTERS,
@@ -164,8 +136,8 @@ globals().update(
                     *_TAIL,
                 ),
             ),
-            ("docx", _IMPORTERS, "import_docx_async", _OFFICE),
-            ("pptx", _IMPORTERS, "import_pptx_async", _OFFICE),
+            _api.reading_row("async", "docx"),
+            _api.reading_row("async", "pptx"),
             (
                 "write_jsonl",
                 __name__,
