@@ -162,8 +162,9 @@ def forwarded(parameters, names, *, keyword_only=True):
         elif isinstance(default, _operations.Named):
             enumeration, _, member = default.partition(".")
             default = getattr(names[enumeration], member)
-        if isinstance(check, tuple):  # ("member", enumeration)
-            check = member_of(names[check[1]])
+        if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
+            enumeration = names[check[1]]
+            check = member_of(enumeration) if check[0] == "member" else member_or_text(enumeration)
         else:
             check = globals()[check]
         rows.append((name, keyword_only, default, check))
@@ -174,6 +175,14 @@ def _projection_names():
     from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
     return {"TagSyntax": TagSyntax, "UnsupportedTagPolicy": UnsupportedTagPolicy}
+
+
+def _reading_names():
+    """The enumerations the reading rows name."""
+    from pavix._reading.modes import PoImportMode
+    from pavix._reading.tmx_modes import TmxParseMode
+
+    return {**_projection_names(), "PoImportMode": PoImportMode, "TmxParseMode": TmxParseMode}
 
 
 def projection_tail():
@@ -190,7 +199,7 @@ def reading_row(form, name):
     from pavix import _operations
 
     row = next(row for row in _operations.READERS if row["name"] == name)
-    names = _projection_names()
+    names = _reading_names()
     parameters = (
         *forwarded(row["parameters"], names, keyword_only=False),
         *forwarded(_operations.form_keywords(row, form), names),

@@ -29,6 +29,12 @@ def member_named(name):
     return ("member", name)
 
 
+def member_or_text_named(name):
+    """The check of a member of the text enumeration the module calls ``name``, or any
+    text."""
+    return ("member_or_text", name)
+
+
 def param(name, annotation, default=REQUIRED, check="ANY"):
     return (name, annotation, default, check)
 
@@ -114,13 +120,15 @@ LOCALES = (
 OFFICE_IMPORT = (param("options", "Any", None, "OFFICE_OPTIONS_OR_NONE"),)
 
 
-def _reading(name, parameters, options, docs, *, office=False):
+def _reading(name, parameters, options=(), docs=None, *, office=False, leading=(), progress=True):
     return {
         "name": name,
         "parameters": parameters,
         "options": options,
         "office": office,
-        "docs": dict(zip(FORMS, docs, strict=True)),
+        "leading": OFFICE_IMPORT if office else leading,
+        "progress": progress,
+        "docs": dict(zip(FORMS, docs, strict=True)) if docs else None,
     }
 
 
@@ -132,12 +140,13 @@ def form_name(name, form):
 
 
 def form_keywords(row, form):
-    """The keyword-only parameters of the ``form`` of ``row``: the Office options, the
-    progress switch (on by default for an import, off for an Office stream, absent
-    otherwise), the row's options and the projection options."""
-    leading = OFFICE_IMPORT if row["office"] else ()
+    """The keyword-only parameters of the ``form`` of ``row``: its leading keywords (the
+    Office options, the PO mode), the progress switch (on by default for an import that
+    shows one, off for an Office stream, absent otherwise), the row's options and the
+    projection options."""
+    leading = row["leading"]
     progress = ()
-    if form == "import":
+    if form == "import" and row["progress"]:
         progress = (param("progress", "bool", True, "BOOL"),)
     elif form == "stream" and row["office"]:
         progress = (param("progress", "bool", False, "BOOL"),)
@@ -145,16 +154,44 @@ def form_keywords(row, form):
 
 
 _FILE = param("filepath", "str", REQUIRED, "PATH")
+_TMX = (
+    _FILE,
+    param("source_language", "str | None", None, "TEXT_OR_NONE"),
+    param("target_language", "str | None", None, "TEXT_OR_NONE"),
+    param("domain", "str | None", None, "TEXT_OR_NONE"),
+    param("mode", "TmxParseMode", Named("TmxParseMode.FULL"), member_named("TmxParseMode")),
+)
 _PACKAGE = param("filepath", "Any")
 _TARGET_FILES = (
     param("target_filepath", "str | None", None, "TEXT_OR_NONE"),
     param("target_filepaths", "Mapping[str, str] | None", None),
 )
 
-# One row per input format read through its reader class (``pavix.importers._readers``) or
-# the Office facade: the positional parameters, the options, and what each form says it
-# does.
+# One row per input format: the positional parameters, the options, and (for the formats
+# whose functions of ``pavix.importers`` are made from these rows: those read through their
+# reader class or the Office facade) what each form says it does.
 READERS = (
+    _reading("file", (_FILE,), progress=False),
+    _reading("pavix", (_FILE,)),
+    _reading("pavix_json", (_FILE,)),
+    _reading("xliff", (_FILE,)),
+    _reading("tmx", _TMX),
+    _reading(
+        "tmx_parallel",
+        (*_TMX, param("options", "Any", None, "TMX_PARALLEL_OPTIONS_OR_NONE")),
+    ),
+    _reading(
+        "po",
+        (_FILE, *LOCALES),
+        leading=(
+            param(
+                "mode",
+                "PoImportMode | str",
+                Named("PoImportMode.AUTO"),
+                member_or_text_named("PoImportMode"),
+            ),
+        ),
+    ),
     _reading(
         "csv",
         (_FILE, *LOCALES),

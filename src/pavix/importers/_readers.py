@@ -215,7 +215,7 @@ _RETURNS = {
 # Three functions per format: import_<format>, stream_<format> and import_<format>_async.
 _api.reader_functions(
     globals(),
-    [row for row in _operations.READERS if not row["office"]],
+    [row for row in _operations.READERS if row["name"] in _READERS],
     "return _read({name!r}, {form!r}, locals())",
     _RETURNS,
 )

@@ -14,14 +14,11 @@ from pavix._api import (
     PATH,
     TEXT,
     TEXT_OR_NONE,
-    TMX_PARALLEL_OPTIONS_OR_NONE,
     keyword,
-    member_of,
-    member_or_text,
     positional,
 )
-from pavix._reading import tmx_modes as _tmx_modes
-from pavix._reading.modes import PoImportMode
+from pavix._reading import tmx_modes as _tmx_modes  # noqa: F401 -- loaded with the module
+from pavix._reading.modes import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
@@ -75,13 +72,6 @@ _LOCALES = (
     positional("source_locale", TEXT, ""),
     positional("target_locale", TEXT_OR_NONE, None),
 )
-_TMX = (
-    *_PATH,
-    positional("source_language", TEXT_OR_NONE, None),
-    positional("target_language", TEXT_OR_NONE, None),
-    positional("domain", TEXT_OR_NONE, None),
-    positional("mode", member_of(_tmx_modes.TmxParseMode), _tmx_modes.TmxParseMode.FULL),
-)
 _IMPORTERS = "pavix.importers"
 
 
@@ -107,28 +97,18 @@ globals().update(
     _api.public_functions(
         __name__,
         [
-            ("file", _IMPORTERS, "import_file", (*_PATH, *_TAIL)),
+            _api.reading_row("import", "file"),
             (
                 "files",
                 __name__,
                 "_read_files",
                 (positional("filepaths", (4, _FILES_MESSAGE, None)), *_TAIL),
             ),
-            ("pavix", _IMPORTERS, "import_pavix", (*_PATH, *_PROGRESS, *_TAIL)),
-            ("pavix_json", _IMPORTERS, "import_pavix_json", (*_PATH, *_PROGRESS, *_TAIL)),
-            ("tmx", _IMPORTERS, "import_tmx", (*_TMX, *_PROGRESS, *_TAIL)),
-            (
-                "tmx_parallel",
-                _IMPORTERS,
-                "import_tmx_parallel",
-                (
-                    *_TMX,
-                    positional("options", TMX_PARALLEL_OPTIONS_OR_NONE, None),
-                    *_PROGRESS,
-                    *_TAIL,
-                ),
-            ),
-            ("xliff", _IMPORTERS, "import_xliff", (*_PATH, *_PROGRESS, *_TAIL)),
+            _api.reading_row("import", "pavix"),
+            _api.reading_row("import", "pavix_json"),
+            _api.reading_row("import", "tmx"),
+            _api.reading_row("import", "tmx_parallel"),
+            _api.reading_row("import", "xliff"),
             _api.reading_row("import", "csv"),
             (
                 "csv_targets",
@@ -156,18 +136,7 @@ globals().update(
                 ),
             ),
             _api.reading_row("import", "html"),
-            (
-                "po",
-                _IMPORTERS,
-                "import_po",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
-                    *_PROGRESS,
-                    *_TAIL,
-                ),
-            ),
+            _api.reading_row("import", "po"),
             (
                 "po_targets",
                 _IMPORTERS,

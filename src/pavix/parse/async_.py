@@ -8,18 +8,9 @@ ordinary function, not awaitable. ``to_dict`` is awaitable and resolves to a lis
 # ruff: noqa: F822 -- the public functions are made from the table at the end of the module
 
 from pavix import _api
-from pavix._api import (
-    PATH,
-    TEXT,
-    TEXT_OR_NONE,
-    keyword,
-    member_of,
-    member_or_text,
-    positional,
-)
 from pavix._reading.projection import ExtractItem as ExtractItem
-from pavix.parsers.po.extraction import PoImportMode
-from pavix.parsers.tmx.models import TmxParseMode
+from pavix.parsers.po.extraction import PoImportMode  # noqa: F401 -- kept importable from here
+from pavix.parsers.tmx.models import TmxParseMode  # noqa: F401 -- kept importable from here
 from pavix.pavixcore import records as _records
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.types import DictField as DictField
@@ -46,15 +37,6 @@ __all__ = [
 ]
 
 
-_TAIL = _api.projection_tail()
-_PATH = (positional("filepath", PATH),)
-_LOCALES = (
-    positional("source_locale", TEXT, ""),
-    positional("target_locale", TEXT_OR_NONE, None),
-)
-_IMPORTERS = "pavix.importers"
-
-
 async def _collect_rows(filepath, source_language, target_language, domain, **options):
     """Awaits the rows of ``pavix.stream.async_.to_dict`` for the file into a list."""
     from pavix.stream.async_ import to_dict as rows
@@ -70,37 +52,15 @@ globals().update(
     _api.public_functions(
         __name__,
         [
-            ("file", _IMPORTERS, "import_file_async", (*_PATH, *_TAIL)),
-            ("pavix", _IMPORTERS, "import_pavix_async", (*_PATH, *_TAIL)),
-            ("pavix_json", _IMPORTERS, "import_pavix_json_async", (*_PATH, *_TAIL)),
-            (
-                "tmx",
-                _IMPORTERS,
-                "import_tmx_async",
-                (
-                    *_PATH,
-                    positional("source_language", TEXT_OR_NONE, None),
-                    positional("target_language", TEXT_OR_NONE, None),
-                    positional("domain", TEXT_OR_NONE, None),
-                    positional("mode", member_of(TmxParseMode), TmxParseMode.FULL),
-                    *_TAIL,
-                ),
-            ),
-            ("xliff", _IMPORTERS, "import_xliff_async", (*_PATH, *_TAIL)),
+            _api.reading_row("async", "file"),
+            _api.reading_row("async", "pavix"),
+            _api.reading_row("async", "pavix_json"),
+            _api.reading_row("async", "tmx"),
+            _api.reading_row("async", "xliff"),
             _api.reading_row("async", "csv"),
             _api.reading_row("async", "xlsx"),
             _api.reading_row("async", "html"),
-            (
-                "po",
-                _IMPORTERS,
-                "import_po_async",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
-                    *_TAIL,
-                ),
-            ),
+            _api.reading_row("async", "po"),
             _api.reading_row("async", "json_i18n"),
             _api.reading_row("async", "idml"),
             _api.reading_row("async", "docx"),

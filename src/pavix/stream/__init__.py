@@ -11,16 +11,10 @@ from pavix import _api
 from pavix._api import (
     ANY,
     PATH,
-    TEXT,
-    TEXT_OR_NONE,
-    TMX_PARALLEL_OPTIONS_OR_NONE,
-    keyword,
-    member_of,
-    member_or_text,
     positional,
 )
-from pavix._reading import tmx_modes as _tmx_modes
-from pavix._reading.modes import PoImportMode
+from pavix._reading import tmx_modes as _tmx_modes  # noqa: F401 -- loaded with the module
+from pavix._reading.modes import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
@@ -60,18 +54,6 @@ __all__ = [
 
 _TAIL = _api.projection_tail()
 _PATH = (positional("filepath", PATH),)
-_LOCALES = (
-    positional("source_locale", TEXT, ""),
-    positional("target_locale", TEXT_OR_NONE, None),
-)
-_TMX = (
-    *_PATH,
-    positional("source_language", TEXT_OR_NONE, None),
-    positional("target_language", TEXT_OR_NONE, None),
-    positional("domain", TEXT_OR_NONE, None),
-    positional("mode", member_of(_tmx_modes.TmxParseMode), _tmx_modes.TmxParseMode.FULL),
-)
-_IMPORTERS = "pavix.importers"
 
 
 def _write_jsonl(filepath, output, context, **options):
@@ -105,37 +87,18 @@ globals().update(
     _api.public_functions(
         __name__,
         [
-            ("pavix", _IMPORTERS, "stream_pavix", (*_PATH, *_TAIL)),
-            ("pavix_json", _IMPORTERS, "stream_pavix_json", (*_PATH, *_TAIL)),
-            ("file", _IMPORTERS, "stream_file", (*_PATH, *_TAIL)),
-            ("tmx", _IMPORTERS, "stream_tmx", (*_TMX, *_TAIL)),
-            (
-                "tmx_parallel",
-                _IMPORTERS,
-                "stream_tmx_parallel",
-                (
-                    *_TMX,
-                    positional("options", TMX_PARALLEL_OPTIONS_OR_NONE, None),
-                    *_TAIL,
-                ),
-            ),
-            ("xliff", _IMPORTERS, "stream_xliff", (*_PATH, *_TAIL)),
+            _api.reading_row("stream", "pavix"),
+            _api.reading_row("stream", "pavix_json"),
+            _api.reading_row("stream", "file"),
+            _api.reading_row("stream", "tmx"),
+            _api.reading_row("stream", "tmx_parallel"),
+            _api.reading_row("stream", "xliff"),
             _api.reading_row("stream", "csv"),
             _api.reading_row("stream", "xlsx"),
             _api.reading_row("stream", "html"),
             _api.reading_row("stream", "json_i18n"),
             _api.reading_row("stream", "idml"),
-            (
-                "po",
-                _IMPORTERS,
-                "stream_po",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
-                    *_TAIL,
-                ),
-            ),
+            _api.reading_row("stream", "po"),
             _api.reading_row("stream", "docx"),
             _api.reading_row("stream", "pptx"),
             (

@@ -14,16 +14,14 @@ from pavix._api import (
     ANY,
     INTEGER,
     PATH,
-    TEXT,
     TEXT_OR_NONE,
     keyword,
     member_of,
-    member_or_text,
     positional,
 )
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix.importers._options import TmxBatch as TmxBatch
-from pavix.parsers.po.extraction import PoImportMode
+from pavix.parsers.po.extraction import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.types import DictField as DictField
@@ -54,10 +52,6 @@ __all__ = [
 
 _TAIL = _api.projection_tail()
 _PATH = (positional("filepath", PATH),)
-_LOCALES = (
-    positional("source_locale", TEXT, ""),
-    positional("target_locale", TEXT_OR_NONE, None),
-)
 _LANGUAGES = (
     positional("source_language", TEXT_OR_NONE, None),
     positional("target_language", TEXT_OR_NONE, None),
@@ -93,20 +87,10 @@ globals().update(
     _api.public_functions(
         __name__,
         [
-            ("pavix", _IMPORTERS, "import_pavix_async", (*_PATH, *_TAIL)),
-            ("pavix_json", _IMPORTERS, "import_pavix_json_async", (*_PATH, *_TAIL)),
-            ("file", _IMPORTERS, "import_file_async", (*_PATH, *_TAIL)),
-            (
-                "tmx",
-                _IMPORTERS,
-                "import_tmx_async",
-                (
-                    *_PATH,
-                    *_LANGUAGES,
-                    positional("mode", member_of(TmxParseMode), TmxParseMode.FULL),
-                    *_TAIL,
-                ),
-            ),
+            _api.reading_row("async", "pavix"),
+            _api.reading_row("async", "pavix_json"),
+            _api.reading_row("async", "file"),
+            _api.reading_row("async", "tmx"),
             (
                 "tmx_batches",
                 _IMPORTERS,
@@ -119,23 +103,13 @@ globals().update(
                     *_TAIL,
                 ),
             ),
-            ("xliff", _IMPORTERS, "import_xliff_async", (*_PATH, *_TAIL)),
+            _api.reading_row("async", "xliff"),
             _api.reading_row("async", "csv"),
             _api.reading_row("async", "xlsx"),
             _api.reading_row("async", "html"),
             _api.reading_row("async", "json_i18n"),
             _api.reading_row("async", "idml"),
-            (
-                "po",
-                _IMPORTERS,
-                "import_po_async",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
-                    *_TAIL,
-                ),
-            ),
+            _api.reading_row("async", "po"),
             _api.reading_row("async", "docx"),
             _api.reading_row("async", "pptx"),
             (
