@@ -242,6 +242,22 @@ def compiled_parameters(function):
     return out
 
 
+def written_namespace(obj):
+    """The globals an object's annotations were written against.
+
+    A class or function that names a public module as its home may be written in another
+    module: its functions' globals say which.
+    """
+    if callable(obj) and hasattr(obj, "__globals__"):
+        return obj.__globals__
+    if isinstance(obj, type):
+        for member in vars(obj).values():
+            function = getattr(member, "__func__", getattr(member, "fget", member))
+            if inspect.isfunction(function) and function.__qualname__.startswith(obj.__qualname__):
+                return function.__globals__
+    return vars(sys.modules[obj.__module__])
+
+
 def is_record(cls):
     return isinstance(cls, type) and dataclasses.is_dataclass(cls) and "__new__" in vars(cls)
 
@@ -462,7 +478,7 @@ class Stub:
         self.lines.append(text)
 
     def enum_class(self, cls, name):
-        namespace = vars(sys.modules[cls.__module__])
+        namespace = written_namespace(cls)
         bases = ", ".join(self.ref(base) for base in cls.__bases__)
         members = list(cls.__members__.items())
         # A base enumeration without members is legitimate; mypy flags every such stub.
@@ -485,7 +501,7 @@ class Stub:
             self.emit("    pass")
 
     def record_class(self, cls, name):
-        namespace = vars(sys.modules[cls.__module__])
+        namespace = written_namespace(cls)
         self.need("typing", "final")
         self.emit("@final")
         self.emit(f"class {name}:")
@@ -516,7 +532,7 @@ class Stub:
 
     def typed_dict(self, cls, name):
         """A TypedDict as declared: its keys with their types, optional ones NotRequired."""
-        namespace = vars(sys.modules[cls.__module__])
+        namespace = written_namespace(cls)
         self.emit(f"class {name}({self.need('typing', 'TypedDict')}):")
         hints = typing.get_type_hints(cls)
         for key in cls.__annotations__:
@@ -528,7 +544,7 @@ class Stub:
     def plain_class(self, cls, name):
         if typing.is_typeddict(cls):
             return self.typed_dict(cls, name)
-        namespace = vars(sys.modules[cls.__module__])
+        namespace = written_namespace(cls)
         bases = [base for base in cls.__bases__ if base is not object]
         # Generic[T] and Protocol[T] bases keep their parameters only in __orig_bases__.
         written = vars(cls).get("__orig_bases__", bases)
@@ -602,7 +618,7 @@ class Stub:
         for klass in cls.__mro__:
             annotations = vars(klass).get("__annotations__", {})
             if attr in annotations:
-                return self.annotation(annotations[attr], vars(sys.modules[klass.__module__]))
+                return self.annotation(annotations[attr], written_namespace(klass))
         return self.value_type(value)
 
     def member(self, attr, value, namespace, cls=None):
@@ -769,7 +785,11 @@ class Stub:
         elif isinstance(value, type):
             self.plain_class(value, name)
         elif is_python_function(value) or hasattr(value, "__forwards_to__"):
-            # A public forwarder's signature comes from its table row and its target.
+            # A public forwarder's signature comes from its table row and its target; a
+            # function re-exported under its public home reads its annotations where written.
+            written = getattr(inspect.unwrap(value), "__globals__", {})
+            if origin and origin[0] == written.get("__name__"):
+                namespace = written
             self.emit(self.signature(value, name, namespace))
         elif is_alias(value):  # an alias no module defines by assignment: spelt out
             self.emit(f"{name}: {self.need('typing', 'TypeAlias')} = {self.spelt(value)}")

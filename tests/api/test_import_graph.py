@@ -35,9 +35,17 @@ _RECORDED_CIRCLES = [
         {
             "pavix",
             "pavix._api",
+            "pavix._formats.po.reader",
+            "pavix._formats.tmx.base",
+            "pavix._formats.tmx.header",
+            "pavix._formats.tmx.props",
+            "pavix._formats.tmx.reader",
+            "pavix._formats.tmx.tags",
+            "pavix._formats.tmx.xml_utils",
             "pavix._matching",
             "pavix._query_projection",
             "pavix._reading.async_bridge",
+            "pavix._reading.extractor",
             "pavix._reading.modes",
             "pavix._reading.native_gateway",
             "pavix._reading.projection",
@@ -63,17 +71,7 @@ _RECORDED_CIRCLES = [
             "pavix.parse.write._awaitables",
             "pavix.parse.write.async_",
             "pavix.parse.write.regen",
-            "pavix.parsers._extractor",
-            "pavix.parsers.async_bridge",
             "pavix.parsers.interchange",
-            "pavix.parsers.po.extraction",
-            "pavix.parsers.projection",
-            "pavix.parsers.tmx.base",
-            "pavix.parsers.tmx.extraction",
-            "pavix.parsers.tmx.header",
-            "pavix.parsers.tmx.props",
-            "pavix.parsers.tmx.tags",
-            "pavix.parsers.tmx.xml_utils",
             "pavix.placeholders",
             "pavix.stream",
             "pavix.stream.async_",
@@ -84,17 +82,28 @@ _RECORDED_CIRCLES = [
     ),
     frozenset(
         {
-            "pavix.exporters._regen_csv",
-            "pavix.exporters._regen_po",
-            "pavix.exporters._regen_tmx",
-            "pavix.exporters._regen_xliff",
-            "pavix.exporters._regen_xlsx",
-            "pavix.exporters.json_i18n_regen",
+            "pavix._formats.csv.regen",
+            "pavix._formats.json_i18n.regen",
+            "pavix._formats.po.regen",
+            "pavix._formats.tmx.regen",
+            "pavix._formats.xliff.regen",
+            "pavix._formats.xlsx.regen",
             "pavix.exporters.regen",
         }
     ),
-    frozenset({"pavix.db.connection", "pavix.db.matching_search", "pavix.db.operations"}),
-    frozenset({"pavix.office.backend", "pavix.office.rewrite"}),
+    frozenset(
+        {
+            "pavix.db.connection",
+            "pavix.db.matching_search",
+            "pavix.db.operations",
+        }
+    ),
+    frozenset(
+        {
+            "pavix.office.backend",
+            "pavix.office.rewrite",
+        }
+    ),
 ]
 
 # The document model: the records of pavix.data and what they do on their own.

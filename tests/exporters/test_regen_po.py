@@ -12,8 +12,8 @@ import pytest
 
 import pavix.parse
 import pavix.parse.write.regen as regen
+from pavix._formats.po import regen as _regen_po
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters import _regen_po
 from pavix.exporters.regen import _UnitProvider
 
 

@@ -11,8 +11,8 @@ from lxml import etree
 
 import pavix.parse
 import pavix.parse.write.regen as regen
+from pavix._formats._shared import xml_regen as _xml_regen
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
-from pavix.exporters import _xml_regen
 
 XML = "{http://www.w3.org/XML/1998/namespace}lang"
 

@@ -555,7 +555,7 @@ OPTIONS = {
 
 
 def test_entries_hand_every_option_to_the_body(monkeypatch):
-    from pavix.exporters import _regen_xlsx
+    from pavix._formats.xlsx import regen as _regen_xlsx
 
     calls = []
 
@@ -578,7 +578,7 @@ def test_entries_hand_every_option_to_the_body(monkeypatch):
 
 
 def test_body_builds_the_import_options_from_its_own(monkeypatch, tmp_path):
-    from pavix.exporters import _regen_xlsx
+    from pavix._formats.xlsx import regen as _regen_xlsx
 
     seen = {}
 

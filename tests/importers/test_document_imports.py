@@ -71,7 +71,7 @@ def write_dump(path, units, extensions):
 @pytest.fixture
 def projections(monkeypatch):
     """The native syntax every projection of the document imports was given."""
-    from pavix.importers import _documents
+    from pavix._formats.pavix import importing as _documents
 
     seen = []
     original = _documents._project_items_with

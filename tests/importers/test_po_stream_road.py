@@ -16,8 +16,9 @@ from test_native_road import DEFAULTS as NATIVE_DEFAULTS
 from test_native_road import DOCUMENT_FIELDS as METADATA
 from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
 
+from pavix._formats.po import importing as _po
 from pavix._reading.projection import _projection_options
-from pavix.importers import _po, import_po, import_po_async, stream_po
+from pavix.importers import import_po, import_po_async, stream_po
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 HERE = Path(__file__).resolve().parent

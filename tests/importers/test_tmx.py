@@ -188,7 +188,7 @@ def test_process_tmx_async_awaits_the_callback_per_batch(bridge, tmp_path):
 
 
 def test_process_tmx_async_closes_the_bridge_when_the_callback_fails(bridge, tmp_path, monkeypatch):
-    from pavix.importers import _tmx
+    from pavix._formats.tmx import importing as _tmx
 
     path = write_tmx(tmp_path / "m.tmx", numbered(3000))
     made = []

@@ -1,57 +1,6 @@
-"""PO regeneration: the original catalogue written back line by line, only the translation
-lines of the units the document translates replaced. The lines are read, keyed, updated and
-written natively; the native rewrite asks the run's unit replacements for the texts of a batch
-of entries at a time.
+"""Re-exports ``pavix._formats.po.regen`` under its earlier path."""
 
-Unit keys are the PO reader's own unit ids: the original is read once more by the native PO
-reader alongside the rewrite, and each entry takes the ids and the translation lines the
-reader gave it, so every entry the reader reads is keyed and placed exactly as on import.
-"""
-
-from __future__ import annotations
-
-import os
-from typing import Any
-
-from pavix.exporters.regen import (
-    _expect_document,
-    _refuse_unplaced,
-    _SourceWatch,
-    _Tally,
-    _UnitProvider,
-)
-from pavix.io.atomic import atomic_output_path, raise_if_cancelled
-from pavix.pavixcore import regen as _native
-
-__all__: list[str] = []
-
-_MAX_PO_BLOCK_CHARACTERS = 67108864
-
-
-def _regen_po(
-    document: Any,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None,
-    resolve_placeholders: bool,
-    cancellation: Any,
-) -> None:
-    _expect_document(document)
-    locale = target_locale if target_locale else document.target_locale
-    original = os.fspath(original_filepath)
-    watch = _SourceWatch(original, "PO")
-    tally = _Tally("PO")
-    with (
-        atomic_output_path(output_path, "wb", cancellation=cancellation) as output,
-        _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units,
-    ):
-        regeneration = _native.PoRegeneration(original, _MAX_PO_BLOCK_CHARACTERS)
-        raise_if_cancelled(cancellation)
-        output.flush()
-        units.watch_placement((locale,))
-        regeneration.write_units(output.fileno(), units, locale, cancellation)
-        _refuse_unplaced(units, original, "PO")
-        watch.check()
-    tally.take(units)
-    tally.log()
+from pavix._formats.po.regen import _MAX_PO_BLOCK_CHARACTERS as _MAX_PO_BLOCK_CHARACTERS
+from pavix._formats.po.regen import _regen_po as _regen_po
+from pavix._formats.po.regen import atomic_output_path as atomic_output_path
+from pavix._formats.po.regen import raise_if_cancelled as raise_if_cancelled

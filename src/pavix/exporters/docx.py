@@ -1,50 +1,6 @@
-"""The DOCX exporter: the office package rewriter reached through the export functions."""
+"""Re-exports ``pavix._formats.docx.writer`` under its public path."""
 
-from __future__ import annotations
-
-from typing import Any
-
-from pavix.office import export_docx as _export_docx
-from pavix.office import export_docx_async as _export_docx_async
+from pavix._formats.docx.writer import export_docx as export_docx
+from pavix._formats.docx.writer import export_docx_async as export_docx_async
 
 __all__ = ["export_docx", "export_docx_async"]
-
-
-def export_docx(
-    document: Any,
-    filepath: Any,
-    source_docx: Any = None,
-    *,
-    target_locale: str | None = None,
-    options: Any = None,
-    resolve_placeholders: bool = True,
-) -> Any:
-    """Writes the document's translations into a copy of its DOCX package."""
-    return _export_docx(
-        document,
-        filepath,
-        source_docx=source_docx,
-        target_locale=target_locale,
-        options=options,
-        resolve_placeholders=resolve_placeholders,
-    )
-
-
-async def export_docx_async(
-    document: Any,
-    filepath: Any,
-    source_docx: Any = None,
-    *,
-    target_locale: str | None = None,
-    options: Any = None,
-    resolve_placeholders: bool = True,
-) -> Any:
-    """``export_docx`` on a worker thread; cancelling the caller stops it cleanly."""
-    return await _export_docx_async(
-        document,
-        filepath,
-        source_docx=source_docx,
-        target_locale=target_locale,
-        options=options,
-        resolve_placeholders=resolve_placeholders,
-    )

@@ -150,7 +150,7 @@ def regen_po(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_po import _regen_po
+    from pavix._formats.po.regen import _regen_po
 
     _regen_po(**arguments, cancellation=None)
 
@@ -164,7 +164,7 @@ async def regen_po_async(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_po import _regen_po
+    from pavix._formats.po.regen import _regen_po
 
     await run_cancellable_export(
         lambda cancellation: _regen_po(**arguments, cancellation=cancellation)
@@ -180,7 +180,7 @@ def regen_xliff(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_xliff import _regen_xliff
+    from pavix._formats.xliff.regen import _regen_xliff
 
     _regen_xliff(**arguments, cancellation=None)
 
@@ -194,7 +194,7 @@ async def regen_xliff_async(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_xliff import _regen_xliff
+    from pavix._formats.xliff.regen import _regen_xliff
 
     await run_cancellable_export(
         lambda cancellation: _regen_xliff(**arguments, cancellation=cancellation)
@@ -210,7 +210,7 @@ def regen_tmx(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_tmx import _regen_tmx
+    from pavix._formats.tmx.regen import _regen_tmx
 
     _regen_tmx(**arguments, cancellation=None)
 
@@ -224,7 +224,7 @@ async def regen_tmx_async(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_tmx import _regen_tmx
+    from pavix._formats.tmx.regen import _regen_tmx
 
     await run_cancellable_export(
         lambda cancellation: _regen_tmx(**arguments, cancellation=cancellation)
@@ -251,7 +251,7 @@ def regen_csv(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_csv import _regen_csv
+    from pavix._formats.csv.regen import _regen_csv
 
     _regen_csv(**arguments, cancellation=None)
 
@@ -276,7 +276,7 @@ async def regen_csv_async(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_csv import _regen_csv
+    from pavix._formats.csv.regen import _regen_csv
 
     await run_cancellable_export(
         lambda cancellation: _regen_csv(**arguments, cancellation=cancellation)
@@ -292,7 +292,7 @@ def regen_json_i18n(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None:
-    from pavix.exporters.json_i18n_regen import regenerate_json_i18n
+    from pavix._formats.json_i18n.regen import regenerate_json_i18n
 
     projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     regenerate_json_i18n(
@@ -309,7 +309,7 @@ async def regen_json_i18n_async(
     indent: int = 2,
     resolve_placeholders: bool = True,
 ) -> None:
-    from pavix.exporters.json_i18n_regen import regenerate_json_i18n_async
+    from pavix._formats.json_i18n.regen import regenerate_json_i18n_async
 
     projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     await regenerate_json_i18n_async(
@@ -339,7 +339,7 @@ def regen_xlsx(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_xlsx import _regen_xlsx
+    from pavix._formats.xlsx.regen import _regen_xlsx
 
     _regen_xlsx(**arguments, cancellation=None)
 
@@ -366,7 +366,7 @@ async def regen_xlsx_async(
     resolve_placeholders: bool = True,
 ) -> None:
     arguments = dict(locals())
-    from pavix.exporters._regen_xlsx import _regen_xlsx
+    from pavix._formats.xlsx.regen import _regen_xlsx
 
     await run_cancellable_export(
         lambda cancellation: _regen_xlsx(**arguments, cancellation=cancellation)

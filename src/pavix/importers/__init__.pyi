@@ -2,6 +2,25 @@
 
 from typing import Any
 
+from pavix._formats.pavix.importing import import_pavix as import_pavix
+from pavix._formats.pavix.importing import import_pavix_async as import_pavix_async
+from pavix._formats.pavix.importing import import_pavix_json as import_pavix_json
+from pavix._formats.pavix.importing import import_pavix_json_async as import_pavix_json_async
+from pavix._formats.pavix.importing import stream_pavix as stream_pavix
+from pavix._formats.pavix.importing import stream_pavix_json as stream_pavix_json
+from pavix._formats.po.importing import import_po as import_po
+from pavix._formats.po.importing import import_po_async as import_po_async
+from pavix._formats.po.importing import stream_po as stream_po
+from pavix._formats.tmx.importing import import_tmx as import_tmx
+from pavix._formats.tmx.importing import import_tmx_async as import_tmx_async
+from pavix._formats.tmx.importing import import_tmx_batches_async as import_tmx_batches_async
+from pavix._formats.tmx.importing import import_tmx_parallel as import_tmx_parallel
+from pavix._formats.tmx.importing import process_tmx_async as process_tmx_async
+from pavix._formats.tmx.importing import stream_tmx as stream_tmx
+from pavix._formats.tmx.importing import stream_tmx_parallel as stream_tmx_parallel
+from pavix._formats.xliff.importing import import_xliff as import_xliff
+from pavix._formats.xliff.importing import import_xliff_async as import_xliff_async
+from pavix._formats.xliff.importing import stream_xliff as stream_xliff
 from pavix.importers._conversions import convert_csv_to_xliff as convert_csv_to_xliff
 from pavix.importers._conversions import convert_tmx_to_csv as convert_tmx_to_csv
 from pavix.importers._conversions import convert_tmx_to_tmx as convert_tmx_to_tmx
@@ -10,16 +29,7 @@ from pavix.importers._conversions import convert_xlsx_to_xliff as convert_xlsx_t
 from pavix.importers._dispatch import import_file as import_file
 from pavix.importers._dispatch import import_file_async as import_file_async
 from pavix.importers._dispatch import stream_file as stream_file
-from pavix.importers._documents import import_pavix as import_pavix
-from pavix.importers._documents import import_pavix_async as import_pavix_async
-from pavix.importers._documents import import_pavix_json as import_pavix_json
-from pavix.importers._documents import import_pavix_json_async as import_pavix_json_async
-from pavix.importers._documents import stream_pavix as stream_pavix
-from pavix.importers._documents import stream_pavix_json as stream_pavix_json
 from pavix.importers._options import TmxBatch as TmxBatch
-from pavix.importers._po import import_po as import_po
-from pavix.importers._po import import_po_async as import_po_async
-from pavix.importers._po import stream_po as stream_po
 from pavix.importers._readers import import_csv as import_csv
 from pavix.importers._readers import import_csv_async as import_csv_async
 from pavix.importers._readers import import_docx as import_docx
@@ -45,16 +55,6 @@ from pavix.importers._targets import import_csv_targets as import_csv_targets
 from pavix.importers._targets import import_po_targets as import_po_targets
 from pavix.importers._targets import import_xlsx_targets as import_xlsx_targets
 from pavix.importers._targets import target_unit_as_target as target_unit_as_target
-from pavix.importers._tmx import import_tmx as import_tmx
-from pavix.importers._tmx import import_tmx_async as import_tmx_async
-from pavix.importers._tmx import import_tmx_batches_async as import_tmx_batches_async
-from pavix.importers._tmx import import_tmx_parallel as import_tmx_parallel
-from pavix.importers._tmx import process_tmx_async as process_tmx_async
-from pavix.importers._tmx import stream_tmx as stream_tmx
-from pavix.importers._tmx import stream_tmx_parallel as stream_tmx_parallel
-from pavix.importers._xliff import import_xliff as import_xliff
-from pavix.importers._xliff import import_xliff_async as import_xliff_async
-from pavix.importers._xliff import stream_xliff as stream_xliff
 
 __all__ = [
     "TmxBatch",

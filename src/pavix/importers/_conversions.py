@@ -13,10 +13,10 @@ import os
 import time
 from collections.abc import Callable, Mapping
 
+from pavix._formats.tmx.importing import stream_tmx
 from pavix.data.structure import ConversionStats
 from pavix.importers._assembly import _close_iterator, _CountingItems
 from pavix.importers._readers import import_csv, import_xlsx
-from pavix.importers._tmx import stream_tmx
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:

@@ -5,10 +5,11 @@ from __future__ import annotations
 
 from collections.abc import Iterable, Mapping
 
+from pavix._formats.po import importing as _po
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import PlaceholderSyntaxes, _projection_options
 from pavix.data.structure import BaseStructure, Data, TargetData
-from pavix.importers import _options, _po
+from pavix.importers import _options
 from pavix.importers._assembly import _close_iterator, _project_data_dict
 from pavix.importers._options import _expect_progress
 from pavix.importers._readers import _csv_reader, _tabular_options, _xlsx_reader

@@ -19,6 +19,8 @@ from typing import Any, NamedTuple
 
 from pavix import _api, _operations
 from pavix._closing import close_iterator as _close_iterator
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.projection import PlaceholderSyntaxes, project_items
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,
@@ -37,8 +39,6 @@ from pavix.office.native import attach_native_office_items
 from pavix.office.options import OfficeExportOptions, OfficeImportOptions
 from pavix.office.process import extract_with_worker, extract_with_worker_iter, worker_available
 from pavix.office.runtime import load_runtime_info
-from pavix.parsers.async_bridge import AsyncExtractionBridge
-from pavix.parsers.projection import PlaceholderSyntaxes, project_items
 from pavix.pavixcore import office as _engine
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 

@@ -10,8 +10,8 @@ from __future__ import annotations
 from collections.abc import Iterator
 from typing import Any, Protocol
 
+from pavix._reading.native_gateway import NativeDocumentSnapshot, _write_natively
 from pavix.data.structure import Data
-from pavix.parsers.interchange import NativeDocumentSnapshot, _write_natively
 
 __all__ = ["NativeOfficeItems", "attach_native_office_items"]
 

@@ -17,7 +17,7 @@ from pavix._api import (
     keyword,
     positional,
 )
-from pavix._reading import tmx_modes as _tmx_modes  # noqa: F401 -- loaded with the module
+from pavix._formats.tmx import modes as _tmx_modes  # noqa: F401 -- loaded with the module
 from pavix._reading.modes import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
@@ -31,7 +31,7 @@ from pavix.types.content import UnsupportedTagPolicy as UnsupportedTagPolicy
 __getattr__ = _api.lazy_attributes(
     __name__,
     {
-        "TmxParseMode": "pavix._reading.tmx_modes:TmxParseMode",
+        "TmxParseMode": "pavix._formats.tmx.modes:TmxParseMode",
         "async_": "pavix.parse.async_",
         "write": "pavix.parse.write",
         "TmxParallelOptions": "pavix.parsers.tmx.parallel:TmxParallelOptions",

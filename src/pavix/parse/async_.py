@@ -8,9 +8,9 @@ ordinary function, not awaitable. ``to_dict`` is awaitable and resolves to a lis
 # ruff: noqa: F822 -- the public functions are made from the table at the end of the module
 
 from pavix import _api
+from pavix._formats.po.reader import PoImportMode  # noqa: F401 -- kept importable from here
+from pavix._formats.tmx.models import TmxParseMode  # noqa: F401 -- kept importable from here
 from pavix._reading.projection import ExtractItem as ExtractItem
-from pavix.parsers.po.extraction import PoImportMode  # noqa: F401 -- kept importable from here
-from pavix.parsers.tmx.models import TmxParseMode  # noqa: F401 -- kept importable from here
 from pavix.pavixcore import records as _records
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.types import DictField as DictField

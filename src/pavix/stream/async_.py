@@ -19,10 +19,10 @@ from pavix._api import (
     member_of,
     positional,
 )
+from pavix._formats.po.reader import PoImportMode  # noqa: F401 -- kept importable from here
+from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix.importers._options import TmxBatch as TmxBatch
-from pavix.parsers.po.extraction import PoImportMode  # noqa: F401 -- kept importable from here
-from pavix.parsers.tmx.models import TmxParseMode
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.types import DictField as DictField
 from pavix.types import StringMode as StringMode
@@ -71,7 +71,7 @@ async def _write_jsonl(filepath, output, context, **options):
 def _rows(filepath, source_language, target_language, domain, *, fields, **options):
     """An asynchronous iterator of the flat rows of ``pavix.stream.to_dict``, produced on a
     worker thread; ``fields`` is copied at the call."""
-    from pavix.parsers.async_bridge import AsyncExtractionBridge
+    from pavix._reading.async_bridge import AsyncExtractionBridge
 
     fields = tuple(fields)
 

@@ -6,8 +6,8 @@ import threading
 import pytest
 from tmx_files import CAT_HEADER, write_tmx
 
+from pavix._formats.tmx import parallel
 from pavix.data.structure import Data
-from pavix.parsers.tmx import parallel
 from pavix.parsers.tmx.extraction import TmxExtractor
 from pavix.parsers.tmx.parallel import TmxParallelOptions, extract_tmx_parallel
 from pavix.types.content import TagSyntax

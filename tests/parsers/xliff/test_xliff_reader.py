@@ -8,10 +8,10 @@ import pytest
 from translate.storage import xliff as xliff_store
 from xliff_files import XLIFF_12, read_units, write, xliff2, xliff12
 
+from pavix._formats.xliff import reader as xliff_extraction
 from pavix.data.structure import Meta, TranslationStatus
 from pavix.parsers import extractors
 from pavix.parsers.xliff import XliffExtractor
-from pavix.parsers.xliff import extraction as xliff_extraction
 from pavix.types.content import TagSyntax
 
 NOTE = "__pavix_native_xliff_unit_note."

@@ -1,23 +1,7 @@
-"""``CsvExtractor``: a CSV sheet read into translation units by the tabular rules.
+"""Re-exports ``pavix._formats.csv.reader`` under its public path."""
 
-The file is UTF-8 (a leading byte-order mark dropped) and split natively: cells separated by
-commas, quoted cells with doubled quotes and line breaks kept as stored, records ending at
-CR, LF or CR LF; a cell longer than 131072 characters fails, naming its line.
-"""
-
-from __future__ import annotations
-
-from pavix.parsers._sheet import SheetExtractor, TargetExtractRow
-from pavix.parsers.projection import ExtractItem
-from pavix.pavixcore import tabular_rows as _rows
+from pavix._formats.csv.reader import CsvExtractor as CsvExtractor
+from pavix._formats.csv.reader import ExtractItem as ExtractItem
+from pavix._formats.csv.reader import TargetExtractRow as TargetExtractRow
 
 __all__ = ["CsvExtractor", "ExtractItem", "TargetExtractRow"]
-
-
-class CsvExtractor(SheetExtractor):
-    """Reads a CSV sheet into (unit id, ``Data``) pairs; ids default to csv:<row index>."""
-
-    format_label = "csv"
-
-    def _row_reader(self):
-        return _rows.csv_rows(self.filepath)

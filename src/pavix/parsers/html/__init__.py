@@ -1,5 +1,5 @@
 """Reading HTML pages: ``HtmlExtractor``."""
 
-from pavix.parsers.html.extraction import HtmlExtractor
+from pavix._formats.html.reader import HtmlExtractor
 
 __all__ = ["HtmlExtractor"]

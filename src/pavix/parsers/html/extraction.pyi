@@ -3,8 +3,8 @@
 from collections.abc import Iterator
 from typing import Protocol
 
+from pavix._reading.extractor import ExtractItem, ProjectingExtractor
 from pavix._reading.projection import PlaceholderSyntaxes
-from pavix.parsers._extractor import ExtractItem, ProjectingExtractor
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["HtmlExtractor", "ReadableHtml"]

@@ -1,5 +1,5 @@
 """Reading IDML packages: ``IdmlExtractor``."""
 
-from pavix.parsers.idml.extraction import IdmlExtractor
+from pavix._formats.idml.reader import IdmlExtractor
 
 __all__ = ["IdmlExtractor"]

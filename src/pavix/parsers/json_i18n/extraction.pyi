@@ -3,9 +3,9 @@
 from collections.abc import Mapping
 from typing import Any
 
+from pavix._reading.extractor import ProjectingExtractor
 from pavix._reading.projection import ProjectionOptions
 from pavix.data.structure import Data
-from pavix.parsers._extractor import ProjectingExtractor
 from pavix.types.content import TagSyntax
 
 __all__ = ["JsonI18nExtractor"]

@@ -1,5 +1,5 @@
 """Reading interchange files (``.pavix``): ``PavixExtractor``."""
 
-from pavix.parsers.pavix.extraction import PavixExtractor
+from pavix._formats.pavix.reader import PavixExtractor
 
 __all__ = ["PavixExtractor"]

@@ -1,5 +1,5 @@
 """Reading gettext PO and POT catalogues: ``PoExtractor``."""
 
-from pavix.parsers.po.extraction import PoExtractor
+from pavix._formats.po.reader import PoExtractor
 
 __all__ = ["PoExtractor"]

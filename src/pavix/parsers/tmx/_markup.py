@@ -1,10 +1,3 @@
-"""An element handed in by a caller, as the markup the native walks read."""
+"""Re-exports ``pavix._formats.tmx.markup`` under its earlier path."""
 
-from __future__ import annotations
-
-from lxml import etree
-
-
-def element_markup(element: etree._Element) -> bytes:
-    """The element's own markup (its tail left out) with the namespaces in scope declared."""
-    return etree.tostring(element, encoding="utf-8", with_tail=False)
+from pavix._formats.tmx.markup import element_markup as element_markup

@@ -1,34 +1,5 @@
-"""The TMX `header` element read into `HeaderData`."""
+"""Re-exports ``pavix._formats.tmx.header`` under its public path."""
 
-from __future__ import annotations
-
-from lxml import etree
-
-from pavix.parsers.tmx._markup import element_markup
-from pavix.parsers.tmx.models import HeaderData
-from pavix.pavixcore import tmx as _engine
+from pavix._formats.tmx.header import TmxHeaderParser as TmxHeaderParser
 
 __all__ = ["TmxHeaderParser"]
-
-
-class TmxHeaderParser:
-    """Reads a `header` element; holds no state."""
-
-    def parse(self, element: etree._Element) -> HeaderData:
-        origin, timestamp, srclang, tgtlang, extensions = _engine.header_from_markup(
-            element_markup(element)
-        )
-        return HeaderData(
-            origin=origin,
-            timestamp=timestamp,
-            srclang=srclang,
-            tgtlang=tgtlang,
-            extensions=extensions,
-        )
-
-    def _add_if_present(self, extensions: dict[str, str], key: str, value: str | None) -> None:
-        if value:
-            extensions[key] = value
-
-    def _normalize_key(self, value: str) -> str:
-        return _engine.normalize_key(value)

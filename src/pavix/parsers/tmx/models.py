@@ -1,20 +1,6 @@
-"""The TMX reader's records: how much of a unit to read, and a header as read."""
+"""Re-exports ``pavix._formats.tmx.models`` under its public path."""
 
-from __future__ import annotations
-
-import dataclasses
-
-from pavix._reading.tmx_modes import TmxParseMode
+from pavix._formats.tmx.models import HeaderData as HeaderData
+from pavix._formats.tmx.models import TmxParseMode as TmxParseMode
 
 __all__ = ["HeaderData", "TmxParseMode"]
-
-
-@dataclasses.dataclass
-class HeaderData:
-    """A TMX ``header`` element: the producing tool, its date, languages and extensions."""
-
-    origin: str
-    timestamp: str
-    srclang: str
-    tgtlang: str
-    extensions: dict[str, str]

@@ -3,16 +3,13 @@
 from collections.abc import Iterator, Sequence
 from dataclasses import dataclass
 from os import PathLike
-from typing import TypeAlias
 
-from pavix.data.structure import Data
+from pavix._formats.tmx.parallel import ParallelExtractItem as ParallelExtractItem
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["ParallelExtractItem", "TmxParallelOptions", "extract_tmx_parallel"]
-
-ParallelExtractItem: TypeAlias = tuple[str, Data]
 
 @dataclass(frozen=True)
 class TmxParallelOptions:

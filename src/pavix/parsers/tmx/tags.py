@@ -1,31 +1,5 @@
-"""Inline codes of a TMX segment: plain text, tag map and parts.
+"""Re-exports ``pavix._formats.tmx.tags`` under its public path."""
 
-Codes are numbered "c0", "c1", ... in document order; positions count code points of plain
-text before the code; pair ids "p0", "p1", ... are numbered afresh in every segment. The walk
-runs natively over the segment's markup.
-"""
-
-from __future__ import annotations
-
-from lxml import etree
-
-from pavix.data.structure import CodePart, TextPart
-from pavix.data.tag_types import TieData
-from pavix.parsers.tmx._markup import element_markup
-from pavix.pavixcore import tmx as _engine
+from pavix._formats.tmx.tags import TmxTagParser as TmxTagParser
 
 __all__ = ["TmxTagParser"]
-
-SegmentTriple = tuple[str, dict[str, TieData] | None, list[TextPart | CodePart] | None]
-
-
-class TmxTagParser:
-    """Reads the inline codes of `seg` elements; one instance serves any number."""
-
-    def parse_fast(self, element: etree._Element) -> SegmentTriple:
-        """(text, tag map, parts); tag map and parts are None for a segment without elements."""
-        return _engine.segment_from_markup(element_markup(element), True)
-
-    def parse(self, element: etree._Element) -> tuple[str, dict[str, TieData], list]:
-        """(text, tag map, parts), always built."""
-        return _engine.segment_from_markup(element_markup(element), False)

@@ -2,18 +2,15 @@
 
 from collections.abc import Iterator
 from os import PathLike
-from typing import Self, TypeAlias, final
+from typing import Self, final
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.extractor import ExtractItem as ExtractItem
+from pavix._reading.extractor import ProjectingExtractor
 from pavix._reading.projection import PlaceholderSyntaxes
-from pavix.data.structure import Plural
-from pavix.parsers._extractor import ExtractItem as ExtractItem
-from pavix.parsers._extractor import ProjectingExtractor
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["ExtractItem", "XliffExtractor", "XliffFileContext"]
-
-_PluralRoots: TypeAlias = dict[str, tuple[str, Plural, dict[str, str]]]
 
 class XliffExtractor(ProjectingExtractor):
     async_batch_size: int | None

@@ -7,6 +7,7 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
+from pavix._formats._shared.public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
@@ -192,3 +193,7 @@ def _run_on_worker(body: Any, document: Any, filepath: Any, options: dict[str, A
         )
 
     return run()
+
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.exporters.csv", export_csv, export_csv_async)

@@ -1,0 +1,160 @@
+"""What the CSV and XLSX readers share: the reading of one sheet through the tabular rules.
+
+A reader opens its row source at the first advance of its iterator, resolves the layout from
+the first row, records the resolved locales on itself and hands the rows to the native unit
+stream, which builds the units in batches; ``materialize`` hands them to the native import,
+which reads, projects and builds the whole sheet's unit map. Only the row source differs
+between the formats.
+"""
+
+from __future__ import annotations
+
+from collections.abc import Iterator
+
+from pavix._reading.extractor import ExtractItem, ProjectingExtractor
+from pavix.data.structure import Data
+from pavix.pavixcore import records as _records
+from pavix.pavixcore import tabular_rows as _rows
+from pavix.tabular import (
+    ResolvedTabularLayout,
+    TabularImportOptions,
+    ensure_single_target,
+    infer_locales_from_filename,
+    parse_base_lang,
+    resolve_tabular_layout,
+)
+from pavix.types.content import TagSyntax
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    from pavix._reading.projection import ProjectionOptions
+
+TargetExtractRow = dict[str, ExtractItem]
+
+
+class SheetExtractor(ProjectingExtractor):
+    """Base of ``CsvExtractor`` and ``XlsxExtractor``; a subclass names its format label and
+    opens its row source."""
+
+    native_syntax = TagSyntax.HTML
+    format_label = ""
+
+    def __init__(
+        self,
+        filepath: str,
+        source_locale: str = "",
+        target_locale: str | None = None,
+        options: TabularImportOptions | None = None,
+    ) -> None:
+        _records.expect(filepath, str, "str")
+        _records.expect(source_locale, str, "str")
+        _records.expect(target_locale, (str, type(None)), "str or None")
+        _records.expect(options, (TabularImportOptions, type(None)), "TabularImportOptions or None")
+        self.filepath = filepath
+        self.options = options if options is not None else TabularImportOptions()
+        self._requested_target_locale = target_locale
+        if not source_locale:
+            source_locale, inferred_target = infer_locales_from_filename(filepath)
+            if not target_locale:
+                target_locale = inferred_target
+        self.source_locale = source_locale
+        self.target_locale = target_locale
+        self.source_language = parse_base_lang(source_locale) if source_locale else None
+        self.target_language = parse_base_lang(target_locale) if target_locale else None
+        self.target_locales: tuple[str, ...] = ()
+        self.target_languages: tuple[str, ...] = ()
+        self.export_origin = ""
+        self.export_timestamp = ""
+        self.extensions = {"input_format": self.format_label}
+        self.layout: ResolvedTabularLayout | None = None
+
+    def _row_reader(self):
+        raise NotImplementedError
+
+    def _raw_items(self) -> Iterator[ExtractItem]:
+        return self._extract()
+
+    def _extract(self) -> Iterator[ExtractItem]:
+        """The unprojected pairs, one per data row; nothing is read before the first."""
+        return self._read(per_locale=False)
+
+    def extract_target_rows(self) -> Iterator[TargetExtractRow]:
+        """Per data row, one pair per target column locale, each with that locale's cell."""
+        return self._read(per_locale=True)
+
+    def extract_targets(self) -> dict[str, dict[str, Data]]:
+        """Every unit of the sheet per target locale, in row order."""
+        result: dict[str, dict[str, Data]] = {}
+        for row in self.extract_target_rows():
+            for locale, (unit_id, unit) in row.items():
+                result.setdefault(locale, {})[unit_id] = unit
+        if self.layout is not None:
+            for locale in self.layout.target_columns:
+                result.setdefault(locale, {})
+        return result
+
+    def _read(self, *, per_locale: bool):
+        reader = self._row_reader()
+        try:
+            start = self._start(reader, per_locale=per_locale)
+            if start is None:
+                return
+            units = _rows.UnitStream(reader, *start, per_locale)
+            try:
+                yield from units
+            finally:
+                units.close()
+        finally:
+            reader.close()
+
+    def materialize(self, projection: ProjectionOptions, bar: Any = None) -> dict[str, Data]:
+        """The whole sheet's unit map, read, projected and built natively in batches, as
+        collecting ``extract`` with ``projection`` gives it; ``bar`` is advanced by each."""
+        reader = self._row_reader()
+        try:
+            start = self._start(reader, per_locale=False)
+            if start is None:
+                return {}
+            return _rows.materialize_units(reader, *start, projection, self.native_syntax, bar)
+        finally:
+            reader.close()
+
+    def _start(self, reader, *, per_locale: bool):
+        """Reads the first row and settles the layout by it: (layout, format label, target
+        locale, first row unless it is a header); None for a sheet without rows."""
+        first = reader.next_row()
+        if first is None:
+            return None
+        layout = resolve_tabular_layout(
+            first,
+            len(first),
+            self.options,
+            self.source_locale,
+            self.target_locale,
+            self.format_label,
+        )
+        if per_locale:
+            target = layout.target_locale
+        else:
+            target = ensure_single_target(layout, self._requested_target_locale)
+        self._update_layout(layout, target)
+        header_only = layout.has_header and not layout.include_header_as_data
+        return (
+            layout,
+            self.format_label,
+            None if per_locale else target,
+            None if header_only else first,
+        )
+
+    def _update_layout(self, layout: ResolvedTabularLayout, target_locale: str | None) -> None:
+        self.layout = layout
+        self.source_locale = layout.source_locale
+        self.target_locale = target_locale
+        self.target_locales = (target_locale,) if target_locale else layout.target_locales
+        self.source_language = layout.source_language
+        self.target_language = parse_base_lang(target_locale) if target_locale else None
+        self.target_languages = (
+            (parse_base_lang(target_locale),) if target_locale else layout.target_languages
+        )

@@ -1,0 +1,1 @@
+"""CSV: reading, writing and regeneration."""

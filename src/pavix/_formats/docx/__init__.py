@@ -1,0 +1,1 @@
+"""DOCX: writing; reading and regeneration go through ``pavix.office``."""

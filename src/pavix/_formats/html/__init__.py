@@ -1,0 +1,1 @@
+"""HTML: reading, writing and regeneration."""

@@ -1,0 +1,103 @@
+"""``HtmlExtractor``: the translatable texts of an HTML page read into units.
+
+Block elements (paragraphs, headings, list items, cells, ...) become units, their inline
+elements inline codes; the head's description and keywords and the alternative texts of
+images become units of their own. The page is read in one streaming pass by the native
+reader, which keeps units waiting for their place in the output in a spool (in memory up to a
+budget, on disk past it), so a page of any size is read in bounded memory.
+"""
+
+from __future__ import annotations
+
+from collections.abc import Iterator
+from typing import Protocol
+
+from pavix._formats._shared.public_home import public_home
+from pavix._reading.extractor import ExtractItem, ProjectingExtractor
+from pavix._reading.projection import PlaceholderSyntaxes, _checked_options, _rendering_only
+from pavix.pavixcore import page_readers as _native
+from pavix.pavixcore import parsers as _engine
+from pavix.pavixcore import records as _records
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+__all__ = ["HtmlExtractor", "ReadableHtml"]
+
+RawExtractItem = ExtractItem
+
+# The size the pending-unit spool of one pass may reach.
+_MAX_SPOOL_BYTES = _native.MAX_SPOOL_BYTES
+
+
+class ReadableHtml(Protocol):
+    """A binary stream: `read(size)` hands out up to `size` bytes, none at the end."""
+
+    def read(self, size: int, /) -> bytes: ...
+
+
+class HtmlExtractor(ProjectingExtractor):
+    """Reads an HTML page (a path, or a binary stream) into (unit id, ``Data``) pairs."""
+
+    native_syntax = TagSyntax.HTML
+
+    def __init__(
+        self,
+        filepath: str | ReadableHtml,
+        source_locale: str = "",
+        target_locale: str | None = None,
+    ) -> None:
+        _records.expect(source_locale, str, "str")
+        _records.expect(target_locale, (str, type(None)), "str or None")
+        self.filepath = filepath
+        self.source_locale = source_locale
+        self.target_locale = target_locale
+        self.source_language: str | None = None
+        self.target_language: str | None = None
+        self.export_origin = ""
+        self.export_timestamp = ""
+        name = filepath if isinstance(filepath, str) else "<stream>"
+        self.extensions = {"input_format": "html", "source_file": name, "source_html": name}
+
+    def _raw_items(self) -> Iterator[ExtractItem]:
+        return self._extract()
+
+    def _extract(self) -> Iterator[RawExtractItem]:
+        """The raw pairs, before projection; nothing is read before the first request."""
+        return _native.PageUnitStream(self)
+
+    def extract(
+        self,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: PlaceholderSyntaxes = None,
+    ) -> Iterator[ExtractItem]:
+        """The page's pairs, lazily, projected as the keywords ask.
+
+        The native reader projects the placeholders of each unit before it builds the unit's
+        ``Data``, so a unit is built once; the projection pass that follows only renders the
+        inline codes, when ``include_tags`` asks for it.
+        """
+        _engine.check_extraction_options(
+            include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
+        )
+        options = _checked_options(
+            include_tags,
+            tag_syntax,
+            self.native_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            placeholder_syntaxes,
+        )
+        rendering = _rendering_only(options)
+        items = _native.PageUnitStream(self, options)
+        return _engine.project_items(items, rendering, self.native_syntax, self._error_source())
+
+
+_ReadableHtml = ReadableHtml
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.parsers.html.extraction", HtmlExtractor, ReadableHtml)

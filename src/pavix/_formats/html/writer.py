@@ -1,0 +1,228 @@
+"""The HTML exporter: a minimal page built from the units, or a copy of a source page in
+which every element the HTML reader turned into a unit carries its translation and
+everything else stays as it was. A document without a selected target locale that lists
+target locales is written as one page per locale, "index.<locale>.html", into a directory.
+
+The source page is read twice, bound by element ordinals: pass 1 indexes the translatable
+elements with the reader's own page pass, the units' translations are loaded into a private
+SQLite spool, and pass 2 parses the page again and writes it with the translations put in.
+The page's file status is compared between the passes, so a page changed meanwhile fails
+the export instead of producing a page that mixes two versions; a translated unit no element
+of the page holds fails it too, before anything is written, rather than being dropped.
+"""
+
+from __future__ import annotations
+
+import os
+from collections.abc import Mapping, Sequence
+from pathlib import Path
+from typing import Any, Protocol
+
+from pavix._closing import close_iterator as _close_iterator
+from pavix._formats._shared.public_home import public_home
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.io.source_fingerprint import source_fingerprint
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.pavixcore import records as _records
+
+__all__ = ["export_html", "export_html_async"]
+
+Structure = BaseStructure | StreamingStructure
+
+_MAX_TARGET_LOCALES = 256
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+_CHANGED = "source HTML changed while it was being exported"
+
+_expect = _records.expect
+
+
+class _Closable(Protocol):
+    def close(self) -> None: ...
+
+
+def _iter_items(document: Structure) -> Any:
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    if type(document) is BaseStructure:
+        return document.data.items()
+    return document.items
+
+
+def _locale_output_names(locales: Sequence[str]) -> Mapping[str, str]:
+    from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+
+    if len(locales) > _MAX_TARGET_LOCALES:
+        raise ValueError(f"HTML export supports at most {_MAX_TARGET_LOCALES} target locales")
+    unique = list(dict.fromkeys(locales))
+    try:
+        names = locale_output_names(unique, prefix="index.", suffix=".html")
+    except LocaleFilenameError as error:
+        if error.reason == FILENAME_COLLISION:
+            raise ValueError("Target locales produce colliding HTML filenames") from None
+        raise ValueError(f"Unsafe target locale for HTML filename: {error.locale!r}") from None
+    return dict(names)
+
+
+def _page_language(document: Structure) -> str:
+    return document.target_locale or document.source_locale
+
+
+def _export_minimal(document: Structure, output: Path, cancellation: Any) -> None:
+    from pavix.io.atomic import atomic_output_path
+    from pavix.pavixcore import exporters_html as _native
+
+    items = _iter_items(document)
+    try:
+        with atomic_output_path(output, "wb", cancellation=cancellation) as stream:
+            _native.write_minimal_page(
+                iter(items),
+                stream.fileno(),
+                _page_language(document),
+                cancellation,
+                document.target_locale,
+            )
+    finally:
+        _close_iterator(items)
+
+
+def _export_from_source(document: Structure, output: Path, source: Path, cancellation: Any) -> None:
+    from pavix.exporters.regen import _unplaced_message
+    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
+    from pavix.pavixcore import exporters_html as _native
+
+    raise_if_cancelled(cancellation)
+    fingerprint = source_fingerprint(source)
+    spool = _native.ExportSpool(cancellation)
+    try:
+        if not spool.index_source(os.fspath(source)):
+            _export_minimal(document, output, cancellation)
+            return
+        items = _iter_items(document)
+        try:
+            spool.add_units(iter(items), document.target_locale)
+        finally:
+            _close_iterator(items)
+        if source_fingerprint(source) != fingerprint:
+            raise RuntimeError(_CHANGED)
+        unplaced = spool.first_unplaced()
+        if unplaced is not None:
+            raise ValueError(_unplaced_message("HTML", source, unplaced))
+        with atomic_output_path(output, "wb", cancellation=cancellation) as stream:
+            spool.write_document(os.fspath(source), stream.fileno(), document.target_locale)
+            if source_fingerprint(source) != fingerprint:
+                raise RuntimeError(_CHANGED)
+    finally:
+        spool.close()
+
+
+def _export_html_single(
+    document: Structure, path: Path, source_html: Any, cancellation: Any
+) -> None:
+    path.parent.mkdir(parents=True, exist_ok=True)
+    _write_page(document, path, source_html, cancellation)
+
+
+def _write_page(document: Structure, path: Path, source_html: Any, cancellation: Any) -> None:
+    if source_html is None:
+        _export_minimal(document, path, cancellation)
+    else:
+        _export_from_source(document, path, Path(source_html), cancellation)
+
+
+def _export_html(
+    document: Structure,
+    filepath: Any,
+    source_html: Any,
+    *,
+    resolve_placeholders: bool,
+    cancellation: Any,
+) -> None:
+    from pavix.data.targets import StreamingTargetSplit
+    from pavix.export_projection import prepare_export_document
+    from pavix.io.atomic import raise_if_cancelled
+    from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
+
+    prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    path = Path(filepath)
+    if prepared.target_locale is not None or not prepared.target_locales:
+        _export_html_single(prepared, path, source_html, cancellation)
+        return
+    if path.suffix:
+        _close_iterator(prepared.items)
+        raise ValueError(
+            single_path_refusal(
+                "HTML export needs a selected target locale for a single output path",
+                prepared.target_locales,
+            )
+        )
+    try:
+        _locale_output_names(prepared.target_locales)
+    except BaseException:
+        _close_iterator(prepared.items)
+        raise
+    # The split finds the locales the units carry beside the listed ones: each gets its
+    # page, and each is checked before any page is written.
+    with StreamingTargetSplit(prepared, _cancellation=cancellation) as documents:
+        names = _locale_output_names(tuple(documents))
+        path.mkdir(parents=True, exist_ok=True)
+        with staged_locale_outputs(path) as staging:
+            for locale, localized in documents.items():
+                raise_if_cancelled(cancellation)
+                # The set's folder is made only if a page needs it: pages stay unnamed.
+                _write_page(localized, staging / names[locale], source_html, cancellation)
+
+
+def _check(document: object, filepath: object, source_html: object, resolve: object) -> None:
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _expect(filepath, (str, os.PathLike), "union[str, os.PathLike]")
+    if source_html is not None:
+        _expect(source_html, (str, os.PathLike), "union[str, os.PathLike, None]")
+    _expect(resolve, bool, "bool")
+
+
+def export_html(
+    document: Structure,
+    filepath: str | os.PathLike[str],
+    source_html: str | os.PathLike[str] | None = None,
+    *,
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes the document as HTML: the source page translated, or a minimal page."""
+    _check(document, filepath, source_html, resolve_placeholders)
+    _export_html(
+        document,
+        filepath,
+        source_html,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+@_coroutine_function
+def export_html_async(
+    document: Structure,
+    filepath: str | os.PathLike[str],
+    source_html: str | os.PathLike[str] | None = None,
+    *,
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_html`` on a cancellable worker thread."""
+    from pavix.exporters._cancellation import run_cancellable_body
+    from pavix.io.atomic import run_cancellable_export
+
+    _check(document, filepath, source_html, resolve_placeholders)
+    return run_cancellable_export(
+        lambda event: run_cancellable_body(
+            lambda cancellation: _export_html(
+                document,
+                filepath,
+                source_html,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=cancellation,
+            ),
+            cancellation=event,
+        )
+    )
+
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.exporters.html", export_html, export_html_async)

@@ -1,0 +1,1 @@
+"""IDML: reading, writing and regeneration."""

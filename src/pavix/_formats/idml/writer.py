@@ -1,0 +1,254 @@
+"""The IDML exporter: a translated copy of the source package, one per target locale when
+the document has not selected one. Every member of the source is carried over in its
+directory order; the Story members holding translated paragraphs are rewritten, every other
+member is copied raw, byte for byte with its directory metadata.
+
+The document is read once: its translations are spooled per output locale, Story and
+paragraph into a private SQLite database, from which each package write reads one Story's
+plans back in paragraph order. The source package is checked (sizes, names, encryption,
+links, compression ratios) before anything is spooled; when an output would replace it, it
+is first copied into the call's working directory.
+"""
+
+from __future__ import annotations
+
+import contextlib
+import os
+import tempfile
+from pathlib import Path
+from typing import Any, Protocol
+
+from pavix._closing import close_iterator as _close_iterator
+from pavix._formats._shared.public_home import public_home
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.pavixcore import records as _records
+
+__all__ = ["export_idml", "export_idml_async"]
+
+Structure = BaseStructure | StreamingStructure
+
+_MAX_TARGET_LOCALES = 256
+_SINGLE_TARGET_KEY = ""
+_COPY_BUFFER_BYTES = 1048576
+_MAX_COMPRESSED_BYTES = 2147483648
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+_TOO_LARGE = "IDML package exceeds its compressed size limit"
+
+_expect = _records.expect
+
+
+class _ClosableIterator(Protocol):
+    def close(self) -> None: ...
+
+
+def _iter_items(document: Structure) -> Any:
+    if type(document) is BaseStructure:
+        return document.data.items()
+    return document.items
+
+
+def _resolve_outputs(document: Structure, output_path: Path) -> list[tuple[str, Path]]:
+    from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+    from pavix.io.locale_outputs import single_path_refusal
+
+    locales = document.target_locales
+    if document.target_locale is not None or not locales:
+        return [(_SINGLE_TARGET_KEY, output_path)]
+    name = output_path.name
+    dot = name.rfind(".")
+    if 0 < dot < len(name) - 1:
+        raise ValueError(
+            single_path_refusal(
+                "IDML export needs a selected target locale for a single output path", locales
+            )
+        )
+    if len(locales) > _MAX_TARGET_LOCALES:
+        raise ValueError(f"IDML export supports at most {_MAX_TARGET_LOCALES} target locales")
+    try:
+        names = locale_output_names(list(dict.fromkeys(locales)), suffix=".idml")
+    except LocaleFilenameError as error:
+        if error.reason == FILENAME_COLLISION:
+            raise ValueError("IDML target locales produce colliding output filenames") from None
+        raise ValueError(f"unsafe IDML target locale filename: {error.locale!r}") from None
+    return [(locale, output_path / filename) for locale, filename in names]
+
+
+def _stage_in_place_source(
+    source_path: Path, outputs: list[tuple[str, Path]], scratch: Any, cancellation: Any
+) -> Path:
+    """The source itself, or, when an output replaces it, a copy in an unnamed scratch file
+    (kept open by the exit stack `scratch`) named by a path that opens it."""
+    from pavix.io.atomic import raise_if_cancelled, reopenable_path
+
+    resolved = source_path.resolve()
+    if all(path.resolve() != resolved for _, path in outputs):
+        return source_path
+    if source_path.stat().st_size > _MAX_COMPRESSED_BYTES:
+        raise ValueError(_TOO_LARGE)
+    copy = scratch.enter_context(tempfile.TemporaryFile())
+    total = 0
+    with open(source_path, "rb") as source:
+        while True:
+            raise_if_cancelled(cancellation)
+            chunk = source.read(_COPY_BUFFER_BYTES)
+            if not chunk:
+                break
+            total += len(chunk)
+            if total > _MAX_COMPRESSED_BYTES:
+                raise ValueError(_TOO_LARGE)
+            copy.write(chunk)
+    copy.flush()
+    return Path(reopenable_path(copy))
+
+
+def _export_idml(
+    document: Structure,
+    filepath: Any,
+    source_idml: Any,
+    *,
+    resolve_placeholders: bool,
+    cancellation: Any,
+) -> None:
+    from pavix.io.locale_outputs import with_unit_locales
+
+    # A target locale only the units carry gets its package like a listed one.
+    with with_unit_locales(
+        document, "Unsafe target locale for IDML output: ", cancellation
+    ) as located:
+        _write_idml(
+            located,
+            filepath,
+            source_idml,
+            resolve_placeholders=resolve_placeholders,
+            cancellation=cancellation,
+        )
+
+
+def _write_idml(
+    document: Structure,
+    filepath: Any,
+    source_idml: Any,
+    *,
+    resolve_placeholders: bool,
+    cancellation: Any,
+) -> None:
+    from contextlib import nullcontext
+
+    from pavix.export_projection import prepare_export_document
+    from pavix.exporters.regen import _unplaced_message
+    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
+    from pavix.io.locale_outputs import staged_locale_outputs
+    from pavix.pavixcore import exporters_idml as _native
+
+    output_path = Path(filepath)
+    source_path = Path(source_idml)
+    outputs = _resolve_outputs(document, output_path)
+    keys = [key for key, _ in outputs]
+    distinct = list(dict.fromkeys(document.target_locales))
+    single_locale = distinct[0] if len(distinct) == 1 else None
+    with contextlib.ExitStack() as scratch:
+        path = _stage_in_place_source(source_path, outputs, scratch, cancellation)
+        source = _native.SourcePackage(os.fspath(path))
+        spool = _native.ReplacementSpool()
+        try:
+            if len(document.target_locales) > _MAX_TARGET_LOCALES:
+                raise ValueError(
+                    f"IDML export supports at most {_MAX_TARGET_LOCALES} target locales"
+                )
+            prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+            per_locale = keys != [_SINGLE_TARGET_KEY]
+            # One package takes the document's selected locale; a set falls back to a unit's
+            # own target when the document lists one locale only.
+            chosen = single_locale if per_locale else prepared.target_locale
+            items = _iter_items(prepared)
+            try:
+                spool.spool_units(iter(items), keys, chosen, cancellation)
+            finally:
+                _close_iterator(items)
+            raise_if_cancelled(cancellation)
+            unplaced = spool.first_placeless()
+            if unplaced is not None:
+                raise ValueError(_unplaced_message("IDML", source_idml, unplaced))
+            clash = spool.first_clash()
+            if clash is not None:
+                earlier, later = clash
+                raise ValueError(
+                    _unplaced_message("IDML", source_idml, later)
+                    + f": its paragraph takes the translation of unit {earlier!r}"
+                )
+            if per_locale:
+                output_path.mkdir(parents=True, exist_ok=True)
+            # The packages of a set are published together, or none of them.
+            staging = staged_locale_outputs(output_path) if per_locale else nullcontext(None)
+            with staging as staged:
+                for key, output in outputs:
+                    raise_if_cancelled(cancellation)
+                    target = output if staged is None else staged / output.name
+                    with atomic_output_path(
+                        target, "w+b", cancellation=cancellation, seekable=True
+                    ) as stream:
+                        spool.write_package(source, stream.fileno(), key, cancellation)
+                        unplaced = spool.first_unplaced(key)
+                        if unplaced is not None:
+                            raise ValueError(_unplaced_message("IDML", source_idml, unplaced))
+        finally:
+            spool.close()
+            del source
+
+
+def _check(document: object, filepath: object, source_idml: object, resolve: object) -> None:
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _expect(filepath, (str, os.PathLike), "union[str, os.PathLike]")
+    _expect(source_idml, (str, os.PathLike), "union[str, os.PathLike]")
+    _expect(resolve, bool, "bool")
+
+
+def export_idml(
+    document: Structure,
+    filepath: str | os.PathLike[str],
+    source_idml: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes the translated copy of the package at ``source_idml`` (one per locale when the
+    document lists target locales without selecting one)."""
+    _check(document, filepath, source_idml, resolve_placeholders)
+    _export_idml(
+        document,
+        filepath,
+        source_idml,
+        resolve_placeholders=resolve_placeholders,
+        cancellation=None,
+    )
+
+
+@_coroutine_function
+def export_idml_async(
+    document: Structure,
+    filepath: str | os.PathLike[str],
+    source_idml: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_idml`` on a cancellable worker thread."""
+    from pavix.exporters._cancellation import run_cancellable_body
+    from pavix.io.atomic import run_cancellable_export
+
+    _check(document, filepath, source_idml, resolve_placeholders)
+    return run_cancellable_export(
+        lambda event: run_cancellable_body(
+            lambda cancellation: _export_idml(
+                document,
+                filepath,
+                source_idml,
+                resolve_placeholders=resolve_placeholders,
+                cancellation=cancellation,
+            ),
+            cancellation=event,
+        )
+    )
+
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.exporters.idml", export_idml, export_idml_async)

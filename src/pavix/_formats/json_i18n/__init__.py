@@ -1,0 +1,1 @@
+"""JSON i18n: reading, writing and regeneration."""

@@ -1,0 +1,193 @@
+"""``JsonI18nExtractor``: key/value JSON localisation files read into translation units.
+
+Every string leaf of the nested objects is one unit, its id the member names of its path
+joined with "." and made unique ("a", "a#2", ...). Two layouts are read: a one-locale file
+(the source) with separate target files of the same shape, one per target locale; and a
+multilingual file whose top-level object holds two or more locale roots (members named by
+locale tags whose values are objects), one of them the source. Target texts wait in a
+private disk spool (``_JsonI18nIndex``) for the source leaves to meet them, so neither the
+source nor the targets are held in memory.
+"""
+
+from __future__ import annotations
+
+import re
+from collections.abc import Callable, Iterator, Mapping
+from pathlib import PurePath
+
+from pavix._formats._shared.public_home import public_home
+from pavix._formats.json_i18n.streaming import LocaleRoot, inspect_locale_roots
+from pavix._reading.extractor import ExtractItem, ProjectingExtractor
+from pavix.pavixcore import json_i18n as _native
+from pavix.pavixcore import records as _records
+from pavix.tabular import normalize_language_header, parse_base_lang
+from pavix.types.content import TagSyntax
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    from pavix._reading.projection import ProjectionOptions
+    from pavix.data.structure import Data
+
+__all__ = ["JsonI18nExtractor"]
+
+_JsonI18nIndex = _native.JsonI18nIndex
+
+# A file-name stem that may name a locale: letters, digits, "_" and "-" (Unicode letters and
+# digits included).
+_LOCALE_STEM_RE = re.compile(r"[\w-]+")
+
+
+def _normalized(locale: str) -> str:
+    return normalize_language_header(locale) or locale
+
+
+class JsonI18nExtractor(ProjectingExtractor):
+    """Reads a JSON i18n file (and its target files) into (unit id, ``Data``) pairs."""
+
+    native_syntax = TagSyntax.HTML
+
+    def __init__(
+        self,
+        filepath: str,
+        source_locale: str = "",
+        target_locale: str | None = None,
+        target_filepath: str | None = None,
+        target_filepaths: Mapping[str, str] | None = None,
+    ) -> None:
+        _records.expect(filepath, str, "str")
+        _records.expect(source_locale, str, "str")
+        _records.expect(target_locale, (str, type(None)), "str or None")
+        _records.expect(target_filepath, (str, type(None)), "str or None")
+        self.filepath = filepath
+        self.source_locale = _normalized(source_locale)
+        self.target_locale = None if target_locale is None else _normalized(target_locale)
+        self.target_filepath = target_filepath
+        self.target_filepaths = dict(target_filepaths) if target_filepaths else {}
+        self.source_language: str | None = None
+        self.target_language: str | None = None
+        self.target_locales: tuple[str, ...] = ()
+        self.target_languages: tuple[str, ...] = ()
+        self.export_origin = ""
+        self.extensions = {"input_format": "json_i18n"}
+
+    def _raw_items(self) -> Iterator[ExtractItem]:
+        # A generator, so that nothing is read before the first pair is requested.
+        yield from self._extract(_native.UnitStream)
+
+    def materialize(self, projection: ProjectionOptions, bar: Any = None) -> dict[str, Data]:
+        """The whole unit map, read, projected and built natively in batches, as collecting
+        ``extract`` with ``projection`` gives it; ``bar`` is advanced by each batch."""
+
+        def units(*arguments: Any) -> dict[str, Data]:
+            return _native.materialize_units(*arguments, projection, self.native_syntax, bar)
+
+        return self._extract(units)
+
+    def _extract(self, units: Callable[..., Any]) -> Any:
+        """What ``units`` makes of (target index, file, source root, target locales, target
+        locale): the unit stream, or the unit map; it owns the index."""
+        roots = inspect_locale_roots(self.filepath)
+        if len(roots) >= 2:
+            return self._extract_multilingual(roots, units)
+        return self._extract_separate_files(units)
+
+    def _extract_separate_files(self, units: Callable[..., Any]) -> Any:
+        self._infer_locale()
+        target_files: dict[str, str] = {}
+        if self.target_filepath is not None:
+            if self.target_locale is None:
+                # Read into no locale, the file's texts would reach no unit.
+                raise ValueError(
+                    f"Cannot tell the locale of the target file {self.target_filepath!r} from "
+                    "its name; pass target_locale"
+                )
+            target_files[self.target_locale] = self.target_filepath
+        for key, path in self.target_filepaths.items():
+            _records.expect(key, str, "str")
+            _records.expect(path, str, "str")
+            target_files[_normalized(key)] = path
+        self._set_target_locales([locale for locale in target_files if locale])
+        return self._units(
+            units,
+            lambda index: [
+                index.add_target_file(locale, path) for locale, path in target_files.items()
+            ],
+            None,
+            list(target_files),
+        )
+
+    def _extract_multilingual(
+        self, locale_roots: tuple[LocaleRoot, ...], units: Callable[..., Any]
+    ) -> Any:
+        source_root = self._select_multilingual_source(locale_roots)
+        self.source_locale = source_root.locale
+        self.source_language = parse_base_lang(source_root.locale)
+        target_roots = tuple(
+            root
+            for root in locale_roots
+            if root.locale != source_root.locale
+            and (self.target_locale is None or root.locale == self.target_locale)
+        )
+        target_locales = [root.locale for root in target_roots]
+        self._set_target_locales(target_locales)
+        return self._units(
+            units,
+            lambda index: index.add_multilingual_targets(self.filepath, target_roots),
+            source_root,
+            target_locales,
+        )
+
+    def _units(self, units, load_targets, source_root, target_files) -> Any:
+        """``units`` over a fresh target index, which it removes at its end."""
+        index = _JsonI18nIndex()
+        try:
+            load_targets(index)
+            return units(index, self.filepath, source_root, target_files, self.target_locale)
+        except BaseException:
+            index.close()
+            raise
+
+    def _select_multilingual_source(self, roots: tuple[LocaleRoot, ...]) -> LocaleRoot:
+        from_name = self._locale_from_filename(self.filepath)
+        for wanted in (self.source_locale, from_name):
+            for root in roots:
+                if root.locale == wanted:
+                    return root
+        return roots[0]
+
+    @staticmethod
+    def _locale_from_filename(filepath: str) -> str | None:
+        path = PurePath(filepath)
+        if path.suffix.lower() != ".json":
+            return None
+        stem = path.name[: -len(path.suffix)]
+        if not _LOCALE_STEM_RE.fullmatch(stem) or len(stem) < 2 or not stem[:2].isalpha():
+            return None
+        return _normalized(stem)
+
+    def _infer_locale(self) -> None:
+        if not self.source_locale:
+            self.source_locale = self._locale_from_filename(self.filepath) or ""
+        if self.source_locale:
+            self.source_language = parse_base_lang(self.source_locale)
+        if not self.target_locale and self.target_filepath:
+            self.target_locale = self._locale_from_filename(self.target_filepath) or (
+                self.target_locale
+            )
+        if self.target_locale:
+            self.target_language = parse_base_lang(self.target_locale)
+
+    def _set_target_locales(self, locales: list[str]) -> None:
+        if self.target_locale is not None:
+            self.target_locales = (self.target_locale,)
+            self.target_language = parse_base_lang(self.target_locale)
+            self.target_languages = (self.target_language,)
+        else:
+            self.target_locales = tuple(locales)
+            self.target_languages = tuple(parse_base_lang(locale) for locale in locales)
+
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.parsers.json_i18n.extraction", JsonI18nExtractor)

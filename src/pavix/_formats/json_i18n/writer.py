@@ -1,0 +1,172 @@
+"""The JSON i18n exporter: one key/value JSON file (flat, or nested along the keys' paths),
+or one file per target locale in a directory, written natively and published atomically.
+
+A single flat file is written straight from the units; nested output and per-locale files
+go through a key tree spooled in a private SQLite database first, where a later unit wins a
+conflict of keys."""
+
+from __future__ import annotations
+
+from collections.abc import Iterable, Sequence
+from functools import partial
+from pathlib import Path
+from typing import Any, Protocol
+
+from pavix._closing import close_iterator as _close_iterator
+from pavix._formats._shared.public_home import public_home
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.pavixcore import records as _records
+
+__all__ = ["export_json_i18n", "export_json_i18n_async"]
+
+Structure = BaseStructure | StreamingStructure
+
+_MAX_TARGET_LOCALES = 256
+
+_expect = _records.expect
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+
+
+class _Closable(Protocol):
+    def close(self) -> None: ...
+
+
+def _iter_items(document: Structure) -> Iterable[Any]:
+    if type(document) is BaseStructure:
+        return document.data.items()
+    return document.items
+
+
+def _document_target_locales(document: Structure) -> tuple[str, ...]:
+    locales: Sequence[str] = document.target_locales
+    if not locales and document.target_locale is not None:
+        locales = (document.target_locale,)
+    if len(locales) > _MAX_TARGET_LOCALES:
+        raise ValueError(f"JSON i18n export supports at most {_MAX_TARGET_LOCALES} target locales")
+    return tuple(dict.fromkeys(locales))
+
+
+def _locale_output_names(locales: Sequence[str]) -> dict[str, str]:
+    from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+
+    try:
+        return dict(locale_output_names(locales, suffix=".json"))
+    except LocaleFilenameError as error:
+        if error.reason == FILENAME_COLLISION:
+            raise ValueError("Target locales produce colliding JSON filenames") from None
+        raise ValueError(f"Unsafe target locale for JSON filename: {error.locale!r}") from None
+
+
+def _has_suffix(path: Path) -> bool:
+    name = path.name
+    dot = name.rfind(".")
+    return 0 < dot < len(name) - 1
+
+
+def _export_json_i18n(
+    document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
+) -> None:
+    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
+    from pavix.io.locale_outputs import staged_locale_outputs
+    from pavix.pavixcore import exporters_json_i18n as _native
+
+    path = Path(filepath)
+    locales = _document_target_locales(document)
+    directory = document.target_locale is None and len(locales) > 1
+    if directory and _has_suffix(path):
+        raise ValueError(
+            "JSON i18n export needs a target locale or directory output for multi-target documents"
+        )
+    if document.target_locale:
+        locale = document.target_locale
+    else:
+        locale = locales[0] if locales else None
+    names = _locale_output_names(locales) if directory else {}
+    check = None if cancellation is None else partial(raise_if_cancelled, cancellation)
+
+    if not directory and not nested:
+        items = iter(_iter_items(document))
+        try:
+            with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
+                _native.write_flat_items(
+                    stream.fileno(), items, locale, check, resolve_placeholders
+                )
+        finally:
+            _close_iterator(items)
+        return
+
+    spooled = list(locales) if directory else ([] if locale is None else [locale])
+    spool = _native.Spool(nested, spooled)
+    try:
+        items = iter(_iter_items(document))
+        try:
+            spool.add_items(items, check, resolve_placeholders)
+        finally:
+            _close_iterator(items)
+        spool.finish()
+        raise_if_cancelled(cancellation)
+        if not directory:
+            with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
+                spool.write(stream.fileno(), nested, locale, check)
+            return
+        path.mkdir(parents=True, exist_ok=True)
+        # The files of the set are published together, or none of them.
+        with staged_locale_outputs(path) as staging:
+            for each in locales:
+                raise_if_cancelled(cancellation)
+                with atomic_output_path(
+                    staging / names[each], "wb", cancellation=cancellation
+                ) as stream:
+                    spool.write(stream.fileno(), nested, each, check)
+    finally:
+        spool.close()
+
+
+def _check(document: object, nested: object, resolve_placeholders: object) -> None:
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _expect(nested, bool, "bool")
+    _expect(resolve_placeholders, bool, "bool")
+
+
+def _prepared_export(
+    document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
+) -> None:
+    from pavix.io.locale_outputs import with_unit_locales
+
+    # A target locale only the units carry gets its file like a listed one. The writer
+    # projects each unit's placeholders itself as it reads the unit.
+    with with_unit_locales(
+        document, "Unsafe target locale for JSON filename: ", cancellation
+    ) as located:
+        _export_json_i18n(located, filepath, nested, resolve_placeholders, cancellation)
+
+
+def export_json_i18n(
+    document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
+) -> None:
+    """Writes the document as JSON i18n: nested along the keys' dotted paths, or flat."""
+    _check(document, nested, resolve_placeholders)
+    _prepared_export(document, filepath, nested, resolve_placeholders, None)
+
+
+@_coroutine_function
+def export_json_i18n_async(
+    document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
+) -> Any:
+    """``export_json_i18n`` on a cancellable worker thread; the arguments are checked at the
+    call."""
+    from pavix.io.atomic import run_cancellable_export
+
+    _check(document, nested, resolve_placeholders)
+
+    async def run() -> None:
+        await run_cancellable_export(
+            lambda event: _prepared_export(document, filepath, nested, resolve_placeholders, event)
+        )
+
+    return run()
+
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.exporters.json_i18n", export_json_i18n, export_json_i18n_async)

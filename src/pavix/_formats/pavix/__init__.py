@@ -1,0 +1,1 @@
+"""The interchange format (.pavix) and JSON document dumps: reading, writing and regeneration."""

@@ -1,0 +1,136 @@
+"""The interchange-file reader: units as stored, with the document block's metadata.
+
+An interchange file (first line "@pavix 1") is read by the native ``PavixReader`` in lists of
+256 units. Unlike the other readers, this one does no projection: the import pipeline
+projects the units itself, in the markup that the document's "input_format" extension names.
+The loop over units runs in the core extension; a pass closes its reader when it ends.
+"""
+
+from __future__ import annotations
+
+from collections.abc import Iterator
+from typing import Any, Protocol
+
+from pavix._formats._shared.public_home import public_home
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix.data.structure import Data
+from pavix.pavixcore import parsers as _engine
+from pavix.pavixcore import records as _records
+
+__all__ = ["PavixExtractor"]
+
+_NATIVE_BATCH_SIZE = 256
+_ASYNC_BATCH_SIZE = 256
+
+ExtractItem = tuple[str, Data]
+
+_STR = (str, "str")
+_OPTIONAL_STR = ((str, type(None)), "str or None")
+_LIST = (list, "list")
+_DICT = (dict, "dict")
+
+
+class NativePavixReader(Protocol):
+    """What the extractor reads of the native interchange reader."""
+
+    source_locale: str
+    target_locale: str | None
+    target_locales: list[str]
+    format_version: str
+    export_origin: str
+    export_timestamp: str
+    source_language: str | None
+    target_language: str | None
+    target_languages: list[str]
+    extensions: dict[str, Any]
+    closed: bool
+
+    def read_batch(self, batch_size: int = 256) -> list[ExtractItem]: ...
+
+    def read_target_batch(
+        self,
+        locale: str,
+        legacy_locale: str | None = None,
+        include_missing: bool = True,
+        batch_size: int = 256,
+    ) -> list[ExtractItem]: ...
+
+    def close(self) -> None: ...
+
+
+class PavixExtractor:
+    """Reads an interchange file's units in file order, and its document metadata.
+
+    With ``eager`` (the default) the file is opened and the metadata read at construction;
+    otherwise at the first pair or batch asked for. Each pass (``extract``,
+    ``extract_batches``) closes its reader when it ends; the next pass opens the file again.
+    """
+
+    def __init__(self, filepath: str, *, eager: bool = True) -> None:
+        _records.expect(filepath, str, "str")
+        _records.expect(eager, bool, "bool")
+        self.filepath = filepath
+        self.source_locale: str = ""
+        self.target_locale: str | None = None
+        self.target_locales: tuple[str, ...] = ()
+        self.format_version: str = "0.1"
+        self.export_origin: str = ""
+        self.export_timestamp: str = ""
+        self.source_language: str | None = None
+        self.target_language: str | None = None
+        self.target_languages: tuple[str, ...] = ()
+        self.extensions: dict[str, Any] = {}
+        self._reader: NativePavixReader | None = None
+        if eager:
+            self._ensure_reader()
+
+    def extract(self) -> Iterator[ExtractItem]:
+        """The file's (unit id, Data) pairs in file order, lazily; no projection."""
+        return _engine.opened_reader_pass(self._ensure_reader, _NATIVE_BATCH_SIZE, True)
+
+    def extract_batches(self) -> Iterator[list[ExtractItem]]:
+        """The file's pairs as the reader's lists of up to 256, lazily, uncopied."""
+        return _engine.opened_reader_pass(self._ensure_reader, _ASYNC_BATCH_SIZE, False)
+
+    def extract_async(self) -> AsyncExtractionBridge[ExtractItem]:
+        """A bridge over ``extract_batches`` run on worker threads; reads nothing itself."""
+        return AsyncExtractionBridge.from_batches(self.extract_batches)
+
+    def _open_reader(self) -> NativePavixReader:
+        from pavix._nativeformat import PavixReader
+
+        return PavixReader(self.filepath)
+
+    def _ensure_reader(self) -> NativePavixReader:
+        reader = self._reader
+        if reader is not None:
+            closed = reader.closed
+            _records.expect(closed, bool, "bool")
+            if not closed:
+                return reader
+        reader = self._open_reader()
+        self._reader = reader
+        self._sync_metadata(reader)
+        return reader
+
+    def _sync_metadata(self, reader: NativePavixReader) -> None:
+        self.source_locale = _checked(reader.source_locale, _STR)
+        self.target_locale = _checked(reader.target_locale, _OPTIONAL_STR)
+        self.target_locales = tuple(_checked(reader.target_locales, _LIST))
+        self.format_version = _checked(reader.format_version, _STR)
+        self.export_origin = _checked(reader.export_origin, _STR)
+        self.export_timestamp = _checked(reader.export_timestamp, _STR)
+        self.source_language = _checked(reader.source_language, _OPTIONAL_STR)
+        self.target_language = _checked(reader.target_language, _OPTIONAL_STR)
+        self.target_languages = tuple(_checked(reader.target_languages, _LIST))
+        self.extensions = dict(_checked(reader.extensions, _DICT))
+
+
+def _checked(value, kind):
+    accepted, shown = kind
+    _records.expect(value, accepted, shown)
+    return value
+
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.parsers.pavix.extraction", PavixExtractor)

@@ -1,0 +1,160 @@
+"""The interchange exporter: documents written as ".pavix" text through the native writer.
+
+The native writer stages the output beside the target in a file without a name and publishes
+it onto the target only once everything is written and synced; a cancellation that comes
+before then leaves the target as it was and nothing behind.
+"""
+
+from __future__ import annotations
+
+import asyncio
+import os
+import threading
+from pathlib import Path
+from typing import Any
+
+from pavix._closing import close_iterator as _close_iterator
+from pavix._formats._shared.public_home import public_home
+from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.data.targets import abort_quietly, open_interchange_writer
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.pavixcore import records as _records
+
+__all__ = ["export_pavix", "export_pavix_async"]
+
+Structure = BaseStructure | StreamingStructure
+
+_expect = _records.expect
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+
+
+class _AsyncExportCancelled(Exception):
+    """Ends a cancelled run inside ``_export_pavix``; never leaves it."""
+
+
+def _cancel_requested(cancellation: Any) -> bool:
+    if cancellation is None:
+        return False
+    flag = cancellation.is_set()
+    _expect(flag, bool, "bool")
+    return flag
+
+
+# ---------------------------------------------------------------------------------------
+# Exporter
+
+
+def _raise_if_cancelled(cancellation: Any) -> None:
+    if _cancel_requested(cancellation):
+        raise _AsyncExportCancelled
+
+
+def _iter_items(document: Structure) -> Any:
+    if type(document) is BaseStructure:
+        return document.data.items()
+    return document.items
+
+
+def _export_pavix(document: Structure, filepath: Any, cancellation: Any) -> None:
+    """Writes the document's units unchanged; a cancelled run ends without an error and with
+    nothing written (callers report the cancellation through the shared helper)."""
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    path = Path(filepath)
+    try:
+        path.parent.mkdir(parents=True, exist_ok=True)
+    except BaseException:
+        _close_iterator(iter(_iter_items(document)))
+        raise
+    _write_pavix(document, os.fspath(path), cancellation)
+
+
+def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> None:
+    """``_export_pavix`` into `output`: a path, or the descriptor of a spool file the caller
+    keeps (the units go straight into it)."""
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    iterator = iter(_iter_items(document))
+    try:
+        writer = open_interchange_writer(output, document)
+        try:
+            for item in iterator:
+                if type(item) is not tuple or len(item) != 2:
+                    _expect(item, (), "tuple[str, pavix.data.structure.Data]")
+                unit_id, unit = item
+                _expect(unit_id, str, "str")
+                _expect(unit, Data, "pavix.data.structure.Data")
+                _raise_if_cancelled(cancellation)
+                writer.write(unit_id, unit)
+            _raise_if_cancelled(cancellation)
+            writer._finish()  # written and synced, not yet on the target
+            _raise_if_cancelled(cancellation)
+            writer.close()
+        except _AsyncExportCancelled:
+            abort_quietly(writer)
+        except BaseException:
+            abort_quietly(writer)
+            raise
+    finally:
+        _close_iterator(iterator)
+
+
+def export_pavix(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
+    """Writes the document as an interchange text file, atomically."""
+    from pavix.export_projection import prepare_export_document
+    from pavix.exporters._cancellation import run_cancellable_body
+
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _expect(resolve_placeholders, bool, "bool")
+    projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    run_cancellable_body(_export_pavix, projected, filepath, cancellation=None)
+
+
+async def _quiesce_cancelled_worker(worker: asyncio.Future) -> None:
+    """Waits for the worker to finish, absorbing further cancellations; drops its outcome."""
+    while not worker.done():
+        try:
+            await asyncio.shield(worker)
+        except asyncio.CancelledError:
+            continue
+        except BaseException:
+            return
+    if worker.cancelled():
+        return
+    try:
+        worker.result()
+    except BaseException:  # noqa: S110 - nobody is left to receive it
+        pass
+
+
+@_coroutine_function
+def export_pavix_async(
+    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+) -> Any:
+    """``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves the
+    old target and raises the cancellation once the worker has stopped. The arguments are
+    checked at the call."""
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _expect(resolve_placeholders, bool, "bool")
+    return _export_pavix_async(document, filepath, resolve_placeholders)
+
+
+async def _export_pavix_async(document: Structure, filepath: Any, resolve_placeholders: bool):
+    from pavix.export_projection import prepare_export_document
+    from pavix.exporters._cancellation import run_cancellable_body
+
+    event = threading.Event()
+    projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+    loop = asyncio.get_running_loop()
+    worker = loop.run_in_executor(
+        None,
+        lambda: run_cancellable_body(_export_pavix, projected, filepath, cancellation=event),
+    )
+    try:
+        await asyncio.shield(worker)
+    except asyncio.CancelledError:
+        event.set()
+        await _quiesce_cancelled_worker(worker)
+        raise asyncio.CancelledError from None
+
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.exporters.pavix", export_pavix, export_pavix_async)

@@ -1,0 +1,1 @@
+"""PO: reading, writing and regeneration."""

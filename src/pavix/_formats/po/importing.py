@@ -1,0 +1,225 @@
+"""PO and POT catalogues into documents, through the native PO reader.
+
+The eager import has the native side build the whole document in one call, in batches of
+2048 units that advance the progress bar when it is shown. The stream and the
+asynchronous import read it a batch at a time, each batch read, projected and built by the
+reader in one call. Units arrive with their inline codes as HTML markup, so HTML is the
+native syntax of every projection here.
+"""
+
+from __future__ import annotations
+
+import importlib
+from collections.abc import Iterator
+from functools import partial
+
+from pavix._reading.modes import PoImportMode, normalize_po_import_mode
+from pavix._reading.projection import (
+    ExtractItem,
+    PlaceholderSyntaxes,
+    _projection_options,
+)
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.importers import _options
+from pavix.importers._options import _collector_paused, _expect_path, _expect_progress
+from pavix.pavixcore import importers as _native
+from pavix.pavixcore import parsers as _parsers
+from pavix.pavixcore import records as _records
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from typing import Any
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+__all__ = [
+    "import_po",
+    "import_po_async",
+    "stream_po",
+]
+
+
+# The document extension holding a catalogue's obsolete entries (their PO text).
+_OBSOLETE_ENTRIES = "po_obsolete_entries"
+
+# Units a stream holds at a time: the reader reads, projects and builds them in one call.
+_STREAM_BATCH_SIZE = 256
+
+
+def _interchange() -> Any:
+    # The native bridge of the streams, loaded when a catalogue is first streamed.
+    return importlib.import_module("pavix._reading.native_gateway")
+
+
+def _native_format() -> Any:
+    # The PO reader's extension, loaded when a catalogue is first read.
+    return importlib.import_module("pavix._nativeformat")
+
+
+def _po_arguments(filepath, source_locale, target_locale, mode):
+    _expect_path(filepath)
+    _records.expect(source_locale, str, "str")
+    _records.expect(target_locale, (str, type(None)), "str or None")
+    return normalize_po_import_mode(mode).value
+
+
+def _open_reader(filepath: str, source_locale: str, target_locale: str | None, mode_text: str):
+    return _interchange().open_native_po_reader(
+        filepath, source_locale or None, target_locale, mode_text
+    )
+
+
+def _reader_metadata(reader: Any) -> dict[str, Any]:
+    """The document fields a native PO reader holds, read now."""
+    return {
+        "source_locale": reader.source_locale,
+        "target_locale": reader.target_locale,
+        "target_locales": tuple(reader.target_locales),
+        "export_origin": reader.export_origin,
+        "export_timestamp": reader.export_timestamp,
+        "source_language": reader.source_language,
+        "target_language": reader.target_language,
+        "target_languages": tuple(reader.target_languages),
+        "extensions": reader.extensions,
+    }
+
+
+@_collector_paused
+def import_po(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: PoImportMode | str = PoImportMode.AUTO,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The catalogue at ``filepath`` as a document.
+
+    It is read in one native call, with ``progress`` (the default) under a bar "Parsing PO"
+    advanced 2048 units at a time. ``mode`` says how msgid and msgstr become source and target.
+    """
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
+    # The arguments are checked: the extension is called directly, without the stream
+    # bridge (and the typing module it loads).
+    native = _native_format()
+    bar = _options._progress_bar("Parsing PO") if progress else None
+    try:
+        document = native._materialize_po_projected(
+            filepath, source_locale or None, target_locale, mode_text, projection, bar
+        )
+    finally:
+        if bar is not None:
+            bar.close()
+    _native.render_units(document.data, projection, TagSyntax.HTML)
+    return document
+
+
+def stream_po(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: PoImportMode | str = PoImportMode.AUTO,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The catalogue as a stream: the reader is opened now, units are read as iterated.
+
+    Closing or exhausting ``items`` closes the reader; an unchanged stream exported as TMX
+    or XLIFF is converted natively from ``filepath``.
+    """
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
+    interchange = _interchange()
+    reader = _open_reader(filepath, source_locale, target_locale, mode_text)
+    items = _parsers.projected_reader_pass(
+        reader, _STREAM_BATCH_SIZE, projection, TagSyntax.HTML, False, True
+    )
+    document = StreamingStructure(items=items, **_reader_metadata(reader))
+    interchange.attach_native_items(
+        document,
+        source_path=filepath,
+        input_format="po",
+        source_language=source_locale or None,
+        target_language=target_locale,
+        mode=mode_text,
+        copy_if_same=False,
+        close_source=partial(_close_reader, reader, document),
+    )
+    return document
+
+
+def _close_reader(reader: Any, document: StreamingStructure) -> None:
+    """Closes the reader; a catalogue read to its end hands its obsolete entries to the
+    document, as the reading of the whole catalogue does."""
+    reader.close()
+    obsolete = reader.extensions.get(_OBSOLETE_ENTRIES)
+    if obsolete is not None:
+        document.extensions[_OBSOLETE_ENTRIES] = obsolete
+
+
+def import_po_async(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: PoImportMode | str = PoImportMode.AUTO,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The catalogue's units for an event loop; the file is opened and read on the bridge's
+    worker once the caller iterates (a bad mode fails now)."""
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
+
+    def open_reader() -> Any:
+        return _open_reader(filepath, source_locale, target_locale, mode_text)
+
+    def batches() -> Iterator[list[ExtractItem]]:
+        # The reader's lists cross to the loop as they are: no unit passes through the
+        # interpreter on the worker.
+        return _parsers.projected_reader_pass(
+            open_reader, _STREAM_BATCH_SIZE, projection, TagSyntax.HTML, True, False
+        )
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge.from_batches(batches)

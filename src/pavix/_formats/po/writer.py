@@ -1,0 +1,199 @@
+"""The PO exporter: a document as a GNU gettext catalogue, or one catalogue per target
+locale in a directory, rendered by the native PO writer and published only when complete.
+
+A catalogue cannot hold the same message twice: a unit whose context and source repeat an
+earlier one gets a context made from its unit id, so nothing is lost."""
+
+from __future__ import annotations
+
+import os
+from collections.abc import Iterable
+from functools import partial
+from pathlib import Path
+from typing import Any, Protocol
+
+from pavix._closing import close_iterator as _close_iterator
+from pavix._formats._shared.public_home import public_home
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.pavixcore import records as _records
+
+__all__ = ["export_po", "export_po_async"]
+
+Structure = BaseStructure | StreamingStructure
+
+_expect = _records.expect
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+
+
+class _Closable(Protocol):
+    def close(self) -> None: ...
+
+
+def _iter_items(document: Structure) -> Iterable[Any]:
+    if type(document) is BaseStructure:
+        return document.data.items()
+    return document.items
+
+
+def _target_output_names(locales: Iterable[str]) -> dict[str, str]:
+    from pavix.io.filenames import (
+        FILENAME_COLLISION,
+        TOO_MANY_OUTPUTS,
+        LocaleFilenameError,
+        locale_output_names,
+    )
+
+    try:
+        return dict(locale_output_names(tuple(locales), suffix=".po"))
+    except LocaleFilenameError as error:
+        if error.reason == FILENAME_COLLISION:
+            raise ValueError("Target locales produce colliding PO output filenames") from None
+        if error.reason == TOO_MANY_OUTPUTS:
+            raise ValueError("PO export supports at most 256 target locales") from None
+        raise ValueError(f"Unsafe target locale for PO output filename: {error.locale!r}") from None
+
+
+def _has_suffix(path: Path) -> bool:
+    name = path.name
+    dot = name.rfind(".")
+    return 0 < dot < len(name) - 1
+
+
+def _write_catalogue(
+    document: Structure,
+    path: Path,
+    cancellation: Any,
+    projection: bool | None,
+    descriptor: int = -1,
+) -> None:
+    """Writes the catalogue to ``path``, or into ``descriptor`` (an output the caller
+    publishes, ``path`` naming it in errors) when one is given."""
+    from pavix._nativeformat import export_po_stream
+    from pavix.io.atomic import _make_parent_directory, raise_if_cancelled
+
+    check = None if cancellation is None else partial(raise_if_cancelled, cancellation)
+    plural_forms = None
+    category_indexes: list[tuple[str, int]] = []
+    if document.target_locale is not None:
+        from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
+
+        # Plural units that name no gettext index of their own take their category's.
+        category_indexes = [
+            (category.value, index)
+            for category, index in gettext_category_indexes(document.target_locale).items()
+        ]
+        if document.target_locale:
+            plural_forms = gettext_plural_forms(document.target_locale)
+    if descriptor < 0:
+        _make_parent_directory(path.parent)
+    items = iter(_iter_items(document))
+    try:
+        export_po_stream(
+            document,
+            items,
+            os.fspath(path),
+            check,
+            plural_forms,
+            document.export_origin or None,
+            projection,
+            category_indexes=category_indexes,
+            descriptor=descriptor,
+        )
+    finally:
+        _close_iterator(items)
+
+
+def _export_po_impl(
+    document: Structure, path: Path, cancellation: Any, projection: bool | None = None
+) -> None:
+    """``projection`` true or false resolves or literalises the units' placeholders on the
+    way, as the export projection does; none takes them as they are."""
+    from pavix.data.targets import StreamingTargetSplit
+    from pavix.export_projection import prepare_export_document
+    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
+    from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
+
+    raise_if_cancelled(cancellation)
+    if document.target_locale is not None or not document.target_locales:
+        _write_catalogue(document, path, cancellation, projection)
+        return
+    if _has_suffix(path):
+        raise ValueError(
+            single_path_refusal(
+                "PO export needs a selected target locale for a single .po path",
+                document.target_locales,
+            )
+        )
+    _target_output_names(document.target_locales)
+    streamed = (
+        prepare_export_document(document, resolve_placeholders=projection is not False)
+        if type(document) is BaseStructure or projection is not None
+        else document
+    )
+    with StreamingTargetSplit(streamed, _cancellation=cancellation) as documents:
+        # The split knows every locale, the units' own too: each gets its catalogue, and
+        # each is checked before any catalogue is written.
+        names = _target_output_names(documents)
+        path.mkdir(parents=True, exist_ok=True)
+        with staged_locale_outputs(path) as staging:
+            for locale, localized in documents.items():
+                raise_if_cancelled(cancellation)
+                # Through the atomic output, which keeps the set's files without a name.
+                staged = staging / names[locale]
+                with atomic_output_path(staged, "wb", cancellation=cancellation) as stream:
+                    _write_catalogue(localized, staged, cancellation, None, stream.fileno())
+
+
+def _export_po(
+    document: Structure, filepath: Any, cancellation: Any, projection: bool | None = None
+) -> None:
+    """Runs the export; a cancellation of this call's own event ends it quietly, any other
+    ``AsyncExportCancelled`` (one raised by the document's own stream) is an error."""
+    from pavix.io.atomic import AsyncExportCancelled
+
+    try:
+        _export_po_impl(document, Path(filepath), cancellation, projection)
+    except AsyncExportCancelled:
+        if cancellation is None or not cancellation.is_set():
+            raise
+
+
+def _check(document: object, resolve_placeholders: object) -> None:
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _expect(resolve_placeholders, bool, "bool")
+
+
+def _prepared_export(
+    document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
+) -> None:
+    # The native writer applies the export projection to each unit as it takes it.
+    _export_po(document, filepath, cancellation, resolve_placeholders)
+
+
+def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
+    """Writes the document as a gettext catalogue, or one catalogue per target locale in the
+    directory ``filepath`` when it has several and none is selected."""
+    _check(document, resolve_placeholders)
+    _prepared_export(document, filepath, resolve_placeholders, None)
+
+
+@_coroutine_function
+def export_po_async(
+    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+) -> Any:
+    """``export_po`` on a cancellable worker thread; the arguments are checked at the call."""
+    from pavix.io.atomic import run_cancellable_export
+
+    _check(document, resolve_placeholders)
+
+    async def run() -> None:
+        await run_cancellable_export(
+            lambda event: _prepared_export(document, filepath, resolve_placeholders, event)
+        )
+
+    return run()
+
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.exporters.po", export_po, export_po_async)

@@ -1,0 +1,1 @@
+"""PPTX: writing; reading and regeneration go through ``pavix.office``."""

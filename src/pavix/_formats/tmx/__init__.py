@@ -1,0 +1,1 @@
+"""TMX: reading, writing and regeneration."""

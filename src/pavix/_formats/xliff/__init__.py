@@ -1,0 +1,1 @@
+"""XLIFF: reading, writing and regeneration."""

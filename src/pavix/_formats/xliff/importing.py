@@ -1,0 +1,213 @@
+"""XLIFF 1.2, 2.0 and 2.1 files into documents, streams and asynchronous iterators.
+
+An XLIFF file that holds one file element per target language holds each unit once per
+language; the eager import folds such copies into one unit with all their targets, and a
+file with one target language has that target moved into its units.
+"""
+
+from __future__ import annotations
+
+import importlib
+
+from pavix._formats._shared.xml_root import _validate_xml_root
+from pavix._reading.projection import (
+    ExtractItem,
+    PlaceholderSyntaxes,
+    ProjectionOptions,
+    _projection_options,
+)
+from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.importers import _options
+from pavix.importers._assembly import _collect_items, _xliff_native_syntax
+from pavix.importers._options import _collector_paused, _expect_path, _expect_progress
+from pavix.pavixcore import importers as _native
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from collections.abc import Iterator
+    from typing import Any
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+__all__ = [
+    "_build_xliff_structure",
+    "_collapse_single_target",
+    "_merge_xliff_identities",
+    "import_xliff",
+    "import_xliff_async",
+    "stream_xliff",
+]
+
+
+def _xliff_reader(filepath: str) -> Any:
+    _expect_path(filepath)
+    _validate_xml_root(filepath, "xliff")
+    extraction = importlib.import_module("pavix.parsers.xliff.extraction")
+    return extraction.XliffExtractor(filepath)
+
+
+def _xliff_metadata(extractor: Any) -> dict[str, Any]:
+    return {
+        "source_locale": extractor.source_locale or "",
+        "target_locale": extractor.target_locale,
+        "target_locales": tuple(extractor.target_locales),
+        "export_origin": extractor.export_origin,
+        "export_timestamp": extractor.export_timestamp,
+        "source_language": extractor.source_language,
+        "target_language": extractor.target_language,
+        "target_languages": tuple(extractor.target_languages),
+        "extensions": extractor.extensions,
+    }
+
+
+def _build_xliff_structure(extractor: Any, parsed_data: dict[str, Data]) -> BaseStructure:
+    """The eager document; a file with one target language has its target in each unit."""
+    document = BaseStructure(data=parsed_data, **_xliff_metadata(extractor))
+    if len(document.target_locales) == 1 and document.target_locale is not None:
+        _collapse_single_target(document.data, document.target_locale)
+    return document
+
+
+def _collapse_single_target(data: dict[str, Data], locale: str) -> None:
+    """Moves each unit's target for ``locale`` into the unit and empties its ``targets``."""
+    _native.collapse_single_target(data, locale)
+
+
+def _merge_xliff_identities(data: dict[str, Data]) -> dict[str, Data]:
+    """A new unit map in which the copies of one unit (same resource, unit key and source)
+    with disjoint target locales are folded into the first copy; ``data`` is left as is."""
+    return _native.merge_identities(data)
+
+
+@_collector_paused
+def import_xliff(
+    filepath: str,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The XLIFF file as a document; with ``progress`` under a bar "Parsing XLIFF"."""
+    _expect_progress(progress)
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    _expect_path(filepath)
+    _validate_xml_root(filepath, "xliff")
+    bar = _options._progress_bar("Parsing XLIFF") if progress else None
+    try:
+        interchange = importlib.import_module("pavix._reading.native_gateway")
+        document = interchange.try_native_materialize(
+            filepath, "xliff", projection=projection, bar=bar
+        )
+        if document is not None:
+            native_syntax = _xliff_native_syntax(document.extensions)
+            _native.render_units(document.data, projection, native_syntax, filepath)
+            return document
+        if bar is not None:
+            bar.restart()  # the native build counted units it has now dropped
+        return _import_with_reader(filepath, projection, bar)
+    finally:
+        if bar is not None:
+            bar.close()
+
+
+def _import_with_reader(
+    filepath: str, projection: ProjectionOptions, bar: Any = None
+) -> BaseStructure:
+    """The document as the reader builds it, unit by unit: the road of the files the native
+    build declines (several target languages, or a failing unit while tags are to be
+    rendered)."""
+    extraction = importlib.import_module("pavix.parsers.xliff.extraction")
+    reader = extraction.XliffExtractor(filepath)
+    units = _collect_items(
+        reader.extract(**projection.keywords()),
+        "Parsing XLIFF",
+        bar is not None,
+        merge_xliff=False,
+        bar=bar,
+    )
+    if len(reader.target_locales) > 1:
+        units = _merge_xliff_identities(units)
+    return _build_xliff_structure(reader, units)
+
+
+def stream_xliff(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The XLIFF file as a stream; units come as the reader makes them (no merge, no
+    collapse). Closing or exhausting ``items`` closes the reader."""
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    reader = _xliff_reader(filepath)
+    try:
+        reader._initialize_from_file()
+        items = reader._extract_projected(projection)
+    except BaseException:
+        reader.close()
+        raise
+    document = StreamingStructure(items=items, **_xliff_metadata(reader))
+    interchange = importlib.import_module("pavix._reading.native_gateway")
+    interchange.attach_native_items(
+        document,
+        source_path=filepath,
+        input_format="xliff",
+        source_language=None,
+        target_language=None,
+        mode="full",
+        copy_if_same=include_tags is True and tag_syntax is TagSyntax.NATIVE,
+        close_source=reader.close,
+    )
+    return document
+
+
+def import_xliff_async(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The XLIFF file's units for an event loop, read on the bridge's worker as iterated."""
+    projection = _projection_options(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    reader = _xliff_reader(filepath)
+
+    def units() -> Iterator[ExtractItem]:
+        return reader._extract_projected(projection)
+
+    from pavix._reading.async_bridge import AsyncExtractionBridge
+
+    return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)

@@ -1,0 +1,61 @@
+"""XLIFF 1.2 regeneration: the target of each translation unit gets the document's
+translation; everything else passes through the native streaming record rewriter.
+
+Units are keyed natively as the XLIFF reader keys them: the id, or the index of the
+enclosing file for a unit without one, and "<file index>:<id>" (with the reader's "#N"
+suffixes) for an id met before. The locale of a unit is the caller's, else its file's target
+language, else the document's. Paired inline codes are rebuilt as containers: the opening
+code starts the element and the parts up to the matching closing code go inside it; codes
+whose content is the native code (bpt, ept, it, ph) are written with that content instead.
+"""
+
+from __future__ import annotations
+
+import os
+from typing import Any
+
+from pavix._formats._shared.xml_regen import _record_limits
+from pavix.exporters.regen import (
+    _expect_document,
+    _refuse_unplaced,
+    _SourceWatch,
+    _Tally,
+    _UnitProvider,
+)
+from pavix.io.atomic import atomic_output_path
+from pavix.pavixcore import xml_regen as _native
+
+__all__: list[str] = []
+
+
+def _regen_xliff(
+    document: Any,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None,
+    resolve_placeholders: bool,
+    cancellation: Any,
+) -> None:
+    _expect_document(document)
+    original = os.fsdecode(original_filepath)
+    watch = _SourceWatch(original, "XLIFF")
+    tally = _Tally("XLIFF")
+    with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units:
+        with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
+            output.flush()
+            # Without the caller's locale each file's target language decides: any text counts.
+            units.watch_placement((target_locale or None,))
+            _native.rewrite_xliff(
+                original,
+                output.fileno(),
+                units,
+                target_locale,
+                document.target_locale,
+                _record_limits(),
+                cancellation,
+            )
+            _refuse_unplaced(units, original, "XLIFF")
+            watch.check()
+        tally.take(units)
+    tally.log()

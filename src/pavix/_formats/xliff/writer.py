@@ -1,0 +1,300 @@
+"""The XLIFF 1.2 exporter: one `file` element for a document with a target locale, one per
+target locale for a document without one (split per locale first), or one per run of units
+of the same resource. The native XLIFF writer writes unit by unit and replaces the target
+only when the whole file is written."""
+
+from __future__ import annotations
+
+import os
+from collections.abc import Mapping
+from pathlib import Path
+from typing import Any, Protocol
+
+from pavix._closing import close_iterator as _close_iterator
+from pavix._formats._shared.public_home import public_home
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.pavixcore import records as _records
+
+__all__ = [
+    "export_xliff",
+    "export_xliff_async",
+    "export_xliff_from_json",
+    "export_xliff_from_json_async",
+    "export_xliff_targets",
+    "export_xliff_targets_async",
+]
+
+XLIFF_NS = "urn:oasis:names:tc:xliff:document:1.2"
+NSMAP = {None: XLIFF_NS}
+
+Structure = BaseStructure | StreamingStructure
+
+_expect = _records.expect
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+
+
+class _Closable(Protocol):
+    def close(self) -> None: ...
+
+
+def _iter_items(document: Structure) -> Any:
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    if type(document) is BaseStructure:
+        return document.data.items()
+    return document.items
+
+
+def _write(
+    documents: list[Structure],
+    filepath: Any,
+    group_by_resource: bool,
+    cancellation: Any,
+    projection: bool | None = None,
+):
+    """Writes the documents into one file; a cancelled run ends quietly, target untouched."""
+    from pavix._nativeformat import write_xliff_documents
+
+    path = Path(filepath)
+    entries = []
+    try:
+        for document in documents:
+            entries.append((document, iter(_iter_items(document))))
+        raise_if_cancelled(cancellation)  # a run cancelled before it starts creates nothing
+        path.parent.mkdir(parents=True, exist_ok=True)
+        written = write_xliff_documents(
+            entries, os.fspath(path), group_by_resource, cancellation, projection
+        )
+        if written is None:
+            raise AsyncExportCancelled
+    except AsyncExportCancelled:
+        pass
+    finally:
+        failure = None
+        for _document, items in entries:
+            try:
+                _close_iterator(items)
+            except BaseException as error:  # the first close failure is the one reported
+                failure = failure or error
+        if failure is not None:
+            raise failure
+
+
+def _export_xliff_single(
+    document: Structure, filepath: Any, group_by_resource: bool, cancellation: Any
+) -> None:
+    _write([document], filepath, group_by_resource, cancellation)
+
+
+def _export_xliff_targets(
+    documents: Mapping[str, Structure], filepath: Any, group_by_resource: bool, cancellation: Any
+) -> None:
+    from pavix.io.locale_outputs import check_safe_locales
+
+    for locale, document in documents.items():
+        _expect(locale, str, "str")
+        _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    # Also the locales only the units carry: every one becomes a file element.
+    check_safe_locales(documents, "Unsafe target locale for XLIFF output: ")
+    _write(list(documents.values()), filepath, group_by_resource, cancellation)
+
+
+def _export_xliff(
+    document: Structure, filepath: Any, group_by_resource: bool, cancellation: Any
+) -> None:
+    from pavix.data.targets import StreamingTargetSplit, split_targets
+
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    if document.target_locale is None and type(document) is BaseStructure:
+        documents = split_targets(document)
+        if documents:
+            _export_xliff_targets(documents, filepath, group_by_resource, cancellation)
+            return
+    elif document.target_locale is None:
+        try:
+            split = StreamingTargetSplit(document, _cancellation=cancellation)
+            with split as documents:
+                if documents:
+                    _export_xliff_targets(documents, filepath, group_by_resource, cancellation)
+                else:
+                    source = split._source_stream()
+                    _export_xliff_single(source, filepath, group_by_resource, cancellation)
+        except AsyncExportCancelled:
+            pass
+        return
+    _export_xliff_single(document, filepath, group_by_resource, cancellation)
+
+
+def _check_flags(*flags: object) -> None:
+    for flag in flags:
+        _expect(flag, bool, "bool")
+
+
+def _prepared(document: Structure, resolve_placeholders: bool) -> StreamingStructure:
+    from pavix.export_projection import prepare_export_document
+
+    return prepare_export_document(document, resolve_placeholders=resolve_placeholders)
+
+
+def _body(document, filepath, group_by_resource, resolve_placeholders, cancellation) -> None:
+    from pavix._formats.po.catalogue import write_po_catalogue
+
+    if not group_by_resource and write_po_catalogue(
+        document, filepath, "xliff", resolve_placeholders, cancellation
+    ):
+        return
+    if document.target_locale is not None:
+        # One file: the native writer applies the export projection to each unit it takes.
+        _write([document], filepath, group_by_resource, cancellation, resolve_placeholders)
+        return
+    _export_xliff(
+        _prepared(document, resolve_placeholders), filepath, group_by_resource, cancellation
+    )
+
+
+def export_xliff(
+    document: Structure,
+    filepath: Any,
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes the document as XLIFF 1.2."""
+    from pavix.exporters._cancellation import run_cancellable_body
+
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _check_flags(group_by_resource, resolve_placeholders)
+    run_cancellable_body(
+        _body, document, filepath, group_by_resource, resolve_placeholders, cancellation=None
+    )
+
+
+@_coroutine_function
+def export_xliff_async(
+    document: Structure,
+    filepath: Any,
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_xliff`` on a cancellable worker thread."""
+    from pavix.exporters._cancellation import run_cancellable_body
+    from pavix.io.atomic import run_cancellable_export
+
+    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _check_flags(group_by_resource, resolve_placeholders)
+    return run_cancellable_export(
+        lambda event: run_cancellable_body(
+            _body, document, filepath, group_by_resource, resolve_placeholders, cancellation=event
+        )
+    )
+
+
+def _targets_body(documents, filepath, group_by_resource, resolve_placeholders, cancellation):
+    prepared = {
+        locale: _prepared(document, resolve_placeholders) for locale, document in documents.items()
+    }
+    _export_xliff_targets(prepared, filepath, group_by_resource, cancellation)
+
+
+def _check_targets(documents: object, group_by_resource: object, resolve_placeholders: object):
+    _expect(documents, dict, "dict")
+    _check_flags(group_by_resource, resolve_placeholders)
+    for locale, document in documents.items():  # type: ignore[attr-defined]
+        _expect(locale, str, "str")
+        _expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
+
+
+def export_xliff_targets(
+    documents: dict[str, BaseStructure],
+    filepath: Any,
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes one document per target locale into one XLIFF 1.2 file."""
+    from pavix.exporters._cancellation import run_cancellable_body
+
+    _check_targets(documents, group_by_resource, resolve_placeholders)
+    run_cancellable_body(
+        _targets_body,
+        documents,
+        filepath,
+        group_by_resource,
+        resolve_placeholders,
+        cancellation=None,
+    )
+
+
+@_coroutine_function
+def export_xliff_targets_async(
+    documents: dict[str, BaseStructure],
+    filepath: Any,
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_xliff_targets`` on a cancellable worker thread."""
+    from pavix.exporters._cancellation import run_cancellable_body
+    from pavix.io.atomic import run_cancellable_export
+
+    _check_targets(documents, group_by_resource, resolve_placeholders)
+    return run_cancellable_export(
+        lambda event: run_cancellable_body(
+            _targets_body,
+            documents,
+            filepath,
+            group_by_resource,
+            resolve_placeholders,
+            cancellation=event,
+        )
+    )
+
+
+def _json_stream(source_json: Any) -> StreamingStructure:
+    from pavix.importers import stream_pavix_json
+
+    return stream_pavix_json(os.fspath(source_json))
+
+
+def export_xliff_from_json(
+    source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
+) -> None:
+    """Writes a JSON document dump as XLIFF 1.2, reading its units lazily."""
+    _check_flags(resolve_placeholders)
+    export_xliff(_json_stream(source_json), target_xliff, resolve_placeholders=resolve_placeholders)
+
+
+@_coroutine_function
+def export_xliff_from_json_async(
+    source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
+) -> Any:
+    """``export_xliff_from_json`` on a cancellable worker thread."""
+    from pavix.exporters._cancellation import run_cancellable_body
+    from pavix.io.atomic import run_cancellable_export
+
+    _check_flags(resolve_placeholders)
+    os.fspath(source_json)  # a path, checked at the call like every other argument
+    return run_cancellable_export(
+        lambda event: run_cancellable_body(
+            _body,
+            _json_stream(source_json),
+            target_xliff,
+            False,
+            resolve_placeholders,
+            cancellation=event,
+        )
+    )
+
+
+# Named, printed and pickled under the public path they have always had.
+public_home(
+    "pavix.exporters.xliff",
+    export_xliff,
+    export_xliff_async,
+    export_xliff_from_json,
+    export_xliff_from_json_async,
+    export_xliff_targets,
+    export_xliff_targets_async,
+)

@@ -1,0 +1,1 @@
+"""XLSX: reading, writing and regeneration."""

@@ -1,0 +1,129 @@
+"""XLSX regeneration: one worksheet of the original workbook rewritten with the translations
+in its target cells, every other member of the package copied as it is.
+
+The package is vetted on its central directory before anything is read, the worksheet is
+resolved from the workbook and its relationships, and the sheet layout is taken from the
+first row exactly as the XLSX import takes it, so a regenerated workbook reads back under the
+same unit ids. The members, rows and cells are handled natively; this module resolves the
+layout and hands the run's unit replacements to the rewrite, which asks them for the texts of
+the target columns row by row without leaving native code. A target cell that
+holds a formula keeps it and is reported in a warning instead of being overwritten.
+"""
+
+from __future__ import annotations
+
+import os
+import warnings
+from typing import Any, NamedTuple
+
+from pavix._formats.csv.regen import _refuse_unplaced_translations, _target_columns_for_layout
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.exporters.regen import _refuse_unplaced, _SourceWatch, _Tally, _UnitProvider
+from pavix.io.atomic import atomic_output_path
+from pavix.pavixcore import records as _records
+from pavix.pavixcore import xlsx_regen as _native
+from pavix.tabular import build_import_options, resolve_tabular_layout
+
+__all__: list[str] = []
+
+_FORMAT = "xlsx"
+_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+
+
+class _RowPlan(NamedTuple):
+    skip_header: bool
+    id_column: int
+    columns: tuple[int, ...]
+
+
+def _validate_xlsx_member_name(name: str) -> None:
+    _native.validate_member_name(name)
+
+
+def _regen_xlsx(
+    document: Any,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None,
+    source_locale: str,
+    header_mode: str,
+    include_header_as_data: bool,
+    source_column: str,
+    target_column: str,
+    target_columns: Any,
+    id_column: str,
+    status_column: str,
+    comment_column: str,
+    sheet_name: str,
+    sheet_index: int,
+    preserve_extra_columns: bool,
+    strict_language_headers: bool,
+    resolve_placeholders: bool,
+    cancellation: Any,
+) -> None:
+    _records.expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    original = os.fspath(original_filepath)
+    options = build_import_options(
+        header_mode=header_mode,
+        include_header_as_data=include_header_as_data,
+        source_column=source_column,
+        target_column=target_column,
+        target_columns=target_columns,
+        id_column=id_column,
+        status_column=status_column,
+        comment_column=comment_column,
+        sheet_name=sheet_name,
+        sheet_index=sheet_index,
+        preserve_extra_columns=preserve_extra_columns,
+        strict_language_headers=strict_language_headers,
+    )
+    watch = _SourceWatch(original, "XLSX")
+    with atomic_output_path(output_path, "w+b", cancellation=cancellation, seekable=True) as output:
+        package = _native.XlsxRegeneration(original, sheet_name, sheet_index, cancellation)
+        try:
+            with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider:
+                first = package.first_row()
+                plan = None
+                columns: tuple[tuple[str | None, int], ...] = ()
+                if first is not None:
+                    layout = resolve_tabular_layout(
+                        first,
+                        len(first),
+                        options,
+                        source_locale if source_locale else document.source_locale,
+                        target_locale if target_locale else document.target_locale,
+                        _FORMAT,
+                    )
+                    columns = _target_columns_for_layout(document, layout, target_locale)
+                    plan = _RowPlan(
+                        layout.has_header and not layout.include_header_as_data,
+                        layout.id_column,
+                        tuple(column for _locale, column in columns),
+                    )
+                if first is not None:
+                    _refuse_unplaced_translations(
+                        provider, columns, target_locale or document.target_locale, original, "XLSX"
+                    )
+                locales = tuple(locale or document.target_locale for locale, _column in columns)
+                output.flush()
+                # An empty sheet has no place for any translation of the run's locale.
+                provider.watch_placement(
+                    locales
+                    if first is not None
+                    else (target_locale or document.target_locale or None,)
+                )
+                formula_cells = package.write_units(output.fileno(), plan, provider, locales)
+                _refuse_unplaced(provider, original, "XLSX")
+                watch.check()
+                tally = _Tally("XLSX")
+                tally.take(provider)
+                tally.log()
+            for reference in formula_cells:
+                warnings.warn(
+                    f"XLSX cell {reference} holds a formula; its translation was not written",
+                    stacklevel=4,
+                )
+        finally:
+            package.close()
+            del package
