@@ -171,7 +171,17 @@ _TARGET_FILES = (
 # whose functions of ``pavix.importers`` are made from these rows: those read through their
 # reader class or the Office facade) what each form says it does.
 READERS = (
-    _reading("file", (_FILE,), progress=False),
+    _reading(
+        "file",
+        (_FILE,),
+        docs=(
+            "The file as a document, read by the import of its detected format (with its bar).",
+            "The file as a stream, read by the stream of its detected format.",
+            "The asynchronous iterator of the detected format's asynchronous import; detection\n"
+            "    runs now, reading when the caller iterates.",
+        ),
+        progress=False,
+    ),
     _reading("pavix", (_FILE,)),
     _reading("pavix_json", (_FILE,)),
     _reading("xliff", (_FILE,)),

@@ -94,7 +94,7 @@ def _tabular_options(**choices: Any) -> Any:
 def _eager(
     reader: Any, desc: str, progress: bool, build: Builder, projection: ProjectionOptions
 ) -> BaseStructure:
-    return build(reader, _collect_items(reader.extract(**projection.keywords()), desc, progress))
+    return build(reader, _collect_items(reader._extract_with(projection), desc, progress))
 
 
 @_collector_paused
@@ -113,7 +113,7 @@ def _eager_native(
 
 
 def _stream(reader: Any, build: Builder, projection: ProjectionOptions) -> StreamingStructure:
-    items = _prime_items(reader.extract(**projection.keywords()))
+    items = _prime_items(reader._extract_with(projection))
     return _streaming_structure(build(reader, {}), items)
 
 
@@ -192,7 +192,7 @@ def _read(name: str, form: str, arguments: dict[str, Any]) -> Any:
     reader = _reader(name, *arguments.values())
     _, build, desc, native = _READERS[name]
     if form == "async":
-        return reader.extract_async(**projection.keywords())
+        return reader._extract_async_with(projection)
     if form == "stream":
         return _stream(reader, build, projection)
     return (_eager_native if native else _eager)(reader, desc, progress, build, projection)

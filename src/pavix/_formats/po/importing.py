@@ -17,6 +17,7 @@ from pavix._reading.modes import PoImportMode, normalize_po_import_mode
 from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
+    ProjectionOptions,
     _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
@@ -114,6 +115,19 @@ def import_po(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    return _import_po_with(filepath, source_locale, target_locale, mode, progress, projection)
+
+
+def _import_po_with(
+    filepath: str,
+    source_locale: str,
+    target_locale: str | None,
+    mode: PoImportMode | str,
+    progress: bool,
+    projection: ProjectionOptions,
+) -> BaseStructure:
+    """``import_po`` with the projection options as one record (checked when it was made)."""
+    _expect_progress(progress)
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
     # The arguments are checked: the extension is called directly, without the stream
     # bridge (and the typing module it loads).

@@ -131,7 +131,7 @@ def _import_with_reader(
     extraction = importlib.import_module("pavix.parsers.xliff.extraction")
     reader = extraction.XliffExtractor(filepath)
     units = _collect_items(
-        reader.extract(**projection.keywords()),
+        reader._extract_with(projection),
         "Parsing XLIFF",
         bar is not None,
         merge_xliff=False,
