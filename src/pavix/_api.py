@@ -8,6 +8,8 @@ turns the rows into native callables that check their arguments and forward them
 here loads an extension when the module is imported.
 """
 
+import __future__
+
 import importlib
 
 PUBLIC_NAMES = [
@@ -381,16 +383,14 @@ def forwarder_signature(function):
     return inspect.Signature(parameters, return_annotation=hints.get("return", empty))
 
 
-def _parameter_text(parameter, annotations):
-    """A parameter row of ``pavix._operations`` as source text: a ``Named`` default by its
-    name, any other by its ``repr``."""
-    from pavix import _operations
-
+def _parameter_text(parameter, annotations, table):
+    """A parameter row of ``table`` (``pavix._operations``) as source text: a ``Named``
+    default by its name, any other by its ``repr``."""
     name, annotation, default = parameter[:3]
     text = f"{name}: {annotations.get(name, annotation)}"
-    if default is _operations.REQUIRED:
+    if default is table.REQUIRED:
         return text
-    return f"{text} = {default if isinstance(default, _operations.Named) else repr(default)}"
+    return f"{text} = {default if isinstance(default, table.Named) else repr(default)}"
 
 
 def define_functions(namespace, functions):
@@ -402,17 +402,17 @@ def define_functions(namespace, functions):
     text in the module's namespace, so it is the function the same lines written in the
     module would give: its signature, its annotations (postponed when the module postpones
     its own), its errors for a call that does not fit, and ``locals()`` in its body."""
-    import __future__
+    from pavix import _operations as table
 
     lines = []
     for function in functions:
         annotations = function.get("annotations") or {}
-        parameters = [_parameter_text(p, annotations) for p in function["parameters"]]
+        texts = [_parameter_text(p, annotations, table) for p in function["parameters"]]
         if function["keywords"]:
-            parameters += ["*", *(_parameter_text(p, annotations) for p in function["keywords"])]
+            texts += ["*", *(_parameter_text(p, annotations, table) for p in function["keywords"])]
         if function.get("decorator"):
             lines.append(f"@{function['decorator']}")
-        lines.append(f"def {function['name']}({', '.join(parameters)}) -> {function['returns']}:")
+        lines.append(f"def {function['name']}({', '.join(texts)}) -> {function['returns']}:")
         if function["doc"] is not None:
             lines.append(f"    {function['doc']!r}")
         lines.append(f"    {function['body']}")
