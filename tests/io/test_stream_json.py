@@ -87,8 +87,8 @@ def pipeline(fake_module):
 
     fake_module("pavix.format_detection", detect_format=detect_format, PavixInputFormat=FakeFormat)
     fake_module("pavix.importers", import_file_async=import_file_async)
-    fake_module("pavix.parsers.tmx.models", TmxParseMode=FakeMode)
-    fake_module("pavix.parsers.tmx.extraction", TmxExtractor=TmxExtractor)
+    fake_module("pavix._formats.tmx.models", TmxParseMode=FakeMode)
+    fake_module("pavix._formats.tmx.reader", TmxExtractor=TmxExtractor)
     return calls
 
 

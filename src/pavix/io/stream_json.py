@@ -147,7 +147,7 @@ def _normalize_context_item(item):
 
 
 def _tmx_mode(selected):
-    from pavix.parsers.tmx.models import TmxParseMode
+    from pavix._formats.tmx.models import TmxParseMode
 
     if any(context in _FULL_TMX_CONTEXTS for context in selected):
         return TmxParseMode.FULL
@@ -180,7 +180,7 @@ def _stream_units(
         "placeholder_syntaxes": placeholder_syntaxes,
     }
     if input_format == PavixInputFormat.TMX:
-        from pavix.parsers.tmx.extraction import TmxExtractor
+        from pavix._formats.tmx.reader import TmxExtractor
 
         extractor = TmxExtractor(
             str(input_path),
