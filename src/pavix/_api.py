@@ -451,12 +451,15 @@ def writer_functions(namespace, rows, *, awaitable):
     define_functions(namespace, functions)
 
 
-def reader_functions(namespace, rows, body, returns, *, docs=None, first=None, annotations=None):
+def reader_functions(
+    namespace, rows, body, returns, *, docs=None, first=None, annotations=None, decorators=None
+):
     """The three forms of each reading operation of ``rows`` (``pavix._operations.READERS``)
     defined in ``namespace``. ``body`` is the statement of each, formatted with the row's
     "name" and the "form"; ``returns`` maps a form to its annotation text; ``docs`` (a
     form's text, formatted with the upper-case "FORMAT") replaces the rows' own; ``first``
-    replaces the first parameter and ``annotations`` the annotation texts by name."""
+    replaces the first parameter, ``annotations`` the annotation texts by name, and
+    ``decorators`` maps a form to the name of the decorator of its function."""
     from pavix._operations import FORMS, form_keywords, form_name
 
     functions = []
@@ -473,6 +476,7 @@ def reader_functions(namespace, rows, body, returns, *, docs=None, first=None, a
                     "doc": doc.format(FORMAT=row["name"].upper()),
                     "body": body.format(name=row["name"], form=form),
                     "annotations": annotations,
+                    "decorator": (decorators or {}).get(form),
                 }
             )
     define_functions(namespace, functions)

@@ -184,7 +184,16 @@ READERS = (
     ),
     _reading("pavix", (_FILE,)),
     _reading("pavix_json", (_FILE,)),
-    _reading("xliff", (_FILE,)),
+    _reading(
+        "xliff",
+        (_FILE,),
+        docs=(
+            'The XLIFF file as a document; with ``progress`` under a bar "Parsing XLIFF".',
+            "The XLIFF file as a stream; units come as the reader makes them (no merge, no\n"
+            "    collapse). Closing or exhausting ``items`` closes the reader.",
+            "The XLIFF file's units for an event loop, read on the bridge's worker as iterated.",
+        ),
+    ),
     _reading("tmx", _TMX),
     _reading(
         "tmx_parallel",
