@@ -202,6 +202,21 @@ READERS = (
     _reading(
         "po",
         (_FILE, *LOCALES),
+        docs=(
+            "The catalogue at ``filepath`` as a document.\n\n"
+            "    It is read in one native call, with ``progress`` (the default) under a bar "
+            '"Parsing PO"\n'
+            "    advanced 2048 units at a time. ``mode`` says how msgid and msgstr become source "
+            "and target.\n"
+            "    ",
+            "The catalogue as a stream: the reader is opened now, units are read as iterated.\n\n"
+            "    Closing or exhausting ``items`` closes the reader; an unchanged stream exported "
+            "as TMX\n"
+            "    or XLIFF is converted natively from ``filepath``.\n"
+            "    ",
+            "The catalogue's units for an event loop; the file is opened and read on the bridge's\n"
+            "    worker once the caller iterates (a bad mode fails now).",
+        ),
         leading=(
             param(
                 "mode",
