@@ -8,6 +8,8 @@ turns the rows into native callables that check their arguments and forward them
 here loads an extension when the module is imported.
 """
 
+import __future__
+
 import importlib
 
 PUBLIC_NAMES = [
@@ -102,9 +104,9 @@ def lazy_attributes(module_name, names):
 # 4 anything but a str (`expected` is then the whole message), 5 a str or an os.PathLike
 # (forwarded as its str), 6 a member of the enumeration `accepted` or one of its values
 # (forwarded as the member). A refused value's error names the function and the argument.
-# `accepted` may be the text
-# "module:Name" of a class read when a value is checked, for modules a public module must
-# not load when it is imported.
+# `accepted` may be the text "module:Name" of a class read when a value is checked, for
+# modules a public module must not load when it is imported. The keyword tails are made
+# from the parameter groups of pavix._operations, which name these checks.
 
 REQUIRED = object()
 ANY = (0, "", None)
@@ -150,43 +152,69 @@ def keyword(name, check=ANY, default=REQUIRED):
     return (name, True, default, check)
 
 
+def forwarded(parameters, names, *, keyword_only=True):
+    """Parameter rows of ``pavix._operations`` as forwarder rows: their checks by name,
+    their named defaults and enumerations read in ``names``."""
+    from pavix import _operations
+
+    rows = []
+    for name, _annotation, default, check in parameters:
+        if default is _operations.REQUIRED:
+            default = REQUIRED
+        elif isinstance(default, _operations.Named):
+            enumeration, _, member = default.partition(".")
+            default = getattr(names[enumeration], member)
+        if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
+            enumeration = names[check[1]]
+            check = member_of(enumeration) if check[0] == "member" else member_or_text(enumeration)
+        else:
+            check = globals()[check]
+        rows.append((name, keyword_only, default, check))
+    return tuple(rows)
+
+
+def _projection_names():
+    from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+
+    return {"TagSyntax": TagSyntax, "UnsupportedTagPolicy": UnsupportedTagPolicy}
+
+
+def _reading_names():
+    """The enumerations the reading rows name."""
+    from pavix._reading.modes import PoImportMode
+    from pavix._reading.tmx_modes import TmxParseMode
+
+    return {**_projection_names(), "PoImportMode": PoImportMode, "TmxParseMode": TmxParseMode}
+
+
 def projection_tail():
     """The six keyword-only projection options that end every parse, stream and conversion
     function."""
-    from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+    from pavix._operations import PROJECTION
 
-    return (
-        keyword("include_tags", BOOL, False),
-        keyword("tag_syntax", member_of(TagSyntax), TagSyntax.NATIVE),
-        keyword("unsupported_tags", member_of(UnsupportedTagPolicy), UnsupportedTagPolicy.ERROR),
-        keyword("runtime_placeholders", BOOL, True),
-        keyword("inline_placeholders", BOOL, True),
-        keyword("placeholder_syntaxes", ANY, None),
+    return forwarded(PROJECTION, _projection_names())
+
+
+def reading_row(form, name):
+    """The forwarder row of the ``form`` of reading the format ``name`` (a row of
+    ``pavix._operations.READERS``): its function of ``pavix.importers``, its parameters."""
+    from pavix import _operations
+
+    row = next(row for row in _operations.READERS if row["name"] == name)
+    names = _reading_names()
+    parameters = (
+        *forwarded(row["parameters"], names, keyword_only=False),
+        *forwarded(_operations.form_keywords(row, form), names),
     )
+    return (name, "pavix.importers", _operations.form_name(name, form), parameters)
 
 
 def tabular_keywords(*, sheet=False, target_column=True):
     """The header and column options of the CSV readers; ``sheet`` adds the XLSX sheet
     choice after ``comment_column``."""
-    rows = [
-        keyword("header_mode", TEXT, "auto"),
-        keyword("include_header_as_data", BOOL, False),
-        keyword("source_column", TEXT, "auto"),
-        keyword("target_column", TEXT, "auto"),
-        keyword("target_columns", DICT_OR_NONE, None),
-        keyword("id_column", TEXT, "auto"),
-        keyword("status_column", TEXT, "auto"),
-        keyword("comment_column", TEXT, "auto"),
-    ]
-    if not target_column:
-        rows = [row for row in rows if row[0] != "target_column"]
-    if sheet:
-        rows += [keyword("sheet_name", TEXT, ""), keyword("sheet_index", INTEGER, 0)]
-    rows += [
-        keyword("preserve_extra_columns", BOOL, True),
-        keyword("strict_language_headers", BOOL, True),
-    ]
-    return tuple(rows)
+    from pavix._operations import tabular_import
+
+    return forwarded(tabular_import(sheet=sheet, target_column=target_column), {})
 
 
 def row_keywords():
@@ -353,3 +381,102 @@ def forwarder_signature(function):
             )
         )
     return inspect.Signature(parameters, return_annotation=hints.get("return", empty))
+
+
+def _parameter_text(parameter, annotations, table):
+    """A parameter row of ``table`` (``pavix._operations``) as source text: a ``Named``
+    default by its name, any other by its ``repr``."""
+    name, annotation, default = parameter[:3]
+    text = f"{name}: {annotations.get(name, annotation)}"
+    if default is table.REQUIRED:
+        return text
+    return f"{text} = {default if isinstance(default, table.Named) else repr(default)}"
+
+
+def define_functions(namespace, functions):
+    """Defines in ``namespace`` (a module's globals) one function per entry of
+    ``functions``: dicts of "name", "parameters" and "keywords" (parameter rows of
+    ``pavix._operations``, the latter keyword-only), "returns" (annotation text), "doc" (or
+    None), "body" (one statement), and optionally "decorator" (a name) and "annotations"
+    (annotation texts that replace the rows' by parameter name). Each is compiled from its
+    text in the module's namespace, so it is the function the same lines written in the
+    module would give: its signature, its annotations (postponed when the module postpones
+    its own), its errors for a call that does not fit, and ``locals()`` in its body."""
+    from pavix import _operations as table
+
+    lines = []
+    for function in functions:
+        annotations = function.get("annotations") or {}
+        texts = [_parameter_text(p, annotations, table) for p in function["parameters"]]
+        if function["keywords"]:
+            texts += ["*", *(_parameter_text(p, annotations, table) for p in function["keywords"])]
+        if function.get("decorator"):
+            lines.append(f"@{function['decorator']}")
+        lines.append(f"def {function['name']}({', '.join(texts)}) -> {function['returns']}:")
+        if function["doc"] is not None:
+            lines.append(f"    {function['doc']!r}")
+        lines.append(f"    {function['body']}")
+    postponed = namespace.get("annotations") is __future__.annotations
+    flags = __future__.annotations.compiler_flag if postponed else 0
+    name = namespace["__name__"]
+    code = compile("\n".join(lines) + "\n", f"<rows of {name}>", "exec", flags, dont_inherit=True)
+    exec(code, namespace)
+
+
+def writer_functions(namespace, rows, *, awaitable):
+    """The write functions of ``rows`` (``pavix._operations.WRITERS``) defined in
+    ``namespace``: the blocking form calls ``_call(exporter, locals())``, the awaitable form
+    (``awaitable``) returns ``deferred(_EXPORTERS, exporter + "_async", locals())``; both
+    names are the module's own."""
+    functions = []
+    for row in rows:
+        office = row["office"]
+        if awaitable:
+            office_flag = ", office=True" if office else ""
+            exporter = row["exporter"] + "_async"
+            body = f"return deferred(_EXPORTERS, {exporter!r}, locals(){office_flag})"
+        else:
+            body = ("return " if office else "") + f"_call({row['exporter']!r}, locals())"
+        functions.append(
+            {
+                "name": row["name"],
+                "parameters": row["parameters"],
+                "keywords": row["options"],
+                "returns": "Any" if awaitable or office else "None",
+                "doc": None if awaitable else row["doc"],
+                "body": body,
+                "decorator": "coroutine_function" if awaitable else None,
+            }
+        )
+    define_functions(namespace, functions)
+
+
+def reader_functions(
+    namespace, rows, body, returns, *, docs=None, first=None, annotations=None, decorators=None
+):
+    """The three forms of each reading operation of ``rows`` (``pavix._operations.READERS``)
+    defined in ``namespace``. ``body`` is the statement of each, formatted with the row's
+    "name" and the "form"; ``returns`` maps a form to its annotation text; ``docs`` (a
+    form's text, formatted with the upper-case "FORMAT") replaces the rows' own; ``first``
+    replaces the first parameter, ``annotations`` the annotation texts by name, and
+    ``decorators`` maps a form to the name of the decorator of its function."""
+    from pavix._operations import FORMS, form_keywords, form_name
+
+    functions = []
+    for row in rows:
+        parameters = row["parameters"] if first is None else (first, *row["parameters"][1:])
+        for form in FORMS:
+            doc = row["docs"][form] if docs is None else docs[form]
+            functions.append(
+                {
+                    "name": form_name(row["name"], form),
+                    "parameters": parameters,
+                    "keywords": form_keywords(row, form),
+                    "returns": returns[form],
+                    "doc": doc.format(FORMAT=row["name"].upper()),
+                    "body": body.format(name=row["name"], form=form),
+                    "annotations": annotations,
+                    "decorator": (decorators or {}).get(form),
+                }
+            )
+    define_functions(namespace, functions)

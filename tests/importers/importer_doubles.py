@@ -108,8 +108,9 @@ class SheetReader:
         self.target_locales = ("de", "fr")
         self.target_languages = ("de", "fr")
 
-    def extract(self, **tail):
-        self.extract_calls.append(tail)
+    def _extract_with(self, projection):
+        """The importers' road into a reader: the projection options as one record."""
+        self.extract_calls.append(projection.keywords())
         self._read_header()
         for row in self.rows[:2]:
             yield row["de"]
@@ -119,7 +120,7 @@ class SheetReader:
         yield from self.rows
 
     def materialize(self, projection, bar=None):
-        """The eager import's road: the units ``extract`` gives, as one map, counted on
+        """The eager import's road: the units ``_extract_with`` gives, as one map, counted on
         ``bar``."""
         self.materialize_calls.append(projection.keywords())
         self._read_header()
@@ -128,8 +129,8 @@ class SheetReader:
             bar.update(len(units))
         return units
 
-    def extract_async(self, **tail):
-        return ("bridge", self, tail)
+    def _extract_async_with(self, projection):
+        return ("bridge", self, projection.keywords())
 
 
 def write_interchange(path, pairs, **header):

@@ -178,7 +178,7 @@ def test_a_tabular_stream_takes_its_metadata_after_the_first_row(sheet, bars, fu
 
 def test_a_tabular_stream_over_a_header_without_rows(sheet):
     class HeaderOnly(SheetReader):
-        def extract(self, **tail):
+        def _extract_with(self, projection):
             self._read_header()
             return iter(())
 

@@ -11,7 +11,12 @@ from __future__ import annotations
 from collections.abc import Iterator
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
-from pavix._reading.projection import PlaceholderSyntaxes, _checked_options
+from pavix._reading.projection import (
+    PlaceholderSyntaxes,
+    ProjectionOptions,
+    _checked_projection,
+    _projection_options,
+)
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -53,20 +58,24 @@ class ProjectingExtractor:
         placeholder_syntaxes: PlaceholderSyntaxes = None,
     ) -> Iterator[ExtractItem]:
         """The file's pairs, lazily, projected as the keywords ask."""
-        _engine.check_extraction_options(
-            include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
+        return self._extract_with(
+            _projection_options(
+                include_tags,
+                tag_syntax,
+                unsupported_tags,
+                runtime_placeholders,
+                inline_placeholders,
+                placeholder_syntaxes,
+            )
         )
+
+    def _extract_with(self, projection: ProjectionOptions) -> Iterator[ExtractItem]:
+        """``extract`` with the options of ``projection`` (a record checked when it was
+        made): the one entry the importers call. A reader whose road differs overrides
+        this, not ``extract``."""
         items = self._raw_items()
         native_syntax = self._native_syntax()
-        options = _checked_options(
-            include_tags,
-            tag_syntax,
-            native_syntax,
-            unsupported_tags,
-            runtime_placeholders,
-            inline_placeholders,
-            placeholder_syntaxes,
-        )
+        options = _checked_projection(projection, native_syntax)
         return _engine.project_items(items, options, native_syntax, self._error_source())
 
     def extract_async(
@@ -80,19 +89,24 @@ class ProjectingExtractor:
         placeholder_syntaxes: PlaceholderSyntaxes = None,
     ) -> AsyncExtractionBridge[ExtractItem]:
         """A bridge whose worker threads run ``extract`` with these keywords; reads nothing."""
-        _engine.check_extraction_options(
-            include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
+        return self._extract_async_with(
+            _projection_options(
+                include_tags,
+                tag_syntax,
+                unsupported_tags,
+                runtime_placeholders,
+                inline_placeholders,
+                placeholder_syntaxes,
+            )
         )
 
+    def _extract_async_with(
+        self, projection: ProjectionOptions
+    ) -> AsyncExtractionBridge[ExtractItem]:
+        """``extract_async`` with the options of ``projection``."""
+
         def extraction() -> Iterator[ExtractItem]:
-            return self.extract(
-                include_tags=include_tags,
-                tag_syntax=tag_syntax,
-                unsupported_tags=unsupported_tags,
-                runtime_placeholders=runtime_placeholders,
-                inline_placeholders=inline_placeholders,
-                placeholder_syntaxes=placeholder_syntaxes,
-            )
+            return self._extract_with(projection)
 
         if self.async_batch_size is None:
             return AsyncExtractionBridge(extraction)

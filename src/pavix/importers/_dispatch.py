@@ -1,15 +1,21 @@
 """Importing a file of any supported format from its path alone: the format is detected,
 then the import, stream or asynchronous import of that format is called."""
 
+# ruff: noqa: F822 -- the functions are made from the rows of pavix._operations
+
 from __future__ import annotations
 
 import importlib
 import sys
 
-from pavix._reading.projection import PlaceholderSyntaxes, ProjectionOptions, _projection_options
-from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix import _api, _operations
+from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
+    PlaceholderSyntaxes,
+    _projection_options,
+)
+from pavix.data.structure import BaseStructure, StreamingStructure  # noqa: F401 -- as above
 from pavix.importers._options import _expect_path
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- as above
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -37,10 +43,16 @@ _DISPATCH = (
     ("JSON_I18N", "import_json_i18n", "stream_json_i18n", "import_json_i18n_async"),
     ("IDML", "import_idml", "stream_idml", "import_idml_async"),
 )
-_IMPORT, _STREAM, _ASYNC = 1, 2, 3
+_COLUMNS = {"import": 1, "stream": 2, "async": 3}
 
 
-def _dispatch(filepath: str, column: int, projection: ProjectionOptions) -> Any:
+def _dispatch(form: str, arguments: dict[str, Any]) -> Any:
+    """The ``form`` of the detected format's reading, with a function's ``arguments`` (its
+    ``locals()``): the projection options are checked first, as one record, then handed as
+    given to the function of the format, which reads them into its own."""
+    keywords = dict(arguments)
+    filepath = keywords.pop("filepath")
+    _projection_options(*(keywords[field] for field in _operations.PROJECTION_FIELDS))
     _expect_path(filepath)
     detection = importlib.import_module("pavix.format_detection")
     detected = detection.detect_format(filepath)
@@ -48,74 +60,16 @@ def _dispatch(filepath: str, column: int, projection: ProjectionOptions) -> Any:
     for row in _DISPATCH:
         if detected == getattr(formats, row[0]):
             # Looked up on the package, where the per-format functions are published.
-            return getattr(sys.modules["pavix.importers"], row[column])(
-                filepath, **projection.keywords()
+            return getattr(sys.modules["pavix.importers"], row[_COLUMNS[form]])(
+                filepath, **keywords
             )
     raise ValueError(f"No import for the detected format {detected!r} of {filepath!r}")
 
 
-def import_file(
-    filepath: str,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> BaseStructure:
-    """The file as a document, read by the import of its detected format (with its bar)."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    return _dispatch(filepath, _IMPORT, projection)
-
-
-def stream_file(
-    filepath: str,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> StreamingStructure:
-    """The file as a stream, read by the stream of its detected format."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    return _dispatch(filepath, _STREAM, projection)
-
-
-def import_file_async(
-    filepath: str,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> Any:
-    """The asynchronous iterator of the detected format's asynchronous import; detection
-    runs now, reading when the caller iterates."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    return _dispatch(filepath, _ASYNC, projection)
+# import_file, stream_file and import_file_async.
+_api.reader_functions(
+    globals(),
+    [row for row in _operations.READERS if row["name"] == "file"],
+    "return _dispatch({form!r}, locals())",
+    {"import": "BaseStructure", "stream": "StreamingStructure", "async": "Any"},
+)

@@ -6,6 +6,8 @@ from __future__ import annotations
 import functools
 import time
 
+from pavix import _operations
+from pavix._reading.projection import _projection_options
 from pavix.data.structure import Data
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records
@@ -101,6 +103,19 @@ def _collector_paused(function: Any) -> Any:
 
 def _expect_progress(progress: bool) -> None:
     _records.expect(progress, bool, "bool")
+
+
+def _with_projection(form: str, arguments: dict[str, Any], entry: Any) -> Any:
+    """The ``form`` of a reading function made from a row, with its ``locals()``: the
+    progress switch (an import's) and the projection options are checked in that order,
+    then ``entry`` is called with the other arguments in order and the options record last."""
+    arguments = dict(arguments)
+    if form == "import" and "progress" in arguments:
+        _expect_progress(arguments["progress"])
+    projection = _projection_options(
+        *(arguments.pop(field) for field in _operations.PROJECTION_FIELDS)
+    )
+    return entry(*arguments.values(), projection)
 
 
 def _expect_path(filepath: str) -> None:

@@ -63,23 +63,13 @@ def import_po_targets(
         inline_placeholders,
         placeholder_syntaxes,
     )
-    document = _po.import_po(
-        source_filepath,
-        source_locale,
-        None,
-        mode=PoImportMode.SOURCE,
-        progress=progress,
-        **projection.keywords(),
+    document = _po._import_po_with(
+        source_filepath, source_locale, None, PoImportMode.SOURCE, progress, projection
     )
     locales = []
     for locale, path in target_filepaths.items():
-        translated = _po.import_po(
-            path,
-            document.source_locale,
-            locale,
-            mode=PoImportMode.GETTEXT,
-            progress=progress,
-            **projection.keywords(),
+        translated = _po._import_po_with(
+            path, document.source_locale, locale, PoImportMode.GETTEXT, progress, projection
         )
         locales.append(locale)
         _native.add_targets(document.data, translated.data, locale)

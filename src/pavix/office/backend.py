@@ -5,6 +5,8 @@ module turns the caller's source into a file, chooses the backend, links neighbo
 and wraps the units into documents.
 """
 
+# ruff: noqa: F822 -- the import functions are made from the rows of pavix._operations
+
 from __future__ import annotations
 
 import contextlib
@@ -15,6 +17,7 @@ from collections.abc import Iterable, Iterator
 from pathlib import Path
 from typing import Any, NamedTuple
 
+from pavix import _api, _operations
 from pavix._closing import close_iterator as _close_iterator
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import PlaceholderSyntaxes, project_items
@@ -587,186 +590,40 @@ def _source_document_from_extensions(document: BaseStructure | StreamingStructur
 _BACKEND = OfficeBackend()
 
 
-def import_docx(
-    source: Any,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> BaseStructure:
-    """The DOCX package as an in-memory document."""
-    return _BACKEND.import_document(
-        source,
-        "docx",
-        source_locale,
-        target_locale,
-        options,
-        progress,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
+def _read(file_format: str, form: str, arguments: dict[str, Any]) -> Any:
+    """The ``form`` of reading ``file_format`` with a function's ``arguments`` (its
+    ``locals()``) through the facade."""
+    arguments = dict(arguments)
+    leading = [arguments.pop(name) for name in ("source", "source_locale", "target_locale")]
+    leading.insert(1, file_format)
+    leading.append(arguments.pop("options"))
+    if form == "async":
+        return _BACKEND.extract_async(*leading, **arguments)
+    progress = arguments.pop("progress")
+    method = _BACKEND.import_document if form == "import" else _BACKEND.stream
+    return method(*leading, progress, **arguments)
 
 
-def stream_docx(
-    source: Any,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    progress: bool = False,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> StreamingStructure:
-    """The DOCX package as a lazy document; the package is read when its items are."""
-    return _BACKEND.stream(
-        source,
-        "docx",
-        source_locale,
-        target_locale,
-        options,
-        progress,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
-
-
-def import_docx_async(
-    source: Any,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """The DOCX package's units for an event loop, read on worker threads."""
-    return _BACKEND.extract_async(
-        source,
-        "docx",
-        source_locale,
-        target_locale,
-        options,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
-
-
-def import_pptx(
-    source: Any,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> BaseStructure:
-    """The PPTX package as an in-memory document."""
-    return _BACKEND.import_document(
-        source,
-        "pptx",
-        source_locale,
-        target_locale,
-        options,
-        progress,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
-
-
-def stream_pptx(
-    source: Any,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    progress: bool = False,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> StreamingStructure:
-    """The PPTX package as a lazy document; the package is read when its items are."""
-    return _BACKEND.stream(
-        source,
-        "pptx",
-        source_locale,
-        target_locale,
-        options,
-        progress,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
-
-
-def import_pptx_async(
-    source: Any,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    options: OfficeImportOptions | None = None,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> AsyncExtractionBridge[ExtractItem]:
-    """The PPTX package's units for an event loop, read on worker threads."""
-    return _BACKEND.extract_async(
-        source,
-        "pptx",
-        source_locale,
-        target_locale,
-        options,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
+# import_docx, stream_docx, import_docx_async and the same of PPTX.
+_api.reader_functions(
+    globals(),
+    [row for row in _operations.READERS if row["office"]],
+    "return _read({name!r}, {form!r}, locals())",
+    {
+        "import": "BaseStructure",
+        "stream": "StreamingStructure",
+        "async": "AsyncExtractionBridge[ExtractItem]",
+    },
+    docs={
+        "import": "The {FORMAT} package as an in-memory document.",
+        "stream": (
+            "The {FORMAT} package as a lazy document; the package is read when its items are."
+        ),
+        "async": "The {FORMAT} package's units for an event loop, read on worker threads.",
+    },
+    first=_operations.param("source", "Any"),
+    annotations={"options": "OfficeImportOptions | None"},
+)
 
 
 def export_docx(

@@ -10,20 +10,15 @@ flat rows. Every function checks its arguments' types before anything is read.
 
 from pavix import _api
 from pavix._api import (
-    ANY,
     BOOL,
-    OFFICE_OPTIONS_OR_NONE,
     PATH,
     TEXT,
     TEXT_OR_NONE,
-    TMX_PARALLEL_OPTIONS_OR_NONE,
     keyword,
-    member_of,
-    member_or_text,
     positional,
 )
-from pavix._formats.tmx import modes as _tmx_modes
-from pavix._reading.modes import PoImportMode
+from pavix._formats.tmx import modes as _tmx_modes  # noqa: F401 -- loaded with the module
+from pavix._reading.modes import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
@@ -77,20 +72,6 @@ _LOCALES = (
     positional("source_locale", TEXT, ""),
     positional("target_locale", TEXT_OR_NONE, None),
 )
-_TMX = (
-    *_PATH,
-    positional("source_language", TEXT_OR_NONE, None),
-    positional("target_language", TEXT_OR_NONE, None),
-    positional("domain", TEXT_OR_NONE, None),
-    positional("mode", member_of(_tmx_modes.TmxParseMode), _tmx_modes.TmxParseMode.FULL),
-)
-_OFFICE = (
-    positional("filepath", ANY),
-    *_LOCALES,
-    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
-    *_PROGRESS,
-    *_TAIL,
-)
 _IMPORTERS = "pavix.importers"
 
 
@@ -116,34 +97,19 @@ globals().update(
     _api.public_functions(
         __name__,
         [
-            ("file", _IMPORTERS, "import_file", (*_PATH, *_TAIL)),
+            _api.reading_row("import", "file"),
             (
                 "files",
                 __name__,
                 "_read_files",
                 (positional("filepaths", (4, _FILES_MESSAGE, None)), *_TAIL),
             ),
-            ("pavix", _IMPORTERS, "import_pavix", (*_PATH, *_PROGRESS, *_TAIL)),
-            ("pavix_json", _IMPORTERS, "import_pavix_json", (*_PATH, *_PROGRESS, *_TAIL)),
-            ("tmx", _IMPORTERS, "import_tmx", (*_TMX, *_PROGRESS, *_TAIL)),
-            (
-                "tmx_parallel",
-                _IMPORTERS,
-                "import_tmx_parallel",
-                (
-                    *_TMX,
-                    positional("options", TMX_PARALLEL_OPTIONS_OR_NONE, None),
-                    *_PROGRESS,
-                    *_TAIL,
-                ),
-            ),
-            ("xliff", _IMPORTERS, "import_xliff", (*_PATH, *_PROGRESS, *_TAIL)),
-            (
-                "csv",
-                _IMPORTERS,
-                "import_csv",
-                (*_PATH, *_LOCALES, *_PROGRESS, *_api.tabular_keywords(), *_TAIL),
-            ),
+            _api.reading_row("import", "pavix"),
+            _api.reading_row("import", "pavix_json"),
+            _api.reading_row("import", "tmx"),
+            _api.reading_row("import", "tmx_parallel"),
+            _api.reading_row("import", "xliff"),
+            _api.reading_row("import", "csv"),
             (
                 "csv_targets",
                 _IMPORTERS,
@@ -156,12 +122,7 @@ globals().update(
                     *_TAIL,
                 ),
             ),
-            (
-                "xlsx",
-                _IMPORTERS,
-                "import_xlsx",
-                (*_PATH, *_LOCALES, *_PROGRESS, *_api.tabular_keywords(sheet=True), *_TAIL),
-            ),
+            _api.reading_row("import", "xlsx"),
             (
                 "xlsx_targets",
                 _IMPORTERS,
@@ -174,19 +135,8 @@ globals().update(
                     *_TAIL,
                 ),
             ),
-            ("html", _IMPORTERS, "import_html", (*_PATH, *_LOCALES, *_PROGRESS, *_TAIL)),
-            (
-                "po",
-                _IMPORTERS,
-                "import_po",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
-                    *_PROGRESS,
-                    *_TAIL,
-                ),
-            ),
+            _api.reading_row("import", "html"),
+            _api.reading_row("import", "po"),
             (
                 "po_targets",
                 _IMPORTERS,
@@ -199,22 +149,10 @@ globals().update(
                     *_TAIL,
                 ),
             ),
-            (
-                "json_i18n",
-                _IMPORTERS,
-                "import_json_i18n",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    positional("target_filepath", TEXT_OR_NONE, None),
-                    positional("target_filepaths", ANY, None),
-                    *_PROGRESS,
-                    *_TAIL,
-                ),
-            ),
-            ("idml", _IMPORTERS, "import_idml", (*_PATH, *_LOCALES, *_PROGRESS, *_TAIL)),
-            ("docx", _IMPORTERS, "import_docx", _OFFICE),
-            ("pptx", _IMPORTERS, "import_pptx", _OFFICE),
+            _api.reading_row("import", "json_i18n"),
+            _api.reading_row("import", "idml"),
+            _api.reading_row("import", "docx"),
+            _api.reading_row("import", "pptx"),
             ("to_dict", __name__, "_read_rows", _api.row_keywords()),
         ],
     )

@@ -8,19 +8,8 @@ ordinary function, not awaitable. ``to_dict`` is awaitable and resolves to a lis
 # ruff: noqa: F822 -- the public functions are made from the table at the end of the module
 
 from pavix import _api
-from pavix._api import (
-    ANY,
-    OFFICE_OPTIONS_OR_NONE,
-    PATH,
-    TEXT,
-    TEXT_OR_NONE,
-    keyword,
-    member_of,
-    member_or_text,
-    positional,
-)
-from pavix._formats.po.reader import PoImportMode
-from pavix._formats.tmx.models import TmxParseMode
+from pavix._formats.po.reader import PoImportMode  # noqa: F401 -- kept importable from here
+from pavix._formats.tmx.models import TmxParseMode  # noqa: F401 -- kept importable from here
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix.pavixcore import records as _records
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
@@ -48,21 +37,6 @@ __all__ = [
 ]
 
 
-_TAIL = _api.projection_tail()
-_PATH = (positional("filepath", PATH),)
-_LOCALES = (
-    positional("source_locale", TEXT, ""),
-    positional("target_locale", TEXT_OR_NONE, None),
-)
-_OFFICE = (
-    positional("filepath", ANY),
-    *_LOCALES,
-    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
-    *_TAIL,
-)
-_IMPORTERS = "pavix.importers"
-
-
 async def _collect_rows(filepath, source_language, target_language, domain, **options):
     """Awaits the rows of ``pavix.stream.async_.to_dict`` for the file into a list."""
     from pavix.stream.async_ import to_dict as rows
@@ -78,62 +52,19 @@ globals().update(
     _api.public_functions(
         __name__,
         [
-            ("file", _IMPORTERS, "import_file_async", (*_PATH, *_TAIL)),
-            ("pavix", _IMPORTERS, "import_pavix_async", (*_PATH, *_TAIL)),
-            ("pavix_json", _IMPORTERS, "import_pavix_json_async", (*_PATH, *_TAIL)),
-            (
-                "tmx",
-                _IMPORTERS,
-                "import_tmx_async",
-                (
-                    *_PATH,
-                    positional("source_language", TEXT_OR_NONE, None),
-                    positional("target_language", TEXT_OR_NONE, None),
-                    positional("domain", TEXT_OR_NONE, None),
-                    positional("mode", member_of(TmxParseMode), TmxParseMode.FULL),
-                    *_TAIL,
-                ),
-            ),
-            ("xliff", _IMPORTERS, "import_xliff_async", (*_PATH, *_TAIL)),
-            (
-                "csv",
-                _IMPORTERS,
-                "import_csv_async",
-                (*_PATH, *_LOCALES, *_api.tabular_keywords(), *_TAIL),
-            ),
-            (
-                "xlsx",
-                _IMPORTERS,
-                "import_xlsx_async",
-                (*_PATH, *_LOCALES, *_api.tabular_keywords(sheet=True), *_TAIL),
-            ),
-            ("html", _IMPORTERS, "import_html_async", (*_PATH, *_LOCALES, *_TAIL)),
-            (
-                "po",
-                _IMPORTERS,
-                "import_po_async",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
-                    *_TAIL,
-                ),
-            ),
-            (
-                "json_i18n",
-                _IMPORTERS,
-                "import_json_i18n_async",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    positional("target_filepath", TEXT_OR_NONE, None),
-                    positional("target_filepaths", ANY, None),
-                    *_TAIL,
-                ),
-            ),
-            ("idml", _IMPORTERS, "import_idml_async", (*_PATH, *_LOCALES, *_TAIL)),
-            ("docx", _IMPORTERS, "import_docx_async", _OFFICE),
-            ("pptx", _IMPORTERS, "import_pptx_async", _OFFICE),
+            _api.reading_row("async", "file"),
+            _api.reading_row("async", "pavix"),
+            _api.reading_row("async", "pavix_json"),
+            _api.reading_row("async", "tmx"),
+            _api.reading_row("async", "xliff"),
+            _api.reading_row("async", "csv"),
+            _api.reading_row("async", "xlsx"),
+            _api.reading_row("async", "html"),
+            _api.reading_row("async", "po"),
+            _api.reading_row("async", "json_i18n"),
+            _api.reading_row("async", "idml"),
+            _api.reading_row("async", "docx"),
+            _api.reading_row("async", "pptx"),
             ("to_dict", __name__, "_collect_rows", _api.row_keywords(), _collect_rows),
         ],
     )

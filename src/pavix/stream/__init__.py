@@ -10,19 +10,11 @@ lazy iterator of flat rows and ``write_jsonl`` writes its units as a JSONL unit 
 from pavix import _api
 from pavix._api import (
     ANY,
-    BOOL,
-    OFFICE_OPTIONS_OR_NONE,
     PATH,
-    TEXT,
-    TEXT_OR_NONE,
-    TMX_PARALLEL_OPTIONS_OR_NONE,
-    keyword,
-    member_of,
-    member_or_text,
     positional,
 )
-from pavix._formats.tmx import modes as _tmx_modes
-from pavix._reading.modes import PoImportMode
+from pavix._formats.tmx import modes as _tmx_modes  # noqa: F401 -- loaded with the module
+from pavix._reading.modes import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
 from pavix.data.interchange_types import StringMode as StringMode
@@ -62,25 +54,6 @@ __all__ = [
 
 _TAIL = _api.projection_tail()
 _PATH = (positional("filepath", PATH),)
-_LOCALES = (
-    positional("source_locale", TEXT, ""),
-    positional("target_locale", TEXT_OR_NONE, None),
-)
-_TMX = (
-    *_PATH,
-    positional("source_language", TEXT_OR_NONE, None),
-    positional("target_language", TEXT_OR_NONE, None),
-    positional("domain", TEXT_OR_NONE, None),
-    positional("mode", member_of(_tmx_modes.TmxParseMode), _tmx_modes.TmxParseMode.FULL),
-)
-_OFFICE = (
-    positional("filepath", ANY),
-    *_LOCALES,
-    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
-    keyword("progress", BOOL, False),
-    *_TAIL,
-)
-_IMPORTERS = "pavix.importers"
 
 
 def _write_jsonl(filepath, output, context, **options):
@@ -110,58 +83,24 @@ def _rows(filepath, source_language, target_language, domain, *, fields, strings
     )
 
 
-def _tabular(sheet=False):
-    return (*_PATH, *_LOCALES, *_api.tabular_keywords(sheet=sheet), *_TAIL)
-
-
 globals().update(
     _api.public_functions(
         __name__,
         [
-            ("pavix", _IMPORTERS, "stream_pavix", (*_PATH, *_TAIL)),
-            ("pavix_json", _IMPORTERS, "stream_pavix_json", (*_PATH, *_TAIL)),
-            ("file", _IMPORTERS, "stream_file", (*_PATH, *_TAIL)),
-            ("tmx", _IMPORTERS, "stream_tmx", (*_TMX, *_TAIL)),
-            (
-                "tmx_parallel",
-                _IMPORTERS,
-                "stream_tmx_parallel",
-                (
-                    *_TMX,
-                    positional("options", TMX_PARALLEL_OPTIONS_OR_NONE, None),
-                    *_TAIL,
-                ),
-            ),
-            ("xliff", _IMPORTERS, "stream_xliff", (*_PATH, *_TAIL)),
-            ("csv", _IMPORTERS, "stream_csv", _tabular()),
-            ("xlsx", _IMPORTERS, "stream_xlsx", _tabular(sheet=True)),
-            ("html", _IMPORTERS, "stream_html", (*_PATH, *_LOCALES, *_TAIL)),
-            (
-                "json_i18n",
-                _IMPORTERS,
-                "stream_json_i18n",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    positional("target_filepath", TEXT_OR_NONE, None),
-                    positional("target_filepaths", ANY, None),
-                    *_TAIL,
-                ),
-            ),
-            ("idml", _IMPORTERS, "stream_idml", (*_PATH, *_LOCALES, *_TAIL)),
-            (
-                "po",
-                _IMPORTERS,
-                "stream_po",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
-                    *_TAIL,
-                ),
-            ),
-            ("docx", _IMPORTERS, "stream_docx", _OFFICE),
-            ("pptx", _IMPORTERS, "stream_pptx", _OFFICE),
+            _api.reading_row("stream", "pavix"),
+            _api.reading_row("stream", "pavix_json"),
+            _api.reading_row("stream", "file"),
+            _api.reading_row("stream", "tmx"),
+            _api.reading_row("stream", "tmx_parallel"),
+            _api.reading_row("stream", "xliff"),
+            _api.reading_row("stream", "csv"),
+            _api.reading_row("stream", "xlsx"),
+            _api.reading_row("stream", "html"),
+            _api.reading_row("stream", "json_i18n"),
+            _api.reading_row("stream", "idml"),
+            _api.reading_row("stream", "po"),
+            _api.reading_row("stream", "docx"),
+            _api.reading_row("stream", "pptx"),
             (
                 "write_jsonl",
                 __name__,

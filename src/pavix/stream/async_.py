@@ -13,16 +13,13 @@ from pavix import _api
 from pavix._api import (
     ANY,
     INTEGER,
-    OFFICE_OPTIONS_OR_NONE,
     PATH,
-    TEXT,
     TEXT_OR_NONE,
     keyword,
     member_of,
-    member_or_text,
     positional,
 )
-from pavix._formats.po.reader import PoImportMode
+from pavix._formats.po.reader import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix._formats.tmx.models import TmxParseMode
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix.importers._options import TmxBatch as TmxBatch
@@ -55,20 +52,10 @@ __all__ = [
 
 _TAIL = _api.projection_tail()
 _PATH = (positional("filepath", PATH),)
-_LOCALES = (
-    positional("source_locale", TEXT, ""),
-    positional("target_locale", TEXT_OR_NONE, None),
-)
 _LANGUAGES = (
     positional("source_language", TEXT_OR_NONE, None),
     positional("target_language", TEXT_OR_NONE, None),
     positional("domain", TEXT_OR_NONE, None),
-)
-_OFFICE = (
-    positional("filepath", ANY),
-    *_LOCALES,
-    keyword("options", OFFICE_OPTIONS_OR_NONE, None),
-    *_TAIL,
 )
 _IMPORTERS = "pavix.importers"
 _ROW_BATCH_SIZE = 256
@@ -100,20 +87,10 @@ globals().update(
     _api.public_functions(
         __name__,
         [
-            ("pavix", _IMPORTERS, "import_pavix_async", (*_PATH, *_TAIL)),
-            ("pavix_json", _IMPORTERS, "import_pavix_json_async", (*_PATH, *_TAIL)),
-            ("file", _IMPORTERS, "import_file_async", (*_PATH, *_TAIL)),
-            (
-                "tmx",
-                _IMPORTERS,
-                "import_tmx_async",
-                (
-                    *_PATH,
-                    *_LANGUAGES,
-                    positional("mode", member_of(TmxParseMode), TmxParseMode.FULL),
-                    *_TAIL,
-                ),
-            ),
+            _api.reading_row("async", "pavix"),
+            _api.reading_row("async", "pavix_json"),
+            _api.reading_row("async", "file"),
+            _api.reading_row("async", "tmx"),
             (
                 "tmx_batches",
                 _IMPORTERS,
@@ -126,46 +103,15 @@ globals().update(
                     *_TAIL,
                 ),
             ),
-            ("xliff", _IMPORTERS, "import_xliff_async", (*_PATH, *_TAIL)),
-            (
-                "csv",
-                _IMPORTERS,
-                "import_csv_async",
-                (*_PATH, *_LOCALES, *_api.tabular_keywords(), *_TAIL),
-            ),
-            (
-                "xlsx",
-                _IMPORTERS,
-                "import_xlsx_async",
-                (*_PATH, *_LOCALES, *_api.tabular_keywords(sheet=True), *_TAIL),
-            ),
-            ("html", _IMPORTERS, "import_html_async", (*_PATH, *_LOCALES, *_TAIL)),
-            (
-                "json_i18n",
-                _IMPORTERS,
-                "import_json_i18n_async",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    positional("target_filepath", TEXT_OR_NONE, None),
-                    positional("target_filepaths", ANY, None),
-                    *_TAIL,
-                ),
-            ),
-            ("idml", _IMPORTERS, "import_idml_async", (*_PATH, *_LOCALES, *_TAIL)),
-            (
-                "po",
-                _IMPORTERS,
-                "import_po_async",
-                (
-                    *_PATH,
-                    *_LOCALES,
-                    keyword("mode", member_or_text(PoImportMode), PoImportMode.AUTO),
-                    *_TAIL,
-                ),
-            ),
-            ("docx", _IMPORTERS, "import_docx_async", _OFFICE),
-            ("pptx", _IMPORTERS, "import_pptx_async", _OFFICE),
+            _api.reading_row("async", "xliff"),
+            _api.reading_row("async", "csv"),
+            _api.reading_row("async", "xlsx"),
+            _api.reading_row("async", "html"),
+            _api.reading_row("async", "json_i18n"),
+            _api.reading_row("async", "idml"),
+            _api.reading_row("async", "po"),
+            _api.reading_row("async", "docx"),
+            _api.reading_row("async", "pptx"),
             (
                 "write_jsonl",
                 __name__,

@@ -14,11 +14,15 @@ from typing import Protocol
 
 from pavix._formats._shared.public_home import public_home
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
-from pavix._reading.projection import PlaceholderSyntaxes, _checked_options, _rendering_only
+from pavix._reading.projection import (
+    ProjectionOptions,
+    _checked_projection,
+    _rendering_only,
+)
 from pavix.pavixcore import page_readers as _native
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.content import TagSyntax
 
 __all__ = ["HtmlExtractor", "ReadableHtml"]
 
@@ -64,34 +68,14 @@ class HtmlExtractor(ProjectingExtractor):
         """The raw pairs, before projection; nothing is read before the first request."""
         return _native.PageUnitStream(self)
 
-    def extract(
-        self,
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: PlaceholderSyntaxes = None,
-    ) -> Iterator[ExtractItem]:
-        """The page's pairs, lazily, projected as the keywords ask.
+    def _extract_with(self, projection: ProjectionOptions) -> Iterator[ExtractItem]:
+        """The page's pairs, lazily, projected as ``projection`` asks.
 
         The native reader projects the placeholders of each unit before it builds the unit's
         ``Data``, so a unit is built once; the projection pass that follows only renders the
         inline codes, when ``include_tags`` asks for it.
         """
-        _engine.check_extraction_options(
-            include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
-        )
-        options = _checked_options(
-            include_tags,
-            tag_syntax,
-            self.native_syntax,
-            unsupported_tags,
-            runtime_placeholders,
-            inline_placeholders,
-            placeholder_syntaxes,
-        )
+        options = _checked_projection(projection, self.native_syntax)
         rendering = _rendering_only(options)
         items = _native.PageUnitStream(self, options)
         return _engine.project_items(items, rendering, self.native_syntax, self._error_source())

@@ -177,6 +177,11 @@ def stream_pavix_json(
         inline_placeholders,
         placeholder_syntaxes,
     )
+    return _stream_pavix_json_with(filepath, projection)
+
+
+def _stream_pavix_json_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
+    """``stream_pavix_json`` with the projection options as one record."""
     reader = importlib.import_module("pavix.io.legacy_json_stream")
     document = reader.stream_pavix_json(filepath)
     document.items = _project_items_with(
@@ -245,5 +250,5 @@ def import_pavix_json_async(
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
     return AsyncExtractionBridge(
-        lambda: iter(stream_pavix_json(filepath, **projection.keywords()).items)
+        lambda: iter(_stream_pavix_json_with(filepath, projection).items)
     )

@@ -7,25 +7,33 @@ reader in one call. Units arrive with their inline codes as HTML markup, so HTML
 native syntax of every projection here.
 """
 
+# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
+
 from __future__ import annotations
 
 import importlib
 from collections.abc import Iterator
 from functools import partial
 
+from pavix import _api, _operations
 from pavix._reading.modes import PoImportMode, normalize_po_import_mode
-from pavix._reading.projection import (
+from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
     ExtractItem,
     PlaceholderSyntaxes,
-    _projection_options,
+    ProjectionOptions,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers import _options
-from pavix.importers._options import _collector_paused, _expect_path, _expect_progress
+from pavix.importers._options import (  # noqa: F401 -- used by the made functions
+    _collector_paused,
+    _expect_path,
+    _expect_progress,
+    _with_projection,
+)
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- annotations
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -85,35 +93,16 @@ def _reader_metadata(reader: Any) -> dict[str, Any]:
     }
 
 
-@_collector_paused
-def import_po(
+def _import_po_with(
     filepath: str,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    mode: PoImportMode | str = PoImportMode.AUTO,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+    source_locale: str,
+    target_locale: str | None,
+    mode: PoImportMode | str,
+    progress: bool,
+    projection: ProjectionOptions,
 ) -> BaseStructure:
-    """The catalogue at ``filepath`` as a document.
-
-    It is read in one native call, with ``progress`` (the default) under a bar "Parsing PO"
-    advanced 2048 units at a time. ``mode`` says how msgid and msgstr become source and target.
-    """
+    """``import_po`` with the projection options as one record (checked when it was made)."""
     _expect_progress(progress)
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
     # The arguments are checked: the extension is called directly, without the stream
     # bridge (and the typing module it loads).
@@ -130,32 +119,14 @@ def import_po(
     return document
 
 
-def stream_po(
+def _stream_po_with(
     filepath: str,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    mode: PoImportMode | str = PoImportMode.AUTO,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+    source_locale: str,
+    target_locale: str | None,
+    mode: PoImportMode | str,
+    projection: ProjectionOptions,
 ) -> StreamingStructure:
-    """The catalogue as a stream: the reader is opened now, units are read as iterated.
-
-    Closing or exhausting ``items`` closes the reader; an unchanged stream exported as TMX
-    or XLIFF is converted natively from ``filepath``.
-    """
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    """``stream_po`` with the projection options as one record."""
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
     interchange = _interchange()
     reader = _open_reader(filepath, source_locale, target_locale, mode_text)
@@ -185,29 +156,14 @@ def _close_reader(reader: Any, document: StreamingStructure) -> None:
         document.extensions[_OBSOLETE_ENTRIES] = obsolete
 
 
-def import_po_async(
+def _import_po_async_with(
     filepath: str,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    *,
-    mode: PoImportMode | str = PoImportMode.AUTO,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+    source_locale: str,
+    target_locale: str | None,
+    mode: PoImportMode | str,
+    projection: ProjectionOptions,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """The catalogue's units for an event loop; the file is opened and read on the bridge's
-    worker once the caller iterates (a bad mode fails now)."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    """``import_po_async`` with the projection options as one record."""
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
 
     def open_reader() -> Any:
@@ -223,3 +179,23 @@ def import_po_async(
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
     return AsyncExtractionBridge.from_batches(batches)
+
+
+# import_po, stream_po and import_po_async: each checks its arguments (the progress switch,
+# then the projection options as one record) and calls the entry of its form.
+_ENTRIES = {
+    "import": _import_po_with,
+    "stream": _stream_po_with,
+    "async": _import_po_async_with,
+}
+_api.reader_functions(
+    globals(),
+    [row for row in _operations.READERS if row["name"] == "po"],
+    "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
+    {
+        "import": "BaseStructure",
+        "stream": "StreamingStructure",
+        "async": "AsyncExtractionBridge[ExtractItem]",
+    },
+    decorators={"import": "_collector_paused"},
+)

@@ -109,10 +109,10 @@ def _learn_read_locales(extractor: Any) -> None:
         extractor._sync_native_metadata(native)
 
 
-def _read_ahead_locales(extractor: Any, tail: dict[str, Any]) -> None:
+def _read_ahead_locales(extractor: Any, projection: ProjectionOptions) -> None:
     """Reads the first unit, as ``stream_tmx`` does, so that the reader knows the target
     locale of a file whose header names none."""
-    items = extractor.extract(**tail)
+    items = extractor._extract_with(projection)
     try:
         next(items, None)
         _learn_read_locales(extractor)
@@ -197,7 +197,7 @@ def _import_with_reader(
     build declines."""
     reader = _tmx_reader(filepath, source_language, target_language, domain, mode)
     units = _collect_items(
-        reader.extract(**projection.keywords()), "Parsing TMX", bar is not None, bar=bar
+        reader._extract_with(projection), "Parsing TMX", bar is not None, bar=bar
     )
     return _build_tmx_structure(reader, units)
 
@@ -366,8 +366,8 @@ async def process_tmx_async(
 
 
 def _parallel_units(reader, filepath, target_language, domain, mode, options, projection):
-    parallel = importlib.import_module("pavix.parsers.tmx.parallel")
-    return parallel.extract_tmx_parallel(
+    parallel = importlib.import_module("pavix._formats.tmx.parallel")
+    return parallel._extract_tmx_parallel_with(
         filepath,
         reader.native_source,
         reader.native_target,
@@ -375,7 +375,7 @@ def _parallel_units(reader, filepath, target_language, domain, mode, options, pr
         mode,
         options,
         target_language is not None,
-        **projection.keywords(),
+        projection,
     )
 
 
@@ -412,7 +412,7 @@ def import_tmx_parallel(
         units = _parallel_units(
             reader, filepath, target_language, domain, mode, options, projection
         )
-        _read_ahead_locales(reader, projection.keywords())
+        _read_ahead_locales(reader, projection)
         data = _collect_items(units, "Parsing TMX", progress)
         return _build_tmx_structure(reader, data)
     finally:
@@ -449,7 +449,7 @@ def stream_tmx_parallel(
         units = _parallel_units(
             reader, filepath, target_language, domain, mode, options, projection
         )
-        _read_ahead_locales(reader, projection.keywords())
+        _read_ahead_locales(reader, projection)
         metadata = _stream_metadata(reader)
     finally:
         reader.close()

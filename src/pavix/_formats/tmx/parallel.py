@@ -94,22 +94,52 @@ def extract_tmx_parallel(
         mode,
         settings,
         selected_target,
-        dict(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=syntaxes,
+        lambda: _projection_options(
+            include_tags,
+            tag_syntax,
+            unsupported_tags,
+            runtime_placeholders,
+            inline_placeholders,
+            syntaxes,
         ),
     )
 
 
-def _run(
-    filepath, source_language, target_language, domain, mode, settings, selected_target, keywords
+def _extract_tmx_parallel_with(
+    filepath, source_language, target_language, domain, mode, options, selected_target, projection
 ) -> Iterator[ParallelExtractItem]:
+    """``extract_tmx_parallel`` with the projection options as one record (checked when it
+    was made); its placeholder syntaxes are held as a tuple, as the keywords' are."""
+    syntaxes = projection.placeholder_syntaxes
+    if syntaxes is not None and type(syntaxes) is not tuple:
+        projection = ProjectionOptions(
+            projection.include_tags,
+            projection.tag_syntax,
+            projection.unsupported_tags,
+            projection.runtime_placeholders,
+            projection.inline_placeholders,
+            tuple(syntaxes),
+        )
+    settings = options or TmxParallelOptions()
+    return _run(
+        filepath,
+        source_language,
+        target_language,
+        domain,
+        mode,
+        settings,
+        selected_target,
+        lambda: projection,
+    )
+
+
+def _run(
+    filepath, source_language, target_language, domain, mode, settings, selected_target, projected
+) -> Iterator[ParallelExtractItem]:
+    # ``projected`` makes the projection options: they are checked after the settings, when
+    # the first pair is asked for.
     settings.validate()
-    projection = _projection_options(**keywords)
+    projection = projected()
     parse_header = not (bool(source_language) and bool(target_language))
     extractor = TmxExtractor(
         filepath,

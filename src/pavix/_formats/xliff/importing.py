@@ -5,23 +5,29 @@ language; the eager import folds such copies into one unit with all their target
 file with one target language has that target moved into its units.
 """
 
+# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
+
 from __future__ import annotations
 
 import importlib
 
+from pavix import _api, _operations
 from pavix._formats._shared.xml_root import _validate_xml_root
-from pavix._reading.projection import (
+from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_options,
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._assembly import _collect_items, _xliff_native_syntax
-from pavix.importers._options import _collector_paused, _expect_path, _expect_progress
+from pavix.importers._options import (  # noqa: F401 -- used by the made functions
+    _collector_paused,
+    _expect_path,
+    _with_projection,
+)
 from pavix.pavixcore import importers as _native
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- annotations
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -80,28 +86,10 @@ def _merge_xliff_identities(data: dict[str, Data]) -> dict[str, Data]:
     return _native.merge_identities(data)
 
 
-@_collector_paused
-def import_xliff(
-    filepath: str,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+def _import_xliff_with(
+    filepath: str, progress: bool, projection: ProjectionOptions
 ) -> BaseStructure:
     """The XLIFF file as a document; with ``progress`` under a bar "Parsing XLIFF"."""
-    _expect_progress(progress)
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
     _expect_path(filepath)
     _validate_xml_root(filepath, "xliff")
     bar = _options._progress_bar("Parsing XLIFF") if progress else None
@@ -131,7 +119,7 @@ def _import_with_reader(
     extraction = importlib.import_module("pavix.parsers.xliff.extraction")
     reader = extraction.XliffExtractor(filepath)
     units = _collect_items(
-        reader.extract(**projection.keywords()),
+        reader._extract_with(projection),
         "Parsing XLIFF",
         bar is not None,
         merge_xliff=False,
@@ -142,26 +130,9 @@ def _import_with_reader(
     return _build_xliff_structure(reader, units)
 
 
-def stream_xliff(
-    filepath: str,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> StreamingStructure:
+def _stream_xliff_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
     """The XLIFF file as a stream; units come as the reader makes them (no merge, no
     collapse). Closing or exhausting ``items`` closes the reader."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
     reader = _xliff_reader(filepath)
     try:
         reader._initialize_from_file()
@@ -178,31 +149,16 @@ def stream_xliff(
         source_language=None,
         target_language=None,
         mode="full",
-        copy_if_same=include_tags is True and tag_syntax is TagSyntax.NATIVE,
+        copy_if_same=projection.include_tags is True and projection.tag_syntax is TagSyntax.NATIVE,
         close_source=reader.close,
     )
     return document
 
 
-def import_xliff_async(
-    filepath: str,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+def _import_xliff_async_with(
+    filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
     """The XLIFF file's units for an event loop, read on the bridge's worker as iterated."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
     reader = _xliff_reader(filepath)
 
     def units() -> Iterator[ExtractItem]:
@@ -211,3 +167,23 @@ def import_xliff_async(
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
     return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
+
+
+# import_xliff, stream_xliff and import_xliff_async: each checks its arguments (the progress
+# switch, then the projection options as one record) and calls the entry of its form.
+_ENTRIES = {
+    "import": _import_xliff_with,
+    "stream": _stream_xliff_with,
+    "async": _import_xliff_async_with,
+}
+_api.reader_functions(
+    globals(),
+    [row for row in _operations.READERS if row["name"] == "xliff"],
+    "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
+    {
+        "import": "BaseStructure",
+        "stream": "StreamingStructure",
+        "async": "AsyncExtractionBridge[ExtractItem]",
+    },
+    decorators={"import": "_collector_paused"},
+)

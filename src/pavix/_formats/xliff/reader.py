@@ -31,7 +31,6 @@ from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
     _checked_projection,
-    _projection_options,
     _rendering_only,
 )
 from pavix.data.structure import Comment, Data, Plural, TranslationStatus
@@ -93,25 +92,9 @@ class XliffExtractor(ProjectingExtractor):
 
     # The extractor contract.
 
-    def extract(
-        self,
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: PlaceholderSyntaxes = None,
-    ) -> Iterator[ExtractItem]:
-        """The file's pairs, lazily, projected as the keywords ask."""
-        projection = _projection_options(
-            include_tags,
-            tag_syntax,
-            unsupported_tags,
-            runtime_placeholders,
-            inline_placeholders,
-            placeholder_syntaxes,
-        )
+    def _extract_with(self, projection: ProjectionOptions) -> Iterator[ExtractItem]:
+        """The file's pairs, lazily, projected as ``projection`` asks, through the unit
+        stream."""
         options, rendering, native_syntax = self._projection_steps(projection)
         items = _native.UnitStream(self, options, native_syntax)
         return _engine.project_items(items, rendering, native_syntax, self._error_source())

@@ -4,10 +4,13 @@ Each function checks its arguments and hands them unchanged to the exporter of i
 the exporter package is loaded by the first call, not by loading this module.
 """
 
+# ruff: noqa: F822 -- the write functions are made from the rows of pavix._operations
+
 import importlib
 import os
 from typing import Any
 
+from pavix import _api, _operations
 from pavix.data._dispatchers import checked_call as _checked_call
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write import async_, regen
@@ -39,123 +42,5 @@ def _call(name: str, arguments: dict[str, Any]) -> Any:
     return exporter(*positional, **keywords)
 
 
-def csv(
-    document: Structure,
-    filepath: _Path,
-    *,
-    header_style: str = "generic",
-    write_header: bool = True,
-    source_column_name: str = "",
-    target_column_name: str = "",
-    include_id: bool = True,
-    include_status: bool = True,
-    include_comment: bool = True,
-    include_target: bool = True,
-    column_order: tuple = (),
-    resolve_placeholders: bool = True,
-) -> None:
-    """Writes the document as a CSV sheet."""
-    _call("export_csv", locals())
-
-
-def xlsx(
-    document: Structure,
-    filepath: _Path,
-    *,
-    header_style: str = "generic",
-    write_header: bool = True,
-    source_column_name: str = "",
-    target_column_name: str = "",
-    include_id: bool = True,
-    include_status: bool = True,
-    include_comment: bool = True,
-    include_target: bool = True,
-    column_order: tuple = (),
-    resolve_placeholders: bool = True,
-) -> None:
-    """Writes the document as an XLSX workbook."""
-    _call("export_xlsx", locals())
-
-
-def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-    """Writes the document as TMX 1.4."""
-    _call("export_tmx", locals())
-
-
-def xliff(
-    document: Structure,
-    filepath: _Path,
-    *,
-    group_by_resource: bool = False,
-    resolve_placeholders: bool = True,
-) -> None:
-    """Writes the document as XLIFF 1.2."""
-    _call("export_xliff", locals())
-
-
-def html(
-    document: Structure,
-    filepath: _Path,
-    source_html: _Path | None = None,
-    *,
-    resolve_placeholders: bool = True,
-) -> None:
-    """Writes the translations as an HTML page."""
-    _call("export_html", locals())
-
-
-def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-    """Writes the document as a PO catalogue."""
-    _call("export_po", locals())
-
-
-def json(
-    document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
-) -> None:
-    """Writes the document as JSON i18n (a second name of ``json_i18n``)."""
-    _call("export_json_i18n", locals())
-
-
-def json_i18n(
-    document: Structure, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
-) -> None:
-    """Writes the document as JSON i18n."""
-    _call("export_json_i18n", locals())
-
-
-def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-    """Writes the document as interchange text."""
-    _call("export_pavix", locals())
-
-
-def idml(
-    document: Structure, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
-) -> None:
-    """Writes the translations into copies of an IDML package."""
-    _call("export_idml", locals())
-
-
-def docx(
-    document: Structure,
-    filepath: _Path,
-    source_docx: Any = None,
-    *,
-    target_locale: str | None = None,
-    options: Any = None,
-    resolve_placeholders: bool = True,
-) -> Any:
-    """Writes the translations into a DOCX package; returns the export result."""
-    return _call("export_docx", locals())
-
-
-def pptx(
-    document: Structure,
-    filepath: _Path,
-    source_pptx: Any = None,
-    *,
-    target_locale: str | None = None,
-    options: Any = None,
-    resolve_placeholders: bool = True,
-) -> Any:
-    """Writes the translations into a PPTX package; returns the export result."""
-    return _call("export_pptx", locals())
+# One function per row of pavix._operations.WRITERS.
+_api.writer_functions(globals(), _operations.WRITERS, awaitable=False)
