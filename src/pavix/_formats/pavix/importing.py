@@ -249,6 +249,4 @@ def import_pavix_json_async(
     )
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
-    return AsyncExtractionBridge(
-        lambda: iter(_stream_pavix_json_with(filepath, projection).items)
-    )
+    return AsyncExtractionBridge(lambda: iter(_stream_pavix_json_with(filepath, projection).items))
