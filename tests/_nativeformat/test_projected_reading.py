@@ -1,6 +1,8 @@
 """The private entry points that read and project in one pass take only the package's
 projection record (or None, which projects nothing)."""
 
+import dataclasses
+
 import pytest
 
 from pavix import _nativeformat as native
@@ -61,7 +63,7 @@ def sources(result):
 def test_only_the_record_is_taken(files, road):
     read = readers(files)[road]
     with pytest.raises(TypeError, match=f"^{EXPECTED}$"):
-        read(dict(options().keywords()))
+        read(dataclasses.asdict(options()))
 
 
 @pytest.mark.parametrize("road", ["po reader", "po document", "tmx document"])

@@ -1,5 +1,7 @@
 """Doubles of the readers, writers and progress bars that the import functions drive."""
 
+import dataclasses
+
 from pavix.data.structure import Data, TargetData
 
 
@@ -110,7 +112,7 @@ class SheetReader:
 
     def _extract_with(self, projection):
         """The importers' road into a reader: the projection options as one record."""
-        self.extract_calls.append(projection.keywords())
+        self.extract_calls.append(dataclasses.asdict(projection))
         self._read_header()
         for row in self.rows[:2]:
             yield row["de"]
@@ -122,7 +124,7 @@ class SheetReader:
     def materialize(self, projection, bar=None):
         """The eager import's road: the units ``_extract_with`` gives, as one map, counted on
         ``bar``."""
-        self.materialize_calls.append(projection.keywords())
+        self.materialize_calls.append(dataclasses.asdict(projection))
         self._read_header()
         units = dict(row["de"] for row in self.rows[:2])
         if bar is not None:
@@ -130,7 +132,7 @@ class SheetReader:
         return units
 
     def _extract_async_with(self, projection):
-        return ("bridge", self, projection.keywords())
+        return ("bridge", self, dataclasses.asdict(projection))
 
 
 def write_interchange(path, pairs, **header):

@@ -312,7 +312,7 @@ def read_by_extractors(path, settings, **tmx_read):
         read = {"source_language": None, "target_language": None, "domain": None}
         read |= {"mode": TmxParseMode.FULL, **tmx_read}
         reader = _tmx._tmx_reader(str(path), *read.values())
-        units = _collect_items(reader.extract(**options.keywords()), "Parsing TMX", False)
+        units = _collect_items(reader.extract(**{**DEFAULTS, **settings}), "Parsing TMX", False)
         return _tmx._build_tmx_structure(reader, units)
     return _xliff._import_with_reader(str(path), options)
 

@@ -30,7 +30,6 @@ KEYWORDS = dict(
 def test_the_record_holds_the_keywords_and_gives_them_back():
     options = _projection_options(**KEYWORDS)
     assert type(options) is ProjectionOptions
-    assert options.keywords() == KEYWORDS
     assert {f.name: getattr(options, f.name) for f in dataclasses.fields(options)} == KEYWORDS
 
 

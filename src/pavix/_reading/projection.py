@@ -30,21 +30,7 @@ _BATCH_PAIRS = 1024
 
 # The projection switches of one call as one frozen value, passed from the public call down
 # to the native projection (internal).
-def _keywords(self) -> dict[str, object]:
-    """The six switches as the keywords of the public import and extract calls."""
-    return {
-        "include_tags": self.include_tags,
-        "tag_syntax": self.tag_syntax,
-        "unsupported_tags": self.unsupported_tags,
-        "runtime_placeholders": self.runtime_placeholders,
-        "inline_placeholders": self.inline_placeholders,
-        "placeholder_syntaxes": self.placeholder_syntaxes,
-    }
-
-
-ProjectionOptions = _records.build(
-    __name__, globals(), "ProjectionOptions", {"keywords": _keywords}
-)
+ProjectionOptions = _records.build(__name__, globals(), "ProjectionOptions")
 
 
 def _projection_options(
