@@ -10,6 +10,9 @@ from pavix import _api
 
 
 def __getattr__(name):
+    # The facade class is the package's own name; the lookup of the rest is the table's.
+    if name == "Pavix":
+        return importlib.import_module("pavix.logic").Pavix
     return _api.get_attribute(name)
 
 

@@ -59,8 +59,6 @@ SERVED_NAMES = frozenset(PUBLIC_NAMES) | _LEGACY_MODULES | frozenset(_LEGACY_TYP
 
 def get_attribute(name):
     """The object that the package attribute ``name`` stands for."""
-    if name == "Pavix":
-        return importlib.import_module("pavix.logic").Pavix
     if name in _PUBLIC_MODULES or name in _LEGACY_MODULES:
         return importlib.import_module("pavix." + name)
     entry = _LEGACY_TYPES.get(name)

@@ -33,14 +33,10 @@ import_graph = _load_import_graph()
 _RECORDED_CIRCLES = [
     frozenset(
         {
-            "pavix._api",
-            "pavix.importers",
-            "pavix.io.stream_json",
             "pavix.logic",
             "pavix.parse",
             "pavix.stream",
             "pavix.stream.async_",
-            "pavix.types",
         }
     ),
     frozenset(
