@@ -151,6 +151,10 @@ NOT_A_UNIT = "not a unit"
         # The earlier unit's failure wins, though the later one is read first in its batch.
         ({600: unresolvable, 650: NOT_A_UNIT}, None, ValueError, 'unit "u600"'),
         ({600: NOT_A_UNIT, 650: unresolvable}, None, TypeError, "pavix.data.structure.Data"),
+        # A failure in an earlier batch comes first, whatever the later ones hold.
+        ({100: unresolvable, 700: NOT_A_UNIT}, None, ValueError, 'unit "u100"'),
+        ({100: unresolvable, 1200: NOT_A_UNIT}, None, ValueError, 'unit "u100"'),
+        ({520: unresolvable}, 1100, ValueError, 'unit "u520"'),
         ({800: unresolvable}, 900, ValueError, 'unit "u800"'),
         ({}, 900, RuntimeError, "stream broke"),
     ],
