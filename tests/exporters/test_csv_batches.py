@@ -124,6 +124,7 @@ class Items:
         self._next = 0
         self._break_at = break_at
         self.closed = 0
+        self.close_error = False
 
     def __iter__(self):
         return self
@@ -138,6 +139,8 @@ class Items:
 
     def close(self):
         self.closed += 1
+        if self.close_error:
+            raise OSError("cannot close the source")
 
 
 NOT_A_UNIT = "not a unit"
@@ -173,3 +176,14 @@ def test_a_failing_unit_in_a_later_batch_publishes_nothing(tmp_path, bad, break_
     assert target.read_bytes() == b"old"
     assert [path.name for path in tmp_path.iterdir()] == ["out.csv"]
     assert items.closed >= 1
+
+
+def test_a_source_that_fails_to_close_publishes_nothing(tmp_path):
+    items = Items([(key, PROJECTED[key]) for key in list(PROJECTED)[:600]])
+    items.close_error = True
+    target = tmp_path / "out.csv"
+    target.write_bytes(b"old")
+    with pytest.raises(OSError, match="cannot close the source"):
+        export_csv(StreamingStructure(source_locale="en", target_locale="de", items=items), target)
+    assert target.read_bytes() == b"old"
+    assert [path.name for path in tmp_path.iterdir()] == ["out.csv"]

@@ -112,6 +112,9 @@ def _write_csv(
                 resolve_placeholders,
                 cancellation,
             )
+            # Closed before the file is published: a source that fails to close
+            # publishes nothing.
+            _close_iterator(items)
     finally:
         _close_iterator(items)
 
