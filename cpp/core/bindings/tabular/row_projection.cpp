@@ -164,7 +164,7 @@ std::string_view RowProjection::status_text(PyObject* unit, PyObject* targets,
   return own == kUnknown ? std::string_view() : own;
 }
 
-void RowProjection::read_parts(PyObject* unit, RowParts& parts, std::vector<Ref>& keep) {
+void RowProjection::read_parts(PyObject* unit, RowParts& parts, std::vector<Ref>& keep) const {
   parts.source = text_of(source_field().read(unit), keep);
   parts.legacy_target = text_of(target_field().read(unit), keep);
   Ref targets = needs_targets_ ? targets_field().read(unit) : Ref();

@@ -44,7 +44,7 @@ class RowProjection {
   const std::vector<std::string_view>& project(std::string_view unit_id, PyObject* unit);
 
   // The parts of `unit` (a Data, not checked here); the texts they view are kept in `keep`.
-  void read_parts(PyObject* unit, RowParts& parts, std::vector<pavix::py::Ref>& keep);
+  void read_parts(PyObject* unit, RowParts& parts, std::vector<pavix::py::Ref>& keep) const;
 
   // The parts of a unit from its record, without the interpreter; they view `record`.
   void record_parts(const unit::UnitRecord& record, RowParts& parts) const;
