@@ -13,6 +13,7 @@ from collections import Counter, defaultdict
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import error_route  # noqa: E402
 import import_graph  # noqa: E402
 
 REPO = Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else Path(__file__).resolve().parents[1]
@@ -35,11 +36,8 @@ BINDING_FOLDERS = (
     "nativeformat/unit_bridge",  # the name of nativeformat/record_binding before
     "nativeformat/record_binding",
 )
-RAISING_PYERR = re.compile(
-    r"\bPyErr_(SetString|Format|FormatV|SetObject|SetNone|NoMemory|SetFromErrno\w*|BadArgument"
-    r"|SetExcFromWindowsErr\w*|WarnEx|WarnFormat|ResourceWarning)\s*\("
-)
-NB_THROW = re.compile(r"\bthrow\s+(nb|nanobind)::\w+_error\b")
+RAISING_PYERR = error_route.RAISING_PYERR
+NB_THROW = error_route.NB_THROW
 KMAX_DEFINITION = re.compile(r"\bconstexpr\b[^;=]*\bkMax\w*\s*[={]")
 
 

@@ -9,6 +9,7 @@ bash scripts/bootstrap.sh
 .venv/bin/ruff check --quiet src tests bench demo fuzz scripts
 bash scripts/check_format.sh
 .venv/bin/python scripts/house_counts.py >/dev/null  # the counts script must keep running
+.venv/bin/python scripts/error_route.py  # binding code raises through the one error route
 if [[ "${PAVIX_SANITIZE:-0}" != 1 ]]; then
   bash scripts/check_stubs.sh  # the sanitizer build imports only under its preloaded runtime
 fi

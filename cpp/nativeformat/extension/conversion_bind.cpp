@@ -23,6 +23,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/progress_bar.hpp"
@@ -144,7 +145,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   // growing document again and again.
   const pavix::py::GcPause pause;
   Ref data(PyDict_New());
-  if (!data) throw nb::python_error();
+  if (!data) pavix::py::throw_pending();
   // The first failure of a unit (its markup or its placeholder step): raised once the whole
   // file is known to be one this function handles, so that a declined file fails on the
   // caller's own road.
@@ -204,7 +205,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
       auto& record = batch.records[i];
       Ref key(PyUnicode_FromStringAndSize(record.unit_id.data(),
                                           static_cast<Py_ssize_t>(record.unit_id.size())));
-      if (!key) throw nb::python_error();
+      if (!key) pavix::py::throw_pending();
       keys.push_back(std::move(key));
       ids.push_back(record.unit_id);
       if (complex[i]) {
@@ -237,7 +238,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     }
     for (std::size_t i = 0; i < units.size(); ++i) {
       Ref object(nf::build_data_object(classes, units[i]));
-      if (PyDict_SetItem(data.get(), keys[i].get(), object.get()) < 0) throw nb::python_error();
+      if (PyDict_SetItem(data.get(), keys[i].get(), object.get()) < 0) pavix::py::throw_pending();
       built.push_back(std::move(object));
     }
     plural_forms.batch_built(built);

@@ -17,6 +17,7 @@
 #include "file_output/buffered_file.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
@@ -188,10 +189,10 @@ nb::object export_stream_interchange(nb::handle document, nb::str target_path,
   }
   Ref items = attribute(document.ptr(), "items");
   Ref iterator(PyObject_GetIter(items.get()));
-  if (!iterator) throw nb::python_error();
+  if (!iterator) pavix::py::throw_pending();
   auto next = [&]() -> Ref {
     Ref item(PyIter_Next(iterator.get()));
-    if (!item && PyErr_Occurred()) throw nb::python_error();
+    if (!item && PyErr_Occurred()) pavix::py::throw_pending();
     return item;
   };
   Ref first = next();

@@ -1,79 +1,68 @@
 #include "error_conversion.hpp"
 
-#include <nanobind/nanobind.h>
-
 #include <variant>
 
-#include "pavix/py/pyref.hpp"
+#include "pavix/common/errors.hpp"
 
 namespace pavix::nativeformat {
 namespace {
 
 using failure::IoErrorKind;
 
-PyObject* exception_class(IoErrorKind kind) {
+// The builtin exception class of an I/O failure's kind.
+const char* exception_class(IoErrorKind kind) {
   switch (kind) {
     case IoErrorKind::not_found:
-      return PyExc_FileNotFoundError;
+      return "FileNotFoundError";
     case IoErrorKind::permission_denied:
-      return PyExc_PermissionError;
+      return "PermissionError";
     case IoErrorKind::connection_refused:
-      return PyExc_ConnectionRefusedError;
+      return "ConnectionRefusedError";
     case IoErrorKind::connection_reset:
-      return PyExc_ConnectionResetError;
+      return "ConnectionResetError";
     case IoErrorKind::connection_aborted:
-      return PyExc_ConnectionAbortedError;
+      return "ConnectionAbortedError";
     case IoErrorKind::broken_pipe:
-      return PyExc_BrokenPipeError;
+      return "BrokenPipeError";
     case IoErrorKind::already_exists:
-      return PyExc_FileExistsError;
+      return "FileExistsError";
     case IoErrorKind::would_block:
-      return PyExc_BlockingIOError;
+      return "BlockingIOError";
     case IoErrorKind::not_a_directory:
-      return PyExc_NotADirectoryError;
+      return "NotADirectoryError";
     case IoErrorKind::is_a_directory:
-      return PyExc_IsADirectoryError;
+      return "IsADirectoryError";
     case IoErrorKind::timed_out:
-      return PyExc_TimeoutError;
+      return "TimeoutError";
     case IoErrorKind::interrupted:
-      return PyExc_InterruptedError;
+      return "InterruptedError";
     case IoErrorKind::out_of_memory:
-      return PyExc_MemoryError;
+      return "MemoryError";
     case IoErrorKind::other:
       break;
   }
-  return PyExc_OSError;
+  return "OSError";
 }
 
 }  // namespace
 
 void raise_io_error(const failure::IoError& error, const std::optional<std::string>& filename) {
-  PyObject* cls = exception_class(error.kind);
+  const std::string cls = exception_class(error.kind);
   const std::string text = error.text();
-  if (!error.error_number || cls == PyExc_MemoryError) {
-    PyErr_SetString(cls, text.c_str());
-    throw nanobind::python_error();
+  if (!error.error_number || error.kind == IoErrorKind::out_of_memory) {
+    throw NamedError("builtins", cls, text);
   }
-  py::Ref number(PyLong_FromLong(*error.error_number));
-  py::Ref strerror(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
-  py::Ref name(filename ? PyUnicode_DecodeFSDefaultAndSize(
-                              filename->data(), static_cast<Py_ssize_t>(filename->size()))
-                        : Py_NewRef(Py_None));
-  if (number && strerror && name) {
-    py::Ref args(PyTuple_Pack(3, number.get(), strerror.get(), name.get()));
-    if (args) PyErr_SetObject(cls, args.get());
-  }
-  throw nanobind::python_error();
+  throw OSError(OSError::Form::errno_and_message, *error.error_number, text, filename, cls);
 }
 
 void raise_writer_error(const failure::WriterError& error,
                         const std::optional<std::string>& filename) {
   if (const auto* io = std::get_if<failure::IoError>(&error)) raise_io_error(*io, filename);
   // A call on a writer that is no longer open is a misuse, not bad data.
-  PyObject* cls =
-      std::holds_alternative<failure::InvalidState>(error) ? PyExc_RuntimeError : PyExc_ValueError;
-  PyErr_SetString(cls, failure::format_writer_error(error).c_str());
-  throw nanobind::python_error();
+  if (std::holds_alternative<failure::InvalidState>(error)) {
+    throw RuntimeError(failure::format_writer_error(error));
+  }
+  throw ValueError(failure::format_writer_error(error));
 }
 
 }  // namespace pavix::nativeformat

@@ -17,7 +17,7 @@
 
 namespace pavix::nativeformat {
 
-// Sets the exception and throws nanobind::python_error.
+// Throws the error the interpreter raises for it (pavix/common/errors.hpp).
 [[noreturn]] void raise_io_error(const failure::IoError& error,
                                  const std::optional<std::string>& filename);
 

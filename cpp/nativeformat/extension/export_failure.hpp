@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "file_output/output_failure.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 
@@ -17,22 +18,8 @@ namespace pavix::nativeformat {
 // failure also gets errno, strerror and filename, so that it reads "[Errno N] <text>: '<file>'"
 // and names the output it concerns.
 [[noreturn]] inline void raise_output_failure(const file_output::OutputFailure& failure) {
-  py::Ref text(PyUnicode_FromStringAndSize(failure.text.data(),
-                                           static_cast<Py_ssize_t>(failure.text.size())));
-  py::Ref error(text ? PyObject_CallOneArg(PyExc_OSError, text.get()) : nullptr);
-  if (!error) throw nanobind::python_error();
-  if (failure.error.error_number) {
-    py::Ref number(PyLong_FromLong(*failure.error.error_number));
-    py::Ref name(PyUnicode_DecodeFSDefaultAndSize(failure.path.data(),
-                                                  static_cast<Py_ssize_t>(failure.path.size())));
-    if (!number || !name || PyObject_SetAttrString(error.get(), "errno", number.get()) != 0 ||
-        PyObject_SetAttrString(error.get(), "strerror", text.get()) != 0 ||
-        PyObject_SetAttrString(error.get(), "filename", name.get()) != 0) {
-      throw nanobind::python_error();
-    }
-  }
-  PyErr_SetObject(PyExc_OSError, error.get());
-  throw nanobind::python_error();
+  if (!failure.error.error_number) throw OSError(OSError::Form::plain, 0, failure.text);
+  throw OSError(OSError::Form::plain, *failure.error.error_number, failure.text, failure.path);
 }
 
 template <class EngineCall>

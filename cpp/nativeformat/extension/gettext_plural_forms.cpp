@@ -3,6 +3,7 @@
 #include <nanobind/nanobind.h>
 
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/text.hpp"
 
 namespace pavix::nativeformat {
@@ -163,7 +164,7 @@ void GettextPluralForms::complete(Root& root, const std::string& plural_msgid,
   const nanobind::object text = py::to_str(plural_msgid);
   if (PyObject_SetAttr(root.plural.get(), variant_name, text.ptr()) < 0 ||
       PyObject_SetItem(root.extensions.get(), key, text.ptr()) < 0)
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
 }
 
 void GettextPluralForms::batch_built(const std::vector<py::Ref>& built) {
@@ -183,7 +184,7 @@ void GettextPluralForms::batch_built(const std::vector<py::Ref>& built) {
           py::checked(PyObject_GetAttr(data, extensions_name)).release().ptr());
       const py::Ref entry(PyTuple_Pack(3, msgid.ptr(), plural.get(), extensions.get()));
       if (!entry || PyDict_SetItem(shared_.get(), key.ptr(), entry.get()) < 0)
-        throw nanobind::python_error();
+        pavix::py::throw_pending();
       roots_.erase(found);
       continue;
     }
@@ -198,11 +199,11 @@ py::Ref GettextPluralForms::shared_root(const std::string& base) const {
   const nanobind::object key = py::to_str(base);
   PyObject* entry = PyDict_GetItemWithError(shared_.get(), key.ptr());
   if (entry == nullptr) {
-    if (PyErr_Occurred()) throw nanobind::python_error();
+    if (PyErr_Occurred()) pavix::py::throw_pending();
     return py::Ref();
   }
   if (!PyTuple_Check(entry) || PyTuple_GET_SIZE(entry) != 3)
-    throw nanobind::type_error("a gettext plural root must be a tuple of 3 items");
+    throw_error(ErrorCode::gettext_plural_root_shape);
   return py::Ref(Py_NewRef(entry));
 }
 

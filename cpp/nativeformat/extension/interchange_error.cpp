@@ -3,7 +3,6 @@
 #include <nanobind/nanobind.h>
 
 #include "pavix/common/errors.hpp"
-#include "pavix/py/error_translation.hpp"
 #include "pavix/py/exception_note.hpp"
 
 namespace pavix::nativeformat {
@@ -15,12 +14,8 @@ void raise_interchange_error(std::exception_ptr error) {
     std::rethrow_exception(error);
   } catch (const OSError& e) {
     // A file the reader could not open is named, with its errno's subclass of OSError.
-    if (e.filename.empty()) {
-      PyErr_SetObject(PyExc_OSError, nanobind::str(e.what()).ptr());
-    } else {
-      py::set_python_error(e);
-    }
-    throw nanobind::python_error();
+    if (!e.filename.empty()) throw;
+    throw OSError(OSError::Form::plain, 0, e.what());
   }
 }
 

@@ -1,5 +1,6 @@
 // A class's `__signature__` made on first read: computing it needs the inspect module, which
 // importing the extension would otherwise load for every program that reads a file.
+#include "pavix/py/error_translation.hpp"
 #include "text_signature.hpp"
 
 namespace pavix::nativeformat {
@@ -38,14 +39,14 @@ PyTypeObject g_lazy_signature_type = [] {
 void set_lazy_signature(PyObject* cls, PyObject* source) {
   if (!(g_lazy_signature_type.tp_flags & Py_TPFLAGS_READY) &&
       PyType_Ready(&g_lazy_signature_type) < 0)
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
   auto* descriptor = PyObject_New(LazySignature, &g_lazy_signature_type);
-  if (!descriptor) throw nanobind::python_error();
+  if (!descriptor) pavix::py::throw_pending();
   descriptor->source = Py_NewRef(source);
   const int rc =
       PyObject_SetAttrString(cls, "__signature__", reinterpret_cast<PyObject*>(descriptor));
   Py_DECREF(descriptor);
-  if (rc < 0) throw nanobind::python_error();
+  if (rc < 0) pavix::py::throw_pending();
 }
 
 }  // namespace pavix::nativeformat

@@ -131,7 +131,7 @@ Ref make_function(PyObject* module, std::size_t index, PyObject* implementation)
     def.ml_flags = METH_FASTCALL | METH_KEYWORDS;
   }
   Ref module_name(PyModule_GetNameObject(module));
-  if (!module_name) throw nb::python_error();
+  if (!module_name) pavix::py::throw_pending();
   return Ref(PyCFunction_NewEx(&def, module, module_name.get()));
 }
 
@@ -139,7 +139,7 @@ Ref make_function(PyObject* module, std::size_t index, PyObject* implementation)
 // that of a builtin made from the text (nanobind's own constructors carry none).
 void give_class_signature(PyObject* module, std::size_t index, PyObject* cls) {
   Ref carrier = make_function(module, index, cls);
-  if (!carrier) throw nb::python_error();
+  if (!carrier) pavix::py::throw_pending();
   pavix::nativeformat::set_lazy_signature(cls, carrier.get());
 }
 
@@ -147,7 +147,7 @@ void give_class_signature(PyObject* module, std::size_t index, PyObject* cls) {
 void publish(nb::module_& m) {
   PyObject* module = m.ptr();
   Ref all(PyList_New(0));
-  if (!all) throw nb::python_error();
+  if (!all) pavix::py::throw_pending();
   for (std::size_t i = 0; i < kPublicCount; ++i) {
     const char* name = kPublicNames[i].name;
     const bool is_backend_version = i + 1 == kPublicCount;
@@ -155,19 +155,19 @@ void publish(nb::module_& m) {
     if (!is_backend_version) {
       if (!PyObject_HasAttrString(module, name)) continue;
       implementation = Ref(PyObject_GetAttrString(module, name));
-      if (!implementation || PyObject_DelAttrString(module, name) < 0) throw nb::python_error();
+      if (!implementation || PyObject_DelAttrString(module, name) < 0) pavix::py::throw_pending();
     }
     const bool is_class = implementation && PyType_Check(implementation.get());
     Ref published = is_class ? implementation : make_function(module, i, implementation.get());
     if (is_class) give_class_signature(module, i, implementation.get());
     if (!published || PyObject_SetAttrString(module, name, published.get()) < 0) {
-      throw nb::python_error();
+      pavix::py::throw_pending();
     }
     Ref name_object(PyUnicode_FromString(name));
     if (!name_object || PyList_Append(all.get(), name_object.get()) < 0) {
-      throw nb::python_error();
+      pavix::py::throw_pending();
     }
-    if (PyObject_SetAttrString(module, "__all__", all.get()) < 0) throw nb::python_error();
+    if (PyObject_SetAttrString(module, "__all__", all.get()) < 0) pavix::py::throw_pending();
   }
 }
 

@@ -19,6 +19,7 @@
 #include "limits.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
@@ -97,9 +98,9 @@ void append_pairs(const pavix::nativeformat::DataModelClasses& classes,
   for (const auto& [id, record] : units) {
     pavix::py::Ref data(pavix::nativeformat::build_data_object(classes, record));
     pavix::py::Ref key(PyUnicode_FromStringAndSize(id.data(), static_cast<Py_ssize_t>(id.size())));
-    if (!key) throw nb::python_error();
+    if (!key) pavix::py::throw_pending();
     pavix::py::Ref pair(PyTuple_Pack(2, key.get(), data.get()));
-    if (!pair || PyList_Append(result, pair.get()) < 0) throw nb::python_error();
+    if (!pair || PyList_Append(result, pair.get()) < 0) pavix::py::throw_pending();
   }
 }
 

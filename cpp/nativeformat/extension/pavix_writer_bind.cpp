@@ -15,6 +15,7 @@
 #include "interchange/file_writer.hpp"
 #include "interchange/target_projection.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "record_binding/record_extraction.hpp"
@@ -50,9 +51,9 @@ std::vector<std::string> list_argument(nb::handle value, const char* name) {
     return pavix::nativeformat::extract_string_list(value.ptr());
   } catch (nb::python_error& error) {
     if (!error.matches(PyExc_TypeError)) throw;
-    PyErr_Format(PyExc_TypeError, "argument '%s': sequence of str expected; got %s", name,
-                 Py_TYPE(value.ptr())->tp_name);
-    throw nb::python_error();
+    PyErr_Clear();
+    pavix::throw_error(pavix::ErrorCode::str_sequence_argument, name,
+                       Py_TYPE(value.ptr())->tp_name);
   }
 }
 

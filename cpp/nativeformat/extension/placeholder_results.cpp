@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
@@ -25,7 +26,7 @@ namespace ph = placeholder;
 using py::Ref;
 
 PyObject* checked(PyObject* object) {
-  if (!object) throw nb::python_error();
+  if (!object) pavix::py::throw_pending();
   return object;
 }
 

@@ -21,6 +21,7 @@
 #include "export_failure.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
@@ -176,7 +177,7 @@ po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
 std::pair<PyObject*, PyObject*> stream_pair(PyObject* item) {
   if (!PyTuple_CheckExact(item) || PyTuple_GET_SIZE(item) != 2 ||
       !PyUnicode_Check(PyTuple_GET_ITEM(item, 0)))
-    throw nb::type_error("tuple[str, pavix.data.structure.Data] object expected");
+    pavix::throw_error(pavix::ErrorCode::unit_pair_expected);
   return {PyTuple_GET_ITEM(item, 0), PyTuple_GET_ITEM(item, 1)};
 }
 
@@ -198,11 +199,11 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
     batch.clear();
   };
   Ref iterator(PyObject_GetIter(items.ptr()));
-  if (!iterator) throw nb::python_error();
+  if (!iterator) pavix::py::throw_pending();
   for (;;) {
     Ref item(PyIter_Next(iterator.get()));
     if (!item) {
-      if (PyErr_Occurred()) throw nb::python_error();
+      if (PyErr_Occurred()) pavix::py::throw_pending();
       break;
     }
     const auto [key, value] = stream_pair(item.get());

@@ -12,6 +12,7 @@
 
 #include "interchange_error.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
@@ -82,7 +83,7 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   // growing document again and again.
   const pavix::py::GcPause pause;
   Ref data(PyDict_New());
-  if (!data) throw nb::python_error();
+  if (!data) pavix::py::throw_pending();
   pavix::po::PoUnitMapper mapper(*catalogue);
   std::string obsolete_entries;
   mapper.observe_obsolete_entries([&obsolete_entries](const pavix::po::NativePoEntry& entry) {
@@ -111,7 +112,7 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
     placeholders.prepare();
     batches.read_ahead();  // the next batch is read and projected while this one is built
     nf::build_po_units(batch.read.units, [&](PyObject* id, PyObject* unit) {
-      if (PyDict_SetItem(data.get(), id, unit) < 0) throw nb::python_error();
+      if (PyDict_SetItem(data.get(), id, unit) < 0) pavix::py::throw_pending();
     });
     const std::size_t built = batch.read.units.size();
     batches.recycle(std::move(batch.read.units));

@@ -23,6 +23,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/pyref.hpp"
@@ -49,7 +50,7 @@ using pavix::tmx_xliff::ReaderHeader;
 using pavix::tmx_xliff::XmlRecordReader;
 
 nb::object checked(PyObject* object) {
-  if (object == nullptr) throw nb::python_error();
+  if (object == nullptr) pavix::py::throw_pending();
   return nb::steal(object);
 }
 
@@ -87,7 +88,7 @@ nb::object str_dict(const pavix::nativeformat::DataModelClasses& shared,
   for (const auto& [key, value] : map) {
     nb::object k = shared_str(shared, key);
     nb::object v = checked(record_str(value));
-    if (PyDict_SetItem(dict.ptr(), k.ptr(), v.ptr()) < 0) throw nb::python_error();
+    if (PyDict_SetItem(dict.ptr(), k.ptr(), v.ptr()) < 0) pavix::py::throw_pending();
   }
   return dict;
 }

@@ -1,8 +1,7 @@
 #include "reader_error_conversion.hpp"
 
-#include <nanobind/nanobind.h>
-
 #include "error_conversion.hpp"
+#include "pavix/common/errors.hpp"
 
 namespace pavix::nativeformat {
 
@@ -12,10 +11,10 @@ void reader_error_to_pyerr(interchange::ReaderError error) {
   }
   const auto& diagnostic = std::get<interchange::SyntaxDiagnostic>(error);
   const std::string text = interchange::diagnostic_text(diagnostic);
-  PyObject* cls =
-      diagnostic.kind == interchange::DiagnosticKind::io ? PyExc_OSError : PyExc_ValueError;
-  PyErr_SetString(cls, text.c_str());
-  throw nanobind::python_error();
+  if (diagnostic.kind == interchange::DiagnosticKind::io) {
+    throw OSError(OSError::Form::plain, 0, text);
+  }
+  throw ValueError(text);
 }
 
 }  // namespace pavix::nativeformat

@@ -8,7 +8,7 @@
 
 namespace pavix::nativeformat {
 
-// Sets the exception and throws nanobind::python_error; consumes the error.
+// Throws the error the interpreter raises for it (pavix/common/errors.hpp); consumes the error.
 [[noreturn]] void reader_error_to_pyerr(interchange::ReaderError error);
 
 }  // namespace pavix::nativeformat

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/text.hpp"
 #include "record_binding/data_model.hpp"
 #include "record_binding/record_building.hpp"
@@ -36,7 +37,7 @@ RecordBatch records_from_units(nb::iterable units) {
 
 // A list of Data, the classes looked up once per `batch_size` units as a reader's batch does.
 nb::list units_from_records(const RecordBatch& batch, std::size_t batch_size) {
-  if (batch_size == 0) throw nb::value_error("batch_size must be positive");
+  if (batch_size == 0) pavix::throw_error(pavix::ErrorCode::batch_size_not_positive);
   const std::size_t count = batch.records.size();
   nb::list out = nb::steal<nb::list>(PyList_New(static_cast<Py_ssize_t>(count)));
   for (std::size_t start = 0; start < count; start += batch_size) {
@@ -76,7 +77,8 @@ nb::object document_from_records(const RecordBatch& batch, nb::handle unit_ids,
   header.target_languages = native::extract_string_list(target_languages.ptr());
   header.extensions = native::extract_extensions(extensions.ptr(), "extensions");
   const std::vector<std::string> ids = native::extract_string_list(unit_ids.ptr());
-  if (ids.size() != batch.records.size()) throw nb::value_error("one unit id per record");
+  if (ids.size() != batch.records.size())
+    pavix::throw_error(pavix::ErrorCode::one_unit_id_per_record);
 
   const auto classes = native::load_data_classes();
   nb::dict data;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "pavix/py/argument_binding.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace pavix::nativeformat {
@@ -119,10 +120,10 @@ inline void set_method_signature(nanobind::handle cls, const char* name, const c
   detail::SignedMethod& method = detail::g_signed_methods[slot];
   method.callable = nanobind::object(cls.attr(name)).release().ptr();
   method.name = PyUnicode_InternFromString(name);
-  if (!method.name) throw nanobind::python_error();
+  if (!method.name) pavix::py::throw_pending();
   for (const char* parameter : parameters) {
     PyObject* interned = PyUnicode_InternFromString(parameter);
-    if (!interned) throw nanobind::python_error();
+    if (!interned) pavix::py::throw_pending();
     method.parameters[static_cast<std::size_t>(method.count++)] = interned;
   }
   method.required = static_cast<Py_ssize_t>(required);
@@ -133,7 +134,7 @@ inline void set_method_signature(nanobind::handle cls, const char* name, const c
   def.ml_meth =
       reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(detail::kMethodForwarders[slot]));
   PyObject* descriptor = PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(cls.ptr()), &def);
-  if (!descriptor) throw nanobind::python_error();
+  if (!descriptor) pavix::py::throw_pending();
   nanobind::object owned = nanobind::steal(descriptor);
   cls.attr(name) = owned;
 }

@@ -14,6 +14,7 @@
 #include "file_output/output_failure.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
@@ -76,7 +77,7 @@ pavix::unit::UnitRecord unit_record(PyObject* data, const std::string& unit_id,
 bool next_pair(PyObject* items, Ref& item, std::string& unit_id) {
   item = Ref(PyIter_Next(items));
   if (!item) {
-    if (PyErr_Occurred()) throw nb::python_error();
+    if (PyErr_Occurred()) pavix::py::throw_pending();
     return false;
   }
   if (!PyTuple_Check(item.get()) || PyTuple_GET_SIZE(item.get()) != 2) {
@@ -98,8 +99,7 @@ void write_step(Call&& call) {
   try {
     call();
   } catch (const pavix::file_output::OutputFailure& failure) {
-    PyErr_SetString(PyExc_OSError, failure.text.c_str());
-    throw nb::python_error();
+    throw pavix::OSError(pavix::OSError::Form::plain, 0, failure.text);
   }
 }
 
@@ -167,7 +167,7 @@ nb::object write_xliff_documents(nb::list documents, nb::str target_path, bool g
     if (cancelled(cancellation)) return nb::none();
     PyObject* document = PyTuple_GetItem(entry.ptr(), 0);
     PyObject* items = PyTuple_GetItem(entry.ptr(), 1);
-    if (!document || !items) throw nb::python_error();
+    if (!document || !items) pavix::py::throw_pending();
     const std::string source_locale = written_source_locale(document);
     const std::optional<std::string> target_locale =
         optional_text_attribute(document, "target_locale");

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/text_memo.hpp"
 #include "pavix/py/valid_utf8_str.hpp"
 
@@ -16,7 +17,7 @@ using py::ModuleAttribute;
 using py::Ref;
 
 Ref checked(Ref object) {
-  if (!object) throw nanobind::python_error();
+  if (!object) pavix::py::throw_pending();
   return object;
 }
 
@@ -47,7 +48,7 @@ PyObject* member(std::shared_ptr<const EnumMembers::Snapshot>& snapshot, const E
                  std::size_t index) {
   if (!snapshot) {
     snapshot = members.current();
-    if (!snapshot) throw nanobind::python_error();
+    if (!snapshot) pavix::py::throw_pending();
   }
   return snapshot->member(index);
 }
@@ -85,7 +86,7 @@ template <std::size_t kSlots>
 PyObject* memo_text(py::TextMemo<kSlots>& memo, std::string_view text, std::size_t& to_store) {
   bool stored = false;
   PyObject* made = memo.get(text, to_store > 0, stored);
-  if (!made) throw nanobind::python_error();
+  if (!made) pavix::py::throw_pending();
   if (stored) --to_store;
   return made;
 }
@@ -110,7 +111,7 @@ PyObject* DataModelClasses::text(std::string_view text) const {
       : surrogates_
           ? PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass")
           : PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-  if (!made) throw nanobind::python_error();
+  if (!made) pavix::py::throw_pending();
   return made;
 }
 

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
 #include "record_binding/record_building.hpp"
 #include "unit/packed_tags.hpp"
@@ -50,7 +52,8 @@ PyObject* make_from(PyObject* self, Unpack unpack, Build build) {
   } catch (nanobind::python_error& error) {
     error.restore();
   } catch (const std::exception& error) {
-    PyErr_SetString(PyExc_RuntimeError, error.what());
+    // Whatever failed, the deferred value reports a RuntimeError with its text.
+    py::set_python_error(RuntimeError(error.what()));
   }
   return nullptr;
 }
@@ -66,12 +69,9 @@ PyObject* make_target_tags(PyObject* self) {
 PyObject* packed(const DataModelClasses& classes, const std::string& bytes,
                  PyObject* (*make)(PyObject*)) {
   if (!(g_packed_codes_type.tp_flags & Py_TPFLAGS_READY) && PyType_Ready(&g_packed_codes_type) < 0)
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
   void* memory = PyObject_Malloc(offsetof(PackedCodes, bytes) + bytes.size());
-  if (!memory) {
-    PyErr_NoMemory();
-    throw nanobind::python_error();
-  }
+  if (!memory) throw std::bad_alloc();
   auto* made = reinterpret_cast<PackedCodes*>(
       PyObject_Init(static_cast<PyObject*>(memory), &g_packed_codes_type));
   made->head.make = make;

@@ -13,7 +13,7 @@
 
 namespace pavix::nativeformat {
 
-// New references; throw nanobind::python_error when memory runs out. The texts are later
+// New references; throw the pending MemoryError when memory runs out. The texts are later
 // decoded as `classes` decodes them (a reader that keeps lone surrogates keeps them here too).
 PyObject* deferred_tags(const DataModelClasses& classes, const unit::TagsRecord& tags);
 PyObject* deferred_target_tags(const DataModelClasses& classes, const unit::TargetTagsRecord& tags);

@@ -6,6 +6,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 
@@ -34,7 +35,7 @@ std::vector<std::string> syntax_names(nb::handle value) {
     names.emplace_back(
         py::utf8_view(item.get(), "syntaxes: union[pavix.placeholders.PlaceholderSyntax, str]"));
   }
-  if (PyErr_Occurred()) throw nb::python_error();
+  if (PyErr_Occurred()) pavix::py::throw_pending();
   return names;
 }
 
@@ -46,7 +47,7 @@ std::vector<std::string> flag_strings(nb::handle value) {
     py::throw_expected("gettext_flags: sequence of str", value.ptr());
   }
   py::Ref items(PySequence_Fast(value.ptr(), "gettext_flags"));
-  if (!items) throw nb::python_error();
+  if (!items) pavix::py::throw_pending();
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(items.get());
   flags.reserve(static_cast<std::size_t>(count));
   for (Py_ssize_t i = 0; i < count; ++i) {
@@ -64,7 +65,7 @@ std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
     py::throw_expected((std::string(name) + ": optional[int]").c_str(), value.ptr());
   }
   py::Ref index(PyNumber_Index(value.ptr()));
-  if (!index) throw nb::python_error();
+  if (!index) pavix::py::throw_pending();
   int beyond = 0;  // cannot fail on an int; tells huge values from ordinary ones
   const long long small = PyLong_AsLongLongAndOverflow(index.get(), &beyond);
   if (beyond < 0 || (beyond == 0 && small < 0)) {

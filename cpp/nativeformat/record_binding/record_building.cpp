@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/short_str_cache.hpp"
 #include "record_binding/deferred_tags.hpp"
@@ -21,7 +22,7 @@ namespace {
 using py::Ref;
 
 PyObject* checked(PyObject* object) {
-  if (!object) throw nanobind::python_error();
+  if (!object) pavix::py::throw_pending();
   return object;
 }
 
@@ -72,7 +73,7 @@ PyObject* pairs_to_dict(const DataModelClasses& classes, const StringPairs& pair
     PyObject* same = made.find(value);
     Ref value_object(same ? Py_NewRef(same) : short_text(classes, value));
     if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
-      throw nanobind::python_error();
+      pavix::py::throw_pending();
     }
   }
   return out.release();
@@ -323,7 +324,7 @@ PyObject* build_targets_dict(const DataModelClasses& classes,
     Ref built(build_target_data_object(classes, target, made));
     untracked = untracked && !PyObject_GC_IsTracked(built.get());
     if (PyDict_SetItem(out.get(), locale.get(), built.get()) < 0) {
-      throw nanobind::python_error();
+      pavix::py::throw_pending();
     }
   }
   if (untracked && PyObject_GC_IsTracked(out.get())) PyObject_GC_UnTrack(out.get());
@@ -338,7 +339,7 @@ PyObject* string_pairs_to_pydict(const StringPairs& pairs) {
     Ref key_object(new_str(key));
     Ref value_object(new_str(value));
     if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
-      throw nanobind::python_error();
+      pavix::py::throw_pending();
     }
   }
   return out.release();
@@ -393,7 +394,7 @@ class AttributeSets {
       Ref key_object(classes.key(name));
       Ref value_object(classes.tie_text(value));
       if (PyDict_SetItem(out.get(), key_object.get(), value_object.get()) < 0) {
-        throw nanobind::python_error();
+        pavix::py::throw_pending();
       }
     }
     return out.release();
@@ -432,7 +433,7 @@ PyObject* build_tag_map(const DataModelClasses& classes, const TagMap& tag_map) 
     Ref tie(call.call(classes.get(ModelClass::tie_data)));
     Ref key_object(classes.key(key));
     if (PyDict_SetItem(out.get(), key_object.get(), tie.get()) < 0) {
-      throw nanobind::python_error();
+      pavix::py::throw_pending();
     }
   }
   return out.release();

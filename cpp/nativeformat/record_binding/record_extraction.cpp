@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/text.hpp"
@@ -41,7 +42,7 @@ class Shape {
     if (interned_.empty()) {
       for (const char* name : names_) {
         PyObject* made = PyUnicode_InternFromString(name);
-        if (!made) throw nanobind::python_error();
+        if (!made) pavix::py::throw_pending();
         interned_.push_back(made);
       }
     }
@@ -125,7 +126,7 @@ class FieldReader {
  private:
   Ref lookup(std::size_t index) const {
     PyObject* value = PyObject_GetAttr(object_, shape_.interned(index));
-    if (!value) throw nanobind::python_error();
+    if (!value) pavix::py::throw_pending();
     return Ref(value);
   }
 
@@ -152,10 +153,10 @@ std::int64_t integer_of(PyObject* value) {
     result = PyLong_AsLongLong(value);
   } else {
     Ref index(PyNumber_Index(value));
-    if (!index) throw nanobind::python_error();
+    if (!index) pavix::py::throw_pending();
     result = PyLong_AsLongLong(index.get());
   }
-  if (result == -1 && PyErr_Occurred()) throw nanobind::python_error();
+  if (result == -1 && PyErr_Occurred()) pavix::py::throw_pending();
   return result;
 }
 
@@ -209,9 +210,9 @@ void walk_iterable(PyObject* iterable, Read read) {
     return;
   }
   Ref iterator(PyObject_GetIter(iterable));
-  if (!iterator) throw nanobind::python_error();
+  if (!iterator) pavix::py::throw_pending();
   while (Ref item{PyIter_Next(iterator.get())}) read(item.get());
-  if (PyErr_Occurred()) throw nanobind::python_error();
+  if (PyErr_Occurred()) pavix::py::throw_pending();
 }
 
 // The attribute, or null when it is missing; any other failure of the lookup propagates.
@@ -222,7 +223,7 @@ Ref attribute_if_present(PyObject* object, PyObject* name) {
 #else
   if (_PyObject_LookupAttr(object, name, &value) < 0) {
 #endif
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
   }
   return Ref(value);
 }
@@ -479,10 +480,10 @@ UnitRecord extract_unit_record(PyObject* data, std::string_view unit_id) {
 std::vector<std::string> extract_string_list(PyObject* texts) {
   if (PyUnicode_Check(texts) || !PySequence_Check(texts)) {
     py::raise_expected("sequence of str", texts);
-    throw nanobind::python_error();
+    pavix::py::throw_pending();
   }
   Ref sequence(PySequence_Fast(texts, "sequence of str expected"));
-  if (!sequence) throw nanobind::python_error();
+  if (!sequence) pavix::py::throw_pending();
   const Py_ssize_t size = PySequence_Fast_GET_SIZE(sequence.get());
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(size));

@@ -6,6 +6,7 @@
 
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/named_attribute.hpp"
@@ -116,7 +117,7 @@ nb::object UnitPlaceholderProjector::rebuild(nb::handle data) {
 nb::list UnitPlaceholderProjector::project_many(nb::handle units, nb::handle flags) {
   if (!PyList_CheckExact(units.ptr()) || !PyList_CheckExact(flags.ptr()) ||
       PyList_GET_SIZE(units.ptr()) != PyList_GET_SIZE(flags.ptr()))
-    throw nb::type_error("two lists of the same length expected");
+    pavix::throw_error(pavix::ErrorCode::two_lists_of_same_length);
   const Py_ssize_t count = PyList_GET_SIZE(units.ptr());
   std::vector<ReadUnit> records;
   std::vector<const Settings*> settings;

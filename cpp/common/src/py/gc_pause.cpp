@@ -1,4 +1,5 @@
 #include "pavix/py/gc_pause.hpp"
+#include "pavix/py/error_translation.hpp"
 
 #include <nanobind/nanobind.h>
 
@@ -10,7 +11,7 @@ namespace {
 
 Ref collector_call(PyObject* collector, const char* name) {
   Ref result(PyObject_CallMethod(collector, name, nullptr));
-  if (!result) throw nanobind::python_error();
+  if (!result) pavix::py::throw_pending();
   return result;
 }
 
@@ -18,10 +19,10 @@ Ref collector_call(PyObject* collector, const char* name) {
 
 void settle_kept_objects() {
   Ref collector(PyImport_ImportModule("gc"));
-  if (!collector) throw nanobind::python_error();
+  if (!collector) pavix::py::throw_pending();
   const Ref frozen = collector_call(collector.get(), "get_freeze_count");
   const long count = PyLong_AsLong(frozen.get());
-  if (count == -1 && PyErr_Occurred()) throw nanobind::python_error();
+  if (count == -1 && PyErr_Occurred()) pavix::py::throw_pending();
   if (count != 0) return;
   collector_call(collector.get(), "freeze");
   collector_call(collector.get(), "unfreeze");

@@ -1,4 +1,5 @@
 #include "pavix/py/keyword_call.hpp"
+#include "pavix/py/error_translation.hpp"
 
 namespace pavix::py {
 
@@ -18,7 +19,7 @@ KeywordNames::KeywordNames(std::initializer_list<const char*> names)
 Ref call_by_keywords(PyObject* callable, const KeywordNames& names,
                      std::initializer_list<PyObject*> values) {
   if (!names.tuple() || names.size() != static_cast<Py_ssize_t>(values.size())) {
-    PyErr_SetString(PyExc_SystemError, "keyword names and values differ in number");
+    set_error(ErrorCode::keyword_count_mismatch);
     return Ref();
   }
   return Ref(PyObject_Vectorcall(callable, values.begin(), 0, names.tuple()));

@@ -1,4 +1,5 @@
 #include "pavix/py/record.hpp"
+#include "pavix/py/error_translation.hpp"
 
 #include <structmember.h>
 
@@ -17,7 +18,9 @@
 namespace pavix::record {
 namespace {
 
+using py::message_text;
 using py::Ref;
+using py::set_error;
 
 enum class Check { Any, Str, Int, Float, Bool, Dict, List, Tuple, Bytes, Exact, Instance };
 
@@ -89,17 +92,7 @@ struct RecordType {
   RecordMeta* meta;
 };
 
-PyObject* g_newobj = nullptr;        // copyreg.__newobj__
-PyObject* g_frozen_error = nullptr;  // dataclasses.FrozenInstanceError
-
-// dataclasses.FrozenInstanceError, loaded when a frozen record first refuses a change.
-PyObject* frozen_error() {
-  if (g_frozen_error) return g_frozen_error;
-  Ref dataclasses(PyImport_ImportModule("dataclasses"));
-  if (!dataclasses) return nullptr;
-  g_frozen_error = PyObject_GetAttrString(dataclasses.get(), "FrozenInstanceError");
-  return g_frozen_error;
-}
+PyObject* g_newobj = nullptr;  // copyreg.__newobj__
 
 RecordMeta* meta_of(PyTypeObject* type) {
   return reinterpret_cast<RecordType*>(type)->meta;
@@ -281,7 +274,7 @@ PyObject* default_value(const Field& field) {
     case DefaultKind::Required:
       break;
   }
-  PyErr_SetString(PyExc_RuntimeError, "record field has no default");
+  set_error(ErrorCode::record_field_without_default);
   return nullptr;
 }
 
@@ -306,9 +299,8 @@ void raise_missing(const RecordMeta* meta, const std::array<PyObject*, kMaxField
     if (i) names += (i + 1 == missing.size()) ? (missing.size() > 2 ? ", and " : " and ") : ", ";
     names += "'" + *missing[i] + "'";
   }
-  PyErr_Format(PyExc_TypeError, "%s.__init__() missing %zd required positional argument%s: %s",
-               meta->qualname.c_str(), static_cast<Py_ssize_t>(missing.size()),
-               missing.size() == 1 ? "" : "s", names.c_str());
+  set_error(ErrorCode::record_arguments_missing, meta->qualname, missing.size(),
+            missing.size() == 1 ? "" : "s", names);
 }
 
 PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args, size_t nargs,
@@ -316,8 +308,7 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
   const size_t n = meta->fields.size();
   const char* qual = meta->qualname.c_str();
   if (nargs > n) {
-    PyErr_Format(PyExc_TypeError, "%s.__init__() takes %zd positional arguments but %zd were given",
-                 qual, static_cast<Py_ssize_t>(n + 1), static_cast<Py_ssize_t>(nargs + 1));
+    set_error(ErrorCode::record_too_many_arguments, qual, n + 1, nargs + 1);
     return nullptr;
   }
   std::array<PyObject*, kMaxFields> given{};
@@ -328,13 +319,11 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
       PyObject* key = PyTuple_GET_ITEM(kwnames, k);
       Py_ssize_t idx = find_field(meta, key);
       if (idx < 0) {
-        PyErr_Format(PyExc_TypeError, "%s.__init__() got an unexpected keyword argument '%S'", qual,
-                     key);
+        set_error(ErrorCode::record_unexpected_keyword, qual, message_text(key));
         return nullptr;
       }
       if (given[idx]) {
-        PyErr_Format(PyExc_TypeError, "%s.__init__() got multiple values for argument '%S'", qual,
-                     key);
+        set_error(ErrorCode::record_argument_given_twice, qual, message_text(key));
         return nullptr;
       }
       given[idx] = args[nargs + k];
@@ -505,7 +494,7 @@ const EngineCalls* owning_engine() {
   auto* found = static_cast<const EngineCalls*>(PyCapsule_Import(kCapsuleName, 0));
   if (!found) return nullptr;
   if (found->size != sizeof(EngineCalls)) {
-    PyErr_SetString(PyExc_ImportError, "pavix extensions come from different builds");
+    set_error(ErrorCode::extensions_of_different_builds);
     return nullptr;
   }
   calls = found;
@@ -522,8 +511,7 @@ PyObject* record_vectorcall(PyObject* callable, PyObject* const* args, size_t na
 // __new__, and for classes derived from a record, which are refused.
 PyObject* record_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
   if (type->tp_flags & Py_TPFLAGS_HEAPTYPE) {
-    PyErr_Format(PyExc_TypeError, "%s is final and cannot be subclassed",
-                 type->tp_base ? type->tp_base->tp_name : type->tp_name);
+    set_error(ErrorCode::record_subclassed, type->tp_base ? type->tp_base->tp_name : type->tp_name);
     return nullptr;
   }
   if (PyTuple_GET_SIZE(args) == 0 && (!kwds || PyDict_GET_SIZE(kwds) == 0)) {
@@ -587,8 +575,7 @@ PyObject* own_field_value(PyObject* self, size_t idx) {
   RecordMeta* meta = meta_of(Py_TYPE(self));
   const Field& field = meta->fields[idx];
   if (!field.lazy()) {
-    PyErr_Format(PyExc_AttributeError, "'%s' object has no attribute '%s'", meta->qualname.c_str(),
-                 field.name.c_str());
+    set_error(ErrorCode::record_field_missing, meta->qualname, field.name);
     return nullptr;
   }
   *slot = default_value(field);
@@ -626,13 +613,12 @@ int record_setattro(PyObject* self, PyObject* name, PyObject* value) {
   Py_ssize_t idx = find_field(meta, name);
   if (idx < 0) return PyObject_GenericSetAttr(self, name, value);
   if (meta->frozen) {
-    if (PyObject* error = frozen_error())
-      PyErr_Format(error, value ? "cannot assign to field '%U'" : "cannot delete field '%U'", name);
+    set_error(value ? ErrorCode::frozen_field_assigned : ErrorCode::frozen_field_deleted,
+              message_text(name));
     return -1;
   }
   if (!value) {
-    PyErr_Format(PyExc_AttributeError, "'%s' object attribute '%U' cannot be deleted",
-                 meta->qualname.c_str(), name);
+    set_error(ErrorCode::record_attribute_not_deletable, meta->qualname, message_text(name));
     return -1;
   }
   return store_field(self, idx, value);
@@ -745,12 +731,11 @@ PyObject* record_setstate(PyObject* self, PyObject* state) {
     PyObject* value = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), i), 1);
     Py_ssize_t idx = find_field(meta, key);
     if (idx < 0) {
-      PyErr_Format(PyExc_AttributeError, "'%s' object has no attribute '%S'",
-                   meta->qualname.c_str(), key);
+      set_error(ErrorCode::record_field_missing, meta->qualname, message_text(key));
       return nullptr;
     }
     if (meta->frozen && initialised(self)) {
-      if (PyObject* error = frozen_error()) PyErr_Format(error, "cannot assign to field '%S'", key);
+      set_error(ErrorCode::frozen_field_assigned, message_text(key));
       return nullptr;
     }
     if (store_field(self, idx, value) < 0) return nullptr;
@@ -774,7 +759,7 @@ PyObject* resolve_name(PyObject* ns, const std::string& dotted) {
   std::string head = dotted.substr(0, dot);
   PyObject* obj = PyDict_GetItemString(ns, head.c_str());
   if (!obj) {
-    PyErr_Format(PyExc_NameError, "record table refers to unknown name '%s'", head.c_str());
+    set_error(ErrorCode::record_table_unknown_name, head);
     return nullptr;
   }
   Ref current = Ref::borrow(obj);
@@ -863,15 +848,14 @@ bool resolve_type(Field& field, const FieldType& type, PyObject* ns) {
   std::string annotation;
   if (type.accepts == Accepts::kExactClass || type.accepts == Accepts::kClassOrSubclass) {
     if (!type.class_name) {
-      PyErr_Format(PyExc_ValueError, "record field %s names no class", field.name.c_str());
+      set_error(ErrorCode::record_field_names_no_class, field.name);
       return false;
     }
     PyObject* cls = resolve_name(ns, type.class_name);
     if (!cls) return false;
     if (!PyType_Check(cls)) {
       Py_DECREF(cls);
-      PyErr_Format(PyExc_TypeError, "record table names '%s', which is not a class",
-                   type.class_name);
+      set_error(ErrorCode::record_table_names_no_class, type.class_name);
       return false;
     }
     field.accepts.push_back({builtin_check(type.accepts), cls});
@@ -1018,7 +1002,8 @@ PyObject* lazy_attribute_get(PyObject* self, PyObject*, PyObject*) {
   PyTypeObject* owner = attribute->owner;
   if (!install_dataclass_protocol(owner, *meta_of(owner))) return nullptr;
   PyObject* value = PyDict_GetItemWithError(owner->tp_dict, attribute->name);
-  if (!value && !PyErr_Occurred()) PyErr_SetObject(PyExc_AttributeError, attribute->name);
+  if (!value && !PyErr_Occurred())
+    set_error(ErrorCode::missing_attribute, message_text(attribute->name));
   return Py_XNewRef(value);
 }
 
@@ -1064,8 +1049,7 @@ bool ensure_globals() {
 PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObject* extras) {
   if (!ensure_globals()) return nullptr;
   if (decl.fields.size() > kMaxFields) {
-    PyErr_Format(PyExc_ValueError, "record %s has more than %zd fields", decl.name,
-                 static_cast<Py_ssize_t>(kMaxFields));
+    set_error(ErrorCode::record_too_many_fields, decl.name, kMaxFields);
     return nullptr;
   }
   // Class objects live for the whole process, like the module that defines them.
@@ -1084,8 +1068,7 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
       return nullptr;
     if (field.default_kind == DefaultKind::Required) {
       if (seen_default) {
-        PyErr_Format(PyExc_ValueError, "record %s: required field %s follows a default", decl.name,
-                     fd.name);
+        set_error(ErrorCode::record_required_after_default, decl.name, fd.name);
         return nullptr;
       }
       ++meta->required;
@@ -1181,7 +1164,7 @@ PyObject* build_registered(const char* module, PyObject* namespace_dict, const c
     for (const RecordDecl& decl : table->records)
       if (std::strcmp(decl.name, name) == 0) return build(module, decl, namespace_dict, extras);
   }
-  PyErr_Format(PyExc_LookupError, "no record table for %s.%s", module, name);
+  set_error(ErrorCode::no_record_table, module, name);
   return nullptr;
 }
 
@@ -1203,8 +1186,7 @@ PyObject* checked_field(PyObject* record, size_t index) {
   RecordMeta* meta = meta_of(Py_TYPE(record));
   const Field& field = meta->fields[index];
   if (!field.lazy()) {
-    PyErr_Format(PyExc_TypeError, "%s record has no value for field '%s'", meta->qualname.c_str(),
-                 field.name.c_str());
+    set_error(ErrorCode::record_field_without_value, meta->qualname, field.name);
     return nullptr;
   }
   value = field_value(record, index);

@@ -1,4 +1,5 @@
 #include "pavix/py/selected_target.hpp"
+#include "pavix/py/error_translation.hpp"
 
 #include <nanobind/nanobind.h>
 
@@ -32,7 +33,7 @@ SelectedTarget selected_target(PyObject* unit, PyObject* locale) {
     PyObject* entry = nullptr;
     if (locale && locale != Py_None) {
       entry = PyDict_GetItemWithError(targets.get(), locale);
-      if (!entry && PyErr_Occurred()) throw nanobind::python_error();
+      if (!entry && PyErr_Occurred()) pavix::py::throw_pending();
     } else if (PyDict_GET_SIZE(targets.get()) == 1) {
       Py_ssize_t position = 0;
       PyDict_Next(targets.get(), &position, nullptr, &entry);

@@ -1,4 +1,5 @@
 #include "pavix/py/type_check.hpp"
+#include "pavix/py/error_translation.hpp"
 
 #include "pavix/py/pyref.hpp"
 
@@ -34,7 +35,7 @@ PyObject* type_display_name(PyObject* value) {
 void raise_expected(const char* expected, PyObject* value) {
   Ref name(type_display_name(value));
   if (!name) return;
-  PyErr_Format(PyExc_TypeError, "%s object expected; got %U", expected, name.get());
+  set_error(ErrorCode::object_expected, expected, message_text(name.get()));
 }
 
 }  // namespace pavix::py

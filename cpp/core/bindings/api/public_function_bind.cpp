@@ -16,9 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/argument_binding.hpp"
+#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
+#include "pavix/py/pending_error.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/raise_object.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace nb = nanobind;
@@ -71,7 +76,7 @@ Ref resolve_class(const Parameter& parameter) {
   Ref parts(PyUnicode_Split(parameter.accepted.get(), Ref(PyUnicode_FromString(":")).get(), 1));
   if (!parts) return {};
   if (PyList_GET_SIZE(parts.get()) != 2) {
-    PyErr_SetString(PyExc_ValueError, "class reference must be 'module:Name'");
+    pavix::py::set_error(pavix::ErrorCode::class_reference_form);
     return {};
   }
   Ref module(PyImport_Import(PyList_GET_ITEM(parts.get(), 0)));
@@ -82,21 +87,16 @@ Ref resolve_class(const Parameter& parameter) {
 // Prefixes the pending exception's message with "<function>(): argument '<name>': ", so the
 // caller sees which argument of which call was refused. The exception keeps its type.
 void name_the_argument(PyObject* function, const Parameter& parameter) {
-  PyObject* type = nullptr;
-  PyObject* value = nullptr;
-  PyObject* traceback = nullptr;
-  PyErr_Fetch(&type, &value, &traceback);
-  PyErr_NormalizeException(&type, &value, &traceback);
-  Ref owned_type(type), owned_value(value), owned_traceback(traceback);
-  Ref text(value ? PyObject_Str(value) : nullptr);
+  pavix::py::PendingError error = pavix::py::PendingError::fetch();
+  Ref text(error.value ? PyObject_Str(error.value) : nullptr);
   if (!text) {
-    PyErr_Restore(owned_type.release(), owned_value.release(), owned_traceback.release());
+    error.restore();
     return;
   }
   Ref message(
       PyUnicode_FromFormat("%U(): argument '%U': %U", function, parameter.name.get(), text.get()));
   if (!message) return;
-  PyErr_SetObject(owned_type.get(), message.get());
+  pavix::py::raise_object(error.type, message.get());
 }
 
 // Checks one value; returns the value to forward (the value itself, or what it was turned
@@ -110,7 +110,7 @@ Ref checked_value(const Parameter& parameter, PyObject* value) {
       break;
     case Check::not_text:
       if (!PyUnicode_Check(value)) return Ref::borrow(value);
-      PyErr_SetString(PyExc_TypeError, parameter.expected.c_str());
+      pavix::py::set_error(pavix::ErrorCode::argument_refused, parameter.expected);
       return {};
     case Check::path: {
       if (PyUnicode_Check(value)) return Ref::borrow(value);
@@ -237,7 +237,7 @@ PyObject* get_doc(PyObject* object, void*) {
 PyObject* get_code(PyObject* object, void*) {
   auto* self = reinterpret_cast<PublicFunction*>(object);
   if (!self->code) {
-    PyErr_SetString(PyExc_AttributeError, "__code__");
+    pavix::py::set_error(pavix::ErrorCode::function_without_code);
     return nullptr;
   }
   return Py_NewRef(self->code);
@@ -332,47 +332,44 @@ nb::object make_public_function(nb::str name, nb::str qualname, nb::str module, 
                                 nb::handle required, nb::handle code) {
   auto owned = std::make_unique<std::vector<Parameter>>();
   Ref keyword_names(PyList_New(0));
-  if (!keyword_names) throw nb::python_error();
+  if (!keyword_names) pavix::py::throw_pending();
   Py_ssize_t positional = 0;
   for (nb::handle row : parameters) {
     if (!PyTuple_Check(row.ptr()) || PyTuple_GET_SIZE(row.ptr()) != 6) {
-      pavix::py::raise_expected("tuple of 6 items", row.ptr());
-      throw nb::python_error();
+      pavix::py::throw_expected("tuple of 6 items", row.ptr());
     }
     Parameter parameter;
     parameter.name = Ref::borrow(PyTuple_GET_ITEM(row.ptr(), 0));
     if (!PyUnicode_Check(parameter.name.get())) {
-      pavix::py::raise_expected("str", parameter.name.get());
-      throw nb::python_error();
+      pavix::py::throw_expected("str", parameter.name.get());
     }
     PyUnicode_InternInPlace(reinterpret_cast<PyObject**>(&parameter.name));
     parameter.keyword_only = PyObject_IsTrue(PyTuple_GET_ITEM(row.ptr(), 1)) == 1;
     PyObject* default_value = PyTuple_GET_ITEM(row.ptr(), 2);
     if (default_value != required.ptr()) parameter.default_value = Ref::borrow(default_value);
     long check = PyLong_AsLong(PyTuple_GET_ITEM(row.ptr(), 3));
-    if (check == -1 && PyErr_Occurred()) throw nb::python_error();
+    if (check == -1 && PyErr_Occurred()) pavix::py::throw_pending();
     if (check < 0 || check > static_cast<long>(Check::member))
-      throw nb::value_error("unknown parameter check");
+      pavix::throw_error(pavix::ErrorCode::unknown_parameter_check);
     parameter.check = static_cast<Check>(check);
     const char* expected = PyUnicode_AsUTF8(PyTuple_GET_ITEM(row.ptr(), 4));
-    if (!expected) throw nb::python_error();
+    if (!expected) pavix::py::throw_pending();
     parameter.expected = expected;
     parameter.accepted = Ref::borrow(PyTuple_GET_ITEM(row.ptr(), 5));
     if (parameter.keyword_only) {
-      if (PyList_Append(keyword_names.get(), parameter.name.get()) < 0) throw nb::python_error();
+      if (PyList_Append(keyword_names.get(), parameter.name.get()) < 0) pavix::py::throw_pending();
     } else {
       if (PyList_GET_SIZE(keyword_names.get()) != 0)
-        throw nb::value_error("positional parameters must come before keyword-only ones");
+        pavix::throw_error(pavix::ErrorCode::positional_after_keyword_only);
       ++positional;
     }
     owned->push_back(std::move(parameter));
   }
   if (!code.is_none() && !PyCode_Check(code.ptr())) {
-    pavix::py::raise_expected("code", code.ptr());
-    throw nb::python_error();
+    pavix::py::throw_expected("code", code.ptr());
   }
   auto* self = PyObject_New(PublicFunction, public_function_type);
-  if (!self) throw nb::python_error();
+  if (!self) pavix::py::throw_pending();
   self->vectorcall = &call;
   self->name = Py_NewRef(name.ptr());
   self->qualname = Py_NewRef(qualname.ptr());
@@ -395,7 +392,7 @@ nb::object make_public_function(nb::str name, nb::str qualname, nb::str module, 
 PAVIX_BINDINGS(api_public_function) {
   nb::module_ api = m.def_submodule("api", "The public module tree: table-driven forwarders");
   public_function_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kSpec));
-  if (!public_function_type) throw nb::python_error();
+  if (!public_function_type) pavix::py::throw_pending();
   api.attr("PublicFunction") = nb::steal(reinterpret_cast<PyObject*>(public_function_type));
   Py_INCREF(public_function_type);  // kept for the life of the process by the calls above
   api.def("public_function", &make_public_function, nb::arg("name"), nb::arg("qualname"),

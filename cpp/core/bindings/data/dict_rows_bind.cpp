@@ -11,16 +11,20 @@
 #include <string_view>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/close_if_closable.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace nb = nanobind;
 
 namespace {
 
+using pavix::ErrorCode;
+using pavix::throw_error;
 using pavix::py::Ref;
 
 enum class Column : std::uint8_t {
@@ -46,7 +50,7 @@ using pavix::py::checked_ref;
 
 PyObject* interned(const char* text) {
   PyObject* name = PyUnicode_InternFromString(text);
-  if (!name) throw nb::python_error();
+  if (!name) pavix::py::throw_pending();
   return name;
 }
 
@@ -66,14 +70,14 @@ Ref attribute(PyObject* object, const char* name) {
 
 bool truthy(PyObject* value) {
   const int result = PyObject_IsTrue(value);
-  if (result < 0) throw nb::python_error();
+  if (result < 0) pavix::py::throw_pending();
   return result == 1;
 }
 
 std::string_view utf8(PyObject* text) {
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(text, &size);
-  if (!data) throw nb::python_error();
+  if (!data) pavix::py::throw_pending();
   return {data, static_cast<std::size_t>(size)};
 }
 
@@ -97,14 +101,14 @@ Ref base_language(PyObject* locale) {
   Ref normal = normalized_locale(locale);
   const Py_ssize_t dash =
       PyUnicode_FindChar(normal.get(), '-', 0, PyUnicode_GET_LENGTH(normal.get()), 1);
-  if (dash == -2) throw nb::python_error();
+  if (dash == -2) pavix::py::throw_pending();
   if (dash < 0) return normal;
   return checked_ref(PyUnicode_Substring(normal.get(), 0, dash));
 }
 
 bool equal_texts(PyObject* left, PyObject* right) {
   const int result = PyObject_RichCompareBool(left, right, Py_EQ);
-  if (result < 0) throw nb::python_error();
+  if (result < 0) pavix::py::throw_pending();
   return result == 1;
 }
 
@@ -114,7 +118,7 @@ Ref extension_text(PyObject* holder, const char* key) {
   Ref value;
   if (PyDict_CheckExact(extensions.get())) {
     PyObject* found = PyDict_GetItemString(extensions.get(), key);
-    if (!found && PyErr_Occurred()) throw nb::python_error();
+    if (!found && PyErr_Occurred()) pavix::py::throw_pending();
     value = Ref::borrow(found);
   } else {
     value = checked_ref(PyObject_CallMethod(extensions.get(), "get", "s", key));
@@ -144,7 +148,7 @@ class DictRows {
       const std::string_view text = utf8(key.ptr());
       std::size_t index = 0;
       while (index < std::size(kColumnKeys) && kColumnKeys[index] != text) ++index;
-      if (index == std::size(kColumnKeys)) throw nb::value_error("unknown dictionary field");
+      if (index == std::size(kColumnKeys)) throw_error(ErrorCode::unknown_dictionary_field);
       columns_.push_back(static_cast<Column>(index));
       keys_.push_back(nb::borrow<nb::str>(key));
     }
@@ -153,7 +157,7 @@ class DictRows {
       wanted_ = normalized_locale(target_language_.ptr());
       const Py_ssize_t dash =
           PyUnicode_FindChar(wanted_.get(), '-', 0, PyUnicode_GET_LENGTH(wanted_.get()), 1);
-      if (dash == -2) throw nb::python_error();
+      if (dash == -2) pavix::py::throw_pending();
       wanted_has_region_ = dash >= 0;
     }
     requested_base_ = base_language(target_language_.ptr());
@@ -202,14 +206,12 @@ class DictRows {
     if (!iterator_) iterator_ = checked_ref(PyObject_GetIter(units_.ptr()));
     Ref item(PyIter_Next(iterator_.get()));
     if (!item) {
-      if (PyErr_Occurred()) throw nb::python_error();
+      if (PyErr_Occurred()) pavix::py::throw_pending();
       return false;
     }
     Ref pair = PyTuple_CheckExact(item.get()) ? item : checked_ref(PySequence_Tuple(item.get()));
     if (PyTuple_GET_SIZE(pair.get()) != 2) {
-      PyErr_Format(PyExc_ValueError, "expected 2 values to unpack (got %zd)",
-                   PyTuple_GET_SIZE(pair.get()));
-      throw nb::python_error();
+      throw_error(ErrorCode::pair_expected_to_unpack, PyTuple_GET_SIZE(pair.get()));
     }
     unit_id_ = Ref::borrow(PyTuple_GET_ITEM(pair.get(), 0));
     unit_ = Ref::borrow(PyTuple_GET_ITEM(pair.get(), 1));
@@ -299,7 +301,7 @@ class DictRows {
       Ref project = attribute(origin.get(), "project");
       if (truthy(project.get())) return project;
     }
-    if (PyErr_Occurred()) throw nb::python_error();
+    if (PyErr_Occurred()) pavix::py::throw_pending();
     return {};
   }
 
@@ -371,7 +373,7 @@ class DictRows {
           value = project_text(selected);
           break;
       }
-      if (PyDict_SetItem(result.get(), keys_[i].ptr(), value.get()) < 0) throw nb::python_error();
+      if (PyDict_SetItem(result.get(), keys_[i].ptr(), value.get()) < 0) pavix::py::throw_pending();
     }
     return result;
   }

@@ -4,6 +4,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
 
 namespace nb = nanobind;
@@ -18,7 +19,7 @@ nb::object build_record(const char* module, nb::dict ns, const char* name, nb::o
 // isinstance(value, types) or the package's TypeError "<expected> object expected; got <t>".
 void expect(nb::handle value, nb::handle types, const char* expected) {
   int ok = PyObject_IsInstance(value.ptr(), types.ptr());
-  if (ok < 0) throw nb::python_error();
+  if (ok < 0) pavix::py::throw_pending();
   if (!ok) pavix::py::throw_expected(expected, value.ptr());
 }
 

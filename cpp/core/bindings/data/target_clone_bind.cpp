@@ -15,6 +15,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
 
@@ -239,7 +240,8 @@ class UnitCopier {
       Ref extensions = copy_map(source[kExtensions]);
       if (!extensions) extensions = checked_ref(PyDict_New());
       if (!PyDict_CheckExact(target[kTargetExtensions])) throw NotNative{};
-      if (PyDict_Update(extensions.get(), target[kTargetExtensions]) < 0) throw nb::python_error();
+      if (PyDict_Update(extensions.get(), target[kTargetExtensions]) < 0)
+        pavix::py::throw_pending();
       copy.set(kExtensions, std::move(extensions));
     }
     PyObject* target_tags = target[kTargetTags] ? target[kTargetTags] : Py_None;
@@ -290,7 +292,7 @@ class UnitCopier {
       for (std::size_t i = 0; i < 9; ++i) entry.share(i, places[i]);
       entry.set(2, copy_map(places[2]));  // attributes
       Ref built = entry.build(tie_fields(), classes_.tie.get());
-      if (PyDict_SetItem(copy.get(), held_key.get(), built.get()) < 0) throw nb::python_error();
+      if (PyDict_SetItem(copy.get(), held_key.get(), built.get()) < 0) pavix::py::throw_pending();
     }
     return copy;
   }
@@ -354,7 +356,7 @@ class UnitCopier {
     if (update) {
       if (!PyDict_CheckExact(update)) throw NotNative{};
       if (!extensions) extensions = checked_ref(PyDict_New());
-      if (PyDict_Update(extensions.get(), update) < 0) throw nb::python_error();
+      if (PyDict_Update(extensions.get(), update) < 0) pavix::py::throw_pending();
     }
     meta.set(kMetaExtensions, std::move(extensions));
     return meta.build(meta_fields(), classes_.meta.get());
@@ -387,7 +389,7 @@ nb::object select_units(nb::handle units, nb::handle locale, nb::handle legacy_l
     bool legacy_here = false;
     if (!legacy_locale.is_none()) {
       const int equal = PyObject_RichCompareBool(legacy_locale.ptr(), locale.ptr(), Py_EQ);
-      if (equal < 0) throw nb::python_error();
+      if (equal < 0) pavix::py::throw_pending();
       legacy_here = equal == 1;
     }
     Ref result = checked_ref(PyDict_New());
@@ -403,13 +405,13 @@ nb::object select_units(nb::handle units, nb::handle locale, nb::handle legacy_l
       if (targets) {
         if (!PyDict_CheckExact(targets)) throw NotNative{};
         selected = PyDict_GetItemWithError(targets, locale.ptr());
-        if (!selected && PyErr_Occurred()) throw nb::python_error();
+        if (!selected && PyErr_Occurred()) pavix::py::throw_pending();
       }
       Ref held_selected = Ref::borrow(selected);
       const bool keep_legacy = legacy_here && places[kTarget] && places[kTarget] != Py_None;
       if (!selected && !keep_legacy && !include_missing) continue;
       Ref copy = copier.clone(unit, selected, keep_legacy);
-      if (PyDict_SetItem(result.get(), held_id.get(), copy.get()) < 0) throw nb::python_error();
+      if (PyDict_SetItem(result.get(), held_id.get(), copy.get()) < 0) pavix::py::throw_pending();
     }
     return nb::steal(result.release());
   } catch (const NotNative&) {

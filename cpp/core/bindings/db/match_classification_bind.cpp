@@ -12,6 +12,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
@@ -29,9 +30,9 @@ const py::ModuleAttribute kMatchResult{"pavix.types.match", "MatchResult"};
 
 bool is_instance_of(nb::handle value, const py::ModuleAttribute& attribute) {
   py::Ref cls = attribute.get();
-  if (!cls) throw nb::python_error();
+  if (!cls) pavix::py::throw_pending();
   const int found = PyObject_IsInstance(value.ptr(), cls.get());
-  if (found < 0) throw nb::python_error();
+  if (found < 0) pavix::py::throw_pending();
   return found == 1;
 }
 
@@ -109,7 +110,7 @@ nb::list rows_to_match_results(nb::handle rows, nb::handle source, nb::handle pr
       PyObject* found = PyDict_Check(candidate_tag_signatures.ptr())
                             ? PyDict_GetItemWithError(candidate_tag_signatures.ptr(), id.ptr())
                             : nullptr;
-      if (!found && PyErr_Occurred()) throw nb::python_error();
+      if (!found && PyErr_Occurred()) pavix::py::throw_pending();
       if (found)
         signatures.push_back(read_signature(found, "tag signature: tuple"));
       else

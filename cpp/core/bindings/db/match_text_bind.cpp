@@ -9,6 +9,7 @@
 #include "db/match_text.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/release_when_long.hpp"
@@ -25,7 +26,7 @@ nb::object canonical_match_text(nb::handle value) {
   pavix::placeholder::CanonicalText key = pavix::py::run_released_when_long(
       text.size(), [&] { return pavix::db::canonical_match_text(text); });
   pavix::py::Ref cls = kCanonicalText.get();
-  if (!cls) throw nb::python_error();
+  if (!cls) pavix::py::throw_pending();
   return nb::borrow(cls.get())(pavix::py::to_str(key.text), pavix::py::to_str(key.signature));
 }
 

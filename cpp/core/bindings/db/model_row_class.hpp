@@ -8,6 +8,7 @@
 #include <array>
 
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/record.hpp"
 
@@ -24,7 +25,7 @@ class ModelRowClass {
     py::Ref cls = cls_.get();
     if (!cls) {
       for (PyObject* value : values) Py_DECREF(value);
-      throw nanobind::python_error();
+      pavix::py::throw_pending();
     }
     if (native_.fits(cls.get()))
       return py::checked(native_.build(cls.get(), values.data(), (1u << N) - 1));

@@ -22,6 +22,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
@@ -105,7 +106,7 @@ PyObject* new_json_object(const pavix::db::JsonObject& members) {
   for (const auto& [key, item] : members) {
     nb::object made = nb::steal(new_json(item));
     if (PyDict_SetItem(out.ptr(), pavix::py::to_str(key).ptr(), made.ptr()) != 0)
-      throw nb::python_error();
+      pavix::py::throw_pending();
   }
   return out.release().ptr();
 }
@@ -136,7 +137,7 @@ PyObject* new_text_dict(const pavix::unit::StringPairs& pairs) {
   nb::dict out;
   for (const auto& [key, value] : pairs)
     if (PyDict_SetItem(out.ptr(), pavix::py::to_str(key).ptr(), pavix::py::to_str(value).ptr()))
-      throw nb::python_error();
+      pavix::py::throw_pending();
   return out.release().ptr();
 }
 
@@ -214,7 +215,7 @@ void expect_instance(nb::handle value, const pavix::py::ModuleAttribute& cls,
                      const char* expected) {
   nb::object type = pavix::py::current_value(cls);
   const int is = PyObject_IsInstance(value.ptr(), type.ptr());
-  if (is < 0) throw nb::python_error();
+  if (is < 0) pavix::py::throw_pending();
   if (!is) pavix::py::throw_expected(expected, value.ptr());
 }
 
@@ -301,7 +302,7 @@ class RowSetWalk {
       if (pending_index_ >= pending_.size()) {
         PyObject* item = PyIter_Next(items_.ptr());
         if (!item) {
-          if (PyErr_Occurred()) throw nb::python_error();
+          if (PyErr_Occurred()) pavix::py::throw_pending();
           close();
           throw nb::stop_iteration();
         }
@@ -360,7 +361,7 @@ class RowSetWalk {
     target_locale_ = target.is_none() ? nb::str("") : target;
     nb::object base = pavix::py::current_value(kBaseStructure);
     const int is_base = PyObject_IsInstance(document_.ptr(), base.ptr());
-    if (is_base < 0) throw nb::python_error();
+    if (is_base < 0) pavix::py::throw_pending();
     nb::object source = is_base ? document_.attr("data").attr("items")() : document_.attr("items");
     items_ = pavix::py::checked(PyObject_GetIter(source.ptr()));
   }
@@ -423,7 +424,7 @@ class RowSetWalk {
 // ---- reading ------------------------------------------------------------------------------
 
 JsonValue json_of(PyObject* value) {
-  if (Py_EnterRecursiveCall(" while reading a stored JSON value")) throw nb::python_error();
+  if (Py_EnterRecursiveCall(" while reading a stored JSON value")) pavix::py::throw_pending();
   struct Leave {
     ~Leave() { Py_LeaveRecursiveCall(); }
   } leave;
@@ -437,7 +438,7 @@ JsonValue json_of(PyObject* value) {
   } else if (PyLong_Check(value)) {
     int overflow = 0;
     const long long number = PyLong_AsLongLongAndOverflow(value, &overflow);
-    if (number == -1 && PyErr_Occurred()) throw nb::python_error();
+    if (number == -1 && PyErr_Occurred()) pavix::py::throw_pending();
     if (!overflow) return JsonValue::of_integer(number);
     out.kind = JsonValue::Kind::other;
     out.text = pavix::py::utf8_copy(checked(PyObject_Str(value)));
@@ -487,7 +488,7 @@ class RowReader {
   }
   bool flag(std::size_t index) const {
     const int truth = PyObject_IsTrue(field(index).ptr());
-    if (truth < 0) throw nb::python_error();
+    if (truth < 0) pavix::py::throw_pending();
     return truth != 0;
   }
   JsonValue json(std::size_t index) const { return json_of(field(index).ptr()); }
@@ -555,12 +556,7 @@ pavix::db::StoredRows stored_rows(nb::handle children) {
 
 nb::object unit_pair(const pavix::nativeformat::DataModelClasses& classes,
                      const pavix::db::StoredRows& rows) {
-  pavix::unit::UnitRecord record;
-  try {
-    record = pavix::db::deserialize_unit(rows);
-  } catch (const pavix::db::StoredValueError& error) {
-    throw pavix::ValueError(error.what());
-  }
+  pavix::unit::UnitRecord record = pavix::db::deserialize_unit(rows);
   nb::object data = checked(pavix::nativeformat::build_data_object(classes, record));
   return nb::make_tuple(pavix::py::to_str(rows.unit.unit_key), data);
 }
@@ -675,11 +671,7 @@ nb::tuple multilingual_units(nb::handle batch) {
     pavix::db::StoredRows rows = stored_rows(children);
     nb::object unit = pavix::py::read_field(children, 0);
     target_locales.push_back(pavix::py::utf8_copy(pavix::py::read_field(unit, 5)));
-    try {
-      records.push_back(pavix::db::deserialize_unit(rows));
-    } catch (const pavix::db::StoredValueError& error) {
-      throw pavix::ValueError(error.what());
-    }
+    records.push_back(pavix::db::deserialize_unit(rows));
     std::array<std::string, 4> identity{rows.unit.unit_key, rows.unit.source_text,
                                         rows.unit.previous_source, rows.unit.next_source};
     auto [found, added] = group_of.try_emplace(std::move(identity), groups.size());
@@ -706,7 +698,7 @@ nb::tuple multilingual_units(nb::handle batch) {
           multilingual_unit(records, target_locales, chunk, locales);
       nb::object made = checked(pavix::nativeformat::build_data_object(classes, unit));
       if (PyDict_SetItem(data.ptr(), pavix::py::to_str(key).ptr(), made.ptr()) != 0)
-        throw nb::python_error();
+        pavix::py::throw_pending();
     }
   }
   nb::list locale_list;

@@ -18,6 +18,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
@@ -31,7 +32,7 @@ using pavix::py::Ref;
 namespace {
 
 void fail() {
-  throw nb::python_error();
+  pavix::py::throw_pending();
 }
 
 enum class Kind { text, optional_text, integer, optional_integer, flag, json };
@@ -227,9 +228,8 @@ void append_json(std::string& out, PyObject* value, const Walk& walk, const char
     }
     out.push_back('}');
   } else {
-    PyErr_Format(PyExc_TypeError, "Object of type %.100s is not JSON serializable",
-                 Py_TYPE(value)->tp_name);
-    fail();
+    pavix::throw_error(pavix::ErrorCode::not_json_serializable,
+                       std::string_view(Py_TYPE(value)->tp_name).substr(0, 100));
   }
 }
 

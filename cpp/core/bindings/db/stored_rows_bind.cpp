@@ -12,6 +12,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/text.hpp"
@@ -67,7 +68,7 @@ PyObject* tree_value(const pavix::io::JsonTree& tree, const pavix::io::JsonNode&
       for (std::size_t i = 0; i < node.length; ++i) {
         nb::object key = pavix::py::to_str(tree.text(tree.key(node, i)));
         nb::object value = nb::steal(tree_value(tree, tree.value(node, i)));
-        if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) != 0) throw nb::python_error();
+        if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) != 0) pavix::py::throw_pending();
       }
       return dict.release().ptr();
     }

@@ -16,6 +16,7 @@
 #include "bindings/exporters/unit_pairs.hpp"
 #include "exporters/idml_export.hpp"
 #include "idml/preflight.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
@@ -28,6 +29,8 @@ namespace py = pavix::py;
 
 namespace {
 
+using pavix::ErrorCode;
+using pavix::throw_error;
 using pavix::exporters::CancellationCheck;
 using pavix::exporters::TargetRun;
 using pavix::exporters::binding::cancellation_check;
@@ -67,7 +70,7 @@ std::vector<TargetRun> runs_of(nb::handle parts, nb::handle tag_map) {
       continue;
     }
     if (!nb::isinstance(part, code_part)) {
-      throw nb::type_error("inline parts must be TextPart or CodePart");
+      throw_error(ErrorCode::inline_part_expected);
     }
     if (tag_map.is_none()) continue;
     nb::object entry = tag_map.attr("get")(part.attr("ref"));
@@ -108,12 +111,10 @@ class ReplacementSpool {
     std::uint64_t count = 0;
     for_each_unit(items, check, [&](std::string_view unit_id, nb::handle unit) {
       if (++count > pavix::exporters::kMaxTranslationUnits) {
-        throw pavix::ValueError("IDML export exceeds " +
-                                std::to_string(pavix::exporters::kMaxTranslationUnits) +
-                                " translation units");
+        throw_error(ErrorCode::idml_too_many_units, pavix::exporters::kMaxTranslationUnits);
       }
       if (unit_id.size() > pavix::exporters::kMaxUnitIdBytes) {
-        throw pavix::ValueError("IDML translation unit ID exceeds its size limit");
+        throw_error(ErrorCode::idml_unit_id_too_long);
       }
       nb::object story_value = unit.attr("extensions").attr("get")("story", "");
       const std::string story(py::utf8_view(story_value));

@@ -19,7 +19,9 @@
 #include "exporters/json_i18n_output.hpp"
 #include "exporters/json_i18n_spool.hpp"
 #include "io/json_tree.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
@@ -31,6 +33,8 @@ namespace nb = nanobind;
 
 namespace {
 
+using pavix::ErrorCode;
+using pavix::throw_error;
 using pavix::exporters::record_target;
 using pavix::exporters::record_text;
 using pavix::py::Ref;
@@ -82,7 +86,7 @@ std::pair<PyObject*, PyObject*> checked_pair(PyObject* item) {
   if (!PyTuple_CheckExact(item) || PyTuple_GET_SIZE(item) != 2 ||
       !PyUnicode_Check(PyTuple_GET_ITEM(item, 0)) ||
       !PyObject_TypeCheck(PyTuple_GET_ITEM(item, 1), reinterpret_cast<PyTypeObject*>(data_type())))
-    throw nb::type_error("tuple[str, pavix.data.structure.Data] object expected");
+    throw_error(ErrorCode::unit_pair_expected);
   return {PyTuple_GET_ITEM(item, 0), PyTuple_GET_ITEM(item, 1)};
 }
 
@@ -94,13 +98,13 @@ std::optional<std::string_view> optional_text(PyObject* value) {
 // The target entry of `locale` (borrowed), or null when the unit has none.
 PyObject* target_entry(PyObject* targets, PyObject* key) {
   PyObject* entry = PyDict_Check(targets) ? PyDict_GetItemWithError(targets, key) : nullptr;
-  if (!entry && PyErr_Occurred()) throw nb::python_error();
+  if (!entry && PyErr_Occurred()) pavix::py::throw_pending();
   return entry == Py_None ? nullptr : entry;
 }
 
 Ref locale_key(const std::string& locale) {
   Ref key(PyUnicode_FromStringAndSize(locale.data(), static_cast<Py_ssize_t>(locale.size())));
-  if (!key) throw nb::python_error();
+  if (!key) pavix::py::throw_pending();
   return key;
 }
 

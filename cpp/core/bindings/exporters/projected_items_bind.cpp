@@ -9,6 +9,7 @@
 #include "bindings/exporters/projected_unit.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/close_if_closable.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace nb = nanobind;
@@ -67,18 +68,18 @@ class ProjectedItems {
   Ref next_pair() {
     if (!iterator_) {
       iterator_ = Ref(PyObject_GetIter(source_.ptr()));
-      if (!iterator_) throw nb::python_error();
+      if (!iterator_) pavix::py::throw_pending();
     }
     Ref item(PyIter_Next(iterator_.get()));
     if (!item) {
-      if (PyErr_Occurred()) throw nb::python_error();
+      if (PyErr_Occurred()) pavix::py::throw_pending();
       return item;
     }
     const auto [unit_id, unit] = pavix::exporters::expect_unit_pair(item.get());
     Ref result = pavix::exporters::projected_unit(unit, resolve_, unit_id);
     if (result.get() == unit) return item;
     Ref pair(PyTuple_Pack(2, unit_id, result.get()));
-    if (!pair) throw nb::python_error();
+    if (!pair) pavix::py::throw_pending();
     return pair;
   }
 

@@ -3,6 +3,7 @@
 #include <nanobind/nanobind.h>
 
 #include "pavix/py/argument_checks.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
@@ -25,7 +26,7 @@ constexpr const char* kPairType = "tuple[str, pavix.data.structure.Data]";
 
 Ref attribute(PyObject* object, PyObject* name) {
   Ref value(PyObject_GetAttr(object, name));
-  if (!value) throw nb::python_error();
+  if (!value) pavix::py::throw_pending();
   return value;
 }
 
@@ -36,7 +37,7 @@ PyObject* empty_dict() {
 
 PyObject* interned(const char* text) {
   PyObject* name = PyUnicode_InternFromString(text);
-  if (!name) throw nb::python_error();
+  if (!name) pavix::py::throw_pending();
   return name;
 }
 
@@ -65,23 +66,23 @@ bool has_tag_records(PyObject* data) {
   }
   static PyObject* const tags_name = interned("tags");
   Ref values(PyObject_CallMethod(targets.get(), "values", nullptr));
-  if (!values) throw nb::python_error();
+  if (!values) pavix::py::throw_pending();
   Ref iterator(PyObject_GetIter(values.get()));
-  if (!iterator) throw nb::python_error();
+  if (!iterator) pavix::py::throw_pending();
   while (Ref target{PyIter_Next(iterator.get())}) {
     expect_model_instance(target.get(), pavix::py::ModelClass::target_data, kTargetDataType);
     if (attribute(target.get(), tags_name).get() != Py_None) return true;
   }
-  if (PyErr_Occurred()) throw nb::python_error();
+  if (PyErr_Occurred()) pavix::py::throw_pending();
   return false;
 }
 
 void expect_model_instance(PyObject* value, pavix::py::ModelClass cls, const char* expected) {
   Ref type = pavix::py::model_class(cls).get();
-  if (!type) throw nb::python_error();
+  if (!type) pavix::py::throw_pending();
   if (Py_TYPE(value) == reinterpret_cast<PyTypeObject*>(type.get())) return;
   const int ok = PyObject_IsInstance(value, type.get());
-  if (ok < 0) throw nb::python_error();
+  if (ok < 0) pavix::py::throw_pending();
   if (!ok) pavix::py::throw_expected(expected, value);
 }
 
@@ -94,7 +95,7 @@ Ref projected_unit(PyObject* data, bool resolve, PyObject* unit_id) {
   pavix::py::run_released([&] { project_record(*record, resolve, id); });
   const pavix::py::GcPause pause;
   Ref result(nativeformat::build_unit(classes, {std::move(*record)}));
-  if (!result) throw nb::python_error();
+  if (!result) pavix::py::throw_pending();
   return result;
 }
 

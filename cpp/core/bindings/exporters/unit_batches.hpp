@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 
@@ -31,7 +32,7 @@ class UnitBatches {
   template <class Read, class Write>
   void run(nanobind::handle items, Read read, Write write) {
     pavix::py::Ref iterator(PyObject_GetIter(items.ptr()));
-    if (!iterator) throw nanobind::python_error();
+    if (!iterator) pavix::py::throw_pending();
     for (bool more = true; more;) {
       held_.clear();
       count_ = 0;
@@ -58,7 +59,7 @@ class UnitBatches {
   bool read_next(PyObject* iterator, Read& read) {
     pavix::py::Ref item(PyIter_Next(iterator));
     if (!item) {
-      if (PyErr_Occurred()) throw nanobind::python_error();
+      if (PyErr_Occurred()) pavix::py::throw_pending();
       return false;
     }
     PyObject* pair = item.get();

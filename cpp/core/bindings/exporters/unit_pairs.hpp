@@ -8,6 +8,7 @@
 
 #include "exporters/cancellation_check.hpp"
 #include "pavix/py/argument_checks.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/text.hpp"
 
 namespace pavix::exporters::binding {
@@ -32,11 +33,11 @@ void for_each_unit(nanobind::handle items, const CancellationCheck& check, Visit
   };
   try {
     nb::object iterator = nb::steal(PyObject_GetIter(items.ptr()));
-    if (!iterator.is_valid()) throw nb::python_error();
+    if (!iterator.is_valid()) pavix::py::throw_pending();
     for (;;) {
       nb::object item = nb::steal(PyIter_Next(iterator.ptr()));
       if (!item.is_valid()) {
-        if (PyErr_Occurred()) throw nb::python_error();
+        if (PyErr_Occurred()) pavix::py::throw_pending();
         break;
       }
       check();

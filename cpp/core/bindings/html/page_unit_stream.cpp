@@ -1,6 +1,7 @@
 #include "bindings/html/page_unit_stream.hpp"
 
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "record_binding/unit_conversion.hpp"
@@ -98,7 +99,7 @@ bool PageUnitStream::pull() {
     } else {
       nb::object chunk = stream_.attr("read")(kChunkBytes);
       if (!nb::isinstance<nb::bytes>(chunk)) {
-        throw nb::type_error("the HTML stream's read() must return bytes");
+        pavix::throw_error(pavix::ErrorCode::html_read_not_bytes);
       }
       const nb::bytes bytes = nb::borrow<nb::bytes>(chunk);
       const std::string copy(bytes.c_str(), bytes.size());

@@ -11,9 +11,11 @@
 #include "bindings/importers/unit_merge.hpp"
 #include "bindings/parsers/extraction_options.hpp"
 #include "bindings/parsers/unit_projection.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/exception_note.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/progress_bar.hpp"
@@ -31,7 +33,7 @@ using pavix::py::dict_lookup;
 nb::object next_item(nb::handle iterator) {
   PyObject* item = PyIter_Next(iterator.ptr());
   if (!item) {
-    if (PyErr_Occurred()) throw nb::python_error();
+    if (PyErr_Occurred()) pavix::py::throw_pending();
     return nb::object();
   }
   return nb::steal(item);
@@ -100,7 +102,7 @@ nb::object merge_identities(nb::handle units) {
     const nb::handle unit_id = PyTuple_GET_ITEM(pair.ptr(), 0);
     const nb::handle data = PyTuple_GET_ITEM(pair.ptr(), 1);
     if (identities.merge_or_register(result, unit_id, data)) continue;
-    if (PyDict_SetItem(result.ptr(), unit_id.ptr(), data.ptr()) < 0) throw nb::python_error();
+    if (PyDict_SetItem(result.ptr(), unit_id.ptr(), data.ptr()) < 0) pavix::py::throw_pending();
   }
   return result;
 }
@@ -156,7 +158,7 @@ nb::object collect_target_rows(nb::handle iterator, nb::handle bar) {
         if (!units.is_valid()) {
           units = checked(PyDict_New());
           if (PyDict_SetItem(per_locale.ptr(), locale.ptr(), units.ptr()) < 0)
-            throw nb::python_error();
+            pavix::py::throw_pending();
         }
         insert_or_merge(units, unit_id, data);
       }
@@ -167,13 +169,13 @@ nb::object collect_target_rows(nb::handle iterator, nb::handle bar) {
 
 // Up to `batch_size` items taken from `iterator` as a new list; an empty list at its end.
 nb::object take_batch(nb::handle iterator, Py_ssize_t batch_size) {
-  if (batch_size < 1) throw nb::value_error("batch_size must be at least 1");
+  if (batch_size < 1) throw_error(ErrorCode::batch_size_below_one);
   expect_iterator(iterator);
   nb::object batch = checked(PyList_New(0));
   while (PyList_GET_SIZE(batch.ptr()) < batch_size) {
     nb::object item = next_item(iterator);
     if (!item.is_valid()) break;
-    if (PyList_Append(batch.ptr(), item.ptr()) < 0) throw nb::python_error();
+    if (PyList_Append(batch.ptr(), item.ptr()) < 0) pavix::py::throw_pending();
   }
   return batch;
 }
@@ -200,11 +202,11 @@ void collapse_single_target(nb::handle units, nb::handle locale) {
     return checked(PyObject_GetAttr(object.ptr(), name));
   };
   auto set = [](nb::handle object, PyObject* name, nb::handle value) {
-    if (PyObject_SetAttr(object.ptr(), name, value.ptr()) < 0) throw nb::python_error();
+    if (PyObject_SetAttr(object.ptr(), name, value.ptr()) < 0) pavix::py::throw_pending();
   };
   auto truthy = [](nb::handle value) {
     const int truth = PyObject_IsTrue(value.ptr());
-    if (truth < 0) throw nb::python_error();
+    if (truth < 0) pavix::py::throw_pending();
     return truth == 1;
   };
   pavix::py::expect_dict(units);
@@ -230,7 +232,7 @@ void collapse_single_target(nb::handle units, nb::handle locale) {
     if (nb::object extensions = get(target, extensions_name); truthy(extensions)) {
       const nb::object own = get(data, extensions_name);
       pavix::py::expect_dict(own);
-      if (PyDict_Update(own.ptr(), extensions.ptr()) < 0) throw nb::python_error();
+      if (PyDict_Update(own.ptr(), extensions.ptr()) < 0) pavix::py::throw_pending();
     }
     const nb::object tags = get(data, tags_name);
     if (tags.is_none()) continue;

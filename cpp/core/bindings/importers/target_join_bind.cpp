@@ -6,6 +6,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 
@@ -54,12 +55,12 @@ void add_targets(nb::handle units, nb::handle translated, nb::handle locale) {
     if (!unit.is_valid()) {
       unit = checked(
           pavix::py::call_by_keywords(data_class.ptr(), kSource, {get(incoming, "source").ptr()}));
-      if (PyDict_SetItem(units.ptr(), unit_id.ptr(), unit.ptr()) < 0) throw nb::python_error();
+      if (PyDict_SetItem(units.ptr(), unit_id.ptr(), unit.ptr()) < 0) pavix::py::throw_pending();
     }
     const nb::object targets = get(unit, "targets");
     pavix::py::expect_dict(targets);
     const nb::object target = target_from_unit(incoming);
-    if (PyDict_SetItem(targets.ptr(), locale.ptr(), target.ptr()) < 0) throw nb::python_error();
+    if (PyDict_SetItem(targets.ptr(), locale.ptr(), target.ptr()) < 0) pavix::py::throw_pending();
   }
 }
 

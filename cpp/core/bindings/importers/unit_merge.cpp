@@ -2,6 +2,7 @@
 
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 
 namespace pavix::importers::bindings {
@@ -53,7 +54,7 @@ bool empty_text(nb::handle value) {
 
 Py_ssize_t length(nb::handle value) {
   const Py_ssize_t size = PyObject_Length(value.ptr());
-  if (size < 0) throw nb::python_error();
+  if (size < 0) pavix::py::throw_pending();
   return size;
 }
 
@@ -67,7 +68,7 @@ void merge_data(nb::handle existing, nb::handle incoming) {
 
   const nb::object targets = dict_attribute(existing, n.targets);
   if (PyDict_Update(targets.ptr(), dict_attribute(incoming, n.targets).ptr()) < 0)
-    throw nb::python_error();
+    pavix::py::throw_pending();
 
   for (PyObject* field : {n.target, n.tags}) {
     if (!attribute(existing, field).is_none()) continue;
@@ -82,7 +83,7 @@ void merge_data(nb::handle existing, nb::handle incoming) {
 
   const nb::object extensions = dict_attribute(existing, n.extensions);
   if (PyDict_Update(extensions.ptr(), dict_attribute(incoming, n.extensions).ptr()) < 0)
-    throw nb::python_error();
+    pavix::py::throw_pending();
 }
 
 nb::object merge_identity(nb::handle data) {
@@ -91,7 +92,7 @@ nb::object merge_identity(nb::handle data) {
   nb::object key = extension_text(extensions, n.unit_id);
   if (PyUnicode_GET_LENGTH(key.ptr()) == 0) return nb::none();
   const int has_index = PyDict_Contains(extensions.ptr(), n.resource_index);
-  if (has_index < 0) throw nb::python_error();
+  if (has_index < 0) pavix::py::throw_pending();
   if (!has_index) return nb::none();
   const nb::object segment = extension_text(extensions, n.segment_id);
   if (PyUnicode_GET_LENGTH(segment.ptr()) != 0) {
@@ -107,7 +108,7 @@ void insert_or_merge(nb::handle units, nb::handle unit_id, nb::handle data) {
   pavix::py::expect_dict(units);
   // One look-up: the unit stored under the id, which is `data` when the id was new.
   PyObject* stored = PyDict_SetDefault(units.ptr(), unit_id.ptr(), data.ptr());
-  if (!stored) throw nb::python_error();
+  if (!stored) pavix::py::throw_pending();
   if (stored != data.ptr()) merge_data(nb::borrow(stored), data);
 }
 
@@ -121,7 +122,7 @@ bool can_merge_targets(nb::handle existing, nb::handle incoming) {
   const nb::tuple locales = pavix::py::dict_items_snapshot(theirs);
   for (nb::handle pair : locales) {
     const int shared = PyDict_Contains(ours.ptr(), PyTuple_GET_ITEM(pair.ptr(), 0));
-    if (shared < 0) throw nb::python_error();
+    if (shared < 0) pavix::py::throw_pending();
     if (shared) return false;
   }
   return true;
@@ -146,9 +147,9 @@ bool IdentityIndex::merge_or_register(nb::handle units, nb::handle unit_id, nb::
     }
   } else {
     ids = checked(PyList_New(0));
-    if (PyDict_SetItem(kept_.ptr(), identity.ptr(), ids.ptr()) < 0) throw nb::python_error();
+    if (PyDict_SetItem(kept_.ptr(), identity.ptr(), ids.ptr()) < 0) pavix::py::throw_pending();
   }
-  if (PyList_Append(ids.ptr(), unit_id.ptr()) < 0) throw nb::python_error();
+  if (PyList_Append(ids.ptr(), unit_id.ptr()) < 0) pavix::py::throw_pending();
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include "bindings/parsers/source_closing.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pending_error.hpp"
 
 namespace nb = nanobind;
@@ -32,7 +33,7 @@ class PrependedItems {
     if (item) return nb::steal(item);
     if (PyErr_Occurred()) {
       try {
-        throw nb::python_error();
+        pavix::py::throw_pending();
       } catch (...) {
         end_with_current_error();
       }
@@ -112,7 +113,7 @@ class CountingPass {
     if (!iterator_.is_valid() || !owner_.is_valid()) throw nb::stop_iteration();
     PyObject* item = PyIter_Next(iterator_.ptr());
     if (!item) {
-      if (PyErr_Occurred()) throw nb::python_error();
+      if (PyErr_Occurred()) pavix::py::throw_pending();
       throw nb::stop_iteration();
     }
     nb::object held = nb::steal(item);

@@ -12,6 +12,7 @@
 
 #include "pavix/io/atomic_output_file.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
 
 namespace nb = nanobind;
@@ -28,7 +29,7 @@ struct OutputFile {
   std::unique_ptr<pavix::io::AtomicOutputFile> file;
 
   pavix::io::AtomicOutputFile& open() {
-    if (!file) throw nb::value_error("the output file is closed");
+    if (!file) pavix::throw_error(pavix::ErrorCode::output_file_closed);
     return *file;
   }
 };

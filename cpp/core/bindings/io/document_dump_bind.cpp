@@ -13,6 +13,7 @@
 
 #include "bindings/io/json_values.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/type_check.hpp"
@@ -30,7 +31,7 @@ const ModuleAttribute kData{"pavix.data.structure", "Data"};
 const ModuleAttribute kBaseStructure{"pavix.data.structure", "BaseStructure"};
 
 [[noreturn]] void fail() {
-  throw nb::python_error();
+  pavix::py::throw_pending();
 }
 
 void expect_instance(PyObject* value, const ModuleAttribute& cls, const char* expected) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace pavix::io::dump {
@@ -13,7 +14,7 @@ namespace {
 using py::Ref;
 
 PyObject* type_error(const char* expected, PyObject* value) {
-  PyErr_Format(PyExc_TypeError, "Expected %s, got %s", expected, Py_TYPE(value)->tp_name);
+  py::set_error(ErrorCode::expected_got, expected, Py_TYPE(value)->tp_name);
   return nullptr;
 }
 
@@ -28,7 +29,7 @@ Ref member(PyObject* object, PyObject* name, bool& failed) {
 
 Ref required(PyObject* object, PyObject* name) {
   PyObject* value = PyDict_GetItemWithError(object, name);
-  if (!value && !PyErr_Occurred()) PyErr_SetObject(PyExc_KeyError, name);
+  if (!value && !PyErr_Occurred()) py::set_error(ErrorCode::missing_key, py::message_text(name));
   return Ref::borrow(value);
 }
 

@@ -5,6 +5,7 @@
 #include "io/json_tree.hpp"
 #include "io/limits.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/text.hpp"
 
@@ -31,7 +32,7 @@ bool is_data(nb::handle name) {
 }
 
 nb::object checked_result(PyObject* result) {
-  if (!result) throw nb::python_error();
+  if (!result) pavix::py::throw_pending();
   return nb::steal(result);
 }
 
@@ -76,12 +77,12 @@ nb::object unit_data(const std::string& raw) {
   JsonTree tree;
   if (tree.parse(raw, kMaxJsonDepth) && tree.root().kind == JsonNode::object) {
     if (PyObject* data = dump::tree_data(tree, tree.root())) return nb::steal(data);
-    if (PyErr_Occurred()) throw nb::python_error();
+    if (PyErr_Occurred()) pavix::py::throw_pending();
   }
   nb::object value = json_loads(py::to_str_keeping_surrogates(raw));
   if (!PyDict_Check(value.ptr())) {
-    PyErr_Format(PyExc_TypeError, "Expected JSON object, got %s", Py_TYPE(value.ptr())->tp_name);
-    throw nb::python_error();
+    pavix::throw_error(pavix::ErrorCode::expected_got, "JSON object",
+                       Py_TYPE(value.ptr())->tp_name);
   }
   return checked_result(dump::parse_data(value.ptr()));
 }
@@ -133,8 +134,7 @@ nb::tuple read_dump_metadata(nb::handle path) {
     return 0;
   });
   if (data_count > 0 && !last_data_is_object) {
-    PyErr_Format(PyExc_TypeError, "Expected JSON object, got %s", root_type.c_str());
-    throw nb::python_error();
+    pavix::throw_error(pavix::ErrorCode::expected_got, "JSON object", root_type);
   }
   metadata["data"] = nb::dict();
   nb::object base = checked_result(dump::parse_base(metadata.ptr()));

@@ -8,6 +8,7 @@
 #include "io/locale_filenames.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/type_check.hpp"
@@ -20,10 +21,10 @@ namespace {
 std::u32string code_points(nb::handle text) {
   if (!PyUnicode_Check(text.ptr())) {
     pavix::py::raise_expected("str", text.ptr());
-    throw nb::python_error();
+    pavix::py::throw_pending();
   }
   Py_UCS4* copy = PyUnicode_AsUCS4Copy(text.ptr());
-  if (!copy) throw nb::python_error();
+  if (!copy) pavix::py::throw_pending();
   std::u32string out(reinterpret_cast<char32_t*>(copy),
                      static_cast<size_t>(PyUnicode_GET_LENGTH(text.ptr())));
   PyMem_Free(copy);
@@ -33,7 +34,7 @@ std::u32string code_points(nb::handle text) {
 nb::object to_str(const std::u32string& text) {
   PyObject* out = PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text.data(),
                                             static_cast<Py_ssize_t>(text.size()));
-  if (!out) throw nb::python_error();
+  if (!out) pavix::py::throw_pending();
   return nb::steal(out);
 }
 
@@ -45,15 +46,14 @@ const pavix::py::ModuleAttribute kErrorClass{"pavix.io.filenames", "LocaleFilena
       pavix::io::locale_name_reason_code(failure.reason),
       nb::arg("locale") = failure.names_locale ? locale : nb::none(),
       nb::arg("filename") = filename);
-  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
-  throw nb::python_error();
+  pavix::py::throw_object(error);
 }
 
 nb::tuple locale_output_names(nb::handle locales, nb::handle prefix, nb::handle suffix) {
   pavix::io::LocaleNamePlanner planner(code_points(prefix), code_points(suffix));
   if (auto failure = planner.check_affixes()) raise_failure(*failure, nb::none());
   Ref iterator(PyObject_GetIter(locales.ptr()));
-  if (!iterator) throw nb::python_error();
+  if (!iterator) pavix::py::throw_pending();
   nb::list pairs;
   while (Ref item{PyIter_Next(iterator.get())}) {
     pavix::io::LocaleNameStep step = planner.offer(code_points(item.get()));
@@ -61,7 +61,7 @@ nb::tuple locale_output_names(nb::handle locales, nb::handle prefix, nb::handle 
     if (step.kind == pavix::io::LocaleNameStep::named)
       pairs.append(nb::make_tuple(nb::handle(item.get()), to_str(step.filename)));
   }
-  if (PyErr_Occurred()) throw nb::python_error();
+  if (PyErr_Occurred()) pavix::py::throw_pending();
   return nb::tuple(pairs);
 }
 

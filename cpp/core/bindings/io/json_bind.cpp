@@ -11,6 +11,7 @@
 #include "io/json_tree.hpp"
 #include "io/limits.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/json_decode_error.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/type_check.hpp"
@@ -22,7 +23,7 @@ using pavix::io::binding::StreamReader;
 namespace {
 
 nb::object result(PyObject* value) {
-  if (!value) throw nb::python_error();
+  if (!value) pavix::py::throw_pending();
   return nb::steal(value);
 }
 
@@ -35,8 +36,7 @@ nb::object parse(nb::handle raw) {
 template <PyObject* (*Parse)(PyObject*)>
 nb::object parse_checked(nb::handle raw) {
   if (!PyDict_Check(raw.ptr())) {
-    PyErr_Format(PyExc_TypeError, "Expected JSON object, got %s", Py_TYPE(raw.ptr())->tp_name);
-    throw nb::python_error();
+    pavix::throw_error(pavix::ErrorCode::expected_got, "JSON object", Py_TYPE(raw.ptr())->tp_name);
   }
   return result(Parse(raw.ptr()));
 }
@@ -47,16 +47,14 @@ nb::object parse_checked(nb::handle raw) {
 nb::object load_dump_text(nb::handle text) {
   if (!PyUnicode_Check(text.ptr())) {
     pavix::py::raise_expected("str", text.ptr());
-    throw nb::python_error();
+    pavix::py::throw_pending();
   }
   std::optional<size_t> too_deep = pavix::io::find_excess_nesting(
       PyUnicode_DATA(text.ptr()), static_cast<size_t>(PyUnicode_GET_LENGTH(text.ptr())),
       PyUnicode_KIND(text.ptr()), pavix::io::kMaxJsonDepth);
   if (too_deep) {
     std::string message = pavix::io::nesting_limit_message(pavix::io::kMaxJsonDepth);
-    pavix::py::set_json_decode_error(message.c_str(), text.ptr(),
-                                     static_cast<Py_ssize_t>(*too_deep));
-    throw nb::python_error();
+    pavix::py::throw_json_decode_error(message, text.ptr(), static_cast<Py_ssize_t>(*too_deep));
   }
   // The records hold no cycles: the collector is kept out of the bulk build, where it would
   // walk the growing heap again and again.
@@ -76,7 +74,7 @@ nb::object load_dump_text(nb::handle text) {
     if (parsed) {
       if (PyObject* document = pavix::io::dump::tree_base(tree, tree.root()))
         return nb::steal(document);
-      if (PyErr_Occurred()) throw nb::python_error();
+      if (PyErr_Occurred()) pavix::py::throw_pending();
     }
   } else {
     PyErr_Clear();  // a lone surrogate: the decoder below reads it
@@ -153,7 +151,7 @@ PAVIX_BINDINGS(io_json) {
       [](nb::handle path, std::optional<size_t> selected) {
         // A path only, checked before anything is kept: see read_dump_metadata.
         nb::object name = nb::steal(PyOS_FSPath(path.ptr()));
-        if (!name) throw nb::python_error();
+        if (!name) pavix::py::throw_pending();
         return new DumpUnitIterator(std::move(name), selected);
       },
       nb::arg("path"), nb::arg("selected_occurrence").none());

@@ -1,6 +1,7 @@
 #include "bindings/io/json_stream_reader.hpp"
 
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/json_decode_error.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/text.hpp"
@@ -21,7 +22,7 @@ const py::ModuleAttribute kJsonLoads{"json", "loads"};
 size_t read_constant(const py::ModuleAttribute& constant) {
   nb::object value = py::current_value(constant);
   size_t number = PyLong_AsSize_t(value.ptr());
-  if (number == static_cast<size_t>(-1) && PyErr_Occurred()) throw nb::python_error();
+  if (number == static_cast<size_t>(-1) && PyErr_Occurred()) pavix::py::throw_pending();
   return number;
 }
 
@@ -48,7 +49,7 @@ bool StreamChunkSource::next_chunk(TextChunk& chunk) {
   nb::object text = stream_.attr("read")(read_chunk_chars());
   if (!PyUnicode_Check(text.ptr())) {
     py::raise_expected("str", text.ptr());
-    throw nb::python_error();
+    pavix::py::throw_pending();
   }
   buffer_ = text;
   chunk.length = static_cast<size_t>(PyUnicode_GET_LENGTH(text.ptr()));
@@ -62,9 +63,8 @@ decltype(auto) StreamReader::checked(Step&& step) {
   try {
     return step();
   } catch (const JsonReadError& error) {
-    py::set_json_decode_error(error.what(), source_.buffer().ptr(),
-                              static_cast<Py_ssize_t>(reader_.position()));
-    throw nb::python_error();
+    py::throw_json_decode_error(error.what(), source_.buffer().ptr(),
+                                static_cast<Py_ssize_t>(reader_.position()));
   }
 }
 
@@ -97,10 +97,10 @@ void StreamReader::expect(char32_t expected) {
 void StreamReader::expect_text(nb::handle expected) {
   if (!PyUnicode_Check(expected.ptr())) {
     py::raise_expected("str", expected.ptr());
-    throw nb::python_error();
+    pavix::py::throw_pending();
   }
   Py_UCS4* copy = PyUnicode_AsUCS4Copy(expected.ptr());
-  if (!copy) throw nb::python_error();
+  if (!copy) pavix::py::throw_pending();
   std::u32string text(reinterpret_cast<char32_t*>(copy),
                       static_cast<size_t>(PyUnicode_GET_LENGTH(expected.ptr())));
   PyMem_Free(copy);
@@ -144,7 +144,7 @@ void StreamReader::ensure_finished() {
 
 void StreamReader::fail(const std::string& message) {
   checked([&] { reader_.fail(message); });
-  throw nb::python_error();  // not reached: the engine always throws
+  pavix::py::throw_pending();  // not reached: the engine always throws
 }
 
 }  // namespace pavix::io::binding

@@ -3,6 +3,7 @@
 #include <nanobind/nanobind.h>
 
 #include "io/json_text.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
 
@@ -13,7 +14,7 @@ namespace pavix::io::binding {
 namespace {
 
 [[noreturn]] void fail() {
-  throw nb::python_error();
+  pavix::py::throw_pending();
 }
 
 struct RecursionGuard {
@@ -63,9 +64,8 @@ void append_key(std::string& out, PyObject* key) {
   } else if (PyFloat_Check(key)) {
     append_float(form, PyFloat_AS_DOUBLE(key));
   } else {
-    PyErr_Format(PyExc_TypeError, "keys must be str, int, float, bool or None, not %.100s",
-                 Py_TYPE(key)->tp_name);
-    fail();
+    pavix::throw_error(pavix::ErrorCode::json_key_type,
+                       std::string_view(Py_TYPE(key)->tp_name).substr(0, 100));
   }
   pavix::io::append_json_string(out, form);
 }

@@ -16,6 +16,7 @@
 #include "bindings/io/json_values.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/type_check.hpp"
 
@@ -28,7 +29,7 @@ using pavix::py::Ref;
 namespace {
 
 void fail() {
-  throw nb::python_error();
+  pavix::py::throw_pending();
 }
 
 // The unique contexts of a selection (texts), in the order of their first occurrence, held

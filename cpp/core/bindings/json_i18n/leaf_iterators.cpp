@@ -3,6 +3,7 @@
 #include "bindings/json_i18n/target_index_object.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -13,7 +14,7 @@ namespace {
 nb::tuple path_tuple(const nb::tuple& prefix, const std::vector<std::string>& path) {
   size_t size = nb::len(prefix) + path.size();
   PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(size));
-  if (!tuple) throw nb::python_error();
+  if (!tuple) pavix::py::throw_pending();
   nb::tuple result = nb::steal<nb::tuple>(tuple);
   size_t i = 0;
   for (nb::handle part : prefix) PyTuple_SET_ITEM(tuple, i++, nb::borrow(part).release().ptr());
@@ -37,7 +38,7 @@ std::map<RootKey, std::string> read_selections(nb::handle selections) {
         !PyLong_Check(PyTuple_GET_ITEM(key.ptr(), 1)))
       py::throw_expected("tuple of str and int", key.ptr());
     int64_t occurrence = PyLong_AsLongLong(PyTuple_GET_ITEM(key.ptr(), 1));
-    if (occurrence == -1 && PyErr_Occurred()) throw nb::python_error();
+    if (occurrence == -1 && PyErr_Occurred()) pavix::py::throw_pending();
     if (value.is_none()) continue;
     if (!PyUnicode_Check(value.ptr())) py::throw_expected("str or None", value.ptr());
     std::string name(texts.view(PyTuple_GET_ITEM(key.ptr(), 0)));

@@ -47,18 +47,19 @@ void raise_translated(const io::binding::StreamChunkSource* source,
   try {
     throw;
   } catch (const io::JsonReadError& error) {
-    PyObject* buffer = source ? source->buffer().ptr() : Py_None;
+    // Without the text read (a failure outside a read), the document is empty.
+    PyObject* buffer = source ? source->buffer().ptr() : nullptr;
     Py_ssize_t position = reader ? static_cast<Py_ssize_t>(reader->position()) : 0;
-    py::set_json_decode_error(error.what(), buffer, position);
+    py::throw_json_decode_error(error.what(), buffer ? buffer : Py_None, position);
   } catch (const InvalidJsonString& error) {
     // The interpreter's decoder refuses the literal with its own message and position.
     io::binding::json_loads(py::to_str_keeping_surrogates(error.raw));
-    PyErr_SetString(PyExc_ValueError, "Invalid JSON string");
+    throw_error(ErrorCode::invalid_json_string);
   } catch (const io::SqliteError& error) {
     std::string message = error.what();
     constexpr std::string_view kPrefix = "SQLite error: ";
     if (message.starts_with(kPrefix)) message.erase(0, kPrefix.size());
-    py::set_python_error(NamedError("sqlite3", sqlite_error_class(error.code), message));
+    throw NamedError("sqlite3", sqlite_error_class(error.code), message);
   }
 }
 

@@ -10,18 +10,19 @@
 #include "bindings/io/json_stream_reader.hpp"
 #include "json_i18n/leaf_walk.hpp"
 #include "pavix/io/sqlite_spool.hpp"
+#include "pavix/py/error_translation.hpp"
 
 namespace pavix::json_i18n::binding {
 
 // The reader limits as the incremental JSON reader's module constants hold them now.
 ReaderLimits current_limits();
 
-// Runs `step`, turning the engine's failures into interpreter exceptions: a reader failure
+// Runs `step`, turning the engine's failures into the errors raised for them: a reader failure
 // into json.JSONDecodeError over the chunk `buffer` at `position`, a string the decoder must
 // judge into the decoder's own error, a database failure into the sqlite3 module's error.
-// Engine errors of pavix/common/errors.hpp pass on to the translation layer.
-void raise_translated(const io::binding::StreamChunkSource* source,
-                      const io::JsonPullReader* reader);
+// Other engine errors of pavix/common/errors.hpp pass on unchanged.
+[[noreturn]] void raise_translated(const io::binding::StreamChunkSource* source,
+                                   const io::JsonPullReader* reader);
 
 template <class Step>
 decltype(auto) translated(const io::binding::StreamChunkSource* source,
@@ -30,13 +31,10 @@ decltype(auto) translated(const io::binding::StreamChunkSource* source,
     return step();
   } catch (const io::JsonReadError&) {
     raise_translated(source, reader);
-    throw nanobind::python_error();
   } catch (const InvalidJsonString&) {
     raise_translated(source, reader);
-    throw nanobind::python_error();
   } catch (const io::SqliteError&) {
     raise_translated(source, reader);
-    throw nanobind::python_error();
   }
 }
 

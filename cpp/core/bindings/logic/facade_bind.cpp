@@ -10,6 +10,7 @@
 
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
@@ -24,7 +25,7 @@ namespace {
 const ModuleAttribute kData{"pavix.data.structure", "Data"};
 
 [[noreturn]] void fail() {
-  throw nb::python_error();
+  pavix::py::throw_pending();
 }
 
 // Checks one entry of the document's map: a text id and a unit.
@@ -288,7 +289,7 @@ nb::list where_ids(nb::handle data, nb::handle key_path, nb::handle value) {
 PAVIX_BINDINGS(logic_facade) {
   nb::module_ logic = m.def_submodule("logic", "The document facade's walks over its units");
   unit_items_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kUnitItemsSpec));
-  if (!unit_items_type) throw nb::python_error();
+  if (!unit_items_type) pavix::py::throw_pending();
   logic.attr("UnitItems") = nb::borrow(reinterpret_cast<PyObject*>(unit_items_type));
   logic.def("unit_items", &unit_items, nb::arg("data").none(), nb::arg("plurals_only"),
             "The checked (unit id, unit) pairs of the map, lazily; only the units with plural "

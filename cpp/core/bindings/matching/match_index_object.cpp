@@ -3,6 +3,7 @@
 #include "bindings/matching/unit_fields.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 
@@ -17,7 +18,7 @@ bool same_text(PyObject* x, PyObject* y) {
   if (x == y) return true;
   if (!PyUnicode_Check(x) || !PyUnicode_Check(y)) return false;
   const int equal = PyUnicode_Compare(x, y);
-  if (equal == -1 && PyErr_Occurred()) throw nb::python_error();
+  if (equal == -1 && PyErr_Occurred()) pavix::py::throw_pending();
   return equal == 0;
 }
 
@@ -80,7 +81,7 @@ bool MatchIndexObject::is_current(nb::handle data, nb::handle ids, nb::handle sn
 std::optional<Position> MatchIndexObject::position_of(nb::handle unit_id) const {
   PyObject* found = PyDict_GetItemWithError(positions_.ptr(), unit_id.ptr());
   if (!found) {
-    if (PyErr_Occurred()) throw nb::python_error();
+    if (PyErr_Occurred()) pavix::py::throw_pending();
     return std::nullopt;
   }
   return static_cast<Position>(PyLong_AsUnsignedLong(found));
@@ -154,7 +155,7 @@ nb::tuple MatchIndexObject::rank(nb::handle query, nb::handle data, std::size_t 
   for (std::size_t r = 0; r < candidates.size(); ++r) {
     PyObject* unit = PyDict_GetItemWithError(data.ptr(), ids_[candidates[r]].ptr());
     if (!unit) {
-      if (PyErr_Occurred()) throw nb::python_error();
+      if (PyErr_Occurred()) pavix::py::throw_pending();
       continue;
     }
     has_target[r] = unit_has_target(unit) ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/record.hpp"
@@ -25,7 +26,7 @@ nb::object unit_field(PyObject* unit, std::size_t index) {
   }
   nb::object data_class = py::current_value(kDataClass);
   const int is_data = PyObject_IsInstance(unit, data_class.ptr());
-  if (is_data < 0) throw nb::python_error();
+  if (is_data < 0) pavix::py::throw_pending();
   if (!is_data) py::throw_expected(kExpectedUnit, unit);
   static PyObject* const names[] = {py::interned_name("source"), py::interned_name("target")};
   return py::attribute(unit, names[index]);

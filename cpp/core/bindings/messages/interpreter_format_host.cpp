@@ -10,6 +10,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/code_points.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/named_attribute.hpp"
@@ -48,7 +49,7 @@ std::u32string repr_with(reprfunc repr, PyObject* value) {
 
 bool is_decimal(PyObject* value) {
   const int result = PyObject_IsInstance(value, py::current_value(kDecimal).ptr());
-  if (result < 0) throw nanobind::python_error();
+  if (result < 0) pavix::py::throw_pending();
   return result;
 }
 
@@ -79,7 +80,7 @@ Rounding rounding_named(PyObject* name) {
 bool trapped(PyObject* traps, PyObject* signal) {
   object flag = checked(PyObject_GetItem(traps, signal));
   const int truth = PyObject_IsTrue(flag.ptr());
-  if (truth < 0) throw nanobind::python_error();
+  if (truth < 0) pavix::py::throw_pending();
   return truth;
 }
 
@@ -93,7 +94,7 @@ object lookup(PyObject* arguments, const std::u32string& name) {
   object key = py::str_of_code_points(name);
   PyObject* value = PyObject_GetItem(arguments, key.ptr());
   if (value) return nanobind::steal(value);
-  if (!PyErr_ExceptionMatches(PyExc_KeyError)) throw nanobind::python_error();
+  if (!PyErr_ExceptionMatches(PyExc_KeyError)) pavix::py::throw_pending();
   PyErr_Clear();
   throw MessageError("Missing message argument ", name, "");
 }

@@ -11,6 +11,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
@@ -25,10 +26,6 @@ namespace {
 const pavix::py::ModuleAttribute kQuantityClass("pavix.messages.plural_rules", "DecimalQuantity");
 const pavix::py::ModuleAttribute kDecimalClass("decimal", "Decimal");
 
-[[noreturn]] void raise_python() {
-  throw nb::python_error();
-}
-
 PluralTable table_of(bool ordinal) {
   return ordinal ? PluralTable::ordinal : PluralTable::cardinal;
 }
@@ -41,22 +38,19 @@ PluralOperands operands_of_text(nb::handle value, nb::handle text_object,
     case NumberText::valid:
       return operands;
     case NumberText::not_a_number:
-      PyErr_SetString(PyExc_ValueError, "cannot convert NaN to integer");
-      break;
+      pavix::throw_error(pavix::ErrorCode::nan_to_integer);
     case NumberText::infinity:
-      PyErr_SetString(PyExc_OverflowError, "cannot convert Infinity to integer");
-      break;
+      pavix::throw_error(pavix::ErrorCode::infinity_to_integer);
     case NumberText::invalid:
-      PyErr_Format(PyExc_ValueError, "Invalid plural number %R", value.ptr());
       break;
   }
-  raise_python();
+  pavix::throw_error(pavix::ErrorCode::invalid_plural_number, pavix::py::repr_text(value.ptr()));
 }
 
 nb::object text_form(nb::handle value) {
   PyObject* text =
       PyFloat_CheckExact(value.ptr()) ? PyObject_Repr(value.ptr()) : PyObject_Str(value.ptr());
-  if (!text) raise_python();
+  if (!text) pavix::py::throw_pending();
   return nb::steal(text);
 }
 
@@ -101,7 +95,7 @@ PluralOperands operands_of_record(nb::handle quantity) {
 nb::object python_int(const WholeNumber& number, bool negative = false) {
   std::string text = (negative ? "-" : "") + number.decimal_text();
   PyObject* result = PyLong_FromString(text.c_str(), nullptr, 10);
-  if (!result) raise_python();
+  if (!result) pavix::py::throw_pending();
   return nb::steal(result);
 }
 
@@ -206,9 +200,8 @@ PAVIX_BINDINGS(plural_rules) {
           [](const Relation& r, nb::handle quantity) {
             PluralOperands operands = operands_of_record(quantity);
             if (!operands.find(r.operand)) {
-              nb::str name(std::string(1, r.operand).c_str());
-              PyErr_Format(PyExc_ValueError, "Unknown CLDR plural operand %R", name.ptr());
-              raise_python();
+              pavix::throw_error(pavix::ErrorCode::unknown_plural_operand,
+                                 std::string(1, r.operand));
             }
             return r.matches(operands);
           },
@@ -272,9 +265,9 @@ PAVIX_BINDINGS(plural_rules) {
         // The record holds i as an exact integer; an exponent of millions of digits
         // would exhaust memory instead of giving one.
         if (operands.i.magnitude.digit_count() > kMaxIntegerDigits) {
-          PyErr_Format(PyExc_OverflowError, "Plural number %R has more than %d integer digits",
-                       value.ptr(), static_cast<int>(kMaxIntegerDigits));
-          raise_python();
+          pavix::throw_error(pavix::ErrorCode::plural_number_too_long,
+                             pavix::py::repr_text(value.ptr()),
+                             static_cast<int>(kMaxIntegerDigits));
         }
         return nb::make_tuple(nb::str(unsigned_text.data(), unsigned_text.size()),
                               python_int(operands.i.magnitude), python_int(operands.v.magnitude),

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "office/office_options.hpp"
+#include "pavix/py/error_translation.hpp"
 
 namespace pavix::office::binding {
 
@@ -18,7 +19,7 @@ inline std::int64_t integer_field(nb::handle options, const char* name) {
 
 inline bool flag(nb::handle options, const char* name) {
   const int truth = PyObject_IsTrue(options.attr(name).ptr());
-  if (truth < 0) throw nb::python_error();
+  if (truth < 0) pavix::py::throw_pending();
   return truth != 0;
 }
 

@@ -12,6 +12,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
@@ -106,7 +107,8 @@ class Spool {
   }
 
   TranslationSpool& engine() {
-    if (!spool_ || !spool_->is_open()) throw nb::value_error("the translation spool is closed");
+    if (!spool_ || !spool_->is_open())
+      pavix::throw_error(pavix::ErrorCode::translation_spool_closed);
     return *spool_;
   }
 
@@ -116,21 +118,20 @@ class Spool {
     while (true) {
       const nb::object item = nb::steal(PyIter_Next(iterator.ptr()));
       if (!item.is_valid()) {
-        if (PyErr_Occurred()) throw nb::python_error();
+        if (PyErr_Occurred()) pavix::py::throw_pending();
         break;
       }
       poll();
       if (!PyTuple_Check(item.ptr()) || PyTuple_GET_SIZE(item.ptr()) != 2 ||
           !PyUnicode_Check(PyTuple_GET_ITEM(item.ptr(), 0)))
-        throw nb::type_error("office translations must be pairs of a unit id and Data");
+        pavix::throw_error(pavix::ErrorCode::office_translation_pairs);
       nb::handle data = PyTuple_GET_ITEM(item.ptr(), 1);
       const int is_data = PyObject_IsInstance(data.ptr(), data_class.ptr());
-      if (is_data < 0) throw nb::python_error();
-      if (is_data == 0)
-        throw nb::type_error("office translations must be pairs of a unit id and Data");
+      if (is_data < 0) pavix::py::throw_pending();
+      if (is_data == 0) pavix::throw_error(pavix::ErrorCode::office_translation_pairs);
       const nb::object text = translation_text(data, target_locale);
       if (text.is_none()) continue;
-      if (!PyUnicode_Check(text.ptr())) throw nb::type_error("a translation must be a str");
+      if (!PyUnicode_Check(text.ptr())) pavix::throw_error(pavix::ErrorCode::translation_not_str);
       spool_->store(py::utf8_view(PyTuple_GET_ITEM(item.ptr(), 0)), translation_bytes(text));
     }
     poll();

@@ -12,6 +12,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/release.hpp"
@@ -86,7 +87,7 @@ class UnitStream {
   }
 
   static void set_item(nb::dict& dict, nb::handle key, nb::handle value) {
-    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) != 0) throw nb::python_error();
+    if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) != 0) pavix::py::throw_pending();
   }
 
   // The five keys every unit carries, made once.

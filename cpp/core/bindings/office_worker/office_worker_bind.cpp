@@ -25,6 +25,7 @@
 #include "office_worker/worker_errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -39,8 +40,6 @@ const py::ModuleAttribute kLoads{"json", "loads"};
 const py::ModuleAttribute kUuid{"uuid", "UUID"};
 const py::ModuleAttribute kProtocolFrame{"pavix.office.protocol", "ProtocolFrame"};
 const py::ModuleAttribute kRaiseIfCancelled{"pavix.io.atomic", "raise_if_cancelled"};
-const py::ModuleAttribute kTimedOperationExpired{"pavix.office.process", "_TimedOperationExpired"};
-const py::ModuleAttribute kWorkerError{"pavix.office.errors", "OfficeWorkerError"};
 // Read at every wait, so the module constant is the one switch.
 const py::ModuleAttribute kPollSeconds{"pavix.office.process", "_CANCELLATION_POLL_SECONDS"};
 
@@ -73,7 +72,7 @@ nb::bytes encode_frame(nb::handle frame, nb::handle max_frame_bytes) {
   header.minor = nb::cast<std::uint16_t>(frame.attr("minor"));
   header.frame_type = nb::cast<std::uint16_t>(frame.attr("frame_type"));
   const int required = PyObject_IsTrue(frame.attr("required").ptr());
-  if (required < 0) throw nb::python_error();
+  if (required < 0) py::throw_pending();
   header.flags = required ? 1 : 0;
   header.request_id = request_id;
   const std::string encoded = encode_frame(header, utf8, frame_limit(max_frame_bytes));
@@ -86,7 +85,7 @@ nb::object decode_frame(const nb::bytes& data, nb::handle max_frame_bytes) {
   const std::string_view payload = bytes.substr(kHeaderBytes);
   PyObject* text =
       PyUnicode_DecodeUTF8(payload.data(), static_cast<Py_ssize_t>(payload.size()), "strict");
-  if (!text) throw nb::python_error();
+  if (!text) py::throw_pending();
   nb::object value = attribute(kLoads)(nb::steal(text));
   if (!PyDict_Check(value.ptr())) throw protocol_error("Office protocol payload must be an object");
   nb::dict keywords;
@@ -226,12 +225,11 @@ class PyOperationRunner {
     const double poll_seconds = nb::cast<double>(attribute(kPollSeconds));
     for (;;) {
       // A signal (Ctrl-C) is handled between slices, as a cancellation is.
-      if (PyErr_CheckSignals() != 0) throw nb::python_error();
+      if (PyErr_CheckSignals() != 0) py::throw_pending();
       raise_if_cancelled(cancellation);
       const double remaining = std::chrono::duration<double>(deadline - clock::now()).count();
       if (remaining <= 0) {
-        PyErr_SetNone(attribute(kTimedOperationExpired).ptr());
-        throw nb::python_error();
+        pavix::throw_error(pavix::ErrorCode::office_timed_out);
       }
       const double slice = std::min(poll_seconds, remaining);
       if (py::run_released([&] { return pending->wait_for(slice); })) break;
@@ -239,12 +237,8 @@ class PyOperationRunner {
     try {
       return pending->take();
     } catch (const WorkerEnded& ended) {
-      nb::str said = py::to_str_replacing(ended.said);
-      PyObject* message = PyUnicode_FromFormat("Office worker ended unexpectedly: %U", said.ptr());
-      if (!message) throw nb::python_error();
-      PyErr_SetObject(attribute(kWorkerError).ptr(), message);
-      Py_DECREF(message);
-      throw nb::python_error();
+      const nb::str said = py::to_str_replacing(ended.said);
+      pavix::throw_error(pavix::ErrorCode::office_worker_ended, said.c_str());
     }
   }
 

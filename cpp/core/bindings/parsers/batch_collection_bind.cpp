@@ -2,8 +2,13 @@
 // the items of a batch runs here, testing the bridge's stop event before every item.
 #include <nanobind/nanobind.h>
 
+#include <string_view>
+
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
+#include "pavix/py/pending_error.hpp"
 
 namespace nb = nanobind;
 
@@ -22,30 +27,24 @@ enum Outcome { kFull = 0, kExhausted = 1, kFailed = 2, kStopped = 3 };
 // next() would, with a TypeError returned as the error.
 nb::tuple collect_batch(nb::handle iterator, Py_ssize_t batch_size, nb::handle stop_event) {
   static PyObject* const is_set_name = PyUnicode_InternFromString("is_set");
-  if (batch_size < 1) throw nb::value_error("batch_size must be at least 1");
+  if (batch_size < 1) throw_error(ErrorCode::batch_size_below_one);
   nb::object items = checked(PyList_New(0));
   auto result = [&](Outcome outcome, nb::handle error) {
     return nb::make_tuple(items, static_cast<int>(outcome), error);
   };
   auto failure = [&]() {
-    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    if (traceback) PyException_SetTraceback(value, traceback);
-    nb::object error = nb::steal(value);
-    Py_XDECREF(type);
-    Py_XDECREF(traceback);
-    return result(kFailed, error);
+    const py::PendingError error = py::PendingError::fetch();
+    return result(kFailed, nb::borrow(error.value));
   };
   if (!PyIter_Check(iterator.ptr())) {
-    PyErr_Format(PyExc_TypeError, "'%.200s' object is not an iterator",
-                 Py_TYPE(iterator.ptr())->tp_name);
+    py::set_error(ErrorCode::not_an_iterator,
+                  std::string_view(Py_TYPE(iterator.ptr())->tp_name).substr(0, 200));
     return failure();
   }
   while (PyList_GET_SIZE(items.ptr()) < batch_size) {
     const nb::object stopped = checked(PyObject_CallMethodNoArgs(stop_event.ptr(), is_set_name));
     const int stop = PyObject_IsTrue(stopped.ptr());
-    if (stop < 0) throw nb::python_error();
+    if (stop < 0) pavix::py::throw_pending();
     if (stop) return result(kStopped, nb::none());
     PyObject* item = PyIter_Next(iterator.ptr());
     if (!item) {
@@ -54,7 +53,7 @@ nb::tuple collect_batch(nb::handle iterator, Py_ssize_t batch_size, nb::handle s
     }
     const int appended = PyList_Append(items.ptr(), item);
     Py_DECREF(item);
-    if (appended < 0) throw nb::python_error();
+    if (appended < 0) pavix::py::throw_pending();
   }
   return result(kFull, nb::none());
 }

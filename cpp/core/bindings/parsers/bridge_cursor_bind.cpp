@@ -7,9 +7,12 @@
 
 #include <utility>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
+#include "pavix/py/raise_object.hpp"
 
 namespace nb = nanobind;
 
@@ -97,7 +100,7 @@ PySendResult next_item_send(PyObject* self, PyObject* argument, PyObject** resul
   NextItem* next = as_next(self);
   if (!next->waiting) {
     if (next->finished || !next->bridge) {
-      PyErr_SetString(PyExc_RuntimeError, "cannot reuse already awaited __anext__()");
+      py::set_error(ErrorCode::awaitable_reused);
       *result = nullptr;
       return PYGEN_ERROR;
     }
@@ -136,7 +139,7 @@ PyObject* step_as_iteration(PyObject* self, PyObject* argument) {
   PyObject* stop = PyObject_CallOneArg(PyExc_StopIteration, result);
   Py_DECREF(result);
   if (!stop) return nullptr;
-  PyErr_SetObject(PyExc_StopIteration, stop);
+  py::raise_object(PyExc_StopIteration, stop);
   Py_DECREF(stop);
   return nullptr;
 }
@@ -160,7 +163,7 @@ PyObject* next_item_throw(PyObject* self, PyObject* const* args, Py_ssize_t narg
   static PyObject* const throw_name = PyUnicode_InternFromString("throw");
   NextItem* next = as_next(self);
   if (nargs < 1 || nargs > 3) {
-    PyErr_SetString(PyExc_TypeError, "throw expected 1 to 3 arguments");
+    py::set_error(ErrorCode::throw_argument_count);
     return nullptr;
   }
   if (next->waiting) {
@@ -178,19 +181,15 @@ PyObject* next_item_throw(PyObject* self, PyObject* const* args, Py_ssize_t narg
   PyObject* value = nargs > 1 ? args[1] : nullptr;
   // As a coroutine's throw: only an exception class or instance can be raised.
   if (!PyExceptionInstance_Check(type) && !PyExceptionClass_Check(type)) {
-    PyErr_Format(PyExc_TypeError,
-                 "exceptions must be classes or instances deriving from BaseException, not %s",
-                 Py_TYPE(type)->tp_name);
+    py::set_error(ErrorCode::exception_class_expected, Py_TYPE(type)->tp_name);
     return nullptr;
   }
   next->finished = true;
   Py_CLEAR(next->bridge);
   if (PyExceptionInstance_Check(type)) {
-    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(type)), type);
-  } else if (value && value != Py_None) {
-    PyErr_SetObject(type, value);
+    py::raise_object(reinterpret_cast<PyObject*>(Py_TYPE(type)), type);
   } else {
-    PyErr_SetNone(type);
+    py::raise_object(type, value == Py_None ? nullptr : value);
   }
   return nullptr;
 }
@@ -286,7 +285,7 @@ PAVIX_BINDINGS(parsers_bridge_cursor) {
   using namespace pavix::parsers::bindings;
   nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
   next_item_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&kNextItemSpec));
-  if (!next_item_type) throw nb::python_error();
+  if (!next_item_type) pavix::py::throw_pending();
   kept_count = 0;  // awaitables kept by an earlier set-up of the module are not of this type
   sub.attr("NextItem") = nb::borrow(reinterpret_cast<PyObject*>(next_item_type));
   nb::class_<BridgeCursor>(sub, "BridgeCursor", nb::type_slots(kBridgeCursorSlots))

@@ -42,7 +42,7 @@ class PassThroughItems {
       if (item.is_valid()) {
         check_pair(item);
       } else if (PyErr_Occurred()) {
-        throw nb::python_error();
+        pavix::py::throw_pending();
       } else {
         exhausted = true;
       }

@@ -105,7 +105,7 @@ class ProjectedItems {
     nb::object item;
     try {
       item = nb::steal(PyIter_Next(source_.ptr()));
-      if (!item.is_valid() && PyErr_Occurred()) throw nb::python_error();
+      if (!item.is_valid() && PyErr_Occurred()) pavix::py::throw_pending();
     } catch (...) {
       end_with_current_error();
     }
@@ -158,7 +158,7 @@ class ProjectedItems {
     PyObject* source = PyObject_GetIter(items.ptr());
     if (!source) {
       state_ = State::Finished;  // there is no source to close
-      throw nb::python_error();
+      pavix::py::throw_pending();
     }
     source_ = nb::steal(source);
   }

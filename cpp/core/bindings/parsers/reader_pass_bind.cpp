@@ -10,6 +10,7 @@
 
 #include "bindings/parsers/extraction_options.hpp"
 #include "bindings/parsers/unit_projection.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
@@ -135,7 +136,7 @@ class ReaderPass {
     if (batch_size_ < 1) {
       state_ = State::Finished;
       source_.reset();
-      throw nb::value_error("batch_size must be at least 1");
+      throw_error(ErrorCode::batch_size_below_one);
     }
     const nb::object source = std::move(source_);
     if (open_first_) {
@@ -184,7 +185,7 @@ class ReaderPass {
         if (i == 0) throw;
         pavix::py::translate_current_exception();
         deferred_ = std::make_exception_ptr(nb::python_error());
-        if (PyList_SetSlice(batch.ptr(), i, count, nullptr) < 0) throw nb::python_error();
+        if (PyList_SetSlice(batch.ptr(), i, count, nullptr) < 0) pavix::py::throw_pending();
         return;
       }
     }

@@ -7,6 +7,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/named_attribute.hpp"
@@ -29,7 +30,7 @@ const ::pavix::py::ModuleAttribute& kTargetData =
 
 void expect_instance(nb::handle value, const ModuleAttribute& cls, const char* expected) {
   const int is_instance = PyObject_IsInstance(value.ptr(), current_value(cls).ptr());
-  if (is_instance < 0) throw nb::python_error();
+  if (is_instance < 0) pavix::py::throw_pending();
   if (!is_instance) pavix::py::throw_expected(expected, value.ptr());
 }
 

@@ -4,15 +4,14 @@
 
 #include <nanobind/nanobind.h>
 
+#include "pavix/common/error_table.hpp"
+
 namespace pavix::po_extraction::binding {
 
 class BusyGuard {
  public:
   BusyGuard(bool& busy, const char* what) : busy_(busy) {
-    if (busy_) {
-      PyErr_Format(PyExc_RuntimeError, "%s is already being read by another thread", what);
-      throw nanobind::python_error();
-    }
+    if (busy_) throw_error(ErrorCode::read_by_another_thread, what);
     busy_ = true;
   }
   ~BusyGuard() { busy_ = false; }

@@ -4,6 +4,7 @@
 
 #include "pavix/common/errors.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 
 namespace nb = nanobind;
@@ -31,9 +32,8 @@ OpenedCatalogue open_catalogue(nb::handle path) {
   try {
     opened.source = io::open_file_source(file_name);
   } catch (const OSError& error) {
-    errno = error.errno_value;
-    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, as_text.ptr());
-    throw nb::python_error();
+    // Named by the path as the caller gave it, with the system's text for the errno.
+    throw OSError(error.errno_value, std::strerror(error.errno_value), file_name);
   }
   return opened;
 }

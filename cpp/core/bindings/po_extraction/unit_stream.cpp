@@ -6,6 +6,7 @@
 #include "bindings/po_extraction/opened_catalogue.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
@@ -32,7 +33,7 @@ constexpr std::size_t kBatchUnits = 256;
 
 nb::object interned(const char* text) {
   PyObject* value = PyUnicode_InternFromString(text);
-  if (!value) throw nb::python_error();
+  if (!value) pavix::py::throw_pending();
   return nb::steal(value);
 }
 
@@ -42,7 +43,7 @@ struct Key {
   const char* text;
   mutable PyObject* value = nullptr;
   nb::handle get() const {
-    if (!value && !(value = PyUnicode_InternFromString(text))) throw nb::python_error();
+    if (!value && !(value = PyUnicode_InternFromString(text))) pavix::py::throw_pending();
     return value;
   }
 };

@@ -13,6 +13,7 @@
 #include "bindings/exporters/unit_pairs.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/csv_rewrite.hpp"
@@ -40,7 +41,7 @@ PAVIX_BINDINGS(csv_regen) {
              std::vector<long long> columns, pavix::regen::UnitReplacements& units,
              nb::tuple locales, nb::handle cancellation) {
             if (locales.size() != columns.size())
-              throw nb::value_error("one locale per target column expected");
+              pavix::throw_error(pavix::ErrorCode::one_locale_per_target_column);
             const pavix::regen::CsvRowPlan plan{skip_header, id_column, std::move(columns)};
             const std::function<void()> poll =
                 pavix::exporters::binding::cancellation_check(nb::borrow(cancellation));

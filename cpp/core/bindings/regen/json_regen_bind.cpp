@@ -25,6 +25,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
@@ -52,9 +53,9 @@ std::optional<std::string> optional_text(PyObject* value, const char* expected) 
 
 bool is_instance(PyObject* value, pavix::py::ModelClass cls) {
   Ref type = pavix::py::model_class(cls).get();
-  if (!type) throw nb::python_error();
+  if (!type) pavix::py::throw_pending();
   const int answer = PyObject_IsInstance(value, type.get());
-  if (answer < 0) throw nb::python_error();
+  if (answer < 0) pavix::py::throw_pending();
   return answer == 1;
 }
 
@@ -110,7 +111,7 @@ std::string unit_path(PyObject* unit_id, PyObject* unit) {
     recorded = Ref::borrow(PyDict_GetItemString(extensions.get(), "json_path"));
   } else if (extensions.get() != Py_None) {
     recorded = Ref(PyObject_CallMethod(extensions.get(), "get", "s", "json_path"));
-    if (!recorded) throw nb::python_error();
+    if (!recorded) pavix::py::throw_pending();
   }
   if (recorded && recorded.get() != Py_None) {
     if (!PyUnicode_Check(recorded.get())) throw pavix::TypeError("json_path must be a str");
@@ -204,7 +205,7 @@ class JsonRegeneration {
     if (!PyLong_Check(indent.ptr())) pavix::py::throw_expected("int", indent.ptr());
     int overflow = 0;
     const long long wanted = PyLong_AsLongLongAndOverflow(indent.ptr(), &overflow);
-    if (wanted == -1 && PyErr_Occurred()) throw nb::python_error();
+    if (wanted == -1 && PyErr_Occurred()) pavix::py::throw_pending();
     options_.indent = json::normalize_indent(overflow > 0   ? json::kMaxIndent + 1
                                              : overflow < 0 ? 0
                                                             : wanted);
@@ -292,16 +293,16 @@ class JsonRegeneration {
     } else {
       items = attribute(document.ptr(), "items");
     }
-    if (!items) throw nb::python_error();
+    if (!items) pavix::py::throw_pending();
     try {
       Ref iterator(PyObject_GetIter(items.get()));
-      if (!iterator) throw nb::python_error();
+      if (!iterator) pavix::py::throw_pending();
       std::vector<std::optional<std::string>> texts(slots.size());
       for (size_t count = 0;; ++count) {
         if (poll_ && count % kUnitsPerPoll == 0) poll_();
         Ref item(PyIter_Next(iterator.get()));
         if (!item) {
-          if (PyErr_Occurred()) throw nb::python_error();
+          if (PyErr_Occurred()) pavix::py::throw_pending();
           break;
         }
         if (!PyTuple_Check(item.get()) || PyTuple_GET_SIZE(item.get()) != 2 ||

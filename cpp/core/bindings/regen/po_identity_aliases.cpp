@@ -2,6 +2,7 @@
 
 #include <nanobind/nanobind.h>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/text.hpp"
 
@@ -46,12 +47,12 @@ std::optional<std::string> carried_identity(PyObject* unit) {
 PyObject* unit_of(PyObject* units, PyObject* unit_id, Ref& keep) {
   if (PyDict_Check(units)) {
     PyObject* found = PyDict_GetItemWithError(units, unit_id);
-    if (!found && PyErr_Occurred()) throw nb::python_error();
+    if (!found && PyErr_Occurred()) pavix::py::throw_pending();
     return found;
   }
   keep = Ref(PyObject_GetItem(units, unit_id));
   if (!keep) {
-    if (!PyErr_ExceptionMatches(PyExc_KeyError)) throw nb::python_error();
+    if (!PyErr_ExceptionMatches(PyExc_KeyError)) pavix::py::throw_pending();
     PyErr_Clear();
   }
   return keep.get();
@@ -62,16 +63,16 @@ PyObject* unit_of(PyObject* units, PyObject* unit_id, Ref& keep) {
 void PoIdentityAliases::index() {
   indexed_ = true;
   Ref items(PyObject_CallMethod(units_.get(), "items", nullptr));
-  if (!items) throw nb::python_error();
+  if (!items) pavix::py::throw_pending();
   Ref iterator(PyObject_GetIter(items.get()));
-  if (!iterator) throw nb::python_error();
+  if (!iterator) pavix::py::throw_pending();
   while (Ref item{PyIter_Next(iterator.get())}) {
     if (!PyTuple_Check(item.get()) || PyTuple_GET_SIZE(item.get()) != 2) continue;
     PyObject* unit_id = PyTuple_GET_ITEM(item.get(), 0);
     if (std::optional<std::string> key = carried_identity(PyTuple_GET_ITEM(item.get(), 1)))
       ids_.try_emplace(std::move(*key), Ref::borrow(unit_id));
   }
-  if (PyErr_Occurred()) throw nb::python_error();
+  if (PyErr_Occurred()) pavix::py::throw_pending();
 }
 
 Ref PoIdentityAliases::choose(PyObject* reader_id, const std::optional<std::string>& msgctxt,

@@ -6,6 +6,7 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/close_if_closable.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/text.hpp"
 
@@ -23,11 +24,11 @@ using pavix::py::attribute;
 Ref mapping_get(PyObject* mapping, PyObject* key) {
   if (PyDict_Check(mapping)) {
     PyObject* found = PyDict_GetItemWithError(mapping, key);
-    if (!found && PyErr_Occurred()) throw nb::python_error();
+    if (!found && PyErr_Occurred()) pavix::py::throw_pending();
     return Ref::borrow(found ? found : Py_None);
   }
   Ref found(PyObject_CallMethod(mapping, "get", "O", key));
-  if (!found) throw nb::python_error();
+  if (!found) pavix::py::throw_pending();
   return found;
 }
 
@@ -40,9 +41,9 @@ void unpack_pair(PyObject* item, Ref& first, Ref& second) {
   }
   Ref iterator(PyObject_GetIter(item));
   if (!iterator) {
-    PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object",
-                 Py_TYPE(item)->tp_name);
-    throw nb::python_error();
+    PyErr_Clear();  // the interpreter's own message for unpacking stands in for it
+    pavix::throw_error(pavix::ErrorCode::cannot_unpack_non_iterable,
+                       std::string_view(Py_TYPE(item)->tp_name).substr(0, 200));
   }
   Ref values[3];
   int count = 0;
@@ -50,14 +51,9 @@ void unpack_pair(PyObject* item, Ref& first, Ref& second) {
     values[count] = Ref(PyIter_Next(iterator.get()));
     if (!values[count]) break;
   }
-  if (PyErr_Occurred()) throw nb::python_error();
-  if (count != 2) {
-    if (count < 2)
-      PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", count);
-    else
-      PyErr_SetString(PyExc_ValueError, "too many values to unpack (expected 2)");
-    throw nb::python_error();
-  }
+  if (PyErr_Occurred()) pavix::py::throw_pending();
+  if (count < 2) pavix::throw_error(pavix::ErrorCode::not_enough_values_to_unpack, 2, count);
+  if (count > 2) pavix::throw_error(pavix::ErrorCode::too_many_values_to_unpack, 2);
   first = std::move(values[0]);
   second = std::move(values[1]);
 }
@@ -68,9 +64,9 @@ UnitReplacements::UnitReplacements(PyObject* document, PyObject* resolve_placeho
   if (!PyBool_Check(resolve_placeholders)) pavix::py::throw_expected("bool", resolve_placeholders);
   resolve_ = resolve_placeholders == Py_True;
   Ref base = pavix::py::model_class(pavix::py::ModelClass::base_structure).get();
-  if (!base) throw nb::python_error();
+  if (!base) pavix::py::throw_pending();
   const int in_memory = PyObject_IsInstance(document, base.get());
-  if (in_memory < 0) throw nb::python_error();
+  if (in_memory < 0) pavix::py::throw_pending();
   if (in_memory) {
     units_ = attribute(document, "data");
     return;
@@ -78,7 +74,7 @@ UnitReplacements::UnitReplacements(PyObject* document, PyObject* resolve_placeho
   streaming_ = true;
   Ref items = attribute(document, "items");
   items_ = Ref(PyObject_GetIter(items.get()));
-  if (!items_) throw nb::python_error();
+  if (!items_) pavix::py::throw_pending();
 }
 
 UnitReplacements::~UnitReplacements() {
@@ -99,7 +95,7 @@ void UnitReplacements::remember(PyObject* unit_id, Ref unit) {
 Ref UnitReplacements::unit(PyObject* unit_id) {
   if (last_unit_) {
     const int same = PyObject_RichCompareBool(last_id_.get(), unit_id, Py_EQ);
-    if (same < 0) throw nb::python_error();
+    if (same < 0) pavix::py::throw_pending();
     if (same) return last_unit_;
   }
   if (!streaming_) {
@@ -129,24 +125,24 @@ Ref UnitReplacements::next_in_stream(PyObject* unit_id) {
     unpack_pair(item.get(), item_id, unit);
     remember(item_id.get(), pavix::exporters::projected_unit(unit.get(), resolve_, item_id.get()));
     const int same = PyObject_RichCompareBool(item_id.get(), unit_id, Py_EQ);
-    if (same < 0) throw nb::python_error();
+    if (same < 0) pavix::py::throw_pending();
     if (same) return last_unit_;
     // Passed over: the stream cannot answer this unit again, so its translation is lost.
     if (!first_passed_ && watched_locales_ && translated_for_watched(last_unit_.get()))
       first_passed_ = item_id;
   }
-  if (PyErr_Occurred()) throw nb::python_error();
+  if (PyErr_Occurred()) pavix::py::throw_pending();
   close();
   return Ref::borrow(Py_None);
 }
 
 void UnitReplacements::note_placed(PyObject* unit_id) {
-  if (placed_ && PySet_Add(placed_.get(), unit_id) < 0) throw nb::python_error();
+  if (placed_ && PySet_Add(placed_.get(), unit_id) < 0) pavix::py::throw_pending();
 }
 
 bool UnitReplacements::translated_for_watched(PyObject* unit) {
   Ref locales(PySequence_Fast(watched_locales_.get(), "locales must be a sequence"));
-  if (!locales) throw nb::python_error();
+  if (!locales) pavix::py::throw_pending();
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(locales.get());
   for (Py_ssize_t at = 0; at < count; ++at) {
     PyObject* locale = PySequence_Fast_GET_ITEM(locales.get(), at);
@@ -157,13 +153,13 @@ bool UnitReplacements::translated_for_watched(PyObject* unit) {
     if (attribute(unit, "target").get() != Py_None) return true;
     Ref targets = attribute(unit, "targets");
     Ref values(PyObject_CallMethod(targets.get(), "values", nullptr));
-    if (!values) throw nb::python_error();
+    if (!values) pavix::py::throw_pending();
     Ref iterator(PyObject_GetIter(values.get()));
-    if (!iterator) throw nb::python_error();
+    if (!iterator) pavix::py::throw_pending();
     while (Ref target{PyIter_Next(iterator.get())}) {
       if (target.get() != Py_None && attribute(target.get(), "text").get() != Py_None) return true;
     }
-    if (PyErr_Occurred()) throw nb::python_error();
+    if (PyErr_Occurred()) pavix::py::throw_pending();
   }
   return false;
 }
@@ -174,7 +170,7 @@ void UnitReplacements::watch_placement(PyObject* locales) {
   first_passed_ = Ref();
   if (!streaming_) {
     placed_ = Ref(PySet_New(nullptr));
-    if (!placed_) throw nb::python_error();
+    if (!placed_) pavix::py::throw_pending();
     // The unit answered last was asked for already.
     if (last_unit_) note_placed(last_id_.get());
   }
@@ -191,13 +187,13 @@ Ref UnitReplacements::first_unplaced() {
       unpack_pair(item.get(), item_id, unit);
       if (!streaming_) {
         const int placed = PySet_Contains(placed_.get(), item_id.get());
-        if (placed < 0) throw nb::python_error();
+        if (placed < 0) pavix::py::throw_pending();
         if (placed) continue;
       }
       Ref projected = pavix::exporters::projected_unit(unit.get(), resolve_, item_id.get());
       if (translated_for_watched(projected.get())) return item_id;
     }
-    if (PyErr_Occurred()) throw nb::python_error();
+    if (PyErr_Occurred()) pavix::py::throw_pending();
   } catch (...) {
     if (streaming_) {
       try {
@@ -225,7 +221,7 @@ Ref UnitReplacements::replacement(PyObject* unit_id, PyObject* locale) {
 std::optional<std::string> UnitReplacements::replacement_text(std::string_view unit_id,
                                                               PyObject* locale) {
   Ref id(PyUnicode_FromStringAndSize(unit_id.data(), static_cast<Py_ssize_t>(unit_id.size())));
-  if (!id) throw nb::python_error();
+  if (!id) pavix::py::throw_pending();
   Ref text = replacement(id.get(), locale);
   if (text.get() == Py_None) return std::nullopt;
   return std::string(pavix::py::utf8_view(text.get()));
@@ -234,9 +230,9 @@ std::optional<std::string> UnitReplacements::replacement_text(std::string_view u
 Ref UnitReplacements::unread_items() {
   if (streaming_) return items_;
   Ref items(PyObject_CallMethod(units_.get(), "items", nullptr));
-  if (!items) throw nb::python_error();
+  if (!items) pavix::py::throw_pending();
   Ref iterator(PyObject_GetIter(items.get()));
-  if (!iterator) throw nb::python_error();
+  if (!iterator) pavix::py::throw_pending();
   return iterator;
 }
 
@@ -249,7 +245,7 @@ Ref UnitReplacements::first_translated(PyObject* locale) {
     Ref projected = pavix::exporters::projected_unit(unit.get(), resolve_, item_id.get());
     if (target_text(projected.get(), locale).get() != Py_None) return item_id;
   }
-  if (PyErr_Occurred()) throw nb::python_error();
+  if (PyErr_Occurred()) pavix::py::throw_pending();
   if (streaming_) close();
   return Ref::borrow(Py_None);
 }
@@ -269,14 +265,14 @@ Ref target_text(PyObject* unit, PyObject* locale) {
     selected = mapping_get(targets.get(), locale);
   } else {
     const Py_ssize_t size = PyObject_Length(targets.get());
-    if (size < 0) throw nb::python_error();
+    if (size < 0) pavix::py::throw_pending();
     if (size == 1) {
       Ref iterator(PyObject_GetIter(targets.get()));
-      if (!iterator) throw nb::python_error();
+      if (!iterator) pavix::py::throw_pending();
       Ref key(PyIter_Next(iterator.get()));
-      if (!key) throw nb::python_error();
+      if (!key) pavix::py::throw_pending();
       selected = Ref(PyObject_GetItem(targets.get(), key.get()));
-      if (!selected) throw nb::python_error();
+      if (!selected) pavix::py::throw_pending();
     }
   }
   if (!selected || selected.get() == Py_None) return attribute(unit, "target");

@@ -15,6 +15,7 @@
 #include "bindings/exporters/unit_pairs.hpp"
 #include "bindings/regen/unit_replacements.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/xlsx_regen.hpp"
@@ -84,7 +85,7 @@ PAVIX_BINDINGS(xlsx_regen) {
                                    std::vector<std::optional<std::string>>& texts) {
                   pavix::py::Ref id(PyUnicode_FromStringAndSize(
                       unit_id.data(), static_cast<Py_ssize_t>(unit_id.size())));
-                  if (!id) throw nb::python_error();
+                  if (!id) pavix::py::throw_pending();
                   const std::size_t count = std::min(texts.size(), locales.size());
                   for (std::size_t at = 0; at < count; ++at) {
                     pavix::py::Ref text = units.replacement(id.get(), locales[at].ptr());

@@ -15,6 +15,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -49,9 +50,9 @@ xml::RecordLimits limits_of(nb::handle limits) {
 
 bool is_instance(nb::handle value, pavix::py::ModelClass cls) {
   Ref type = pavix::py::model_class(cls).get();
-  if (!type) throw nb::python_error();
+  if (!type) pavix::py::throw_pending();
   const int found = PyObject_IsInstance(value.ptr(), type.get());
-  if (found < 0) throw nb::python_error();
+  if (found < 0) pavix::py::throw_pending();
   return found == 1;
 }
 
@@ -116,7 +117,7 @@ std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle locale) {
   }
   std::vector<xml::InlinePart> made;
   const int has_parts = parts.is_none() ? 0 : PyObject_IsTrue(parts.ptr());
-  if (has_parts < 0) throw nb::python_error();
+  if (has_parts < 0) pavix::py::throw_pending();
   if (!has_parts) return made;
   for (nb::handle part : parts) {
     xml::InlinePart inline_part;
@@ -127,8 +128,7 @@ std::vector<xml::InlinePart> target_parts(nb::handle unit, nb::handle locale) {
       nb::object tie = tag_map.is_none() ? nb::none() : mapping_get(tag_map, part.attr("ref"));
       if (!tie.is_none()) inline_part.code = inline_code(tie);
     } else {
-      PyErr_Format(PyExc_TypeError, "segment part expected; got %s", Py_TYPE(part.ptr())->tp_name);
-      throw nb::python_error();
+      pavix::throw_error(pavix::ErrorCode::segment_part_expected, Py_TYPE(part.ptr())->tp_name);
     }
     made.push_back(std::move(inline_part));
   }

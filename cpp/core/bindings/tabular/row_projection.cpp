@@ -3,6 +3,7 @@
 #include "bindings/exporters/projected_unit.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
 #include "pavix/py/text.hpp"
@@ -79,7 +80,7 @@ std::string_view text_of(Ref value, std::vector<Ref>& keep) {
 void join_comments(PyObject* unit, std::string& joined) {
   Ref comments = comments_field().read(unit);
   Ref iterator(PyObject_GetIter(comments.get()));
-  if (!iterator) throw nb::python_error();
+  if (!iterator) pavix::py::throw_pending();
   while (Ref comment{PyIter_Next(iterator.get())}) {
     Ref context = context_field().read(comment.get());
     if (context.get() == Py_None) continue;
@@ -88,7 +89,7 @@ void join_comments(PyObject* unit, std::string& joined) {
     if (!joined.empty()) joined += "; ";
     joined += text;
   }
-  if (PyErr_Occurred()) throw nb::python_error();
+  if (PyErr_Occurred()) pavix::py::throw_pending();
 }
 
 // The text of the unit's target entry for `locale` (that of an entry without text is empty);
@@ -98,11 +99,11 @@ std::optional<std::string_view> entry_text(PyObject* targets, PyObject* locale,
   Ref entry;
   if (PyDict_Check(targets)) {
     PyObject* found = PyDict_GetItemWithError(targets, locale);
-    if (!found && PyErr_Occurred()) throw nb::python_error();
+    if (!found && PyErr_Occurred()) pavix::py::throw_pending();
     if (found) entry = Ref::borrow(found);
   } else {
     entry = Ref(PyObject_CallMethod(targets, "get", "O", locale));
-    if (!entry) throw nb::python_error();
+    if (!entry) pavix::py::throw_pending();
   }
   if (!entry || entry.get() == Py_None) return std::nullopt;
   return text_of(target_text_field().read(entry.get()), keep);
@@ -138,7 +139,7 @@ RowProjection::RowProjection(nb::handle columns, bool status_from_targets)
       added.part = Part::locale;
       needs_targets_ = true;
     } else if (!part.empty()) {
-      throw nb::value_error("unknown part of a tabular export column");
+      pavix::throw_error(pavix::ErrorCode::unknown_tabular_column_part);
     }
     columns_.push_back(std::move(added));
   }

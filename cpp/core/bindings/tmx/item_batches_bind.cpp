@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pending_error.hpp"
 
@@ -67,13 +69,13 @@ const Names& names() {
 // missing attribute makes no exception object.
 nb::object attribute_or_none(nb::handle object, PyObject* name) {
   PyObject* value = nullptr;
-  if (_PyObject_LookupAttr(object.ptr(), name, &value) < 0) throw nb::python_error();
+  if (_PyObject_LookupAttr(object.ptr(), name, &value) < 0) pavix::py::throw_pending();
   return value ? nb::steal(value) : nb::none();
 }
 
 std::uint64_t reported_size(PyObject* object) {
   const std::size_t size = _PySys_GetSizeOf(object);
-  if (size == static_cast<std::size_t>(-1) && PyErr_Occurred()) throw nb::python_error();
+  if (size == static_cast<std::size_t>(-1) && PyErr_Occurred()) pavix::py::throw_pending();
   return size;
 }
 
@@ -343,7 +345,7 @@ class ItemBatches {
     while (true) {
       nb::object item = nb::steal(PyIter_Next(source.ptr()));
       if (!item.is_valid()) {
-        if (PyErr_Occurred()) throw nb::python_error();
+        if (PyErr_Occurred()) pavix::py::throw_pending();
         items_.reset();
         if (PyList_GET_SIZE(batch.ptr()) == 0) throw nb::stop_iteration();
         return batch;
@@ -381,8 +383,8 @@ PyType_Slot kItemBatchesSlots[] = {
     {0, nullptr}};
 
 ItemBatches* item_batches(nb::handle items, std::int64_t batch_units, std::int64_t batch_bytes) {
-  if (batch_units < 1) throw nb::value_error("batch_units must be at least 1");
-  if (batch_bytes < 1) throw nb::value_error("batch_bytes must be at least 1");
+  if (batch_units < 1) throw_error(ErrorCode::batch_units_below_one);
+  if (batch_bytes < 1) throw_error(ErrorCode::batch_bytes_below_one);
   return new ItemBatches(checked(PyObject_GetIter(items.ptr())), batch_units, batch_bytes);
 }
 

@@ -16,10 +16,12 @@
 
 #include "bindings/xliff/plural_roots.hpp"
 #include "inline_codes/segment_codes.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
@@ -187,7 +189,7 @@ struct Classes {
       } else if (PyErr_ExceptionMatches(PyExc_ValueError)) {
         PyErr_Clear();
       } else {
-        throw nb::python_error();
+        pavix::py::throw_pending();
       }
     }
     nb::object last_used = str_or_none(values.last_used);
@@ -374,7 +376,7 @@ nb::object simple_item(const PendingRecord& pending, const Classes& classes,
   nb::object extensions = record[6];
   if (!PyDict_Check(extensions.ptr())) {
     py::raise_expected("dict", extensions.ptr());
-    throw nb::python_error();
+    pavix::py::throw_pending();
   }
   nb::dict ext = nb::borrow<nb::dict>(extensions);
   if (!ext.contains("unit_id")) ext["unit_id"] = pending.unit_id;
@@ -408,9 +410,7 @@ nb::object simple_item(const PendingRecord& pending, const Classes& classes,
 }
 
 [[noreturn]] void raise_record_shape() {
-  throw pavix::TypeError(
-      "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, "
-      "bytes or None)");
+  throw_error(ErrorCode::tmx_record_shape);
 }
 
 // The pairs of records[start:], stopping before the first record that fails (type errors,
@@ -438,8 +438,7 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
     entry.record = record;
     if (entry.complex) {
       if (record[7].is_none()) {
-        if (strict)
-          throw pavix::ValueError("Native TMX parser returned a complex unit without XML");
+        if (strict) throw_error(ErrorCode::complex_unit_without_xml, "TMX");
         break;
       }
       if (!PyBytes_Check(record[7].ptr())) {

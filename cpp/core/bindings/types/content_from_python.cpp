@@ -2,6 +2,7 @@
 
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 
 namespace pavix::types::bindings {
 namespace {
@@ -74,7 +75,7 @@ InlineCode to_code(TextReader& reader, nb::handle code) {
   // was replaced in its module since the record was made.
   auto index_in = [](const EnumMembers::Snapshot& members, const nb::object& value) {
     const auto index = members.index_of(value.ptr());
-    if (!index) throw nb::type_error("unknown enumeration member");
+    if (!index) pavix::throw_error(pavix::ErrorCode::unknown_enumeration_member);
     return *index;
   };
   InlineCode out;

@@ -7,6 +7,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "types/legacy_conversion.hpp"
 
@@ -131,7 +132,7 @@ nb::object plain_segment(nb::handle text) {
   nb::object parts = checked(PyList_New(0));
   if (PyUnicode_GET_LENGTH(text.ptr()) > 0) {
     nb::object part = call(current_value(kTextPart), {text.ptr()});
-    if (PyList_Append(parts.ptr(), part.ptr()) < 0) throw nb::python_error();
+    if (PyList_Append(parts.ptr(), part.ptr()) < 0) pavix::py::throw_pending();
   }
   nb::object codes = checked(PyDict_New());
   return call(current_value(kSegment), {parts.ptr(), codes.ptr()});
@@ -181,7 +182,7 @@ nb::object segment_from_legacy(nb::handle text, nb::handle parts, nb::handle tag
   nb::object codes = checked(PyDict_New());
   for (const Entry& entry : entries)
     if (PyDict_SetItem(codes.ptr(), entry.key.ptr(), make_code(entry, syntax).ptr()) < 0)
-      throw nb::python_error();
+      pavix::py::throw_pending();
   nb::object part_list = checked(PySequence_List(items.ptr()));
   return call(current_value(kSegment), {part_list.ptr(), codes.ptr()});
 }

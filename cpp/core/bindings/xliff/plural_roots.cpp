@@ -1,6 +1,7 @@
 #include "bindings/xliff/plural_roots.hpp"
 
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -20,7 +21,7 @@ std::optional<RootEntry> root_entry(nb::dict roots, nb::handle base) {
 
 void set_if_absent(nb::dict extensions, const char* key, nb::handle value) {
   if (PyDict_SetDefault(extensions.ptr(), nb::str(key).ptr(), value.ptr()) == nullptr) {
-    throw nb::python_error();
+    pavix::py::throw_pending();
   }
 }
 
@@ -34,7 +35,7 @@ void complete_root(const RootEntry& root, nb::handle plural_msgid) {
   root.plural.attr("variant") = plural_msgid;
   if (PyObject_SetItem(root.extensions.ptr(), nb::str("po_msgid_plural").ptr(),
                        plural_msgid.ptr()) < 0) {
-    throw nb::python_error();
+    pavix::py::throw_pending();
   }
 }
 

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "bindings/xliff/plural_roots.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -23,7 +25,7 @@ constexpr Py_ssize_t kRecordFields = 8;
 nb::handle expect(nb::handle value, bool ok, const char* expected) {
   if (!ok) {
     py::raise_expected(expected, value.ptr());
-    throw nb::python_error();
+    pavix::py::throw_pending();
   }
   return value;
 }
@@ -64,13 +66,13 @@ nb::list take_unit_notes(nb::dict extensions, const UnitRecords& records) {
   }
   std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) {
     const int less = PyObject_RichCompareBool(a.first.ptr(), b.first.ptr(), Py_LT);
-    if (less < 0) throw nb::python_error();
+    if (less < 0) pavix::py::throw_pending();
     return less == 1;
   });
   nb::list comments;
   for (const auto& [number, key] : numbered) {
     nb::object text = extensions[key];
-    if (PyDict_DelItem(extensions.ptr(), key.ptr()) < 0) throw nb::python_error();
+    if (PyDict_DelItem(extensions.ptr(), key.ptr()) < 0) pavix::py::throw_pending();
     comments.append(records.comment(py::utf8_view(text), nb::handle()));
   }
   return comments;
@@ -85,7 +87,7 @@ RecordMapper::RecordMapper(nb::handle version, nb::handle source_locale, nb::han
 
 RecordMapper::Prepared RecordMapper::prepare(nb::handle record) const {
   if (!PyTuple_Check(record.ptr()) || PyTuple_GET_SIZE(record.ptr()) != kRecordFields) {
-    throw TypeError("native XLIFF record must be a tuple of 8 items");
+    throw_error(ErrorCode::xliff_record_shape);
   }
   auto item = [&](Py_ssize_t i) { return nb::borrow(PyTuple_GET_ITEM(record.ptr(), i)); };
   Prepared prepared;
@@ -117,11 +119,11 @@ RecordMapper::Prepared RecordMapper::prepare(nb::handle record) const {
   nb::object group = py::dict_lookup(extensions, nb::str(kPluralGroupKey));
   if (group) {
     prepared.group_id = py::utf8_copy(group);
-    if (PyDict_DelItemString(extensions.ptr(), kPluralGroupKey) < 0) throw nb::python_error();
+    if (PyDict_DelItemString(extensions.ptr(), kPluralGroupKey) < 0) pavix::py::throw_pending();
   }
   if (!prepared.complex) return prepared;
   if (fragment.is_none()) {
-    throw ValueError("Native XLIFF parser returned a complex unit without XML");
+    throw_error(ErrorCode::complex_unit_without_xml, "XLIFF");
   }
   prepared.fragment = std::string_view(PyBytes_AS_STRING(fragment.ptr()),
                                        static_cast<std::size_t>(PyBytes_GET_SIZE(fragment.ptr())));
@@ -175,7 +177,7 @@ nb::object RecordMapper::finish(Prepared& prepared, nb::object& root_base) const
   nb::object data = records_.data(unit, prepared.target_locale, nb::none(), unit_extensions);
   nb::list comments = nb::borrow<nb::list>(data.attr("comments"));
   for (nb::handle comment : nb::borrow<nb::list>(prepared.comments)) comments.append(comment);
-  if (PyDict_Update(unit_extensions.ptr(), extensions.ptr()) < 0) throw nb::python_error();
+  if (PyDict_Update(unit_extensions.ptr(), extensions.ptr()) < 0) pavix::py::throw_pending();
   return nb::make_tuple(prepared.unit_id, data);
 }
 

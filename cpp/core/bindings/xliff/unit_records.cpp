@@ -4,6 +4,7 @@
 
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/text.hpp"
 
@@ -40,7 +41,7 @@ nb::object extension_key(std::string_view key) {
     if (kKnown[i] != key) continue;
     if (!interned[i]) {
       interned[i] = PyUnicode_InternFromString(std::string(key).c_str());
-      if (!interned[i]) throw nb::python_error();
+      if (!interned[i]) pavix::py::throw_pending();
     }
     return nb::borrow(interned[i]);
   }

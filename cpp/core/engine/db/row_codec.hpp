@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "pavix/common/errors.hpp"
 #include "unit/unit_record.hpp"
 
 namespace pavix::db {
@@ -187,9 +188,9 @@ struct StoredRows {
   std::vector<StoredComment> comments;
 };
 
-// Thrown for a stored integer text that is not a decimal integer.
-struct StoredValueError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// Thrown for a stored integer text that is not a decimal integer; raised as ValueError.
+struct StoredValueError : ValueError {
+  using ValueError::ValueError;
 };
 
 // The unit the rows describe, with a single target. Tolerant of what it finds in the JSON

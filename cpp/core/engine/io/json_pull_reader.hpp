@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pavix/common/errors.hpp"
 #include "pavix/text/utf8.hpp"
 
 namespace pavix::io {
@@ -38,9 +39,10 @@ class ChunkSource {
 };
 
 // A failure found by the reader's own checks. `what()` is the full message, ending in
-// " at character offset " and the absolute offset at the moment of failure.
-struct JsonReadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// " at character offset " and the absolute offset at the moment of failure. Raised as
+// RuntimeError; a binding that holds the text read raises it as the JsonDecodeError over it.
+struct JsonReadError : RuntimeError {
+  using RuntimeError::RuntimeError;
 };
 
 class JsonPullReader {

@@ -17,14 +17,17 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/common/errors.hpp"
+
 namespace pavix::io {
 
 // Thrown for a failure reported by SQLite: what() is "SQLite error: " + SQLite's message,
 // `code` the extended result code. A constraint violation is only thrown by `step` when the
 // caller asked for it to be reported (see Statement::step_unless_constraint).
-struct SqliteError : std::runtime_error {
+// Raised as RuntimeError with that text, unless a binding raises the sqlite3 module's class.
+struct SqliteError : RuntimeError {
   SqliteError(int result_code, const std::string& message)
-      : std::runtime_error(message), code(result_code) {}
+      : RuntimeError(message), code(result_code) {}
   int code;
 };
 

@@ -4,18 +4,27 @@
 
 #include <Python.h>
 
-#include "pavix/py/module_attribute.hpp"
+#include <cstdint>
+#include <string>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/py/error_translation.hpp"
+#include "pavix/py/pyref.hpp"
 
 namespace pavix::py {
 
-// Sets json.JSONDecodeError(message, document, position) as the current exception (or the
-// error of importing json). `message` is UTF-8.
-inline void set_json_decode_error(const char* message, PyObject* document, Py_ssize_t position) {
-  static const ModuleAttribute error_class{"json", "JSONDecodeError"};
-  Ref cls = error_class.get();
-  if (!cls) return;
-  Ref error(PyObject_CallFunction(cls.get(), "sOn", message, document, position));
-  if (error) PyErr_SetObject(cls.get(), error.get());
+// Throws json.JSONDecodeError(message, document, position) through the error route.
+// `message` is UTF-8, `document` a str (kept whole, lone surrogates too).
+[[noreturn]] inline void throw_json_decode_error(const std::string& message, PyObject* document,
+                                                 Py_ssize_t position) {
+  std::string text;
+  if (PyUnicode_Check(document)) {
+    Ref bytes(PyUnicode_AsEncodedString(document, "utf-8", "surrogatepass"));
+    if (!bytes) throw_pending();
+    text.assign(PyBytes_AS_STRING(bytes.get()),
+                static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())));
+  }
+  throw JsonDecodeError(message, std::move(text), static_cast<std::uint64_t>(position));
 }
 
 }  // namespace pavix::py

@@ -1,0 +1,157 @@
+// The system's messages, each written once: one row per error with its code, the Python
+// exception class it raises and the text. Engines and bindings both throw a row with
+// `throw_error(ErrorCode::name, arguments...)`; the translation function
+// (pavix/py/error_translation.hpp) raises it as its class with the message made here.
+//
+// The class is a builtin name ("ValueError") or a dotted name of the system's own families
+// ("pavix.messages.MessageSyntaxError": module, then class). In the text, "{}" is the next
+// argument as it stands and "{!r}" the next argument shown the way repr() shows a str (the
+// interpreter's own repr(), so a message never disagrees with it); "{{" and "}}" are braces.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pavix/common/errors.hpp"
+
+namespace pavix {
+
+// Rows are grouped by the folder that throws them, one comment line per folder. A message
+// thrown from more than one folder sits in the first group. Each line ends in a backslash.
+// clang-format off
+#define PAVIX_ERROR_TABLE(X) \
+  /* shared by several folders */ \
+  X(batch_size_below_one, "ValueError", "batch_size must be at least 1") \
+  X(unknown_enumeration_member, "TypeError", "unknown enumeration member") \
+  X(object_expected, "TypeError", "{} object expected; got {}") \
+  X(expected_got, "TypeError", "Expected {}, got {}") \
+  X(invalid_json_string, "ValueError", "Invalid JSON string") \
+  X(cannot_unpack_non_iterable, "TypeError", "cannot unpack non-iterable {} object") \
+  X(not_enough_values_to_unpack, "ValueError", "not enough values to unpack (expected {}, got {})") \
+  X(too_many_values_to_unpack, "ValueError", "too many values to unpack (expected {})") \
+  X(complex_unit_without_xml, "ValueError", "Native {} parser returned a complex unit without XML") \
+  X(unit_pair_expected, "TypeError", "tuple[str, pavix.data.structure.Data] object expected") \
+  /* cpp/common/src/py (the binding toolkit and the record engine) */ \
+  X(record_field_missing, "AttributeError", "'{}' object has no attribute '{}'") \
+  X(record_field_without_default, "RuntimeError", "record field has no default") \
+  X(record_arguments_missing, "TypeError", "{}.__init__() missing {} required positional argument{}: {}") \
+  X(record_too_many_arguments, "TypeError", "{}.__init__() takes {} positional arguments but {} were given") \
+  X(record_unexpected_keyword, "TypeError", "{}.__init__() got an unexpected keyword argument '{}'") \
+  X(record_argument_given_twice, "TypeError", "{}.__init__() got multiple values for argument '{}'") \
+  X(extensions_of_different_builds, "ImportError", "pavix extensions come from different builds") \
+  X(record_subclassed, "TypeError", "{} is final and cannot be subclassed") \
+  X(frozen_field_assigned, "dataclasses.FrozenInstanceError", "cannot assign to field '{}'") \
+  X(frozen_field_deleted, "dataclasses.FrozenInstanceError", "cannot delete field '{}'") \
+  X(record_attribute_not_deletable, "AttributeError", "'{}' object attribute '{}' cannot be deleted") \
+  X(record_table_unknown_name, "NameError", "record table refers to unknown name '{}'") \
+  X(record_field_names_no_class, "ValueError", "record field {} names no class") \
+  X(record_table_names_no_class, "TypeError", "record table names '{}', which is not a class") \
+  X(missing_attribute, "AttributeError", "{}") \
+  X(record_too_many_fields, "ValueError", "record {} has more than {} fields") \
+  X(record_required_after_default, "ValueError", "record {}: required field {} follows a default") \
+  X(no_record_table, "LookupError", "no record table for {}.{}") \
+  X(record_field_without_value, "TypeError", "{} record has no value for field '{}'") \
+  X(keyword_count_mismatch, "SystemError", "keyword names and values differ in number") \
+  /* cpp/core/bindings/regen */ \
+  X(segment_part_expected, "TypeError", "segment part expected; got {}") \
+  X(one_locale_per_target_column, "ValueError", "one locale per target column expected") \
+  /* cpp/core/bindings/io */ \
+  X(output_file_closed, "ValueError", "the output file is closed") \
+  X(missing_key, "KeyError", "{}") \
+  X(json_key_type, "TypeError", "keys must be str, int, float, bool or None, not {}") \
+  /* cpp/core/bindings/db */ \
+  X(not_json_serializable, "TypeError", "Object of type {} is not JSON serializable") \
+  /* cpp/core/bindings/office, office_worker */ \
+  X(office_timed_out, "pavix.office.process._TimedOperationExpired", "") \
+  X(office_worker_ended, "pavix.office.errors.OfficeWorkerError", "Office worker ended unexpectedly: {}") \
+  X(translation_spool_closed, "ValueError", "the translation spool is closed") \
+  X(office_translation_pairs, "TypeError", "office translations must be pairs of a unit id and Data") \
+  X(translation_not_str, "TypeError", "a translation must be a str") \
+  /* cpp/core/bindings/tabular */ \
+  X(unknown_tabular_column_part, "ValueError", "unknown part of a tabular export column") \
+  /* cpp/core/bindings/matching, types, logic */ \
+  /* cpp/core/bindings/messages */ \
+  X(nan_to_integer, "ValueError", "cannot convert NaN to integer") \
+  X(infinity_to_integer, "OverflowError", "cannot convert Infinity to integer") \
+  X(invalid_plural_number, "ValueError", "Invalid plural number {}") \
+  X(unknown_plural_operand, "ValueError", "Unknown CLDR plural operand {!r}") \
+  X(plural_number_too_long, "OverflowError", "Plural number {} has more than {} integer digits") \
+  /* cpp/core/bindings/html, json_i18n, po_extraction */ \
+  X(read_by_another_thread, "RuntimeError", "{} is already being read by another thread") \
+  X(html_read_not_bytes, "TypeError", "the HTML stream's read() must return bytes") \
+  /* cpp/nativeformat/extension, record_binding */ \
+  X(gettext_plural_root_shape, "TypeError", "a gettext plural root must be a tuple of 3 items") \
+  X(str_sequence_argument, "TypeError", "argument '{}': sequence of str expected; got {}") \
+  X(batch_size_not_positive, "ValueError", "batch_size must be positive") \
+  X(one_unit_id_per_record, "ValueError", "one unit id per record") \
+  X(two_lists_of_same_length, "TypeError", "two lists of the same length expected") \
+  /* cpp/core/bindings/importers */ \
+  /* cpp/core/bindings/exporters */ \
+  X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \
+  X(idml_too_many_units, "ValueError", "IDML export exceeds {} translation units") \
+  X(idml_unit_id_too_long, "ValueError", "IDML translation unit ID exceeds its size limit") \
+  /* cpp/core/bindings/data */ \
+  X(unknown_dictionary_field, "ValueError", "unknown dictionary field") \
+  X(pair_expected_to_unpack, "ValueError", "expected 2 values to unpack (got {})") \
+  /* cpp/core/bindings/parsers */ \
+  X(not_an_iterator, "TypeError", "'{}' object is not an iterator") \
+  X(awaitable_reused, "RuntimeError", "cannot reuse already awaited __anext__()") \
+  X(throw_argument_count, "TypeError", "throw expected 1 to 3 arguments") \
+  X(exception_class_expected, "TypeError", "exceptions must be classes or instances deriving from BaseException, not {}") \
+  /* cpp/core/bindings/api */ \
+  X(class_reference_form, "ValueError", "class reference must be 'module:Name'") \
+  X(argument_refused, "TypeError", "{}") \
+  X(function_without_code, "AttributeError", "__code__") \
+  X(unknown_parameter_check, "ValueError", "unknown parameter check") \
+  X(positional_after_keyword_only, "ValueError", "positional parameters must come before keyword-only ones") \
+  /* cpp/core/bindings/xliff */ \
+  X(xliff_record_shape, "TypeError", "native XLIFF record must be a tuple of 8 items") \
+  /* cpp/core/bindings/tmx */ \
+  X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
+  X(batch_units_below_one, "ValueError", "batch_units must be at least 1") \
+  X(batch_bytes_below_one, "ValueError", "batch_bytes must be at least 1")
+// clang-format on
+
+#define PAVIX_ERROR_CODE(name, cls, text) name,
+enum class ErrorCode : std::uint16_t { PAVIX_ERROR_TABLE(PAVIX_ERROR_CODE) };
+#undef PAVIX_ERROR_CODE
+
+// One row of the table.
+struct ErrorEntry {
+  std::string_view name;       // the code's name
+  std::string_view raised_as;  // "ValueError", or "module.Class"
+  std::string_view format;     // the text with its slots
+};
+
+const ErrorEntry& error_entry(ErrorCode code);
+
+// An argument of a message: a text, or an integer written in decimal.
+struct ErrorArgument {
+  ErrorArgument(std::string_view value) : text(value) {}
+  ErrorArgument(const std::string& value) : text(value) {}
+  ErrorArgument(const char* value) : text(value) {}
+  template <std::integral Integer>
+  requires(!std::same_as<Integer, bool> && !std::same_as<Integer, char>)
+      ErrorArgument(Integer value)
+      : text(std::to_string(value)) {}
+  std::string text;
+};
+
+// The message of `code` with its slots filled, as parts (a quoted part per "{!r}").
+std::vector<MessagePart> error_message(ErrorCode code,
+                                       std::initializer_list<ErrorArgument> arguments);
+
+// Throws the error of `code`: the family type of its class (ValueError, TypeError,
+// OverflowError, RuntimeError; NamedError for every other class), its code and message set.
+[[noreturn]] void throw_error_with(ErrorCode code, std::initializer_list<ErrorArgument> arguments);
+
+template <class... Arguments>
+[[noreturn]] void throw_error(ErrorCode code, const Arguments&... arguments) {
+  throw_error_with(code, {ErrorArgument(arguments)...});
+}
+
+}  // namespace pavix

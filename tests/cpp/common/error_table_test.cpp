@@ -1,0 +1,58 @@
+// The table's rows thrown from engine code: the family type of the row's class, its code, and
+// what() as the engines show it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pavix/common/error_table.hpp"
+
+namespace pavix {
+namespace {
+
+template <class Expected, class Throw>
+Expected caught(Throw&& call) {
+  try {
+    call();
+  } catch (const Expected& error) {
+    return error;
+  }
+  ADD_FAILURE() << "nothing of the expected type was thrown";
+  throw std::logic_error("unreachable");
+}
+
+TEST(ErrorTable, ARowIsThrownAsTheFamilyTypeOfItsClassWithItsArgumentsInPlace) {
+  const ValueError value = caught<ValueError>(
+      [] { throw_error(ErrorCode::not_enough_values_to_unpack, 2, std::size_t{1}); });
+  EXPECT_STREQ(value.what(), "not enough values to unpack (expected 2, got 1)");
+  EXPECT_EQ(value.code, ErrorCode::not_enough_values_to_unpack);
+
+  const TypeError type =
+      caught<TypeError>([] { throw_error(ErrorCode::object_expected, "str", "int"); });
+  EXPECT_STREQ(type.what(), "str object expected; got int");
+  ASSERT_EQ(type.parts.size(), 1u);
+  EXPECT_FALSE(type.parts[0].quoted);
+}
+
+TEST(ErrorTable, AQuotedSlotIsAPartOfItsOwnShownAsReprShowsIt) {
+  const Error error =
+      caught<Error>([] { throw_error(ErrorCode::unknown_plural_operand, "it's\n"); });
+  EXPECT_STREQ(error.what(), "Unknown CLDR plural operand \"it's\\n\"");
+  ASSERT_EQ(error.parts.size(), 3u);
+  EXPECT_TRUE(error.parts[1].quoted);
+  EXPECT_EQ(error.parts[1].text, "it's\n");
+}
+
+TEST(ErrorTable, AClassOutsideTheFamilyTypesIsANamedErrorOfItsModule) {
+  const NamedError builtin =
+      caught<NamedError>([] { throw_error(ErrorCode::record_field_missing, "Options", "x"); });
+  EXPECT_EQ(builtin.module, "builtins");
+  EXPECT_EQ(builtin.name, "AttributeError");
+  const NamedError own =
+      caught<NamedError>([] { throw_error(ErrorCode::office_worker_ended, "it said"); });
+  EXPECT_EQ(own.module, "pavix.office.errors");
+  EXPECT_EQ(own.name, "OfficeWorkerError");
+  EXPECT_STREQ(own.what(), "Office worker ended unexpectedly: it said");
+}
+
+}  // namespace
+}  // namespace pavix
