@@ -2,12 +2,14 @@
 unit with inline codes from its native record. Judged against the same writer on units that
 carry no codes (the texts as they were before the placeholders were projected, or as the
 placeholder module literalizes them), over more units than one batch and every column
-layout, and by csv.reader."""
+layout, and by csv.reader. A unit source that fails to close publishes no file, from this
+writer or the JSON i18n one."""
 
 from __future__ import annotations
 
 import csv
 import io
+from functools import partial
 
 import pytest
 
@@ -20,7 +22,7 @@ from pavix.data.structure import (
     TargetData,
 )
 from pavix.data.structure import TranslationStatus as Status
-from pavix.exporters import export_csv
+from pavix.exporters import export_csv, export_json_i18n
 
 TEXTS = [
     "Hello %s",
@@ -178,12 +180,21 @@ def test_a_failing_unit_in_a_later_batch_publishes_nothing(tmp_path, bad, break_
     assert items.closed >= 1
 
 
-def test_a_source_that_fails_to_close_publishes_nothing(tmp_path):
+@pytest.mark.parametrize(
+    ("write", "name"),
+    [
+        (export_csv, "out.csv"),
+        (partial(export_json_i18n, nested=False), "out.json"),
+        (partial(export_json_i18n, nested=True), "out.json"),
+    ],
+    ids=["csv", "json-i18n-flat", "json-i18n-nested"],
+)
+def test_a_source_that_fails_to_close_publishes_nothing(tmp_path, write, name):
     items = Items([(key, PROJECTED[key]) for key in list(PROJECTED)[:600]])
     items.close_error = True
-    target = tmp_path / "out.csv"
+    target = tmp_path / name
     target.write_bytes(b"old")
     with pytest.raises(OSError, match="cannot close the source"):
-        export_csv(StreamingStructure(source_locale="en", target_locale="de", items=items), target)
+        write(StreamingStructure(source_locale="en", target_locale="de", items=items), target)
     assert target.read_bytes() == b"old"
-    assert [path.name for path in tmp_path.iterdir()] == ["out.csv"]
+    assert [path.name for path in tmp_path.iterdir()] == [name]

@@ -6,7 +6,6 @@ from __future__ import annotations
 from pathlib import Path
 from typing import Any, Protocol
 
-from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
@@ -78,7 +77,7 @@ def _write_csv(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    from pavix.io.atomic import atomic_output_path
+    from pavix.io.atomic import atomic_output_from_source
     from pavix.pavixcore import exporters_csv as _native
     from pavix.tabular import _export_columns, build_export_options, export_fieldnames, iter_items
 
@@ -96,27 +95,24 @@ def _write_csv(
     )
     fieldnames = export_fieldnames(document, options)
     columns = _export_columns(document, fieldnames, options)
+    # Written natively, a batch of units at a time, as the platform's CSV writer writes its
+    # default dialect: comma, CRLF after every row, quotes only around cells that hold a
+    # comma, a quote or a line break. Placeholders are resolved or literalized on the way.
     items = iter(iter_items(document))
-    try:
-        with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
-            # Written natively, a batch of units at a time, as the platform's CSV writer
-            # writes its default dialect: comma, CRLF after every row, quotes only around
-            # cells that hold a comma, a quote or a line break. Placeholders are resolved or
-            # literalized on the way.
-            _native.write_csv(
-                stream.fileno(),
-                fieldnames if options.write_header else None,
-                columns,
-                document.target_locale is None,
-                items,
-                resolve_placeholders,
-                cancellation,
-            )
-            # Closed before the file is published: a source that fails to close
-            # publishes nothing.
-            _close_iterator(items)
-    finally:
-        _close_iterator(items)
+    atomic_output_from_source(
+        path,
+        items,
+        lambda descriptor: _native.write_csv(
+            descriptor,
+            fieldnames if options.write_header else None,
+            columns,
+            document.target_locale is None,
+            items,
+            resolve_placeholders,
+            cancellation,
+        ),
+        cancellation=cancellation,
+    )
 
 
 def export_csv(

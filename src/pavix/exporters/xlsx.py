@@ -7,8 +7,9 @@ from __future__ import annotations
 from pathlib import Path
 from typing import Any
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.exporters.csv import _check, _close_iterator
+from pavix.exporters.csv import _check
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 
 __all__ = ["export_xlsx", "export_xlsx_async"]
