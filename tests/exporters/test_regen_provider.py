@@ -142,6 +142,13 @@ def test_stream_is_closed_at_its_end_on_exit_and_when_dropped():
         ),
         (
             lambda: _UnitProvider(
+                StreamingStructure("en", "pl", iter([("a", 1, 2)])), resolve_placeholders=True
+            ).get("a"),
+            ValueError,
+            r"^too many values to unpack \(expected 2\)$",
+        ),
+        (
+            lambda: _UnitProvider(
                 StreamingStructure("en", "pl", iter([7])), resolve_placeholders=True
             ).get("a"),
             TypeError,

@@ -128,8 +128,8 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   } else if (mode_name == "text_status") {
     options.mode = Mode::kTextStatus;
   } else {
-    throw pavix::ValueError("mode must be 'full', 'text', or 'text_status', got " +
-                            pavix::text::display_quoted(mode_name));
+    pavix::throw_error(pavix::ErrorCode::reading_mode_unknown,
+                       pavix::text::display_quoted(mode_name));
   }
   const bool xliff = options.format == Format::kXliff;
   const nf::RecordUnitRules rules{xliff, options.mode != Mode::kText, options.mode == Mode::kFull,

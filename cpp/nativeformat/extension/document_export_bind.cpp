@@ -42,8 +42,8 @@ xo::XmlKind parse_format(nb::str output_format) {
   const std::string_view name = pavix::py::utf8_view(output_format);
   if (name == "tmx") return xo::XmlKind::tmx;
   if (name == "xliff") return xo::XmlKind::xliff;
-  throw pavix::ValueError("format_name must be 'tmx' or 'xliff', got " +
-                          pavix::text::display_quoted(name));
+  pavix::throw_error(pavix::ErrorCode::interchange_format_unknown,
+                     pavix::text::display_quoted(name));
 }
 
 // The unit with its placeholder tokens turned back into their text; a placeholder error is

@@ -2,6 +2,7 @@
 
 #include <nanobind/nanobind.h>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
@@ -25,7 +26,7 @@ std::optional<std::string> optional_text(PyObject* value) {
 bool next_dict_item(PyObject* dict, Py_ssize_t& position, Py_ssize_t size, PyObject*& key,
                     PyObject*& value) {
   if (PyDict_GET_SIZE(dict) != size) {
-    throw RuntimeError("dictionary changed size during iteration");
+    throw_error(ErrorCode::dictionary_changed_size);
   }
   PyObject* borrowed_key = nullptr;
   PyObject* borrowed_value = nullptr;

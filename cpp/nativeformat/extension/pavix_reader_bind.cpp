@@ -113,7 +113,7 @@ nb::list read_batch_with(PavixReaderObject& self, nb::handle size, Keep keep) {
   const std::uint64_t batch_size =
       pavix::py::unsigned_int_argument(size, "argument 'batch_size': non-negative int");
   if (batch_size < 1 || batch_size > kMaxBatchSize) {
-    throw pavix::ValueError("batch_size must be between 1 and 16384");
+    pavix::throw_error(pavix::ErrorCode::batch_size_out_of_range, kMaxBatchSize);
   }
   ExclusiveUse use(self.busy);
   if (self.deferred) {

@@ -303,8 +303,8 @@ po::PoInterchangeFormat parse_interchange_format(nb::str output_format) {
   const std::string_view format_name = pavix::py::utf8_view(output_format);
   if (format_name == "tmx") return po::PoInterchangeFormat::tmx;
   if (format_name == "xliff") return po::PoInterchangeFormat::xliff;
-  throw pavix::ValueError("format_name must be 'tmx' or 'xliff', got " +
-                          pavix::text::display_quoted(format_name));
+  pavix::throw_error(pavix::ErrorCode::interchange_format_unknown,
+                     pavix::text::display_quoted(format_name));
 }
 
 // The request of a catalogue-keeping export: false for a document with several target locales

@@ -19,6 +19,7 @@
 
 #include "interchange_error.hpp"
 #include "limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
@@ -91,7 +92,7 @@ class PoReader {
         pavix::py::unsigned_int_argument(size, "argument 'batch_size': non-negative int");
     BorrowFlag::Exclusive borrow(borrow_);
     if (batch_size < 1 || batch_size > kMaxBatchSize) {
-      throw pavix::ValueError("batch_size must be between 1 and 16384");
+      pavix::throw_error(pavix::ErrorCode::batch_size_out_of_range, kMaxBatchSize);
     }
     if (pending_error_) {
       std::exception_ptr error = std::move(pending_error_);

@@ -134,7 +134,7 @@ class Reader {
       options.format = Format::kTmx;
       tmx_ = true;
     } else {
-      throw pavix::ValueError("format_name must be 'tmx' or 'xliff', got " + format_name);
+      pavix::throw_error(pavix::ErrorCode::interchange_format_unknown, format_name);
     }
     if (mode == "text_status") {
       options.mode = Mode::kTextStatus;
@@ -143,7 +143,7 @@ class Reader {
     } else if (mode == "text") {
       options.mode = Mode::kText;
     } else {
-      throw pavix::ValueError("mode must be 'full', 'text', or 'text_status', got " + mode);
+      pavix::throw_error(pavix::ErrorCode::reading_mode_unknown, mode);
     }
     mode_ = options.mode;
     options.source_language = std::move(source_language);
@@ -253,7 +253,7 @@ class Reader {
   // for the next call, which raises it.
   pavix::tmx_xliff::RecordBatch next_batch(std::int64_t batch_size) {
     if (batch_size < 1 || batch_size > static_cast<std::int64_t>(kMaxBatchSize)) {
-      throw pavix::ValueError("batch_size must be between 1 and 16384");
+      pavix::throw_error(pavix::ErrorCode::batch_size_out_of_range, kMaxBatchSize);
     }
     if (deferred_) {
       std::exception_ptr error = std::move(deferred_);

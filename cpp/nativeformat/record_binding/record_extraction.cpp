@@ -192,7 +192,7 @@ void walk_dict(PyObject* dict, Read read) {
     Ref held_key = Ref::borrow(key);
     Ref held_value = Ref::borrow(value);
     read(held_key.get(), held_value.get());
-    if (PyDict_Size(dict) != size) throw RuntimeError("dictionary changed size during iteration");
+    if (PyDict_Size(dict) != size) throw_error(ErrorCode::dictionary_changed_size);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "xml/byte_source.hpp"
 #include "xml/characters.hpp"
@@ -114,8 +115,7 @@ class HeaderPass {
     std::string* out = sink();
     if (!out) return;
     if (out->size() + raw.size() > xml::kMaxTextBytes) {
-      throw ValueError("XML text exceeds the " + std::to_string(xml::kMaxTextBytes) +
-                       "-byte limit");
+      throw_error(ErrorCode::xml_text_too_long, xml::kMaxTextBytes);
     }
     if (xml::append_character_data(*out, raw, forbid_cdata_end).kind != xml::TextFault::kNone) {
       throw ValueError("invalid XML text in a header property");
@@ -134,7 +134,7 @@ class HeaderPass {
     } else if (const char c = xml::predefined_entity(name)) {
       character.push_back(c);
     } else {
-      throw ValueError("unresolved XML entity reference: &" + std::string(name) + ";");
+      throw_error(ErrorCode::xml_entity_unresolved, name);
     }
     if (std::string* out = sink()) out->append(character);
   }

@@ -25,8 +25,7 @@ bool same_text(PyObject* x, PyObject* y) {
 // Reading a unit may run interpreter code (a property of a Data subclass) that edits the
 // document; a walk that meets a changed size stops as the interpreter's own iteration does.
 void expect_size(nb::handle data, Py_ssize_t size) {
-  if (PyDict_Size(data.ptr()) != size)
-    throw RuntimeError("dictionary changed size during iteration");
+  if (PyDict_Size(data.ptr()) != size) throw_error(ErrorCode::dictionary_changed_size);
 }
 
 }  // namespace

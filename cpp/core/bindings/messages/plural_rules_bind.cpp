@@ -176,7 +176,8 @@ PAVIX_BINDINGS(plural_rules) {
           "__init__",
           [](Relation* self, std::string operand, nb::handle modulus, bool negated,
              std::vector<Range> ranges) {
-            if (operand.size() != 1) throw pavix::ValueError("Unknown CLDR plural operand");
+            if (operand.size() != 1)
+              pavix::throw_error(pavix::ErrorCode::unknown_plural_operand_name);
             std::optional<uint64_t> mod;
             if (!modulus.is_none()) mod = whole_bound(modulus);
             if (mod && *mod == 0) throw pavix::ValueError("modulus must be positive");

@@ -7,6 +7,7 @@
 #include "exporters/json_i18n_output.hpp"
 #include "html/element_units.hpp"
 #include "html/page_pass.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 
@@ -40,7 +41,7 @@ std::string escape(std::string_view text, bool quotes) {
 // Most pages a spool may take so that its file stays below `bytes`.
 void cap_spool(io::SqliteSpool& spool, std::uint64_t bytes) {
   io::Statement page_size = spool.prepare("PRAGMA page_size");
-  if (!page_size.step()) throw RuntimeError("could not determine SQLite page size");
+  if (!page_size.step()) throw_error(ErrorCode::sqlite_page_size_unknown);
   const std::int64_t size = page_size.column_int(0);
   page_size = io::Statement();
   const std::int64_t pages =

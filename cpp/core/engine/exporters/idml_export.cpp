@@ -16,6 +16,7 @@
 #include "idml/package_units.hpp"
 #include "idml/preflight.hpp"
 #include "idml/story_units.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/temporary_file.hpp"
 #include "pavix/zip/writer.hpp"
@@ -70,10 +71,10 @@ std::vector<TargetRun> decode_runs(std::string_view bytes) {
   std::vector<TargetRun> runs;
   auto take = [&bytes]() {
     std::uint64_t size = 0;
-    if (bytes.size() < 8) throw ValueError("invalid IDML replacement spool data");
+    if (bytes.size() < 8) throw_error(ErrorCode::idml_spool_invalid);
     std::memcpy(&size, bytes.data(), 8);
     bytes.remove_prefix(8);
-    if (bytes.size() < size) throw ValueError("invalid IDML replacement spool data");
+    if (bytes.size() < size) throw_error(ErrorCode::idml_spool_invalid);
     std::string value(bytes.substr(0, size));
     bytes.remove_prefix(size);
     return value;
@@ -254,7 +255,7 @@ std::optional<std::int64_t> paragraph_index(std::string_view unit_id, std::strin
 
 ReplacementStore::ReplacementStore() {
   io::Statement page_size = spool_.prepare("PRAGMA page_size");
-  if (!page_size.step()) throw RuntimeError("could not determine SQLite page size");
+  if (!page_size.step()) throw_error(ErrorCode::sqlite_page_size_unknown);
   const std::int64_t bytes = page_size.column_int(0);
   page_size = io::Statement();
   const std::int64_t pages =

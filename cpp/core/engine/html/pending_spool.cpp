@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::html {
@@ -24,7 +25,7 @@ struct Reader {
   std::string_view rest;
 
   std::uint64_t size() {
-    if (rest.size() < 8) throw RuntimeError("HTML pending spool returned an invalid item");
+    if (rest.size() < 8) throw_error(ErrorCode::html_pending_spool_invalid);
     std::uint64_t value;
     std::memcpy(&value, rest.data(), 8);
     rest.remove_prefix(8);
@@ -32,7 +33,7 @@ struct Reader {
   }
   std::string text() {
     const std::uint64_t length = size();
-    if (rest.size() < length) throw RuntimeError("HTML pending spool returned an invalid item");
+    if (rest.size() < length) throw_error(ErrorCode::html_pending_spool_invalid);
     std::string value(rest.substr(0, length));
     rest.remove_prefix(length);
     return value;
@@ -105,7 +106,7 @@ PageUnit deserialize_unit(std::string_view payload) {
     const bool is_code = in.size() != 0;
     content.parts.push_back({is_code, in.text()});
   }
-  if (!in.rest.empty()) throw RuntimeError("HTML pending spool returned an invalid item");
+  if (!in.rest.empty()) throw_error(ErrorCode::html_pending_spool_invalid);
   return unit;
 }
 
@@ -126,7 +127,7 @@ std::size_t held_bytes(const PageUnit& unit) {
 
 PendingSpool::PendingSpool(std::size_t memory_budget) : memory_budget_(memory_budget), spool_() {
   io::Statement page_size = spool_.prepare("PRAGMA page_size");
-  if (!page_size.step()) throw RuntimeError("could not determine SQLite page size");
+  if (!page_size.step()) throw_error(ErrorCode::sqlite_page_size_unknown);
   const std::int64_t bytes = page_size.column_int(0);
   page_size = io::Statement();
   const std::int64_t pages =

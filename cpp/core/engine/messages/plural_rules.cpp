@@ -4,6 +4,7 @@
 
 #include "_data/cldr_plural_rules.hpp"
 #include "messages/limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/interpreter_space.hpp"
 #include "pavix/text/split.hpp"
@@ -74,7 +75,7 @@ bool Range::contains(const Operand& value) const {
 
 bool Relation::matches(const PluralOperands& operands) const {
   const Operand* value = operands.find(operand);
-  if (!value) throw ValueError("Unknown CLDR plural operand");
+  if (!value) throw_error(ErrorCode::unknown_plural_operand_name);
   Operand reduced = *value;
   if (modulus) reduced.magnitude = WholeNumber(value->magnitude.remainder(*modulus));
   bool found = false;

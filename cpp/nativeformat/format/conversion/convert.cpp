@@ -3,6 +3,7 @@
 #include "conversion/po_to_xml.hpp"
 #include "conversion/xml_to_po.hpp"
 #include "conversion/xml_to_xml.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 
@@ -15,15 +16,14 @@ using tmx_xliff::Mode;
 Format xml_format(const std::string& name) {
   if (name == "tmx") return Format::kTmx;
   if (name == "xliff") return Format::kXliff;
-  throw ValueError("format_name must be 'tmx' or 'xliff', got " + text::display_quoted(name));
+  throw_error(ErrorCode::interchange_format_unknown, text::display_quoted(name));
 }
 
 Mode xml_mode(const std::string& name) {
   if (name == "full") return Mode::kFull;
   if (name == "text") return Mode::kText;
   if (name == "text_status") return Mode::kTextStatus;
-  throw ValueError("mode must be 'full', 'text', or 'text_status', got " +
-                   text::display_quoted(name));
+  throw_error(ErrorCode::reading_mode_unknown, text::display_quoted(name));
 }
 
 enum class Route { declined, po_to_xml, xml_to_po, xml_to_xml };

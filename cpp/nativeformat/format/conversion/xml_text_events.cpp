@@ -1,5 +1,6 @@
 #include "conversion/xml_text_events.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "xml/characters.hpp"
 #include "xml/errors.hpp"
@@ -12,7 +13,7 @@ namespace {
 
 void check_size(const std::string& sink) {
   if (sink.size() > xml::kMaxTextBytes) {
-    throw ValueError("XML text exceeds the " + std::to_string(xml::kMaxTextBytes) + "-byte limit");
+    throw_error(ErrorCode::xml_text_too_long, xml::kMaxTextBytes);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "tmx_xliff/limits.hpp"
@@ -316,7 +317,7 @@ bool XmlRecordReader::on_end_tag(const xml::Event& event, std::vector<NativeXmlR
 
 void XmlRecordReader::append_to(std::string& sink, std::string_view piece) {
   if (sink.size() + piece.size() > xml::kMaxTextBytes) {
-    throw ValueError("XML text exceeds the " + std::to_string(xml::kMaxTextBytes) + "-byte limit");
+    throw_error(ErrorCode::xml_text_too_long, xml::kMaxTextBytes);
   }
   sink.append(piece);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "xml/byte_source.hpp"
 #include "xml/characters.hpp"
@@ -123,7 +124,7 @@ class FragmentTreeBuilder {
     }
     const std::size_t grown = sink->size + (strings.size() - before);
     if (grown > kMaxTextBytes) {
-      throw ValueError("XML text exceeds the " + std::to_string(kMaxTextBytes) + "-byte limit");
+      throw_error(ErrorCode::xml_text_too_long, kMaxTextBytes);
     }
     sink->size = static_cast<std::uint32_t>(grown);
   }
@@ -144,7 +145,7 @@ class FragmentTreeBuilder {
     } else if (const char c = predefined_entity(event.name)) {
       character.push_back(c);
     } else {
-      throw ValueError("unresolved XML entity reference: &" + std::string(event.name) + ";");
+      throw_error(ErrorCode::xml_entity_unresolved, event.name);
     }
     append_text(character, true, false, event.begin);
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "xml/characters.hpp"
 
@@ -17,7 +18,7 @@ std::string resolve_entity_reference(std::string_view name) {
   } else if (const char c = predefined_entity(name)) {
     text.push_back(c);
   } else {
-    throw ValueError("unresolved XML entity reference: &" + std::string(name) + ";");
+    throw_error(ErrorCode::xml_entity_unresolved, name);
   }
   return text;
 }

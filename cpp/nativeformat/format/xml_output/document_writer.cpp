@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "xml_output/xml_text.hpp"
@@ -68,7 +69,7 @@ XmlDocumentWriter::XmlDocumentWriter(file_output::BufferedFile& file, XmlKind ki
     return;
   }
   markup_.start("tmx", {{"version", "1.4"}});
-  if (!header.source_locale) throw ValueError("TMX export requires a source locale");
+  if (!header.source_locale) throw_error(ErrorCode::tmx_export_without_source_locale);
   const std::string_view source = *header.source_locale;
   source_variant_ = tmx_variant_opening(source);
   if (header.target_locale) target_variant_ = tmx_variant_opening(*header.target_locale);
@@ -136,7 +137,7 @@ void XmlDocumentWriter::write_tmx_unit(const XmlUnit& unit, bool include_empty) 
   if (id && !id->empty()) tuid = *id;
   markup_.start("tu", {{"tuid", tuid}});
   if (unit.status != "unknown") markup_.element("prop", unit.status, {{"type", "x-status"}});
-  if (!header_.source_locale) throw ValueError("TMX export requires a source locale");
+  if (!header_.source_locale) throw_error(ErrorCode::tmx_export_without_source_locale);
   write_tmx_variant(source_variant_, unit.source);
   if (unit.target) {
     if (!header_.target_locale) {

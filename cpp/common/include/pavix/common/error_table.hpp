@@ -33,8 +33,20 @@ namespace pavix {
   X(cannot_unpack_non_iterable, "TypeError", "cannot unpack non-iterable {} object") \
   X(not_enough_values_to_unpack, "ValueError", "not enough values to unpack (expected {}, got {})") \
   X(too_many_values_to_unpack, "ValueError", "too many values to unpack (expected {})") \
+  X(dictionary_changed_size, "RuntimeError", "dictionary changed size during iteration") \
+  X(sqlite_page_size_unknown, "RuntimeError", "could not determine SQLite page size") \
+  X(unknown_plural_operand_name, "ValueError", "Unknown CLDR plural operand") \
+  X(interchange_format_unknown, "ValueError", "format_name must be 'tmx' or 'xliff', got {}") \
+  X(reading_mode_unknown, "ValueError", "mode must be 'full', 'text', or 'text_status', got {}") \
   X(complex_unit_without_xml, "ValueError", "Native {} parser returned a complex unit without XML") \
   X(unit_pair_expected, "TypeError", "tuple[str, pavix.data.structure.Data] object expected") \
+  /* cpp/core/engine (the engines) */ \
+  X(html_pending_spool_invalid, "RuntimeError", "HTML pending spool returned an invalid item") \
+  X(idml_spool_invalid, "ValueError", "invalid IDML replacement spool data") \
+  /* cpp/nativeformat/format (the engines) */ \
+  X(tmx_export_without_source_locale, "ValueError", "TMX export requires a source locale") \
+  X(xml_text_too_long, "ValueError", "XML text exceeds the {}-byte limit") \
+  X(xml_entity_unresolved, "ValueError", "unresolved XML entity reference: &{};") \
   /* cpp/common/src/py (the binding toolkit and the record engine) */ \
   X(record_field_missing, "AttributeError", "'{}' object has no attribute '{}'") \
   X(record_field_without_default, "RuntimeError", "record field has no default") \
@@ -56,6 +68,10 @@ namespace pavix {
   X(no_record_table, "LookupError", "no record table for {}.{}") \
   X(record_field_without_value, "TypeError", "{} record has no value for field '{}'") \
   X(keyword_count_mismatch, "SystemError", "keyword names and values differ in number") \
+  X(call_too_many_positional, "TypeError", "{}() takes at most {} positional arguments ({} given)") \
+  X(call_unexpected_keyword, "TypeError", "{}() got an unexpected keyword argument '{}'") \
+  X(call_argument_given_twice, "TypeError", "{}() got multiple values for argument '{}'") \
+  X(call_argument_missing, "TypeError", "{}() missing required argument '{}'") \
   /* cpp/core/bindings/regen */ \
   X(segment_part_expected, "TypeError", "segment part expected; got {}") \
   X(one_locale_per_target_column, "ValueError", "one locale per target column expected") \
@@ -89,6 +105,7 @@ namespace pavix {
   X(batch_size_not_positive, "ValueError", "batch_size must be positive") \
   X(one_unit_id_per_record, "ValueError", "one unit id per record") \
   X(two_lists_of_same_length, "TypeError", "two lists of the same length expected") \
+  X(batch_size_out_of_range, "ValueError", "batch_size must be between 1 and {}") \
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \

@@ -1,3 +1,4 @@
+#include "pavix/py/error_translation.hpp"
 // Binding the arguments of a vectorcall to named parameters, with the package's own messages
 // for a bad call:
 //   "<name>() takes at most <n> positional arguments (<m> given)"
@@ -22,8 +23,7 @@ bool bind_call_arguments(PyObject* function_name, Py_ssize_t count, Py_ssize_t p
                          NameAt name_at, PyObject* const* args, Py_ssize_t given, PyObject* kwnames,
                          PyObject** values) {
   if (given > positional) {
-    PyErr_Format(PyExc_TypeError, "%U() takes at most %zd positional arguments (%zd given)",
-                 function_name, positional, given);
+    set_error(ErrorCode::call_too_many_positional, message_text(function_name), positional, given);
     return false;
   }
   for (Py_ssize_t i = 0; i < given; ++i) values[i] = args[i];
@@ -39,13 +39,12 @@ bool bind_call_arguments(PyObject* function_name, Py_ssize_t count, Py_ssize_t p
       if (equal == 0) break;
     }
     if (index == count) {
-      PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%U'", function_name,
-                   key);
+      set_error(ErrorCode::call_unexpected_keyword, message_text(function_name), message_text(key));
       return false;
     }
     if (values[index]) {
-      PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%U'", function_name,
-                   key);
+      set_error(ErrorCode::call_argument_given_twice, message_text(function_name),
+                message_text(key));
       return false;
     }
     values[index] = args[given + k];
@@ -55,8 +54,8 @@ bool bind_call_arguments(PyObject* function_name, Py_ssize_t count, Py_ssize_t p
 
 // Sets the TypeError of a call that leaves a required parameter without a value.
 inline void raise_missing_argument(PyObject* function_name, PyObject* parameter_name) {
-  PyErr_Format(PyExc_TypeError, "%U() missing required argument '%U'", function_name,
-               parameter_name);
+  set_error(ErrorCode::call_argument_missing, message_text(function_name),
+            message_text(parameter_name));
 }
 
 }  // namespace pavix::py

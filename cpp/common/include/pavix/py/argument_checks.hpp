@@ -5,13 +5,14 @@
 
 #include <nanobind/nanobind.h>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace pavix::py {
 
 [[noreturn]] inline void throw_expected(const char* expected, PyObject* value) {
   raise_expected(expected, value);
-  throw nanobind::python_error();
+  throw_pending();
 }
 
 // `value` is exactly of class `cls` (no subclass).
@@ -45,7 +46,7 @@ inline nanobind::tuple sequence_snapshot(nanobind::handle value,
                                          const char* expected = "sequence") {
   PyObject* tuple = PySequence_Tuple(value.ptr());
   if (!tuple) {
-    if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw nanobind::python_error();
+    if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw_pending();
     PyErr_Clear();
     throw_expected(expected, value.ptr());
   }
@@ -58,10 +59,10 @@ inline nanobind::tuple sequence_snapshot(nanobind::handle value,
 inline nanobind::tuple dict_items_snapshot(nanobind::handle value, const char* expected = "dict") {
   expect_dict(value, expected);
   PyObject* items = PyDict_Items(value.ptr());
-  if (!items) throw nanobind::python_error();
+  if (!items) throw_pending();
   nanobind::object list = nanobind::steal(items);
   PyObject* tuple = PyList_AsTuple(items);
-  if (!tuple) throw nanobind::python_error();
+  if (!tuple) throw_pending();
   return nanobind::steal<nanobind::tuple>(tuple);
 }
 

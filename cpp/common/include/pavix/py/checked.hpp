@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
@@ -14,7 +15,7 @@ namespace pavix::py {
 
 // Takes ownership of a new reference; throws when it is null.
 inline nanobind::object checked(PyObject* new_reference) {
-  if (!new_reference) throw nanobind::python_error();
+  if (!new_reference) throw_pending();
   return nanobind::steal(new_reference);
 }
 
@@ -24,7 +25,7 @@ inline nanobind::object checked(Ref reference) {
 
 // The same for code that holds plain C API references.
 inline Ref checked_ref(PyObject* new_reference) {
-  if (!new_reference) throw nanobind::python_error();
+  if (!new_reference) throw_pending();
   return Ref(new_reference);
 }
 
@@ -39,7 +40,7 @@ inline nanobind::object read_field(nanobind::handle record, size_t index) {
 inline nanobind::object dict_lookup(nanobind::handle dict, nanobind::handle key) {
   PyObject* value = PyDict_GetItemWithError(dict.ptr(), key.ptr());
   if (!value) {
-    if (PyErr_Occurred()) throw nanobind::python_error();
+    if (PyErr_Occurred()) throw_pending();
     return nanobind::object();
   }
   return nanobind::borrow(value);
@@ -53,7 +54,7 @@ inline nanobind::object current_value(const ModuleAttribute& attribute) {
 // The current members of an enumeration; the snapshot keeps them alive while held.
 inline std::shared_ptr<const EnumMembers::Snapshot> current_members(const EnumMembers& members) {
   auto snapshot = members.current();
-  if (!snapshot) throw nanobind::python_error();
+  if (!snapshot) throw_pending();
   return snapshot;
 }
 

@@ -4,6 +4,7 @@
 
 #include <nanobind/nanobind.h>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace pavix::py {
@@ -11,12 +12,12 @@ namespace pavix::py {
 inline void close_if_closable(PyObject* object) {
   Ref method(PyObject_GetAttrString(object, "close"));
   if (!method) {
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw nanobind::python_error();
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw_pending();
     PyErr_Clear();
     return;
   }
   Ref result(PyObject_CallNoArgs(method.get()));
-  if (!result) throw nanobind::python_error();
+  if (!result) throw_pending();
 }
 
 }  // namespace pavix::py

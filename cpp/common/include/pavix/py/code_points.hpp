@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace pavix::py {
@@ -34,7 +35,7 @@ inline void append_code_points(PyObject* text, std::u32string& out) {
 inline std::u32string code_points(PyObject* text, const char* expected = "str") {
   if (!PyUnicode_Check(text)) {
     raise_expected(expected, text);
-    throw nanobind::python_error();
+    throw_pending();
   }
   std::u32string out;
   append_code_points(text, out);
@@ -49,7 +50,7 @@ inline std::u32string code_points(nanobind::handle text, const char* expected = 
 inline nanobind::object str_of_code_points(std::u32string_view text) {
   PyObject* result = PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text.data(),
                                                static_cast<Py_ssize_t>(text.size()));
-  if (!result) throw nanobind::python_error();
+  if (!result) throw_pending();
   return nanobind::steal(result);
 }
 

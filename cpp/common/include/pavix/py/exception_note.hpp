@@ -14,10 +14,10 @@ namespace pavix::py {
 inline void add_exception_note(nanobind::handle error, std::string_view note) {
   nanobind::object text = nanobind::steal(
       PyUnicode_FromStringAndSize(note.data(), static_cast<Py_ssize_t>(note.size())));
-  if (!text.is_valid()) throw nanobind::python_error();
+  if (!text.is_valid()) throw_pending();
   nanobind::object added =
       nanobind::steal(PyObject_CallMethod(error.ptr(), "add_note", "O", text.ptr()));
-  if (!added.is_valid()) throw nanobind::python_error();
+  if (!added.is_valid()) throw_pending();
 }
 
 // For a catch block: raises the exception in flight (an interpreter or an engine exception)

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "pavix/py/argument_checks.hpp"
+#include "pavix/py/error_translation.hpp"
 
 namespace pavix::py {
 
@@ -18,7 +19,7 @@ inline std::optional<int64_t> int64_of(PyObject* value) {
   int overflow = 0;
   const long long result = PyLong_AsLongLongAndOverflow(value, &overflow);
   if (overflow) return std::nullopt;
-  if (result == -1 && PyErr_Occurred()) throw nanobind::python_error();
+  if (result == -1 && PyErr_Occurred()) throw_pending();
   return result;
 }
 
@@ -27,7 +28,7 @@ inline int64_t saturated_int64(PyObject* value) {
   int overflow = 0;
   const long long result = PyLong_AsLongLongAndOverflow(value, &overflow);
   if (overflow) return overflow > 0 ? INT64_MAX : INT64_MIN;
-  if (result == -1 && PyErr_Occurred()) throw nanobind::python_error();
+  if (result == -1 && PyErr_Occurred()) throw_pending();
   return result;
 }
 

@@ -62,10 +62,10 @@ template <class Cleanup>
       first.value = nullptr;
     }
     second.restore();
-    throw nanobind::python_error();
+    throw_pending();
   }
   first.restore();
-  throw nanobind::python_error();
+  throw_pending();
 }
 
 // Runs `cleanup` where nobody can receive its error (an object dropped in the middle of a
@@ -90,7 +90,7 @@ void cleanup_unraisable(Cleanup&& cleanup) noexcept {
 class ExecutingStep {
  public:
   ExecutingStep(bool& executing, const char* refusal) : executing_(executing) {
-    if (executing) throw nanobind::value_error(refusal);
+    if (executing) throw ValueError(refusal);
     executing = true;
   }
   ExecutingStep(const ExecutingStep&) = delete;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
@@ -39,7 +40,7 @@ class RecordField {
       if (unmade_) return Ref::borrow(unmade_);
     }
     Ref value(PyObject_GetAttr(object, name_));
-    if (!value) throw nanobind::python_error();
+    if (!value) throw_pending();
     return value;
   }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pavix/py/error_translation.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace pavix::py {
@@ -20,11 +21,11 @@ namespace pavix::py {
 inline std::string_view utf8_view(PyObject* value, const char* expected = "str") {
   if (!PyUnicode_Check(value)) {
     raise_expected(expected, value);
-    throw nanobind::python_error();
+    throw_pending();
   }
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(value, &size);
-  if (!data) throw nanobind::python_error();
+  if (!data) throw_pending();
   return {data, static_cast<size_t>(size)};
 }
 
@@ -38,12 +39,12 @@ inline std::optional<std::string_view> utf8_view_unless_surrogates(PyObject* val
                                                                    const char* expected = "str") {
   if (!PyUnicode_Check(value)) {
     raise_expected(expected, value);
-    throw nanobind::python_error();
+    throw_pending();
   }
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(value, &size);
   if (data) return std::string_view(data, static_cast<size_t>(size));
-  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw nanobind::python_error();
+  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw_pending();
   PyErr_Clear();
   return std::nullopt;
 }
@@ -64,7 +65,7 @@ inline nanobind::str to_str(std::string_view text) {
 inline nanobind::str to_str_keeping_surrogates(std::string_view utf8) {
   PyObject* text =
       PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "surrogatepass");
-  if (!text) throw nanobind::python_error();
+  if (!text) throw_pending();
   return nanobind::steal<nanobind::str>(text);
 }
 
@@ -73,7 +74,7 @@ inline nanobind::str to_str_keeping_surrogates(std::string_view utf8) {
 inline nanobind::str to_str_replacing(std::string_view bytes) {
   PyObject* text =
       PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "replace");
-  if (!text) throw nanobind::python_error();
+  if (!text) throw_pending();
   return nanobind::steal<nanobind::str>(text);
 }
 
@@ -89,10 +90,10 @@ class TextReader {
     Py_ssize_t size = 0;
     if (const char* data = PyUnicode_AsUTF8AndSize(value, &size))
       return {data, static_cast<size_t>(size)};
-    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw nanobind::python_error();
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw_pending();
     PyErr_Clear();
     PyObject* bytes = PyUnicode_AsEncodedString(value, "utf-8", "surrogatepass");
-    if (!bytes) throw nanobind::python_error();
+    if (!bytes) throw_pending();
     kept_.push_back(nanobind::steal(bytes));
     return {PyBytes_AS_STRING(bytes), static_cast<size_t>(PyBytes_GET_SIZE(bytes))};
   }
@@ -101,7 +102,7 @@ class TextReader {
   std::string_view text(PyObject* value, const char* expected = "str") {
     if (!PyUnicode_Check(value)) {
       raise_expected(expected, value);
-      throw nanobind::python_error();
+      throw_pending();
     }
     return view(value);
   }

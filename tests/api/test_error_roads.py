@@ -1,0 +1,82 @@
+"""Errors raised through the one error route on the user's roads: each raises the class and
+the text the interpreter's own objects raise for the same fault, where such an object exists,
+and the system's own text where not."""
+
+from __future__ import annotations
+
+import asyncio
+import dataclasses
+from decimal import Decimal
+
+import pytest
+
+from pavix.messages.plural_rules import DecimalQuantity
+from pavix.parsers import interchange
+from pavix.stream import async_ as stream_async
+from pavix.tabular import ColumnSelector
+
+# A frozen dataclass of the same name and fields: what the records mimic.
+_Oracle = dataclasses.make_dataclass(
+    "ColumnSelector",
+    [(name, object, dataclasses.field(default=None)) for name in ("mode", "name", "index")],
+    frozen=True,
+)
+
+
+def _raised(call):
+    try:
+        call()
+    except Exception as error:  # noqa: BLE001 - the error itself is what is compared
+        return type(error), str(error)
+    pytest.fail("no error was raised")
+
+
+@pytest.mark.parametrize(
+    "road",
+    [
+        lambda cls: cls(bogus=1),
+        lambda cls: cls(None, mode=None),
+        lambda cls: setattr(cls(), "mode", None),
+        lambda cls: delattr(cls(), "name"),
+    ],
+    ids=["unexpected keyword", "argument given twice", "frozen assignment", "frozen deletion"],
+)
+def test_a_record_refuses_as_a_frozen_dataclass_does(road):
+    assert _raised(lambda: road(ColumnSelector)) == _raised(lambda: road(_Oracle))
+
+
+@pytest.mark.parametrize("text", ["NaN", "Infinity", "-Infinity"])
+def test_a_plural_number_with_no_integer_refuses_as_int_of_a_decimal_does(text):
+    assert _raised(lambda: DecimalQuantity.from_value(text)) == _raised(lambda: int(Decimal(text)))
+
+
+@pytest.fixture
+def tmx_reader(corpus):
+    path = sorted((corpus / "tmx").glob("*.tmx"))[0]
+    return interchange.open_native_reader(str(path), "tmx")
+
+
+def _tmx_batches(path, batch_size):
+    async def drain():
+        async for _ in stream_async.tmx_batches(path, batch_size=batch_size):
+            pass
+
+    asyncio.run(drain())
+
+
+@pytest.mark.parametrize(
+    ("road", "message"),
+    [
+        (lambda r, p: list(interchange.iter_native_records(r, batch_size=0)), "at least 1"),
+        (lambda r, p: _tmx_batches(p, 0), "at least 1"),
+        (lambda r, p: r.read_batch(0), "between 1 and 16384"),
+        (lambda r, p: r.read_batch(16385), "between 1 and 16384"),
+    ],
+)
+def test_a_batch_size_out_of_bounds_is_refused(corpus, tmx_reader, road, message):
+    path = sorted((corpus / "tmx").glob("*.tmx"))[0]
+    assert _raised(lambda: road(tmx_reader, path)) == (ValueError, f"batch_size must be {message}")
+
+
+def test_the_largest_batch_size_is_taken(tmx_reader):
+    assert isinstance(tmx_reader.read_batch(16384), list)
