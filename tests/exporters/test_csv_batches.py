@@ -3,7 +3,7 @@ unit with inline codes from its native record. Judged against the same writer on
 carry no codes (the texts as they were before the placeholders were projected, or as the
 placeholder module literalizes them), over more units than one batch and every column
 layout, and by csv.reader. A unit source that fails to close publishes no file, from this
-writer or the JSON i18n one."""
+writer, the XLSX one or the JSON i18n one."""
 
 from __future__ import annotations
 
@@ -22,7 +22,7 @@ from pavix.data.structure import (
     TargetData,
 )
 from pavix.data.structure import TranslationStatus as Status
-from pavix.exporters import export_csv, export_json_i18n
+from pavix.exporters import export_csv, export_json_i18n, export_xlsx
 
 TEXTS = [
     "Hello %s",
@@ -186,8 +186,9 @@ def test_a_failing_unit_in_a_later_batch_publishes_nothing(tmp_path, bad, break_
         (export_csv, "out.csv"),
         (partial(export_json_i18n, nested=False), "out.json"),
         (partial(export_json_i18n, nested=True), "out.json"),
+        (export_xlsx, "out.xlsx"),
     ],
-    ids=["csv", "json-i18n-flat", "json-i18n-nested"],
+    ids=["csv", "json-i18n-flat", "json-i18n-nested", "xlsx"],
 )
 def test_a_source_that_fails_to_close_publishes_nothing(tmp_path, write, name):
     items = Items([(key, PROJECTED[key]) for key in list(PROJECTED)[:600]])
