@@ -14,7 +14,7 @@
 namespace {
 
 // In name order, the order they run in.
-constexpr std::array<std::string_view, 59> kBindings = {
+constexpr std::array<std::string_view, 60> kBindings = {
     "accelerators",
     "api_public_function",
     "cldr_plural_rules",
@@ -28,6 +28,7 @@ constexpr std::array<std::string_view, 59> kBindings = {
     "db_stored_rows",
     "dict_rows",
     "export_projection",
+    "exporters_csv",
     "exporters_html",
     "exporters_idml",
     "exporters_json_i18n",

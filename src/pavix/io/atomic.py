@@ -18,12 +18,14 @@ import threading
 from contextlib import AbstractContextManager
 from pathlib import Path
 
+from pavix._closing import close_iterator
 from pavix.pavixcore import io as _native
 from pavix.pavixcore import records as _records
 
 __all__ = [
     "AsyncExportCancelled",
     "atomic_output_path",
+    "atomic_output_from_source",
     "raise_if_cancelled",
     "reopenable_path",
     "run_cancellable_export",
@@ -235,3 +237,18 @@ def atomic_output_path(
     _records.expect(newline, (str, type(None)), "str or None")
     _records.expect(seekable, bool, "bool")
     return _AtomicOutput(path, mode, cancellation, encoding, newline, seekable)
+
+
+def atomic_output_from_source(path, source, write, *, cancellation=None):
+    """Replaces ``path`` atomically with the bytes ``write(descriptor)`` writes, reading the
+    unit iterator ``source``. The source is closed before the file is published, so a source
+    that fails to close publishes nothing; it is closed when writing fails too."""
+    closed = False
+    try:
+        with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
+            write(stream.fileno())
+            closed = True
+            close_iterator(source)
+    finally:
+        if not closed:
+            close_iterator(source)

@@ -8,7 +8,6 @@
 #include <nanobind/stl/string.h>
 #include <nanobind/stl/vector.h>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "bindings/exporters/projected_unit.hpp"
+#include "bindings/exporters/unit_batches.hpp"
 #include "exporters/json_i18n_output.hpp"
 #include "exporters/json_i18n_spool.hpp"
 #include "io/json_tree.hpp"
@@ -28,8 +28,6 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
-#include "placeholder/export_record.hpp"
-#include "record_binding/unit_conversion.hpp"
 
 namespace nb = nanobind;
 
@@ -37,6 +35,8 @@ namespace {
 
 using pavix::ErrorCode;
 using pavix::throw_error;
+using pavix::exporters::record_target;
+using pavix::exporters::record_text;
 using pavix::py::Ref;
 namespace ex = pavix::exporters;
 
@@ -197,19 +197,6 @@ bool stored_path(PyObject* unit, std::vector<std::string_view>& parts,
   return true;
 }
 
-std::optional<std::string_view> record_text(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return std::string_view(*text);
-}
-
-// The projected record's target entry for `locale`, or null.
-const pavix::unit::TargetRecord* record_target(const pavix::unit::UnitRecord& record,
-                                               std::string_view locale) {
-  for (const pavix::unit::TargetRecord& target : record.targets)
-    if (target.locale == locale) return &target;
-  return nullptr;
-}
-
 // One unit read from the document: views of its texts, into the interpreter's strings the
 // batch holds or into its projected record.
 struct PendingUnit {
@@ -230,14 +217,10 @@ struct PendingUnit {
 // resolves, false literalizes the placeholders of a unit with tag records) and handed to
 // the writer. `locale` selects each unit's default target (none: its only entry); `locales`
 // are the target entries read for the spool; `nested` reads each unit's stored path.
-class UnitBatches {
+class UnitReader {
  public:
-  // Units read with the lock held before it is let go: enough to make handing the lock over
-  // rare, few enough to keep the batch in cache.
-  static constexpr std::size_t kBatchUnits = 512;
-
-  UnitBatches(std::optional<bool> projection, std::optional<std::string> locale,
-              const std::vector<std::string>& locales, bool nested, bool read_source)
+  UnitReader(std::optional<bool> projection, std::optional<std::string> locale,
+             const std::vector<std::string>& locales, bool nested, bool read_source)
       : projection_(projection),
         locale_(std::move(locale)),
         locale_object_(locale_ ? locale_key(*locale_) : Ref()),
@@ -252,53 +235,28 @@ class UnitBatches {
   // read before it were written.
   template <class Write>
   void run(nb::handle items, nb::handle check, Write write) {
-    Ref iterator(PyObject_GetIter(items.ptr()));
-    if (!iterator) pavix::py::throw_pending();
-    for (bool more = true; more;) {
-      held_.clear();
-      count_ = 0;
-      std::exception_ptr failure;
-      try {
-        while (count_ < kBatchUnits && (more = read_next(iterator.get(), check))) {
-        }
-      } catch (...) {
-        failure = std::current_exception();
-        more = false;
-      }
-      pavix::py::run_released([&] {
-        for (std::size_t i = 0; i < count_; ++i) hand_over(pending_[i], write);
-      });
-      if (failure) std::rethrow_exception(failure);
-    }
+    batches_.run(
+        items, [&](PyObject* item, PendingUnit& pending) { read(item, check, pending); },
+        [&](PendingUnit& pending) { hand_over(pending, write); });
   }
 
  private:
-  bool read_next(PyObject* iterator, nb::handle check) {
-    Ref item(PyIter_Next(iterator));
-    if (!item) {
-      if (PyErr_Occurred()) pavix::py::throw_pending();
-      return false;
-    }
-    const auto [key, unit] = checked_pair(item.get());
+  void read(PyObject* item, nb::handle check, PendingUnit& pending) {
+    const auto [key, unit] = checked_pair(item);
     run_check(check);
-    held_.push_back(std::move(item));
-    if (pending_.size() == count_) pending_.emplace_back();
-    PendingUnit& pending = pending_[count_];
     ex::SpooledUnit& texts = pending.texts;
     texts.key = pavix::py::utf8_view(key);
     texts.targets.clear();
     pending.record.reset();
-    if (projection_ && pavix::exporters::has_tag_records(unit)) {
-      pending.record = pavix::nativeformat::read_unit(unit).record;
+    if (projection_) pending.record = ex::record_to_project(unit);
+    if (pending.record) {
       pending.entry_selected =
           static_cast<bool>(pavix::py::selected_target(unit, locale_object_.get()).entry);
     } else {
       read_texts(unit, texts);
     }
     pending.has_stored_path = nested_ && stored_path(unit, pending.stored_path, pending.owned_path,
-                                                     pending.stored_path_owned, held_);
-    ++count_;
-    return true;
+                                                     pending.stored_path_owned, batches_.held());
   }
 
   void read_texts(PyObject* unit, ex::SpooledUnit& texts) {
@@ -308,7 +266,7 @@ class UnitBatches {
     if (read_source_ || !texts.default_target || texts.default_target->empty()) {
       Ref source = source_field().read_keeping_deferred(unit);
       texts.source = pavix::py::utf8_view(source.get());
-      held_.push_back(std::move(source));
+      batches_.held().push_back(std::move(source));
     }
     if (!read_source_) return;
     texts.legacy_target = held_text(target_field().read_keeping_deferred(unit));
@@ -321,13 +279,13 @@ class UnitBatches {
       }
       texts.targets.emplace_back(held_text(text_field().read_keeping_deferred(entry)));
     }
-    held_.push_back(std::move(targets));
+    batches_.held().push_back(std::move(targets));
   }
 
   // The text of `value` (a str or None), kept alive until the batch is written.
   std::optional<std::string_view> held_text(Ref value) {
     const auto text = optional_text(value.get());
-    held_.push_back(std::move(value));
+    batches_.held().push_back(std::move(value));
     return text;
   }
 
@@ -350,8 +308,7 @@ class UnitBatches {
   // The texts of a unit with tag records, from its projected record.
   void project(PendingUnit& pending) {
     pavix::unit::UnitRecord& record = *pending.record;
-    record = pavix::placeholder::prepare_export_record(std::move(record), *projection_,
-                                                       pending.texts.key);
+    ex::project_record(record, *projection_, pending.texts.key);
     ex::SpooledUnit& texts = pending.texts;
     texts.source = record.source;
     texts.legacy_target = record_text(record.target);
@@ -378,10 +335,7 @@ class UnitBatches {
   std::vector<Ref> locale_keys_;
   bool nested_;
   bool read_source_;
-  // The batch: the pairs and texts read, kept alive until it is written.
-  std::vector<Ref> held_;
-  std::vector<PendingUnit> pending_;
-  std::size_t count_ = 0;
+  ex::binding::UnitBatches<PendingUnit> batches_;
   std::vector<std::string_view> path_;
 };
 
@@ -390,7 +344,7 @@ void write_flat_items(int descriptor, nb::handle items, std::optional<std::strin
   ex::DescriptorSink sink(descriptor);
   ex::JsonObjectWriter writer(sink);
   const std::vector<std::string> no_locales;
-  UnitBatches batches(projection, std::move(locale), no_locales, false, false);
+  UnitReader batches(projection, std::move(locale), no_locales, false, false);
   batches.run(items, check, [&](const ex::SpooledUnit& unit, const auto&) {
     const auto& target = unit.default_target;
     writer.flat_member(unit.key, target && !target->empty() ? *target : unit.source);
@@ -404,9 +358,9 @@ class Spool {
       : nested_(nested), locales_(locales), spool_(nested, std::move(locales), memory_budget) {}
 
   // Adds every (unit id, Data) pair of `items`; `check` runs before each; `projection` as
-  // in UnitBatches.
+  // in UnitReader.
   void add_items(nb::handle items, nb::handle check, std::optional<bool> projection) {
-    UnitBatches batches(projection, std::nullopt, locales_, nested_, true);
+    UnitReader batches(projection, std::nullopt, locales_, nested_, true);
     batches.run(items, check,
                 [&](const ex::SpooledUnit& unit, const std::vector<std::string_view>& path) {
                   spool_.add(unit, path);

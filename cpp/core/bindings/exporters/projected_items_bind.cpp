@@ -7,7 +7,6 @@
 #include <nanobind/nanobind.h>
 
 #include "bindings/exporters/projected_unit.hpp"
-#include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -18,8 +17,6 @@ namespace nb = nanobind;
 namespace {
 
 using pavix::py::Ref;
-
-constexpr const char* kPairType = "tuple[str, pavix.data.structure.Data]";
 
 class ProjectedItems {
  public:
@@ -78,11 +75,7 @@ class ProjectedItems {
       if (PyErr_Occurred()) pavix::py::throw_pending();
       return item;
     }
-    if (!PyTuple_CheckExact(item.get()) || PyTuple_GET_SIZE(item.get()) != 2)
-      pavix::py::throw_expected(kPairType, item.get());
-    PyObject* unit_id = PyTuple_GET_ITEM(item.get(), 0);
-    PyObject* unit = PyTuple_GET_ITEM(item.get(), 1);
-    if (!PyUnicode_Check(unit_id)) pavix::py::throw_expected("str", unit_id);
+    const auto [unit_id, unit] = pavix::exporters::expect_unit_pair(item.get());
     Ref result = pavix::exporters::projected_unit(unit, resolve_, unit_id);
     if (result.get() == unit) return item;
     Ref pair(PyTuple_Pack(2, unit_id, result.get()));

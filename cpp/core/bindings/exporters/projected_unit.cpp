@@ -22,6 +22,7 @@ using pavix::py::Ref;
 
 constexpr const char* kDataType = "pavix.data.structure.Data";
 constexpr const char* kTargetDataType = "pavix.data.structure.TargetData";
+constexpr const char* kPairType = "tuple[str, pavix.data.structure.Data]";
 
 Ref attribute(PyObject* object, PyObject* name) {
   Ref value(PyObject_GetAttr(object, name));
@@ -86,19 +87,34 @@ void expect_model_instance(PyObject* value, pavix::py::ModelClass cls, const cha
 }
 
 Ref projected_unit(PyObject* data, bool resolve, PyObject* unit_id) {
-  expect_model_instance(data, pavix::py::ModelClass::data, kDataType);
-  if (!has_tag_records(data)) return Ref::borrow(data);
+  std::optional<unit::UnitRecord> record = record_to_project(data);
+  if (!record) return Ref::borrow(data);
   const std::string_view id =
       PyUnicode_Check(unit_id) ? pavix::py::utf8_view(unit_id, "str") : std::string_view();
   const nativeformat::DataModelClasses classes = nativeformat::load_data_classes();
-  nativeformat::ReadUnit unit = nativeformat::read_unit(data);
-  unit.record = pavix::py::run_released([&] {
-    return pavix::placeholder::prepare_export_record(std::move(unit.record), resolve, id);
-  });
+  pavix::py::run_released([&] { project_record(*record, resolve, id); });
   const pavix::py::GcPause pause;
-  Ref result(nativeformat::build_unit(classes, std::move(unit)));
+  Ref result(nativeformat::build_unit(classes, {std::move(*record)}));
   if (!result) pavix::py::throw_pending();
   return result;
+}
+
+std::pair<PyObject*, PyObject*> expect_unit_pair(PyObject* item) {
+  if (!PyTuple_CheckExact(item) || PyTuple_GET_SIZE(item) != 2)
+    pavix::py::throw_expected(kPairType, item);
+  PyObject* unit_id = PyTuple_GET_ITEM(item, 0);
+  if (!PyUnicode_Check(unit_id)) pavix::py::throw_expected("str", unit_id);
+  return {unit_id, PyTuple_GET_ITEM(item, 1)};
+}
+
+std::optional<unit::UnitRecord> record_to_project(PyObject* data) {
+  expect_model_instance(data, pavix::py::ModelClass::data, kDataType);
+  if (!has_tag_records(data)) return std::nullopt;
+  return nativeformat::read_unit(data).record;
+}
+
+void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id) {
+  record = pavix::placeholder::prepare_export_record(std::move(record), resolve, unit_id);
 }
 
 }  // namespace pavix::exporters

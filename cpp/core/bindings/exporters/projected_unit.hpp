@@ -5,8 +5,14 @@
 
 #include <Python.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/pyref.hpp"
+#include "unit/unit_record.hpp"
 
 namespace pavix::exporters {
 
@@ -20,5 +26,31 @@ bool has_tag_records(PyObject* data);
 // `data` (a Data, checked) or its projected copy; a text that cannot be resolved is refused
 // naming `unit_id` (a str) and the field.
 pavix::py::Ref projected_unit(PyObject* data, bool resolve, PyObject* unit_id);
+
+// The (unit id, unit) of `item`, a tuple of a str and any object; else the package's
+// TypeError naming what was expected.
+std::pair<PyObject*, PyObject*> expect_unit_pair(PyObject* item);
+
+// For the writers that project natively: read with the lock held, the record of `data` (a
+// Data, checked) when it holds tag records, which project_record then projects without the
+// lock; nothing when the unit is written as it stands.
+std::optional<unit::UnitRecord> record_to_project(PyObject* data);
+
+// `record` resolved or literalized in place; a text that cannot be resolved is refused
+// naming `unit_id` and the field. Touches no interpreter object.
+void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id);
+
+// The projected record's target entry for `locale`, or null.
+inline const unit::TargetRecord* record_target(const unit::UnitRecord& record,
+                                               std::string_view locale) {
+  for (const unit::TargetRecord& target : record.targets)
+    if (target.locale == locale) return &target;
+  return nullptr;
+}
+
+inline std::optional<std::string_view> record_text(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return std::string_view(*text);
+}
 
 }  // namespace pavix::exporters

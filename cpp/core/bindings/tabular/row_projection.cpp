@@ -7,6 +7,7 @@
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
 #include "pavix/py/text.hpp"
+#include "unit/status.hpp"
 
 namespace nb = nanobind;
 
@@ -67,6 +68,52 @@ const Field& context_field() {
 // A status member is a str whose text is its value.
 constexpr std::string_view kUnknown = "unknown";
 
+// The text of `value` (a str, or None for an empty cell), kept alive in `keep`.
+std::string_view text_of(Ref value, std::vector<Ref>& keep) {
+  if (value.get() == Py_None) return {};
+  const std::string_view text = pavix::py::utf8_view(value.get());
+  keep.push_back(std::move(value));
+  return text;
+}
+
+// The contexts of the unit's comments that are not empty, joined by "; " into `joined`.
+void join_comments(PyObject* unit, std::string& joined) {
+  Ref comments = comments_field().read(unit);
+  Ref iterator(PyObject_GetIter(comments.get()));
+  if (!iterator) pavix::py::throw_pending();
+  while (Ref comment{PyIter_Next(iterator.get())}) {
+    Ref context = context_field().read(comment.get());
+    if (context.get() == Py_None) continue;
+    const std::string_view text = pavix::py::utf8_view(context.get());
+    if (text.empty()) continue;
+    if (!joined.empty()) joined += "; ";
+    joined += text;
+  }
+  if (PyErr_Occurred()) pavix::py::throw_pending();
+}
+
+// The text of the unit's target entry for `locale` (that of an entry without text is empty);
+// none without an entry.
+std::optional<std::string_view> entry_text(PyObject* targets, PyObject* locale,
+                                           std::vector<Ref>& keep) {
+  Ref entry;
+  if (PyDict_Check(targets)) {
+    PyObject* found = PyDict_GetItemWithError(targets, locale);
+    if (!found && PyErr_Occurred()) pavix::py::throw_pending();
+    if (found) entry = Ref::borrow(found);
+  } else {
+    entry = Ref(PyObject_CallMethod(targets, "get", "O", locale));
+    if (!entry) pavix::py::throw_pending();
+  }
+  if (!entry || entry.get() == Py_None) return std::nullopt;
+  return text_of(target_text_field().read(entry.get()), keep);
+}
+
+// The own status of a unit or target record: absent is "unknown".
+std::string_view status_of(const std::optional<unit::NativeStatus>& status) {
+  return status ? unit::status_name(*status) : kUnknown;
+}
+
 }  // namespace
 
 RowProjection::RowProjection(nb::handle columns, bool status_from_targets)
@@ -75,8 +122,7 @@ RowProjection::RowProjection(nb::handle columns, bool status_from_targets)
     pavix::py::expect_tuple_of_size(column, 2, "tuple[str, str]");
     const std::string_view part = pavix::py::utf8_view(PyTuple_GET_ITEM(column.ptr(), 0));
     PyObject* locale = PyTuple_GET_ITEM(column.ptr(), 1);
-    pavix::py::utf8_view(locale);
-    Column added{Part::blank, Ref::borrow(locale)};
+    Column added{Part::blank, Ref::borrow(locale), std::string(pavix::py::utf8_view(locale))};
     if (part == "id") {
       added.part = Part::id;
     } else if (part == "source") {
@@ -100,100 +146,102 @@ RowProjection::RowProjection(nb::handle columns, bool status_from_targets)
   cells_.resize(columns_.size());
 }
 
-std::string_view RowProjection::text_of(Ref value) {
-  if (value.get() == Py_None) return {};
-  const std::string_view text = pavix::py::utf8_view(value.get());
-  keep_.push_back(std::move(value));
-  return text;
-}
-
 // The unit's own status, unless the document has no single target and one of the unit's
 // targets (in their order) has a status other than "unknown": then the first such one. A
 // target entry of None stands for the unit's own status.
-std::string_view RowProjection::status_text(PyObject* unit, PyObject* targets) {
-  const std::string_view own = text_of(status_field().read(unit));
+std::string_view RowProjection::status_text(PyObject* unit, PyObject* targets,
+                                            std::vector<Ref>& keep) const {
+  const std::string_view own = text_of(status_field().read(unit), keep);
   if (status_from_targets_ && PyDict_Check(targets)) {
     Py_ssize_t position = 0;
     PyObject* key = nullptr;
     PyObject* entry = nullptr;
     while (PyDict_Next(targets, &position, &key, &entry)) {
       const std::string_view status =
-          entry == Py_None ? own : text_of(target_status_field().read(entry));
+          entry == Py_None ? own : text_of(target_status_field().read(entry), keep);
       if (status != kUnknown) return status;
     }
   }
   return own == kUnknown ? std::string_view() : own;
 }
 
-// The contexts of the unit's comments that are not empty, joined by "; ".
-std::string_view RowProjection::comment_text(PyObject* unit) {
-  comment_.clear();
-  Ref comments = comments_field().read(unit);
-  Ref iterator(PyObject_GetIter(comments.get()));
-  if (!iterator) pavix::py::throw_pending();
-  bool first = true;
-  while (Ref comment{PyIter_Next(iterator.get())}) {
-    Ref context = context_field().read(comment.get());
-    if (context.get() == Py_None) continue;
-    const std::string_view text = pavix::py::utf8_view(context.get());
-    if (text.empty()) continue;
-    if (!first) comment_ += "; ";
-    comment_ += text;
-    first = false;
-  }
-  if (PyErr_Occurred()) pavix::py::throw_pending();
-  return comment_;
-}
-
-// The text of the unit's target entry for `locale`; the legacy target without an entry.
-std::string_view RowProjection::locale_text(PyObject* targets, PyObject* locale,
-                                            std::string_view legacy) {
-  Ref entry;
-  if (PyDict_Check(targets)) {
-    PyObject* found = PyDict_GetItemWithError(targets, locale);
-    if (!found && PyErr_Occurred()) pavix::py::throw_pending();
-    if (found) entry = Ref::borrow(found);
-  } else {
-    entry = Ref(PyObject_CallMethod(targets, "get", "O", locale));
-    if (!entry) pavix::py::throw_pending();
-  }
-  if (!entry || entry.get() == Py_None) return legacy;
-  return text_of(target_text_field().read(entry.get()));
-}
-
-const std::vector<std::string_view>& RowProjection::project(std::string_view unit_id,
-                                                            PyObject* unit) {
-  pavix::exporters::expect_model_instance(unit, pavix::py::ModelClass::data,
-                                          "pavix.data.structure.Data");
-  keep_.clear();
-  const std::string_view source = text_of(source_field().read(unit));
-  const std::string_view legacy = text_of(target_field().read(unit));
+void RowProjection::read_parts(PyObject* unit, RowParts& parts, std::vector<Ref>& keep) const {
+  parts.source = text_of(source_field().read(unit), keep);
+  parts.legacy_target = text_of(target_field().read(unit), keep);
   Ref targets = needs_targets_ ? targets_field().read(unit) : Ref();
-  std::string_view status;
+  parts.comment.clear();
+  if (needs_comment_) join_comments(unit, parts.comment);
+  parts.locale_texts.resize(columns_.size());
   bool status_read = false;
-  const std::string_view comment = needs_comment_ ? comment_text(unit) : std::string_view();
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const Column& column = columns_[i];
-    switch (column.part) {
+    if (column.part == Part::status && !status_read) {
+      parts.status = status_text(unit, targets.get(), keep);
+      status_read = true;
+    } else if (column.part == Part::locale) {
+      parts.locale_texts[i] = entry_text(targets.get(), column.locale.get(), keep);
+    }
+  }
+}
+
+void RowProjection::record_parts(const unit::UnitRecord& record, RowParts& parts) const {
+  parts.source = record.source;
+  parts.legacy_target = record.target ? std::string_view(*record.target) : std::string_view();
+  parts.comment.clear();
+  if (needs_comment_) {
+    for (const unit::CommentRecord& comment : record.comments) {
+      if (comment.context.empty()) continue;
+      if (!parts.comment.empty()) parts.comment += "; ";
+      parts.comment += comment.context;
+    }
+  }
+  parts.locale_texts.resize(columns_.size());
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const Column& column = columns_[i];
+    if (column.part == Part::status) {
+      parts.status = record_status(record);
+    } else if (column.part == Part::locale) {
+      const unit::TargetRecord* entry = exporters::record_target(record, column.locale_text);
+      parts.locale_texts[i] =
+          entry ? std::optional(exporters::record_text(entry->text).value_or(std::string_view()))
+                : std::nullopt;
+    }
+  }
+}
+
+// As status_text, from a record.
+std::string_view RowProjection::record_status(const unit::UnitRecord& record) const {
+  const std::string_view own = status_of(record.status);
+  if (status_from_targets_) {
+    for (const unit::TargetRecord& target : record.targets) {
+      const std::string_view status = status_of(target.status);
+      if (status != kUnknown) return status;
+    }
+  }
+  return own == kUnknown ? std::string_view() : own;
+}
+
+const std::vector<std::string_view>& RowProjection::cells(std::string_view unit_id,
+                                                          const RowParts& parts) {
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    switch (columns_[i].part) {
       case Part::id:
         cells_[i] = unit_id;
         break;
       case Part::source:
-        cells_[i] = source;
+        cells_[i] = parts.source;
         break;
       case Part::legacy_target:
-        cells_[i] = legacy;
+        cells_[i] = parts.legacy_target;
         break;
       case Part::status:
-        if (!status_read) status = status_text(unit, targets.get());
-        status_read = true;
-        cells_[i] = status;
+        cells_[i] = parts.status;
         break;
       case Part::comment:
-        cells_[i] = comment;
+        cells_[i] = parts.comment;
         break;
       case Part::locale:
-        cells_[i] = locale_text(targets.get(), column.locale.get(), legacy);
+        cells_[i] = parts.locale_texts[i].value_or(parts.legacy_target);
         break;
       case Part::blank:
         cells_[i] = std::string_view();
@@ -201,6 +249,15 @@ const std::vector<std::string_view>& RowProjection::project(std::string_view uni
     }
   }
   return cells_;
+}
+
+const std::vector<std::string_view>& RowProjection::project(std::string_view unit_id,
+                                                            PyObject* unit) {
+  pavix::exporters::expect_model_instance(unit, pavix::py::ModelClass::data,
+                                          "pavix.data.structure.Data");
+  keep_.clear();
+  read_parts(unit, parts_, keep_);
+  return cells(unit_id, parts_);
 }
 
 }  // namespace pavix::tabular::binding

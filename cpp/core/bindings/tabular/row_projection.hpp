@@ -1,19 +1,33 @@
 // The cells of one unit as a row of the tabular export layout, for the CSV and XLSX writers.
 // Which part of a unit each column holds is decided once per export (by the layout rules of
-// pavix.tabular, which name each column's part); the per-unit reading happens here.
+// pavix.tabular, which name each column's part); the per-unit reading happens here, from the
+// unit itself or from its projected record.
 #pragma once
 
 #include <Python.h>
 #include <nanobind/nanobind.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pavix/py/pyref.hpp"
+#include "unit/unit_record.hpp"
 
 namespace pavix::tabular::binding {
+
+// The parts of one unit that its row's columns take: views into what was read.
+struct RowParts {
+  std::string_view source;
+  std::string_view legacy_target;
+  std::string_view status;  // the status cell, read when a column holds it
+  std::string comment;      // the comment cell, joined when a column holds it
+  // Per column: for a locale column, the text of the unit's target entry of that locale
+  // (none without an entry: the cell is the legacy target).
+  std::vector<std::optional<std::string_view>> locale_texts;
+};
 
 class RowProjection {
  public:
@@ -29,25 +43,36 @@ class RowProjection {
   // next call, while `unit` is alive.
   const std::vector<std::string_view>& project(std::string_view unit_id, PyObject* unit);
 
+  // The parts of `unit` (a Data, not checked here); the texts they view are kept in `keep`.
+  void read_parts(PyObject* unit, RowParts& parts, std::vector<pavix::py::Ref>& keep) const;
+
+  // The parts of a unit from its record, without the interpreter; they view `record`.
+  void record_parts(const unit::UnitRecord& record, RowParts& parts) const;
+
+  // The cells of the row of `parts` under `unit_id`, valid until the next call while what
+  // they view is kept.
+  const std::vector<std::string_view>& cells(std::string_view unit_id, const RowParts& parts);
+
  private:
   enum class Part : std::uint8_t { id, source, legacy_target, status, comment, locale, blank };
   struct Column {
     Part part;
     pavix::py::Ref locale;  // the locale of a Part::locale column
+    std::string locale_text;
   };
 
-  std::string_view status_text(PyObject* unit, PyObject* targets);
-  std::string_view comment_text(PyObject* unit);
-  std::string_view locale_text(PyObject* targets, PyObject* locale, std::string_view legacy);
-  std::string_view text_of(pavix::py::Ref value);
+  std::string_view status_text(PyObject* unit, PyObject* targets,
+                               std::vector<pavix::py::Ref>& keep) const;
+  std::string_view record_status(const unit::UnitRecord& record) const;
 
   std::vector<Column> columns_;
   bool status_from_targets_;
   bool needs_targets_ = false;
   bool needs_comment_ = false;
   std::vector<std::string_view> cells_;
-  std::vector<pavix::py::Ref> keep_;  // what the cells view
-  std::string comment_;
+  // What project() reads: the parts of its unit and what they view.
+  RowParts parts_;
+  std::vector<pavix::py::Ref> keep_;
 };
 
 }  // namespace pavix::tabular::binding

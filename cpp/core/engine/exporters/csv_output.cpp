@@ -2,8 +2,19 @@
 
 namespace pavix::exporters {
 
+namespace {
+
+// One pass over the bytes: find_first_of searches the set once per byte of the cell.
+bool needs_quotes(std::string_view cell) {
+  for (const char c : cell)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+}  // namespace
+
 void CsvRowWriter::add_cell(std::string_view cell) {
-  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!needs_quotes(cell)) {
     sink_.write(cell);
     return;
   }

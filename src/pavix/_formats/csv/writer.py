@@ -6,7 +6,6 @@ from __future__ import annotations
 from pathlib import Path
 from typing import Any, Protocol
 
-from pavix._closing import close_iterator as _close_iterator
 from pavix._formats._shared.public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
@@ -79,12 +78,10 @@ def _write_csv(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    from pavix.export_projection import prepare_export_document
-    from pavix.io.atomic import atomic_output_path
-    from pavix.pavixcore import tabular_export as _native
+    from pavix.io.atomic import atomic_output_from_source
+    from pavix.pavixcore import exporters_csv as _native
     from pavix.tabular import _export_columns, build_export_options, export_fieldnames, iter_items
 
-    prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     path = Path(filepath)
     options = build_export_options(
         header_style=header_style,
@@ -97,24 +94,26 @@ def _write_csv(
         include_target=include_target,
         column_order=column_order,
     )
-    fieldnames = export_fieldnames(prepared, options)
-    columns = _export_columns(prepared, fieldnames, options)
-    items = iter(iter_items(prepared))
-    try:
-        with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
-            # Written natively as the platform's CSV writer writes its default dialect:
-            # comma, CRLF after every row, quotes only around cells that hold a comma, a
-            # quote or a line break.
-            _native.write_csv(
-                stream.fileno(),
-                fieldnames if options.write_header else None,
-                columns,
-                prepared.target_locale is None,
-                items,
-                cancellation,
-            )
-    finally:
-        _close_iterator(items)
+    fieldnames = export_fieldnames(document, options)
+    columns = _export_columns(document, fieldnames, options)
+    # Written natively, a batch of units at a time, as the platform's CSV writer writes its
+    # default dialect: comma, CRLF after every row, quotes only around cells that hold a
+    # comma, a quote or a line break. Placeholders are resolved or literalized on the way.
+    items = iter(iter_items(document))
+    atomic_output_from_source(
+        path,
+        items,
+        lambda descriptor: _native.write_csv(
+            descriptor,
+            fieldnames if options.write_header else None,
+            columns,
+            document.target_locale is None,
+            items,
+            resolve_placeholders,
+            cancellation,
+        ),
+        cancellation=cancellation,
+    )
 
 
 def export_csv(

@@ -67,7 +67,7 @@ def _has_suffix(path: Path) -> bool:
 def _export_json_i18n(
     document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
+    from pavix.io.atomic import atomic_output_from_source, atomic_output_path, raise_if_cancelled
     from pavix.io.locale_outputs import staged_locale_outputs
     from pavix.pavixcore import exporters_json_i18n as _native
 
@@ -87,13 +87,14 @@ def _export_json_i18n(
 
     if not directory and not nested:
         items = iter(_iter_items(document))
-        try:
-            with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
-                _native.write_flat_items(
-                    stream.fileno(), items, locale, check, resolve_placeholders
-                )
-        finally:
-            _close_iterator(items)
+        atomic_output_from_source(
+            path,
+            items,
+            lambda descriptor: _native.write_flat_items(
+                descriptor, items, locale, check, resolve_placeholders
+            ),
+            cancellation=cancellation,
+        )
         return
 
     spooled = list(locales) if directory else ([] if locale is None else [locale])

@@ -7,8 +7,9 @@ from __future__ import annotations
 from pathlib import Path
 from typing import Any
 
+from pavix._closing import close_iterator as _close_iterator
 from pavix._formats._shared.public_home import public_home
-from pavix._formats.csv.writer import _check, _close_iterator
+from pavix._formats.csv.writer import _check
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 

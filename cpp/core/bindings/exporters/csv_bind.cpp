@@ -1,0 +1,76 @@
+// pavixcore.exporters_csv: a document written as rows of the tabular export layout into the
+// atomic output's descriptor. Units are read a batch at a time with the interpreter lock
+// held; a unit holding tag records is read as its record and resolved or literalized from it,
+// and the rows are encoded, without the lock.
+#include <nanobind/nanobind.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "bindings/exporters/projected_unit.hpp"
+#include "bindings/exporters/unit_batches.hpp"
+#include "bindings/exporters/unit_pairs.hpp"
+#include "bindings/tabular/row_projection.hpp"
+#include "exporters/csv_output.hpp"
+#include "pavix/py/binding_registry.hpp"
+#include "pavix/py/release.hpp"
+#include "pavix/py/text.hpp"
+
+namespace nb = nanobind;
+
+namespace {
+
+namespace ex = pavix::exporters;
+using pavix::tabular::binding::RowParts;
+using pavix::tabular::binding::RowProjection;
+
+// One unit of a batch: its parts viewing the interpreter's strings the batch holds, or its
+// record, whose parts are taken once it is projected.
+struct PendingRow {
+  std::string_view unit_id;
+  RowParts parts;
+  std::optional<pavix::unit::UnitRecord> record;
+};
+
+// The header row (none: no header) and one row per (unit id, Data) pair of `items`, its
+// placeholders resolved (`resolve`) or literalized; `cancellation` is tested before each unit
+// is read.
+void write_csv(int descriptor, nb::handle header, nb::handle columns, bool status_from_targets,
+               nb::handle items, bool resolve, nb::object cancellation) {
+  RowProjection projection(columns, status_from_targets);
+  ex::CsvRowWriter writer(descriptor);
+  if (!header.is_none()) {
+    std::vector<std::string_view> cells;
+    for (nb::handle name : header) cells.push_back(pavix::py::utf8_view(name));
+    writer.add_row(cells);
+  }
+  const ex::CancellationCheck check = ex::binding::cancellation_check(std::move(cancellation));
+  ex::binding::UnitBatches<PendingRow> batches;
+  batches.run(
+      items,
+      [&](PyObject* item, PendingRow& row) {
+        const auto [unit_id, unit] = ex::expect_unit_pair(item);
+        row.record = ex::record_to_project(unit);
+        check();
+        row.unit_id = pavix::py::utf8_view(unit_id);
+        if (!row.record) projection.read_parts(unit, row.parts, batches.held());
+      },
+      [&](PendingRow& row) {
+        if (row.record) {
+          ex::project_record(*row.record, resolve, row.unit_id);
+          projection.record_parts(*row.record, row.parts);
+        }
+        writer.add_row(projection.cells(row.unit_id, row.parts));
+      });
+  pavix::py::run_released([&] { writer.finish(); });
+}
+
+}  // namespace
+
+PAVIX_BINDINGS(exporters_csv) {
+  nb::module_ sub = m.def_submodule("exporters_csv", "CSV files of the tabular exporter");
+  sub.def("write_csv", &write_csv, nb::arg("descriptor"), nb::arg("header").none(),
+          nb::arg("columns"), nb::arg("status_from_targets"), nb::arg("items"), nb::arg("resolve"),
+          nb::arg("cancellation").none());
+}
