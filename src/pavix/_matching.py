@@ -148,8 +148,7 @@ class _MatchingMixin:
         _records.expect(source, str, "source: str")
         _records.expect(limit, int, "limit: int")
         _records.expect(threshold, (int, float), "threshold: float")
-        if limit < 1:
-            raise ValueError("limit must be at least 1")
+        _records.expect_at_least(limit, 1, "limit")
         if threshold < 0.0 or threshold > 1.0:
             raise ValueError("threshold must be between 0.0 and 1.0")
         projection = projected_query(source)

@@ -51,7 +51,7 @@ def test_a_form_that_bypasses_the_route_fails_the_check(tmp_path, capsys, line):
 @pytest.mark.parametrize(
     "line",
     [
-        "pavix::throw_error(pavix::ErrorCode::batch_size_below_one);",
+        'pavix::throw_error(pavix::ErrorCode::value_below_minimum, "batch_size", 1);',
         "py::set_error(ErrorCode::object_expected, expected, name);",
         "if (!value) pavix::py::throw_pending();",
         "if (PyErr_Occurred()) pavix::py::throw_pending();",

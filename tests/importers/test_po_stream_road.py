@@ -258,9 +258,7 @@ def test_the_catalogue_is_read_256_units_a_call_with_the_callers_projection(
     ]
     (reader,) = readers
     assert [size for size, _ in reader.calls] == [256, 256, 256]  # the last one finds the end
-    assert {options.placeholder_syntaxes for _, options in reader.calls} == {
-        ("c-printf",)
-    }
+    assert {options.placeholder_syntaxes for _, options in reader.calls} == {("c-printf",)}
     assert all(options.include_tags for _, options in reader.calls)
     assert reader.close_calls >= 1 and reader.closed
 

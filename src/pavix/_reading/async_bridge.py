@@ -113,10 +113,8 @@ class AsyncExtractionBridge(_engine.BridgeCursor, Generic[T]):
         self._stop = threading.Event()
         _records.expect(maxsize, int, "int")
         _records.expect(batch_size, int, "int")
-        if maxsize < 1:
-            raise ValueError("maxsize must be at least 1")
-        if batch_size < 1:
-            raise ValueError("batch_size must be at least 1")
+        _records.expect_at_least(maxsize, 1, "maxsize")
+        _records.expect_at_least(batch_size, 1, "batch_size")
         self._iterator_factory = iterator_factory
         self._iterator = None
         self._batch_iterator_factory = None

@@ -181,8 +181,7 @@ def connect(
 async def _connect(
     uri, reader_uri, pool_size, min_size, password, password_factory, ssl, pipeline, timeout
 ) -> TranslationMemory:
-    if pool_size < 1:
-        raise ValueError("pool_size must be at least 1")
+    _records.expect_at_least(pool_size, 1, "pool_size")
     if min_size < 0:
         raise ValueError("min_size cannot be negative")
     if timeout <= 0:

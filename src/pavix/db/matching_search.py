@@ -43,7 +43,6 @@ __all__ = ["_MatcherMixin"]
 
 _MatchCandidateRow = _records.build("pavix.db.operations", globals(), "_MatchCandidateRow")
 
-_LIMIT_MESSAGE = "limit must be at least 1"
 _THRESHOLD_MESSAGE = "threshold must be between 0.0 and 1.0"
 _SET_THRESHOLD = "SELECT set_config('pg_trgm.similarity_threshold', %s, true)"
 # In place of a query's placeholder syntaxes: those the memory recorded for its locale.
@@ -106,8 +105,7 @@ def _check_kinds(limit: Any, threshold: Any) -> None:
 
 
 def _check_ranges(limit: int, threshold: float) -> None:
-    if limit < 1:
-        raise ValueError(_LIMIT_MESSAGE)
+    _records.expect_at_least(limit, 1, "limit")
     # Written so that NaN fails too.
     if not 0.0 <= threshold <= 1.0:
         raise ValueError(_THRESHOLD_MESSAGE)

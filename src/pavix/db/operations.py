@@ -517,8 +517,7 @@ class TranslationMemory(_MatcherMixin):
         batch_size: int = 1000,
     ) -> TranslationMemoryStream:
         _records.expect(batch_size, int, "batch_size: int")
-        if batch_size < 1:
-            raise ValueError("batch_size must be at least 1")
+        _records.expect_at_least(batch_size, 1, "batch_size")
         return TranslationMemoryStream(
             self,
             source_locale=source_locale,
@@ -617,10 +616,8 @@ class TranslationMemory(_MatcherMixin):
         logger.info("Database schema ready (version %d)", schema.CURRENT_VERSION)
 
     async def _reindex_placeholders(self, batch_size: int, max_batch_bytes: int) -> int:
-        if batch_size < 1:
-            raise ValueError("batch_size must be at least 1")
-        if max_batch_bytes < 1:
-            raise ValueError("max_batch_bytes must be at least 1")
+        _records.expect_at_least(batch_size, 1, "batch_size")
+        _records.expect_at_least(max_batch_bytes, 1, "max_batch_bytes")
         updated = 0
         exhausted = False
         while not exhausted:
@@ -775,10 +772,8 @@ class TranslationMemory(_MatcherMixin):
         domain: str,
         progress: bool,
     ) -> LoadStats:
-        if batch_size < 1:
-            raise ValueError("batch_size must be at least 1")
-        if max_batch_bytes < 1:
-            raise ValueError("max_batch_bytes must be at least 1")
+        _records.expect_at_least(batch_size, 1, "batch_size")
+        _records.expect_at_least(max_batch_bytes, 1, "max_batch_bytes")
         start = time.perf_counter()
         source_locale = document.source_locale
         units_read = 0
@@ -940,8 +935,8 @@ class TranslationMemoryStream:
         _records.expect(target_locale, str, "target_locale: str")
         _records.expect(include_tags, bool, "include_tags: bool")
         _records.expect(batch_size, int, "batch_size: int")
-        if batch_size < 1:  # a batch of no rows would never reach the end
-            raise ValueError("batch_size must be at least 1")
+        # a batch of no rows would never reach the end
+        _records.expect_at_least(batch_size, 1, "batch_size")
         self._memory = memory
         self._source_locale = source_locale
         self._target_locale = target_locale

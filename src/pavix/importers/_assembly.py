@@ -16,6 +16,7 @@ from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._options import TmxBatch
 from pavix.pavixcore import importers as _native
+from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax
 
 TYPE_CHECKING = False
@@ -247,8 +248,7 @@ def _iter_batches(items: Iterable[ExtractItem], batch_size: int) -> Iterator[Tmx
     A ``batch_size`` below 1 raises ValueError when the sequence is first advanced. The
     source is not closed.
     """
-    if batch_size < 1:
-        raise ValueError("batch_size must be at least 1")
+    _records.expect_at_least(batch_size, 1, "batch_size")
     iterator = iter(items)
     while batch := _native.take_batch(iterator, batch_size):
         yield batch

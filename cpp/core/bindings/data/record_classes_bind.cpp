@@ -1,6 +1,7 @@
 // Class building and argument checks shared by every public module.
 #include <nanobind/nanobind.h>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
@@ -23,6 +24,15 @@ void expect(nb::handle value, nb::handle types, const char* expected) {
   if (!ok) pavix::py::throw_expected(expected, value.ptr());
 }
 
+// The package's ValueError "<name> must be at least <minimum>" when the int `value` is
+// below `minimum`; compared as the interpreter compares, so an int of any size is taken.
+void expect_at_least(nb::handle value, long long minimum, const char* name) {
+  const nb::object bound = nb::int_(minimum);
+  const int below = PyObject_RichCompareBool(value.ptr(), bound.ptr(), Py_LT);
+  if (below < 0) pavix::py::throw_pending();
+  if (below) pavix::throw_error(pavix::ErrorCode::value_below_minimum, name, minimum);
+}
+
 }  // namespace
 
 PAVIX_BINDINGS(records) {
@@ -30,6 +40,8 @@ PAVIX_BINDINGS(records) {
   records.def("build", &build_record, nb::arg("module"), nb::arg("namespace"), nb::arg("name"),
               nb::arg("extras") = nb::none());
   records.def("expect", &expect, nb::arg("value").none(), nb::arg("types"), nb::arg("expected"));
+  records.def("expect_at_least", &expect_at_least, nb::arg("value"), nb::arg("minimum"),
+              nb::arg("name"));
   // How the other extension's binding code builds and reads these classes without a call.
   records.attr("_engine") = pavix::py::checked(pavix::record::engine_capsule());
 }

@@ -169,7 +169,7 @@ nb::object collect_target_rows(nb::handle iterator, nb::handle bar) {
 
 // Up to `batch_size` items taken from `iterator` as a new list; an empty list at its end.
 nb::object take_batch(nb::handle iterator, Py_ssize_t batch_size) {
-  if (batch_size < 1) throw_error(ErrorCode::batch_size_below_one);
+  if (batch_size < 1) throw_error(ErrorCode::value_below_minimum, "batch_size", 1);
   expect_iterator(iterator);
   nb::object batch = checked(PyList_New(0));
   while (PyList_GET_SIZE(batch.ptr()) < batch_size) {

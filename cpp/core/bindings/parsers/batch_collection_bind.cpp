@@ -27,7 +27,7 @@ enum Outcome { kFull = 0, kExhausted = 1, kFailed = 2, kStopped = 3 };
 // next() would, with a TypeError returned as the error.
 nb::tuple collect_batch(nb::handle iterator, Py_ssize_t batch_size, nb::handle stop_event) {
   static PyObject* const is_set_name = PyUnicode_InternFromString("is_set");
-  if (batch_size < 1) throw_error(ErrorCode::batch_size_below_one);
+  if (batch_size < 1) throw_error(ErrorCode::value_below_minimum, "batch_size", 1);
   nb::object items = checked(PyList_New(0));
   auto result = [&](Outcome outcome, nb::handle error) {
     return nb::make_tuple(items, static_cast<int>(outcome), error);

@@ -136,7 +136,7 @@ class ReaderPass {
     if (batch_size_ < 1) {
       state_ = State::Finished;
       source_.reset();
-      throw_error(ErrorCode::batch_size_below_one);
+      throw_error(ErrorCode::value_below_minimum, "batch_size", 1);
     }
     const nb::object source = std::move(source_);
     if (open_first_) {

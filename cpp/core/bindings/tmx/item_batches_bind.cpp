@@ -383,8 +383,8 @@ PyType_Slot kItemBatchesSlots[] = {
     {0, nullptr}};
 
 ItemBatches* item_batches(nb::handle items, std::int64_t batch_units, std::int64_t batch_bytes) {
-  if (batch_units < 1) throw_error(ErrorCode::batch_units_below_one);
-  if (batch_bytes < 1) throw_error(ErrorCode::batch_bytes_below_one);
+  if (batch_units < 1) throw_error(ErrorCode::value_below_minimum, "batch_units", 1);
+  if (batch_bytes < 1) throw_error(ErrorCode::value_below_minimum, "batch_bytes", 1);
   return new ItemBatches(checked(PyObject_GetIter(items.ptr())), batch_units, batch_bytes);
 }
 

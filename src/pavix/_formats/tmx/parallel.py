@@ -21,6 +21,7 @@ from pavix._formats.tmx.reader import TmxExtractor
 from pavix._reading.projection import ProjectionOptions, _project_items_with, _projection_options
 from pavix._reading.projection import _project_batch as project_batch
 from pavix.data.structure import Data
+from pavix.pavixcore import records as _records
 from pavix.pavixcore import tmx as _engine
 from pavix.placeholders import PlaceholderSyntax
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
@@ -59,12 +60,9 @@ class TmxParallelOptions:
             raise ValueError("workers must be zero (automatic) or positive")
         if self.workers > _MAX_WORKERS:
             raise ValueError(f"workers must not exceed {_MAX_WORKERS}")
-        if self.batch_units < 1:
-            raise ValueError("batch_units must be at least 1")
-        if self.batch_bytes < 1024:
-            raise ValueError("batch_bytes must be at least 1024")
-        if self.max_pending_batches < 1:
-            raise ValueError("max_pending_batches must be at least 1")
+        _records.expect_at_least(self.batch_units, 1, "batch_units")
+        _records.expect_at_least(self.batch_bytes, 1024, "batch_bytes")
+        _records.expect_at_least(self.max_pending_batches, 1, "max_pending_batches")
 
 
 def extract_tmx_parallel(

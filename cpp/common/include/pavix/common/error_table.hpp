@@ -25,7 +25,7 @@ namespace pavix {
 // clang-format off
 #define PAVIX_ERROR_TABLE(X) \
   /* shared by several folders */ \
-  X(batch_size_below_one, "ValueError", "batch_size must be at least 1") \
+  X(value_below_minimum, "ValueError", "{} must be at least {}") \
   X(unknown_enumeration_member, "TypeError", "unknown enumeration member") \
   X(object_expected, "TypeError", "{} object expected; got {}") \
   X(expected_got, "TypeError", "Expected {}, got {}") \
@@ -126,9 +126,7 @@ namespace pavix {
   /* cpp/core/bindings/xliff */ \
   X(xliff_record_shape, "TypeError", "native XLIFF record must be a tuple of 8 items") \
   /* cpp/core/bindings/tmx */ \
-  X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
-  X(batch_units_below_one, "ValueError", "batch_units must be at least 1") \
-  X(batch_bytes_below_one, "ValueError", "batch_bytes must be at least 1")
+  X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)")
 // clang-format on
 
 #define PAVIX_ERROR_CODE(name, cls, text) name,
