@@ -10,6 +10,7 @@ from decimal import Decimal
 
 import pytest
 from pavix.pavixcore import plural_rules as _plural_engine
+from pavix.pavixcore import records as _records
 
 from pavix.messages.plural_rules import DecimalQuantity
 from pavix.parsers import interchange
@@ -90,3 +91,16 @@ def test_a_batch_size_out_of_bounds_is_refused(corpus, tmx_reader, road, message
 
 def test_the_largest_batch_size_is_taken(tmx_reader):
     assert isinstance(tmx_reader.read_batch(16384), list)
+
+
+@pytest.mark.parametrize(
+    ("value", "minimum", "refused"),
+    [(0, 1, True), (1, 1, False), (1023, 1024, True), (10**30, 1, False), (-(10**30), 1, True)],
+)
+def test_a_lower_bound_compares_as_the_interpreter_does(value, minimum, refused):
+    # The Python checks of batch sizes, limits and queue sizes share this native row.
+    call = lambda: _records.expect_at_least(value, minimum, "batch_units")  # noqa: E731
+    if refused:
+        assert _raised(call) == (ValueError, f"batch_units must be at least {minimum}")
+    else:
+        assert call() is None
