@@ -207,6 +207,20 @@ def reading_row(form, name):
     return (name, "pavix.importers", _operations.form_name(name, form), parameters)
 
 
+def operation_row(public_name, name):
+    """The forwarder row ``public_name`` of the TMX operation ``name`` of
+    ``pavix.importers`` (a row of ``pavix._operations.TMX_OPERATIONS``)."""
+    from pavix import _operations
+
+    row = _operations.operation(_operations.TMX_OPERATIONS, name)
+    names = _reading_names()
+    parameters = (
+        *forwarded(row["parameters"], names, keyword_only=False),
+        *forwarded(row["keywords"], names),
+    )
+    return (public_name, "pavix.importers", name, parameters)
+
+
 def tabular_keywords(*, sheet=False, target_column=True):
     """The header and column options of the CSV readers; ``sheet`` adds the XLSX sheet
     choice after ``comment_column``."""
@@ -395,11 +409,12 @@ def define_functions(namespace, functions):
     """Defines in ``namespace`` (a module's globals) one function per entry of
     ``functions``: dicts of "name", "parameters" and "keywords" (parameter rows of
     ``pavix._operations``, the latter keyword-only), "returns" (annotation text), "doc" (or
-    None), "body" (one statement), and optionally "decorator" (a name) and "annotations"
-    (annotation texts that replace the rows' by parameter name). Each is compiled from its
-    text in the module's namespace, so it is the function the same lines written in the
-    module would give: its signature, its annotations (postponed when the module postpones
-    its own), its errors for a call that does not fit, and ``locals()`` in its body."""
+    None), "body" (one statement), and optionally "decorator" (a name), "annotations"
+    (annotation texts that replace the rows' by parameter name) and "asynchronous" (true for
+    a coroutine function). Each is compiled from its text in the module's namespace, so it
+    is the function the same lines written in the module would give: its signature, its
+    annotations (postponed when the module postpones its own), its errors for a call that
+    does not fit, and ``locals()`` in its body."""
     from pavix import _operations as table
 
     lines = []
@@ -410,7 +425,8 @@ def define_functions(namespace, functions):
             texts += ["*", *(_parameter_text(p, annotations, table) for p in function["keywords"])]
         if function.get("decorator"):
             lines.append(f"@{function['decorator']}")
-        lines.append(f"def {function['name']}({', '.join(texts)}) -> {function['returns']}:")
+        define = "async def" if function.get("asynchronous") else "def"
+        lines.append(f"{define} {function['name']}({', '.join(texts)}) -> {function['returns']}:")
         if function["doc"] is not None:
             lines.append(f"    {function['doc']!r}")
         lines.append(f"    {function['body']}")
@@ -452,18 +468,18 @@ def writer_functions(namespace, rows, *, awaitable):
 def reader_functions(
     namespace, rows, body, returns, *, docs=None, first=None, annotations=None, decorators=None
 ):
-    """The three forms of each reading operation of ``rows`` (``pavix._operations.READERS``)
+    """The forms of each reading operation of ``rows`` (``pavix._operations.READERS``)
     defined in ``namespace``. ``body`` is the statement of each, formatted with the row's
     "name" and the "form"; ``returns`` maps a form to its annotation text; ``docs`` (a
     form's text, formatted with the upper-case "FORMAT") replaces the rows' own; ``first``
     replaces the first parameter, ``annotations`` the annotation texts by name, and
     ``decorators`` maps a form to the name of the decorator of its function."""
-    from pavix._operations import FORMS, form_keywords, form_name
+    from pavix._operations import form_keywords, form_name
 
     functions = []
     for row in rows:
         parameters = row["parameters"] if first is None else (first, *row["parameters"][1:])
-        for form in FORMS:
+        for form in row["forms"]:
             doc = row["docs"][form] if docs is None else docs[form]
             functions.append(
                 {

@@ -120,7 +120,9 @@ LOCALES = (
 OFFICE_IMPORT = (param("options", "Any", None, "OFFICE_OPTIONS_OR_NONE"),)
 
 
-def _reading(name, parameters, options=(), docs=None, *, office=False, leading=(), progress=True):
+def _reading(
+    name, parameters, options=(), docs=None, *, office=False, leading=(), progress=True, forms=FORMS
+):
     return {
         "name": name,
         "parameters": parameters,
@@ -128,7 +130,8 @@ def _reading(name, parameters, options=(), docs=None, *, office=False, leading=(
         "office": office,
         "leading": OFFICE_IMPORT if office else leading,
         "progress": progress,
-        "docs": dict(zip(FORMS, docs, strict=True)) if docs else None,
+        "forms": forms,
+        "docs": dict(zip(forms, docs, strict=True)) if docs else None,
     }
 
 
@@ -182,8 +185,24 @@ READERS = (
         ),
         progress=False,
     ),
-    _reading("pavix", (_FILE,)),
-    _reading("pavix_json", (_FILE,)),
+    _reading(
+        "pavix",
+        (_FILE,),
+        docs=(
+            'The interchange file as a document; with ``progress`` under a bar "Parsing Pavix".',
+            "The interchange file as a stream; its document block is read now, units as iterated.",
+            "The interchange file's units for an event loop; opened on the worker when iterated.",
+        ),
+    ),
+    _reading(
+        "pavix_json",
+        (_FILE,),
+        docs=(
+            'The JSON document dump as a document; with ``progress`` under "Parsing Pavix JSON".',
+            "The JSON document dump as a stream: metadata read now, units as iterated.",
+            "The dump's units for an event loop; parsed on the bridge's worker when iterated.",
+        ),
+    ),
     _reading(
         "xliff",
         (_FILE,),
@@ -194,10 +213,31 @@ READERS = (
             "The XLIFF file's units for an event loop, read on the bridge's worker as iterated.",
         ),
     ),
-    _reading("tmx", _TMX),
+    _reading(
+        "tmx",
+        _TMX,
+        docs=(
+            'The TMX file as a document; with ``progress`` under a bar "Parsing TMX".',
+            "The TMX file as a stream whose metadata already knows its target locales.\n\n"
+            "    A TMX header names no target languages; the reader learns them from the units. "
+            "The\n"
+            "    first unit is therefore read during the call, so that a writer that builds its "
+            "header\n"
+            "    from the stream's locales (CSV columns, XLIFF target languages) sees them. "
+            "Closing or\n"
+            "    exhausting ``items`` closes the reader.\n"
+            "    ",
+            "The TMX file's units for an event loop, read on the bridge's worker as iterated.",
+        ),
+    ),
     _reading(
         "tmx_parallel",
         (*_TMX, param("options", "Any", None, "TMX_PARALLEL_OPTIONS_OR_NONE")),
+        docs=(
+            "The TMX file as a document, its units projected on a pool of threads.",
+            "The TMX file as a stream whose units are projected on a pool of threads.",
+        ),
+        forms=("import", "stream"),
     ),
     _reading(
         "po",
@@ -299,6 +339,64 @@ READERS = (
         office=True,
     ),
 )
+
+
+# ---- TMX batches and the parallel TMX read ----------------------------------------------------
+
+# Operations of one form each. A row holds what ``pavix._api.define_functions`` makes a
+# function of (name, parameters, keyword-only parameters, return annotation, documentation,
+# annotations that replace the parameters' own), without the body, which the module that
+# makes the function gives; "asynchronous" makes it a coroutine function.
+_TMX_BATCH_KEYWORDS = (param("batch_size", "int", 1000, "INTEGER"), _TMX[4], *PROJECTION)
+TMX_OPERATIONS = (
+    {
+        "name": "import_tmx_batches_async",
+        "parameters": _TMX[:4],
+        "keywords": _TMX_BATCH_KEYWORDS,
+        "returns": "AsyncExtractionBridge[TmxBatch]",
+        "doc": "The TMX file's units in lists of ``batch_size`` for an event loop, one list "
+        "a step.",
+    },
+    {
+        "name": "process_tmx_async",
+        "parameters": (
+            _FILE,
+            param("callback", "Callable[[TmxBatch], Awaitable[Any]]"),
+            *_TMX[1:4],
+        ),
+        "keywords": _TMX_BATCH_KEYWORDS,
+        "returns": "None",
+        "doc": "Awaits ``callback`` on each batch of the TMX file in turn.\n\n"
+        "    The bridge, and with it the file, is closed however the run ends: at the end of "
+        "the\n"
+        "    file, on an error of the reading or of the callback, or when the run is cancelled.\n"
+        "    ",
+        "asynchronous": True,
+    },
+    {
+        # The pairs of the file as the parallel import reads them; the projection options are
+        # checked when the first pair is asked for.
+        "name": "extract_tmx_parallel",
+        "parameters": (
+            *_TMX,
+            param("options", "TmxParallelOptions | None", None),
+            param("selected_target", "bool", True),
+        ),
+        "keywords": PROJECTION,
+        "returns": "Iterator[ParallelExtractItem]",
+        "doc": "The projected pairs of a TMX file, lazily, in file order; nothing runs before "
+        "the first.",
+        "annotations": {
+            "filepath": "str | os.PathLike[str]",
+            "placeholder_syntaxes": "Sequence[PlaceholderSyntax | str] | None",
+        },
+    },
+)
+
+
+def operation(rows, name):
+    """The row of ``rows`` named ``name``."""
+    return next(row for row in rows if row["name"] == name)
 
 
 # ---- writers -------------------------------------------------------------------------------

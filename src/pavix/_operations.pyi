@@ -32,6 +32,10 @@ def form_keywords(row, form): ...
 
 READERS: tuple[dict, ...]
 
+TMX_OPERATIONS: tuple[dict, ...]
+
+def operation(rows, name): ...
+
 WRITTEN: tuple[tuple, ...]
 
 WRITERS: tuple[dict, ...]

@@ -5,6 +5,7 @@ awaitable twin those of the blocking form."""
 import importlib
 import inspect
 
+import hand_written_readers
 import pytest
 
 import pavix.parse
@@ -68,3 +69,130 @@ def test_a_write_function_and_its_awaitable_twin_take_the_exporters_parameters(n
 def test_a_call_that_does_not_fit_fails_as_a_written_function_does(call, message):
     with pytest.raises(TypeError, match=message):
         call()
+
+
+# The reading functions of TMX files, interchange files and JSON document dumps, by module,
+# each made from a row where it was once written by hand (tests/api/hand_written_readers.py).
+MADE_READERS = {
+    "pavix._formats.tmx.importing": (
+        "import_tmx",
+        "stream_tmx",
+        "import_tmx_async",
+        "import_tmx_batches_async",
+        "process_tmx_async",
+        "import_tmx_parallel",
+        "stream_tmx_parallel",
+    ),
+    "pavix._formats.tmx.parallel": ("extract_tmx_parallel",),
+    "pavix._formats.pavix.importing": (
+        "import_pavix",
+        "stream_pavix",
+        "import_pavix_async",
+        "import_pavix_json",
+        "stream_pavix_json",
+        "import_pavix_json_async",
+    ),
+}
+
+
+@pytest.mark.parametrize(
+    ("module", "name"),
+    [(module, name) for module, names in MADE_READERS.items() for name in names],
+)
+def test_a_reading_function_made_from_a_row_is_the_one_written_before(module, name):
+    made = getattr(importlib.import_module(module), name)
+    written = getattr(hand_written_readers, name)
+    # Names, kinds, defaults and annotations (as text), and the return annotation.
+    assert inspect.signature(made) == inspect.signature(written)
+    assert made.__doc__ == written.__doc__
+    assert inspect.iscoroutinefunction(made) is inspect.iscoroutinefunction(written)
+    assert made.__name__ == name
+
+
+TMX = (
+    "<tmx version='1.4'><header srclang='en'/><body>"
+    + "".join(
+        f"<tu><tuv xml:lang='en'><seg>s{n}</seg></tuv><tuv xml:lang='de'><seg>t{n}</seg></tuv></tu>"
+        for n in range(3)
+    )
+    + "</body></tmx>"
+)
+
+
+async def _ignore(batch):
+    return None
+
+
+# A call that does not fit, when it fails (at the call, at the first pair, when awaited, or
+# not at all) and how: the checks of the hand-written functions, in their order (an
+# import's progress switch, the projection options, then the path) and at their time.
+REFUSALS = [
+    ("import_tmx", "x", {"progress": "no", "include_tags": 1}, "call", "bool .*; got str"),
+    ("import_tmx", 5, {"include_tags": "no"}, "call", "bool .*; got str"),
+    ("stream_tmx_parallel", 5, {}, "call", "str object expected; got int"),
+    ("import_tmx_parallel", "x", {"progress": 1}, "call", "bool .*; got int"),
+    ("import_tmx_async", "x", {"tag_syntax": "bogus"}, "call", "TagSyntax object expected"),
+    ("import_tmx_batches_async", "x", {"batch_size": 0}, "never", None),
+    ("import_tmx_batches_async", "x", {"include_tags": 1}, "call", "bool .*; got int"),
+    ("process_tmx_async", "x", {"include_tags": 1}, "await", "bool .*; got int"),
+    ("process_tmx_async", "x", {"batch_size": 0}, "await", "batch_size must be at least 1"),
+    ("extract_tmx_parallel", "x", {"include_tags": 1}, "next", "bool .*; got int"),
+    ("extract_tmx_parallel", "x", {"workers": -1, "include_tags": 1}, "next", "workers must"),
+    ("extract_tmx_parallel", "x", {"placeholder_syntaxes": 5}, "call", "not iterable"),
+    ("import_pavix", "x", {"progress": "no", "include_tags": 1}, "call", "bool .*; got str"),
+    ("stream_pavix", 5, {"include_tags": 1}, "call", "bool .*; got int"),
+    ("import_pavix_async", 5, {}, "never", None),
+    ("import_pavix_json", 5, {}, "call", "expected str, bytes or os.PathLike"),
+    ("import_pavix_json", "x", {"progress": None}, "call", "bool .*; got None"),
+    ("import_pavix_json_async", "x", {"inline_placeholders": "no"}, "call", "bool .*; got str"),
+]
+
+
+@pytest.mark.parametrize(("name", "path", "arguments", "stage", "message"), REFUSALS)
+def test_a_made_reading_function_refuses_as_the_one_written_before(
+    tmp_path, name, path, arguments, stage, message
+):
+    import asyncio
+
+    from pavix.parsers.tmx.parallel import TmxParallelOptions
+
+    module = next(module for module, names in MADE_READERS.items() if name in names)
+    function = getattr(importlib.import_module(module), name)
+    if path == "x":
+        path = tmp_path / "m.tmx"
+        path.write_text(TMX, encoding="utf-8")
+        path = str(path)
+    positional = (path, _ignore) if name == "process_tmx_async" else (path,)
+    if "workers" in arguments:
+        arguments = {**arguments, "options": TmxParallelOptions(workers=arguments["workers"])}
+        del arguments["workers"]
+    if stage == "call":
+        with pytest.raises((TypeError, ValueError), match=message):
+            function(*positional, **arguments)
+        return
+    made = function(*positional, **arguments)
+    if stage == "never":
+        assert made is not None
+    elif stage == "next":
+        with pytest.raises((TypeError, ValueError), match=message):
+            next(made)
+    else:
+        with pytest.raises((TypeError, ValueError), match=message):
+            asyncio.run(made)
+
+
+def test_process_tmx_async_hands_its_batch_size_and_mode_to_the_batches(tmp_path):
+    import asyncio
+
+    from pavix.parsers.tmx.models import TmxParseMode
+
+    path = tmp_path / "m.tmx"
+    path.write_text(TMX, encoding="utf-8")
+    seen = []
+
+    async def record(batch):
+        seen.append([unit.source for _key, unit in batch])
+
+    module = importlib.import_module("pavix._formats.tmx.importing")
+    asyncio.run(module.process_tmx_async(str(path), record, batch_size=2, mode=TmxParseMode.FULL))
+    assert seen == [["s0", "s1"], ["s2"]]

@@ -12,15 +12,10 @@ awaitable ``write_jsonl`` writes a JSONL unit stream. The module uses nothing of
 from pavix import _api
 from pavix._api import (
     ANY,
-    INTEGER,
-    PATH,
-    TEXT_OR_NONE,
-    keyword,
-    member_of,
     positional,
 )
 from pavix._formats.po.reader import PoImportMode  # noqa: F401 -- kept importable from here
-from pavix._formats.tmx.models import TmxParseMode
+from pavix._formats.tmx.models import TmxParseMode  # noqa: F401 -- kept importable from here
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix.importers._options import TmxBatch as TmxBatch
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
@@ -51,13 +46,6 @@ __all__ = [
 
 
 _TAIL = _api.projection_tail()
-_PATH = (positional("filepath", PATH),)
-_LANGUAGES = (
-    positional("source_language", TEXT_OR_NONE, None),
-    positional("target_language", TEXT_OR_NONE, None),
-    positional("domain", TEXT_OR_NONE, None),
-)
-_IMPORTERS = "pavix.importers"
 _ROW_BATCH_SIZE = 256
 
 
@@ -91,18 +79,7 @@ globals().update(
             _api.reading_row("async", "pavix_json"),
             _api.reading_row("async", "file"),
             _api.reading_row("async", "tmx"),
-            (
-                "tmx_batches",
-                _IMPORTERS,
-                "import_tmx_batches_async",
-                (
-                    *_PATH,
-                    *_LANGUAGES,
-                    keyword("batch_size", INTEGER, 1000),
-                    keyword("mode", member_of(TmxParseMode), TmxParseMode.FULL),
-                    *_TAIL,
-                ),
-            ),
+            _api.operation_row("tmx_batches", "import_tmx_batches_async"),
             _api.reading_row("async", "xliff"),
             _api.reading_row("async", "csv"),
             _api.reading_row("async", "xlsx"),

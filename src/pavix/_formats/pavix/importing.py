@@ -5,18 +5,21 @@ is not fixed by the file type: the projection takes it from the document's "inpu
 extension.
 """
 
+# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
+
 from __future__ import annotations
 
-import importlib
 from collections.abc import Iterator
 
-from pavix._reading.projection import (
+from pavix import _api, _operations
+from pavix._formats.pavix.reader import PavixExtractor
+from pavix._reading import async_bridge as _bridge
+from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
     _project_batch,
     _project_items_with,
-    _projection_options,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers._assembly import (
@@ -24,13 +27,13 @@ from pavix.importers._assembly import (
     _collect_items,
     _native_syntax_for_extensions,
 )
-from pavix.importers._options import _expect_path, _expect_progress
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.importers._options import _expect_path, _with_projection  # noqa: F401 -- as above
+from pavix.io import legacy_json_stream
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- annotations
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
-    from typing import Any
-
+    # Named in annotations only: the public forwarders' signatures read these as they were.
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = [
@@ -44,65 +47,28 @@ __all__ = [
 ]
 
 
-def _pavix_extractor(filepath: str, *, eager: bool = True) -> Any:
-    extraction = importlib.import_module("pavix.parsers.pavix.extraction")
-    return extraction.PavixExtractor(filepath, eager=eager)
-
-
-def _projected_units(extractor: Any, projection: ProjectionOptions) -> Iterator[ExtractItem]:
+def _projected_units(
+    extractor: PavixExtractor, projection: ProjectionOptions
+) -> Iterator[ExtractItem]:
     return _project_items_with(
         extractor.extract(), projection, _native_syntax_for_extensions(extractor.extensions)
     )
 
 
-def import_pavix(
-    filepath: str,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+def _import_pavix_with(
+    filepath: str, progress: bool, projection: ProjectionOptions
 ) -> BaseStructure:
-    """The interchange file as a document; with ``progress`` under a bar "Parsing Pavix"."""
-    _expect_progress(progress)
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    """``import_pavix`` with the projection options as one record (checked when it was made)."""
     _expect_path(filepath)
-    extractor = _pavix_extractor(filepath)
+    extractor = PavixExtractor(filepath, eager=True)
     data = _collect_items(_projected_units(extractor, projection), "Parsing Pavix", progress)
     return _build_pavix_structure(extractor, data)
 
 
-def stream_pavix(
-    filepath: str,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> StreamingStructure:
-    """The interchange file as a stream; its document block is read now, units as iterated."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+def _stream_pavix_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
+    """``stream_pavix`` with the projection options as one record."""
     _expect_path(filepath)
-    extractor = _pavix_extractor(filepath)
+    extractor = PavixExtractor(filepath, eager=True)
     metadata = _build_pavix_structure(extractor, {})
     return StreamingStructure(
         source_locale=metadata.source_locale,
@@ -123,7 +89,7 @@ def _project_pavix_batches(
     filepath: str, projection: ProjectionOptions
 ) -> Iterator[list[ExtractItem]]:
     """The interchange file's units as projected lists of 256, opened at the first list."""
-    extractor = _pavix_extractor(filepath, eager=False)
+    extractor = PavixExtractor(filepath, eager=False)
     batches = extractor.extract_batches()
     try:
         for batch in batches:
@@ -134,84 +100,30 @@ def _project_pavix_batches(
         batches.close()
 
 
-def import_pavix_async(
-    filepath: str,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+def _import_pavix_async_with(
+    filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """The interchange file's units for an event loop; opened on the worker when iterated."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
+    """``import_pavix_async`` with the projection options as one record."""
+    return _bridge.AsyncExtractionBridge.from_batches(
+        lambda: _project_pavix_batches(filepath, projection)
     )
-    from pavix._reading.async_bridge import AsyncExtractionBridge
-
-    return AsyncExtractionBridge.from_batches(lambda: _project_pavix_batches(filepath, projection))
-
-
-def stream_pavix_json(
-    filepath: str,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> StreamingStructure:
-    """The JSON document dump as a stream: metadata read now, units as iterated."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    return _stream_pavix_json_with(filepath, projection)
 
 
 def _stream_pavix_json_with(filepath: str, projection: ProjectionOptions) -> StreamingStructure:
     """``stream_pavix_json`` with the projection options as one record."""
-    reader = importlib.import_module("pavix.io.legacy_json_stream")
-    document = reader.stream_pavix_json(filepath)
+    document = legacy_json_stream.stream_pavix_json(filepath)
     document.items = _project_items_with(
         iter(document.items), projection, _native_syntax_for_extensions(document.extensions)
     )
     return document
 
 
-def import_pavix_json(
-    filepath: str,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+def _import_pavix_json_with(
+    filepath: str, progress: bool, projection: ProjectionOptions
 ) -> BaseStructure:
-    """The JSON document dump as a document; with ``progress`` under "Parsing Pavix JSON"."""
-    _expect_progress(progress)
-    stream = stream_pavix_json(
-        filepath,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
+    """``import_pavix_json`` with the projection options as one record: the dump's stream,
+    collected."""
+    stream = _stream_pavix_json_with(filepath, projection)
     data = _collect_items(iter(stream.items), "Parsing Pavix JSON", progress)
     return BaseStructure(
         source_locale=stream.source_locale,
@@ -228,25 +140,33 @@ def import_pavix_json(
     )
 
 
-def import_pavix_json_async(
-    filepath: str,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+def _import_pavix_json_async_with(
+    filepath: str, projection: ProjectionOptions
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """The dump's units for an event loop; parsed on the bridge's worker when iterated."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
+    """``import_pavix_json_async`` with the projection options as one record."""
+    return _bridge.AsyncExtractionBridge(
+        lambda: iter(_stream_pavix_json_with(filepath, projection).items)
     )
-    from pavix._reading.async_bridge import AsyncExtractionBridge
 
-    return AsyncExtractionBridge(lambda: iter(_stream_pavix_json_with(filepath, projection).items))
+
+# import_pavix, stream_pavix, import_pavix_async and the same three of pavix_json: each
+# checks its arguments (an import's progress switch, then the projection options as one
+# record) and calls the entry of its format and form.
+_ENTRIES = {
+    ("pavix", "import"): _import_pavix_with,
+    ("pavix", "stream"): _stream_pavix_with,
+    ("pavix", "async"): _import_pavix_async_with,
+    ("pavix_json", "import"): _import_pavix_json_with,
+    ("pavix_json", "stream"): _stream_pavix_json_with,
+    ("pavix_json", "async"): _import_pavix_json_async_with,
+}
+_api.reader_functions(
+    globals(),
+    [row for row in _operations.READERS if row["name"] in ("pavix", "pavix_json")],
+    "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])",
+    {
+        "import": "BaseStructure",
+        "stream": "StreamingStructure",
+        "async": "AsyncExtractionBridge[ExtractItem]",
+    },
+)

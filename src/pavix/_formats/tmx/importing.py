@@ -7,18 +7,23 @@ beyond 64 bits, or a failing unit while tags are to be rendered) is read unit by
 the TMX reader.
 """
 
+# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
+
 from __future__ import annotations
 
 import importlib
-from collections.abc import Awaitable, Callable, Iterator
+from collections.abc import Awaitable, Callable, Iterator  # noqa: F401 -- in the rows' annotations
 
+from pavix import _api, _operations
 from pavix._formats._shared.xml_root import _validate_xml_root
+from pavix._formats.tmx import parallel as _parallel
 from pavix._formats.tmx.modes import TmxParseMode
-from pavix._reading.projection import (
+from pavix._reading import async_bridge as _bridge
+from pavix._reading import native_gateway as _interchange
+from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
-    _projection_options,
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
@@ -28,19 +33,20 @@ from pavix.importers._assembly import (
     _iter_batches,
     _prime_items,
 )
-from pavix.importers._options import (
+from pavix.importers._options import (  # noqa: F401 -- used by the made functions
     TmxBatch,
     _collector_paused,
     _expect_path,
-    _expect_progress,
+    _with_projection,
 )
 from pavix.pavixcore import importers as _native
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- annotations
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
     from typing import Any
 
+    # Named in annotations only: the public forwarders' signatures read these as they were.
     from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = [
@@ -55,11 +61,10 @@ __all__ = [
     "stream_tmx_parallel",
 ]
 
-# Units in one batch of the batched TMX imports, unless the caller says otherwise.
-_DEFAULT_TMX_BATCH_SIZE = 1000
-
 
 def _tmx_reader(filepath, source_language, target_language, domain, mode):
+    # The reader class is looked up on its public path when a file is read: callers may
+    # replace it there, and that package loads every reader.
     extraction = importlib.import_module("pavix.parsers.tmx.extraction")
     # The header is read unless the caller named both languages.
     parse_header = not (source_language and target_language)
@@ -130,38 +135,21 @@ def _build_tmx_structure(extractor: Any, parsed_data: dict[str, Data]) -> BaseSt
     )
 
 
-@_collector_paused
-def import_tmx(
+def _import_tmx_with(
     filepath: str,
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+    source_language: str | None,
+    target_language: str | None,
+    domain: str | None,
+    mode: TmxParseMode,
+    progress: bool,
+    projection: ProjectionOptions,
 ) -> BaseStructure:
-    """The TMX file as a document; with ``progress`` under a bar "Parsing TMX"."""
-    _expect_progress(progress)
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    """``import_tmx`` with the projection options as one record (checked when it was made)."""
     _expect_path(filepath)
     _validate_xml_root(filepath, "tmx")
     bar = _options._progress_bar("Parsing TMX") if progress else None
     try:
-        interchange = importlib.import_module("pavix._reading.native_gateway")
-        document = interchange.try_native_materialize(
+        document = _interchange.try_native_materialize(
             filepath,
             "tmx",
             source_language=source_language,
@@ -202,35 +190,16 @@ def _import_with_reader(
     return _build_tmx_structure(reader, units)
 
 
-def stream_tmx(
+def _stream_tmx_with(
     filepath: str,
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+    source_language: str | None,
+    target_language: str | None,
+    domain: str | None,
+    mode: TmxParseMode,
+    projection: ProjectionOptions,
 ) -> StreamingStructure:
-    """The TMX file as a stream whose metadata already knows its target locales.
-
-    A TMX header names no target languages; the reader learns them from the units. The
-    first unit is therefore read during the call, so that a writer that builds its header
-    from the stream's locales (CSV columns, XLIFF target languages) sees them. Closing or
-    exhausting ``items`` closes the reader.
-    """
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    """``stream_tmx`` with the projection options as one record: the first unit is read
+    now, so that the stream's metadata knows the target locales."""
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
@@ -240,8 +209,7 @@ def stream_tmx(
         reader.close()
         raise
     document = StreamingStructure(items=items, **_stream_metadata(reader))
-    interchange = importlib.import_module("pavix._reading.native_gateway")
-    interchange.attach_native_items(
+    _interchange.attach_native_items(
         document,
         source_path=filepath,
         input_format="tmx",
@@ -249,115 +217,57 @@ def stream_tmx(
         target_language=target_language,
         mode=TmxParseMode(mode).value,
         copy_if_same=(
-            include_tags is True and tag_syntax is TagSyntax.NATIVE and mode is TmxParseMode.FULL
+            projection.include_tags is True
+            and projection.tag_syntax is TagSyntax.NATIVE
+            and mode is TmxParseMode.FULL
         ),
         close_source=reader.close,
     )
     return document
 
 
-def import_tmx_async(
+def _import_tmx_async_with(
     filepath: str,
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+    source_language: str | None,
+    target_language: str | None,
+    domain: str | None,
+    mode: TmxParseMode,
+    projection: ProjectionOptions,
 ) -> AsyncExtractionBridge[ExtractItem]:
-    """The TMX file's units for an event loop, read on the bridge's worker as iterated."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    """``import_tmx_async`` with the projection options as one record."""
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
 
     def units() -> Iterator[ExtractItem]:
         return reader._extract_projected(projection)
 
-    from pavix._reading.async_bridge import AsyncExtractionBridge
-
-    return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
+    return _bridge.AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
-def import_tmx_batches_async(
+def _import_tmx_batches_async_with(
     filepath: str,
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    *,
-    batch_size: int = _DEFAULT_TMX_BATCH_SIZE,
-    mode: TmxParseMode = TmxParseMode.FULL,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+    source_language: str | None,
+    target_language: str | None,
+    domain: str | None,
+    batch_size: int,
+    mode: TmxParseMode,
+    projection: ProjectionOptions,
 ) -> AsyncExtractionBridge[TmxBatch]:
-    """The TMX file's units in lists of ``batch_size`` for an event loop, one list a step."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    """``import_tmx_batches_async`` with the projection options as one record."""
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
 
     def batches() -> Iterator[TmxBatch]:
         return _iter_batches(reader._extract_projected(projection), batch_size)
 
-    from pavix._reading.async_bridge import AsyncExtractionBridge
-
-    return AsyncExtractionBridge(batches, batch_size=1)
+    return _bridge.AsyncExtractionBridge(batches, batch_size=1)
 
 
-async def process_tmx_async(
-    filepath: str,
-    callback: Callable[[TmxBatch], Awaitable[Any]],
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    *,
-    batch_size: int = _DEFAULT_TMX_BATCH_SIZE,
-    mode: TmxParseMode = TmxParseMode.FULL,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> None:
-    """Awaits ``callback`` on each batch of the TMX file in turn.
-
-    The bridge, and with it the file, is closed however the run ends: at the end of the
-    file, on an error of the reading or of the callback, or when the run is cancelled.
-    """
-    bridge = import_tmx_batches_async(
-        filepath,
-        source_language,
-        target_language,
-        domain,
-        batch_size=batch_size,
-        mode=mode,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
+async def _process_batches(arguments: dict[str, Any]) -> None:
+    """Awaits the callback of ``process_tmx_async`` on each list of the batches its other
+    ``arguments`` (the function's ``locals()``) give; the bridge, and with it the file, is
+    closed however the run ends."""
+    arguments = dict(arguments)
+    callback = arguments.pop("callback")
+    bridge = import_tmx_batches_async(**arguments)  # noqa: F821 -- made from its row below
     try:
         async for batch in bridge:
             await callback(batch)
@@ -366,8 +276,7 @@ async def process_tmx_async(
 
 
 def _parallel_units(reader, filepath, target_language, domain, mode, options, projection):
-    parallel = importlib.import_module("pavix._formats.tmx.parallel")
-    return parallel._extract_tmx_parallel_with(
+    return _parallel._extract_tmx_parallel_with(
         filepath,
         reader.native_source,
         reader.native_target,
@@ -379,32 +288,17 @@ def _parallel_units(reader, filepath, target_language, domain, mode, options, pr
     )
 
 
-def import_tmx_parallel(
+def _import_tmx_parallel_with(
     filepath: str,
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
-    options: Any = None,
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+    source_language: str | None,
+    target_language: str | None,
+    domain: str | None,
+    mode: TmxParseMode,
+    options: Any,
+    progress: bool,
+    projection: ProjectionOptions,
 ) -> BaseStructure:
-    """The TMX file as a document, its units projected on a pool of threads."""
-    _expect_progress(progress)
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    """``import_tmx_parallel`` with the projection options as one record."""
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
@@ -419,30 +313,16 @@ def import_tmx_parallel(
         reader.close()  # it served for the metadata only; the pool reads its own
 
 
-def stream_tmx_parallel(
+def _stream_tmx_parallel_with(
     filepath: str,
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
-    options: Any = None,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+    source_language: str | None,
+    target_language: str | None,
+    domain: str | None,
+    mode: TmxParseMode,
+    options: Any,
+    projection: ProjectionOptions,
 ) -> StreamingStructure:
-    """The TMX file as a stream whose units are projected on a pool of threads."""
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    """``stream_tmx_parallel`` with the projection options as one record."""
     reader = _checked_reader(filepath, source_language, target_language, domain, mode)
     try:
         reader._initialize_from_file()
@@ -454,3 +334,49 @@ def stream_tmx_parallel(
     finally:
         reader.close()
     return StreamingStructure(items=units, **metadata)
+
+
+# Each function checks its arguments (an import's progress switch, then the projection
+# options as one record) and calls the entry of its operation and form.
+_ENTRIES = {
+    ("tmx", "import"): _import_tmx_with,
+    ("tmx", "stream"): _stream_tmx_with,
+    ("tmx", "async"): _import_tmx_async_with,
+    ("tmx_parallel", "import"): _import_tmx_parallel_with,
+    ("tmx_parallel", "stream"): _stream_tmx_parallel_with,
+}
+_RETURNS = {
+    "import": "BaseStructure",
+    "stream": "StreamingStructure",
+    "async": "AsyncExtractionBridge[ExtractItem]",
+}
+_BODY = "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])"
+# import_tmx (the collector paused while it runs), stream_tmx and import_tmx_async.
+_api.reader_functions(
+    globals(),
+    [row for row in _operations.READERS if row["name"] == "tmx"],
+    _BODY,
+    _RETURNS,
+    decorators={"import": "_collector_paused"},
+)
+# import_tmx_parallel and stream_tmx_parallel.
+_api.reader_functions(
+    globals(),
+    [row for row in _operations.READERS if row["name"] == "tmx_parallel"],
+    _BODY,
+    _RETURNS,
+)
+# import_tmx_batches_async and process_tmx_async.
+_api.define_functions(
+    globals(),
+    [
+        {
+            **_operations.operation(_operations.TMX_OPERATIONS, "import_tmx_batches_async"),
+            "body": 'return _with_projection("async", locals(), _import_tmx_batches_async_with)',
+        },
+        {
+            **_operations.operation(_operations.TMX_OPERATIONS, "process_tmx_async"),
+            "body": "return await _process_batches(locals())",
+        },
+    ],
+)

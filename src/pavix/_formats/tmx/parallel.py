@@ -6,25 +6,28 @@ projection runs in the core extension; a pool pays off as far as it runs without
 interpreter lock.
 """
 
+# ruff: noqa: F822 -- extract_tmx_parallel is made from its row of pavix._operations
+
 from __future__ import annotations
 
 import collections
 import concurrent.futures
 import dataclasses
 import os
-from collections.abc import Iterable, Iterator, Sequence
+from collections.abc import Iterable, Iterator, Sequence  # noqa: F401 -- in the row's annotations
 
+from pavix import _api, _operations
 from pavix._closing import close_iterator as _close_iterator
 from pavix._formats._shared.public_home import public_home
-from pavix._formats.tmx.models import TmxParseMode
+from pavix._formats.tmx.models import TmxParseMode  # noqa: F401 -- as above
 from pavix._formats.tmx.reader import TmxExtractor
 from pavix._reading.projection import ProjectionOptions, _project_items_with, _projection_options
 from pavix._reading.projection import _project_batch as project_batch
 from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tmx as _engine
-from pavix.placeholders import PlaceholderSyntax
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.placeholders import PlaceholderSyntax  # noqa: F401 -- as above
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- as above
 
 __all__ = ["ParallelExtractItem", "TmxParallelOptions", "extract_tmx_parallel"]
 
@@ -65,42 +68,41 @@ class TmxParallelOptions:
         _records.expect_at_least(self.max_pending_batches, 1, "max_pending_batches")
 
 
-def extract_tmx_parallel(
-    filepath: str | os.PathLike[str],
-    source_language: str | None = None,
-    target_language: str | None = None,
-    domain: str | None = None,
-    mode: TmxParseMode = TmxParseMode.FULL,
-    options: TmxParallelOptions | None = None,
-    selected_target: bool = True,
-    *,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+def _extract_checking_later(
+    filepath,
+    source_language,
+    target_language,
+    domain,
+    mode,
+    options,
+    selected_target,
+    *projection_fields,
 ) -> Iterator[ParallelExtractItem]:
-    """The projected pairs of a TMX file, lazily, in file order; nothing runs before the first."""
-    settings = options or TmxParallelOptions()
-    syntaxes = tuple(placeholder_syntaxes) if placeholder_syntaxes is not None else None
+    """``extract_tmx_parallel`` with its arguments in order: the placeholder syntaxes are
+    held as a tuple now, the projection options checked when the first pair is asked for."""
+    *fields, syntaxes = projection_fields
+    syntaxes = tuple(syntaxes) if syntaxes is not None else None
     return _run(
         filepath,
         source_language,
         target_language,
         domain,
         mode,
-        settings,
+        options or TmxParallelOptions(),
         selected_target,
-        lambda: _projection_options(
-            include_tags,
-            tag_syntax,
-            unsupported_tags,
-            runtime_placeholders,
-            inline_placeholders,
-            syntaxes,
-        ),
+        lambda: _projection_options(*fields, syntaxes),
     )
+
+
+_api.define_functions(
+    globals(),
+    [
+        {
+            **_operations.operation(_operations.TMX_OPERATIONS, "extract_tmx_parallel"),
+            "body": "return _extract_checking_later(*locals().values())",
+        }
+    ],
+)
 
 
 def _extract_tmx_parallel_with(
@@ -264,4 +266,4 @@ def _estimated_item_bytes(item: ParallelExtractItem) -> int:
 
 
 # Named, printed and pickled under the public path they have always had.
-public_home("pavix.parsers.tmx.parallel", TmxParallelOptions, extract_tmx_parallel)
+public_home("pavix.parsers.tmx.parallel", TmxParallelOptions, extract_tmx_parallel)  # noqa: F821
