@@ -208,11 +208,11 @@ def reading_row(form, name):
 
 
 def operation_row(public_name, name):
-    """The forwarder row ``public_name`` of the TMX operation ``name`` of
-    ``pavix.importers`` (a row of ``pavix._operations.TMX_OPERATIONS``)."""
+    """The forwarder row ``public_name`` of the operation ``name`` of ``pavix.importers``
+    (a row of ``pavix._operations.OPERATIONS``)."""
     from pavix import _operations
 
-    row = _operations.operation(_operations.TMX_OPERATIONS, name)
+    row = _operations.OPERATIONS[name]
     names = _reading_names()
     parameters = (
         *forwarded(row["parameters"], names, keyword_only=False),

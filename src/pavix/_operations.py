@@ -112,6 +112,12 @@ OFFICE_EXPORT = (param("target_locale", "str | None", None), param("options", "A
 # The three forms of a reading operation: the eager import into a document, the stream (a
 # document read as it is iterated) and the asynchronous import (units for an event loop).
 FORMS = ("import", "stream", "async")
+# What each form returns (annotation text).
+FORM_RETURNS = {
+    "import": "BaseStructure",
+    "stream": "StreamingStructure",
+    "async": "AsyncExtractionBridge[ExtractItem]",
+}
 LOCALES = (
     param("source_locale", "str", "", "TEXT"),
     param("target_locale", "str | None", None, "TEXT_OR_NONE"),
@@ -393,10 +399,47 @@ TMX_OPERATIONS = (
     },
 )
 
-
-def operation(rows, name):
-    """The row of ``rows`` named ``name``."""
-    return next(row for row in rows if row["name"] == name)
+_PROGRESS = param("progress", "bool", True, "BOOL")
+# Inputs with several target languages: PO catalogues joined into one document, sheets split
+# into one document per target column.
+TARGET_OPERATIONS = (
+    {
+        "name": "import_po_targets",
+        "parameters": (
+            param("source_filepath", "str", REQUIRED, "PATH"),
+            param("target_filepaths", "Mapping[str, str]", REQUIRED, "MAPPING"),
+            param("source_locale", "str", "", "TEXT"),
+        ),
+        "keywords": (_PROGRESS, *PROJECTION),
+        "returns": "BaseStructure",
+        "doc": "One document from a source catalogue and one catalogue per target locale.\n\n"
+        "    Units are matched by id; a unit only a target catalogue has is added with its "
+        "source\n"
+        "    text. Each catalogue is read with ``import_po`` (a bar per file with "
+        "``progress``).\n"
+        "    ",
+    },
+    {
+        "name": "import_csv_targets",
+        "parameters": (_FILE, LOCALES[0]),
+        "keywords": (_PROGRESS, *tabular_import(target_column=False), *PROJECTION),
+        "returns": "dict[str, BaseStructure]",
+        "doc": "One single-target document per target column of the CSV sheet, by locale.",
+    },
+    {
+        "name": "import_xlsx_targets",
+        "parameters": (_FILE, LOCALES[0]),
+        "keywords": (
+            _PROGRESS,
+            *tabular_import(sheet=True, target_column=False),
+            *PROJECTION,
+        ),
+        "returns": "dict[str, BaseStructure]",
+        "doc": "One single-target document per target column of the XLSX worksheet, by locale.",
+    },
+)
+# The operations of one form, by name.
+OPERATIONS = {row["name"]: row for row in (*TMX_OPERATIONS, *TARGET_OPERATIONS)}
 
 
 # ---- writers -------------------------------------------------------------------------------

@@ -23,6 +23,8 @@ OFFICE_EXPORT: tuple[tuple, ...]
 
 FORMS: tuple[str, ...]
 
+FORM_RETURNS: dict
+
 LOCALES: tuple[tuple, ...]
 
 OFFICE_IMPORT: tuple[tuple, ...]
@@ -34,7 +36,9 @@ READERS: tuple[dict, ...]
 
 TMX_OPERATIONS: tuple[dict, ...]
 
-def operation(rows, name): ...
+TARGET_OPERATIONS: tuple[dict, ...]
+
+OPERATIONS: dict
 
 WRITTEN: tuple[tuple, ...]
 

@@ -1,6 +1,6 @@
-"""The reading functions of TMX files, interchange files and JSON document dumps as they
-were written by hand, bodies left out: the functions made from the operation rows must keep
-these signatures and documentation."""
+"""The reading functions of TMX files, interchange files, JSON document dumps and of inputs
+with several target languages as they were written by hand, bodies left out: the functions
+made from the operation rows must keep these signatures and documentation."""
 
 # ruff: noqa: F821 -- the annotations name types of the modules the functions came from
 
@@ -259,4 +259,77 @@ def extract_tmx_parallel(
     placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
 ) -> Iterator[ParallelExtractItem]:
     """The projected pairs of a TMX file, lazily, in file order; nothing runs before the first."""
+    ...
+
+
+def import_po_targets(
+    source_filepath: str,
+    target_filepaths: Mapping[str, str],
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """One document from a source catalogue and one catalogue per target locale.
+
+    Units are matched by id; a unit only a target catalogue has is added with its source
+    text. Each catalogue is read with ``import_po`` (a bar per file with ``progress``).
+    """
+    ...
+
+
+def import_csv_targets(
+    filepath: str,
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> dict[str, BaseStructure]:
+    """One single-target document per target column of the CSV sheet, by locale."""
+    ...
+
+
+def import_xlsx_targets(
+    filepath: str,
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> dict[str, BaseStructure]:
+    """One single-target document per target column of the XLSX worksheet, by locale."""
     ...

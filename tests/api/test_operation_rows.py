@@ -71,8 +71,9 @@ def test_a_call_that_does_not_fit_fails_as_a_written_function_does(call, message
         call()
 
 
-# The reading functions of TMX files, interchange files and JSON document dumps, by module,
-# each made from a row where it was once written by hand (tests/api/hand_written_readers.py).
+# The reading functions of TMX files, interchange files, JSON document dumps and inputs with
+# several target languages, by module, each made from a row where it was once written by
+# hand (tests/api/hand_written_readers.py).
 MADE_READERS = {
     "pavix._formats.tmx.importing": (
         "import_tmx",
@@ -91,6 +92,11 @@ MADE_READERS = {
         "import_pavix_json",
         "stream_pavix_json",
         "import_pavix_json_async",
+    ),
+    "pavix.importers._targets": (
+        "import_po_targets",
+        "import_csv_targets",
+        "import_xlsx_targets",
     ),
 }
 
@@ -145,6 +151,12 @@ REFUSALS = [
     ("import_pavix_json", 5, {}, "call", "expected str, bytes or os.PathLike"),
     ("import_pavix_json", "x", {"progress": None}, "call", "bool .*; got None"),
     ("import_pavix_json_async", "x", {"inline_placeholders": "no"}, "call", "bool .*; got str"),
+    # The catalogues' progress switch is checked by their import, after the projection.
+    ("import_po_targets", 5, {"progress": "no", "include_tags": 1}, "call", "bool .*; got int"),
+    ("import_csv_targets", 5, {"progress": "no", "include_tags": 1}, "call", "bool .*; got str"),
+    ("import_csv_targets", 5, {"header_mode": 1}, "call", "str object expected; got int"),
+    ("import_xlsx_targets", 5, {"sheet_index": "a"}, "call", "expected int, got str"),
+    ("import_xlsx_targets", 5, {"target_column": "a"}, "call", "unexpected keyword argument"),
 ]
 
 
@@ -162,7 +174,9 @@ def test_a_made_reading_function_refuses_as_the_one_written_before(
         path = tmp_path / "m.tmx"
         path.write_text(TMX, encoding="utf-8")
         path = str(path)
-    positional = (path, _ignore) if name == "process_tmx_async" else (path,)
+    positional = {"process_tmx_async": (path, _ignore), "import_po_targets": (path, {})}.get(
+        name, (path,)
+    )
     if "workers" in arguments:
         arguments = {**arguments, "options": TmxParallelOptions(workers=arguments["workers"])}
         del arguments["workers"]

@@ -167,18 +167,10 @@ def _reader(name: str, *arguments: Any) -> Any:
     return _reader_class(*_READERS[name][0])(*arguments)
 
 
-def _csv_reader(filepath, source_locale, target_locale, options):
-    return _reader("csv", filepath, source_locale, target_locale, options)
-
-
-def _xlsx_reader(filepath, source_locale, target_locale, options):
-    return _reader("xlsx", filepath, source_locale, target_locale, options)
-
-
-def _read(name: str, form: str, arguments: dict[str, Any]) -> Any:
-    """The ``form`` of reading format ``name`` with a function's ``arguments`` (its
-    ``locals()``): the progress switch, the projection options and the tabular options are
-    checked in that order before the reader is made, then the reader runs as the form asks."""
+def _checked_options(form: str, arguments: dict[str, Any]) -> tuple[Any, ...]:
+    """A reading function's ``arguments`` (its ``locals()``) with the progress switch (an
+    import's), the projection options and the tabular options checked in that order: the
+    other arguments, the switch, the projection record and the tabular record (or None)."""
     arguments = dict(arguments)
     progress = arguments.pop("progress", False)
     if form == "import":
@@ -187,8 +179,15 @@ def _read(name: str, form: str, arguments: dict[str, Any]) -> Any:
         *(arguments.pop(field) for field in _operations.PROJECTION_FIELDS)
     )
     tabular = {field: arguments.pop(field) for field in _TABULAR_FIELDS if field in arguments}
-    if tabular:
-        arguments["options"] = _tabular_options(**tabular)
+    return arguments, progress, projection, _tabular_options(**tabular) if tabular else None
+
+
+def _read(name: str, form: str, arguments: dict[str, Any]) -> Any:
+    """The ``form`` of reading format ``name`` with a function's ``arguments`` (its
+    ``locals()``), checked before the reader is made; the reader runs as the form asks."""
+    arguments, progress, projection, options = _checked_options(form, arguments)
+    if options is not None:
+        arguments["options"] = options
     reader = _reader(name, *arguments.values())
     _, build, desc, native = _READERS[name]
     if form == "async":
@@ -207,21 +206,16 @@ def _read_office(name: str, form: str, arguments: dict[str, Any]) -> Any:
     return _office(_operations.form_name(name, form))(filepath, *locales, **arguments)
 
 
-_RETURNS = {
-    "import": "BaseStructure",
-    "stream": "StreamingStructure",
-    "async": "AsyncExtractionBridge[ExtractItem]",
-}
 # Three functions per format: import_<format>, stream_<format> and import_<format>_async.
 _api.reader_functions(
     globals(),
     [row for row in _operations.READERS if row["name"] in _READERS],
     "return _read({name!r}, {form!r}, locals())",
-    _RETURNS,
+    _operations.FORM_RETURNS,
 )
 _api.reader_functions(
     globals(),
     [row for row in _operations.READERS if row["office"]],
     "return _read_office({name!r}, {form!r}, locals())",
-    _RETURNS,
+    _operations.FORM_RETURNS,
 )

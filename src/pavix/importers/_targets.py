@@ -1,20 +1,26 @@
 """Inputs with several target languages: separate PO catalogues joined into one document,
 and sheets with several target columns split into one document per target locale."""
 
+# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
+
 from __future__ import annotations
 
 from collections.abc import Iterable, Mapping
 
+from pavix import _api, _operations
 from pavix._formats.po import importing as _po
 from pavix._reading.modes import PoImportMode
-from pavix._reading.projection import PlaceholderSyntaxes, _projection_options
+from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
+    PlaceholderSyntaxes,
+    ProjectionOptions,
+)
 from pavix.data.structure import BaseStructure, Data, TargetData
-from pavix.importers import _options
+from pavix.importers import _options, _readers
 from pavix.importers._assembly import _close_iterator, _project_data_dict
-from pavix.importers._options import _expect_progress
-from pavix.importers._readers import _csv_reader, _tabular_options, _xlsx_reader
+from pavix.importers._options import _with_projection  # noqa: F401 -- used by the made functions
 from pavix.pavixcore import importers as _native
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.tabular import parse_base_lang
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- annotations
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -37,32 +43,14 @@ def target_unit_as_target(unit: Data) -> TargetData:
     return _native.target_from_unit(unit)
 
 
-def import_po_targets(
+def _import_po_targets_with(
     source_filepath: str,
     target_filepaths: Mapping[str, str],
-    source_locale: str = "",
-    *,
-    progress: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
+    source_locale: str,
+    progress: bool,
+    projection: ProjectionOptions,
 ) -> BaseStructure:
-    """One document from a source catalogue and one catalogue per target locale.
-
-    Units are matched by id; a unit only a target catalogue has is added with its source
-    text. Each catalogue is read with ``import_po`` (a bar per file with ``progress``).
-    """
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
+    """``import_po_targets`` with the projection options as one record."""
     document = _po._import_po_with(
         source_filepath, source_locale, None, PoImportMode.SOURCE, progress, projection
     )
@@ -76,8 +64,6 @@ def import_po_targets(
     document.target_locale = None
     document.target_locales = tuple(locales)
     document.target_language = None
-    from pavix.tabular import parse_base_lang  # the locale tables load with the first split
-
     document.target_languages = tuple(parse_base_lang(locale) for locale in locales)
     return document
 
@@ -102,8 +88,6 @@ def _collect_target_rows(
 def _structure_for_target(
     extractor: Any, target_locale: str, parsed_data: dict[str, Data]
 ) -> BaseStructure:
-    from pavix.tabular import parse_base_lang
-
     language = parse_base_lang(target_locale)
     return BaseStructure(
         source_locale=extractor.source_locale,
@@ -140,101 +124,35 @@ def _split_sheet(reader, desc, progress, build, projection) -> dict[str, BaseStr
     return documents
 
 
-def import_csv_targets(
-    filepath: str,
-    source_locale: str = "",
-    *,
-    progress: bool = True,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> dict[str, BaseStructure]:
-    """One single-target document per target column of the CSV sheet, by locale."""
-    _expect_progress(progress)
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
-    )
-    options = _tabular_options(
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
-    reader = _csv_reader(filepath, source_locale, None, options)
-    return _split_sheet(
-        reader, "Parsing CSV", progress, _build_csv_structure_for_target, projection
-    )
+_BUILDERS = {"csv": _build_csv_structure_for_target, "xlsx": _build_xlsx_structure_for_target}
 
 
-def import_xlsx_targets(
-    filepath: str,
-    source_locale: str = "",
-    *,
-    progress: bool = True,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    include_tags: bool = False,
-    tag_syntax: TagSyntax = TagSyntax.NATIVE,
-    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: PlaceholderSyntaxes = None,
-) -> dict[str, BaseStructure]:
-    """One single-target document per target column of the XLSX worksheet, by locale."""
-    _expect_progress(progress)
-    projection = _projection_options(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
+def _read_targets(name: str, arguments: dict[str, Any]) -> dict[str, BaseStructure]:
+    """``import_<name>_targets`` with its ``locals()``: the progress switch, the projection
+    options and the tabular options checked in that order, then the sheet split."""
+    arguments, progress, projection, options = _readers._checked_options("import", arguments)
+    reader = _readers._reader(
+        name, arguments["filepath"], arguments["source_locale"], None, options
     )
-    options = _tabular_options(
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
-    reader = _xlsx_reader(filepath, source_locale, None, options)
-    return _split_sheet(
-        reader, "Parsing XLSX", progress, _build_xlsx_structure_for_target, projection
-    )
+    desc = _readers._READERS[name][2]
+    return _split_sheet(reader, desc, progress, _BUILDERS[name], projection)
+
+
+# import_po_targets, import_csv_targets and import_xlsx_targets. The catalogues' progress
+# switch is checked by the PO import, after the projection options.
+_api.define_functions(
+    globals(),
+    [
+        {
+            **_operations.OPERATIONS["import_po_targets"],
+            "body": 'return _with_projection("targets", locals(), _import_po_targets_with)',
+        },
+        *(
+            {
+                **_operations.OPERATIONS[f"import_{name}_targets"],
+                "body": f"return _read_targets({name!r}, locals())",
+            }
+            for name in _BUILDERS
+        ),
+    ],
+)

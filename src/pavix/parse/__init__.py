@@ -9,14 +9,7 @@ flat rows. Every function checks its arguments' types before anything is read.
 # ruff: noqa: F822 -- the public functions are made from the table at the end of the module
 
 from pavix import _api
-from pavix._api import (
-    BOOL,
-    PATH,
-    TEXT,
-    TEXT_OR_NONE,
-    keyword,
-    positional,
-)
+from pavix._api import positional
 from pavix._formats.tmx import modes as _tmx_modes  # noqa: F401 -- loaded with the module
 from pavix._reading.modes import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
@@ -66,13 +59,6 @@ __all__ = [
 
 _FILES_MESSAGE = "filepaths must be a sequence of paths, not a single path"
 _TAIL = _api.projection_tail()
-_PROGRESS = (keyword("progress", BOOL, True),)
-_PATH = (positional("filepath", PATH),)
-_LOCALES = (
-    positional("source_locale", TEXT, ""),
-    positional("target_locale", TEXT_OR_NONE, None),
-)
-_IMPORTERS = "pavix.importers"
 
 
 def _read_files(filepaths, **options):
@@ -110,45 +96,12 @@ globals().update(
             _api.reading_row("import", "tmx_parallel"),
             _api.reading_row("import", "xliff"),
             _api.reading_row("import", "csv"),
-            (
-                "csv_targets",
-                _IMPORTERS,
-                "import_csv_targets",
-                (
-                    *_PATH,
-                    _LOCALES[0],
-                    *_PROGRESS,
-                    *_api.tabular_keywords(target_column=False),
-                    *_TAIL,
-                ),
-            ),
+            _api.operation_row("csv_targets", "import_csv_targets"),
             _api.reading_row("import", "xlsx"),
-            (
-                "xlsx_targets",
-                _IMPORTERS,
-                "import_xlsx_targets",
-                (
-                    *_PATH,
-                    _LOCALES[0],
-                    *_PROGRESS,
-                    *_api.tabular_keywords(sheet=True, target_column=False),
-                    *_TAIL,
-                ),
-            ),
+            _api.operation_row("xlsx_targets", "import_xlsx_targets"),
             _api.reading_row("import", "html"),
             _api.reading_row("import", "po"),
-            (
-                "po_targets",
-                _IMPORTERS,
-                "import_po_targets",
-                (
-                    positional("source_filepath", PATH),
-                    positional("target_filepaths", _api.MAPPING),
-                    positional("source_locale", TEXT, ""),
-                    *_PROGRESS,
-                    *_TAIL,
-                ),
-            ),
+            _api.operation_row("po_targets", "import_po_targets"),
             _api.reading_row("import", "json_i18n"),
             _api.reading_row("import", "idml"),
             _api.reading_row("import", "docx"),

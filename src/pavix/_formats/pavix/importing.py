@@ -164,9 +164,5 @@ _api.reader_functions(
     globals(),
     [row for row in _operations.READERS if row["name"] in ("pavix", "pavix_json")],
     "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])",
-    {
-        "import": "BaseStructure",
-        "stream": "StreamingStructure",
-        "async": "AsyncExtractionBridge[ExtractItem]",
-    },
+    _operations.FORM_RETURNS,
 )

@@ -345,18 +345,13 @@ _ENTRIES = {
     ("tmx_parallel", "import"): _import_tmx_parallel_with,
     ("tmx_parallel", "stream"): _stream_tmx_parallel_with,
 }
-_RETURNS = {
-    "import": "BaseStructure",
-    "stream": "StreamingStructure",
-    "async": "AsyncExtractionBridge[ExtractItem]",
-}
 _BODY = "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])"
 # import_tmx (the collector paused while it runs), stream_tmx and import_tmx_async.
 _api.reader_functions(
     globals(),
     [row for row in _operations.READERS if row["name"] == "tmx"],
     _BODY,
-    _RETURNS,
+    _operations.FORM_RETURNS,
     decorators={"import": "_collector_paused"},
 )
 # import_tmx_parallel and stream_tmx_parallel.
@@ -364,18 +359,18 @@ _api.reader_functions(
     globals(),
     [row for row in _operations.READERS if row["name"] == "tmx_parallel"],
     _BODY,
-    _RETURNS,
+    _operations.FORM_RETURNS,
 )
 # import_tmx_batches_async and process_tmx_async.
 _api.define_functions(
     globals(),
     [
         {
-            **_operations.operation(_operations.TMX_OPERATIONS, "import_tmx_batches_async"),
+            **_operations.OPERATIONS["import_tmx_batches_async"],
             "body": 'return _with_projection("async", locals(), _import_tmx_batches_async_with)',
         },
         {
-            **_operations.operation(_operations.TMX_OPERATIONS, "process_tmx_async"),
+            **_operations.OPERATIONS["process_tmx_async"],
             "body": "return await _process_batches(locals())",
         },
     ],

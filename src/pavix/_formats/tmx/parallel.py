@@ -98,7 +98,7 @@ _api.define_functions(
     globals(),
     [
         {
-            **_operations.operation(_operations.TMX_OPERATIONS, "extract_tmx_parallel"),
+            **_operations.OPERATIONS["extract_tmx_parallel"],
             "body": "return _extract_checking_later(*locals().values())",
         }
     ],

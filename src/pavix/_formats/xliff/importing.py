@@ -180,10 +180,6 @@ _api.reader_functions(
     globals(),
     [row for row in _operations.READERS if row["name"] == "xliff"],
     "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
-    {
-        "import": "BaseStructure",
-        "stream": "StreamingStructure",
-        "async": "AsyncExtractionBridge[ExtractItem]",
-    },
+    _operations.FORM_RETURNS,
     decorators={"import": "_collector_paused"},
 )
