@@ -396,10 +396,11 @@ def forwarder_signature(function):
 
 
 def _parameter_text(parameter, annotations, table):
-    """A parameter row of ``table`` (``pavix._operations``) as source text: a ``Named``
-    default by its name, any other by its ``repr``."""
+    """A parameter row of ``table`` (``pavix._operations``) as source text: no annotation
+    for None, a ``Named`` default by its name, any other by its ``repr``."""
     name, annotation, default = parameter[:3]
-    text = f"{name}: {annotations.get(name, annotation)}"
+    annotation = annotations.get(name, annotation)
+    text = name if annotation is None else f"{name}: {annotation}"
     if default is table.REQUIRED:
         return text
     return f"{text} = {default if isinstance(default, table.Named) else repr(default)}"
@@ -435,6 +436,23 @@ def define_functions(namespace, functions):
     name = namespace["__name__"]
     code = compile("\n".join(lines) + "\n", f"<rows of {name}>", "exec", flags, dont_inherit=True)
     exec(code, namespace)
+
+
+def define_methods(cls, functions):
+    """Methods of ``cls``, one per entry of ``functions`` (as ``define_functions`` takes
+    them, "self" first), compiled in the module of ``cls`` and named as its methods; the
+    module's names are left as they were."""
+    import sys
+
+    namespace = vars(sys.modules[cls.__module__])
+    names = [function["name"] for function in functions]
+    saved = {name: namespace[name] for name in names if name in namespace}
+    define_functions(namespace, functions)
+    for name in names:
+        method = namespace.pop(name)
+        method.__qualname__ = f"{cls.__qualname__}.{name}"
+        setattr(cls, name, method)
+    namespace.update(saved)
 
 
 def writer_functions(namespace, rows, *, awaitable):

@@ -441,6 +441,24 @@ TARGET_OPERATIONS = (
 # The operations of one form, by name.
 OPERATIONS = {row["name"]: row for row in (*TMX_OPERATIONS, *TARGET_OPERATIONS)}
 
+# The methods of every projecting reader: its file's pairs, lazily or for an event loop.
+READER_METHODS = (
+    {
+        "name": "extract",
+        "parameters": (param("self", None),),
+        "keywords": PROJECTION,
+        "returns": "Iterator[ExtractItem]",
+        "doc": "The file's pairs, lazily, projected as the keywords ask.",
+    },
+    {
+        "name": "extract_async",
+        "parameters": (param("self", None),),
+        "keywords": PROJECTION,
+        "returns": "AsyncExtractionBridge[ExtractItem]",
+        "doc": "A bridge whose worker threads run ``extract`` with these keywords; reads nothing.",
+    },
+)
+
 
 # ---- writers -------------------------------------------------------------------------------
 

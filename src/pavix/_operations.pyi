@@ -40,6 +40,8 @@ TARGET_OPERATIONS: tuple[dict, ...]
 
 OPERATIONS: dict
 
+READER_METHODS: tuple[dict, ...]
+
 WRITTEN: tuple[tuple, ...]
 
 WRITERS: tuple[dict, ...]

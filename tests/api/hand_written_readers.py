@@ -1,6 +1,7 @@
 """The reading functions of TMX files, interchange files, JSON document dumps and of inputs
-with several target languages as they were written by hand, bodies left out: the functions
-made from the operation rows must keep these signatures and documentation."""
+with several target languages, and the readers' methods, as they were written by hand,
+bodies left out: the functions made from the operation rows must keep these signatures and
+documentation."""
 
 # ruff: noqa: F821 -- the annotations name types of the modules the functions came from
 
@@ -333,3 +334,46 @@ def import_xlsx_targets(
 ) -> dict[str, BaseStructure]:
     """One single-target document per target column of the XLSX worksheet, by locale."""
     ...
+
+
+class ProjectingExtractor:
+    def extract(
+        self,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: PlaceholderSyntaxes = None,
+    ) -> Iterator[ExtractItem]:
+        """The file's pairs, lazily, projected as the keywords ask."""
+        ...
+
+    def extract_async(
+        self,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: PlaceholderSyntaxes = None,
+    ) -> AsyncExtractionBridge[ExtractItem]:
+        """A bridge whose worker threads run ``extract`` with these keywords; reads nothing."""
+        ...
+
+
+class XliffExtractor:
+    def extract_async(
+        self,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: PlaceholderSyntaxes = None,
+    ) -> AsyncExtractionBridge[ExtractItem]:
+        """A bridge whose worker opens and reads the file; nothing is opened before."""
+        ...

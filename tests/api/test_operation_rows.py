@@ -2,6 +2,7 @@
 takes the parameters of its importer, a write function those of its exporter, and the
 awaitable twin those of the blocking form."""
 
+import functools
 import importlib
 import inspect
 
@@ -98,7 +99,16 @@ MADE_READERS = {
         "import_csv_targets",
         "import_xlsx_targets",
     ),
+    "pavix._reading.extractor": (
+        "ProjectingExtractor.extract",
+        "ProjectingExtractor.extract_async",
+    ),
+    "pavix._formats.xliff.reader": ("XliffExtractor.extract_async",),
 }
+
+
+def _named(owner, dotted):
+    return functools.reduce(getattr, dotted.split("."), owner)
 
 
 @pytest.mark.parametrize(
@@ -106,13 +116,13 @@ MADE_READERS = {
     [(module, name) for module, names in MADE_READERS.items() for name in names],
 )
 def test_a_reading_function_made_from_a_row_is_the_one_written_before(module, name):
-    made = getattr(importlib.import_module(module), name)
-    written = getattr(hand_written_readers, name)
+    made = _named(importlib.import_module(module), name)
+    written = _named(hand_written_readers, name)
     # Names, kinds, defaults and annotations (as text), and the return annotation.
     assert inspect.signature(made) == inspect.signature(written)
     assert made.__doc__ == written.__doc__
     assert inspect.iscoroutinefunction(made) is inspect.iscoroutinefunction(written)
-    assert made.__name__ == name
+    assert made.__qualname__ == written.__qualname__
 
 
 TMX = (

@@ -10,16 +10,17 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
+from pavix import _api, _operations
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import (
-    PlaceholderSyntaxes,
+    PlaceholderSyntaxes,  # noqa: F401 -- in the rows' annotations
     ProjectionOptions,
     _checked_projection,
     _projection_options,
 )
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- the rows name it
 
 ExtractItem = tuple[str, Data]
 
@@ -47,28 +48,6 @@ class ProjectingExtractor:
         """The file named, with the unit, beside an error of a unit's projection; None: no note."""
         return None
 
-    def extract(
-        self,
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: PlaceholderSyntaxes = None,
-    ) -> Iterator[ExtractItem]:
-        """The file's pairs, lazily, projected as the keywords ask."""
-        return self._extract_with(
-            _projection_options(
-                include_tags,
-                tag_syntax,
-                unsupported_tags,
-                runtime_placeholders,
-                inline_placeholders,
-                placeholder_syntaxes,
-            )
-        )
-
     def _extract_with(self, projection: ProjectionOptions) -> Iterator[ExtractItem]:
         """``extract`` with the options of ``projection`` (a record checked when it was
         made): the one entry the importers call. A reader whose road differs overrides
@@ -77,28 +56,6 @@ class ProjectingExtractor:
         native_syntax = self._native_syntax()
         options = _checked_projection(projection, native_syntax)
         return _engine.project_items(items, options, native_syntax, self._error_source())
-
-    def extract_async(
-        self,
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: PlaceholderSyntaxes = None,
-    ) -> AsyncExtractionBridge[ExtractItem]:
-        """A bridge whose worker threads run ``extract`` with these keywords; reads nothing."""
-        return self._extract_async_with(
-            _projection_options(
-                include_tags,
-                tag_syntax,
-                unsupported_tags,
-                runtime_placeholders,
-                inline_placeholders,
-                placeholder_syntaxes,
-            )
-        )
 
     def _extract_async_with(
         self, projection: ProjectionOptions
@@ -111,3 +68,25 @@ class ProjectingExtractor:
         if self.async_batch_size is None:
             return AsyncExtractionBridge(extraction)
         return AsyncExtractionBridge(extraction, batch_size=self.async_batch_size)
+
+
+def _projection_of(arguments: dict) -> ProjectionOptions:
+    """The projection options record of a method's ``locals()``, checked."""
+    return _projection_options(*(arguments[field] for field in _operations.PROJECTION_FIELDS))
+
+
+# extract and extract_async: the options record made from the keywords, then the entry the
+# importers call with a record of their own.
+_api.define_methods(
+    ProjectingExtractor,
+    [
+        {
+            **_operations.READER_METHODS[0],
+            "body": "return self._extract_with(_projection_of(locals()))",
+        },
+        {
+            **_operations.READER_METHODS[1],
+            "body": "return self._extract_async_with(_projection_of(locals()))",
+        },
+    ],
+)

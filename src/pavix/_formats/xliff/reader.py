@@ -21,14 +21,19 @@ from typing import Any
 
 from lxml import etree
 
+from pavix import _api, _operations
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.xml_utils import local_name
 from pavix._formats.xliff.tags import XliffTagParser
-from pavix._reading.async_bridge import AsyncExtractionBridge
-from pavix._reading.extractor import ExtractItem, ProjectingExtractor
+from pavix._reading.async_bridge import AsyncExtractionBridge  # noqa: F401 -- in the row
+from pavix._reading.extractor import (  # noqa: F401 -- used by the made method
+    ExtractItem,
+    ProjectingExtractor,
+    _projection_of,
+)
 from pavix._reading.native_gateway import open_native_reader
 from pavix._reading.projection import (
-    PlaceholderSyntaxes,
+    PlaceholderSyntaxes,  # noqa: F401 -- in the row
     ProjectionOptions,
     _checked_projection,
     _rendering_only,
@@ -37,7 +42,7 @@ from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import xliff as _native
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- the row
 
 __all__ = ["ExtractItem", "XliffExtractor", "XliffFileContext"]
 
@@ -143,26 +148,6 @@ class XliffExtractor(ProjectingExtractor):
                 reader.close()
             finally:
                 self._sync_native_metadata(reader)
-
-    def extract_async(
-        self,
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: PlaceholderSyntaxes = None,
-    ) -> AsyncExtractionBridge[ExtractItem]:
-        """A bridge whose worker opens and reads the file; nothing is opened before."""
-        return super().extract_async(
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        )
 
     def close(self) -> None:
         """Closes a native reader left open by a read stopped early; safe to repeat."""
@@ -274,6 +259,18 @@ class XliffExtractor(ProjectingExtractor):
     def _has_fuzzy_flag(self, extensions: dict[str, str]) -> bool:
         return _native.has_fuzzy_flag(extensions)
 
+
+# extract_async as every reader has it, with what it does for an XLIFF file said.
+_api.define_methods(
+    XliffExtractor,
+    [
+        {
+            **_operations.READER_METHODS[1],
+            "doc": "A bridge whose worker opens and reads the file; nothing is opened before.",
+            "body": "return self._extract_async_with(_projection_of(locals()))",
+        }
+    ],
+)
 
 # Named, printed and pickled under the public path they have always had.
 public_home("pavix.parsers.xliff.extraction", XliffExtractor)

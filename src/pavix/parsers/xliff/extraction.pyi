@@ -14,6 +14,7 @@ __all__ = ["ExtractItem", "XliffExtractor", "XliffFileContext"]
 class XliffExtractor(ProjectingExtractor):
     async_batch_size: int | None
     def __init__(self, filepath: str | PathLike[str]) -> None: ...
+    def close(self) -> None: ...
     def extract_async(
         self,
         *,
@@ -24,7 +25,6 @@ class XliffExtractor(ProjectingExtractor):
         inline_placeholders: bool = True,
         placeholder_syntaxes: PlaceholderSyntaxes = None,
     ) -> AsyncExtractionBridge[ExtractItem]: ...
-    def close(self) -> None: ...
 
 @final
 class XliffFileContext:
