@@ -160,8 +160,8 @@ def forwarded(parameters, names, *, keyword_only=True):
         if default is _operations.REQUIRED:
             default = REQUIRED
         elif isinstance(default, _operations.Named):
-            enumeration, _, member = default.partition(".")
-            default = getattr(names[enumeration], member)
+            owner, _, member = default.partition(".")
+            default = getattr(names[owner], member) if member else names[owner]
         if isinstance(check, tuple):  # ("member" or "member_or_text", enumeration)
             enumeration = names[check[1]]
             check = member_of(enumeration) if check[0] == "member" else member_or_text(enumeration)
@@ -231,18 +231,13 @@ def tabular_keywords(*, sheet=False, target_column=True):
 
 def row_keywords():
     """The parameters of the four ``to_dict`` functions."""
+    from pavix._operations import ROWS_OF_FILE, ROWS_OF_FILE_KEYWORDS
     from pavix.data.interchange_types import DEFAULT_DICT_FIELDS, StringMode
 
+    names = {"DEFAULT_DICT_FIELDS": DEFAULT_DICT_FIELDS, "StringMode": StringMode}
     return (
-        positional("filepath"),
-        positional("source_language", TEXT, ""),
-        positional("target_language", TEXT, ""),
-        positional("domain", TEXT, ""),
-        keyword("fields", ANY, DEFAULT_DICT_FIELDS),
-        keyword("strings", member_or_text(StringMode), StringMode.SANITIZED),
-        keyword("runtime_placeholders", BOOL, True),
-        keyword("inline_placeholders", BOOL, True),
-        keyword("placeholder_syntaxes", ANY, None),
+        *forwarded(ROWS_OF_FILE, names, keyword_only=False),
+        *forwarded(ROWS_OF_FILE_KEYWORDS, names),
     )
 
 
@@ -292,46 +287,23 @@ def public_functions(module_name, rows):
 
 
 def conversion_rows(module_name, coroutines=None):
-    """The rows of the eight quick conversions. Blocking rows forward to the conversions
-    themselves (``tmx_to_json`` to ``module_name``'s own runner); with ``coroutines`` (a map
-    from name to coroutine function of ``module_name``) every row forwards to those."""
-    paths = (positional("source", PATH), positional("target", PATH))
-    languages = (
-        keyword("source_language", TEXT_OR_NONE, None),
-        keyword("target_language", TEXT_OR_NONE, None),
-    )
-    locales = (
-        keyword("source_locale", TEXT, ""),
-        keyword("target_locale", TEXT_OR_NONE, None),
-        keyword("progress", BOOL, True),
-    )
-    importers = "pavix.importers"
-    exporters = "pavix.exporters"
-    rows = [
-        (
-            "tmx_to_json",
-            module_name,
-            "_tmx_to_json",
-            (positional("source"), positional("output"), *languages, *projection_tail()),
-        ),
-        ("tmx_to_csv", importers, "convert_tmx_to_csv", (*paths, *languages)),
-        ("tmx_to_tmx", importers, "convert_tmx_to_tmx", (*paths, *languages)),
-        ("tmx_to_xliff", importers, "convert_tmx_to_xliff", (*paths, *languages)),
-        ("csv_to_xliff", importers, "convert_csv_to_xliff", (*paths, *locales)),
-        ("xlsx_to_xliff", importers, "convert_xlsx_to_xliff", (*paths, *locales)),
-        (
-            "tmx_from_json",
-            exporters,
-            "export_tmx_from_json",
-            (positional("source_json"), positional("target_tmx")),
-        ),
-        (
-            "xliff_from_json",
-            exporters,
-            "export_xliff_from_json",
-            (positional("source_json"), positional("target_xliff")),
-        ),
-    ]
+    """The rows of the eight quick conversions (``pavix._operations.CONVERSIONS``). Blocking
+    rows forward to the conversions themselves (``tmx_to_json`` to ``module_name``'s own
+    runner); with ``coroutines`` (a map from name to coroutine function of ``module_name``)
+    every row forwards to those."""
+    from pavix._operations import CONVERSIONS
+
+    names = _projection_names()
+    rows = []
+    for name, entry, parameters, keywords in CONVERSIONS:
+        target_module, _, target_name = (
+            entry.partition(":") if entry else (module_name, "", "_" + name)
+        )
+        forwarded_parameters = (
+            *forwarded(parameters, names, keyword_only=False),
+            *forwarded(keywords, names),
+        )
+        rows.append((name, target_module, target_name, forwarded_parameters))
     if coroutines is None:
         return rows
     return [
@@ -450,7 +422,10 @@ def define_methods(cls, functions):
     define_functions(namespace, functions)
     for name in names:
         method = namespace.pop(name)
-        method.__qualname__ = f"{cls.__qualname__}.{name}"
+        qualname = f"{cls.__qualname__}.{name}"
+        method.__qualname__ = qualname
+        # A class method's function is named as well: a call that does not fit names it.
+        getattr(method, "__func__", method).__qualname__ = qualname
         setattr(cls, name, method)
     namespace.update(saved)
 

@@ -459,6 +459,97 @@ READER_METHODS = (
     },
 )
 
+# The facade's readers (``pavix.logic.Pavix``), which take the enumerations' values as well.
+_FACADE_ANNOTATIONS = {
+    "tag_syntax": "TagSyntax | str",
+    "unsupported_tags": "UnsupportedTagPolicy | str",
+    "placeholder_syntaxes": "Sequence[str] | None",
+}
+FACADE_READERS = (
+    {
+        "name": "parse",
+        "parameters": (param("cls", None), param("filepath", "str | os.PathLike[str]")),
+        "keywords": PROJECTION,
+        "annotations": _FACADE_ANNOTATIONS,
+        "returns": '"Pavix"',
+        "doc": "Reads ``filepath`` in its detected format into a new facade.",
+        "decorator": "classmethod",
+    },
+    {
+        "name": "parse_bytes",
+        "parameters": (param("cls", None), param("data", "bytes")),
+        "keywords": PROJECTION,
+        "annotations": _FACADE_ANNOTATIONS,
+        "returns": '"Pavix"',
+        "doc": "Reads a byte buffer in its detected format into a new facade.\n\n"
+        "        The buffer is stored in an unnamed temporary file (gone when the call ends, or "
+        "the\n"
+        "        process) and read by the reader of the detected format, so a buffer is never\n"
+        "        re-detected by a file name. The document keeps no reference to that file: a "
+        "path that\n"
+        "        opened it would open another file later.\n"
+        "        ",
+        "decorator": "classmethod",
+    },
+)
+
+
+# ---- rows of files, quick conversions ------------------------------------------------------
+
+# The flat rows of a file (``to_dict`` of the reading modules): the file and its languages,
+# then the fields, the string mode and the placeholder options.
+ROWS_OF_FILE = (
+    param("filepath", "Any"),
+    param("source_language", "str", "", "TEXT"),
+    param("target_language", "str", "", "TEXT"),
+    param("domain", "str", "", "TEXT"),
+)
+ROWS_OF_FILE_KEYWORDS = (
+    param("fields", "Any", Named("DEFAULT_DICT_FIELDS")),
+    param(
+        "strings", "StringMode", Named("StringMode.SANITIZED"), member_or_text_named("StringMode")
+    ),
+    *PROJECTION[3:],
+)
+_CONVERTED = (param("source", "Any", REQUIRED, "PATH"), param("target", "Any", REQUIRED, "PATH"))
+_CONVERSION_LANGUAGES = (
+    param("source_language", "str | None", None, "TEXT_OR_NONE"),
+    param("target_language", "str | None", None, "TEXT_OR_NONE"),
+)
+_CONVERSION_LOCALES = (
+    param("source_locale", "str", "", "TEXT"),
+    param("target_locale", "str | None", None, "TEXT_OR_NONE"),
+    param("progress", "bool", True, "BOOL"),
+)
+# The quick conversions from file to file: the name, the function called ("module:name", or
+# None for the conversion module's own runner), the positional parameters, the keyword-only
+# parameters.
+CONVERSIONS = (
+    (
+        "tmx_to_json",
+        None,
+        (param("source", "Any"), param("output", "Any")),
+        (*_CONVERSION_LANGUAGES, *PROJECTION),
+    ),
+    ("tmx_to_csv", "pavix.importers:convert_tmx_to_csv", _CONVERTED, _CONVERSION_LANGUAGES),
+    ("tmx_to_tmx", "pavix.importers:convert_tmx_to_tmx", _CONVERTED, _CONVERSION_LANGUAGES),
+    ("tmx_to_xliff", "pavix.importers:convert_tmx_to_xliff", _CONVERTED, _CONVERSION_LANGUAGES),
+    ("csv_to_xliff", "pavix.importers:convert_csv_to_xliff", _CONVERTED, _CONVERSION_LOCALES),
+    ("xlsx_to_xliff", "pavix.importers:convert_xlsx_to_xliff", _CONVERTED, _CONVERSION_LOCALES),
+    (
+        "tmx_from_json",
+        "pavix.exporters:export_tmx_from_json",
+        (param("source_json", "Any"), param("target_tmx", "Any")),
+        (),
+    ),
+    (
+        "xliff_from_json",
+        "pavix.exporters:export_xliff_from_json",
+        (param("source_json", "Any"), param("target_xliff", "Any")),
+        (),
+    ),
+)
+
 
 # ---- writers -------------------------------------------------------------------------------
 

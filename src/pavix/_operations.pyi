@@ -42,6 +42,14 @@ OPERATIONS: dict
 
 READER_METHODS: tuple[dict, ...]
 
+FACADE_READERS: tuple[dict, ...]
+
+ROWS_OF_FILE: tuple[tuple, ...]
+
+ROWS_OF_FILE_KEYWORDS: tuple[tuple, ...]
+
+CONVERSIONS: tuple[tuple, ...]
+
 WRITTEN: tuple[tuple, ...]
 
 WRITERS: tuple[dict, ...]

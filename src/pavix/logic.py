@@ -12,6 +12,7 @@ from collections.abc import Callable, Iterator, Sequence
 from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
+from pavix import _api, _operations
 from pavix._matching import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
     _context_text,
@@ -114,6 +115,46 @@ def _writer(name):
     return function
 
 
+def _projection_keywords(arguments):
+    """The projection options of a method's ``locals()`` as keywords, checked."""
+    return _projection_options(*(arguments[field] for field in _operations.PROJECTION_FIELDS))
+
+
+def _read_path(cls, filepath, arguments):
+    """``Pavix.parse`` with its ``locals()``."""
+    options = _projection_keywords(arguments)
+    from pavix import parse
+
+    return _facade(cls(parse.file(str(filepath), **options)))
+
+
+def _read_bytes(cls, data, arguments):
+    """``Pavix.parse_bytes`` with its ``locals()``."""
+    options = _projection_keywords(arguments)
+    _records.expect(data, bytes, "bytes")
+    from pavix import parse
+    from pavix.format_detection import detect_format_from_bytes
+
+    detected = detect_format_from_bytes(data)
+    name = str(detected)
+    if name not in _BYTE_FORMATS:
+        raise ValueError(f"Unsupported input format: {detected}")
+    read = getattr(parse, name)
+    import tempfile
+
+    from pavix.io.atomic import reopenable_path
+
+    with tempfile.TemporaryFile() as payload:
+        payload.write(data)
+        payload.flush()
+        path = reopenable_path(payload)
+        document = read(path, **options)
+    extensions = document.extensions
+    for key in [key for key, value in extensions.items() if value == path]:
+        del extensions[key]
+    return _facade(cls(document))
+
+
 class Pavix(_MatchingMixin):
     """A facade over one ``BaseStructure``, held by reference."""
 
@@ -134,81 +175,6 @@ class Pavix(_MatchingMixin):
     def document(self, document: BaseStructure) -> None:
         _records.expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
         self._document = document
-
-    @classmethod
-    def parse(
-        cls,
-        filepath: str | os.PathLike[str],
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: Sequence[str] | None = None,
-    ) -> "Pavix":
-        """Reads ``filepath`` in its detected format into a new facade."""
-        options = _projection_options(
-            include_tags,
-            tag_syntax,
-            unsupported_tags,
-            runtime_placeholders,
-            inline_placeholders,
-            placeholder_syntaxes,
-        )
-        from pavix import parse
-
-        return _facade(cls(parse.file(str(filepath), **options)))
-
-    @classmethod
-    def parse_bytes(
-        cls,
-        data: bytes,
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: Sequence[str] | None = None,
-    ) -> "Pavix":
-        """Reads a byte buffer in its detected format into a new facade.
-
-        The buffer is stored in an unnamed temporary file (gone when the call ends, or the
-        process) and read by the reader of the detected format, so a buffer is never
-        re-detected by a file name. The document keeps no reference to that file: a path that
-        opened it would open another file later.
-        """
-        options = _projection_options(
-            include_tags,
-            tag_syntax,
-            unsupported_tags,
-            runtime_placeholders,
-            inline_placeholders,
-            placeholder_syntaxes,
-        )
-        _records.expect(data, bytes, "bytes")
-        from pavix import parse
-        from pavix.format_detection import detect_format_from_bytes
-
-        detected = detect_format_from_bytes(data)
-        name = str(detected)
-        if name not in _BYTE_FORMATS:
-            raise ValueError(f"Unsupported input format: {detected}")
-        read = getattr(parse, name)
-        import tempfile
-
-        from pavix.io.atomic import reopenable_path
-
-        with tempfile.TemporaryFile() as payload:
-            payload.write(data)
-            payload.flush()
-            path = reopenable_path(payload)
-            document = read(path, **options)
-        extensions = document.extensions
-        for key in [key for key, value in extensions.items() if value == path]:
-            del extensions[key]
-        return _facade(cls(document))
 
     @classmethod
     def from_document(cls, document: BaseStructure) -> "Pavix":
@@ -455,3 +421,14 @@ def _values_at_path(value, path):
     """The text forms of every value that ``path`` (a list of steps) reaches in ``value``;
     lists are walked element by element with the whole path, maps by key, records by field."""
     return _native.values_at_path(value, path)
+
+
+# Pavix.parse and Pavix.parse_bytes: the projection options checked, then the file or the
+# buffer read by the reader of its detected format.
+_api.define_methods(
+    Pavix,
+    [
+        {**_operations.FACADE_READERS[0], "body": "return _read_path(cls, filepath, locals())"},
+        {**_operations.FACADE_READERS[1], "body": "return _read_bytes(cls, data, locals())"},
+    ],
+)

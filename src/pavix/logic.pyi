@@ -15,30 +15,6 @@ class Pavix(_MatchingMixin):
     @property
     def document(self) -> BaseStructure: ...
     @classmethod
-    def parse(
-        cls,
-        filepath: str | PathLike[str],
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: Sequence[str] | None = None,
-    ) -> Pavix: ...
-    @classmethod
-    def parse_bytes(
-        cls,
-        data: bytes,
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: Sequence[str] | None = None,
-    ) -> Pavix: ...
-    @classmethod
     def from_document(cls, document: BaseStructure) -> Pavix: ...
     @classmethod
     def to_json(
@@ -93,3 +69,27 @@ class Pavix(_MatchingMixin):
     def plurals(self) -> Iterator[tuple[str, Data]]: ...
     def filter(self, predicate: Callable[[str, Data], bool]) -> list[str]: ...
     def where(self, key_path: str, value: object) -> list[str]: ...
+    @classmethod
+    def parse(
+        cls,
+        filepath: str | PathLike[str],
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: Sequence[str] | None = None,
+    ) -> Pavix: ...
+    @classmethod
+    def parse_bytes(
+        cls,
+        data: bytes,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: Sequence[str] | None = None,
+    ) -> Pavix: ...

@@ -6,6 +6,7 @@ import functools
 import importlib
 import inspect
 
+import hand_written_facade
 import hand_written_readers
 import pytest
 
@@ -104,6 +105,7 @@ MADE_READERS = {
         "ProjectingExtractor.extract_async",
     ),
     "pavix._formats.xliff.reader": ("XliffExtractor.extract_async",),
+    "pavix.logic": ("Pavix.parse", "Pavix.parse_bytes"),
 }
 
 
@@ -117,7 +119,8 @@ def _named(owner, dotted):
 )
 def test_a_reading_function_made_from_a_row_is_the_one_written_before(module, name):
     made = _named(importlib.import_module(module), name)
-    written = _named(hand_written_readers, name)
+    reference = hand_written_facade if module == "pavix.logic" else hand_written_readers
+    written = _named(reference, name)
     # Names, kinds, defaults and annotations (as text), and the return annotation.
     assert inspect.signature(made) == inspect.signature(written)
     assert made.__doc__ == written.__doc__
