@@ -511,6 +511,23 @@ ROWS_OF_FILE_KEYWORDS = (
     ),
     *PROJECTION[3:],
 )
+# The same rows once the fields and the string mode are checked, opened at the first row
+# (``pavix.data.dict_projection.iter_file_rows``).
+FILE_ROWS = {
+    "name": "iter_file_rows",
+    "parameters": (
+        param("filepath", "str | os.PathLike[str]"),
+        param("source_language", "str"),
+        param("target_language", "str"),
+        param("domain", "str"),
+        param("fields", "tuple[DictField, ...]"),
+        param("strings", "StringMode"),
+    ),
+    "keywords": PROJECTION[3:],
+    "annotations": {"placeholder_syntaxes": "Collection[Any] | None"},
+    "returns": "Iterator[TranslationRow]",
+    "doc": "The rows of the file at ``filepath``, opened as a stream at the first request.",
+}
 _CONVERTED = (param("source", "Any", REQUIRED, "PATH"), param("target", "Any", REQUIRED, "PATH"))
 _CONVERSION_LANGUAGES = (
     param("source_language", "str | None", None, "TEXT_OR_NONE"),

@@ -48,6 +48,8 @@ ROWS_OF_FILE: tuple[tuple, ...]
 
 ROWS_OF_FILE_KEYWORDS: tuple[tuple, ...]
 
+FILE_ROWS: dict
+
 CONVERSIONS: tuple[tuple, ...]
 
 WRITTEN: tuple[tuple, ...]

@@ -336,6 +336,22 @@ def import_xlsx_targets(
     ...
 
 
+def iter_file_rows(
+    filepath: str | os.PathLike[str],
+    source_language: str,
+    target_language: str,
+    domain: str,
+    fields: tuple[DictField, ...],
+    strings: StringMode,
+    *,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Collection[Any] | None = None,
+) -> Iterator[TranslationRow]:
+    """The rows of the file at ``filepath``, opened as a stream at the first request."""
+    ...
+
+
 class ProjectingExtractor:
     def extract(
         self,

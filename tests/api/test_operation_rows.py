@@ -106,6 +106,7 @@ MADE_READERS = {
     ),
     "pavix._formats.xliff.reader": ("XliffExtractor.extract_async",),
     "pavix.logic": ("Pavix.parse", "Pavix.parse_bytes"),
+    "pavix.data.dict_projection": ("iter_file_rows",),
 }
 
 

@@ -3,6 +3,8 @@ requested target language, with the columns the caller names. Rows are made lazi
 unit at a time. In the "raw" string mode the texts carry their inline codes as the markup of
 the file they were read from."""
 
+# ruff: noqa: F822 -- iter_file_rows is made from its row of pavix._operations
+
 from __future__ import annotations
 
 import importlib
@@ -10,6 +12,7 @@ import os
 from collections.abc import Collection, Iterator, Sequence
 from typing import Any, NamedTuple, Protocol
 
+from pavix import _api, _operations
 from pavix.data import _services
 from pavix.data.interchange_types import DictField, StringMode, TranslationRow
 from pavix.data.structure import Data, StreamingStructure, TargetData, TranslationStatus
@@ -243,15 +246,11 @@ def _open_streaming_document(
     source_language: str,
     target_language: str,
     domain: str,
-    *,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: Collection[Any] | None,
+    options: _ProjectionOptions,
 ) -> StreamingStructure:
     path = os.fspath(filepath)
     detect_format = importlib.import_module("pavix.format_detection").detect_format
     detected = str(detect_format(filepath))
-    options = _ProjectionOptions(runtime_placeholders, inline_placeholders, placeholder_syntaxes)
     keywords: dict[str, Any] = options._asdict()
     if detected == "tmx":
         keywords.update(
@@ -265,21 +264,11 @@ def _open_streaming_document(
     return document
 
 
-def iter_file_rows(
-    filepath: str | os.PathLike[str],
-    source_language: str,
-    target_language: str,
-    domain: str,
-    fields: tuple[DictField, ...],
-    strings: StringMode,
-    *,
-    runtime_placeholders: bool = True,
-    inline_placeholders: bool = True,
-    placeholder_syntaxes: Collection[Any] | None = None,
-) -> Iterator[TranslationRow]:
-    """The rows of the file at ``filepath``, opened as a stream at the first request."""
+def _file_rows_of(arguments: dict[str, Any]) -> Iterator[TranslationRow]:
+    """``iter_file_rows`` with its ``locals()``: the placeholder options as one record."""
+    *file, runtime_placeholders, inline_placeholders, placeholder_syntaxes = arguments.values()
     options = _ProjectionOptions(runtime_placeholders, inline_placeholders, placeholder_syntaxes)
-    return _file_rows(filepath, source_language, target_language, domain, fields, strings, options)
+    return _file_rows(*file, options)
 
 
 def _file_rows(
@@ -291,9 +280,7 @@ def _file_rows(
     strings: StringMode,
     options: _ProjectionOptions,
 ) -> Iterator[TranslationRow]:
-    document = _open_streaming_document(
-        filepath, source_language, target_language, domain, **options._asdict()
-    )
+    document = _open_streaming_document(filepath, source_language, target_language, domain, options)
     rows = _structure_rows(document, source_language, target_language, domain, fields, strings)
     try:
         yield from rows
@@ -443,3 +430,9 @@ def _raw_target(data: Data, selected: TargetData | None, text: str, input_format
     if tags is not None and tags.target_tag_map:
         return _render_native_fragment(text, tags.target_parts, tags.target_tag_map, input_format)
     return text
+
+
+# iter_file_rows.
+_api.define_functions(
+    globals(), [{**_operations.FILE_ROWS, "body": "return _file_rows_of(locals())"}]
+)
