@@ -567,6 +567,59 @@ CONVERSIONS = (
     ),
 )
 
+_CONVERTER_PATHS = (param("source_path", "str"), param("target_path", "str"))
+_CONVERTER_LANGUAGES = (
+    param("source_language", "str | None", None),
+    param("target_language", "str | None", None),
+)
+_CONVERTER_LOCALES = (param("source_locale", "str", ""), param("target_locale", "str | None", None))
+
+
+def _converter(name, keywords, returns, doc):
+    return {
+        "name": name,
+        "parameters": _CONVERTER_PATHS,
+        "keywords": keywords,
+        "returns": returns,
+        "doc": doc,
+    }
+
+
+# The conversions of ``pavix.importers`` the quick conversions call: TMX into TMX, XLIFF or
+# CSV with their statistics, and sheets read with every option of their import into XLIFF.
+CONVERTERS = (
+    _converter(
+        "convert_tmx_to_tmx",
+        _CONVERTER_LANGUAGES,
+        "ConversionStats",
+        "The TMX file rewritten as TMX 1.4 at ``target_path``.",
+    ),
+    _converter(
+        "convert_tmx_to_xliff",
+        _CONVERTER_LANGUAGES,
+        "ConversionStats",
+        "The TMX file written as XLIFF 1.2 at ``target_path``.",
+    ),
+    _converter(
+        "convert_tmx_to_csv",
+        _CONVERTER_LANGUAGES,
+        "ConversionStats",
+        "The TMX file written as a CSV sheet at ``target_path``, one column per target locale.",
+    ),
+    _converter(
+        "convert_csv_to_xliff",
+        (*_CONVERTER_LOCALES, *tabular_import(), param("progress", "bool", True)),
+        "None",
+        "The CSV sheet as one XLIFF 1.2 file, one file element per target locale.",
+    ),
+    _converter(
+        "convert_xlsx_to_xliff",
+        (*_CONVERTER_LOCALES, *tabular_import(sheet=True), param("progress", "bool", True)),
+        "None",
+        "The XLSX worksheet as one XLIFF 1.2 file, one file element per target locale.",
+    ),
+)
+
 
 # ---- writers -------------------------------------------------------------------------------
 

@@ -52,6 +52,8 @@ FILE_ROWS: dict
 
 CONVERSIONS: tuple[tuple, ...]
 
+CONVERTERS: tuple[dict, ...]
+
 WRITTEN: tuple[tuple, ...]
 
 WRITERS: tuple[dict, ...]

@@ -1,7 +1,7 @@
 """The reading functions of TMX files, interchange files, JSON document dumps and of inputs
-with several target languages, and the readers' methods, as they were written by hand,
-bodies left out: the functions made from the operation rows must keep these signatures and
-documentation."""
+with several target languages, the conversions and the readers' methods, as they were
+written by hand, bodies left out: the functions made from the operation rows must keep these
+signatures and documentation."""
 
 # ruff: noqa: F821 -- the annotations name types of the modules the functions came from
 
@@ -349,6 +349,85 @@ def iter_file_rows(
     placeholder_syntaxes: Collection[Any] | None = None,
 ) -> Iterator[TranslationRow]:
     """The rows of the file at ``filepath``, opened as a stream at the first request."""
+    ...
+
+
+def convert_tmx_to_tmx(
+    source_path: str,
+    target_path: str,
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+) -> ConversionStats:
+    """The TMX file rewritten as TMX 1.4 at ``target_path``."""
+    ...
+
+
+def convert_tmx_to_xliff(
+    source_path: str,
+    target_path: str,
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+) -> ConversionStats:
+    """The TMX file written as XLIFF 1.2 at ``target_path``."""
+    ...
+
+
+def convert_tmx_to_csv(
+    source_path: str,
+    target_path: str,
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+) -> ConversionStats:
+    """The TMX file written as a CSV sheet at ``target_path``, one column per target locale."""
+    ...
+
+
+def convert_csv_to_xliff(
+    source_path: str,
+    target_path: str,
+    *,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    progress: bool = True,
+) -> None:
+    """The CSV sheet as one XLIFF 1.2 file, one file element per target locale."""
+    ...
+
+
+def convert_xlsx_to_xliff(
+    source_path: str,
+    target_path: str,
+    *,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    progress: bool = True,
+) -> None:
+    """The XLSX worksheet as one XLIFF 1.2 file, one file element per target locale."""
     ...
 
 

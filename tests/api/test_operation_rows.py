@@ -107,6 +107,13 @@ MADE_READERS = {
     "pavix._formats.xliff.reader": ("XliffExtractor.extract_async",),
     "pavix.logic": ("Pavix.parse", "Pavix.parse_bytes"),
     "pavix.data.dict_projection": ("iter_file_rows",),
+    "pavix.importers._conversions": (
+        "convert_tmx_to_tmx",
+        "convert_tmx_to_xliff",
+        "convert_tmx_to_csv",
+        "convert_csv_to_xliff",
+        "convert_xlsx_to_xliff",
+    ),
 }
 
 

@@ -6,13 +6,16 @@ when it declines (or for CSV, which it does not write) the TMX file is streamed 
 writer of the output format. The writers are loaded when a conversion first needs them.
 """
 
+# ruff: noqa: F822 -- the conversions are made from the rows of pavix._operations
+
 from __future__ import annotations
 
 import importlib
 import os
 import time
-from collections.abc import Callable, Mapping
+from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
+from pavix import _api, _operations
 from pavix._formats.tmx.importing import stream_tmx
 from pavix.data.structure import ConversionStats
 from pavix.importers._assembly import _close_iterator, _CountingItems
@@ -95,57 +98,21 @@ def _convert_tmx(
     )
 
 
-def convert_tmx_to_tmx(
-    source_path: str,
-    target_path: str,
-    *,
-    source_language: str | None = None,
-    target_language: str | None = None,
-) -> ConversionStats:
-    """The TMX file rewritten as TMX 1.4 at ``target_path``."""
+# By TMX conversion: the output format the native converter writes (None: none), and the
+# writer (module, name) of the other road.
+_TMX_OUTPUTS = {
+    "convert_tmx_to_tmx": ("tmx", ("pavix.exporters.tmx", "export_tmx")),
+    "convert_tmx_to_xliff": ("xliff", ("pavix.exporters.xliff", "export_xliff")),
+    "convert_tmx_to_csv": (None, ("pavix.exporters.csv", "export_csv")),
+}
+
+
+def _convert_tmx_as(name: str, arguments: dict[str, Any]) -> ConversionStats:
+    """The TMX conversion ``name`` with its ``locals()``."""
+    output_format, writer = _TMX_OUTPUTS[name]
+    source_path, target_path, source_language, target_language = arguments.values()
     return _convert_tmx(
-        source_path,
-        target_path,
-        "tmx",
-        _writer("pavix.exporters.tmx", "export_tmx"),
-        source_language,
-        target_language,
-    )
-
-
-def convert_tmx_to_xliff(
-    source_path: str,
-    target_path: str,
-    *,
-    source_language: str | None = None,
-    target_language: str | None = None,
-) -> ConversionStats:
-    """The TMX file written as XLIFF 1.2 at ``target_path``."""
-    return _convert_tmx(
-        source_path,
-        target_path,
-        "xliff",
-        _writer("pavix.exporters.xliff", "export_xliff"),
-        source_language,
-        target_language,
-    )
-
-
-def convert_tmx_to_csv(
-    source_path: str,
-    target_path: str,
-    *,
-    source_language: str | None = None,
-    target_language: str | None = None,
-) -> ConversionStats:
-    """The TMX file written as a CSV sheet at ``target_path``, one column per target locale."""
-    return _convert_tmx(
-        source_path,
-        target_path,
-        None,
-        _writer("pavix.exporters.csv", "export_csv"),
-        source_language,
-        target_language,
+        source_path, target_path, output_format, _writer(*writer), source_language, target_language
     )
 
 
@@ -158,81 +125,31 @@ def _write_xliff(document: Any, target_path: str) -> None:
         _writer("pavix.exporters.xliff", "export_xliff")(document, target_path)
 
 
-def convert_csv_to_xliff(
-    source_path: str,
-    target_path: str,
-    *,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    progress: bool = True,
-) -> None:
-    """The CSV sheet as one XLIFF 1.2 file, one file element per target locale."""
-    document = import_csv(
-        source_path,
-        source_locale,
-        target_locale,
-        progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
+_SHEET_IMPORTS = {"convert_csv_to_xliff": import_csv, "convert_xlsx_to_xliff": import_xlsx}
+
+
+def _convert_sheet(name: str, arguments: dict[str, Any]) -> None:
+    """The sheet conversion ``name`` with its ``locals()``: the sheet read by its import with
+    every other argument as given, then written as XLIFF."""
+    options = dict(arguments)
+    source_path = options.pop("source_path")
+    target_path = options.pop("target_path")
+    locales = (options.pop("source_locale"), options.pop("target_locale"))
+    document = _SHEET_IMPORTS[name](source_path, *locales, **options)
     _write_xliff(document, target_path)
 
 
-def convert_xlsx_to_xliff(
-    source_path: str,
-    target_path: str,
-    *,
-    source_locale: str = "",
-    target_locale: str | None = None,
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Mapping[str, str] | None = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    progress: bool = True,
-) -> None:
-    """The XLSX worksheet as one XLIFF 1.2 file, one file element per target locale."""
-    document = import_xlsx(
-        source_path,
-        source_locale,
-        target_locale,
-        progress=progress,
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
-    _write_xliff(document, target_path)
+_api.define_functions(
+    globals(),
+    [
+        {
+            **row,
+            "body": (
+                f"return _convert_tmx_as({row['name']!r}, locals())"
+                if row["name"] in _TMX_OUTPUTS
+                else f"return _convert_sheet({row['name']!r}, locals())"
+            ),
+        }
+        for row in _operations.CONVERTERS
+    ],
+)
