@@ -12,7 +12,7 @@ from collections.abc import Callable, Iterator, Sequence
 from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
-from pavix import _api, _operations
+from pavix import _api, _operations, placeholders
 from pavix._matching import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
     _context_text,
@@ -323,7 +323,6 @@ class Pavix(_MatchingMixin):
         """Writes the JSON document dump of the document to ``path`` through the atomic
         output, one unit at a time."""
         _records.expect(resolve_placeholders, bool, "bool")
-        from pavix import placeholders
         from pavix.io.atomic import atomic_output_path
 
         project = (

@@ -22,6 +22,7 @@ from __future__ import annotations
 import os
 import stat
 from collections.abc import Callable, Iterator
+from pathlib import Path
 from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
@@ -247,8 +248,6 @@ def _write_natively(target_path: FilePath, write: Callable[[str], object]) -> in
     untouched. A pipe or device at the target takes the ordinary route: the native writer
     would write into it directly, and a decline after the first bytes could not be undone.
     """
-    from pathlib import Path
-
     from pavix.io.atomic import _make_parent_directory
 
     target = os.fspath(target_path)

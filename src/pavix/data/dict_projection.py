@@ -7,7 +7,6 @@ the file they were read from."""
 
 from __future__ import annotations
 
-import importlib
 import os
 from collections.abc import Collection, Iterator, Sequence
 from typing import Any, NamedTuple, Protocol
@@ -16,8 +15,10 @@ from pavix import _api, _operations
 from pavix.data import _services
 from pavix.data.interchange_types import DictField, StringMode, TranslationRow
 from pavix.data.structure import Data, StreamingStructure, TargetData, TranslationStatus
+from pavix.format_detection import detect_format
 from pavix.pavixcore import dict_rows as _dict_rows
 from pavix.pavixcore import records as _records
+from pavix.types.content import TagIntegrityError, legacy_parts_match_text
 
 __all__ = [
     "iter_file_rows",
@@ -249,7 +250,6 @@ def _open_streaming_document(
     options: _ProjectionOptions,
 ) -> StreamingStructure:
     path = os.fspath(filepath)
-    detect_format = importlib.import_module("pavix.format_detection").detect_format
     detected = str(detect_format(filepath))
     keywords: dict[str, Any] = options._asdict()
     if detected == "tmx":
@@ -303,8 +303,6 @@ _NAMESPACE_MARK = "pavix:xml-namespaces\n"
 
 
 def _tag_integrity_error(message: str) -> Exception:
-    from pavix.types.content import TagIntegrityError
-
     return TagIntegrityError(message)
 
 
@@ -391,8 +389,6 @@ def _render_native_code(code: Any, input_format: str) -> str:
 
 
 def _render_native_fragment(text: str, parts: list, tag_map: dict, input_format: str) -> str:
-    from pavix.types.content import legacy_parts_match_text
-
     if not parts or not legacy_parts_match_text(text, parts, tag_map):
         raise _tag_integrity_error("raw strings require current inline-code parts")
     pieces = []

@@ -17,6 +17,7 @@ from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' anno
 
 from pavix import _api, _operations
 from pavix._formats.tmx.importing import stream_tmx
+from pavix._reading import native_gateway as _interchange
 from pavix.data.structure import ConversionStats
 from pavix.importers._assembly import _close_iterator, _CountingItems
 from pavix.importers._readers import import_csv, import_xlsx
@@ -61,8 +62,7 @@ def _convert_tmx(
     file; otherwise streams the TMX file into ``exporter(document, target_path)``."""
     start = time.perf_counter()
     if output_format is not None:
-        interchange = importlib.import_module("pavix._reading.native_gateway")
-        count = interchange.convert_native_path(
+        count = _interchange.convert_native_path(
             source_path,
             target_path,
             "tmx",
@@ -118,6 +118,7 @@ def _convert_tmx_as(name: str, arguments: dict[str, Any]) -> ConversionStats:
 
 def _write_xliff(document: Any, target_path: str) -> None:
     if document.target_locale is None and document.target_locales:
+        # Loaded when a sheet with several target locales is first split.
         targets = importlib.import_module("pavix.data.targets")
         documents = targets.split_targets(document)
         _writer("pavix.exporters.xliff", "export_xliff_targets")(documents, target_path)

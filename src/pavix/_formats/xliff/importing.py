@@ -13,6 +13,8 @@ import importlib
 
 from pavix import _api, _operations
 from pavix._formats._shared.xml_root import _validate_xml_root
+from pavix._reading import async_bridge as _bridge
+from pavix._reading import native_gateway as _interchange
 from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
     ExtractItem,
     PlaceholderSyntaxes,
@@ -94,8 +96,7 @@ def _import_xliff_with(
     _validate_xml_root(filepath, "xliff")
     bar = _options._progress_bar("Parsing XLIFF") if progress else None
     try:
-        interchange = importlib.import_module("pavix._reading.native_gateway")
-        document = interchange.try_native_materialize(
+        document = _interchange.try_native_materialize(
             filepath, "xliff", projection=projection, bar=bar
         )
         if document is not None:
@@ -141,8 +142,7 @@ def _stream_xliff_with(filepath: str, projection: ProjectionOptions) -> Streamin
         reader.close()
         raise
     document = StreamingStructure(items=items, **_xliff_metadata(reader))
-    interchange = importlib.import_module("pavix._reading.native_gateway")
-    interchange.attach_native_items(
+    _interchange.attach_native_items(
         document,
         source_path=filepath,
         input_format="xliff",
@@ -164,9 +164,7 @@ def _import_xliff_async_with(
     def units() -> Iterator[ExtractItem]:
         return reader._extract_projected(projection)
 
-    from pavix._reading.async_bridge import AsyncExtractionBridge
-
-    return AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
+    return _bridge.AsyncExtractionBridge(units, batch_size=reader.async_batch_size)
 
 
 # import_xliff, stream_xliff and import_xliff_async: each checks its arguments (the progress
