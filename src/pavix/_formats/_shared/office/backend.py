@@ -28,10 +28,11 @@ from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.native import attach_native_office_items
 from pavix._formats._shared.office.options import OfficeExportOptions, OfficeImportOptions
 from pavix._formats._shared.office.process import (
+    _use_worker,
     extract_with_worker,
     extract_with_worker_iter,
-    worker_available,
 )
+from pavix._formats._shared.office.rewrite import _REFUSE_UNPLACED, _write_output
 from pavix._formats._shared.office.runtime import load_runtime_info
 from pavix._formats._shared.public_home import public_home
 from pavix._reading.async_bridge import AsyncExtractionBridge
@@ -42,8 +43,10 @@ from pavix.data.structure import (
     Data,
     StreamingStructure,
 )
+from pavix.data.targets import select_target
+from pavix.export_projection import prepare_export_document
 from pavix.importers._options import _progress_bar as _console_progress_bar
-from pavix.io.atomic import raise_if_cancelled, run_cancellable_export
+from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable_export
 from pavix.pavixcore import office as _engine
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
@@ -142,8 +145,6 @@ def _materialize_source(
         path = Path(source)
         yield _SourceFile(path, _sha256_file(path, limit, cancellation))
         return
-    from pavix.io.atomic import reopenable_path
-
     # An unnamed copy, read (by this process or the worker) through a path that opens its
     # descriptor: a killed process leaves nothing behind.
     with tempfile.TemporaryFile() as handle:
@@ -264,13 +265,6 @@ def _next_item(iterator: Iterator[Any]) -> ExtractItem | None:
 
 
 # ---- the facade --------------------------------------------------------------------------
-
-
-def _use_worker() -> bool:
-    """Whether an office operation goes to the worker, decided anew at every call."""
-    if os.environ.get("PAVIX_OFFICE_BACKEND", "").lower() == "python":
-        return False
-    return worker_available()
 
 
 def _project_office_items(
@@ -525,9 +519,6 @@ class OfficeBackend:
         """Puts the document's translations into a copy of its source package. Within
         ``refusing_unplaced`` a translation the package has no place for fails the run; the
         worker cannot name that unit, so the built-in rewriter does the work then."""
-        from pavix._formats._shared.office.rewrite import _REFUSE_UNPLACED, _write_output
-        from pavix.export_projection import prepare_export_document
-
         raise_if_cancelled(_cancellation)
         if type(document) not in (BaseStructure, StreamingStructure):
             raise TypeError(
@@ -574,8 +565,6 @@ def _selected_document(
     document: BaseStructure | StreamingStructure, target_locale: str | None
 ) -> BaseStructure | StreamingStructure:
     """An in-memory document narrowed to the requested locale when it is one of its targets."""
-    from pavix.data.targets import select_target
-
     if (
         type(document) is BaseStructure
         and target_locale

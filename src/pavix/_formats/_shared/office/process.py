@@ -275,6 +275,13 @@ def worker_available() -> bool:
     return os.path.exists(path)
 
 
+def _use_worker() -> bool:
+    """Whether an office operation goes to the worker, decided anew at every call."""
+    if os.environ.get("PAVIX_OFFICE_BACKEND", "").lower() == "python":
+        return False
+    return worker_available()
+
+
 def _worker_identity() -> tuple[Path, str]:
     info = load_runtime_info()
     return executable_path().resolve(), info.sha256

@@ -23,11 +23,13 @@ from typing import Any
 from pavix._closing import close_iterator as _close_iterator
 from pavix._formats._shared.office.errors import OfficeReinsertionError
 from pavix._formats._shared.office.models import OfficeExportResult
+from pavix._formats._shared.office.process import _use_worker, reinsert_with_worker
 from pavix._formats._shared.public_home import public_home
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.data.targets import target_text
+from pavix.data.targets import StreamingTargetSplit, target_text
+from pavix.io import filenames
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled, reopenable_path
-from pavix.io.locale_outputs import single_path_refusal
+from pavix.io.locale_outputs import check_safe_locales, single_path_refusal
 from pavix.io.staging_folders import make_staging_directory, remove_stale_staging
 from pavix.io.staging_folders import name_unnamed_files as _name_packages
 from pavix.io.staging_folders import unnamed_file as _unnamed_package_file
@@ -98,11 +100,7 @@ def _rewrite_into(
     warnings, the number of units written and the source fingerprint. With
     ``refuse_unplaced`` (built-in rewriter only) a translation the package has no place for
     raises the error it makes of the unit's id, before the output is published."""
-    from pavix._formats._shared.office.backend import _use_worker
-
     if allow_worker_reinsertion and _use_worker():
-        from pavix._formats._shared.office.process import reinsert_with_worker
-
         result = reinsert_with_worker(
             source_file.path,
             temporary,
@@ -275,8 +273,6 @@ def _write_output(
 
 
 def _target_output_names(target_locales: Any, file_format: str) -> tuple[tuple[str, str], ...]:
-    from pavix.io import filenames
-
     try:
         return tuple(
             filenames.locale_output_names(target_locales, prefix="", suffix="." + file_format)
@@ -332,9 +328,6 @@ def _write_target_outputs(
     for the commit, so a process killed while it writes them leaves nothing. Where files
     without a name cannot be made, packages are staged under a name from the start and a
     later run removes what a killed one left."""
-    from pavix.data.targets import StreamingTargetSplit
-    from pavix.io.locale_outputs import check_safe_locales
-
     if output_path.exists() and not output_path.is_dir():
         raise OfficeReinsertionError("Multi-target Office output path must be a directory")
     output_path.parent.mkdir(parents=True, exist_ok=True)
