@@ -395,8 +395,9 @@ def define_functions(namespace, functions):
     """Defines in ``namespace`` (a module's globals) one function per entry of
     ``functions``: dicts of "name", "parameters" and "keywords" (parameter rows of
     ``pavix._operations``, the latter keyword-only), "returns" (annotation text), "doc" (or
-    None), "body" (one statement), and optionally "decorator" (a name) and "annotations"
-    (annotation texts that replace the rows' by parameter name). Each is compiled from its
+    None), "body" (one statement), and optionally "decorator" (a name), "annotations"
+    (annotation texts that replace the rows' by parameter name) and "coroutine" (true for an
+    ``async def``). Each is compiled from its
     text in the module's namespace, so it is the function the same lines written in the
     module would give: its signature, its annotations (postponed when the module postpones
     its own), its errors for a call that does not fit, and ``locals()`` in its body."""
@@ -410,7 +411,8 @@ def define_functions(namespace, functions):
             texts += ["*", *(_parameter_text(p, annotations, table) for p in function["keywords"])]
         if function.get("decorator"):
             lines.append(f"@{function['decorator']}")
-        lines.append(f"def {function['name']}({', '.join(texts)}) -> {function['returns']}:")
+        define = "async def" if function.get("coroutine") else "def"
+        lines.append(f"{define} {function['name']}({', '.join(texts)}) -> {function['returns']}:")
         if function["doc"] is not None:
             lines.append(f"    {function['doc']!r}")
         lines.append(f"    {function['body']}")
@@ -475,6 +477,50 @@ def reader_functions(
                     "body": body.format(name=row["name"], form=form),
                     "annotations": annotations,
                     "decorator": (decorators or {}).get(form),
+                }
+            )
+    define_functions(namespace, functions)
+
+
+# ---- Office operations -------------------------------------------------------------------
+
+
+def office_export_functions(namespace, rows, body, *, facade, returns, annotations=None):
+    """The export function of each Office row of ``rows`` (rows of
+    ``pavix._operations.OFFICE_WRITERS``) and its asynchronous twin (an ``async def``),
+    defined in ``namespace``. With ``facade`` they take the output as ``output`` and the
+    source package by keyword (``pavix.office``); otherwise the parameters of the write
+    functions (``pavix.exporters``). ``body`` is the statement of each, formatted with the
+    row's "name", the function's "exporter" name, and "form" and "await" ("_async" and
+    "await " in the twin, empty in the blocking form); ``returns`` is the annotation text,
+    ``annotations`` replace the rows' by parameter name."""
+    from pavix import _operations as table
+
+    functions = []
+    for row in rows:
+        document, _path, source = row["parameters"]
+        if facade:
+            parameters, keywords = (document, table.OFFICE_OUTPUT), (source, *row["options"])
+        else:
+            parameters, keywords = row["parameters"], row["options"]
+        for coroutine in (False, True):
+            exporter = row["exporter"] + ("_async" if coroutine else "")
+            doc = table.OFFICE_EXPORT_DOCS["async" if coroutine else "blocking"]
+            functions.append(
+                {
+                    "name": exporter,
+                    "parameters": parameters,
+                    "keywords": keywords,
+                    "returns": returns,
+                    "doc": doc.format(FORMAT=row["name"].upper(), blocking=row["exporter"]),
+                    "body": body.format(
+                        name=row["name"],
+                        exporter=exporter,
+                        form="_async" * coroutine,
+                        **{"await": "await " * coroutine},
+                    ),
+                    "annotations": annotations,
+                    "coroutine": coroutine,
                 }
             )
     define_functions(namespace, functions)

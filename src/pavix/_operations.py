@@ -389,3 +389,18 @@ WRITERS = (
     ),
 )
 WRITER_NAMES = tuple(sorted(row["name"] for row in WRITERS))
+
+
+# ---- Office operations ---------------------------------------------------------------------
+
+# The Office export functions of ``pavix.office`` and ``pavix.exporters.docx`` / ``.pptx``
+# are made from the DOCX and PPTX rows of WRITERS: ``pavix.office`` takes the output
+# (``output``) after the document and its source package by keyword; the exporters take them
+# as the write functions do. What each says it does, by its format ({FORMAT}) and the name
+# of its blocking form ({blocking}):
+OFFICE_EXPORT_DOCS = {
+    "blocking": "Writes the document's translations into a copy of its {FORMAT} package.",
+    "async": "``{blocking}`` on a worker thread; cancelling the caller stops it cleanly.",
+}
+OFFICE_OUTPUT = param("output", "Any")
+OFFICE_WRITERS = tuple(row for row in WRITERS if row["office"])

@@ -37,3 +37,9 @@ WRITTEN: tuple[tuple, ...]
 WRITERS: tuple[dict, ...]
 
 WRITER_NAMES: tuple[str, ...]
+
+OFFICE_EXPORT_DOCS: dict
+
+OFFICE_OUTPUT: tuple[object | str, ...]
+
+OFFICE_WRITERS: tuple[dict, ...]

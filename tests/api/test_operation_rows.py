@@ -2,11 +2,13 @@
 takes the parameters of its importer, a write function those of its exporter, and the
 awaitable twin those of the blocking form."""
 
+import asyncio
 import importlib
 import inspect
 
 import pytest
 
+import pavix.office
 import pavix.parse
 import pavix.parse.async_
 import pavix.parse.write
@@ -14,6 +16,9 @@ import pavix.parse.write.async_
 import pavix.stream
 import pavix.stream.async_
 from pavix import exporters
+from pavix._formats._shared.office import backend
+from pavix._reading.projection import ProjectionOptions
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 
 def _shape(function):
@@ -68,3 +73,165 @@ def test_a_write_function_and_its_awaitable_twin_take_the_exporters_parameters(n
 def test_a_call_that_does_not_fit_fails_as_a_written_function_does(call, message):
     with pytest.raises(TypeError, match=message):
         call()
+
+
+# ---- the Office operations ---------------------------------------------------------------
+
+# The signatures and documentation of the Office export functions as they were written by
+# hand, before they were made from the rows.
+_FACADE = (
+    "(document: 'BaseStructure | StreamingStructure', output: 'Any', *, source_{0}: 'Any' = None,"
+    " target_locale: 'str | None' = None, options: 'OfficeExportOptions | None' = None,"
+    " resolve_placeholders: 'bool' = True) -> 'OfficeExportResult'"
+)
+_EXPORTER = (
+    "(document: 'Any', filepath: 'Any', source_{0}: 'Any' = None, *, target_locale: 'str | None'"
+    " = None, options: 'Any' = None, resolve_placeholders: 'bool' = True) -> 'Any'"
+)
+_BLOCKING_DOC = "Writes the document's translations into a copy of its {1} package."
+_ASYNC_DOC = "``export_{0}`` on a worker thread; cancelling the caller stops it cleanly."
+OFFICE_EXPORTS = [
+    pytest.param(
+        home,
+        f"export_{fmt}{suffix}",
+        shape.format(fmt),
+        doc.format(fmt, fmt.upper()),
+        id=f"{home}.export_{fmt}{suffix}",
+    )
+    for fmt in ("docx", "pptx")
+    for home, shape in (("pavix.office", _FACADE), (f"pavix.exporters.{fmt}", _EXPORTER))
+    for suffix, doc in (("", _BLOCKING_DOC), ("_async", _ASYNC_DOC))
+]
+
+
+@pytest.mark.parametrize(("home", "name", "signature", "doc"), OFFICE_EXPORTS)
+def test_an_office_export_keeps_its_signature_documentation_and_home(home, name, signature, doc):
+    function = getattr(importlib.import_module(home), name)
+    assert str(inspect.signature(function)) == signature
+    assert function.__doc__ == doc
+    assert inspect.iscoroutinefunction(function) is name.endswith("_async")
+    home_of = "pavix.office.backend" if home == "pavix.office" else home
+    assert (function.__module__, function.__qualname__) == (home_of, name)
+
+
+@pytest.fixture
+def reinsertions(monkeypatch):
+    calls = []
+
+    def reinsert(self, document, output, file_format, source, target_locale, options, **rest):
+        cancellable = rest.pop("_cancellation") is not None
+        calls.append((document, output, file_format, source, target_locale, options, rest))
+        calls.append(cancellable)
+        return pavix.office.OfficeExportResult(output_path=None, units_written=7)
+
+    monkeypatch.setattr(backend.OfficeBackend, "reinsert", reinsert)
+    return calls
+
+
+@pytest.mark.parametrize(
+    ("home", "by_position"),
+    [("pavix.office", False), ("pavix.exporters.docx", True), ("pavix.exporters.pptx", True)],
+)
+@pytest.mark.parametrize("suffix", ["", "_async"])
+def test_an_office_export_hands_each_argument_to_the_facade_under_its_own_name(
+    reinsertions, home, by_position, suffix
+):
+    formats = [home.rpartition(".")[2]] if by_position else ["docx", "pptx"]
+    for fmt in formats:
+        reinsertions.clear()
+        function = getattr(importlib.import_module(home), f"export_{fmt}{suffix}")
+        document, options = object(), object()
+        source = {f"source_{fmt}": "original." + fmt}
+        positional = (document, "out", *source.values()) if by_position else (document, "out")
+        keywords = {} if by_position else source
+        result = function(
+            *positional, target_locale="de", options=options, resolve_placeholders=False, **keywords
+        )
+        if suffix:
+            result = asyncio.run(result)
+        assert result.units_written == 7
+        expected = (document, "out", fmt, "original." + fmt, "de", options)
+        assert reinsertions == [(*expected, {"resolve_placeholders": False}), bool(suffix)]
+        # The defaults, as the hand-written functions had them.
+        reinsertions.clear()
+        result = function(document, "out")
+        if suffix:
+            asyncio.run(result)
+        assert reinsertions[0] == (
+            document,
+            "out",
+            fmt,
+            None,
+            None,
+            None,
+            {"resolve_placeholders": True},
+        )
+
+
+@pytest.fixture
+def readings(monkeypatch):
+    calls = []
+
+    def recorder(form):
+        def read(self, *arguments):
+            calls.append((form, arguments))
+            return form
+
+        return read
+
+    for form in ("import_document", "stream", "extract_async"):
+        monkeypatch.setattr(backend.OfficeBackend, form, recorder(form))
+    return calls
+
+
+@pytest.mark.parametrize("fmt", ["docx", "pptx"])
+@pytest.mark.parametrize(
+    ("name", "form", "progress"),
+    [
+        ("import_{}", "import_document", (False,)),
+        ("stream_{}", "stream", (True,)),
+        ("import_{}_async", "extract_async", ()),
+    ],
+)
+def test_an_office_read_hands_the_projection_to_the_facade_as_one_record(
+    readings, fmt, name, form, progress
+):
+    function = getattr(pavix.office, name.format(fmt))
+    options = pavix.office.OfficeImportOptions(max_unit_bytes=10)
+    switches = {"progress": progress[0]} if progress else {}
+    chosen = dict(
+        include_tags=True,
+        tag_syntax=TagSyntax.HTML,
+        unsupported_tags=UnsupportedTagPolicy.DROP,
+        runtime_placeholders=False,
+        inline_placeholders=False,
+        placeholder_syntaxes=("printf",),
+    )
+    assert function("in", "en", "de", options=options, **switches, **chosen) == form
+    assert readings == [
+        (form, ("in", fmt, "en", "de", options, *progress, ProjectionOptions(**chosen)))
+    ]
+    # The defaults, as the hand-written facade had them.
+    readings.clear()
+    function("in")
+    default_progress = {"import_document": (True,), "stream": (False,)}.get(form, ())
+    defaults = ProjectionOptions(
+        include_tags=False,
+        tag_syntax=TagSyntax.NATIVE,
+        unsupported_tags=UnsupportedTagPolicy.ERROR,
+        runtime_placeholders=True,
+        inline_placeholders=True,
+        placeholder_syntaxes=None,
+    )
+    assert readings == [(form, ("in", fmt, "", None, None, *default_progress, defaults))]
+    assert backend._DEFAULT_PROJECTION == defaults  # what a facade call naming none gets
+    # A projection option that is not one is refused, with the projection's own message,
+    # before anything is read.
+    for wrong, message in (
+        ({"include_tags": "yes"}, "bool object expected; got str"),
+        ({"tag_syntax": "html"}, "pavix.types.content.TagSyntax object expected; got str"),
+    ):
+        readings.clear()
+        with pytest.raises(TypeError) as caught:
+            function("in", **wrong)
+        assert (str(caught.value), readings) == (message, [])

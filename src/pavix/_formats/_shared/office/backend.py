@@ -36,7 +36,12 @@ from pavix._formats._shared.office.rewrite import _REFUSE_UNPLACED, _write_outpu
 from pavix._formats._shared.office.runtime import load_runtime_info
 from pavix._formats._shared.public_home import public_home
 from pavix._reading.async_bridge import AsyncExtractionBridge
-from pavix._reading.projection import PlaceholderSyntaxes, project_items
+from pavix._reading.projection import (  # noqa: F401 -- PlaceholderSyntaxes: in the rows' annotations
+    PlaceholderSyntaxes,
+    ProjectionOptions,
+    _project_items_with,
+    _projection_options,
+)
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,
@@ -48,7 +53,7 @@ from pavix.export_projection import prepare_export_document
 from pavix.importers._options import _progress_bar as _console_progress_bar
 from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable_export
 from pavix.pavixcore import office as _engine
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- as above
 
 __all__ = [
     "export_docx",
@@ -268,29 +273,12 @@ def _next_item(iterator: Iterator[Any]) -> ExtractItem | None:
 
 
 def _project_office_items(
-    items: Iterable[ExtractItem],
-    *,
-    file_format: str,
-    include_tags: bool,
-    tag_syntax: TagSyntax,
-    unsupported_tags: UnsupportedTagPolicy,
-    runtime_placeholders: bool,
-    inline_placeholders: bool,
-    placeholder_syntaxes: PlaceholderSyntaxes,
+    items: Iterable[ExtractItem], file_format: str, projection: ProjectionOptions
 ) -> Iterator[ExtractItem]:
     native_syntax = _NATIVE_SYNTAX.get(file_format)
     if native_syntax is None:
         raise OfficeUnsupportedPackageError("Unsupported Office format: " + str(file_format))
-    return project_items(
-        items,
-        include_tags=include_tags,
-        tag_syntax=tag_syntax,
-        native_syntax=native_syntax,
-        unsupported_tags=unsupported_tags,
-        runtime_placeholders=runtime_placeholders,
-        inline_placeholders=inline_placeholders,
-        placeholder_syntaxes=placeholder_syntaxes,
-    )
+    return _project_items_with(items, projection, native_syntax)
 
 
 def _document_extensions(*, file_format: str, fingerprint: str, source_file: str) -> dict[str, str]:
@@ -334,16 +322,12 @@ class OfficeBackend:
         source_locale: str,
         target_locale: str | None,
         options: Any = None,
+        projection: ProjectionOptions | None = None,
         *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: PlaceholderSyntaxes = None,
         _consumed_on_this_thread: bool = True,
     ) -> Iterator[ExtractItem]:
         options = OfficeImportOptions() if options is None else options
+        projection = _DEFAULT_PROJECTION if projection is None else projection
         with _materialize_source(source, options) as materialised:
             if _use_worker():
                 units = _with_adjacent_context_items(
@@ -364,16 +348,7 @@ class OfficeBackend:
                     )
                 )
             try:
-                projected = _project_office_items(
-                    units,
-                    file_format=file_format,
-                    include_tags=include_tags,
-                    tag_syntax=tag_syntax,
-                    unsupported_tags=unsupported_tags,
-                    runtime_placeholders=runtime_placeholders,
-                    inline_placeholders=inline_placeholders,
-                    placeholder_syntaxes=placeholder_syntaxes,
-                )
+                projected = _project_office_items(units, file_format, projection)
             except BaseException:
                 _close_iterator(units)
                 raise
@@ -390,12 +365,12 @@ class OfficeBackend:
         target_locale: str | None,
         options: Any = None,
         progress: bool = False,
-        **projection: Any,
+        projection: ProjectionOptions | None = None,
     ) -> StreamingStructure:
         options = OfficeImportOptions() if options is None else options
         source_file = os.fspath(source) if isinstance(source, (str, os.PathLike)) else ""
         items: Iterator[ExtractItem] = self.extract(
-            source, file_format, source_locale, target_locale, options, **projection
+            source, file_format, source_locale, target_locale, options, projection
         )
         if progress:
             items = _with_progress(items, file_format)
@@ -420,7 +395,7 @@ class OfficeBackend:
         source_locale: str,
         target_locale: str | None,
         options: Any = None,
-        **projection: Any,
+        projection: ProjectionOptions | None = None,
     ) -> AsyncExtractionBridge[ExtractItem]:
         def factory() -> Iterator[ExtractItem]:
             return self.extract(
@@ -429,8 +404,8 @@ class OfficeBackend:
                 source_locale,
                 target_locale,
                 options,
+                projection,
                 _consumed_on_this_thread=False,
-                **projection,
             )
 
         return AsyncExtractionBridge(factory)
@@ -443,15 +418,10 @@ class OfficeBackend:
         target_locale: str | None,
         options: Any = None,
         progress: bool = True,
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: PlaceholderSyntaxes = None,
+        projection: ProjectionOptions | None = None,
     ) -> BaseStructure:
         options = OfficeImportOptions() if options is None else options
+        projection = _DEFAULT_PROJECTION if projection is None else projection
         with _materialize_source(source, options) as materialised:
             if _use_worker():
                 fingerprint, units = extract_with_worker(
@@ -465,16 +435,7 @@ class OfficeBackend:
                 )
             projected = None
             try:
-                projected = _project_office_items(
-                    items,
-                    file_format=file_format,
-                    include_tags=include_tags,
-                    tag_syntax=tag_syntax,
-                    unsupported_tags=unsupported_tags,
-                    runtime_placeholders=runtime_placeholders,
-                    inline_placeholders=inline_placeholders,
-                    placeholder_syntaxes=placeholder_syntaxes,
-                )
+                projected = _project_office_items(items, file_format, projection)
                 data: dict[str, Data] = {}
                 if progress:
                     bar = _progress_bar(file_format)
@@ -582,20 +543,23 @@ def _source_document_from_extensions(document: BaseStructure | StreamingStructur
 
 
 _BACKEND = OfficeBackend()
+# The projection of a facade call that names none: the defaults of the public functions.
+_DEFAULT_PROJECTION = ProjectionOptions(*(default for _, _, default, _ in _api.projection_tail()))
 
 
 def _read(file_format: str, form: str, arguments: dict[str, Any]) -> Any:
     """The ``form`` of reading ``file_format`` with a function's ``arguments`` (its
-    ``locals()``) through the facade."""
-    arguments = dict(arguments)
-    leading = [arguments.pop(name) for name in ("source", "source_locale", "target_locale")]
-    leading.insert(1, file_format)
-    leading.append(arguments.pop("options"))
+    ``locals()``) through the facade: the projection options are checked, as one record,
+    before anything is read."""
+    source, source_locale, target_locale, options = (
+        arguments[name] for name in ("source", "source_locale", "target_locale", "options")
+    )
+    projection = _projection_options(*(arguments[name] for name in _operations.PROJECTION_FIELDS))
+    leading = (source, file_format, source_locale, target_locale, options)
     if form == "async":
-        return _BACKEND.extract_async(*leading, **arguments)
-    progress = arguments.pop("progress")
+        return _BACKEND.extract_async(*leading, projection)
     method = _BACKEND.import_document if form == "import" else _BACKEND.stream
-    return method(*leading, progress, **arguments)
+    return method(*leading, arguments["progress"], projection)
 
 
 # import_docx, stream_docx, import_docx_async and the same of PPTX.
@@ -620,68 +584,28 @@ _api.reader_functions(
 )
 
 
-def export_docx(
-    document: BaseStructure | StreamingStructure,
-    output: Any,
-    *,
-    source_docx: Any = None,
-    target_locale: str | None = None,
-    options: OfficeExportOptions | None = None,
-    resolve_placeholders: bool = True,
+def _export(
+    file_format: str, arguments: dict[str, Any], cancellation: Any = None
 ) -> OfficeExportResult:
-    """Writes the document's translations into a copy of its DOCX package."""
+    """The export of ``file_format`` with a function's ``arguments`` (its ``locals()``)
+    through the facade."""
     return _BACKEND.reinsert(
-        document,
-        output,
-        "docx",
-        source_docx,
-        target_locale,
-        options,
-        resolve_placeholders=resolve_placeholders,
+        arguments["document"],
+        arguments["output"],
+        file_format,
+        arguments["source_" + file_format],
+        arguments["target_locale"],
+        arguments["options"],
+        resolve_placeholders=arguments["resolve_placeholders"],
+        _cancellation=cancellation,
     )
 
 
-def export_pptx(
-    document: BaseStructure | StreamingStructure,
-    output: Any,
-    *,
-    source_pptx: Any = None,
-    target_locale: str | None = None,
-    options: OfficeExportOptions | None = None,
-    resolve_placeholders: bool = True,
-) -> OfficeExportResult:
-    """Writes the document's translations into a copy of its PPTX package."""
-    return _BACKEND.reinsert(
-        document,
-        output,
-        "pptx",
-        source_pptx,
-        target_locale,
-        options,
-        resolve_placeholders=resolve_placeholders,
-    )
+async def _export_async(file_format: str, arguments: dict[str, Any]) -> OfficeExportResult:
+    """``_export`` on a worker thread that cancelling the caller stops cleanly."""
 
-
-async def _reinsert_async(
-    document: Any,
-    output: Any,
-    file_format: str,
-    source: Any,
-    target_locale: str | None,
-    options: OfficeExportOptions | None,
-    resolve_placeholders: bool,
-) -> OfficeExportResult:
     def work(cancellation: Any) -> OfficeExportResult:
-        return _BACKEND.reinsert(
-            document,
-            output,
-            file_format,
-            source,
-            target_locale,
-            options,
-            resolve_placeholders=resolve_placeholders,
-            _cancellation=cancellation,
-        )
+        return _export(file_format, arguments, cancellation)
 
     result = await run_cancellable_export(work)
     if not isinstance(result, OfficeExportResult):
@@ -689,34 +613,25 @@ async def _reinsert_async(
     return result
 
 
-async def export_docx_async(
-    document: BaseStructure | StreamingStructure,
-    output: Any,
-    *,
-    source_docx: Any = None,
-    target_locale: str | None = None,
-    options: OfficeExportOptions | None = None,
-    resolve_placeholders: bool = True,
-) -> OfficeExportResult:
-    """``export_docx`` on a worker thread; cancelling the caller stops it cleanly."""
-    return await _reinsert_async(
-        document, output, "docx", source_docx, target_locale, options, resolve_placeholders
-    )
+# export_docx, export_docx_async and the same of PPTX.
+_api.office_export_functions(
+    globals(),
+    _operations.OFFICE_WRITERS,
+    "return {await}_export{form}({name!r}, locals())",
+    facade=True,
+    returns="OfficeExportResult",
+    annotations={
+        "document": "BaseStructure | StreamingStructure",
+        "options": "OfficeExportOptions | None",
+    },
+)
 
 
-async def export_pptx_async(
-    document: BaseStructure | StreamingStructure,
-    output: Any,
-    *,
-    source_pptx: Any = None,
-    target_locale: str | None = None,
-    options: OfficeExportOptions | None = None,
-    resolve_placeholders: bool = True,
-) -> OfficeExportResult:
-    """``export_pptx`` on a worker thread; cancelling the caller stops it cleanly."""
-    return await _reinsert_async(
-        document, output, "pptx", source_pptx, target_locale, options, resolve_placeholders
-    )
+def _forward_export(name: str, arguments: dict[str, Any]) -> Any:
+    """The export ``name`` of this module with a write function's ``arguments`` (its
+    ``locals()``): the document and the path by position, the rest by keyword."""
+    arguments = dict(arguments)
+    return globals()[name](arguments.pop("document"), arguments.pop("filepath"), **arguments)
 
 
 # Named, printed and pickled under the public path they have always had (the import
