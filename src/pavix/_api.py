@@ -391,8 +391,9 @@ def _parameter_text(parameter, annotations, table):
     return f"{text} = {default if isinstance(default, table.Named) else repr(default)}"
 
 
-def define_functions(namespace, functions):
-    """Defines in ``namespace`` (a module's globals) one function per entry of
+def define_functions(namespace, functions, *, into=None):
+    """Defines in ``namespace`` (a module's globals; or, given ``into``, in that dict, the
+    functions still reading the module's globals) one function per entry of
     ``functions``: dicts of "name", "parameters" and "keywords" (parameter rows of
     ``pavix._operations``, the latter keyword-only), "returns" (annotation text), "doc" (or
     None), "body" (one statement), and optionally "decorator" (a name) and "annotations"
@@ -418,7 +419,7 @@ def define_functions(namespace, functions):
     flags = __future__.annotations.compiler_flag if postponed else 0
     name = namespace["__name__"]
     code = compile("\n".join(lines) + "\n", f"<rows of {name}>", "exec", flags, dont_inherit=True)
-    exec(code, namespace)
+    exec(code, namespace, into)
 
 
 def writer_functions(namespace, rows, *, awaitable):

@@ -127,6 +127,16 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
+    async def docx(
+        document: Structure,
+        filepath: _Path,
+        source_docx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any: ...
+    @staticmethod
     async def html(
         document: Structure,
         filepath: _Path,
@@ -140,16 +150,6 @@ class async_:
         filepath: _Path,
         source_idml: _Path,
         *,
-        resolve_placeholders: bool = True,
-    ) -> Any: ...
-    @staticmethod
-    async def docx(
-        document: Structure,
-        filepath: _Path,
-        source_docx: Any = None,
-        *,
-        target_locale: str | None = None,
-        options: Any = None,
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
@@ -255,6 +255,16 @@ class write:
         resolve_placeholders: bool = True,
     ) -> None: ...
     @staticmethod
+    def docx(
+        document: Structure,
+        filepath: _Path,
+        source_docx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any: ...
+    @staticmethod
     def html(
         document: Structure,
         filepath: _Path,
@@ -270,16 +280,6 @@ class write:
         *,
         resolve_placeholders: bool = True,
     ) -> None: ...
-    @staticmethod
-    def docx(
-        document: Structure,
-        filepath: _Path,
-        source_docx: Any = None,
-        *,
-        target_locale: str | None = None,
-        options: Any = None,
-        resolve_placeholders: bool = True,
-    ) -> Any: ...
     @staticmethod
     def json(
         document: Structure,

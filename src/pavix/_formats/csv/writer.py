@@ -1,14 +1,20 @@
 """The CSV exporter: one sheet with the tabular column layout, an optional header row, then
 one row per unit in document order, published through the atomic output."""
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 from pathlib import Path
 from typing import Any, Protocol
 
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_csv", "export_csv_async"]
@@ -25,6 +31,8 @@ class _Closable(Protocol):
 
 def _check(
     document: object,
+    filepath: object,
+    *,
     header_style: object,
     write_header: object,
     source_column_name: object,
@@ -52,7 +60,7 @@ def _check(
     _expect(column_order, tuple, "tuple")
 
 
-def _export_csv(document: Structure, filepath: Any, *, cancellation: Any, **options: Any) -> None:
+def _export(document: Structure, filepath: Any, *, cancellation: Any, **options: Any) -> None:
     from pavix.io.locale_outputs import with_unit_locales
 
     # Each target locale the units carry gets its column, the unlisted ones too.
@@ -116,83 +124,5 @@ def _write_csv(
     )
 
 
-def export_csv(
-    document: Structure,
-    filepath: Any,
-    *,
-    header_style: str = "generic",
-    write_header: bool = True,
-    source_column_name: str = "",
-    target_column_name: str = "",
-    include_id: bool = True,
-    include_status: bool = True,
-    include_comment: bool = True,
-    include_target: bool = True,
-    column_order: tuple = (),
-    resolve_placeholders: bool = True,
-) -> None:
-    """Writes the document as one CSV sheet."""
-    options: dict[str, Any] = dict(
-        header_style=header_style,
-        write_header=write_header,
-        source_column_name=source_column_name,
-        target_column_name=target_column_name,
-        include_id=include_id,
-        include_status=include_status,
-        include_comment=include_comment,
-        include_target=include_target,
-        column_order=column_order,
-        resolve_placeholders=resolve_placeholders,
-    )
-    _check(document, **options)
-    _export_csv(document, filepath, **options, cancellation=None)
-
-
-@_coroutine_function
-def export_csv_async(
-    document: Structure,
-    filepath: Any,
-    *,
-    header_style: str = "generic",
-    write_header: bool = True,
-    source_column_name: str = "",
-    target_column_name: str = "",
-    include_id: bool = True,
-    include_status: bool = True,
-    include_comment: bool = True,
-    include_target: bool = True,
-    column_order: tuple = (),
-    resolve_placeholders: bool = True,
-) -> Any:
-    """``export_csv`` on a cancellable worker thread; the arguments are checked at the call."""
-    options: dict[str, Any] = dict(
-        header_style=header_style,
-        write_header=write_header,
-        source_column_name=source_column_name,
-        target_column_name=target_column_name,
-        include_id=include_id,
-        include_status=include_status,
-        include_comment=include_comment,
-        include_target=include_target,
-        column_order=column_order,
-        resolve_placeholders=resolve_placeholders,
-    )
-    _check(document, **options)
-    return _run_on_worker(_export_csv, document, filepath, options)
-
-
-def _run_on_worker(body: Any, document: Any, filepath: Any, options: dict[str, Any]) -> Any:
-    """The awaitable of an asynchronous twin: the whole ``body``, projection included, on a
-    cancellable worker thread; its result is dropped."""
-    from pavix.io.atomic import run_cancellable_export
-
-    async def run() -> None:
-        await run_cancellable_export(
-            lambda event: body(document, filepath, **options, cancellation=event)
-        )
-
-    return run()
-
-
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.csv", export_csv, export_csv_async)
+# export_csv and export_csv_async, made from the writer row of pavix._operations.
+define_exporters(globals(), "pavix.exporters.csv", "export_csv")

@@ -11,6 +11,8 @@ the export instead of producing a page that mixes two versions; a translated uni
 of the page holds fails it too, before anything is written, rather than being dropped.
 """
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 import os
@@ -19,10 +21,14 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.source_fingerprint import source_fingerprint
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_html", "export_html_async"]
@@ -128,7 +134,7 @@ def _write_page(document: Structure, path: Path, source_html: Any, cancellation:
         _export_from_source(document, path, Path(source_html), cancellation)
 
 
-def _export_html(
+def _export(
     document: Structure,
     filepath: Any,
     source_html: Any,
@@ -171,58 +177,15 @@ def _export_html(
                 _write_page(localized, staging / names[locale], source_html, cancellation)
 
 
-def _check(document: object, filepath: object, source_html: object, resolve: object) -> None:
+def _check(
+    document: object, filepath: object, source_html: object, *, resolve_placeholders: object
+) -> None:
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _expect(filepath, (str, os.PathLike), "union[str, os.PathLike]")
     if source_html is not None:
         _expect(source_html, (str, os.PathLike), "union[str, os.PathLike, None]")
-    _expect(resolve, bool, "bool")
+    _expect(resolve_placeholders, bool, "bool")
 
 
-def export_html(
-    document: Structure,
-    filepath: str | os.PathLike[str],
-    source_html: str | os.PathLike[str] | None = None,
-    *,
-    resolve_placeholders: bool = True,
-) -> None:
-    """Writes the document as HTML: the source page translated, or a minimal page."""
-    _check(document, filepath, source_html, resolve_placeholders)
-    _export_html(
-        document,
-        filepath,
-        source_html,
-        resolve_placeholders=resolve_placeholders,
-        cancellation=None,
-    )
-
-
-@_coroutine_function
-def export_html_async(
-    document: Structure,
-    filepath: str | os.PathLike[str],
-    source_html: str | os.PathLike[str] | None = None,
-    *,
-    resolve_placeholders: bool = True,
-) -> Any:
-    """``export_html`` on a cancellable worker thread."""
-    from pavix.exporters._cancellation import run_cancellable_body
-    from pavix.io.atomic import run_cancellable_export
-
-    _check(document, filepath, source_html, resolve_placeholders)
-    return run_cancellable_export(
-        lambda event: run_cancellable_body(
-            lambda cancellation: _export_html(
-                document,
-                filepath,
-                source_html,
-                resolve_placeholders=resolve_placeholders,
-                cancellation=cancellation,
-            ),
-            cancellation=event,
-        )
-    )
-
-
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.html", export_html, export_html_async)
+# export_html and export_html_async, made from the writer row of pavix._operations.
+define_exporters(globals(), "pavix.exporters.html", "export_html")

@@ -10,6 +10,8 @@ links, compression ratios) before anything is spooled; when an output would repl
 is first copied into the call's working directory.
 """
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 import contextlib
@@ -19,9 +21,13 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_idml", "export_idml_async"]
@@ -102,7 +108,7 @@ def _stage_in_place_source(
     return Path(reopenable_path(copy))
 
 
-def _export_idml(
+def _export(
     document: Structure,
     filepath: Any,
     source_idml: Any,
@@ -197,58 +203,14 @@ def _write_idml(
             del source
 
 
-def _check(document: object, filepath: object, source_idml: object, resolve: object) -> None:
+def _check(
+    document: object, filepath: object, source_idml: object, *, resolve_placeholders: object
+) -> None:
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _expect(filepath, (str, os.PathLike), "union[str, os.PathLike]")
     _expect(source_idml, (str, os.PathLike), "union[str, os.PathLike]")
-    _expect(resolve, bool, "bool")
+    _expect(resolve_placeholders, bool, "bool")
 
 
-def export_idml(
-    document: Structure,
-    filepath: str | os.PathLike[str],
-    source_idml: str | os.PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> None:
-    """Writes the translated copy of the package at ``source_idml`` (one per locale when the
-    document lists target locales without selecting one)."""
-    _check(document, filepath, source_idml, resolve_placeholders)
-    _export_idml(
-        document,
-        filepath,
-        source_idml,
-        resolve_placeholders=resolve_placeholders,
-        cancellation=None,
-    )
-
-
-@_coroutine_function
-def export_idml_async(
-    document: Structure,
-    filepath: str | os.PathLike[str],
-    source_idml: str | os.PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> Any:
-    """``export_idml`` on a cancellable worker thread."""
-    from pavix.exporters._cancellation import run_cancellable_body
-    from pavix.io.atomic import run_cancellable_export
-
-    _check(document, filepath, source_idml, resolve_placeholders)
-    return run_cancellable_export(
-        lambda event: run_cancellable_body(
-            lambda cancellation: _export_idml(
-                document,
-                filepath,
-                source_idml,
-                resolve_placeholders=resolve_placeholders,
-                cancellation=cancellation,
-            ),
-            cancellation=event,
-        )
-    )
-
-
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.idml", export_idml, export_idml_async)
+# export_idml and export_idml_async, made from the writer row of pavix._operations.
+define_exporters(globals(), "pavix.exporters.idml", "export_idml")

@@ -4,6 +4,8 @@ locale in a directory, rendered by the native PO writer and published only when 
 A catalogue cannot hold the same message twice: a unit whose context and source repeat an
 earlier one gets a context made from its unit id, so nothing is lost."""
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 import os
@@ -13,9 +15,13 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_po", "export_po_async"]
@@ -159,41 +165,17 @@ def _export_po(
             raise
 
 
-def _check(document: object, resolve_placeholders: object) -> None:
+def _check(document: object, filepath: object, *, resolve_placeholders: object) -> None:
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _expect(resolve_placeholders, bool, "bool")
 
 
-def _prepared_export(
+def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
     # The native writer applies the export projection to each unit as it takes it.
     _export_po(document, filepath, cancellation, resolve_placeholders)
 
 
-def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
-    """Writes the document as a gettext catalogue, or one catalogue per target locale in the
-    directory ``filepath`` when it has several and none is selected."""
-    _check(document, resolve_placeholders)
-    _prepared_export(document, filepath, resolve_placeholders, None)
-
-
-@_coroutine_function
-def export_po_async(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
-) -> Any:
-    """``export_po`` on a cancellable worker thread; the arguments are checked at the call."""
-    from pavix.io.atomic import run_cancellable_export
-
-    _check(document, resolve_placeholders)
-
-    async def run() -> None:
-        await run_cancellable_export(
-            lambda event: _prepared_export(document, filepath, resolve_placeholders, event)
-        )
-
-    return run()
-
-
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.po", export_po, export_po_async)
+# export_po and export_po_async, made from the writer row of pavix._operations.
+define_exporters(globals(), "pavix.exporters.po", "export_po")

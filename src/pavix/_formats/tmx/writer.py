@@ -1,6 +1,8 @@
 """The TMX 1.4 exporter: one file holding every target of every unit, written unit by unit
 by the native TMX writer, which replaces the target only when the whole file is written."""
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 import os
@@ -8,10 +10,14 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import AsyncExportCancelled
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_tmx", "export_tmx_async", "export_tmx_from_json"]
@@ -55,7 +61,7 @@ def _export_tmx(
         _close_iterator(items)
 
 
-def _prepared_export(
+def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
     from pavix._formats.po.catalogue import write_po_catalogue
@@ -66,50 +72,27 @@ def _prepared_export(
     _export_tmx(document, filepath, cancellation, resolve_placeholders)
 
 
-def _check(document: object, resolve_placeholders: object) -> None:
+def _check(document: object, filepath: object, *, resolve_placeholders: object) -> None:
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _expect(resolve_placeholders, bool, "bool")
 
 
-def export_tmx(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
-    """Writes the document as TMX 1.4."""
-    from pavix.exporters._cancellation import run_cancellable_body
-
-    _check(document, resolve_placeholders)
-    run_cancellable_body(
-        _prepared_export, document, filepath, resolve_placeholders, cancellation=None
-    )
-
-
-@_coroutine_function
-def export_tmx_async(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
-) -> Any:
-    """``export_tmx`` on a cancellable worker thread."""
-    from pavix.exporters._cancellation import run_cancellable_body
-    from pavix.io.atomic import run_cancellable_export
-
-    _check(document, resolve_placeholders)
-    return run_cancellable_export(
-        lambda event: run_cancellable_body(
-            _prepared_export, document, filepath, resolve_placeholders, cancellation=event
-        )
-    )
-
-
-def export_tmx_from_json(
-    source_json: Any, target_tmx: Any, *, resolve_placeholders: bool = True
+def _check_from_json(
+    source_json: object, target_tmx: object, *, resolve_placeholders: object
 ) -> None:
-    """Writes a JSON document dump as TMX, reading its units lazily."""
+    _expect(resolve_placeholders, bool, "bool")
+
+
+def _export_from_json(
+    source_json: Any, target_tmx: Any, resolve_placeholders: bool, cancellation: Any
+) -> None:
     from pavix.importers import stream_pavix_json
 
-    _expect(resolve_placeholders, bool, "bool")
-    export_tmx(
-        stream_pavix_json(os.fspath(source_json)),
-        target_tmx,
-        resolve_placeholders=resolve_placeholders,
+    _export(
+        stream_pavix_json(os.fspath(source_json)), target_tmx, resolve_placeholders, cancellation
     )
 
 
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.tmx", export_tmx, export_tmx_async, export_tmx_from_json)
+# export_tmx, export_tmx_async and export_tmx_from_json, made from the writer rows of
+# pavix._operations.
+define_exporters(globals(), "pavix.exporters.tmx", "export_tmx", "export_tmx_from_json")
