@@ -2,10 +2,12 @@
 asynchronous form on a cancellable worker thread; both check their arguments at the call.
 
 A body is ``body(**arguments, cancellation=token)``: ``arguments`` are the public call's own
-(its ``locals()``), the token is None for a blocking run. A body that a set token stopped ends
-quietly with nothing written, and its caller must not take that for a finished run:
-``run_cancellable_body`` turns a stopped run into ``AsyncExportCancelled`` once the body has
-cleaned up.
+(its ``locals()``), or what its check made of them (the options record of a group of
+keywords) where the check returns them; the token is None for a blocking run.
+
+A body that a set token stopped ends quietly with nothing written, and its caller must not
+take that for a finished run: ``run_cancellable_body`` turns a stopped run into
+``AsyncExportCancelled`` once the body has cleaned up.
 """
 
 from __future__ import annotations
@@ -26,19 +28,26 @@ def run_cancellable_body(body: Any, *arguments: Any, cancellation: object) -> An
     return result
 
 
-def run_export(check: Callable[..., None], body: Callable[..., None], arguments: dict) -> None:
+def _checked(check: Callable[..., dict | None], arguments: dict) -> dict:
+    """The body's arguments: what ``check`` returns, or the call's own when it returns None."""
+    bound = check(**arguments)
+    return arguments if bound is None else bound
+
+
+def run_export(
+    check: Callable[..., dict | None], body: Callable[..., None], arguments: dict
+) -> None:
     """Checks ``arguments`` and runs ``body`` with them here."""
-    check(**arguments)
+    arguments = _checked(check, arguments)
     run_cancellable_body(lambda token: body(**arguments, cancellation=token), cancellation=None)
 
 
 def run_export_async(
-    check: Callable[..., None], body: Callable[..., None], arguments: dict
+    check: Callable[..., dict | None], body: Callable[..., None], arguments: dict
 ) -> Coroutine[Any, Any, None]:
     """Checks ``arguments`` now; the awaitable runs ``body`` with them, projection included,
     on a cancellable worker thread, and gives None."""
-    check(**arguments)
-    return _on_worker(body, arguments)
+    return _on_worker(body, _checked(check, arguments))
 
 
 async def _on_worker(body: Callable[..., None], arguments: dict) -> None:
