@@ -26,9 +26,17 @@ from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made
     run_export,
     run_export_async,
 )
+from pavix._formats._shared.regeneration import _unplaced_message
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.data.targets import StreamingTargetSplit
+from pavix.export_projection import prepare_export_document
+from pavix.io import atomic as _atomic
+from pavix.io.atomic import raise_if_cancelled
+from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.pavixcore import exporters_html as _native
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_html", "export_html_async"]
@@ -54,8 +62,6 @@ def _iter_items(document: Structure) -> Any:
 
 
 def _locale_output_names(locales: Sequence[str]) -> Mapping[str, str]:
-    from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
-
     if len(locales) > _MAX_TARGET_LOCALES:
         raise ValueError(f"HTML export supports at most {_MAX_TARGET_LOCALES} target locales")
     unique = list(dict.fromkeys(locales))
@@ -73,12 +79,9 @@ def _page_language(document: Structure) -> str:
 
 
 def _export_minimal(document: Structure, output: Path, cancellation: Any) -> None:
-    from pavix.io.atomic import atomic_output_path
-    from pavix.pavixcore import exporters_html as _native
-
     items = _iter_items(document)
     try:
-        with atomic_output_path(output, "wb", cancellation=cancellation) as stream:
+        with _atomic.atomic_output_path(output, "wb", cancellation=cancellation) as stream:
             _native.write_minimal_page(
                 iter(items),
                 stream.fileno(),
@@ -91,10 +94,6 @@ def _export_minimal(document: Structure, output: Path, cancellation: Any) -> Non
 
 
 def _export_from_source(document: Structure, output: Path, source: Path, cancellation: Any) -> None:
-    from pavix._formats._shared.regeneration import _unplaced_message
-    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
-    from pavix.pavixcore import exporters_html as _native
-
     raise_if_cancelled(cancellation)
     fingerprint = source_fingerprint(source)
     spool = _native.ExportSpool(cancellation)
@@ -112,7 +111,7 @@ def _export_from_source(document: Structure, output: Path, source: Path, cancell
         unplaced = spool.first_unplaced()
         if unplaced is not None:
             raise ValueError(_unplaced_message("HTML", source, unplaced))
-        with atomic_output_path(output, "wb", cancellation=cancellation) as stream:
+        with _atomic.atomic_output_path(output, "wb", cancellation=cancellation) as stream:
             spool.write_document(os.fspath(source), stream.fileno(), document.target_locale)
             if source_fingerprint(source) != fingerprint:
                 raise RuntimeError(_CHANGED)
@@ -142,11 +141,6 @@ def _export(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    from pavix.data.targets import StreamingTargetSplit
-    from pavix.export_projection import prepare_export_document
-    from pavix.io.atomic import raise_if_cancelled
-    from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
-
     prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     path = Path(filepath)
     if prepared.target_locale is not None or not prepared.target_locales:

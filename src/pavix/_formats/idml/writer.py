@@ -26,8 +26,15 @@ from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made
     run_export,
     run_export_async,
 )
+from pavix._formats._shared.regeneration import _unplaced_message
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.export_projection import prepare_export_document
+from pavix.io import atomic as _atomic
+from pavix.io.atomic import raise_if_cancelled, reopenable_path
+from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs, with_unit_locales
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.pavixcore import exporters_idml as _native
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_idml", "export_idml_async"]
@@ -55,9 +62,6 @@ def _iter_items(document: Structure) -> Any:
 
 
 def _resolve_outputs(document: Structure, output_path: Path) -> list[tuple[str, Path]]:
-    from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
-    from pavix.io.locale_outputs import single_path_refusal
-
     locales = document.target_locales
     if document.target_locale is not None or not locales:
         return [(_SINGLE_TARGET_KEY, output_path)]
@@ -85,8 +89,6 @@ def _stage_in_place_source(
 ) -> Path:
     """The source itself, or, when an output replaces it, a copy in an unnamed scratch file
     (kept open by the exit stack `scratch`) named by a path that opens it."""
-    from pavix.io.atomic import raise_if_cancelled, reopenable_path
-
     resolved = source_path.resolve()
     if all(path.resolve() != resolved for _, path in outputs):
         return source_path
@@ -116,8 +118,6 @@ def _export(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    from pavix.io.locale_outputs import with_unit_locales
-
     # A target locale only the units carry gets its package like a listed one.
     with with_unit_locales(
         document, "Unsafe target locale for IDML output: ", cancellation
@@ -139,14 +139,6 @@ def _write_idml(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    from contextlib import nullcontext
-
-    from pavix._formats._shared.regeneration import _unplaced_message
-    from pavix.export_projection import prepare_export_document
-    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
-    from pavix.io.locale_outputs import staged_locale_outputs
-    from pavix.pavixcore import exporters_idml as _native
-
     output_path = Path(filepath)
     source_path = Path(source_idml)
     outputs = _resolve_outputs(document, output_path)
@@ -186,12 +178,14 @@ def _write_idml(
             if per_locale:
                 output_path.mkdir(parents=True, exist_ok=True)
             # The packages of a set are published together, or none of them.
-            staging = staged_locale_outputs(output_path) if per_locale else nullcontext(None)
+            staging = (
+                staged_locale_outputs(output_path) if per_locale else contextlib.nullcontext(None)
+            )
             with staging as staged:
                 for key, output in outputs:
                     raise_if_cancelled(cancellation)
                     target = output if staged is None else staged / output.name
-                    with atomic_output_path(
+                    with _atomic.atomic_output_path(
                         target, "w+b", cancellation=cancellation, seekable=True
                     ) as stream:
                         spool.write_package(source, stream.fileno(), key, cancellation)

@@ -21,7 +21,12 @@ from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made
     run_export_async,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.io import atomic as _atomic
+from pavix.io.atomic import atomic_output_from_source, raise_if_cancelled
+from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+from pavix.io.locale_outputs import staged_locale_outputs, with_unit_locales
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.pavixcore import exporters_json_i18n as _native
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_json_i18n", "export_json_i18n_async"]
@@ -54,8 +59,6 @@ def _document_target_locales(document: Structure) -> tuple[str, ...]:
 
 
 def _locale_output_names(locales: Sequence[str]) -> dict[str, str]:
-    from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
-
     try:
         return dict(locale_output_names(locales, suffix=".json"))
     except LocaleFilenameError as error:
@@ -73,10 +76,6 @@ def _has_suffix(path: Path) -> bool:
 def _export_json_i18n(
     document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix.io.atomic import atomic_output_from_source, atomic_output_path, raise_if_cancelled
-    from pavix.io.locale_outputs import staged_locale_outputs
-    from pavix.pavixcore import exporters_json_i18n as _native
-
     path = Path(filepath)
     locales = _document_target_locales(document)
     directory = document.target_locale is None and len(locales) > 1
@@ -114,7 +113,7 @@ def _export_json_i18n(
         spool.finish()
         raise_if_cancelled(cancellation)
         if not directory:
-            with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
+            with _atomic.atomic_output_path(path, "wb", cancellation=cancellation) as stream:
                 spool.write(stream.fileno(), nested, locale, check)
             return
         path.mkdir(parents=True, exist_ok=True)
@@ -122,7 +121,7 @@ def _export_json_i18n(
         with staged_locale_outputs(path) as staging:
             for each in locales:
                 raise_if_cancelled(cancellation)
-                with atomic_output_path(
+                with _atomic.atomic_output_path(
                     staging / names[each], "wb", cancellation=cancellation
                 ) as stream:
                     spool.write(stream.fileno(), nested, each, check)
@@ -141,8 +140,6 @@ def _check(
 def _export(
     document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix.io.locale_outputs import with_unit_locales
-
     # A target locale only the units carry gets its file like a listed one. The writer
     # projects each unit's placeholders itself as it reads the unit.
     with with_unit_locales(

@@ -21,6 +21,7 @@ from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made
 )
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
+from pavix.export_projection import prepare_export_document
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
@@ -109,8 +110,6 @@ def _check(document: object, filepath: object, *, resolve_placeholders: object) 
 def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix.export_projection import prepare_export_document
-
     projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     _export_pavix(projected, filepath, cancellation)
 

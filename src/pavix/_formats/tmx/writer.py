@@ -9,12 +9,14 @@ import os
 from pathlib import Path
 from typing import Any, Protocol
 
+from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix._export_forms import define_exporters
 from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
     run_export,
     run_export_async,
 )
+from pavix._formats.po.catalogue import write_po_catalogue
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
@@ -45,14 +47,14 @@ def _export_tmx(
     resolved or literalized one by one on the way as the export projection does; a
     cancelled run returns with the target untouched (callers report the cancellation
     through the shared helper)."""
-    from pavix._nativeformat import write_tmx_document
-
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     path = Path(filepath)
     items = iter(_iter_items(document))
     try:
         path.parent.mkdir(parents=True, exist_ok=True)
-        written = write_tmx_document(document, items, os.fspath(path), cancellation, _projection)
+        written = _nativeformat.write_tmx_document(
+            document, items, os.fspath(path), cancellation, _projection
+        )
         if written is None:
             raise AsyncExportCancelled
     except AsyncExportCancelled:
@@ -64,8 +66,6 @@ def _export_tmx(
 def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix._formats.po.catalogue import write_po_catalogue
-
     if write_po_catalogue(document, filepath, "tmx", resolve_placeholders, cancellation):
         return
     # The native writer applies the export projection to each unit as it takes it.

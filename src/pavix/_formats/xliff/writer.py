@@ -12,14 +12,19 @@ from collections.abc import Mapping
 from pathlib import Path
 from typing import Any, Protocol
 
+from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix._export_forms import define_exporters
 from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
     run_export,
     run_export_async,
 )
+from pavix._formats.po.catalogue import write_po_catalogue
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.data.targets import StreamingTargetSplit, split_targets
+from pavix.export_projection import prepare_export_document
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
+from pavix.io.locale_outputs import check_safe_locales
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
@@ -60,8 +65,6 @@ def _write(
     projection: bool | None = None,
 ):
     """Writes the documents into one file; a cancelled run ends quietly, target untouched."""
-    from pavix._nativeformat import write_xliff_documents
-
     path = Path(filepath)
     entries = []
     try:
@@ -69,7 +72,7 @@ def _write(
             entries.append((document, iter(_iter_items(document))))
         raise_if_cancelled(cancellation)  # a run cancelled before it starts creates nothing
         path.parent.mkdir(parents=True, exist_ok=True)
-        written = write_xliff_documents(
+        written = _nativeformat.write_xliff_documents(
             entries, os.fspath(path), group_by_resource, cancellation, projection
         )
         if written is None:
@@ -96,8 +99,6 @@ def _export_xliff_single(
 def _export_xliff_targets(
     documents: Mapping[str, Structure], filepath: Any, group_by_resource: bool, cancellation: Any
 ) -> None:
-    from pavix.io.locale_outputs import check_safe_locales
-
     for locale, document in documents.items():
         _expect(locale, str, "str")
         _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
@@ -109,8 +110,6 @@ def _export_xliff_targets(
 def _export_xliff(
     document: Structure, filepath: Any, group_by_resource: bool, cancellation: Any
 ) -> None:
-    from pavix.data.targets import StreamingTargetSplit, split_targets
-
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     if document.target_locale is None and type(document) is BaseStructure:
         documents = split_targets(document)
@@ -138,14 +137,10 @@ def _check_flags(*flags: object) -> None:
 
 
 def _prepared(document: Structure, resolve_placeholders: bool) -> StreamingStructure:
-    from pavix.export_projection import prepare_export_document
-
     return prepare_export_document(document, resolve_placeholders=resolve_placeholders)
 
 
 def _export(document, filepath, group_by_resource, resolve_placeholders, cancellation) -> None:
-    from pavix._formats.po.catalogue import write_po_catalogue
-
     if not group_by_resource and write_po_catalogue(
         document, filepath, "xliff", resolve_placeholders, cancellation
     ):

@@ -18,7 +18,7 @@ from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made
 from pavix._formats._shared.sheet_export import bind_sheet_export, sheet_layout, unit_locales
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
-from pavix.io.atomic import atomic_output_path
+from pavix.io import atomic as _atomic
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import exporters_xlsx as _native
 from pavix.tabular import TabularExportOptions
@@ -43,7 +43,9 @@ def _export(
         prepared = prepare_export_document(located, resolve_placeholders=resolve_placeholders)
         fieldnames, columns, items = sheet_layout(prepared, options)
         try:
-            with atomic_output_path(Path(filepath), "wb", cancellation=cancellation) as stream:
+            with _atomic.atomic_output_path(
+                Path(filepath), "wb", cancellation=cancellation
+            ) as stream:
                 _native.write_units(
                     stream.fileno(),
                     fieldnames,
