@@ -9,7 +9,7 @@ import os
 from pathlib import Path
 from typing import Any, Protocol
 
-from pavix import _nativeformat
+from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
 from pavix._export_forms import define_exporters
 from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
@@ -86,10 +86,11 @@ def _check_from_json(
 def _export_from_json(
     source_json: Any, target_tmx: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix.importers import stream_pavix_json
-
     _export(
-        stream_pavix_json(os.fspath(source_json)), target_tmx, resolve_placeholders, cancellation
+        importers.stream_pavix_json(os.fspath(source_json)),
+        target_tmx,
+        resolve_placeholders,
+        cancellation,
     )
 
 

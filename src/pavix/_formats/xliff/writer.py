@@ -12,7 +12,7 @@ from collections.abc import Mapping
 from pathlib import Path
 from typing import Any, Protocol
 
-from pavix import _nativeformat
+from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
 from pavix._export_forms import define_exporters
 from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
@@ -183,9 +183,7 @@ def _check_targets(
 
 
 def _json_stream(source_json: Any) -> StreamingStructure:
-    from pavix.importers import stream_pavix_json
-
-    return stream_pavix_json(os.fspath(source_json))
+    return importers.stream_pavix_json(os.fspath(source_json))
 
 
 def _check_from_json(
