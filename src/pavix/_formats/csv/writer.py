@@ -47,7 +47,8 @@ def _export(
             items,
             lambda descriptor: _native.write_csv(
                 descriptor,
-                fieldnames if options.write_header else None,
+                fieldnames,
+                options,
                 columns,
                 located.target_locale is None,
                 items,

@@ -49,7 +49,7 @@ def _export(
                 _native.write_units(
                     stream.fileno(),
                     fieldnames,
-                    options.write_header,
+                    options,
                     columns,
                     prepared.target_locale is None,
                     items,
