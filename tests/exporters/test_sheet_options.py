@@ -18,7 +18,7 @@ EXPORTERS = [
     pytest.param(export_csv, export_csv_async, csv_writer, id="csv"),
     pytest.param(export_xlsx, export_xlsx_async, xlsx_writer, id="xlsx"),
 ]
-# (keywords given, the record's fields that differ from the defaults)
+# (keywords given, the record's fields that differ from its defaults)
 KEYWORDS = [
     ({}, {}),
     ({"header_style": "locale"}, {"header_style": ExportHeaderStyle.LOCALE}),
@@ -31,17 +31,6 @@ KEYWORDS = [
     ({"include_target": False}, {"include_target": False}),
     ({"column_order": ("source", "id")}, {"column_order": ("source", "id")}),
 ]
-DEFAULTS = {
-    "header_style": ExportHeaderStyle.GENERIC,
-    "write_header": True,
-    "source_column_name": "",
-    "target_column_name": "",
-    "include_id": True,
-    "include_status": True,
-    "include_comment": True,
-    "include_target": True,
-    "column_order": (),
-}
 
 
 @pytest.mark.parametrize(("blocking", "awaitable", "module"), EXPORTERS)
@@ -53,7 +42,8 @@ def test_the_body_receives_the_options_record(
     monkeypatch.setattr(module, "_export", lambda **arguments: received.append(arguments))
     blocking(DOC, "out", **keywords, resolve_placeholders=False)
     asyncio.run(awaitable(DOC, "out", **keywords))
-    expected = TabularExportOptions(**{**DEFAULTS, **fields})
+    # The keywords' defaults are the record's own.
+    expected = TabularExportOptions(**fields)
     assert [arguments.pop("options") for arguments in received] == [expected, expected]
     assert [arguments.pop("resolve_placeholders") for arguments in received] == [False, True]
     assert [sorted(arguments) for arguments in received] == [
