@@ -391,16 +391,17 @@ def _parameter_text(parameter, annotations, table):
     return f"{text} = {default if isinstance(default, table.Named) else repr(default)}"
 
 
-def define_functions(namespace, functions):
-    """Defines in ``namespace`` (a module's globals) one function per entry of
+def define_functions(namespace, functions, *, into=None):
+    """Defines in ``namespace`` (a module's globals; or, given ``into``, in that dict, the
+    functions still reading the module's globals) one function per entry of
     ``functions``: dicts of "name", "parameters" and "keywords" (parameter rows of
     ``pavix._operations``, the latter keyword-only), "returns" (annotation text), "doc" (or
     None), "body" (one statement), and optionally "decorator" (a name), "annotations"
     (annotation texts that replace the rows' by parameter name) and "coroutine" (true for an
-    ``async def``). Each is compiled from its
-    text in the module's namespace, so it is the function the same lines written in the
-    module would give: its signature, its annotations (postponed when the module postpones
-    its own), its errors for a call that does not fit, and ``locals()`` in its body."""
+    ``async def``). Each is compiled from its text in the module's namespace, so it is the
+    function the same lines written in the module would give: its signature, its annotations
+    (postponed when the module postpones its own), its errors for a call that does not fit,
+    and ``locals()`` in its body."""
     from pavix import _operations as table
 
     lines = []
@@ -420,7 +421,7 @@ def define_functions(namespace, functions):
     flags = __future__.annotations.compiler_flag if postponed else 0
     name = namespace["__name__"]
     code = compile("\n".join(lines) + "\n", f"<rows of {name}>", "exec", flags, dont_inherit=True)
-    exec(code, namespace)
+    exec(code, namespace, into)
 
 
 def writer_functions(namespace, rows, *, awaitable):

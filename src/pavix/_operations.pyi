@@ -34,9 +34,15 @@ READERS: tuple[dict, ...]
 
 WRITTEN: tuple[tuple, ...]
 
+def exporting(doc, async_doc=None, *, check="_check", body="_export", **annotations): ...
+
 WRITERS: tuple[dict, ...]
 
 WRITER_NAMES: tuple[str, ...]
+
+NAMESPACE_WRITERS: tuple[dict, ...]
+
+FROM_JSON: tuple[dict, ...]
 
 OFFICE_EXPORT_DOCS: dict
 

@@ -5,6 +5,8 @@ awaitable twin those of the blocking form."""
 import asyncio
 import importlib
 import inspect
+import pickle
+from typing import Any
 
 import pytest
 
@@ -73,6 +75,129 @@ def test_a_write_function_and_its_awaitable_twin_take_the_exporters_parameters(n
 def test_a_call_that_does_not_fit_fails_as_a_written_function_does(call, message):
     with pytest.raises(TypeError, match=message):
         call()
+
+
+SHEET = (
+    "header_style: 'str' = 'generic', write_header: 'bool' = True, source_column_name: 'str' = '', "
+    "target_column_name: 'str' = '', include_id: 'bool' = True, include_status: 'bool' = True, "
+    "include_comment: 'bool' = True, include_target: 'bool' = True, column_order: 'tuple' = (), "
+)
+RESOLVE = "resolve_placeholders: 'bool' = True"
+DOCUMENT = "document: 'Structure', filepath: 'Any'"
+OS_PATH = "'str | os.PathLike[str]'"
+# The exporters as they were written by hand: the parameters of the blocking form (its twin,
+# where there is one, takes the same and returns 'Any'), the public path that is their home,
+# and the first line of what the blocking form says.
+EXPORTERS = [
+    ("export_csv", f"{DOCUMENT}, *, {SHEET}{RESOLVE}", "csv", "Writes the document as one CSV"),
+    ("export_xlsx", f"{DOCUMENT}, *, {SHEET}{RESOLVE}", "xlsx", "Writes the document as an XLSX"),
+    ("export_tmx", f"{DOCUMENT}, *, {RESOLVE}", "tmx", "Writes the document as TMX 1.4."),
+    (
+        "export_xliff",
+        f"{DOCUMENT}, *, group_by_resource: 'bool' = False, {RESOLVE}",
+        "xliff",
+        "Writes the document as XLIFF 1.2.",
+    ),
+    (
+        "export_xliff_targets",
+        "documents: 'dict[str, BaseStructure]', filepath: 'Any', *, "
+        f"group_by_resource: 'bool' = False, {RESOLVE}",
+        "xliff",
+        "Writes one document per target locale into one XLIFF 1.2 file.",
+    ),
+    (
+        "export_html",
+        f"document: 'Structure', filepath: {OS_PATH}, "
+        f"source_html: 'str | os.PathLike[str] | None' = None, *, {RESOLVE}",
+        "html",
+        "Writes the document as HTML: the source page translated, or a minimal page.",
+    ),
+    (
+        "export_idml",
+        f"document: 'Structure', filepath: {OS_PATH}, source_idml: {OS_PATH}, *, {RESOLVE}",
+        "idml",
+        "Writes the translated copy of the package at ``source_idml`` (one per locale when the",
+    ),
+    ("export_po", f"{DOCUMENT}, *, {RESOLVE}", "po", "Writes the document as a gettext catalogue"),
+    (
+        "export_json_i18n",
+        f"{DOCUMENT}, nested: 'bool' = True, *, {RESOLVE}",
+        "json_i18n",
+        "Writes the document as JSON i18n: nested along the keys' dotted paths, or flat.",
+    ),
+    ("export_pavix", f"{DOCUMENT}, *, {RESOLVE}", "pavix", "Writes the document as an interchange"),
+    (
+        "export_tmx_from_json",
+        f"source_json: 'Any', target_tmx: 'Any', *, {RESOLVE}",
+        "tmx",
+        "Writes a JSON document dump as TMX, reading its units lazily.",
+    ),
+    (
+        "export_xliff_from_json",
+        f"source_json: 'Any', target_xliff: 'Any', *, {RESOLVE}",
+        "xliff",
+        "Writes a JSON document dump as XLIFF 1.2, reading its units lazily.",
+    ),
+]
+WITHOUT_TWIN = {"export_tmx_from_json"}
+
+
+@pytest.mark.parametrize(("name", "parameters", "home", "doc"), EXPORTERS)
+def test_an_exporter_made_from_its_row_is_the_one_written_by_hand(name, parameters, home, doc):
+    blocking = getattr(exporters, name)
+    assert str(inspect.signature(blocking)) == f"({parameters}) -> 'None'"
+    assert blocking.__doc__.startswith(doc)
+    assert (blocking.__module__, blocking.__qualname__) == (f"pavix.exporters.{home}", name)
+    assert pickle.loads(pickle.dumps(blocking)) is blocking
+    assert not inspect.iscoroutinefunction(blocking)
+    twin = getattr(exporters, name + "_async", None)
+    if name in WITHOUT_TWIN:
+        assert twin is None
+        return
+    assert str(inspect.signature(twin)) == f"({parameters}) -> 'Any'"
+    assert twin.__doc__.startswith(f"``{name}`` on a ")
+    assert (twin.__module__, twin.__qualname__) == (f"pavix.exporters.{home}", name + "_async")
+    assert inspect.iscoroutinefunction(twin)
+
+
+def _members():
+    found = []
+    for namespace in (exporters.write, exporters.async_, exporters.from_json):
+        for member in sorted(vars(namespace)):
+            if not member.startswith("_"):
+                found.append(pytest.param(namespace, member, id=f"{namespace.__name__}.{member}"))
+    return found
+
+
+def _exporter_of(namespace, member):
+    stem = member.removesuffix("_async")
+    if namespace is exporters.from_json:
+        name = f"export_{stem}_from_json"
+    else:
+        name = "export_json_i18n" if stem == "json" else f"export_{stem}"
+    awaitable = namespace is exporters.async_ or member.endswith("_async")
+    return getattr(exporters, name + ("_async" if awaitable else "")), awaitable
+
+
+@pytest.mark.parametrize(("namespace", "member"), _members())
+def test_a_namespace_member_takes_the_parameters_of_its_exporter(namespace, member):
+    function = getattr(namespace, member)
+    exporter, awaitable = _exporter_of(namespace, member)
+    assert _shape(function) == _shape(exporter)
+    assert inspect.iscoroutinefunction(function) is awaitable
+    assert function.__qualname__ == f"{namespace.__name__}.{member}"
+    assert function.__module__ == "pavix.exporters" and function.__doc__ is None
+    returns = Any if awaitable or member in ("docx", "pptx") else None
+    assert inspect.signature(function).return_annotation is returns
+
+
+def test_every_writer_row_has_its_namespace_members():
+    def members(namespace):
+        return sorted(member for member in vars(namespace) if not member.startswith("_"))
+
+    assert members(exporters.from_json) == ["tmx", "xliff", "xliff_async"]
+    expected = sorted([*pavix.parse.write.async_.__all__, "xliff_targets"])
+    assert members(exporters.write) == members(exporters.async_) == expected
 
 
 # ---- the Office operations ---------------------------------------------------------------

@@ -126,6 +126,16 @@ class async_:
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
+    async def docx(
+        document: Structure,
+        filepath: _Path,
+        source_docx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any: ...
+    @staticmethod
     async def html(
         document: Structure,
         filepath: _Path,
@@ -139,16 +149,6 @@ class async_:
         filepath: _Path,
         source_idml: _Path,
         *,
-        resolve_placeholders: bool = True,
-    ) -> Any: ...
-    @staticmethod
-    async def docx(
-        document: Structure,
-        filepath: _Path,
-        source_docx: Any = None,
-        *,
-        target_locale: str | None = None,
-        options: Any = None,
         resolve_placeholders: bool = True,
     ) -> Any: ...
     @staticmethod
@@ -254,6 +254,16 @@ class write:
         resolve_placeholders: bool = True,
     ) -> None: ...
     @staticmethod
+    def docx(
+        document: Structure,
+        filepath: _Path,
+        source_docx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any: ...
+    @staticmethod
     def html(
         document: Structure,
         filepath: _Path,
@@ -269,16 +279,6 @@ class write:
         *,
         resolve_placeholders: bool = True,
     ) -> None: ...
-    @staticmethod
-    def docx(
-        document: Structure,
-        filepath: _Path,
-        source_docx: Any = None,
-        *,
-        target_locale: str | None = None,
-        options: Any = None,
-        resolve_placeholders: bool = True,
-    ) -> Any: ...
     @staticmethod
     def json(
         document: Structure,
