@@ -37,3 +37,13 @@ WRITTEN: tuple[tuple, ...]
 WRITERS: tuple[dict, ...]
 
 WRITER_NAMES: tuple[str, ...]
+
+REGENERATED: tuple[tuple, ...]
+
+TARGET_LOCALE: tuple[tuple, ...]
+
+REGENERATORS: tuple[dict, ...]
+
+REGENERATOR_ALIASES: tuple[tuple, ...]
+
+JSON_I18N_REWRITE: dict

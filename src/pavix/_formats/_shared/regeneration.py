@@ -1,6 +1,7 @@
 """What every regeneration body shares: the units it reads translations from, the tally it
-logs, the watch on the original, and the refusal of a translation the original has no place
-for. The entries of ``pavix.exporters.regen`` hand each format's body its arguments."""
+logs, the watch on the original, the refusal of a translation the original has no place
+for, and the runners through which the entries of ``pavix.exporters.regen`` (made from the
+rows of ``pavix._operations``) hand each format's body its arguments."""
 
 from __future__ import annotations
 
@@ -11,6 +12,7 @@ from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
+from pavix.io.atomic import run_cancellable_export
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import regen_units as _regen_units
@@ -105,3 +107,15 @@ def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:
     if unit is None:
         return None
     return target_text(unit, locale)
+
+
+def _regenerate(body: Callable[..., None], arguments: dict[str, Any]) -> None:
+    """Runs ``body`` with an entry's ``arguments`` (its ``locals()``), without cancellation."""
+    body(**arguments, cancellation=None)
+
+
+async def _regenerate_async(body: Callable[..., None], arguments: dict[str, Any]) -> None:
+    """Runs ``body`` with an entry's ``arguments`` on a worker thread; cancelling the caller
+    stops it cleanly."""
+    arguments = dict(arguments)
+    await run_cancellable_export(lambda cancellation: body(**arguments, cancellation=cancellation))
