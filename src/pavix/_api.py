@@ -488,7 +488,8 @@ def reader_functions(
 def regeneration_entries(namespace, rows, *, prefix="regen_"):
     """The blocking entry ``<prefix><name>`` and its awaitable twin ``<prefix><name>_async``
     of each row of ``rows`` (``pavix._operations.REGENERATORS``) defined in ``namespace``.
-    A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``;
+    A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``,
+    which make the options of each of the row's records into that record;
     a row with an exporter calls ``_handed_to_exporter`` (awaits
     ``_handed_to_exporter_async``) with the exporter's name, its source keyword and, for the
     Office formats, the label of the refusal of unplaced translations, whose result only
@@ -498,7 +499,11 @@ def regeneration_entries(namespace, rows, *, prefix="regen_"):
         for awaitable in (False, True):
             if row["body"] is not None:
                 runner = "_regenerate_async" if awaitable else "_regenerate"
-                call = f"{runner}({row['body']}, locals())"
+                records = "".join(
+                    f", {keyword}=({builder}, {fields!r})"
+                    for keyword, (builder, fields) in row["records"].items()
+                )
+                call = f"{runner}({row['body']}, locals(){records})"
             else:
                 exporter, source = row["exporter"]
                 if awaitable:

@@ -400,22 +400,32 @@ REGENERATED = (
     param("output_path", "Any"),
 )
 TARGET_LOCALE = (param("target_locale", "str | None", None),)
-# The locale and header options of the tabular regenerations: the layout of the original
-# sheet is found as the import finds it.
+# The source locale of the tabular regenerations: the layout of the original sheet is found
+# as the import finds it.
 _SHEET_LAYOUT = (param("source_locale", "str", ""),)
 
 
-def _regenerator(name, options, *, body=None, exporter=None, annotations=None, office=False):
+def _tabular_record(group):
+    """The tabular import options ``group`` handed to a body as one record, its ``options``."""
+    return {"options": ("pavix.tabular.build_import_options", tuple(name for name, *_ in group))}
+
+
+def _regenerator(
+    name, options, *, body=None, exporter=None, records=None, annotations=None, office=False
+):
     """A regeneration row: ``body`` is the dotted name of a format package's body, which takes
-    the document, the original, the output, the row's options and a cancellation; a row with
-    an ``exporter`` (the exporter's name and the keyword of its source document) hands the
-    original to that exporter as its source instead."""
+    the document, the original, the output, the row's options and a cancellation; ``records``
+    maps a keyword of the body to the dotted name of the builder of an options record and the
+    names of the options it is built from (the body takes the record instead of them). A row
+    with an ``exporter`` (the exporter's name and the keyword of its source document) hands
+    the original to that exporter as its source instead."""
     return {
         "name": name,
         "parameters": REGENERATED,
         "options": options,
         "body": body,
         "exporter": exporter,
+        "records": records or {},
         "annotations": annotations or {},
         "office": office,
     }
@@ -434,6 +444,7 @@ REGENERATORS = (
         "csv",
         (*TARGET_LOCALE, *_SHEET_LAYOUT, *tabular_import(), *RESOLVE),
         body="pavix._formats.csv.regen._regen_csv",
+        records=_tabular_record(tabular_import()),
         annotations={"target_columns": "Any"},
     ),
     _regenerator(
@@ -445,6 +456,7 @@ REGENERATORS = (
         "xlsx",
         (*TARGET_LOCALE, *_SHEET_LAYOUT, *tabular_import(sheet=True), *RESOLVE),
         body="pavix._formats.xlsx.regen._regen_xlsx",
+        records=_tabular_record(tabular_import(sheet=True)),
         annotations={"target_columns": "Any"},
     ),
     _regenerator("html", RESOLVE, exporter=("export_html", "source_html")),

@@ -163,3 +163,18 @@ def test_a_regeneration_forwarder_takes_the_parameters_of_its_entry(fmt, target,
         fmt + tail,
         doc,
     )
+
+
+@pytest.mark.parametrize("fmt", ["csv", "xlsx"])
+@pytest.mark.parametrize("awaitable", [False, True])
+def test_a_tabular_entry_names_a_wrong_document_before_a_wrong_option(fmt, awaitable, tmp_path):
+    import asyncio
+
+    from pavix.exporters import regen
+
+    entry = getattr(regen, f"regen_{fmt}" + ("_async" if awaitable else ""))
+    with pytest.raises(TypeError, match="StreamingStructure] object expected; got dict"):
+        result = entry({}, tmp_path / "in", tmp_path / "out", header_mode=1)
+        if awaitable:
+            asyncio.run(result)
+    assert not (tmp_path / "out").exists()

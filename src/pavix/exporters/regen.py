@@ -24,6 +24,7 @@ import pavix._formats.tmx.regen
 import pavix._formats.xliff.regen
 import pavix._formats.xlsx.regen
 import pavix.exporters
+import pavix.tabular  # the builder of the records the CSV and XLSX rows name
 from pavix import _api, _operations
 
 # Re-exported: the pieces every regeneration body shares, under the path they had.

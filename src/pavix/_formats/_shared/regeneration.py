@@ -109,13 +109,28 @@ def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:
     return target_text(unit, locale)
 
 
-def _regenerate(body: Callable[..., None], arguments: dict[str, Any]) -> None:
-    """Runs ``body`` with an entry's ``arguments`` (its ``locals()``), without cancellation."""
-    body(**arguments, cancellation=None)
+def _with_records(arguments: dict[str, Any], records: dict[str, Any]) -> dict[str, Any]:
+    """An entry's ``arguments`` (its ``locals()``) with the options of each record made into
+    it, under the record's keyword (``records`` maps it to the record's builder and the names
+    of the options it is made of). The document is checked first, so that a wrong one is
+    named before any option."""
+    values = dict(arguments)
+    if records:
+        _expect_document(values["document"])
+    for keyword, (build, fields) in records.items():
+        values[keyword] = build(**{name: values.pop(name) for name in fields})
+    return values
 
 
-async def _regenerate_async(body: Callable[..., None], arguments: dict[str, Any]) -> None:
-    """Runs ``body`` with an entry's ``arguments`` on a worker thread; cancelling the caller
-    stops it cleanly."""
-    arguments = dict(arguments)
-    await run_cancellable_export(lambda cancellation: body(**arguments, cancellation=cancellation))
+def _regenerate(body: Callable[..., None], arguments: dict[str, Any], **records: Any) -> None:
+    """Runs ``body`` with an entry's ``arguments`` and ``records``, without cancellation."""
+    body(**_with_records(arguments, records), cancellation=None)
+
+
+async def _regenerate_async(
+    body: Callable[..., None], arguments: dict[str, Any], **records: Any
+) -> None:
+    """Runs ``body`` with an entry's ``arguments`` and ``records`` on a worker thread;
+    cancelling the caller stops it cleanly."""
+    values = _with_records(arguments, records)
+    await run_cancellable_export(lambda cancellation: body(**values, cancellation=cancellation))
