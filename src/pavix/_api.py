@@ -489,11 +489,10 @@ def regeneration_entries(namespace, rows, *, prefix="regen_"):
     """The blocking entry ``<prefix><name>`` and its awaitable twin ``<prefix><name>_async``
     of each row of ``rows`` (``pavix._operations.REGENERATORS``) defined in ``namespace``.
     A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``,
-    which make the options of each of the row's records into that record;
-    a row with an exporter calls ``_handed_to_exporter`` (awaits
-    ``_handed_to_exporter_async``) with the exporter's name, its source keyword and, for the
-    Office formats, the label of the refusal of unplaced translations, whose result only
-    those return."""
+    which make the options of each of the row's records into that record; an Office row
+    returns ``_reinserted`` (awaits ``_reinserted_async``) of its format; a row with an
+    exporter calls ``_handed_to_exporter`` (awaits ``_handed_to_exporter_async``) with the
+    exporter's name and its source keyword."""
     functions = []
     for row in rows:
         for awaitable in (False, True):
@@ -504,13 +503,15 @@ def regeneration_entries(namespace, rows, *, prefix="regen_"):
                     for keyword, (builder, fields) in row["records"].items()
                 )
                 call = f"{runner}({row['body']}, locals(){records})"
+            elif row["office"]:
+                runner = "_reinserted_async" if awaitable else "_reinserted"
+                call = f"{runner}({row['name']!r}, locals())"
             else:
                 exporter, source = row["exporter"]
                 if awaitable:
                     exporter += "_async"
-                refusing = f", {row['name'].upper()!r}" if row["office"] else ""
                 runner = "_handed_to_exporter_async" if awaitable else "_handed_to_exporter"
-                call = f"{runner}({exporter!r}, {source!r}, locals(){refusing})"
+                call = f"{runner}({exporter!r}, {source!r}, locals())"
             functions.append(
                 {
                     "name": prefix + row["name"] + ("_async" if awaitable else ""),

@@ -418,7 +418,9 @@ def _regenerator(
     maps a keyword of the body to the dotted name of the builder of an options record and the
     names of the options it is built from (the body takes the record instead of them). A row
     with an ``exporter`` (the exporter's name and the keyword of its source document) hands
-    the original to that exporter as its source instead."""
+    the original to that exporter as its source instead; an ``office`` row hands it to the
+    Office reinsertion of its format as the source package, refusing a translation the
+    package has no place for."""
     return {
         "name": name,
         "parameters": REGENERATED,
@@ -433,7 +435,7 @@ def _regenerator(
 
 # One row per format of ``pavix.exporters.regen`` (``regen_<name>`` and its awaitable twin)
 # and of ``pavix.parse.write.regen`` (``<name>`` and ``<name>_async``). The DOCX and PPTX
-# regenerations return the exporter's result; the others return None.
+# regenerations return the reinsertion's result (an Office export result); the others None.
 REGENERATORS = (
     _regenerator("po", (*TARGET_LOCALE, *RESOLVE), body="pavix._formats.po.regen._regen_po"),
     _regenerator(
@@ -461,15 +463,8 @@ REGENERATORS = (
     ),
     _regenerator("html", RESOLVE, exporter=("export_html", "source_html")),
     _regenerator("idml", RESOLVE, exporter=("export_idml", "source_idml")),
-    _regenerator(
-        "docx", (*TARGET_LOCALE, *RESOLVE), exporter=("export_docx", "source_docx"), office=True
-    ),
-    _regenerator(
-        "pptx",
-        (*TARGET_LOCALE, param("options", "Any", None), *RESOLVE),
-        exporter=("export_pptx", "source_pptx"),
-        office=True,
-    ),
+    _regenerator("docx", (*TARGET_LOCALE, *RESOLVE), office=True),
+    _regenerator("pptx", (*TARGET_LOCALE, param("options", "Any", None), *RESOLVE), office=True),
 )
 # The second names of ``pavix.parse.write.regen``: (name, the row it takes, its documentation).
 REGENERATOR_ALIASES = (("json", "json_i18n", "A second name of ``json_i18n``."),)

@@ -4,9 +4,10 @@ document's translation and every other line keeps its bytes.
 Each format has a blocking entry and an awaitable twin, both made from the format's row of
 ``pavix._operations.REGENERATORS``; an entry hands its arguments unchanged to the format's
 body. Bodies read translations through ``_UnitProvider``, which projects every unit for
-export as it is read, and pick texts with ``_replacement_for_unit``. HTML, IDML, DOCX and
-PPTX originals are handed to the exporters of those formats, which rewrite a source document
-they are given.
+export as it is read, and pick texts with ``_replacement_for_unit``. HTML and IDML originals
+are handed to the exporters of those formats, which rewrite a source document they are given;
+DOCX and PPTX originals to the Office reinsertion, which refuses a translation the package has
+no place for.
 """
 
 # ruff: noqa: F822 -- the entries are made from the rows of pavix._operations
@@ -26,6 +27,7 @@ import pavix._formats.xlsx.regen
 import pavix.exporters
 import pavix.tabular  # the builder of the records the CSV and XLSX rows name
 from pavix import _api, _operations
+from pavix._formats._shared.office import backend as _office
 
 # Re-exported: the pieces every regeneration body shares, under the path they had.
 from pavix._formats._shared.regeneration import _DOCUMENTS as _DOCUMENTS
@@ -43,7 +45,6 @@ from pavix._formats._shared.regeneration import _UnitProvider as _UnitProvider
 from pavix._formats._shared.regeneration import _unplaced_message as _unplaced_message
 from pavix._formats._shared.regeneration import _unplaced_refusal as _unplaced_refusal
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.office.rewrite import refusing_unplaced
 
 __all__ = [
     "regen_csv",
@@ -81,26 +82,40 @@ def _exporter_call(exporter: str, source: str, arguments: dict[str, Any]) -> Any
     return getattr(pavix.exporters, exporter)(document, output, **{source: original}, **arguments)
 
 
-def _handed_to_exporter(
-    exporter: str, source: str, arguments: dict[str, Any], refusing: str | None = None
-) -> Any:
-    """The exporter's result for a regeneration; with ``refusing`` (the format's label) a
-    translation the package has no place for fails the run, naming the original and the
-    unit."""
-    if refusing is None:
-        return _exporter_call(exporter, source, arguments)
-    with refusing_unplaced(_unplaced_refusal(refusing, arguments["original_filepath"])):
-        return _exporter_call(exporter, source, arguments)
+def _handed_to_exporter(exporter: str, source: str, arguments: dict[str, Any]) -> None:
+    _exporter_call(exporter, source, arguments)
 
 
-async def _handed_to_exporter_async(
-    exporter: str, source: str, arguments: dict[str, Any], refusing: str | None = None
-) -> Any:
-    """The same with the exporter's awaitable twin."""
-    if refusing is None:
-        return await _exporter_call(exporter, source, arguments)
-    with refusing_unplaced(_unplaced_refusal(refusing, arguments["original_filepath"])):
-        return await _exporter_call(exporter, source, arguments)
+async def _handed_to_exporter_async(exporter: str, source: str, arguments: dict[str, Any]) -> None:
+    await _exporter_call(exporter, source, arguments)
+
+
+def _reinsertion(file_format: str, arguments: dict[str, Any]) -> tuple:
+    """The Office reinsertion's arguments for an entry's ``arguments``: the original is the
+    source package, and a translation the package has no place for fails the run, naming the
+    original and the unit (an export would count it as extra)."""
+    original = arguments["original_filepath"]
+    return (
+        arguments["document"],
+        arguments["output_path"],
+        file_format,
+        original,
+        arguments["target_locale"],
+        arguments.get("options"),
+        arguments["resolve_placeholders"],
+        _unplaced_refusal(file_format.upper(), original),
+    )
+
+
+def _reinserted(file_format: str, arguments: dict[str, Any]) -> Any:
+    *leading, resolve_placeholders, refusal = _reinsertion(file_format, arguments)
+    return _office._BACKEND.reinsert(
+        *leading, resolve_placeholders=resolve_placeholders, _refuse_unplaced=refusal
+    )
+
+
+async def _reinserted_async(file_format: str, arguments: dict[str, Any]) -> Any:
+    return await _office._reinsert_async(*_reinsertion(file_format, arguments))
 
 
 # regen_po, regen_po_async, ... one pair per row of pavix._operations.REGENERATORS.

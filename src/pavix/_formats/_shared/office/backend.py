@@ -13,7 +13,7 @@ import contextlib
 import hashlib
 import os
 import tempfile
-from collections.abc import Iterable, Iterator
+from collections.abc import Callable, Iterable, Iterator
 from pathlib import Path
 from typing import Any, NamedTuple
 
@@ -521,11 +521,13 @@ class OfficeBackend:
         *,
         resolve_placeholders: bool = True,
         _cancellation: Any = None,
+        _refuse_unplaced: Callable[[str], BaseException] | None = None,
     ) -> OfficeExportResult:
-        """Puts the document's translations into a copy of its source package. Within
-        ``refusing_unplaced`` a translation the package has no place for fails the run; the
+        """Puts the document's translations into a copy of its source package. With
+        ``_refuse_unplaced`` (a regeneration) a translation the package has no place for fails
+        the run with ``_refuse_unplaced(unit_id)``, where an export counts it as extra; the
         worker cannot name that unit, so the built-in rewriter does the work then."""
-        from pavix._formats._shared.office.rewrite import _REFUSE_UNPLACED, _write_output
+        from pavix._formats._shared.office.rewrite import _write_output
         from pavix.export_projection import prepare_export_document
 
         raise_if_cancelled(_cancellation)
@@ -546,8 +548,7 @@ class OfficeBackend:
             raise TypeError(
                 "resolve_placeholders must be a bool, not " + type(resolve_placeholders).__name__
             )
-        refuse_unplaced = _REFUSE_UNPLACED.get()
-        allow_worker_reinsertion = type(document) is BaseStructure and refuse_unplaced is None
+        allow_worker_reinsertion = type(document) is BaseStructure and _refuse_unplaced is None
         source = source_document if source_document else _source_document_from_extensions(document)
         if source is None:
             raise OfficeReinsertionError(
@@ -566,7 +567,7 @@ class OfficeBackend:
                 target_locale,
                 _cancellation,
                 allow_worker_reinsertion,
-                refuse_unplaced,
+                _refuse_unplaced,
             )
 
 
@@ -681,6 +682,7 @@ async def _reinsert_async(
     target_locale: str | None,
     options: OfficeExportOptions | None,
     resolve_placeholders: bool,
+    refuse_unplaced: Callable[[str], BaseException] | None = None,
 ) -> OfficeExportResult:
     def work(cancellation: Any) -> OfficeExportResult:
         return _BACKEND.reinsert(
@@ -692,6 +694,7 @@ async def _reinsert_async(
             options,
             resolve_placeholders=resolve_placeholders,
             _cancellation=cancellation,
+            _refuse_unplaced=refuse_unplaced,
         )
 
     result = await run_cancellable_export(work)
