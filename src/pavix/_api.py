@@ -491,8 +491,8 @@ def regeneration_entries(namespace, rows, *, prefix="regen_"):
     A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``,
     which make the options of each of the row's records into that record; an Office row
     returns ``_reinserted`` (awaits ``_reinserted_async``) of its format; a row with an
-    exporter calls ``_handed_to_exporter`` (awaits ``_handed_to_exporter_async``) with the
-    exporter's name and its source keyword."""
+    exporter calls (awaits) ``_exporter_call`` of the exporter's name (with "_async" for the
+    twin) and its source keyword, and returns None."""
     functions = []
     for row in rows:
         for awaitable in (False, True):
@@ -510,8 +510,7 @@ def regeneration_entries(namespace, rows, *, prefix="regen_"):
                 exporter, source = row["exporter"]
                 if awaitable:
                     exporter += "_async"
-                runner = "_handed_to_exporter_async" if awaitable else "_handed_to_exporter"
-                call = f"{runner}({exporter!r}, {source!r}, locals())"
+                call = f"_exporter_call({exporter!r}, {source!r}, locals())"
             functions.append(
                 {
                     "name": prefix + row["name"] + ("_async" if awaitable else ""),

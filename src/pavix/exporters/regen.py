@@ -16,8 +16,8 @@ from __future__ import annotations
 
 from typing import Any
 
-# The bodies the rows name, and the exporters of the formats regenerated through them (looked
-# up at each call, so the package's own names are used).
+# The bodies the rows name and the package whose exporters HTML and IDML are handed to; both
+# are looked up at each call.
 import pavix._formats.csv.regen
 import pavix._formats.json_i18n.regen
 import pavix._formats.po.regen
@@ -80,14 +80,6 @@ def _exporter_call(exporter: str, source: str, arguments: dict[str, Any]) -> Any
     original = arguments.pop("original_filepath")
     output = arguments.pop("output_path")
     return getattr(pavix.exporters, exporter)(document, output, **{source: original}, **arguments)
-
-
-def _handed_to_exporter(exporter: str, source: str, arguments: dict[str, Any]) -> None:
-    _exporter_call(exporter, source, arguments)
-
-
-async def _handed_to_exporter_async(exporter: str, source: str, arguments: dict[str, Any]) -> None:
-    await _exporter_call(exporter, source, arguments)
 
 
 def _reinsertion(file_format: str, arguments: dict[str, Any]) -> tuple:
