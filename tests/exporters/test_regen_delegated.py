@@ -29,6 +29,15 @@ def _recorder(calls, result):
     return export, export_async
 
 
+def _run_entry(fmt, twin, options):
+    """The result of the format's regeneration entry (by position) or its twin (by name)."""
+    if twin:
+        entry = getattr(regen, f"regen_{fmt}_async")
+        return asyncio.run(entry(DOCUMENT, ORIGINAL, OUTPUT, **options))
+    entry = getattr(regen, f"regen_{fmt}")
+    return entry(document=DOCUMENT, original_filepath=ORIGINAL, output_path=OUTPUT, **options)
+
+
 CASES = [
     # entry, exporter, keyword options of the entry, keyword arguments the exporter receives
     (
@@ -60,13 +69,7 @@ def test_arguments_reach_the_exporter(monkeypatch, fmt, exporter, options, forwa
     export, export_async = _recorder(calls, RESULT)
     monkeypatch.setattr(pavix.exporters, exporter, export, raising=False)
     monkeypatch.setattr(pavix.exporters, exporter + "_async", export_async, raising=False)
-
-    if twin:
-        entry = getattr(regen, f"regen_{fmt}_async")
-        result = asyncio.run(entry(DOCUMENT, ORIGINAL, OUTPUT, **options))
-    else:
-        entry = getattr(regen, f"regen_{fmt}")
-        result = entry(document=DOCUMENT, original_filepath=ORIGINAL, output_path=OUTPUT, **options)
+    result = _run_entry(fmt, twin, options)
 
     assert calls == [((DOCUMENT, OUTPUT), forwarded)]
     assert result is None
@@ -99,12 +102,7 @@ def test_office_arguments_reach_the_reinsertion_with_its_refusal(
         return OFFICE_RESULT
 
     monkeypatch.setattr(backend._BACKEND, "reinsert", reinsert)
-    if twin:
-        entry = getattr(regen, f"regen_{fmt}_async")
-        result = asyncio.run(entry(DOCUMENT, ORIGINAL, OUTPUT, **options))
-    else:
-        entry = getattr(regen, f"regen_{fmt}")
-        result = entry(document=DOCUMENT, original_filepath=ORIGINAL, output_path=OUTPUT, **options)
+    result = _run_entry(fmt, twin, options)
 
     assert result is OFFICE_RESULT
     [(args, resolve_placeholders, refusal, cancellation)] = calls
