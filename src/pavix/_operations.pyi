@@ -43,3 +43,13 @@ WRITER_NAMES: tuple[str, ...]
 NAMESPACE_WRITERS: tuple[dict, ...]
 
 FROM_JSON: tuple[dict, ...]
+
+REGENERATED: tuple[tuple, ...]
+
+TARGET_LOCALE: tuple[tuple, ...]
+
+REGENERATORS: tuple[dict, ...]
+
+REGENERATOR_ALIASES: tuple[tuple, ...]
+
+JSON_I18N_REWRITE: dict

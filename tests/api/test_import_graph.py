@@ -57,8 +57,8 @@ _RECORDED_CIRCLES = [
     ),
     frozenset(
         {
-            "pavix.office.backend",
-            "pavix.office.rewrite",
+            "pavix._formats._shared.office.backend",
+            "pavix._formats._shared.office.rewrite",
         }
     ),
 ]

@@ -12,7 +12,7 @@ import pytest
 from office_packages import PPTX_TYPES, docx_package, package, word_body, word_paragraph
 from unnamed_files import unnamed_file_sizes
 
-import pavix.office.backend as backend
+from pavix._formats._shared.office import backend
 from pavix.importers import import_file, stream_file
 from pavix.office import (
     OfficeImportOptions,
