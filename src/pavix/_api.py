@@ -397,7 +397,7 @@ def define_functions(namespace, functions, *, into=None):
     ``functions``: dicts of "name", "parameters" and "keywords" (parameter rows of
     ``pavix._operations``, the latter keyword-only), "returns" (annotation text), "doc" (or
     None), "body" (one statement), and optionally "decorator" (a name), "annotations"
-    (annotation texts that replace the rows' by parameter name) and "coroutine" (true for an
+    (annotation texts that replace the rows' by parameter name) and "asynchronous" (an
     ``async def``). Each is compiled from its text in the module's namespace, so it is the
     function the same lines written in the module would give: its signature, its annotations
     (postponed when the module postpones its own), its errors for a call that does not fit,
@@ -412,8 +412,8 @@ def define_functions(namespace, functions, *, into=None):
             texts += ["*", *(_parameter_text(p, annotations, table) for p in function["keywords"])]
         if function.get("decorator"):
             lines.append(f"@{function['decorator']}")
-        define = "async def" if function.get("coroutine") else "def"
-        lines.append(f"{define} {function['name']}({', '.join(texts)}) -> {function['returns']}:")
+        keyword = "async def" if function.get("asynchronous") else "def"
+        lines.append(f"{keyword} {function['name']}({', '.join(texts)}) -> {function['returns']}:")
         if function["doc"] is not None:
             lines.append(f"    {function['doc']!r}")
         lines.append(f"    {function['body']}")
@@ -483,6 +483,93 @@ def reader_functions(
     define_functions(namespace, functions)
 
 
+# ---- regeneration --------------------------------------------------------------------------
+
+
+def regeneration_entries(namespace, rows, *, prefix="regen_"):
+    """The blocking entry ``<prefix><name>`` and its awaitable twin ``<prefix><name>_async``
+    of each row of ``rows`` (``pavix._operations.REGENERATORS``) defined in ``namespace``.
+    A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``,
+    which make the options of each of the row's records into that record; an Office row
+    returns ``_reinserted`` (awaits ``_reinserted_async``) of its format; a row with an
+    exporter calls (awaits) ``_exporter_call`` of the exporter's name (with "_async" for the
+    twin) and its source keyword, and returns None."""
+    functions = []
+    for row in rows:
+        for awaitable in (False, True):
+            if row["body"] is not None:
+                runner = "_regenerate_async" if awaitable else "_regenerate"
+                records = "".join(
+                    f", {keyword}=({builder}, {fields!r})"
+                    for keyword, (builder, fields) in row["records"].items()
+                )
+                call = f"{runner}({row['body']}, locals(){records})"
+            elif row["office"]:
+                runner = "_reinserted_async" if awaitable else "_reinserted"
+                call = f"{runner}({row['name']!r}, locals())"
+            else:
+                exporter, source = row["exporter"]
+                if awaitable:
+                    exporter += "_async"
+                call = f"_exporter_call({exporter!r}, {source!r}, locals())"
+            functions.append(
+                {
+                    "name": prefix + row["name"] + ("_async" if awaitable else ""),
+                    "parameters": row["parameters"],
+                    "keywords": row["options"],
+                    "returns": "Any" if row["office"] else "None",
+                    "doc": None,
+                    "body": ("return " if row["office"] else "")
+                    + ("await " if awaitable else "")
+                    + call,
+                    "annotations": row["annotations"],
+                    "asynchronous": awaitable,
+                }
+            )
+    define_functions(namespace, functions)
+
+
+def regeneration_forwarders(namespace, rows, aliases):
+    """The checked forwarders ``<name>`` and ``<name>_async`` of each row of ``rows``
+    (``pavix._operations.REGENERATORS``) and of each alias (name, row name, documentation of
+    the blocking form), defined in ``namespace``: the blocking form returns ``_call`` of the
+    entry's name, the awaitable one ``deferred(_REGEN, ...)`` of its twin; the paths are
+    annotated ``_Path``."""
+    by_name = {row["name"]: row for row in rows}
+    named = [(row["name"], row, None) for row in rows]
+    named += [(alias, by_name[target], doc) for alias, target, doc in aliases]
+    paths = {"original_filepath": "_Path", "output_path": "_Path"}
+    functions = []
+    for name, row, doc in named:
+        entry = "regen_" + row["name"]
+        office = row["office"]
+        office_flag = ", office=True" if office else ""
+        annotations = {**row["annotations"], **paths}
+        common = {"parameters": row["parameters"], "keywords": row["options"]}
+        functions.append(
+            {
+                **common,
+                "name": name,
+                "returns": "Any" if office else "None",
+                "doc": doc,
+                "body": ("return " if office else "") + f"_call({entry!r}, locals())",
+                "annotations": annotations,
+            }
+        )
+        functions.append(
+            {
+                **common,
+                "name": name + "_async",
+                "returns": "Any",
+                "doc": None,
+                "body": f"return deferred(_REGEN, {entry + '_async'!r}, locals(){office_flag})",
+                "annotations": annotations,
+                "decorator": "coroutine_function",
+            }
+        )
+    define_functions(namespace, functions)
+
+
 # ---- Office operations -------------------------------------------------------------------
 
 
@@ -521,7 +608,7 @@ def office_export_functions(namespace, rows, body, *, facade, returns, annotatio
                         **{"await": "await " * coroutine},
                     ),
                     "annotations": annotations,
-                    "coroutine": coroutine,
+                    "asynchronous": coroutine,
                 }
             )
     define_functions(namespace, functions)

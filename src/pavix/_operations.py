@@ -542,6 +542,91 @@ FROM_JSON = (
     ),
 )
 
+# ---- regeneration --------------------------------------------------------------------------
+
+# What every regeneration takes first: the document, its original file and the output.
+REGENERATED = (
+    param("document", "Structure"),
+    param("original_filepath", "Any"),
+    param("output_path", "Any"),
+)
+TARGET_LOCALE = (param("target_locale", "str | None", None),)
+# The source locale of the tabular regenerations: the layout of the original sheet is found
+# as the import finds it.
+_SHEET_LAYOUT = (param("source_locale", "str", ""),)
+
+
+def _tabular_record(group):
+    """The tabular import options ``group`` handed to a body as one record, its ``options``."""
+    return {"options": ("pavix.tabular.build_import_options", tuple(name for name, *_ in group))}
+
+
+def _regenerator(
+    name, options, *, body=None, exporter=None, records=None, annotations=None, office=False
+):
+    """A regeneration row: ``body`` is the dotted name of a format package's body, which takes
+    the document, the original, the output, the row's options and a cancellation; ``records``
+    maps a keyword of the body to the dotted name of the builder of an options record and the
+    names of the options it is built from (the body takes the record instead of them). A row
+    with an ``exporter`` (the exporter's name and the keyword of its source document) hands
+    the original to that exporter as its source instead; an ``office`` row hands it to the
+    Office reinsertion of its format as the source package, refusing a translation the
+    package has no place for."""
+    return {
+        "name": name,
+        "parameters": REGENERATED,
+        "options": options,
+        "body": body,
+        "exporter": exporter,
+        "records": records or {},
+        "annotations": annotations or {},
+        "office": office,
+    }
+
+
+# One row per format of ``pavix.exporters.regen`` (``regen_<name>`` and its awaitable twin)
+# and of ``pavix.parse.write.regen`` (``<name>`` and ``<name>_async``). The DOCX and PPTX
+# regenerations return the reinsertion's result (an Office export result); the others None.
+REGENERATORS = (
+    _regenerator("po", (*TARGET_LOCALE, *RESOLVE), body="pavix._formats.po.regen._regen_po"),
+    _regenerator(
+        "xliff", (*TARGET_LOCALE, *RESOLVE), body="pavix._formats.xliff.regen._regen_xliff"
+    ),
+    _regenerator("tmx", (*TARGET_LOCALE, *RESOLVE), body="pavix._formats.tmx.regen._regen_tmx"),
+    _regenerator(
+        "csv",
+        (*TARGET_LOCALE, *_SHEET_LAYOUT, *tabular_import(), *RESOLVE),
+        body="pavix._formats.csv.regen._regen_csv",
+        records=_tabular_record(tabular_import()),
+        annotations={"target_columns": "Any"},
+    ),
+    _regenerator(
+        "json_i18n",
+        (*TARGET_LOCALE, param("indent", "int", 2), *RESOLVE),
+        body="pavix._formats.json_i18n.regen._regen_json_i18n",
+    ),
+    _regenerator(
+        "xlsx",
+        (*TARGET_LOCALE, *_SHEET_LAYOUT, *tabular_import(sheet=True), *RESOLVE),
+        body="pavix._formats.xlsx.regen._regen_xlsx",
+        records=_tabular_record(tabular_import(sheet=True)),
+        annotations={"target_columns": "Any"},
+    ),
+    _regenerator("html", RESOLVE, exporter=("export_html", "source_html")),
+    _regenerator("idml", RESOLVE, exporter=("export_idml", "source_idml")),
+    _regenerator("docx", (*TARGET_LOCALE, *RESOLVE), office=True),
+    _regenerator("pptx", (*TARGET_LOCALE, param("options", "Any", None), *RESOLVE), office=True),
+)
+# The second names of ``pavix.parse.write.regen``: (name, the row it takes, its documentation).
+REGENERATOR_ALIASES = (("json", "json_i18n", "A second name of ``json_i18n``."),)
+# The JSON i18n rewrite of ``pavix.exporters.json_i18n_regen`` (``regenerate_json_i18n`` and its
+# awaitable twin): the document's units as they are, without the export projection.
+JSON_I18N_REWRITE = _regenerator(
+    "json_i18n",
+    (*TARGET_LOCALE, param("indent", "int", 2)),
+    body="_regenerate_json_i18n",
+)
+
 
 # ---- Office operations ---------------------------------------------------------------------
 

@@ -44,6 +44,16 @@ NAMESPACE_WRITERS: tuple[dict, ...]
 
 FROM_JSON: tuple[dict, ...]
 
+REGENERATED: tuple[tuple, ...]
+
+TARGET_LOCALE: tuple[tuple, ...]
+
+REGENERATORS: tuple[dict, ...]
+
+REGENERATOR_ALIASES: tuple[tuple, ...]
+
+JSON_I18N_REWRITE: dict
+
 OFFICE_EXPORT_DOCS: dict
 
 OFFICE_OUTPUT: tuple[object | str, ...]

@@ -200,6 +200,116 @@ def test_every_writer_row_has_its_namespace_members():
     assert members(exporters.write) == members(exporters.async_) == expected
 
 
+# The regeneration entries as they were written by hand before they were made from rows:
+# each format's keyword-only parameters (source text of their signature) and return annotation.
+# Every entry takes (document: 'Structure', original_filepath: 'Any', output_path: 'Any') first.
+_SHEET = (
+    "target_locale: 'str | None' = None, source_locale: 'str' = '', header_mode: 'str' = 'auto',"
+    " include_header_as_data: 'bool' = False, source_column: 'str' = 'auto',"
+    " target_column: 'str' = 'auto', target_columns: 'Any' = None, id_column: 'str' = 'auto',"
+    " status_column: 'str' = 'auto', comment_column: 'str' = 'auto', {sheet}"
+    "preserve_extra_columns: 'bool' = True, strict_language_headers: 'bool' = True,"
+    " resolve_placeholders: 'bool' = True"
+)
+_LOCALE = "target_locale: 'str | None' = None, resolve_placeholders: 'bool' = True"
+REGENERATION_ENTRIES = [
+    ("po", _LOCALE, "None"),
+    ("xliff", _LOCALE, "None"),
+    ("tmx", _LOCALE, "None"),
+    ("csv", _SHEET.format(sheet=""), "None"),
+    ("xlsx", _SHEET.format(sheet="sheet_name: 'str' = '', sheet_index: 'int' = 0, "), "None"),
+    (
+        "json_i18n",
+        "target_locale: 'str | None' = None, indent: 'int' = 2,"
+        " resolve_placeholders: 'bool' = True",
+        "None",
+    ),
+    ("html", "resolve_placeholders: 'bool' = True", "None"),
+    ("idml", "resolve_placeholders: 'bool' = True", "None"),
+    ("docx", _LOCALE, "Any"),
+    (
+        "pptx",
+        "target_locale: 'str | None' = None, options: 'Any' = None,"
+        " resolve_placeholders: 'bool' = True",
+        "Any",
+    ),
+]
+_LEADING = "document: 'Structure', original_filepath: 'Any', output_path: 'Any', *, "
+
+
+@pytest.mark.parametrize(("fmt", "keywords", "returns"), REGENERATION_ENTRIES)
+def test_regeneration_entries_keep_their_written_signatures(fmt, keywords, returns):
+    from pavix.exporters import regen
+
+    expected = f"({_LEADING}{keywords}) -> '{returns}'"
+    for name, awaitable in ((f"regen_{fmt}", False), (f"regen_{fmt}_async", True)):
+        entry = getattr(regen, name)
+        assert str(inspect.signature(entry)) == expected, name
+        assert (entry.__module__, entry.__qualname__, entry.__doc__) == (regen.__name__, name, None)
+        assert inspect.iscoroutinefunction(entry) is awaitable
+        assert getattr(exporters, name) is entry
+
+
+def test_the_json_i18n_rewrite_keeps_its_written_signature():
+    from pavix.exporters import json_i18n_regen
+
+    expected = f"({_LEADING}target_locale: 'str | None' = None, indent: 'int' = 2) -> 'None'"
+    for name in json_i18n_regen.__all__:
+        function = getattr(json_i18n_regen, name)
+        assert str(inspect.signature(function)) == expected, name
+        assert (function.__module__, function.__name__) == (json_i18n_regen.__name__, name)
+        assert inspect.iscoroutinefunction(function) is name.endswith("_async")
+
+
+_REGENERATION_FORWARDERS = [
+    (fmt, "json_i18n" if fmt == "json" else fmt, awaitable)
+    for fmt in (*(row[0] for row in REGENERATION_ENTRIES), "json")
+    for awaitable in (False, True)
+]
+
+
+@pytest.mark.parametrize(("fmt", "target", "awaitable"), _REGENERATION_FORWARDERS)
+def test_a_regeneration_forwarder_takes_the_parameters_of_its_entry(fmt, target, awaitable):
+    import os
+    import typing
+
+    import pavix.parse.write.regen as forwarders
+    from pavix.exporters import regen
+
+    tail = "_async" if awaitable else ""
+    forwarder = getattr(forwarders, fmt + tail)
+    entry = getattr(regen, f"regen_{target}{tail}")
+    assert _shape(forwarder) == _shape(entry)
+    path = str | os.PathLike[str]
+    office = target in ("docx", "pptx")
+    returns = typing.Any if awaitable or office else None
+    entry_hints = {**typing.get_type_hints(entry), "original_filepath": path}
+    entry_hints.update(output_path=path, **{"return": type(None) if returns is None else returns})
+    assert typing.get_type_hints(forwarder) == entry_hints
+    assert inspect.iscoroutinefunction(forwarder) is awaitable
+    doc = "A second name of ``json_i18n``." if (fmt, awaitable) == ("json", False) else None
+    assert (forwarder.__module__, forwarder.__name__, forwarder.__doc__) == (
+        forwarders.__name__,
+        fmt + tail,
+        doc,
+    )
+
+
+@pytest.mark.parametrize("fmt", ["csv", "xlsx"])
+@pytest.mark.parametrize("awaitable", [False, True])
+def test_a_tabular_entry_names_a_wrong_document_before_a_wrong_option(fmt, awaitable, tmp_path):
+    import asyncio
+
+    from pavix.exporters import regen
+
+    entry = getattr(regen, f"regen_{fmt}" + ("_async" if awaitable else ""))
+    with pytest.raises(TypeError, match="StreamingStructure] object expected; got dict"):
+        result = entry({}, tmp_path / "in", tmp_path / "out", header_mode=1)
+        if awaitable:
+            asyncio.run(result)
+    assert not (tmp_path / "out").exists()
+
+
 # ---- the Office operations ---------------------------------------------------------------
 
 # The signatures and documentation of the Office export functions as they were written by
@@ -244,7 +354,10 @@ def reinsertions(monkeypatch):
     calls = []
 
     def reinsert(self, document, output, file_format, source, target_locale, options, **rest):
-        cancellable = rest.pop("_cancellation") is not None
+        # An export runs cancellable on a worker in its twin; it never refuses what it cannot
+        # place (that is a regeneration's choice).
+        cancellable = rest.pop("_cancellation", None) is not None
+        assert rest.pop("_refuse_unplaced", None) is None
         calls.append((document, output, file_format, source, target_locale, options, rest))
         calls.append(cancellable)
         return pavix.office.OfficeExportResult(output_path=None, units_written=7)

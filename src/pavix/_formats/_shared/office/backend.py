@@ -13,7 +13,7 @@ import contextlib
 import hashlib
 import os
 import tempfile
-from collections.abc import Iterable, Iterator
+from collections.abc import Callable, Iterable, Iterator
 from pathlib import Path
 from typing import Any, NamedTuple
 
@@ -32,7 +32,7 @@ from pavix._formats._shared.office.process import (
     extract_with_worker,
     extract_with_worker_iter,
 )
-from pavix._formats._shared.office.rewrite import _REFUSE_UNPLACED, _write_output
+from pavix._formats._shared.office.rewrite import _write_output
 from pavix._formats._shared.office.runtime import load_runtime_info
 from pavix._formats._shared.public_home import public_home
 from pavix._reading.async_bridge import AsyncExtractionBridge
@@ -476,9 +476,11 @@ class OfficeBackend:
         *,
         resolve_placeholders: bool = True,
         _cancellation: Any = None,
+        _refuse_unplaced: Callable[[str], BaseException] | None = None,
     ) -> OfficeExportResult:
-        """Puts the document's translations into a copy of its source package. Within
-        ``refusing_unplaced`` a translation the package has no place for fails the run; the
+        """Puts the document's translations into a copy of its source package. With
+        ``_refuse_unplaced`` (a regeneration) a translation the package has no place for fails
+        the run with ``_refuse_unplaced(unit_id)``, where an export counts it as extra; the
         worker cannot name that unit, so the built-in rewriter does the work then."""
         raise_if_cancelled(_cancellation)
         if type(document) not in (BaseStructure, StreamingStructure):
@@ -498,8 +500,7 @@ class OfficeBackend:
             raise TypeError(
                 "resolve_placeholders must be a bool, not " + type(resolve_placeholders).__name__
             )
-        refuse_unplaced = _REFUSE_UNPLACED.get()
-        allow_worker_reinsertion = type(document) is BaseStructure and refuse_unplaced is None
+        allow_worker_reinsertion = type(document) is BaseStructure and _refuse_unplaced is None
         source = source_document if source_document else _source_document_from_extensions(document)
         if source is None:
             raise OfficeReinsertionError(
@@ -518,7 +519,7 @@ class OfficeBackend:
                 target_locale,
                 _cancellation,
                 allow_worker_reinsertion,
-                refuse_unplaced,
+                _refuse_unplaced,
             )
 
 
@@ -584,28 +585,57 @@ _api.reader_functions(
 )
 
 
-def _export(
-    file_format: str, arguments: dict[str, Any], cancellation: Any = None
-) -> OfficeExportResult:
-    """The export of ``file_format`` with a function's ``arguments`` (its ``locals()``)
-    through the facade."""
-    return _BACKEND.reinsert(
+def _reinsertion(file_format: str, arguments: dict[str, Any]) -> tuple[Any, ...]:
+    """What the facade's reinsertion takes first, from an export function's ``arguments``
+    (its ``locals()``): the document, the output, the format, the source package, the
+    locale and the options."""
+    return (
         arguments["document"],
         arguments["output"],
         file_format,
         arguments["source_" + file_format],
         arguments["target_locale"],
         arguments["options"],
+    )
+
+
+def _export(file_format: str, arguments: dict[str, Any]) -> OfficeExportResult:
+    """The export of ``file_format`` with a function's ``arguments`` through the facade."""
+    return _BACKEND.reinsert(
+        *_reinsertion(file_format, arguments),
         resolve_placeholders=arguments["resolve_placeholders"],
-        _cancellation=cancellation,
     )
 
 
 async def _export_async(file_format: str, arguments: dict[str, Any]) -> OfficeExportResult:
     """``_export`` on a worker thread that cancelling the caller stops cleanly."""
+    return await _reinsert_async(
+        *_reinsertion(file_format, arguments), arguments["resolve_placeholders"]
+    )
 
+
+async def _reinsert_async(
+    document: Any,
+    output: Any,
+    file_format: str,
+    source: Any,
+    target_locale: str | None,
+    options: OfficeExportOptions | None,
+    resolve_placeholders: bool,
+    refuse_unplaced: Callable[[str], BaseException] | None = None,
+) -> OfficeExportResult:
     def work(cancellation: Any) -> OfficeExportResult:
-        return _export(file_format, arguments, cancellation)
+        return _BACKEND.reinsert(
+            document,
+            output,
+            file_format,
+            source,
+            target_locale,
+            options,
+            resolve_placeholders=resolve_placeholders,
+            _cancellation=cancellation,
+            _refuse_unplaced=refuse_unplaced,
+        )
 
     result = await run_cancellable_export(work)
     if not isinstance(result, OfficeExportResult):

@@ -11,7 +11,6 @@ locale's package at once, each path holding the old or the new package at every 
 from __future__ import annotations
 
 import contextlib
-import contextvars
 import os
 import shutil
 import stat
@@ -39,25 +38,6 @@ from pavix.pavixcore import office as _engine
 __all__: list[str] = []
 
 _COPY_BUFFER_BYTES = 1048576
-
-# Set by ``refusing_unplaced``: makes the error a translation the package has no place for
-# raises, from the unit's id. Exports leave it unset and count such translations as extra.
-_REFUSE_UNPLACED: contextvars.ContextVar[Callable[[str], BaseException] | None] = (
-    contextvars.ContextVar("refuse_unplaced", default=None)
-)
-
-
-@contextlib.contextmanager
-def refusing_unplaced(error: Callable[[str], BaseException]) -> Iterator[None]:
-    """Within it (and the worker threads an export starts from it), a package rewrite fails
-    with ``error(unit_id)`` for the first translation it has no place for, before its output
-    is published."""
-    token = _REFUSE_UNPLACED.set(error)
-    try:
-        yield
-    finally:
-        _REFUSE_UNPLACED.reset(token)
-
 
 _TranslationSpool = _engine.TranslationSpool
 
@@ -456,4 +436,4 @@ def _commit_target_outputs(
 
 
 # Named, printed and pickled under the public path they have always had.
-public_home("pavix.office.rewrite", refusing_unplaced, _validate_written_package)
+public_home("pavix.office.rewrite", _validate_written_package)
