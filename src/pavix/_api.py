@@ -378,16 +378,17 @@ def _parameter_text(parameter, annotations, table):
     return f"{text} = {default if isinstance(default, table.Named) else repr(default)}"
 
 
-def define_functions(namespace, functions):
-    """Defines in ``namespace`` (a module's globals) one function per entry of
+def define_functions(namespace, functions, *, into=None):
+    """Defines in ``namespace`` (a module's globals; or, given ``into``, in that dict, the
+    functions still reading the module's globals) one function per entry of
     ``functions``: dicts of "name", "parameters" and "keywords" (parameter rows of
     ``pavix._operations``, the latter keyword-only), "returns" (annotation text), "doc" (or
     None), "body" (one statement), and optionally "decorator" (a name), "annotations"
-    (annotation texts that replace the rows' by parameter name) and "asynchronous" (true for
-    a coroutine function). Each is compiled from its text in the module's namespace, so it
-    is the function the same lines written in the module would give: its signature, its
-    annotations (postponed when the module postpones its own), its errors for a call that
-    does not fit, and ``locals()`` in its body."""
+    (annotation texts that replace the rows' by parameter name) and "asynchronous" (an
+    ``async def``). Each is compiled from its text in the module's namespace, so it is the
+    function the same lines written in the module would give: its signature, its annotations
+    (postponed when the module postpones its own), its errors for a call that does not fit,
+    and ``locals()`` in its body."""
     from pavix import _operations as table
 
     lines = []
@@ -398,8 +399,8 @@ def define_functions(namespace, functions):
             texts += ["*", *(_parameter_text(p, annotations, table) for p in function["keywords"])]
         if function.get("decorator"):
             lines.append(f"@{function['decorator']}")
-        define = "async def" if function.get("asynchronous") else "def"
-        lines.append(f"{define} {function['name']}({', '.join(texts)}) -> {function['returns']}:")
+        keyword = "async def" if function.get("asynchronous") else "def"
+        lines.append(f"{keyword} {function['name']}({', '.join(texts)}) -> {function['returns']}:")
         if function["doc"] is not None:
             lines.append(f"    {function['doc']!r}")
         lines.append(f"    {function['body']}")
@@ -407,27 +408,23 @@ def define_functions(namespace, functions):
     flags = __future__.annotations.compiler_flag if postponed else 0
     name = namespace["__name__"]
     code = compile("\n".join(lines) + "\n", f"<rows of {name}>", "exec", flags, dont_inherit=True)
-    exec(code, namespace)
+    exec(code, namespace, into)
 
 
 def define_methods(cls, functions):
     """Methods of ``cls``, one per entry of ``functions`` (as ``define_functions`` takes
     them, "self" first), compiled in the module of ``cls`` and named as its methods; the
-    module's names are left as they were."""
+    module's own names are left as they are."""
     import sys
 
-    namespace = vars(sys.modules[cls.__module__])
-    names = [function["name"] for function in functions]
-    saved = {name: namespace[name] for name in names if name in namespace}
-    define_functions(namespace, functions)
-    for name in names:
-        method = namespace.pop(name)
+    made = {}
+    define_functions(vars(sys.modules[cls.__module__]), functions, into=made)
+    for name, method in made.items():
         qualname = f"{cls.__qualname__}.{name}"
         method.__qualname__ = qualname
         # A class method's function is named as well: a call that does not fit names it.
         getattr(method, "__func__", method).__qualname__ = qualname
         setattr(cls, name, method)
-    namespace.update(saved)
 
 
 def writer_functions(namespace, rows, *, awaitable):
@@ -484,6 +481,137 @@ def reader_functions(
                     "body": body.format(name=row["name"], form=form),
                     "annotations": annotations,
                     "decorator": (decorators or {}).get(form),
+                }
+            )
+    define_functions(namespace, functions)
+
+
+# ---- regeneration --------------------------------------------------------------------------
+
+
+def regeneration_entries(namespace, rows, *, prefix="regen_"):
+    """The blocking entry ``<prefix><name>`` and its awaitable twin ``<prefix><name>_async``
+    of each row of ``rows`` (``pavix._operations.REGENERATORS``) defined in ``namespace``.
+    A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``,
+    which make the options of each of the row's records into that record; an Office row
+    returns ``_reinserted`` (awaits ``_reinserted_async``) of its format; a row with an
+    exporter calls (awaits) ``_exporter_call`` of the exporter's name (with "_async" for the
+    twin) and its source keyword, and returns None."""
+    functions = []
+    for row in rows:
+        for awaitable in (False, True):
+            if row["body"] is not None:
+                runner = "_regenerate_async" if awaitable else "_regenerate"
+                records = "".join(
+                    f", {keyword}=({builder}, {fields!r})"
+                    for keyword, (builder, fields) in row["records"].items()
+                )
+                call = f"{runner}({row['body']}, locals(){records})"
+            elif row["office"]:
+                runner = "_reinserted_async" if awaitable else "_reinserted"
+                call = f"{runner}({row['name']!r}, locals())"
+            else:
+                exporter, source = row["exporter"]
+                if awaitable:
+                    exporter += "_async"
+                call = f"_exporter_call({exporter!r}, {source!r}, locals())"
+            functions.append(
+                {
+                    "name": prefix + row["name"] + ("_async" if awaitable else ""),
+                    "parameters": row["parameters"],
+                    "keywords": row["options"],
+                    "returns": "Any" if row["office"] else "None",
+                    "doc": None,
+                    "body": ("return " if row["office"] else "")
+                    + ("await " if awaitable else "")
+                    + call,
+                    "annotations": row["annotations"],
+                    "asynchronous": awaitable,
+                }
+            )
+    define_functions(namespace, functions)
+
+
+def regeneration_forwarders(namespace, rows, aliases):
+    """The checked forwarders ``<name>`` and ``<name>_async`` of each row of ``rows``
+    (``pavix._operations.REGENERATORS``) and of each alias (name, row name, documentation of
+    the blocking form), defined in ``namespace``: the blocking form returns ``_call`` of the
+    entry's name, the awaitable one ``deferred(_REGEN, ...)`` of its twin; the paths are
+    annotated ``_Path``."""
+    by_name = {row["name"]: row for row in rows}
+    named = [(row["name"], row, None) for row in rows]
+    named += [(alias, by_name[target], doc) for alias, target, doc in aliases]
+    paths = {"original_filepath": "_Path", "output_path": "_Path"}
+    functions = []
+    for name, row, doc in named:
+        entry = "regen_" + row["name"]
+        office = row["office"]
+        office_flag = ", office=True" if office else ""
+        annotations = {**row["annotations"], **paths}
+        common = {"parameters": row["parameters"], "keywords": row["options"]}
+        functions.append(
+            {
+                **common,
+                "name": name,
+                "returns": "Any" if office else "None",
+                "doc": doc,
+                "body": ("return " if office else "") + f"_call({entry!r}, locals())",
+                "annotations": annotations,
+            }
+        )
+        functions.append(
+            {
+                **common,
+                "name": name + "_async",
+                "returns": "Any",
+                "doc": None,
+                "body": f"return deferred(_REGEN, {entry + '_async'!r}, locals(){office_flag})",
+                "annotations": annotations,
+                "decorator": "coroutine_function",
+            }
+        )
+    define_functions(namespace, functions)
+
+
+# ---- Office operations -------------------------------------------------------------------
+
+
+def office_export_functions(namespace, rows, body, *, facade, returns, annotations=None):
+    """The export function of each Office row of ``rows`` (rows of
+    ``pavix._operations.OFFICE_WRITERS``) and its asynchronous twin (an ``async def``),
+    defined in ``namespace``. With ``facade`` they take the output as ``output`` and the
+    source package by keyword (``pavix.office``); otherwise the parameters of the write
+    functions (``pavix.exporters``). ``body`` is the statement of each, formatted with the
+    row's "name", the function's "exporter" name, and "form" and "await" ("_async" and
+    "await " in the twin, empty in the blocking form); ``returns`` is the annotation text,
+    ``annotations`` replace the rows' by parameter name."""
+    from pavix import _operations as table
+
+    functions = []
+    for row in rows:
+        document, _path, source = row["parameters"]
+        if facade:
+            parameters, keywords = (document, table.OFFICE_OUTPUT), (source, *row["options"])
+        else:
+            parameters, keywords = row["parameters"], row["options"]
+        for coroutine in (False, True):
+            exporter = row["exporter"] + ("_async" if coroutine else "")
+            doc = table.OFFICE_EXPORT_DOCS["async" if coroutine else "blocking"]
+            functions.append(
+                {
+                    "name": exporter,
+                    "parameters": parameters,
+                    "keywords": keywords,
+                    "returns": returns,
+                    "doc": doc.format(FORMAT=row["name"].upper(), blocking=row["exporter"]),
+                    "body": body.format(
+                        name=row["name"],
+                        exporter=exporter,
+                        form="_async" * coroutine,
+                        **{"await": "await " * coroutine},
+                    ),
+                    "annotations": annotations,
+                    "asynchronous": coroutine,
                 }
             )
     define_functions(namespace, functions)

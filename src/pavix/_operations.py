@@ -621,30 +621,60 @@ CONVERTERS = (
 )
 
 
-# ---- writers -------------------------------------------------------------------------------
+# ---- writers ----------------------------------------------------------------------------
 
 # What every writer takes first.
 WRITTEN = (param("document", "Structure"), param("filepath", "_Path"))
 
 
-def _writer(name, exporter, extra, options, doc, *, office=False):
+def exporting(doc, async_doc=None, *, check="_check", body="_export", **annotations):
+    """Where a writer's exporter forms (``export_<format>`` and, with ``async_doc``, its
+    asynchronous twin) come from: what each says it does, the name of the check its writer
+    module runs at the call and of the body it runs (``body(**arguments, cancellation=...)``),
+    and the annotation texts that replace the row's by parameter name."""
     return {
-        "name": name,
-        "exporter": exporter,
-        "parameters": (*WRITTEN, *extra),
-        "options": options,
-        "office": office,
         "doc": doc,
+        "async_doc": async_doc,
+        "check": check,
+        "body": body,
+        "annotations": annotations,
     }
 
 
+def _writer(name, exporter, extra, options, doc, *, office=False, exports=None, written=WRITTEN):
+    return {
+        "name": name,
+        "exporter": exporter,
+        "parameters": (*written, *extra),
+        "options": options,
+        "office": office,
+        "doc": doc,
+        "exports": exports,
+    }
+
+
+# The exporter forms of most writers name the path only as "Any".
+_ANY_PATH = {"filepath": "Any"}
+_OS_PATH = "str | os.PathLike[str]"
+
 # One row per output format: the public name, the exporter of ``pavix.exporters`` it calls
 # (its asynchronous form is the same name with "_async"), the parameters after the document
-# and the path, the options, and what the blocking form says it does. The DOCX and PPTX
-# writers return the exporter's result; the others return None.
+# and the path, the options, what the blocking form says it does, and (``exports``) how the
+# exporter forms are made in the format's writer module (none where the row shares another
+# row's exporter, or the Office facade writes it). The DOCX and PPTX writers return the
+# exporter's result; the others return None.
 WRITERS = (
     _writer(
-        "csv", "export_csv", (), (*SHEET_EXPORT, *RESOLVE), "Writes the document as a CSV sheet."
+        "csv",
+        "export_csv",
+        (),
+        (*SHEET_EXPORT, *RESOLVE),
+        "Writes the document as a CSV sheet.",
+        exports=exporting(
+            "Writes the document as one CSV sheet.",
+            "``export_csv`` on a cancellable worker thread; the arguments are checked at the call.",
+            **_ANY_PATH,
+        ),
     ),
     _writer(
         "xlsx",
@@ -652,14 +682,36 @@ WRITERS = (
         (),
         (*SHEET_EXPORT, *RESOLVE),
         "Writes the document as an XLSX workbook.",
+        exports=exporting(
+            "Writes the document as an XLSX workbook.",
+            "``export_xlsx`` on a cancellable worker thread; the arguments are checked at the "
+            "call.",
+            **_ANY_PATH,
+        ),
     ),
-    _writer("tmx", "export_tmx", (), RESOLVE, "Writes the document as TMX 1.4."),
+    _writer(
+        "tmx",
+        "export_tmx",
+        (),
+        RESOLVE,
+        "Writes the document as TMX 1.4.",
+        exports=exporting(
+            "Writes the document as TMX 1.4.",
+            "``export_tmx`` on a cancellable worker thread.",
+            **_ANY_PATH,
+        ),
+    ),
     _writer(
         "xliff",
         "export_xliff",
         (),
         (param("group_by_resource", "bool", False), *RESOLVE),
         "Writes the document as XLIFF 1.2.",
+        exports=exporting(
+            "Writes the document as XLIFF 1.2.",
+            "``export_xliff`` on a cancellable worker thread.",
+            **_ANY_PATH,
+        ),
     ),
     _writer(
         "html",
@@ -667,8 +719,26 @@ WRITERS = (
         (param("source_html", "_Path | None", None),),
         RESOLVE,
         "Writes the translations as an HTML page.",
+        exports=exporting(
+            "Writes the document as HTML: the source page translated, or a minimal page.",
+            "``export_html`` on a cancellable worker thread.",
+            filepath=_OS_PATH,
+            source_html=f"{_OS_PATH} | None",
+        ),
     ),
-    _writer("po", "export_po", (), RESOLVE, "Writes the document as a PO catalogue."),
+    _writer(
+        "po",
+        "export_po",
+        (),
+        RESOLVE,
+        "Writes the document as a PO catalogue.",
+        exports=exporting(
+            "Writes the document as a gettext catalogue, or one catalogue per target locale in "
+            "the\n    directory ``filepath`` when it has several and none is selected.",
+            "``export_po`` on a cancellable worker thread; the arguments are checked at the call.",
+            **_ANY_PATH,
+        ),
+    ),
     _writer(
         "json",
         "export_json_i18n",
@@ -682,14 +752,40 @@ WRITERS = (
         (param("nested", "bool", True),),
         RESOLVE,
         "Writes the document as JSON i18n.",
+        exports=exporting(
+            "Writes the document as JSON i18n: nested along the keys' dotted paths, or flat.",
+            "``export_json_i18n`` on a cancellable worker thread; the arguments are checked at "
+            "the\n    call.",
+            **_ANY_PATH,
+        ),
     ),
-    _writer("pavix", "export_pavix", (), RESOLVE, "Writes the document as interchange text."),
+    _writer(
+        "pavix",
+        "export_pavix",
+        (),
+        RESOLVE,
+        "Writes the document as interchange text.",
+        exports=exporting(
+            "Writes the document as an interchange text file, atomically.",
+            "``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves "
+            "the\n    old target and raises the cancellation once the worker has stopped. The "
+            "arguments are\n    checked at the call.",
+            **_ANY_PATH,
+        ),
+    ),
     _writer(
         "idml",
         "export_idml",
         (param("source_idml", "_Path"),),
         RESOLVE,
         "Writes the translations into copies of an IDML package.",
+        exports=exporting(
+            "Writes the translated copy of the package at ``source_idml`` (one per locale when "
+            "the\n    document lists target locales without selecting one).",
+            "``export_idml`` on a cancellable worker thread.",
+            filepath=_OS_PATH,
+            source_idml=_OS_PATH,
+        ),
     ),
     _writer(
         "docx",
@@ -709,3 +805,159 @@ WRITERS = (
     ),
 )
 WRITER_NAMES = tuple(sorted(row["name"] for row in WRITERS))
+
+# The writers ``pavix.exporters.write`` and ``async_`` name beside those of ``WRITERS``.
+NAMESPACE_WRITERS = (
+    _writer(
+        "xliff_targets",
+        "export_xliff_targets",
+        (),
+        (param("group_by_resource", "bool", False), *RESOLVE),
+        None,
+        written=(param("documents", "dict[str, Structure]"), WRITTEN[1]),
+        exports=exporting(
+            "Writes one document per target locale into one XLIFF 1.2 file.",
+            "``export_xliff_targets`` on a cancellable worker thread.",
+            check="_check_targets",
+            body="_export_targets",
+            documents="dict[str, BaseStructure]",
+            **_ANY_PATH,
+        ),
+    ),
+)
+
+# The writers of ``pavix.exporters.from_json``: a JSON document dump read lazily and written
+# in another format. Their names there are the format's, and "xliff_async".
+FROM_JSON = (
+    _writer(
+        "tmx",
+        "export_tmx_from_json",
+        (),
+        RESOLVE,
+        None,
+        written=(param("source_json", "_Path"), param("target_tmx", "_Path")),
+        exports=exporting(
+            "Writes a JSON document dump as TMX, reading its units lazily.",
+            check="_check_from_json",
+            body="_export_from_json",
+            source_json="Any",
+            target_tmx="Any",
+        ),
+    ),
+    _writer(
+        "xliff",
+        "export_xliff_from_json",
+        (),
+        RESOLVE,
+        None,
+        written=(param("source_json", "_Path"), param("target_xliff", "_Path")),
+        exports=exporting(
+            "Writes a JSON document dump as XLIFF 1.2, reading its units lazily.",
+            "``export_xliff_from_json`` on a cancellable worker thread.",
+            check="_check_from_json",
+            body="_export_from_json",
+            source_json="Any",
+            target_xliff="Any",
+        ),
+    ),
+)
+
+# ---- regeneration --------------------------------------------------------------------------
+
+# What every regeneration takes first: the document, its original file and the output.
+REGENERATED = (
+    param("document", "Structure"),
+    param("original_filepath", "Any"),
+    param("output_path", "Any"),
+)
+TARGET_LOCALE = (param("target_locale", "str | None", None),)
+# The source locale of the tabular regenerations: the layout of the original sheet is found
+# as the import finds it.
+_SHEET_LAYOUT = (param("source_locale", "str", ""),)
+
+
+def _tabular_record(group):
+    """The tabular import options ``group`` handed to a body as one record, its ``options``."""
+    return {"options": ("pavix.tabular.build_import_options", tuple(name for name, *_ in group))}
+
+
+def _regenerator(
+    name, options, *, body=None, exporter=None, records=None, annotations=None, office=False
+):
+    """A regeneration row: ``body`` is the dotted name of a format package's body, which takes
+    the document, the original, the output, the row's options and a cancellation; ``records``
+    maps a keyword of the body to the dotted name of the builder of an options record and the
+    names of the options it is built from (the body takes the record instead of them). A row
+    with an ``exporter`` (the exporter's name and the keyword of its source document) hands
+    the original to that exporter as its source instead; an ``office`` row hands it to the
+    Office reinsertion of its format as the source package, refusing a translation the
+    package has no place for."""
+    return {
+        "name": name,
+        "parameters": REGENERATED,
+        "options": options,
+        "body": body,
+        "exporter": exporter,
+        "records": records or {},
+        "annotations": annotations or {},
+        "office": office,
+    }
+
+
+# One row per format of ``pavix.exporters.regen`` (``regen_<name>`` and its awaitable twin)
+# and of ``pavix.parse.write.regen`` (``<name>`` and ``<name>_async``). The DOCX and PPTX
+# regenerations return the reinsertion's result (an Office export result); the others None.
+REGENERATORS = (
+    _regenerator("po", (*TARGET_LOCALE, *RESOLVE), body="pavix._formats.po.regen._regen_po"),
+    _regenerator(
+        "xliff", (*TARGET_LOCALE, *RESOLVE), body="pavix._formats.xliff.regen._regen_xliff"
+    ),
+    _regenerator("tmx", (*TARGET_LOCALE, *RESOLVE), body="pavix._formats.tmx.regen._regen_tmx"),
+    _regenerator(
+        "csv",
+        (*TARGET_LOCALE, *_SHEET_LAYOUT, *tabular_import(), *RESOLVE),
+        body="pavix._formats.csv.regen._regen_csv",
+        records=_tabular_record(tabular_import()),
+        annotations={"target_columns": "Any"},
+    ),
+    _regenerator(
+        "json_i18n",
+        (*TARGET_LOCALE, param("indent", "int", 2), *RESOLVE),
+        body="pavix._formats.json_i18n.regen._regen_json_i18n",
+    ),
+    _regenerator(
+        "xlsx",
+        (*TARGET_LOCALE, *_SHEET_LAYOUT, *tabular_import(sheet=True), *RESOLVE),
+        body="pavix._formats.xlsx.regen._regen_xlsx",
+        records=_tabular_record(tabular_import(sheet=True)),
+        annotations={"target_columns": "Any"},
+    ),
+    _regenerator("html", RESOLVE, exporter=("export_html", "source_html")),
+    _regenerator("idml", RESOLVE, exporter=("export_idml", "source_idml")),
+    _regenerator("docx", (*TARGET_LOCALE, *RESOLVE), office=True),
+    _regenerator("pptx", (*TARGET_LOCALE, param("options", "Any", None), *RESOLVE), office=True),
+)
+# The second names of ``pavix.parse.write.regen``: (name, the row it takes, its documentation).
+REGENERATOR_ALIASES = (("json", "json_i18n", "A second name of ``json_i18n``."),)
+# The JSON i18n rewrite of ``pavix.exporters.json_i18n_regen`` (``regenerate_json_i18n`` and its
+# awaitable twin): the document's units as they are, without the export projection.
+JSON_I18N_REWRITE = _regenerator(
+    "json_i18n",
+    (*TARGET_LOCALE, param("indent", "int", 2)),
+    body="_regenerate_json_i18n",
+)
+
+
+# ---- Office operations ---------------------------------------------------------------------
+
+# The Office export functions of ``pavix.office`` and ``pavix.exporters.docx`` / ``.pptx``
+# are made from the DOCX and PPTX rows of WRITERS: ``pavix.office`` takes the output
+# (``output``) after the document and its source package by keyword; the exporters take them
+# as the write functions do. What each says it does, by its format ({FORMAT}) and the name
+# of its blocking form ({blocking}):
+OFFICE_EXPORT_DOCS = {
+    "blocking": "Writes the document's translations into a copy of its {FORMAT} package.",
+    "async": "``{blocking}`` on a worker thread; cancelling the caller stops it cleanly.",
+}
+OFFICE_OUTPUT = param("output", "Any")
+OFFICE_WRITERS = tuple(row for row in WRITERS if row["office"])

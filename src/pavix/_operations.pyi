@@ -56,6 +56,28 @@ CONVERTERS: tuple[dict, ...]
 
 WRITTEN: tuple[tuple, ...]
 
+def exporting(doc, async_doc=None, *, check="_check", body="_export", **annotations): ...
+
 WRITERS: tuple[dict, ...]
 
 WRITER_NAMES: tuple[str, ...]
+
+NAMESPACE_WRITERS: tuple[dict, ...]
+
+FROM_JSON: tuple[dict, ...]
+
+REGENERATED: tuple[tuple, ...]
+
+TARGET_LOCALE: tuple[tuple, ...]
+
+REGENERATORS: tuple[dict, ...]
+
+REGENERATOR_ALIASES: tuple[tuple, ...]
+
+JSON_I18N_REWRITE: dict
+
+OFFICE_EXPORT_DOCS: dict
+
+OFFICE_OUTPUT: tuple[object | str, ...]
+
+OFFICE_WRITERS: tuple[dict, ...]

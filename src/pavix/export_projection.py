@@ -10,7 +10,9 @@ from __future__ import annotations
 from collections.abc import Iterable, Iterator
 from typing import Protocol
 
+from pavix import placeholders
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
+from pavix.pavixcore import export_projection as _native
 from pavix.pavixcore import records as _records
 
 __all__ = ["prepare_export_data", "prepare_export_document"]
@@ -42,8 +44,6 @@ def prepare_export_data(data: Data, *, resolve_placeholders: bool) -> Data:
     _expect(resolve_placeholders, bool, "bool")
     if not _has_tag_records(data):
         return data
-    from pavix import placeholders
-
     operation = placeholders.resolve_data if resolve_placeholders else placeholders.literalize_data
     projected = operation(data)
     _expect(projected, Data, _DATA)
@@ -55,8 +55,6 @@ def _prepare_items(
 ) -> Iterator[tuple[str, Data]]:
     """The source's pairs with their units projected, lazily; the source iterator is closed
     when the sequence ends, fails or is closed."""
-    from pavix.pavixcore import export_projection as _native
-
     _expect(resolve_placeholders, bool, "bool")
     return _native.ProjectedItems(source_items, resolve_placeholders)
 

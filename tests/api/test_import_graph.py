@@ -55,12 +55,6 @@ _RECORDED_CIRCLES = [
             "pavix.db.operations",
         }
     ),
-    frozenset(
-        {
-            "pavix.office.backend",
-            "pavix.office.rewrite",
-        }
-    ),
 ]
 
 # The document model: the records of pavix.data and what they do on their own.

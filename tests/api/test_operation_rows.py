@@ -2,14 +2,18 @@
 takes the parameters of its importer, a write function those of its exporter, and the
 awaitable twin those of the blocking form."""
 
+import asyncio
 import functools
 import importlib
 import inspect
+import pickle
+from typing import Any
 
 import hand_written_facade
 import hand_written_readers
 import pytest
 
+import pavix.office
 import pavix.parse
 import pavix.parse.async_
 import pavix.parse.write
@@ -17,6 +21,9 @@ import pavix.parse.write.async_
 import pavix.stream
 import pavix.stream.async_
 from pavix import exporters
+from pavix._formats._shared.office import backend
+from pavix._reading.projection import ProjectionOptions
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 
 def _shape(function):
@@ -231,3 +238,401 @@ def test_process_tmx_async_hands_its_batch_size_and_mode_to_the_batches(tmp_path
     module = importlib.import_module("pavix._formats.tmx.importing")
     asyncio.run(module.process_tmx_async(str(path), record, batch_size=2, mode=TmxParseMode.FULL))
     assert seen == [["s0", "s1"], ["s2"]]
+
+
+SHEET = (
+    "header_style: 'str' = 'generic', write_header: 'bool' = True, source_column_name: 'str' = '', "
+    "target_column_name: 'str' = '', include_id: 'bool' = True, include_status: 'bool' = True, "
+    "include_comment: 'bool' = True, include_target: 'bool' = True, column_order: 'tuple' = (), "
+)
+RESOLVE = "resolve_placeholders: 'bool' = True"
+DOCUMENT = "document: 'Structure', filepath: 'Any'"
+OS_PATH = "'str | os.PathLike[str]'"
+# The exporters as they were written by hand: the parameters of the blocking form (its twin,
+# where there is one, takes the same and returns 'Any'), the public path that is their home,
+# and the first line of what the blocking form says.
+EXPORTERS = [
+    ("export_csv", f"{DOCUMENT}, *, {SHEET}{RESOLVE}", "csv", "Writes the document as one CSV"),
+    ("export_xlsx", f"{DOCUMENT}, *, {SHEET}{RESOLVE}", "xlsx", "Writes the document as an XLSX"),
+    ("export_tmx", f"{DOCUMENT}, *, {RESOLVE}", "tmx", "Writes the document as TMX 1.4."),
+    (
+        "export_xliff",
+        f"{DOCUMENT}, *, group_by_resource: 'bool' = False, {RESOLVE}",
+        "xliff",
+        "Writes the document as XLIFF 1.2.",
+    ),
+    (
+        "export_xliff_targets",
+        "documents: 'dict[str, BaseStructure]', filepath: 'Any', *, "
+        f"group_by_resource: 'bool' = False, {RESOLVE}",
+        "xliff",
+        "Writes one document per target locale into one XLIFF 1.2 file.",
+    ),
+    (
+        "export_html",
+        f"document: 'Structure', filepath: {OS_PATH}, "
+        f"source_html: 'str | os.PathLike[str] | None' = None, *, {RESOLVE}",
+        "html",
+        "Writes the document as HTML: the source page translated, or a minimal page.",
+    ),
+    (
+        "export_idml",
+        f"document: 'Structure', filepath: {OS_PATH}, source_idml: {OS_PATH}, *, {RESOLVE}",
+        "idml",
+        "Writes the translated copy of the package at ``source_idml`` (one per locale when the",
+    ),
+    ("export_po", f"{DOCUMENT}, *, {RESOLVE}", "po", "Writes the document as a gettext catalogue"),
+    (
+        "export_json_i18n",
+        f"{DOCUMENT}, nested: 'bool' = True, *, {RESOLVE}",
+        "json_i18n",
+        "Writes the document as JSON i18n: nested along the keys' dotted paths, or flat.",
+    ),
+    ("export_pavix", f"{DOCUMENT}, *, {RESOLVE}", "pavix", "Writes the document as an interchange"),
+    (
+        "export_tmx_from_json",
+        f"source_json: 'Any', target_tmx: 'Any', *, {RESOLVE}",
+        "tmx",
+        "Writes a JSON document dump as TMX, reading its units lazily.",
+    ),
+    (
+        "export_xliff_from_json",
+        f"source_json: 'Any', target_xliff: 'Any', *, {RESOLVE}",
+        "xliff",
+        "Writes a JSON document dump as XLIFF 1.2, reading its units lazily.",
+    ),
+]
+WITHOUT_TWIN = {"export_tmx_from_json"}
+
+
+@pytest.mark.parametrize(("name", "parameters", "home", "doc"), EXPORTERS)
+def test_an_exporter_made_from_its_row_is_the_one_written_by_hand(name, parameters, home, doc):
+    blocking = getattr(exporters, name)
+    assert str(inspect.signature(blocking)) == f"({parameters}) -> 'None'"
+    assert blocking.__doc__.startswith(doc)
+    assert (blocking.__module__, blocking.__qualname__) == (f"pavix.exporters.{home}", name)
+    assert pickle.loads(pickle.dumps(blocking)) is blocking
+    assert not inspect.iscoroutinefunction(blocking)
+    twin = getattr(exporters, name + "_async", None)
+    if name in WITHOUT_TWIN:
+        assert twin is None
+        return
+    assert str(inspect.signature(twin)) == f"({parameters}) -> 'Any'"
+    assert twin.__doc__.startswith(f"``{name}`` on a ")
+    assert (twin.__module__, twin.__qualname__) == (f"pavix.exporters.{home}", name + "_async")
+    assert inspect.iscoroutinefunction(twin)
+
+
+def _members():
+    found = []
+    for namespace in (exporters.write, exporters.async_, exporters.from_json):
+        for member in sorted(vars(namespace)):
+            if not member.startswith("_"):
+                found.append(pytest.param(namespace, member, id=f"{namespace.__name__}.{member}"))
+    return found
+
+
+def _exporter_of(namespace, member):
+    stem = member.removesuffix("_async")
+    if namespace is exporters.from_json:
+        name = f"export_{stem}_from_json"
+    else:
+        name = "export_json_i18n" if stem == "json" else f"export_{stem}"
+    awaitable = namespace is exporters.async_ or member.endswith("_async")
+    return getattr(exporters, name + ("_async" if awaitable else "")), awaitable
+
+
+@pytest.mark.parametrize(("namespace", "member"), _members())
+def test_a_namespace_member_takes_the_parameters_of_its_exporter(namespace, member):
+    function = getattr(namespace, member)
+    exporter, awaitable = _exporter_of(namespace, member)
+    assert _shape(function) == _shape(exporter)
+    assert inspect.iscoroutinefunction(function) is awaitable
+    assert function.__qualname__ == f"{namespace.__name__}.{member}"
+    assert function.__module__ == "pavix.exporters" and function.__doc__ is None
+    returns = Any if awaitable or member in ("docx", "pptx") else None
+    assert inspect.signature(function).return_annotation is returns
+
+
+def test_every_writer_row_has_its_namespace_members():
+    def members(namespace):
+        return sorted(member for member in vars(namespace) if not member.startswith("_"))
+
+    assert members(exporters.from_json) == ["tmx", "xliff", "xliff_async"]
+    expected = sorted([*pavix.parse.write.async_.__all__, "xliff_targets"])
+    assert members(exporters.write) == members(exporters.async_) == expected
+
+
+# The regeneration entries as they were written by hand before they were made from rows:
+# each format's keyword-only parameters (source text of their signature) and return annotation.
+# Every entry takes (document: 'Structure', original_filepath: 'Any', output_path: 'Any') first.
+_SHEET = (
+    "target_locale: 'str | None' = None, source_locale: 'str' = '', header_mode: 'str' = 'auto',"
+    " include_header_as_data: 'bool' = False, source_column: 'str' = 'auto',"
+    " target_column: 'str' = 'auto', target_columns: 'Any' = None, id_column: 'str' = 'auto',"
+    " status_column: 'str' = 'auto', comment_column: 'str' = 'auto', {sheet}"
+    "preserve_extra_columns: 'bool' = True, strict_language_headers: 'bool' = True,"
+    " resolve_placeholders: 'bool' = True"
+)
+_LOCALE = "target_locale: 'str | None' = None, resolve_placeholders: 'bool' = True"
+REGENERATION_ENTRIES = [
+    ("po", _LOCALE, "None"),
+    ("xliff", _LOCALE, "None"),
+    ("tmx", _LOCALE, "None"),
+    ("csv", _SHEET.format(sheet=""), "None"),
+    ("xlsx", _SHEET.format(sheet="sheet_name: 'str' = '', sheet_index: 'int' = 0, "), "None"),
+    (
+        "json_i18n",
+        "target_locale: 'str | None' = None, indent: 'int' = 2,"
+        " resolve_placeholders: 'bool' = True",
+        "None",
+    ),
+    ("html", "resolve_placeholders: 'bool' = True", "None"),
+    ("idml", "resolve_placeholders: 'bool' = True", "None"),
+    ("docx", _LOCALE, "Any"),
+    (
+        "pptx",
+        "target_locale: 'str | None' = None, options: 'Any' = None,"
+        " resolve_placeholders: 'bool' = True",
+        "Any",
+    ),
+]
+_LEADING = "document: 'Structure', original_filepath: 'Any', output_path: 'Any', *, "
+
+
+@pytest.mark.parametrize(("fmt", "keywords", "returns"), REGENERATION_ENTRIES)
+def test_regeneration_entries_keep_their_written_signatures(fmt, keywords, returns):
+    from pavix.exporters import regen
+
+    expected = f"({_LEADING}{keywords}) -> '{returns}'"
+    for name, awaitable in ((f"regen_{fmt}", False), (f"regen_{fmt}_async", True)):
+        entry = getattr(regen, name)
+        assert str(inspect.signature(entry)) == expected, name
+        assert (entry.__module__, entry.__qualname__, entry.__doc__) == (regen.__name__, name, None)
+        assert inspect.iscoroutinefunction(entry) is awaitable
+        assert getattr(exporters, name) is entry
+
+
+def test_the_json_i18n_rewrite_keeps_its_written_signature():
+    from pavix.exporters import json_i18n_regen
+
+    expected = f"({_LEADING}target_locale: 'str | None' = None, indent: 'int' = 2) -> 'None'"
+    for name in json_i18n_regen.__all__:
+        function = getattr(json_i18n_regen, name)
+        assert str(inspect.signature(function)) == expected, name
+        assert (function.__module__, function.__name__) == (json_i18n_regen.__name__, name)
+        assert inspect.iscoroutinefunction(function) is name.endswith("_async")
+
+
+_REGENERATION_FORWARDERS = [
+    (fmt, "json_i18n" if fmt == "json" else fmt, awaitable)
+    for fmt in (*(row[0] for row in REGENERATION_ENTRIES), "json")
+    for awaitable in (False, True)
+]
+
+
+@pytest.mark.parametrize(("fmt", "target", "awaitable"), _REGENERATION_FORWARDERS)
+def test_a_regeneration_forwarder_takes_the_parameters_of_its_entry(fmt, target, awaitable):
+    import os
+    import typing
+
+    import pavix.parse.write.regen as forwarders
+    from pavix.exporters import regen
+
+    tail = "_async" if awaitable else ""
+    forwarder = getattr(forwarders, fmt + tail)
+    entry = getattr(regen, f"regen_{target}{tail}")
+    assert _shape(forwarder) == _shape(entry)
+    path = str | os.PathLike[str]
+    office = target in ("docx", "pptx")
+    returns = typing.Any if awaitable or office else None
+    entry_hints = {**typing.get_type_hints(entry), "original_filepath": path}
+    entry_hints.update(output_path=path, **{"return": type(None) if returns is None else returns})
+    assert typing.get_type_hints(forwarder) == entry_hints
+    assert inspect.iscoroutinefunction(forwarder) is awaitable
+    doc = "A second name of ``json_i18n``." if (fmt, awaitable) == ("json", False) else None
+    assert (forwarder.__module__, forwarder.__name__, forwarder.__doc__) == (
+        forwarders.__name__,
+        fmt + tail,
+        doc,
+    )
+
+
+@pytest.mark.parametrize("fmt", ["csv", "xlsx"])
+@pytest.mark.parametrize("awaitable", [False, True])
+def test_a_tabular_entry_names_a_wrong_document_before_a_wrong_option(fmt, awaitable, tmp_path):
+    import asyncio
+
+    from pavix.exporters import regen
+
+    entry = getattr(regen, f"regen_{fmt}" + ("_async" if awaitable else ""))
+    with pytest.raises(TypeError, match="StreamingStructure] object expected; got dict"):
+        result = entry({}, tmp_path / "in", tmp_path / "out", header_mode=1)
+        if awaitable:
+            asyncio.run(result)
+    assert not (tmp_path / "out").exists()
+
+
+# ---- the Office operations ---------------------------------------------------------------
+
+# The signatures and documentation of the Office export functions as they were written by
+# hand, before they were made from the rows.
+_FACADE = (
+    "(document: 'BaseStructure | StreamingStructure', output: 'Any', *, source_{0}: 'Any' = None,"
+    " target_locale: 'str | None' = None, options: 'OfficeExportOptions | None' = None,"
+    " resolve_placeholders: 'bool' = True) -> 'OfficeExportResult'"
+)
+_EXPORTER = (
+    "(document: 'Any', filepath: 'Any', source_{0}: 'Any' = None, *, target_locale: 'str | None'"
+    " = None, options: 'Any' = None, resolve_placeholders: 'bool' = True) -> 'Any'"
+)
+_BLOCKING_DOC = "Writes the document's translations into a copy of its {1} package."
+_ASYNC_DOC = "``export_{0}`` on a worker thread; cancelling the caller stops it cleanly."
+OFFICE_EXPORTS = [
+    pytest.param(
+        home,
+        f"export_{fmt}{suffix}",
+        shape.format(fmt),
+        doc.format(fmt, fmt.upper()),
+        id=f"{home}.export_{fmt}{suffix}",
+    )
+    for fmt in ("docx", "pptx")
+    for home, shape in (("pavix.office", _FACADE), (f"pavix.exporters.{fmt}", _EXPORTER))
+    for suffix, doc in (("", _BLOCKING_DOC), ("_async", _ASYNC_DOC))
+]
+
+
+@pytest.mark.parametrize(("home", "name", "signature", "doc"), OFFICE_EXPORTS)
+def test_an_office_export_keeps_its_signature_documentation_and_home(home, name, signature, doc):
+    function = getattr(importlib.import_module(home), name)
+    assert str(inspect.signature(function)) == signature
+    assert function.__doc__ == doc
+    assert inspect.iscoroutinefunction(function) is name.endswith("_async")
+    home_of = "pavix.office.backend" if home == "pavix.office" else home
+    assert (function.__module__, function.__qualname__) == (home_of, name)
+
+
+@pytest.fixture
+def reinsertions(monkeypatch):
+    calls = []
+
+    def reinsert(self, document, output, file_format, source, target_locale, options, **rest):
+        # An export runs cancellable on a worker in its twin; it never refuses what it cannot
+        # place (that is a regeneration's choice).
+        cancellable = rest.pop("_cancellation", None) is not None
+        assert rest.pop("_refuse_unplaced", None) is None
+        calls.append((document, output, file_format, source, target_locale, options, rest))
+        calls.append(cancellable)
+        return pavix.office.OfficeExportResult(output_path=None, units_written=7)
+
+    monkeypatch.setattr(backend.OfficeBackend, "reinsert", reinsert)
+    return calls
+
+
+@pytest.mark.parametrize(
+    ("home", "by_position"),
+    [("pavix.office", False), ("pavix.exporters.docx", True), ("pavix.exporters.pptx", True)],
+)
+@pytest.mark.parametrize("suffix", ["", "_async"])
+def test_an_office_export_hands_each_argument_to_the_facade_under_its_own_name(
+    reinsertions, home, by_position, suffix
+):
+    formats = [home.rpartition(".")[2]] if by_position else ["docx", "pptx"]
+    for fmt in formats:
+        reinsertions.clear()
+        function = getattr(importlib.import_module(home), f"export_{fmt}{suffix}")
+        document, options = object(), object()
+        source = {f"source_{fmt}": "original." + fmt}
+        positional = (document, "out", *source.values()) if by_position else (document, "out")
+        keywords = {} if by_position else source
+        result = function(
+            *positional, target_locale="de", options=options, resolve_placeholders=False, **keywords
+        )
+        if suffix:
+            result = asyncio.run(result)
+        assert result.units_written == 7
+        expected = (document, "out", fmt, "original." + fmt, "de", options)
+        assert reinsertions == [(*expected, {"resolve_placeholders": False}), bool(suffix)]
+        # The defaults, as the hand-written functions had them.
+        reinsertions.clear()
+        result = function(document, "out")
+        if suffix:
+            asyncio.run(result)
+        assert reinsertions[0] == (
+            document,
+            "out",
+            fmt,
+            None,
+            None,
+            None,
+            {"resolve_placeholders": True},
+        )
+
+
+@pytest.fixture
+def readings(monkeypatch):
+    calls = []
+
+    def recorder(form):
+        def read(self, *arguments):
+            calls.append((form, arguments))
+            return form
+
+        return read
+
+    for form in ("import_document", "stream", "extract_async"):
+        monkeypatch.setattr(backend.OfficeBackend, form, recorder(form))
+    return calls
+
+
+@pytest.mark.parametrize("fmt", ["docx", "pptx"])
+@pytest.mark.parametrize(
+    ("name", "form", "progress"),
+    [
+        ("import_{}", "import_document", (False,)),
+        ("stream_{}", "stream", (True,)),
+        ("import_{}_async", "extract_async", ()),
+    ],
+)
+def test_an_office_read_hands_the_projection_to_the_facade_as_one_record(
+    readings, fmt, name, form, progress
+):
+    function = getattr(pavix.office, name.format(fmt))
+    options = pavix.office.OfficeImportOptions(max_unit_bytes=10)
+    switches = {"progress": progress[0]} if progress else {}
+    chosen = dict(
+        include_tags=True,
+        tag_syntax=TagSyntax.HTML,
+        unsupported_tags=UnsupportedTagPolicy.DROP,
+        runtime_placeholders=False,
+        inline_placeholders=False,
+        placeholder_syntaxes=("printf",),
+    )
+    assert function("in", "en", "de", options=options, **switches, **chosen) == form
+    assert readings == [
+        (form, ("in", fmt, "en", "de", options, *progress, ProjectionOptions(**chosen)))
+    ]
+    # The defaults, as the hand-written facade had them.
+    readings.clear()
+    function("in")
+    default_progress = {"import_document": (True,), "stream": (False,)}.get(form, ())
+    defaults = ProjectionOptions(
+        include_tags=False,
+        tag_syntax=TagSyntax.NATIVE,
+        unsupported_tags=UnsupportedTagPolicy.ERROR,
+        runtime_placeholders=True,
+        inline_placeholders=True,
+        placeholder_syntaxes=None,
+    )
+    assert readings == [(form, ("in", fmt, "", None, None, *default_progress, defaults))]
+    assert backend._DEFAULT_PROJECTION == defaults  # what a facade call naming none gets
+    # A projection option that is not one is refused, with the projection's own message,
+    # before anything is read.
+    for wrong, message in (
+        ({"include_tags": "yes"}, "bool object expected; got str"),
+        ({"tag_syntax": "html"}, "pavix.types.content.TagSyntax object expected; got str"),
+    ):
+        readings.clear()
+        with pytest.raises(TypeError) as caught:
+            function("in", **wrong)
+        assert (str(caught.value), readings) == (message, [])

@@ -244,6 +244,7 @@ def test_streamed_rows_are_keyed_across_batches(tmp_path, caplog):
 
 def test_cancellation_is_tested_while_rows_are_written(tmp_path):
     from pavix.exporters._regen_csv import _regen_csv
+    from pavix.tabular import build_import_options
 
     count = 2000
     original = tmp_path / "in.csv"
@@ -261,16 +262,7 @@ def test_cancellation_is_tested_while_rows_are_written(tmp_path):
             tmp_path / "out.csv",
             target_locale=None,
             source_locale="",
-            header_mode="auto",
-            include_header_as_data=False,
-            source_column="auto",
-            target_column="auto",
-            target_columns=None,
-            id_column="auto",
-            status_column="auto",
-            comment_column="auto",
-            preserve_extra_columns=True,
-            strict_language_headers=True,
+            options=build_import_options(),
             resolve_placeholders=True,
             cancellation=event,
         )

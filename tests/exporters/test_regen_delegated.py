@@ -1,5 +1,6 @@
-"""HTML, IDML, DOCX and PPTX regeneration hand their arguments to the exporters of those
-formats: the original becomes the exporter's source document, the output path its output."""
+"""HTML and IDML regeneration hand their arguments to the exporters of those formats, DOCX and
+PPTX regeneration to the Office reinsertion: the original becomes the source document, the
+output path the output, and the Office formats refuse a translation the package cannot hold."""
 
 import asyncio
 
@@ -7,8 +8,10 @@ import pytest
 
 import pavix.exporters
 import pavix.parse.write.regen as facades
+from pavix._formats._shared.office import backend
 from pavix.data.structure import BaseStructure
 from pavix.exporters import regen
+from pavix.office.models import OfficeExportResult
 
 DOCUMENT, ORIGINAL, OUTPUT, OPTIONS = object(), "original.bin", "output.bin", object()
 RESULT = object()
@@ -24,6 +27,15 @@ def _recorder(calls, result):
         return result
 
     return export, export_async
+
+
+def _run_entry(fmt, twin, options):
+    """The result of the format's regeneration entry (by position) or its twin (by name)."""
+    if twin:
+        entry = getattr(regen, f"regen_{fmt}_async")
+        return asyncio.run(entry(DOCUMENT, ORIGINAL, OUTPUT, **options))
+    entry = getattr(regen, f"regen_{fmt}")
+    return entry(document=DOCUMENT, original_filepath=ORIGINAL, output_path=OUTPUT, **options)
 
 
 CASES = [
@@ -46,40 +58,7 @@ CASES = [
         {"resolve_placeholders": False},
         {"source_idml": ORIGINAL, "resolve_placeholders": False},
     ),
-    (
-        "docx",
-        "export_docx",
-        {},
-        {"source_docx": ORIGINAL, "target_locale": None, "resolve_placeholders": True},
-    ),
-    (
-        "docx",
-        "export_docx",
-        {"target_locale": "de", "resolve_placeholders": False},
-        {"source_docx": ORIGINAL, "target_locale": "de", "resolve_placeholders": False},
-    ),
-    (
-        "pptx",
-        "export_pptx",
-        {},
-        {
-            "source_pptx": ORIGINAL,
-            "target_locale": None,
-            "options": None,
-            "resolve_placeholders": True,
-        },
-    ),
-    (
-        "pptx",
-        "export_pptx",
-        {"target_locale": "fr", "options": OPTIONS, "resolve_placeholders": False},
-        {
-            "source_pptx": ORIGINAL,
-            "target_locale": "fr",
-            "options": OPTIONS,
-            "resolve_placeholders": False,
-        },
-    ),
+    # DOCX and PPTX: see OFFICE_CASES.
 ]
 
 
@@ -90,17 +69,54 @@ def test_arguments_reach_the_exporter(monkeypatch, fmt, exporter, options, forwa
     export, export_async = _recorder(calls, RESULT)
     monkeypatch.setattr(pavix.exporters, exporter, export, raising=False)
     monkeypatch.setattr(pavix.exporters, exporter + "_async", export_async, raising=False)
-    office = fmt in ("docx", "pptx")
-
-    if twin:
-        entry = getattr(regen, f"regen_{fmt}_async")
-        result = asyncio.run(entry(DOCUMENT, ORIGINAL, OUTPUT, **options))
-    else:
-        entry = getattr(regen, f"regen_{fmt}")
-        result = entry(document=DOCUMENT, original_filepath=ORIGINAL, output_path=OUTPUT, **options)
+    result = _run_entry(fmt, twin, options)
 
     assert calls == [((DOCUMENT, OUTPUT), forwarded)]
-    assert result is (RESULT if office else None)
+    assert result is None
+
+
+OFFICE_RESULT = OfficeExportResult(output_path=None, units_written=0)
+OFFICE_CASES = [
+    # entry, keyword options of the entry, (target locale, options, resolve_placeholders) the
+    # reinsertion receives after the document, the output, the format and the original
+    ("docx", {}, (None, None, True)),
+    ("docx", {"target_locale": "de", "resolve_placeholders": False}, ("de", None, False)),
+    ("pptx", {}, (None, None, True)),
+    (
+        "pptx",
+        {"target_locale": "fr", "options": OPTIONS, "resolve_placeholders": False},
+        ("fr", OPTIONS, False),
+    ),
+]
+
+
+@pytest.mark.parametrize(("fmt", "options", "forwarded"), OFFICE_CASES)
+@pytest.mark.parametrize("twin", [False, True])
+def test_office_arguments_reach_the_reinsertion_with_its_refusal(
+    monkeypatch, fmt, options, forwarded, twin
+):
+    calls = []
+
+    def reinsert(*args, resolve_placeholders, _refuse_unplaced, _cancellation=None):
+        calls.append((args, resolve_placeholders, _refuse_unplaced, _cancellation))
+        return OFFICE_RESULT
+
+    monkeypatch.setattr(backend._BACKEND, "reinsert", reinsert)
+    result = _run_entry(fmt, twin, options)
+
+    assert result is OFFICE_RESULT
+    [(args, resolve_placeholders, refusal, cancellation)] = calls
+    locale, office_options, resolve = forwarded
+    assert args == (DOCUMENT, OUTPUT, fmt, ORIGINAL, locale, office_options)
+    assert resolve_placeholders is resolve
+    assert (cancellation is not None) is twin
+    # The refusal names the original and the unit that has no place.
+    error = refusal("unit-7")
+    assert isinstance(error, ValueError)
+    assert str(error) == (
+        f"{fmt.upper()} regeneration of {ORIGINAL!r}: the original has no place for the"
+        " translation of unit 'unit-7'"
+    )
 
 
 def test_docx_regeneration_takes_no_options():
@@ -108,14 +124,22 @@ def test_docx_regeneration_takes_no_options():
         regen.regen_docx(DOCUMENT, ORIGINAL, OUTPUT, options=OPTIONS)
 
 
-@pytest.mark.parametrize("fmt", ["html", "idml", "docx", "pptx"])
-def test_exporter_errors_pass_unchanged(monkeypatch, fmt):
+@pytest.mark.parametrize(
+    ("fmt", "where", "name"),
+    [
+        ("html", pavix.exporters, "export_html"),
+        ("idml", pavix.exporters, "export_idml"),
+        ("docx", backend._BACKEND, "reinsert"),
+        ("pptx", backend._BACKEND, "reinsert"),
+    ],
+)
+def test_exporter_errors_pass_unchanged(monkeypatch, fmt, where, name):
     failure = ValueError(f"{fmt.upper()} export needs a selected target locale")
 
     def export(*args, **kwargs):
         raise failure
 
-    monkeypatch.setattr(pavix.exporters, f"export_{fmt}", export, raising=False)
+    monkeypatch.setattr(where, name, export, raising=False)
     with pytest.raises(ValueError) as raised:
         getattr(facades, fmt)(BaseStructure("en", "de", {}), ORIGINAL, OUTPUT)
     assert raised.value is failure

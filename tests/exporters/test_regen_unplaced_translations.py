@@ -16,6 +16,7 @@ import pytest
 from lxml import etree
 from lxml import html as lxml_html
 
+import pavix.exporters
 import pavix.parse
 import pavix.parse.write.regen as regen
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
@@ -259,3 +260,35 @@ def test_awaitable_twin_refuses_too(tmp_path, fmt):
     del document.data["gone"]
     asyncio.run(regenerate(document, original, output))
     assert READ_BACK[fmt](output) == "Hallo"
+
+
+@pytest.mark.parametrize("fmt", ["docx", "pptx"])
+@pytest.mark.parametrize("awaitable", [False, True])
+def test_only_regeneration_refuses_what_the_package_cannot_hold(tmp_path, fmt, awaitable):
+    """The same document: its regeneration fails naming the original and the unit, an export
+    before and after it writes the package and reports the translation as extra."""
+    original, document = _original(tmp_path, fmt)
+    unit_id = next(iter(document.data))
+    document.data[unit_id].targets = {"de": TargetData(text="Hallo")}
+    units = {unit_id: document.data[unit_id], "gone": Data("Gone", target="Weg")}
+    made = BaseStructure(document.source_locale, "de", units)
+    tail = "_async" if awaitable else ""
+    regenerate = getattr(regen_entries, f"regen_{fmt}{tail}")
+    export = getattr(pavix.exporters, f"export_{fmt}{tail}")
+
+    def run(call):
+        return asyncio.run(call) if awaitable else call
+
+    for step in ("before", "after"):
+        if step == "after":
+            with pytest.raises(ValueError) as raised:
+                run(regenerate(made, original, tmp_path / f"regen.{fmt}"))
+            assert str(raised.value) == (
+                f"{fmt.upper()} regeneration of {str(original)!r}: the original has no place"
+                " for the translation of unit 'gone'"
+            )
+            assert not (tmp_path / f"regen.{fmt}").exists()
+        output = tmp_path / f"{step}.{fmt}"
+        result = run(export(made, output, **{f"source_{fmt}": original}))
+        assert READ_BACK[fmt](output) == "Hallo"
+        assert [warning.code for warning in result.warnings] == ["office.extra_translation"]

@@ -18,6 +18,7 @@ import pavix.parse
 import pavix.parse.write.regen as regen
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
 from pavix.io.atomic import AsyncExportCancelled
+from pavix.tabular import build_import_options
 
 SHEET_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 NS = {"s": SHEET_NS}
@@ -463,18 +464,7 @@ def test_async_twin_and_cancellation(tmp_path, monkeypatch):
             tmp_path / "cancelled.xlsx",
             target_locale=None,
             source_locale="",
-            header_mode="auto",
-            include_header_as_data=False,
-            source_column="auto",
-            target_column="de",
-            target_columns=None,
-            id_column="auto",
-            status_column="auto",
-            comment_column="auto",
-            sheet_name="",
-            sheet_index=0,
-            preserve_extra_columns=True,
-            strict_language_headers=True,
+            options=build_import_options(target_column="de"),
             resolve_placeholders=True,
             cancellation=event,
         )
@@ -568,17 +558,19 @@ def test_entries_hand_every_option_to_the_body(monkeypatch):
     asyncio.run(regen.xlsx_async(document, "in.xlsx", "out.xlsx", **OPTIONS))
     blocking, awaited = calls
     assert blocking[0] == awaited[0] == (document, "in.xlsx", "out.xlsx")
-    assert blocking[1] == {**OPTIONS, "cancellation": None}
-    assert awaited[1].pop("cancellation") is not None and awaited[1] == OPTIONS
+    # The header and column options reach the body as one record, the rest as they are.
+    kept = ("target_locale", "source_locale", "resolve_placeholders")
+    record = build_import_options(**{key: v for key, v in OPTIONS.items() if key not in kept})
+    expected = {**{key: OPTIONS[key] for key in kept}, "options": record}
+    assert blocking[1] == {**expected, "cancellation": None}
+    assert awaited[1].pop("cancellation") is not None and awaited[1] == expected
     regen.xlsx(document, "in.xlsx", "out.xlsx")
-    assert {key: calls[-1][1][key] for key in ("sheet_name", "sheet_index")} == {
-        "sheet_name": "",
-        "sheet_index": 0,
-    }
+    options = calls[-1][1]["options"]
+    assert (options.sheet_name, options.sheet_index) == ("", 0)
 
 
-def test_body_builds_the_import_options_from_its_own(monkeypatch, tmp_path):
-    from pavix._formats.xlsx import regen as _regen_xlsx
+def test_entries_build_the_import_options_from_their_keywords(monkeypatch, tmp_path):
+    import pavix.tabular
 
     seen = {}
 
@@ -586,7 +578,7 @@ def test_body_builds_the_import_options_from_its_own(monkeypatch, tmp_path):
         seen.update(kwargs)
         raise LookupError("stop before any file is opened")
 
-    monkeypatch.setattr(_regen_xlsx, "build_import_options", build)
+    monkeypatch.setattr(pavix.tabular, "build_import_options", build)
     with pytest.raises(LookupError):
         regen.xlsx(BaseStructure("en", "fr", {}), tmp_path / "none.xlsx", tmp_path / "o", **OPTIONS)
     forwarded = {

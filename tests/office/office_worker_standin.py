@@ -257,7 +257,7 @@ class StandIn:
 
 def retire_worker() -> None:
     """Ends the persistent worker of this process, so no test leaves one behind."""
-    from pavix.office import process
+    from pavix._formats._shared.office import process
 
     with process._WORKER_LOCK:
         session, process._PERSISTENT_WORKER = process._PERSISTENT_WORKER, None

@@ -341,7 +341,7 @@ def test_rewritten_package_is_a_zip_the_standard_library_reads(source, tmp_path)
 KILLED_COMMIT = """
 import os, signal, sys
 from pathlib import Path
-import pavix.office.rewrite as rewrite
+from pavix._formats._shared.office import rewrite
 from pavix.data.structure import TargetData
 from pavix.exporters import export_docx
 from pavix.importers import import_docx
@@ -393,7 +393,7 @@ def test_packages_get_names_only_for_the_commit(source, tmp_path, monkeypatch, e
     """While the packages are written nothing new is beside or in the output directory (a
     killed export leaves nothing); where files without a name cannot be made, they are
     staged in a named folder from the start, which the next run removes after a kill."""
-    import pavix.office.rewrite as rewrite
+    from pavix._formats._shared.office import rewrite
 
     output = tmp_path / "translated"
     if existing:
@@ -424,7 +424,7 @@ def test_packages_get_names_only_for_the_commit(source, tmp_path, monkeypatch, e
 
 KILLED_WRITE = """
 import os, signal, sys
-import pavix.office.rewrite as rewrite
+from pavix._formats._shared.office import rewrite
 from pavix.data.structure import TargetData
 from pavix.exporters import export_docx
 from pavix.importers import import_docx
@@ -472,7 +472,7 @@ def test_an_export_killed_before_its_commit_leaves_nothing(source, tmp_path, exi
 
 
 def test_a_failed_commit_puts_the_old_packages_back_with_their_bits(source, tmp_path, monkeypatch):
-    import pavix.office.rewrite as rewrite
+    from pavix._formats._shared.office import rewrite
 
     output = tmp_path / "translated"
     output.mkdir()

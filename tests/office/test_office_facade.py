@@ -12,7 +12,7 @@ import pytest
 from office_packages import PPTX_TYPES, docx_package, package, word_body, word_paragraph
 from unnamed_files import unnamed_file_sizes
 
-import pavix.office.backend as backend
+from pavix._formats._shared.office import backend, process
 from pavix.importers import import_file, stream_file
 from pavix.office import (
     OfficeImportOptions,
@@ -157,7 +157,7 @@ def test_options_reach_the_reader():
     [("python", False), ("PYTHON", False), ("Python", False), (" python", True), ("", True)],
 )
 def test_backend_choice(monkeypatch, value, worker):
-    monkeypatch.setattr(backend, "worker_available", lambda: True)
+    monkeypatch.setattr(process, "worker_available", lambda: True)
     monkeypatch.setenv("PAVIX_OFFICE_BACKEND", value)
     assert backend._use_worker() is worker
 

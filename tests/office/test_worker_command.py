@@ -11,13 +11,13 @@ import sys
 import pytest
 from office_worker_standin import process_state, standin_session
 
+from pavix._formats._shared.office import process as worker
 from pavix.office import (
     OfficeImportOptions,
     OfficeRuntimeUnavailable,
     OfficeTimeoutError,
     OfficeWorkerError,
 )
-from pavix.office import process as worker
 from pavix.office.process import WorkerDiagnostics, run_worker_command
 
 

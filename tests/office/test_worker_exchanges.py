@@ -11,6 +11,7 @@ import struct
 import pytest
 from office_worker_standin import standin_session
 
+from pavix._formats._shared.office import process as worker
 from pavix.data.structure import Data, TargetData
 from pavix.office import (
     ExtraTranslationPolicy,
@@ -22,7 +23,6 @@ from pavix.office import (
     OfficeWarning,
     OfficeWorkerError,
 )
-from pavix.office import process as worker
 
 DONE = {"type": 22, "payload": {"required": {}}}
 

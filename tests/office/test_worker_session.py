@@ -14,6 +14,7 @@ import time
 import pytest
 from office_worker_standin import process_state, processes_running, standin_session
 
+from pavix._formats._shared.office import process as worker
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.office import (
     OfficeImportOptions,
@@ -21,7 +22,6 @@ from pavix.office import (
     OfficeTimeoutError,
     OfficeWorkerError,
 )
-from pavix.office import process as worker
 
 OPTIONS = OfficeImportOptions()
 
@@ -320,7 +320,8 @@ def test_bounded_tail_needs_a_positive_size(size):
 SCRIPT = textwrap.dedent(
     """
     import os, sys
-    from pavix.office import process, OfficeImportOptions
+    from pavix._formats._shared.office import process
+    from pavix.office import OfficeImportOptions
     process.extract_with_worker("in.docx", "docx", "en", None, OfficeImportOptions())
     parent_worker = process._persistent_worker_pid()
     print(parent_worker, flush=True)
@@ -365,7 +366,8 @@ def test_exit_and_fork_leave_no_worker_behind(standin, how):
 INTERRUPTED = textwrap.dedent(
     """
     import json, os, sys
-    from pavix.office import process, OfficeImportOptions
+    from pavix._formats._shared.office import process
+    from pavix.office import OfficeImportOptions
     options = OfficeImportOptions(idle_timeout_seconds=3600, timeout_seconds=3600)
     process.extract_with_worker("in.docx", "docx", "en", None, options)
     with open(os.environ["STANDIN_REPLY"], "w") as reply:

@@ -1,22 +1,43 @@
 """Regeneration: a copy of an original file in which each translatable text carries the
 document's translation and every other line keeps its bytes.
 
-Each format has a blocking entry and an awaitable twin; an entry hands its arguments
-unchanged to the format's body. Bodies read translations through ``_UnitProvider``, which
-projects every unit for export as it is read, and pick texts with ``_replacement_for_unit``.
-HTML, IDML, DOCX and PPTX originals are handed to the exporters of those formats, which
-rewrite a source document they are given.
+Each format has a blocking entry and an awaitable twin, both made from the format's row of
+``pavix._operations.REGENERATORS``; an entry hands its arguments unchanged to the format's
+body. Bodies read translations through ``_UnitProvider``, which projects every unit for
+export as it is read, and pick texts with ``_replacement_for_unit``. HTML and IDML originals
+are handed to the exporters of those formats, which rewrite a source document they are given;
+DOCX and PPTX originals to the Office reinsertion, which refuses a translation the package has
+no place for.
 """
+
+# ruff: noqa: F822 -- the entries are made from the rows of pavix._operations
 
 from __future__ import annotations
 
 from typing import Any
+
+# The bodies the rows name and the package whose exporters HTML and IDML are handed to; both
+# are looked up at each call.
+import pavix._formats.csv.regen
+import pavix._formats.json_i18n.regen
+import pavix._formats.po.regen
+import pavix._formats.tmx.regen
+import pavix._formats.xliff.regen
+import pavix._formats.xlsx.regen
+import pavix.exporters
+import pavix.tabular  # the builder of the records the CSV and XLSX rows name
+from pavix import _api, _operations
+from pavix._formats._shared.office import backend as _office
 
 # Re-exported: the pieces every regeneration body shares, under the path they had.
 from pavix._formats._shared.regeneration import _DOCUMENTS as _DOCUMENTS
 from pavix._formats._shared.regeneration import TextWriter as TextWriter
 from pavix._formats._shared.regeneration import _expect_document as _expect_document
 from pavix._formats._shared.regeneration import _refuse_unplaced as _refuse_unplaced
+from pavix._formats._shared.regeneration import (  # noqa: F401 -- used by the generated entries
+    _regenerate,
+    _regenerate_async,
+)
 from pavix._formats._shared.regeneration import _replacement_for_unit as _replacement_for_unit
 from pavix._formats._shared.regeneration import _SourceWatch as _SourceWatch
 from pavix._formats._shared.regeneration import _Tally as _Tally
@@ -24,8 +45,6 @@ from pavix._formats._shared.regeneration import _UnitProvider as _UnitProvider
 from pavix._formats._shared.regeneration import _unplaced_message as _unplaced_message
 from pavix._formats._shared.regeneration import _unplaced_refusal as _unplaced_refusal
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.export_projection import prepare_export_document
-from pavix.io.atomic import run_cancellable_export
 
 __all__ = [
     "regen_csv",
@@ -51,398 +70,45 @@ __all__ = [
 ]
 
 Structure = BaseStructure | StreamingStructure
-# ---------------------------------------------------------------------------------------
-# Entries
 
 
-def regen_po(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> None:
-    arguments = dict(locals())
-    from pavix._formats.po.regen import _regen_po
-
-    _regen_po(**arguments, cancellation=None)
+def _exporter_call(exporter: str, source: str, arguments: dict[str, Any]) -> Any:
+    """The call of the exporter ``exporter`` of ``pavix.exporters`` for an entry's
+    ``arguments``: the original is its ``source`` document, the output path its output."""
+    arguments = dict(arguments)
+    document = arguments.pop("document")
+    original = arguments.pop("original_filepath")
+    output = arguments.pop("output_path")
+    return getattr(pavix.exporters, exporter)(document, output, **{source: original}, **arguments)
 
 
-async def regen_po_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> None:
-    arguments = dict(locals())
-    from pavix._formats.po.regen import _regen_po
-
-    await run_cancellable_export(
-        lambda cancellation: _regen_po(**arguments, cancellation=cancellation)
+def _reinsertion(file_format: str, arguments: dict[str, Any]) -> tuple:
+    """The Office reinsertion's arguments for an entry's ``arguments``: the original is the
+    source package, and a translation the package has no place for fails the run, naming the
+    original and the unit (an export would count it as extra)."""
+    original = arguments["original_filepath"]
+    return (
+        arguments["document"],
+        arguments["output_path"],
+        file_format,
+        original,
+        arguments["target_locale"],
+        arguments.get("options"),
+        arguments["resolve_placeholders"],
+        _unplaced_refusal(file_format.upper(), original),
     )
 
 
-def regen_xliff(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> None:
-    arguments = dict(locals())
-    from pavix._formats.xliff.regen import _regen_xliff
-
-    _regen_xliff(**arguments, cancellation=None)
-
-
-async def regen_xliff_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> None:
-    arguments = dict(locals())
-    from pavix._formats.xliff.regen import _regen_xliff
-
-    await run_cancellable_export(
-        lambda cancellation: _regen_xliff(**arguments, cancellation=cancellation)
+def _reinserted(file_format: str, arguments: dict[str, Any]) -> Any:
+    *leading, resolve_placeholders, refusal = _reinsertion(file_format, arguments)
+    return _office._BACKEND.reinsert(
+        *leading, resolve_placeholders=resolve_placeholders, _refuse_unplaced=refusal
     )
 
 
-def regen_tmx(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> None:
-    arguments = dict(locals())
-    from pavix._formats.tmx.regen import _regen_tmx
-
-    _regen_tmx(**arguments, cancellation=None)
+async def _reinserted_async(file_format: str, arguments: dict[str, Any]) -> Any:
+    return await _office._reinsert_async(*_reinsertion(file_format, arguments))
 
 
-async def regen_tmx_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> None:
-    arguments = dict(locals())
-    from pavix._formats.tmx.regen import _regen_tmx
-
-    await run_cancellable_export(
-        lambda cancellation: _regen_tmx(**arguments, cancellation=cancellation)
-    )
-
-
-def regen_csv(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    source_locale: str = "",
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Any = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    resolve_placeholders: bool = True,
-) -> None:
-    arguments = dict(locals())
-    from pavix._formats.csv.regen import _regen_csv
-
-    _regen_csv(**arguments, cancellation=None)
-
-
-async def regen_csv_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    source_locale: str = "",
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Any = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    resolve_placeholders: bool = True,
-) -> None:
-    arguments = dict(locals())
-    from pavix._formats.csv.regen import _regen_csv
-
-    await run_cancellable_export(
-        lambda cancellation: _regen_csv(**arguments, cancellation=cancellation)
-    )
-
-
-def regen_json_i18n(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    indent: int = 2,
-    resolve_placeholders: bool = True,
-) -> None:
-    from pavix._formats.json_i18n.regen import regenerate_json_i18n
-
-    projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
-    regenerate_json_i18n(
-        projected, original_filepath, output_path, target_locale=target_locale, indent=indent
-    )
-
-
-async def regen_json_i18n_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    indent: int = 2,
-    resolve_placeholders: bool = True,
-) -> None:
-    from pavix._formats.json_i18n.regen import regenerate_json_i18n_async
-
-    projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
-    await regenerate_json_i18n_async(
-        projected, original_filepath, output_path, target_locale=target_locale, indent=indent
-    )
-
-
-def regen_xlsx(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    source_locale: str = "",
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Any = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    resolve_placeholders: bool = True,
-) -> None:
-    arguments = dict(locals())
-    from pavix._formats.xlsx.regen import _regen_xlsx
-
-    _regen_xlsx(**arguments, cancellation=None)
-
-
-async def regen_xlsx_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    source_locale: str = "",
-    header_mode: str = "auto",
-    include_header_as_data: bool = False,
-    source_column: str = "auto",
-    target_column: str = "auto",
-    target_columns: Any = None,
-    id_column: str = "auto",
-    status_column: str = "auto",
-    comment_column: str = "auto",
-    sheet_name: str = "",
-    sheet_index: int = 0,
-    preserve_extra_columns: bool = True,
-    strict_language_headers: bool = True,
-    resolve_placeholders: bool = True,
-) -> None:
-    arguments = dict(locals())
-    from pavix._formats.xlsx.regen import _regen_xlsx
-
-    await run_cancellable_export(
-        lambda cancellation: _regen_xlsx(**arguments, cancellation=cancellation)
-    )
-
-
-# ---------------------------------------------------------------------------------------
-# Formats regenerated by their exporters: the original is the exporter's source document and
-# the output path its output.
-
-
-def regen_html(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    resolve_placeholders: bool = True,
-) -> None:
-    from pavix.exporters import export_html
-
-    export_html(
-        document,
-        output_path,
-        source_html=original_filepath,
-        resolve_placeholders=resolve_placeholders,
-    )
-
-
-async def regen_html_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    resolve_placeholders: bool = True,
-) -> None:
-    from pavix.exporters import export_html_async
-
-    await export_html_async(
-        document,
-        output_path,
-        source_html=original_filepath,
-        resolve_placeholders=resolve_placeholders,
-    )
-
-
-def regen_idml(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    resolve_placeholders: bool = True,
-) -> None:
-    from pavix.exporters import export_idml
-
-    export_idml(
-        document,
-        output_path,
-        source_idml=original_filepath,
-        resolve_placeholders=resolve_placeholders,
-    )
-
-
-async def regen_idml_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    resolve_placeholders: bool = True,
-) -> None:
-    from pavix.exporters import export_idml_async
-
-    await export_idml_async(
-        document,
-        output_path,
-        source_idml=original_filepath,
-        resolve_placeholders=resolve_placeholders,
-    )
-
-
-def regen_docx(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> Any:
-    from pavix.exporters import export_docx
-    from pavix.office.rewrite import refusing_unplaced
-
-    with refusing_unplaced(_unplaced_refusal("DOCX", original_filepath)):
-        return export_docx(
-            document,
-            output_path,
-            source_docx=original_filepath,
-            target_locale=target_locale,
-            resolve_placeholders=resolve_placeholders,
-        )
-
-
-async def regen_docx_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    resolve_placeholders: bool = True,
-) -> Any:
-    from pavix.exporters import export_docx_async
-    from pavix.office.rewrite import refusing_unplaced
-
-    with refusing_unplaced(_unplaced_refusal("DOCX", original_filepath)):
-        return await export_docx_async(
-            document,
-            output_path,
-            source_docx=original_filepath,
-            target_locale=target_locale,
-            resolve_placeholders=resolve_placeholders,
-        )
-
-
-def regen_pptx(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    options: Any = None,
-    resolve_placeholders: bool = True,
-) -> Any:
-    from pavix.exporters import export_pptx
-    from pavix.office.rewrite import refusing_unplaced
-
-    with refusing_unplaced(_unplaced_refusal("PPTX", original_filepath)):
-        return export_pptx(
-            document,
-            output_path,
-            source_pptx=original_filepath,
-            target_locale=target_locale,
-            options=options,
-            resolve_placeholders=resolve_placeholders,
-        )
-
-
-async def regen_pptx_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    options: Any = None,
-    resolve_placeholders: bool = True,
-) -> Any:
-    from pavix.exporters import export_pptx_async
-    from pavix.office.rewrite import refusing_unplaced
-
-    with refusing_unplaced(_unplaced_refusal("PPTX", original_filepath)):
-        return await export_pptx_async(
-            document,
-            output_path,
-            source_pptx=original_filepath,
-            target_locale=target_locale,
-            options=options,
-            resolve_placeholders=resolve_placeholders,
-        )
+# regen_po, regen_po_async, ... one pair per row of pavix._operations.REGENERATORS.
+_api.regeneration_entries(globals(), _operations.REGENERATORS)

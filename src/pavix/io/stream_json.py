@@ -9,6 +9,8 @@ import asyncio
 from pathlib import Path
 from typing import Protocol
 
+from pavix._operations import PROJECTION_FIELDS
+from pavix._reading.projection import ProjectionOptions
 from pavix.compat import StrEnum
 from pavix.io.atomic import atomic_output_path, run_cancellable_export
 from pavix.pavixcore import io as _native
@@ -80,18 +82,18 @@ def write_pavix_json_stream(
     _records.expect(
         unsupported_tags, UnsupportedTagPolicy, "pavix.types.content.UnsupportedTagPolicy"
     )
-    options = {
-        "include_tags": include_tags,
-        "tag_syntax": tag_syntax,
-        "unsupported_tags": unsupported_tags,
-        "runtime_placeholders": runtime_placeholders,
-        "inline_placeholders": inline_placeholders,
-        "placeholder_syntaxes": placeholder_syntaxes,
-    }
-    return _write(filepath, output, context, source_language, target_language, options)
+    projection = ProjectionOptions(
+        include_tags,
+        tag_syntax,
+        unsupported_tags,
+        runtime_placeholders,
+        inline_placeholders,
+        placeholder_syntaxes,
+    )
+    return _write(filepath, output, context, source_language, target_language, projection)
 
 
-async def _write(filepath, output, context, source_language, target_language, options):
+async def _write(filepath, output, context, source_language, target_language, projection):
     from pavix.format_detection import detect_format
 
     input_path = Path(filepath)
@@ -101,7 +103,7 @@ async def _write(filepath, output, context, source_language, target_language, op
     with atomic_output_path(output_path, "w", encoding="utf-8", newline="\n") as stream:
         batch = []
         units = _stream_units(
-            input_path, input_format, selected, source_language, target_language, **options
+            input_path, input_format, selected, source_language, target_language, projection
         )
         try:
             try:
@@ -156,29 +158,11 @@ def _tmx_mode(selected):
     return TmxParseMode.TEXT
 
 
-def _stream_units(
-    input_path,
-    input_format,
-    selected,
-    source_language,
-    target_language,
-    include_tags,
-    tag_syntax,
-    unsupported_tags,
-    runtime_placeholders,
-    inline_placeholders,
-    placeholder_syntaxes,
-):
+def _stream_units(input_path, input_format, selected, source_language, target_language, projection):
     from pavix.format_detection import PavixInputFormat
 
-    options = {
-        "include_tags": include_tags,
-        "tag_syntax": tag_syntax,
-        "unsupported_tags": unsupported_tags,
-        "runtime_placeholders": runtime_placeholders,
-        "inline_placeholders": inline_placeholders,
-        "placeholder_syntaxes": placeholder_syntaxes,
-    }
+    # The readers' public forms take the record's fields by keyword.
+    options = {field: getattr(projection, field) for field in PROJECTION_FIELDS}
     if input_format == PavixInputFormat.TMX:
         from pavix._formats.tmx.reader import TmxExtractor
 

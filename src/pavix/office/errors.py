@@ -1,6 +1,22 @@
-"""The office error family: every failure of an office import or export is one of these."""
+"""Re-exports ``pavix._formats._shared.office.errors`` under its public path."""
 
-from __future__ import annotations
+from pavix._formats._shared.office.errors import OfficeCancelledError as OfficeCancelledError
+from pavix._formats._shared.office.errors import OfficeError as OfficeError
+from pavix._formats._shared.office.errors import OfficePackageError as OfficePackageError
+from pavix._formats._shared.office.errors import OfficeProtocolError as OfficeProtocolError
+from pavix._formats._shared.office.errors import (
+    OfficeProtocolVersionError as OfficeProtocolVersionError,
+)
+from pavix._formats._shared.office.errors import OfficeReinsertionError as OfficeReinsertionError
+from pavix._formats._shared.office.errors import (
+    OfficeRuntimeUnavailable as OfficeRuntimeUnavailable,
+)
+from pavix._formats._shared.office.errors import OfficeTimeoutError as OfficeTimeoutError
+from pavix._formats._shared.office.errors import (
+    OfficeUnsupportedPackageError as OfficeUnsupportedPackageError,
+)
+from pavix._formats._shared.office.errors import OfficeValidationError as OfficeValidationError
+from pavix._formats._shared.office.errors import OfficeWorkerError as OfficeWorkerError
 
 __all__ = [
     "OfficeCancelledError",
@@ -15,47 +31,3 @@ __all__ = [
     "OfficeValidationError",
     "OfficeWorkerError",
 ]
-
-
-class OfficeError(Exception):
-    """Base of every office failure."""
-
-
-class OfficeRuntimeUnavailable(OfficeError):
-    """The office worker runtime cannot be found or does not match its manifest."""
-
-
-class OfficeProtocolError(OfficeError):
-    """A worker frame or payload that breaks the protocol."""
-
-
-class OfficeProtocolVersionError(OfficeProtocolError):
-    """The worker runtime speaks another major protocol version."""
-
-
-class OfficeWorkerError(OfficeError):
-    """The worker process failed or reported an error."""
-
-
-class OfficeTimeoutError(OfficeError):
-    """A worker request or command ran out of time."""
-
-
-class OfficeCancelledError(OfficeError):
-    """Defined for callers that catch it; cancelled operations end with AsyncExportCancelled."""
-
-
-class OfficePackageError(OfficeError):
-    """An unreadable, unsafe or over-limit package or part."""
-
-
-class OfficeUnsupportedPackageError(OfficePackageError):
-    """An encrypted, macro-enabled, unexpected or unknown kind of package."""
-
-
-class OfficeValidationError(OfficeError):
-    """A written package that fails its check."""
-
-
-class OfficeReinsertionError(OfficeError):
-    """An export that is refused or fails."""

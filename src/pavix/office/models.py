@@ -1,11 +1,10 @@
-"""Records office operations return, and the kinds of source and sink they accept."""
+"""Re-exports ``pavix._formats._shared.office.models`` under its public path."""
 
-from __future__ import annotations
-
-import dataclasses
-import os
-from collections.abc import Sequence
-from typing import BinaryIO, Union
+from pavix._formats._shared.office.models import DocumentSink as DocumentSink
+from pavix._formats._shared.office.models import DocumentSource as DocumentSource
+from pavix._formats._shared.office.models import OfficeExportResult as OfficeExportResult
+from pavix._formats._shared.office.models import OfficeRuntimeInfo as OfficeRuntimeInfo
+from pavix._formats._shared.office.models import OfficeWarning as OfficeWarning
 
 __all__ = [
     "DocumentSink",
@@ -14,41 +13,3 @@ __all__ = [
     "OfficeRuntimeInfo",
     "OfficeWarning",
 ]
-
-DocumentSource = Union[str, os.PathLike, bytes, BinaryIO]  # noqa: UP007 - a runtime alias
-DocumentSink = Union[str, os.PathLike, BinaryIO]  # noqa: UP007 - a runtime alias
-
-
-@dataclasses.dataclass(frozen=True)
-class OfficeWarning:
-    """One non-fatal finding of an export."""
-
-    code: str
-    message: str
-    unit_id: str | None = None
-    part: str | None = None
-    extensions: dict[str, str] = dataclasses.field(default_factory=dict)
-
-
-@dataclasses.dataclass(frozen=True)
-class OfficeExportResult:
-    """What an office export returns."""
-
-    output_path: os.PathLike | None
-    units_written: int
-    warnings: Sequence[OfficeWarning] = ()
-    source_fingerprint: str = ""
-    output_bytes: int = 0
-
-
-@dataclasses.dataclass(frozen=True)
-class OfficeRuntimeInfo:
-    """The description of an installed office worker runtime."""
-
-    worker_version: str
-    protocol_major: int
-    protocol_minor: int
-    rid: str = ""
-    build_commit: str = ""
-    openxml_sdk_version: str = ""
-    sha256: str = ""

@@ -3,9 +3,9 @@
 from collections.abc import Sequence
 from dataclasses import dataclass
 from os import PathLike
-from typing import BinaryIO, TypeAlias
 
-from pavix.exporters import DocumentSource as DocumentSource
+from pavix._formats._shared.office.models import DocumentSink as DocumentSink
+from pavix._formats._shared.office.models import DocumentSource as DocumentSource
 
 __all__ = [
     "DocumentSink",
@@ -14,8 +14,6 @@ __all__ = [
     "OfficeRuntimeInfo",
     "OfficeWarning",
 ]
-
-DocumentSink: TypeAlias = str | PathLike | BinaryIO
 
 @dataclass(frozen=True)
 class OfficeExportResult:

@@ -1,62 +1,9 @@
-"""The interface the office facade satisfies."""
+"""Re-exports ``pavix._formats._shared.office.protocols`` under its public path."""
 
-from __future__ import annotations
+from pavix._formats._shared.office.protocols import ExtractItem as ExtractItem
+from pavix._formats._shared.office.protocols import OfficeBackendProtocol as OfficeBackendProtocol
 
-import abc
-from typing import Any
-
-from pavix.data.structure import Data
-
-__all__ = ["ExtractItem", "OfficeBackendProtocol"]
-
-ExtractItem = tuple[str, Data]
-
-
-class OfficeBackendProtocol(abc.ABC):
-    """Import operations of an office backend."""
-
-    @abc.abstractmethod
-    def extract(
-        self,
-        source: Any,
-        file_format: str,
-        source_locale: str,
-        target_locale: str | None,
-        options: Any = None,
-        **projection: Any,
-    ) -> Any: ...
-
-    @abc.abstractmethod
-    def stream(
-        self,
-        source: Any,
-        file_format: str,
-        source_locale: str,
-        target_locale: str | None,
-        options: Any = None,
-        progress: bool = False,
-        **projection: Any,
-    ) -> Any: ...
-
-    @abc.abstractmethod
-    def extract_async(
-        self,
-        source: Any,
-        file_format: str,
-        source_locale: str,
-        target_locale: str | None,
-        options: Any = None,
-        **projection: Any,
-    ) -> Any: ...
-
-    @abc.abstractmethod
-    def import_document(
-        self,
-        source: Any,
-        file_format: str,
-        source_locale: str,
-        target_locale: str | None,
-        options: Any = None,
-        progress: bool = True,
-        **projection: Any,
-    ) -> Any: ...
+__all__ = [
+    "ExtractItem",
+    "OfficeBackendProtocol",
+]

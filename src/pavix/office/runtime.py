@@ -1,25 +1,13 @@
-"""Finding and vetting the office worker runtime.
+"""Re-exports ``pavix._formats._shared.office.runtime`` under its public path."""
 
-The worker runtime ships as the separate package ``pavix_office_runtime`` (an executable in
-its ``bin`` directory and the manifest ``runtime.json``); the environment variable
-``PAVIX_OFFICE_WORKER`` names another executable instead. Nothing is cached: every call looks
-the package and the environment up again.
-"""
-
-from __future__ import annotations
-
-import hashlib
-import importlib
-import importlib.resources
-import importlib.util
-import json
-import os
-import sys
-from pathlib import Path
-from typing import Any
-
-from pavix.office.errors import OfficeProtocolVersionError, OfficeRuntimeUnavailable
-from pavix.office.models import OfficeRuntimeInfo
+from pavix._formats._shared.office.runtime import PROTOCOL_MAJOR as PROTOCOL_MAJOR
+from pavix._formats._shared.office.runtime import PROTOCOL_MINOR as PROTOCOL_MINOR
+from pavix._formats._shared.office.runtime import PYTHON_FALLBACK_RUNTIME as PYTHON_FALLBACK_RUNTIME
+from pavix._formats._shared.office.runtime import executable_path as executable_path
+from pavix._formats._shared.office.runtime import load_runtime_info as load_runtime_info
+from pavix._formats._shared.office.runtime import (
+    validate_executable_digest as validate_executable_digest,
+)
 
 __all__ = [
     "PROTOCOL_MAJOR",
@@ -29,110 +17,3 @@ __all__ = [
     "load_runtime_info",
     "validate_executable_digest",
 ]
-
-PROTOCOL_MAJOR = 1
-PROTOCOL_MINOR = 0
-PYTHON_FALLBACK_RUNTIME = OfficeRuntimeInfo(
-    worker_version="python-fallback", protocol_major=1, protocol_minor=0
-)
-
-_RUNTIME_PACKAGE = "pavix_office_runtime"
-_DIGEST_CHUNK_BYTES = 1048576
-
-
-def _executable_name() -> str:
-    return "pavix-office.exe" if sys.platform == "win32" else "pavix-office"
-
-
-def _runtime_package() -> Any:
-    """The runtime package, or None when it is not installed."""
-    if importlib.util.find_spec(_RUNTIME_PACKAGE) is None:
-        return None
-    return importlib.import_module(_RUNTIME_PACKAGE)
-
-
-def _text(value: Any) -> str:
-    return value if isinstance(value, str) else json.dumps(value, ensure_ascii=False)
-
-
-def _load_runtime_json(package: str) -> dict[str, Any]:
-    resource = importlib.resources.files(package).joinpath("runtime.json")
-    try:
-        text = resource.read_text(encoding="utf-8")
-    except FileNotFoundError:
-        raise OfficeRuntimeUnavailable("Office runtime metadata is missing") from None
-    value = json.loads(text)
-    if not isinstance(value, dict):
-        raise OfficeRuntimeUnavailable("Office runtime metadata must be a JSON object")
-    return {str(key): member for key, member in value.items()}
-
-
-def _metadata_int(metadata: dict[str, Any], key: str) -> int:
-    value = metadata.get(key)
-    if isinstance(value, int):  # true and false count as 1 and 0
-        return int(value)
-    if isinstance(value, str):
-        return int(value.strip(), 10)
-    return 0
-
-
-def load_runtime_info() -> OfficeRuntimeInfo:
-    """The description of the installed worker runtime, or the built-in fallback."""
-    if _runtime_package() is None:
-        return PYTHON_FALLBACK_RUNTIME
-    metadata = _load_runtime_json(_RUNTIME_PACKAGE)
-
-    def text(key: str) -> str:
-        return _text(metadata[key]) if key in metadata else ""
-
-    info = OfficeRuntimeInfo(
-        worker_version=text("worker_version"),
-        protocol_major=_metadata_int(metadata, "protocol_major"),
-        protocol_minor=_metadata_int(metadata, "protocol_minor"),
-        rid=text("rid"),
-        build_commit=text("build_commit"),
-        openxml_sdk_version=text("openxml_sdk_version"),
-        sha256=text("sha256"),
-    )
-    if info.protocol_major != PROTOCOL_MAJOR:
-        raise OfficeProtocolVersionError(
-            f"Office runtime protocol {info.protocol_major}.{info.protocol_minor} is "
-            f"incompatible with client protocol {PROTOCOL_MAJOR}.{PROTOCOL_MINOR}"
-        )
-    return info
-
-
-def executable_path() -> Path:
-    """The worker executable: ``PAVIX_OFFICE_WORKER`` when set, else the runtime package's."""
-    configured = os.environ.get("PAVIX_OFFICE_WORKER", "")
-    if configured:
-        path = Path(configured)
-        if path.exists():
-            return path
-        raise OfficeRuntimeUnavailable(f"Office worker executable not found: {path}")
-    package = _runtime_package()
-    if package is None:
-        raise OfficeRuntimeUnavailable(
-            "Install pavix-python[office] to use the external Office worker runtime."
-        )
-    own = getattr(package, "executable_path", None)
-    if callable(own):
-        return Path(own())
-    path = Path(
-        str(importlib.resources.files(_RUNTIME_PACKAGE).joinpath("bin", _executable_name()))
-    )
-    if not path.exists():
-        raise OfficeRuntimeUnavailable(f"Office worker executable not found: {path}")
-    return path
-
-
-def validate_executable_digest(path: os.PathLike | str, expected_sha256: str) -> None:
-    """Raises OfficeRuntimeUnavailable unless the file's SHA-256 is the expected one."""
-    if not expected_sha256:
-        return
-    digest = hashlib.sha256()
-    with open(path, "rb") as stream:
-        while chunk := stream.read(_DIGEST_CHUNK_BYTES):
-            digest.update(chunk)
-    if digest.hexdigest() != expected_sha256.lower():
-        raise OfficeRuntimeUnavailable("Office worker executable digest mismatch")

@@ -3,6 +3,9 @@
 from os import PathLike
 from pathlib import Path
 
+from pavix._formats._shared.office.runtime import PROTOCOL_MAJOR as PROTOCOL_MAJOR
+from pavix._formats._shared.office.runtime import PROTOCOL_MINOR as PROTOCOL_MINOR
+from pavix._formats._shared.office.runtime import PYTHON_FALLBACK_RUNTIME as PYTHON_FALLBACK_RUNTIME
 from pavix.office.models import OfficeRuntimeInfo
 
 __all__ = [
@@ -13,12 +16,6 @@ __all__ = [
     "load_runtime_info",
     "validate_executable_digest",
 ]
-
-PROTOCOL_MAJOR: int
-
-PROTOCOL_MINOR: int
-
-PYTHON_FALLBACK_RUNTIME: OfficeRuntimeInfo
 
 def executable_path() -> Path: ...
 def load_runtime_info() -> OfficeRuntimeInfo: ...

@@ -33,16 +33,16 @@ struct PendingRow {
   std::optional<pavix::unit::UnitRecord> record;
 };
 
-// The header row (none: no header) and one row per (unit id, Data) pair of `items`, its
-// placeholders resolved (`resolve`) or literalized; `cancellation` is tested before each unit
-// is read.
-void write_csv(int descriptor, nb::handle header, nb::handle columns, bool status_from_targets,
-               nb::handle items, bool resolve, nb::object cancellation) {
+// The header row of `fieldnames` (when the tabular export options `options` write one) and
+// one row per (unit id, Data) pair of `items`, its placeholders resolved (`resolve`) or
+// literalized; `cancellation` is tested before each unit is read.
+void write_csv(int descriptor, nb::handle fieldnames, nb::handle options, nb::handle columns,
+               bool status_from_targets, nb::handle items, bool resolve, nb::object cancellation) {
   RowProjection projection(columns, status_from_targets);
   ex::CsvRowWriter writer(descriptor);
-  if (!header.is_none()) {
+  if (pavix::tabular::binding::writes_header(options)) {
     std::vector<std::string_view> cells;
-    for (nb::handle name : header) cells.push_back(pavix::py::utf8_view(name));
+    for (nb::handle name : fieldnames) cells.push_back(pavix::py::utf8_view(name));
     writer.add_row(cells);
   }
   const ex::CancellationCheck check = ex::binding::cancellation_check(std::move(cancellation));
@@ -70,7 +70,7 @@ void write_csv(int descriptor, nb::handle header, nb::handle columns, bool statu
 
 PAVIX_BINDINGS(exporters_csv) {
   nb::module_ sub = m.def_submodule("exporters_csv", "CSV files of the tabular exporter");
-  sub.def("write_csv", &write_csv, nb::arg("descriptor"), nb::arg("header").none(),
+  sub.def("write_csv", &write_csv, nb::arg("descriptor"), nb::arg("fieldnames"), nb::arg("options"),
           nb::arg("columns"), nb::arg("status_from_targets"), nb::arg("items"), nb::arg("resolve"),
           nb::arg("cancellation").none());
 }

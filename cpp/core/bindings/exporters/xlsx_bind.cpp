@@ -26,11 +26,12 @@ std::vector<std::string> texts_of(nb::handle sequence) {
   return texts;
 }
 
-// The header row (when `write_header`) and one row per (unit id, Data) pair of `items`, which
-// is closed on every path; `cancellation` is tested before each unit. A document without
-// units gets the header-only workbook.
-void write_units(int descriptor, nb::handle fieldnames, bool write_header, nb::handle columns,
+// The header row (when the tabular export options `options` write one) and one row per (unit id,
+// Data) pair of `items`, which is closed on every path; `cancellation` is tested before each unit.
+// A document without units gets the header-only workbook.
+void write_units(int descriptor, nb::handle fieldnames, nb::handle options, nb::handle columns,
                  bool status_from_targets, nb::handle items, nb::object cancellation) {
+  const bool write_header = pavix::tabular::binding::writes_header(options);
   const std::vector<std::string> names = texts_of(fieldnames);
   pavix::tabular::binding::RowProjection projection(columns, status_from_targets);
   std::optional<pavix::exporters::XlsxRowWriter> writer;
@@ -58,6 +59,6 @@ void write_units(int descriptor, nb::handle fieldnames, bool write_header, nb::h
 PAVIX_BINDINGS(exporters_xlsx) {
   nb::module_ sub = m.def_submodule("exporters_xlsx", "XLSX workbooks of the tabular exporter");
   sub.def("write_units", &write_units, nb::arg("descriptor"), nb::arg("fieldnames"),
-          nb::arg("write_header"), nb::arg("columns"), nb::arg("status_from_targets"),
-          nb::arg("items"), nb::arg("cancellation").none());
+          nb::arg("options"), nb::arg("columns"), nb::arg("status_from_targets"), nb::arg("items"),
+          nb::arg("cancellation").none());
 }

@@ -18,6 +18,12 @@
 
 namespace pavix::tabular::binding {
 
+// Whether the tabular export options `options` (a pavix.tabular.TabularExportOptions, whose
+// fields are checked when it is made) write a header row.
+inline bool writes_header(nanobind::handle options) {
+  return nanobind::cast<bool>(options.attr("write_header"));
+}
+
 // The parts of one unit that its row's columns take: views into what was read.
 struct RowParts {
   std::string_view source;

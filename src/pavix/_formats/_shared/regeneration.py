@@ -1,6 +1,7 @@
 """What every regeneration body shares: the units it reads translations from, the tally it
-logs, the watch on the original, and the refusal of a translation the original has no place
-for. The entries of ``pavix.exporters.regen`` hand each format's body its arguments."""
+logs, the watch on the original, the refusal of a translation the original has no place
+for, and the runners through which the entries of ``pavix.exporters.regen`` (made from the
+rows of ``pavix._operations``) hand each format's body its arguments."""
 
 from __future__ import annotations
 
@@ -11,6 +12,7 @@ from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
+from pavix.io.atomic import run_cancellable_export
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import regen_units as _regen_units
@@ -105,3 +107,30 @@ def _replacement_for_unit(unit: Data | None, locale: str | None) -> str | None:
     if unit is None:
         return None
     return target_text(unit, locale)
+
+
+def _with_records(arguments: dict[str, Any], records: dict[str, Any]) -> dict[str, Any]:
+    """An entry's ``arguments`` (its ``locals()``) with the options of each record made into
+    it, under the record's keyword (``records`` maps it to the record's builder and the names
+    of the options it is made of). The document is checked first, so that a wrong one is
+    named before any option."""
+    values = dict(arguments)
+    if records:
+        _expect_document(values["document"])
+    for keyword, (build, fields) in records.items():
+        values[keyword] = build(**{name: values.pop(name) for name in fields})
+    return values
+
+
+def _regenerate(body: Callable[..., None], arguments: dict[str, Any], **records: Any) -> None:
+    """Runs ``body`` with an entry's ``arguments`` and ``records``, without cancellation."""
+    body(**_with_records(arguments, records), cancellation=None)
+
+
+async def _regenerate_async(
+    body: Callable[..., None], arguments: dict[str, Any], **records: Any
+) -> None:
+    """Runs ``body`` with an entry's ``arguments`` and ``records`` on a worker thread;
+    cancelling the caller stops it cleanly."""
+    values = _with_records(arguments, records)
+    await run_cancellable_export(lambda cancellation: body(**values, cancellation=cancellation))

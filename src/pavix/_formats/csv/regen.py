@@ -25,7 +25,7 @@ from pavix.pavixcore import csv_regen as _native
 from pavix.pavixcore import records as _records
 from pavix.tabular import (
     ResolvedTabularLayout,
-    build_import_options,
+    TabularImportOptions,
     normalize_language_header,
     resolve_tabular_layout,
 )
@@ -94,33 +94,13 @@ def _regen_csv(
     *,
     target_locale: str | None,
     source_locale: str,
-    header_mode: str,
-    include_header_as_data: bool,
-    source_column: str,
-    target_column: str,
-    target_columns: Any,
-    id_column: str,
-    status_column: str,
-    comment_column: str,
-    preserve_extra_columns: bool,
-    strict_language_headers: bool,
+    options: TabularImportOptions,
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
+    """The sheet's layout is read with the import ``options`` (header and columns)."""
     _records.expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     original = os.fspath(original_filepath)
-    options = build_import_options(
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
     watch = _SourceWatch(original, "CSV")
     with (
         atomic_output_path(output_path, "wb", cancellation=cancellation) as output,

@@ -1,198 +1,63 @@
 """The CSV exporter: one sheet with the tabular column layout, an optional header row, then
 one row per unit in document order, published through the atomic output."""
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 from pathlib import Path
-from typing import Any, Protocol
+from typing import Any
 
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
+from pavix._formats._shared.sheet_export import bind_sheet_export, sheet_layout, unit_locales
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
-from pavix.pavixcore import records as _records
+from pavix.io.atomic import atomic_output_from_source
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.pavixcore import exporters_csv as _native
+from pavix.tabular import TabularExportOptions
 
 __all__ = ["export_csv", "export_csv_async"]
 
 Structure = BaseStructure | StreamingStructure
 
-_expect = _records.expect
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+# The arguments are checked, and the sheet options made, at the call.
+_check = bind_sheet_export
 
 
-class _Closable(Protocol):
-    def close(self) -> None: ...
-
-
-def _check(
-    document: object,
-    header_style: object,
-    write_header: object,
-    source_column_name: object,
-    target_column_name: object,
-    include_id: object,
-    include_status: object,
-    include_comment: object,
-    include_target: object,
-    column_order: object,
-    resolve_placeholders: object,
-) -> None:
-    """The boundary type tests shared by the CSV and XLSX exporters."""
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    for text in (header_style, source_column_name, target_column_name):
-        _expect(text, str, "str")
-    for switch in (
-        write_header,
-        include_id,
-        include_status,
-        include_comment,
-        include_target,
-        resolve_placeholders,
-    ):
-        _expect(switch, bool, "bool")
-    _expect(column_order, tuple, "tuple")
-
-
-def _export_csv(document: Structure, filepath: Any, *, cancellation: Any, **options: Any) -> None:
-    from pavix.io.locale_outputs import with_unit_locales
-
-    # Each target locale the units carry gets its column, the unlisted ones too.
-    with with_unit_locales(
-        document, "Unsafe target locale for CSV output: ", cancellation
-    ) as located:
-        _write_csv(located, filepath, cancellation=cancellation, **options)
-
-
-def _write_csv(
+def _export(
     document: Structure,
     filepath: Any,
     *,
-    header_style: str,
-    write_header: bool,
-    source_column_name: str,
-    target_column_name: str,
-    include_id: bool,
-    include_status: bool,
-    include_comment: bool,
-    include_target: bool,
-    column_order: tuple,
+    options: TabularExportOptions,
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    from pavix.io.atomic import atomic_output_from_source
-    from pavix.pavixcore import exporters_csv as _native
-    from pavix.tabular import _export_columns, build_export_options, export_fieldnames, iter_items
-
-    path = Path(filepath)
-    options = build_export_options(
-        header_style=header_style,
-        write_header=write_header,
-        source_column_name=source_column_name,
-        target_column_name=target_column_name,
-        include_id=include_id,
-        include_status=include_status,
-        include_comment=include_comment,
-        include_target=include_target,
-        column_order=column_order,
-    )
-    fieldnames = export_fieldnames(document, options)
-    columns = _export_columns(document, fieldnames, options)
-    # Written natively, a batch of units at a time, as the platform's CSV writer writes its
-    # default dialect: comma, CRLF after every row, quotes only around cells that hold a
-    # comma, a quote or a line break. Placeholders are resolved or literalized on the way.
-    items = iter(iter_items(document))
-    atomic_output_from_source(
-        path,
-        items,
-        lambda descriptor: _native.write_csv(
-            descriptor,
-            fieldnames if options.write_header else None,
-            columns,
-            document.target_locale is None,
+    with unit_locales(document, "CSV", cancellation) as located:
+        fieldnames, columns, items = sheet_layout(located, options)
+        # Written natively, a batch of units at a time, as the platform's CSV writer writes
+        # its default dialect: comma, CRLF after every row, quotes only around cells that
+        # hold a comma, a quote or a line break. Placeholders are resolved or literalized on
+        # the way.
+        atomic_output_from_source(
+            Path(filepath),
             items,
-            resolve_placeholders,
-            cancellation,
-        ),
-        cancellation=cancellation,
-    )
-
-
-def export_csv(
-    document: Structure,
-    filepath: Any,
-    *,
-    header_style: str = "generic",
-    write_header: bool = True,
-    source_column_name: str = "",
-    target_column_name: str = "",
-    include_id: bool = True,
-    include_status: bool = True,
-    include_comment: bool = True,
-    include_target: bool = True,
-    column_order: tuple = (),
-    resolve_placeholders: bool = True,
-) -> None:
-    """Writes the document as one CSV sheet."""
-    options: dict[str, Any] = dict(
-        header_style=header_style,
-        write_header=write_header,
-        source_column_name=source_column_name,
-        target_column_name=target_column_name,
-        include_id=include_id,
-        include_status=include_status,
-        include_comment=include_comment,
-        include_target=include_target,
-        column_order=column_order,
-        resolve_placeholders=resolve_placeholders,
-    )
-    _check(document, **options)
-    _export_csv(document, filepath, **options, cancellation=None)
-
-
-@_coroutine_function
-def export_csv_async(
-    document: Structure,
-    filepath: Any,
-    *,
-    header_style: str = "generic",
-    write_header: bool = True,
-    source_column_name: str = "",
-    target_column_name: str = "",
-    include_id: bool = True,
-    include_status: bool = True,
-    include_comment: bool = True,
-    include_target: bool = True,
-    column_order: tuple = (),
-    resolve_placeholders: bool = True,
-) -> Any:
-    """``export_csv`` on a cancellable worker thread; the arguments are checked at the call."""
-    options: dict[str, Any] = dict(
-        header_style=header_style,
-        write_header=write_header,
-        source_column_name=source_column_name,
-        target_column_name=target_column_name,
-        include_id=include_id,
-        include_status=include_status,
-        include_comment=include_comment,
-        include_target=include_target,
-        column_order=column_order,
-        resolve_placeholders=resolve_placeholders,
-    )
-    _check(document, **options)
-    return _run_on_worker(_export_csv, document, filepath, options)
-
-
-def _run_on_worker(body: Any, document: Any, filepath: Any, options: dict[str, Any]) -> Any:
-    """The awaitable of an asynchronous twin: the whole ``body``, projection included, on a
-    cancellable worker thread; its result is dropped."""
-    from pavix.io.atomic import run_cancellable_export
-
-    async def run() -> None:
-        await run_cancellable_export(
-            lambda event: body(document, filepath, **options, cancellation=event)
+            lambda descriptor: _native.write_csv(
+                descriptor,
+                fieldnames,
+                options,
+                columns,
+                located.target_locale is None,
+                items,
+                resolve_placeholders,
+                cancellation,
+            ),
+            cancellation=cancellation,
         )
 
-    return run()
 
-
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.csv", export_csv, export_csv_async)
+# export_csv and export_csv_async, made from the writer row of pavix._operations.
+define_exporters(globals(), "pavix.exporters.csv", "export_csv")

@@ -11,6 +11,8 @@ the export instead of producing a page that mixes two versions; a translated uni
 of the page holds fails it too, before anything is written, rather than being dropped.
 """
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 import os
@@ -19,10 +21,22 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
+from pavix._formats._shared.regeneration import _unplaced_message
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.data.targets import StreamingTargetSplit
+from pavix.export_projection import prepare_export_document
+from pavix.io import atomic as _atomic
+from pavix.io.atomic import raise_if_cancelled
+from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 from pavix.io.source_fingerprint import source_fingerprint
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.pavixcore import exporters_html as _native
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_html", "export_html_async"]
@@ -48,8 +62,6 @@ def _iter_items(document: Structure) -> Any:
 
 
 def _locale_output_names(locales: Sequence[str]) -> Mapping[str, str]:
-    from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
-
     if len(locales) > _MAX_TARGET_LOCALES:
         raise ValueError(f"HTML export supports at most {_MAX_TARGET_LOCALES} target locales")
     unique = list(dict.fromkeys(locales))
@@ -67,12 +79,9 @@ def _page_language(document: Structure) -> str:
 
 
 def _export_minimal(document: Structure, output: Path, cancellation: Any) -> None:
-    from pavix.io.atomic import atomic_output_path
-    from pavix.pavixcore import exporters_html as _native
-
     items = _iter_items(document)
     try:
-        with atomic_output_path(output, "wb", cancellation=cancellation) as stream:
+        with _atomic.atomic_output_path(output, "wb", cancellation=cancellation) as stream:
             _native.write_minimal_page(
                 iter(items),
                 stream.fileno(),
@@ -85,10 +94,6 @@ def _export_minimal(document: Structure, output: Path, cancellation: Any) -> Non
 
 
 def _export_from_source(document: Structure, output: Path, source: Path, cancellation: Any) -> None:
-    from pavix._formats._shared.regeneration import _unplaced_message
-    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
-    from pavix.pavixcore import exporters_html as _native
-
     raise_if_cancelled(cancellation)
     fingerprint = source_fingerprint(source)
     spool = _native.ExportSpool(cancellation)
@@ -106,7 +111,7 @@ def _export_from_source(document: Structure, output: Path, source: Path, cancell
         unplaced = spool.first_unplaced()
         if unplaced is not None:
             raise ValueError(_unplaced_message("HTML", source, unplaced))
-        with atomic_output_path(output, "wb", cancellation=cancellation) as stream:
+        with _atomic.atomic_output_path(output, "wb", cancellation=cancellation) as stream:
             spool.write_document(os.fspath(source), stream.fileno(), document.target_locale)
             if source_fingerprint(source) != fingerprint:
                 raise RuntimeError(_CHANGED)
@@ -128,7 +133,7 @@ def _write_page(document: Structure, path: Path, source_html: Any, cancellation:
         _export_from_source(document, path, Path(source_html), cancellation)
 
 
-def _export_html(
+def _export(
     document: Structure,
     filepath: Any,
     source_html: Any,
@@ -136,11 +141,6 @@ def _export_html(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    from pavix.data.targets import StreamingTargetSplit
-    from pavix.export_projection import prepare_export_document
-    from pavix.io.atomic import raise_if_cancelled
-    from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
-
     prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
     path = Path(filepath)
     if prepared.target_locale is not None or not prepared.target_locales:
@@ -171,58 +171,15 @@ def _export_html(
                 _write_page(localized, staging / names[locale], source_html, cancellation)
 
 
-def _check(document: object, filepath: object, source_html: object, resolve: object) -> None:
+def _check(
+    document: object, filepath: object, source_html: object, *, resolve_placeholders: object
+) -> None:
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _expect(filepath, (str, os.PathLike), "union[str, os.PathLike]")
     if source_html is not None:
         _expect(source_html, (str, os.PathLike), "union[str, os.PathLike, None]")
-    _expect(resolve, bool, "bool")
+    _expect(resolve_placeholders, bool, "bool")
 
 
-def export_html(
-    document: Structure,
-    filepath: str | os.PathLike[str],
-    source_html: str | os.PathLike[str] | None = None,
-    *,
-    resolve_placeholders: bool = True,
-) -> None:
-    """Writes the document as HTML: the source page translated, or a minimal page."""
-    _check(document, filepath, source_html, resolve_placeholders)
-    _export_html(
-        document,
-        filepath,
-        source_html,
-        resolve_placeholders=resolve_placeholders,
-        cancellation=None,
-    )
-
-
-@_coroutine_function
-def export_html_async(
-    document: Structure,
-    filepath: str | os.PathLike[str],
-    source_html: str | os.PathLike[str] | None = None,
-    *,
-    resolve_placeholders: bool = True,
-) -> Any:
-    """``export_html`` on a cancellable worker thread."""
-    from pavix.exporters._cancellation import run_cancellable_body
-    from pavix.io.atomic import run_cancellable_export
-
-    _check(document, filepath, source_html, resolve_placeholders)
-    return run_cancellable_export(
-        lambda event: run_cancellable_body(
-            lambda cancellation: _export_html(
-                document,
-                filepath,
-                source_html,
-                resolve_placeholders=resolve_placeholders,
-                cancellation=cancellation,
-            ),
-            cancellation=event,
-        )
-    )
-
-
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.html", export_html, export_html_async)
+# export_html and export_html_async, made from the writer row of pavix._operations.
+define_exporters(globals(), "pavix.exporters.html", "export_html")

@@ -10,6 +10,8 @@ links, compression ratios) before anything is spooled; when an output would repl
 is first copied into the call's working directory.
 """
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 import contextlib
@@ -19,9 +21,20 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
+from pavix._formats._shared.regeneration import _unplaced_message
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.export_projection import prepare_export_document
+from pavix.io import atomic as _atomic
+from pavix.io.atomic import raise_if_cancelled, reopenable_path
+from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs, with_unit_locales
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.pavixcore import exporters_idml as _native
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_idml", "export_idml_async"]
@@ -49,9 +62,6 @@ def _iter_items(document: Structure) -> Any:
 
 
 def _resolve_outputs(document: Structure, output_path: Path) -> list[tuple[str, Path]]:
-    from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
-    from pavix.io.locale_outputs import single_path_refusal
-
     locales = document.target_locales
     if document.target_locale is not None or not locales:
         return [(_SINGLE_TARGET_KEY, output_path)]
@@ -79,8 +89,6 @@ def _stage_in_place_source(
 ) -> Path:
     """The source itself, or, when an output replaces it, a copy in an unnamed scratch file
     (kept open by the exit stack `scratch`) named by a path that opens it."""
-    from pavix.io.atomic import raise_if_cancelled, reopenable_path
-
     resolved = source_path.resolve()
     if all(path.resolve() != resolved for _, path in outputs):
         return source_path
@@ -102,7 +110,7 @@ def _stage_in_place_source(
     return Path(reopenable_path(copy))
 
 
-def _export_idml(
+def _export(
     document: Structure,
     filepath: Any,
     source_idml: Any,
@@ -110,8 +118,6 @@ def _export_idml(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    from pavix.io.locale_outputs import with_unit_locales
-
     # A target locale only the units carry gets its package like a listed one.
     with with_unit_locales(
         document, "Unsafe target locale for IDML output: ", cancellation
@@ -133,14 +139,6 @@ def _write_idml(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
-    from contextlib import nullcontext
-
-    from pavix._formats._shared.regeneration import _unplaced_message
-    from pavix.export_projection import prepare_export_document
-    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
-    from pavix.io.locale_outputs import staged_locale_outputs
-    from pavix.pavixcore import exporters_idml as _native
-
     output_path = Path(filepath)
     source_path = Path(source_idml)
     outputs = _resolve_outputs(document, output_path)
@@ -180,12 +178,14 @@ def _write_idml(
             if per_locale:
                 output_path.mkdir(parents=True, exist_ok=True)
             # The packages of a set are published together, or none of them.
-            staging = staged_locale_outputs(output_path) if per_locale else nullcontext(None)
+            staging = (
+                staged_locale_outputs(output_path) if per_locale else contextlib.nullcontext(None)
+            )
             with staging as staged:
                 for key, output in outputs:
                     raise_if_cancelled(cancellation)
                     target = output if staged is None else staged / output.name
-                    with atomic_output_path(
+                    with _atomic.atomic_output_path(
                         target, "w+b", cancellation=cancellation, seekable=True
                     ) as stream:
                         spool.write_package(source, stream.fileno(), key, cancellation)
@@ -197,58 +197,14 @@ def _write_idml(
             del source
 
 
-def _check(document: object, filepath: object, source_idml: object, resolve: object) -> None:
+def _check(
+    document: object, filepath: object, source_idml: object, *, resolve_placeholders: object
+) -> None:
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _expect(filepath, (str, os.PathLike), "union[str, os.PathLike]")
     _expect(source_idml, (str, os.PathLike), "union[str, os.PathLike]")
-    _expect(resolve, bool, "bool")
+    _expect(resolve_placeholders, bool, "bool")
 
 
-def export_idml(
-    document: Structure,
-    filepath: str | os.PathLike[str],
-    source_idml: str | os.PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> None:
-    """Writes the translated copy of the package at ``source_idml`` (one per locale when the
-    document lists target locales without selecting one)."""
-    _check(document, filepath, source_idml, resolve_placeholders)
-    _export_idml(
-        document,
-        filepath,
-        source_idml,
-        resolve_placeholders=resolve_placeholders,
-        cancellation=None,
-    )
-
-
-@_coroutine_function
-def export_idml_async(
-    document: Structure,
-    filepath: str | os.PathLike[str],
-    source_idml: str | os.PathLike[str],
-    *,
-    resolve_placeholders: bool = True,
-) -> Any:
-    """``export_idml`` on a cancellable worker thread."""
-    from pavix.exporters._cancellation import run_cancellable_body
-    from pavix.io.atomic import run_cancellable_export
-
-    _check(document, filepath, source_idml, resolve_placeholders)
-    return run_cancellable_export(
-        lambda event: run_cancellable_body(
-            lambda cancellation: _export_idml(
-                document,
-                filepath,
-                source_idml,
-                resolve_placeholders=resolve_placeholders,
-                cancellation=cancellation,
-            ),
-            cancellation=event,
-        )
-    )
-
-
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.idml", export_idml, export_idml_async)
+# export_idml and export_idml_async, made from the writer row of pavix._operations.
+define_exporters(globals(), "pavix.exporters.idml", "export_idml")

@@ -16,16 +16,25 @@ and how many units of the document matched no value of the original, and fails, 
 nothing, when one of those units holds a translation.
 """
 
+# ruff: noqa: F822 -- the public pair is made from a row of pavix._operations
+
 from __future__ import annotations
 
 import logging
 import os
 from typing import Any
 
+from pavix import _api, _operations
 from pavix._formats._shared.public_home import public_home
-from pavix._formats._shared.regeneration import _SourceWatch, _unplaced_message
+from pavix._formats._shared.regeneration import (  # noqa: F401 -- used by the generated pair
+    _regenerate,
+    _regenerate_async,
+    _SourceWatch,
+    _unplaced_message,
+)
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io.atomic import atomic_output_path, run_cancellable_export
+from pavix.export_projection import prepare_export_document
+from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import json_regen as _native
 
 __all__ = ["regenerate_json_i18n", "regenerate_json_i18n_async"]
@@ -63,44 +72,30 @@ def _regenerate_json_i18n(
     )
 
 
-def regenerate_json_i18n(
+def _regen_json_i18n(
     document: Structure,
     original_filepath: Any,
     output_path: Any,
     *,
-    target_locale: str | None = None,
-    indent: int = 2,
+    target_locale: str | None,
+    indent: int,
+    resolve_placeholders: bool,
+    cancellation: Any,
 ) -> None:
+    """The body of ``pavix.exporters.regen``'s JSON i18n entries: the rewrite of the units
+    projected for export."""
     _regenerate_json_i18n(
-        document,
+        prepare_export_document(document, resolve_placeholders=resolve_placeholders),
         original_filepath,
         output_path,
         target_locale=target_locale,
         indent=indent,
-        cancellation=None,
+        cancellation=cancellation,
     )
 
 
-async def regenerate_json_i18n_async(
-    document: Structure,
-    original_filepath: Any,
-    output_path: Any,
-    *,
-    target_locale: str | None = None,
-    indent: int = 2,
-) -> None:
-    def work(cancellation: Any) -> None:
-        _regenerate_json_i18n(
-            document,
-            original_filepath,
-            output_path,
-            target_locale=target_locale,
-            indent=indent,
-            cancellation=cancellation,
-        )
-
-    await run_cancellable_export(work)
-
+# regenerate_json_i18n and regenerate_json_i18n_async, from their row.
+_api.regeneration_entries(globals(), (_operations.JSON_I18N_REWRITE,), prefix="regenerate_")
 
 # Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.json_i18n_regen", regenerate_json_i18n, regenerate_json_i18n_async)
+public_home("pavix.exporters.json_i18n_regen", *(globals()[name] for name in __all__))

@@ -5,6 +5,8 @@ A single flat file is written straight from the units; nested output and per-loc
 go through a key tree spooled in a private SQLite database first, where a later unit wins a
 conflict of keys."""
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 from collections.abc import Iterable, Sequence
@@ -13,9 +15,18 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.io import atomic as _atomic
+from pavix.io.atomic import atomic_output_from_source, raise_if_cancelled
+from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
+from pavix.io.locale_outputs import staged_locale_outputs, with_unit_locales
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.pavixcore import exporters_json_i18n as _native
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_json_i18n", "export_json_i18n_async"]
@@ -48,8 +59,6 @@ def _document_target_locales(document: Structure) -> tuple[str, ...]:
 
 
 def _locale_output_names(locales: Sequence[str]) -> dict[str, str]:
-    from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
-
     try:
         return dict(locale_output_names(locales, suffix=".json"))
     except LocaleFilenameError as error:
@@ -67,10 +76,6 @@ def _has_suffix(path: Path) -> bool:
 def _export_json_i18n(
     document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix.io.atomic import atomic_output_from_source, atomic_output_path, raise_if_cancelled
-    from pavix.io.locale_outputs import staged_locale_outputs
-    from pavix.pavixcore import exporters_json_i18n as _native
-
     path = Path(filepath)
     locales = _document_target_locales(document)
     directory = document.target_locale is None and len(locales) > 1
@@ -108,7 +113,7 @@ def _export_json_i18n(
         spool.finish()
         raise_if_cancelled(cancellation)
         if not directory:
-            with atomic_output_path(path, "wb", cancellation=cancellation) as stream:
+            with _atomic.atomic_output_path(path, "wb", cancellation=cancellation) as stream:
                 spool.write(stream.fileno(), nested, locale, check)
             return
         path.mkdir(parents=True, exist_ok=True)
@@ -116,7 +121,7 @@ def _export_json_i18n(
         with staged_locale_outputs(path) as staging:
             for each in locales:
                 raise_if_cancelled(cancellation)
-                with atomic_output_path(
+                with _atomic.atomic_output_path(
                     staging / names[each], "wb", cancellation=cancellation
                 ) as stream:
                     spool.write(stream.fileno(), nested, each, check)
@@ -124,17 +129,17 @@ def _export_json_i18n(
         spool.close()
 
 
-def _check(document: object, nested: object, resolve_placeholders: object) -> None:
+def _check(
+    document: object, filepath: object, nested: object, *, resolve_placeholders: object
+) -> None:
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _expect(nested, bool, "bool")
     _expect(resolve_placeholders, bool, "bool")
 
 
-def _prepared_export(
+def _export(
     document: Structure, filepath: Any, nested: bool, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix.io.locale_outputs import with_unit_locales
-
     # A target locale only the units carry gets its file like a listed one. The writer
     # projects each unit's placeholders itself as it reads the unit.
     with with_unit_locales(
@@ -143,31 +148,5 @@ def _prepared_export(
         _export_json_i18n(located, filepath, nested, resolve_placeholders, cancellation)
 
 
-def export_json_i18n(
-    document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
-) -> None:
-    """Writes the document as JSON i18n: nested along the keys' dotted paths, or flat."""
-    _check(document, nested, resolve_placeholders)
-    _prepared_export(document, filepath, nested, resolve_placeholders, None)
-
-
-@_coroutine_function
-def export_json_i18n_async(
-    document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
-) -> Any:
-    """``export_json_i18n`` on a cancellable worker thread; the arguments are checked at the
-    call."""
-    from pavix.io.atomic import run_cancellable_export
-
-    _check(document, nested, resolve_placeholders)
-
-    async def run() -> None:
-        await run_cancellable_export(
-            lambda event: _prepared_export(document, filepath, nested, resolve_placeholders, event)
-        )
-
-    return run()
-
-
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.json_i18n", export_json_i18n, export_json_i18n_async)
+# export_json_i18n and export_json_i18n_async, made from the writer row of pavix._operations.
+define_exporters(globals(), "pavix.exporters.json_i18n", "export_json_i18n")

@@ -5,19 +5,24 @@ it onto the target only once everything is written and synced; a cancellation th
 before then leaves the target as it was and nothing behind.
 """
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
-import asyncio
 import os
-import threading
 from pathlib import Path
 from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.export_projection import prepare_export_document
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_pavix", "export_pavix_async"]
@@ -97,64 +102,17 @@ def _write_pavix(document: Structure, output: str | int, cancellation: Any) -> N
         _close_iterator(iterator)
 
 
-def export_pavix(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
-    """Writes the document as an interchange text file, atomically."""
-    from pavix.export_projection import prepare_export_document
-    from pavix.exporters._cancellation import run_cancellable_body
-
+def _check(document: object, filepath: object, *, resolve_placeholders: object) -> None:
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _expect(resolve_placeholders, bool, "bool")
+
+
+def _export(
+    document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
+) -> None:
     projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
-    run_cancellable_body(_export_pavix, projected, filepath, cancellation=None)
+    _export_pavix(projected, filepath, cancellation)
 
 
-async def _quiesce_cancelled_worker(worker: asyncio.Future) -> None:
-    """Waits for the worker to finish, absorbing further cancellations; drops its outcome."""
-    while not worker.done():
-        try:
-            await asyncio.shield(worker)
-        except asyncio.CancelledError:
-            continue
-        except BaseException:
-            return
-    if worker.cancelled():
-        return
-    try:
-        worker.result()
-    except BaseException:  # noqa: S110 - nobody is left to receive it
-        pass
-
-
-@_coroutine_function
-def export_pavix_async(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
-) -> Any:
-    """``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves the
-    old target and raises the cancellation once the worker has stopped. The arguments are
-    checked at the call."""
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    _expect(resolve_placeholders, bool, "bool")
-    return _export_pavix_async(document, filepath, resolve_placeholders)
-
-
-async def _export_pavix_async(document: Structure, filepath: Any, resolve_placeholders: bool):
-    from pavix.export_projection import prepare_export_document
-    from pavix.exporters._cancellation import run_cancellable_body
-
-    event = threading.Event()
-    projected = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
-    loop = asyncio.get_running_loop()
-    worker = loop.run_in_executor(
-        None,
-        lambda: run_cancellable_body(_export_pavix, projected, filepath, cancellation=event),
-    )
-    try:
-        await asyncio.shield(worker)
-    except asyncio.CancelledError:
-        event.set()
-        await _quiesce_cancelled_worker(worker)
-        raise asyncio.CancelledError from None
-
-
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.pavix", export_pavix, export_pavix_async)
+# export_pavix and export_pavix_async, made from the writer row of pavix._operations.
+define_exporters(globals(), "pavix.exporters.pavix", "export_pavix")

@@ -4,6 +4,8 @@ locale in a directory, rendered by the native PO writer and published only when 
 A catalogue cannot hold the same message twice: a unit whose context and source repeat an
 earlier one gets a context made from its unit id, so nothing is lost."""
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 import os
@@ -12,10 +14,31 @@ from functools import partial
 from pathlib import Path
 from typing import Any, Protocol
 
+from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.data.targets import StreamingTargetSplit
+from pavix.export_projection import prepare_export_document
+from pavix.io import atomic as _atomic
+from pavix.io.atomic import (
+    AsyncExportCancelled,
+    _make_parent_directory,
+    raise_if_cancelled,
+)
+from pavix.io.filenames import (
+    FILENAME_COLLISION,
+    TOO_MANY_OUTPUTS,
+    LocaleFilenameError,
+    locale_output_names,
+)
+from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
+from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_po", "export_po_async"]
@@ -37,13 +60,6 @@ def _iter_items(document: Structure) -> Iterable[Any]:
 
 
 def _target_output_names(locales: Iterable[str]) -> dict[str, str]:
-    from pavix.io.filenames import (
-        FILENAME_COLLISION,
-        TOO_MANY_OUTPUTS,
-        LocaleFilenameError,
-        locale_output_names,
-    )
-
     try:
         return dict(locale_output_names(tuple(locales), suffix=".po"))
     except LocaleFilenameError as error:
@@ -69,15 +85,10 @@ def _write_catalogue(
 ) -> None:
     """Writes the catalogue to ``path``, or into ``descriptor`` (an output the caller
     publishes, ``path`` naming it in errors) when one is given."""
-    from pavix._nativeformat import export_po_stream
-    from pavix.io.atomic import _make_parent_directory, raise_if_cancelled
-
     check = None if cancellation is None else partial(raise_if_cancelled, cancellation)
     plural_forms = None
     category_indexes: list[tuple[str, int]] = []
     if document.target_locale is not None:
-        from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
-
         # Plural units that name no gettext index of their own take their category's.
         category_indexes = [
             (category.value, index)
@@ -89,7 +100,7 @@ def _write_catalogue(
         _make_parent_directory(path.parent)
     items = iter(_iter_items(document))
     try:
-        export_po_stream(
+        _nativeformat.export_po_stream(
             document,
             items,
             os.fspath(path),
@@ -109,11 +120,6 @@ def _export_po_impl(
 ) -> None:
     """``projection`` true or false resolves or literalises the units' placeholders on the
     way, as the export projection does; none takes them as they are."""
-    from pavix.data.targets import StreamingTargetSplit
-    from pavix.export_projection import prepare_export_document
-    from pavix.io.atomic import atomic_output_path, raise_if_cancelled
-    from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
-
     raise_if_cancelled(cancellation)
     if document.target_locale is not None or not document.target_locales:
         _write_catalogue(document, path, cancellation, projection)
@@ -141,7 +147,7 @@ def _export_po_impl(
                 raise_if_cancelled(cancellation)
                 # Through the atomic output, which keeps the set's files without a name.
                 staged = staging / names[locale]
-                with atomic_output_path(staged, "wb", cancellation=cancellation) as stream:
+                with _atomic.atomic_output_path(staged, "wb", cancellation=cancellation) as stream:
                     _write_catalogue(localized, staged, cancellation, None, stream.fileno())
 
 
@@ -150,8 +156,6 @@ def _export_po(
 ) -> None:
     """Runs the export; a cancellation of this call's own event ends it quietly, any other
     ``AsyncExportCancelled`` (one raised by the document's own stream) is an error."""
-    from pavix.io.atomic import AsyncExportCancelled
-
     try:
         _export_po_impl(document, Path(filepath), cancellation, projection)
     except AsyncExportCancelled:
@@ -159,41 +163,17 @@ def _export_po(
             raise
 
 
-def _check(document: object, resolve_placeholders: object) -> None:
+def _check(document: object, filepath: object, *, resolve_placeholders: object) -> None:
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _expect(resolve_placeholders, bool, "bool")
 
 
-def _prepared_export(
+def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
     # The native writer applies the export projection to each unit as it takes it.
     _export_po(document, filepath, cancellation, resolve_placeholders)
 
 
-def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
-    """Writes the document as a gettext catalogue, or one catalogue per target locale in the
-    directory ``filepath`` when it has several and none is selected."""
-    _check(document, resolve_placeholders)
-    _prepared_export(document, filepath, resolve_placeholders, None)
-
-
-@_coroutine_function
-def export_po_async(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
-) -> Any:
-    """``export_po`` on a cancellable worker thread; the arguments are checked at the call."""
-    from pavix.io.atomic import run_cancellable_export
-
-    _check(document, resolve_placeholders)
-
-    async def run() -> None:
-        await run_cancellable_export(
-            lambda event: _prepared_export(document, filepath, resolve_placeholders, event)
-        )
-
-    return run()
-
-
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.po", export_po, export_po_async)
+# export_po and export_po_async, made from the writer row of pavix._operations.
+define_exporters(globals(), "pavix.exporters.po", "export_po")

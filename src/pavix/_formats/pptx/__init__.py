@@ -1,1 +1,2 @@
-"""PPTX: writing; reading and regeneration go through ``pavix.office``."""
+"""PPTX: writing; reading and regeneration go through the Office code DOCX and PPTX share
+(``pavix._formats._shared.office``)."""

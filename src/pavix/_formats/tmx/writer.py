@@ -1,17 +1,25 @@
 """The TMX 1.4 exporter: one file holding every target of every unit, written unit by unit
 by the native TMX writer, which replaces the target only when the whole file is written."""
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 import os
 from pathlib import Path
 from typing import Any, Protocol
 
+from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
+from pavix._formats.po.catalogue import write_po_catalogue
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import AsyncExportCancelled
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_tmx", "export_tmx_async", "export_tmx_from_json"]
@@ -39,14 +47,14 @@ def _export_tmx(
     resolved or literalized one by one on the way as the export projection does; a
     cancelled run returns with the target untouched (callers report the cancellation
     through the shared helper)."""
-    from pavix._nativeformat import write_tmx_document
-
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     path = Path(filepath)
     items = iter(_iter_items(document))
     try:
         path.parent.mkdir(parents=True, exist_ok=True)
-        written = write_tmx_document(document, items, os.fspath(path), cancellation, _projection)
+        written = _nativeformat.write_tmx_document(
+            document, items, os.fspath(path), cancellation, _projection
+        )
         if written is None:
             raise AsyncExportCancelled
     except AsyncExportCancelled:
@@ -55,61 +63,37 @@ def _export_tmx(
         _close_iterator(items)
 
 
-def _prepared_export(
+def _export(
     document: Structure, filepath: Any, resolve_placeholders: bool, cancellation: Any
 ) -> None:
-    from pavix._formats.po.catalogue import write_po_catalogue
-
     if write_po_catalogue(document, filepath, "tmx", resolve_placeholders, cancellation):
         return
     # The native writer applies the export projection to each unit as it takes it.
     _export_tmx(document, filepath, cancellation, resolve_placeholders)
 
 
-def _check(document: object, resolve_placeholders: object) -> None:
+def _check(document: object, filepath: object, *, resolve_placeholders: object) -> None:
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _expect(resolve_placeholders, bool, "bool")
 
 
-def export_tmx(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
-    """Writes the document as TMX 1.4."""
-    from pavix.exporters._cancellation import run_cancellable_body
-
-    _check(document, resolve_placeholders)
-    run_cancellable_body(
-        _prepared_export, document, filepath, resolve_placeholders, cancellation=None
-    )
-
-
-@_coroutine_function
-def export_tmx_async(
-    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
-) -> Any:
-    """``export_tmx`` on a cancellable worker thread."""
-    from pavix.exporters._cancellation import run_cancellable_body
-    from pavix.io.atomic import run_cancellable_export
-
-    _check(document, resolve_placeholders)
-    return run_cancellable_export(
-        lambda event: run_cancellable_body(
-            _prepared_export, document, filepath, resolve_placeholders, cancellation=event
-        )
-    )
-
-
-def export_tmx_from_json(
-    source_json: Any, target_tmx: Any, *, resolve_placeholders: bool = True
+def _check_from_json(
+    source_json: object, target_tmx: object, *, resolve_placeholders: object
 ) -> None:
-    """Writes a JSON document dump as TMX, reading its units lazily."""
-    from pavix.importers import stream_pavix_json
-
     _expect(resolve_placeholders, bool, "bool")
-    export_tmx(
-        stream_pavix_json(os.fspath(source_json)),
+
+
+def _export_from_json(
+    source_json: Any, target_tmx: Any, resolve_placeholders: bool, cancellation: Any
+) -> None:
+    _export(
+        importers.stream_pavix_json(os.fspath(source_json)),
         target_tmx,
-        resolve_placeholders=resolve_placeholders,
+        resolve_placeholders,
+        cancellation,
     )
 
 
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.exporters.tmx", export_tmx, export_tmx_async, export_tmx_from_json)
+# export_tmx, export_tmx_async and export_tmx_from_json, made from the writer rows of
+# pavix._operations.
+define_exporters(globals(), "pavix.exporters.tmx", "export_tmx", "export_tmx_from_json")

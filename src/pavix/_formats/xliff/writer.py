@@ -3,6 +3,8 @@ target locale for a document without one (split per locale first), or one per ru
 of the same resource. The native XLIFF writer writes unit by unit and replaces the target
 only when the whole file is written."""
 
+# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
+
 from __future__ import annotations
 
 import os
@@ -10,11 +12,20 @@ from collections.abc import Mapping
 from pathlib import Path
 from typing import Any, Protocol
 
+from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
-from pavix._formats._shared.public_home import public_home
+from pavix._export_forms import define_exporters
+from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+    run_export,
+    run_export_async,
+)
+from pavix._formats.po.catalogue import write_po_catalogue
 from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.data.targets import StreamingTargetSplit, split_targets
+from pavix.export_projection import prepare_export_document
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
+from pavix.io.locale_outputs import check_safe_locales
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
 __all__ = [
@@ -54,8 +65,6 @@ def _write(
     projection: bool | None = None,
 ):
     """Writes the documents into one file; a cancelled run ends quietly, target untouched."""
-    from pavix._nativeformat import write_xliff_documents
-
     path = Path(filepath)
     entries = []
     try:
@@ -63,7 +72,7 @@ def _write(
             entries.append((document, iter(_iter_items(document))))
         raise_if_cancelled(cancellation)  # a run cancelled before it starts creates nothing
         path.parent.mkdir(parents=True, exist_ok=True)
-        written = write_xliff_documents(
+        written = _nativeformat.write_xliff_documents(
             entries, os.fspath(path), group_by_resource, cancellation, projection
         )
         if written is None:
@@ -90,8 +99,6 @@ def _export_xliff_single(
 def _export_xliff_targets(
     documents: Mapping[str, Structure], filepath: Any, group_by_resource: bool, cancellation: Any
 ) -> None:
-    from pavix.io.locale_outputs import check_safe_locales
-
     for locale, document in documents.items():
         _expect(locale, str, "str")
         _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
@@ -103,8 +110,6 @@ def _export_xliff_targets(
 def _export_xliff(
     document: Structure, filepath: Any, group_by_resource: bool, cancellation: Any
 ) -> None:
-    from pavix.data.targets import StreamingTargetSplit, split_targets
-
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     if document.target_locale is None and type(document) is BaseStructure:
         documents = split_targets(document)
@@ -132,14 +137,10 @@ def _check_flags(*flags: object) -> None:
 
 
 def _prepared(document: Structure, resolve_placeholders: bool) -> StreamingStructure:
-    from pavix.export_projection import prepare_export_document
-
     return prepare_export_document(document, resolve_placeholders=resolve_placeholders)
 
 
-def _body(document, filepath, group_by_resource, resolve_placeholders, cancellation) -> None:
-    from pavix._formats.po.catalogue import write_po_catalogue
-
+def _export(document, filepath, group_by_resource, resolve_placeholders, cancellation) -> None:
     if not group_by_resource and write_po_catalogue(
         document, filepath, "xliff", resolve_placeholders, cancellation
     ):
@@ -153,52 +154,27 @@ def _body(document, filepath, group_by_resource, resolve_placeholders, cancellat
     )
 
 
-def export_xliff(
-    document: Structure,
-    filepath: Any,
-    *,
-    group_by_resource: bool = False,
-    resolve_placeholders: bool = True,
+def _check(
+    document: object, filepath: object, *, group_by_resource: object, resolve_placeholders: object
 ) -> None:
-    """Writes the document as XLIFF 1.2."""
-    from pavix.exporters._cancellation import run_cancellable_body
-
     _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     _check_flags(group_by_resource, resolve_placeholders)
-    run_cancellable_body(
-        _body, document, filepath, group_by_resource, resolve_placeholders, cancellation=None
-    )
 
 
-@_coroutine_function
-def export_xliff_async(
-    document: Structure,
-    filepath: Any,
-    *,
-    group_by_resource: bool = False,
-    resolve_placeholders: bool = True,
-) -> Any:
-    """``export_xliff`` on a cancellable worker thread."""
-    from pavix.exporters._cancellation import run_cancellable_body
-    from pavix.io.atomic import run_cancellable_export
-
-    _expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
-    _check_flags(group_by_resource, resolve_placeholders)
-    return run_cancellable_export(
-        lambda event: run_cancellable_body(
-            _body, document, filepath, group_by_resource, resolve_placeholders, cancellation=event
-        )
-    )
-
-
-def _targets_body(documents, filepath, group_by_resource, resolve_placeholders, cancellation):
+def _export_targets(documents, filepath, group_by_resource, resolve_placeholders, cancellation):
     prepared = {
         locale: _prepared(document, resolve_placeholders) for locale, document in documents.items()
     }
     _export_xliff_targets(prepared, filepath, group_by_resource, cancellation)
 
 
-def _check_targets(documents: object, group_by_resource: object, resolve_placeholders: object):
+def _check_targets(
+    documents: object,
+    filepath: object,
+    *,
+    group_by_resource: object,
+    resolve_placeholders: object,
+) -> None:
     _expect(documents, dict, "dict")
     _check_flags(group_by_resource, resolve_placeholders)
     for locale, document in documents.items():  # type: ignore[attr-defined]
@@ -206,95 +182,27 @@ def _check_targets(documents: object, group_by_resource: object, resolve_placeho
         _expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
 
 
-def export_xliff_targets(
-    documents: dict[str, BaseStructure],
-    filepath: Any,
-    *,
-    group_by_resource: bool = False,
-    resolve_placeholders: bool = True,
-) -> None:
-    """Writes one document per target locale into one XLIFF 1.2 file."""
-    from pavix.exporters._cancellation import run_cancellable_body
-
-    _check_targets(documents, group_by_resource, resolve_placeholders)
-    run_cancellable_body(
-        _targets_body,
-        documents,
-        filepath,
-        group_by_resource,
-        resolve_placeholders,
-        cancellation=None,
-    )
-
-
-@_coroutine_function
-def export_xliff_targets_async(
-    documents: dict[str, BaseStructure],
-    filepath: Any,
-    *,
-    group_by_resource: bool = False,
-    resolve_placeholders: bool = True,
-) -> Any:
-    """``export_xliff_targets`` on a cancellable worker thread."""
-    from pavix.exporters._cancellation import run_cancellable_body
-    from pavix.io.atomic import run_cancellable_export
-
-    _check_targets(documents, group_by_resource, resolve_placeholders)
-    return run_cancellable_export(
-        lambda event: run_cancellable_body(
-            _targets_body,
-            documents,
-            filepath,
-            group_by_resource,
-            resolve_placeholders,
-            cancellation=event,
-        )
-    )
-
-
 def _json_stream(source_json: Any) -> StreamingStructure:
-    from pavix.importers import stream_pavix_json
-
-    return stream_pavix_json(os.fspath(source_json))
+    return importers.stream_pavix_json(os.fspath(source_json))
 
 
-def export_xliff_from_json(
-    source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
+def _check_from_json(
+    source_json: object, target_xliff: object, *, resolve_placeholders: object
 ) -> None:
-    """Writes a JSON document dump as XLIFF 1.2, reading its units lazily."""
-    _check_flags(resolve_placeholders)
-    export_xliff(_json_stream(source_json), target_xliff, resolve_placeholders=resolve_placeholders)
-
-
-@_coroutine_function
-def export_xliff_from_json_async(
-    source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
-) -> Any:
-    """``export_xliff_from_json`` on a cancellable worker thread."""
-    from pavix.exporters._cancellation import run_cancellable_body
-    from pavix.io.atomic import run_cancellable_export
-
     _check_flags(resolve_placeholders)
     os.fspath(source_json)  # a path, checked at the call like every other argument
-    return run_cancellable_export(
-        lambda event: run_cancellable_body(
-            _body,
-            _json_stream(source_json),
-            target_xliff,
-            False,
-            resolve_placeholders,
-            cancellation=event,
-        )
-    )
 
 
-# Named, printed and pickled under the public path they have always had.
-public_home(
+def _export_from_json(source_json, target_xliff, resolve_placeholders, cancellation) -> None:
+    _export(_json_stream(source_json), target_xliff, False, resolve_placeholders, cancellation)
+
+
+# export_xliff, export_xliff_targets, export_xliff_from_json and their asynchronous twins,
+# made from the writer rows of pavix._operations.
+define_exporters(
+    globals(),
     "pavix.exporters.xliff",
-    export_xliff,
-    export_xliff_async,
-    export_xliff_from_json,
-    export_xliff_from_json_async,
-    export_xliff_targets,
-    export_xliff_targets_async,
+    "export_xliff",
+    "export_xliff_targets",
+    "export_xliff_from_json",
 )

@@ -27,7 +27,7 @@ from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import xlsx_regen as _native
-from pavix.tabular import build_import_options, resolve_tabular_layout
+from pavix.tabular import TabularImportOptions, resolve_tabular_layout
 
 __all__: list[str] = []
 
@@ -52,40 +52,18 @@ def _regen_xlsx(
     *,
     target_locale: str | None,
     source_locale: str,
-    header_mode: str,
-    include_header_as_data: bool,
-    source_column: str,
-    target_column: str,
-    target_columns: Any,
-    id_column: str,
-    status_column: str,
-    comment_column: str,
-    sheet_name: str,
-    sheet_index: int,
-    preserve_extra_columns: bool,
-    strict_language_headers: bool,
+    options: TabularImportOptions,
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> None:
+    """The worksheet and its layout are chosen with the import ``options``."""
     _records.expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
     original = os.fspath(original_filepath)
-    options = build_import_options(
-        header_mode=header_mode,
-        include_header_as_data=include_header_as_data,
-        source_column=source_column,
-        target_column=target_column,
-        target_columns=target_columns,
-        id_column=id_column,
-        status_column=status_column,
-        comment_column=comment_column,
-        sheet_name=sheet_name,
-        sheet_index=sheet_index,
-        preserve_extra_columns=preserve_extra_columns,
-        strict_language_headers=strict_language_headers,
-    )
     watch = _SourceWatch(original, "XLSX")
     with atomic_output_path(output_path, "w+b", cancellation=cancellation, seekable=True) as output:
-        package = _native.XlsxRegeneration(original, sheet_name, sheet_index, cancellation)
+        package = _native.XlsxRegeneration(
+            original, options.sheet_name, options.sheet_index, cancellation
+        )
         try:
             with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider:
                 first = package.first_row()

@@ -1,0 +1,669 @@
+"""The office import facade and the built-in DOCX and PPTX reader.
+
+The reader itself (package checks, part selection, paragraph walk, unit ids) is native; this
+module turns the caller's source into a file, chooses the backend, links neighbouring units
+and wraps the units into documents.
+"""
+
+# ruff: noqa: F822 -- the import functions are made from the rows of pavix._operations
+
+from __future__ import annotations
+
+import contextlib
+import hashlib
+import os
+import tempfile
+from collections.abc import Callable, Iterable, Iterator
+from pathlib import Path
+from typing import Any, NamedTuple
+
+from pavix import _api, _operations
+from pavix._closing import close_iterator as _close_iterator
+from pavix._formats._shared.office.errors import (
+    OfficePackageError,
+    OfficeReinsertionError,
+    OfficeUnsupportedPackageError,
+)
+from pavix._formats._shared.office.models import OfficeExportResult
+from pavix._formats._shared.office.native import attach_native_office_items
+from pavix._formats._shared.office.options import OfficeExportOptions, OfficeImportOptions
+from pavix._formats._shared.office.process import (
+    _use_worker,
+    extract_with_worker,
+    extract_with_worker_iter,
+)
+from pavix._formats._shared.office.rewrite import _write_output
+from pavix._formats._shared.office.runtime import load_runtime_info
+from pavix._formats._shared.public_home import public_home
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.projection import (  # noqa: F401 -- PlaceholderSyntaxes: in the rows' annotations
+    PlaceholderSyntaxes,
+    ProjectionOptions,
+    _project_items_with,
+    _projection_options,
+)
+from pavix.data.structure import (
+    AdjacentContext,
+    BaseStructure,
+    Data,
+    StreamingStructure,
+)
+from pavix.data.targets import select_target
+from pavix.export_projection import prepare_export_document
+from pavix.importers._options import _progress_bar as _console_progress_bar
+from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable_export
+from pavix.pavixcore import office as _engine
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- as above
+
+__all__ = [
+    "export_docx",
+    "export_docx_async",
+    "export_pptx",
+    "export_pptx_async",
+    "import_docx",
+    "import_docx_async",
+    "import_pptx",
+    "import_pptx_async",
+    "stream_docx",
+    "stream_pptx",
+]
+
+ExtractItem = tuple[str, Data]
+_COPY_BUFFER_BYTES = 1048576
+CONTENT_TYPES = "[Content_Types].xml"
+_MACRO_PACKAGE_ERROR = "Macro-enabled Office packages are not supported"
+DOCX_MAIN_TYPES = frozenset(
+    {"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"}
+)
+PPTX_MAIN_TYPES = frozenset(
+    {"application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"}
+)
+PRESENTATION_NS = "http://schemas.openxmlformats.org/presentationml/2006/main"
+DRAWING_NS = "http://schemas.openxmlformats.org/drawingml/2006/main"
+WORD_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+REL_NS = "http://schemas.openxmlformats.org/package/2006/relationships"
+XML_SPACE = "{http://www.w3.org/XML/1998/namespace}space"
+PPTX_METADATA_PROPERTIES = frozenset(
+    {
+        "category",
+        "contentStatus",
+        "coverage",
+        "creator",
+        "description",
+        "identifier",
+        "keywords",
+        "language",
+        "publisher",
+        "relation",
+        "rights",
+        "source",
+        "subject",
+        "title",
+        "type",
+    }
+)
+_NATIVE_SYNTAX = {"docx": TagSyntax.DOCX, "pptx": TagSyntax.PPTX}
+
+
+class _SourceFile(NamedTuple):
+    """A source package available as a file for one operation."""
+
+    path: Path
+    fingerprint: str
+
+
+class _OfficeUnit(NamedTuple):
+    """One extracted unit with the part it comes from."""
+
+    unit_id: str
+    data: Data
+    part: str
+    paragraph_index: int
+
+
+# ---- source materialisation --------------------------------------------------------------
+
+
+def _sha256_file(path: Path, limit: int, cancellation: Any) -> str:
+    digest = hashlib.sha256()
+    total = 0
+    with open(path, "rb") as stream:
+        while True:
+            raise_if_cancelled(cancellation)
+            chunk = stream.read(_COPY_BUFFER_BYTES)
+            if not chunk:
+                break
+            total += len(chunk)
+            if total > limit:
+                raise OfficePackageError("Office source exceeds max_compressed_bytes")
+            digest.update(chunk)
+    return "sha256:" + digest.hexdigest()
+
+
+@contextlib.contextmanager
+def _materialize_source(
+    source: Any, options: Any, cancellation: Any = None
+) -> Iterator[_SourceFile]:
+    raise_if_cancelled(cancellation)
+    limit = options.max_compressed_bytes
+    if isinstance(source, (str, os.PathLike)):
+        path = Path(source)
+        yield _SourceFile(path, _sha256_file(path, limit, cancellation))
+        return
+    # An unnamed copy, read (by this process or the worker) through a path that opens its
+    # descriptor: a killed process leaves nothing behind.
+    with tempfile.TemporaryFile() as handle:
+        digest = hashlib.sha256()
+        if isinstance(source, (bytes, bytearray, memoryview)):
+            if len(source) > limit:
+                raise OfficePackageError("Office source exceeds max_compressed_bytes")
+            digest.update(source)
+            handle.write(source)
+        else:
+            count = 0
+            while True:
+                raise_if_cancelled(cancellation)
+                chunk = source.read(_COPY_BUFFER_BYTES)
+                if not isinstance(chunk, bytes):
+                    raise TypeError("office source streams must return bytes")
+                if not chunk:
+                    break
+                count += len(chunk)
+                if count > limit:
+                    raise OfficePackageError("Office source exceeds max_compressed_bytes")
+                digest.update(chunk)
+                handle.write(chunk)
+        handle.flush()
+        raise_if_cancelled(cancellation)
+        yield _SourceFile(Path(reopenable_path(handle)), "sha256:" + digest.hexdigest())
+
+
+# ---- units -------------------------------------------------------------------------------
+
+
+def _office_part(data: Data) -> str:
+    part = data.extensions.get("office.part", "")
+    if not isinstance(part, str):
+        raise TypeError("office.part must be a str")
+    return part
+
+
+def _base_language(locale: str | None) -> str | None:
+    if not locale:
+        return None
+    return locale.replace("_", "-").split("-", 1)[0].lower()
+
+
+def _iter_extract_units(
+    path: Path, file_format: str, fingerprint: str, options: Any
+) -> Iterator[_OfficeUnit]:
+    stream = _engine.UnitStream(os.fspath(path), file_format, fingerprint, options)
+    try:
+        yield from stream
+    finally:
+        stream.close()
+
+
+def _with_adjacent_context(units: Iterable[_OfficeUnit | None]) -> Iterator[ExtractItem]:
+    iterator = iter(units)
+    try:
+        previous = None
+        current = _next_unit(iterator)
+        while current is not None:
+            following = _next_unit(iterator)
+            if previous is not None and previous.part == current.part:
+                current.data.previous_context = AdjacentContext(
+                    previous.unit_id, previous.data.source
+                )
+            if following is not None and following.part == current.part:
+                current.data.next_context = AdjacentContext(
+                    following.unit_id, following.data.source
+                )
+            yield current.unit_id, current.data
+            previous, current = current, following
+    finally:
+        _close_iterator(iterator)
+
+
+def _next_unit(iterator: Iterator[Any]) -> _OfficeUnit | None:
+    unit = next(iterator, None)
+    if unit is not None and not isinstance(unit, _OfficeUnit):
+        raise TypeError("office units must be _OfficeUnit records")
+    return unit
+
+
+def _with_adjacent_context_items(
+    items: Iterator[ExtractItem | None], fingerprint: str
+) -> Iterator[ExtractItem]:
+    try:
+        previous = None
+        current = _next_item(items)
+        while current is not None:
+            following = _next_item(items)
+            unit_id, data = current
+            fingerprint_now = data.extensions.setdefault("office.source_fingerprint", fingerprint)
+            if not isinstance(fingerprint_now, str):
+                raise TypeError("office.source_fingerprint must be a str")
+            part = _office_part(data)
+            if previous is not None and _office_part(previous[1]) == part:
+                data.previous_context = AdjacentContext(previous[0], previous[1].source)
+            if following is not None and _office_part(following[1]) == part:
+                data.next_context = AdjacentContext(following[0], following[1].source)
+            yield unit_id, data
+            previous, current = current, following
+    finally:
+        _close_iterator(items)
+
+
+def _next_item(iterator: Iterator[Any]) -> ExtractItem | None:
+    item = next(iterator, None)
+    if item is None:
+        return None
+    if not (
+        isinstance(item, tuple)
+        and len(item) == 2
+        and isinstance(item[0], str)
+        and isinstance(item[1], Data)
+    ):
+        raise TypeError("office items must be pairs of a unit id and Data")
+    return item
+
+
+# ---- the facade --------------------------------------------------------------------------
+
+
+def _project_office_items(
+    items: Iterable[ExtractItem], file_format: str, projection: ProjectionOptions
+) -> Iterator[ExtractItem]:
+    native_syntax = _NATIVE_SYNTAX.get(file_format)
+    if native_syntax is None:
+        raise OfficeUnsupportedPackageError("Unsupported Office format: " + str(file_format))
+    return _project_items_with(items, projection, native_syntax)
+
+
+def _document_extensions(*, file_format: str, fingerprint: str, source_file: str) -> dict[str, str]:
+    runtime = load_runtime_info()
+    extensions = {
+        "input_format": file_format,
+        "office.worker_version": runtime.worker_version,
+        "office.protocol_version": f"{runtime.protocol_major}.{runtime.protocol_minor}",
+    }
+    if fingerprint:
+        extensions["office.source_fingerprint"] = fingerprint
+    if source_file:
+        extensions["source_file"] = source_file
+    if runtime.openxml_sdk_version:
+        extensions["office.openxml_sdk_version"] = runtime.openxml_sdk_version
+    return extensions
+
+
+def _progress_bar(file_format: str) -> Any:
+    return _console_progress_bar("Parsing " + file_format.upper())
+
+
+def _with_progress(items: Iterator[ExtractItem], file_format: str) -> Iterator[ExtractItem]:
+    bar = _progress_bar(file_format)
+    try:
+        for item in items:
+            bar.update(1)
+            yield item
+    finally:
+        bar.close()
+        _close_iterator(items)
+
+
+class OfficeBackend:
+    """The office import facade: one instance, _BACKEND, serves every call."""
+
+    def extract(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        projection: ProjectionOptions | None = None,
+        *,
+        _consumed_on_this_thread: bool = True,
+    ) -> Iterator[ExtractItem]:
+        options = OfficeImportOptions() if options is None else options
+        projection = _DEFAULT_PROJECTION if projection is None else projection
+        with _materialize_source(source, options) as materialised:
+            if _use_worker():
+                units = _with_adjacent_context_items(
+                    extract_with_worker_iter(
+                        materialised.path,
+                        file_format,
+                        source_locale,
+                        target_locale,
+                        options,
+                        consumed_on_this_thread=_consumed_on_this_thread,
+                    ),
+                    materialised.fingerprint,
+                )
+            else:
+                units = _with_adjacent_context(
+                    _iter_extract_units(
+                        materialised.path, file_format, materialised.fingerprint, options
+                    )
+                )
+            try:
+                projected = _project_office_items(units, file_format, projection)
+            except BaseException:
+                _close_iterator(units)
+                raise
+            try:
+                yield from projected
+            finally:
+                _close_iterator(projected)
+
+    def stream(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        progress: bool = False,
+        projection: ProjectionOptions | None = None,
+    ) -> StreamingStructure:
+        options = OfficeImportOptions() if options is None else options
+        source_file = os.fspath(source) if isinstance(source, (str, os.PathLike)) else ""
+        items: Iterator[ExtractItem] = self.extract(
+            source, file_format, source_locale, target_locale, options, projection
+        )
+        if progress:
+            items = _with_progress(items, file_format)
+        document = StreamingStructure(
+            source_locale=source_locale,
+            target_locale=target_locale,
+            items=items,
+            source_language=_base_language(source_locale),
+            target_language=_base_language(target_locale),
+            extensions=_document_extensions(
+                file_format=file_format, fingerprint="", source_file=source_file
+            ),
+        )
+        if not progress:
+            attach_native_office_items(document)
+        return document
+
+    def extract_async(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        projection: ProjectionOptions | None = None,
+    ) -> AsyncExtractionBridge[ExtractItem]:
+        def factory() -> Iterator[ExtractItem]:
+            return self.extract(
+                source,
+                file_format,
+                source_locale,
+                target_locale,
+                options,
+                projection,
+                _consumed_on_this_thread=False,
+            )
+
+        return AsyncExtractionBridge(factory)
+
+    def import_document(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        progress: bool = True,
+        projection: ProjectionOptions | None = None,
+    ) -> BaseStructure:
+        options = OfficeImportOptions() if options is None else options
+        projection = _DEFAULT_PROJECTION if projection is None else projection
+        with _materialize_source(source, options) as materialised:
+            if _use_worker():
+                fingerprint, units = extract_with_worker(
+                    materialised.path, file_format, source_locale, target_locale, options
+                )
+                items: Iterator[ExtractItem] = iter(units)
+            else:
+                fingerprint = materialised.fingerprint
+                items = _with_adjacent_context(
+                    _iter_extract_units(materialised.path, file_format, fingerprint, options)
+                )
+            projected = None
+            try:
+                projected = _project_office_items(items, file_format, projection)
+                data: dict[str, Data] = {}
+                if progress:
+                    bar = _progress_bar(file_format)
+                    try:
+                        for unit_id, unit in projected:
+                            data[unit_id] = unit
+                            bar.update(1)
+                    finally:
+                        bar.close()
+                else:
+                    data.update(projected)
+            finally:
+                _close_iterator(projected if projected is not None else items)
+        source_file = (
+            os.path.normpath(os.fspath(Path(source)))
+            if isinstance(source, (str, os.PathLike))
+            else ""
+        )
+        return BaseStructure(
+            source_locale=source_locale,
+            target_locale=target_locale,
+            data=data,
+            source_language=_base_language(source_locale),
+            target_language=_base_language(target_locale),
+            extensions=_document_extensions(
+                file_format=file_format, fingerprint=fingerprint, source_file=source_file
+            ),
+        )
+
+    def reinsert(
+        self,
+        document: BaseStructure | StreamingStructure,
+        output: Any,
+        file_format: str,
+        source_document: Any = None,
+        target_locale: str | None = None,
+        options: OfficeExportOptions | None = None,
+        *,
+        resolve_placeholders: bool = True,
+        _cancellation: Any = None,
+        _refuse_unplaced: Callable[[str], BaseException] | None = None,
+    ) -> OfficeExportResult:
+        """Puts the document's translations into a copy of its source package. With
+        ``_refuse_unplaced`` (a regeneration) a translation the package has no place for fails
+        the run with ``_refuse_unplaced(unit_id)``, where an export counts it as extra; the
+        worker cannot name that unit, so the built-in rewriter does the work then."""
+        raise_if_cancelled(_cancellation)
+        if type(document) not in (BaseStructure, StreamingStructure):
+            raise TypeError(
+                "document must be a BaseStructure or StreamingStructure, not "
+                + type(document).__name__
+            )
+        if target_locale is not None and not isinstance(target_locale, str):
+            raise TypeError(
+                "target_locale must be a str or None, not " + type(target_locale).__name__
+            )
+        if options is None:
+            options = OfficeExportOptions()
+        elif not isinstance(options, OfficeExportOptions):
+            raise TypeError("options must be an OfficeExportOptions, not " + type(options).__name__)
+        if not isinstance(resolve_placeholders, bool):
+            raise TypeError(
+                "resolve_placeholders must be a bool, not " + type(resolve_placeholders).__name__
+            )
+        allow_worker_reinsertion = type(document) is BaseStructure and _refuse_unplaced is None
+        source = source_document if source_document else _source_document_from_extensions(document)
+        if source is None:
+            raise OfficeReinsertionError(
+                f"{str(file_format).upper()} export requires source_{file_format}"
+                " or document.extensions['source_file']"
+            )
+        selected = _selected_document(document, target_locale)
+        prepared = prepare_export_document(selected, resolve_placeholders=resolve_placeholders)
+        with _materialize_source(source, options, _cancellation) as material:
+            return _write_output(
+                prepared,
+                output,
+                file_format,
+                material,
+                options,
+                target_locale,
+                _cancellation,
+                allow_worker_reinsertion,
+                _refuse_unplaced,
+            )
+
+
+def _selected_document(
+    document: BaseStructure | StreamingStructure, target_locale: str | None
+) -> BaseStructure | StreamingStructure:
+    """An in-memory document narrowed to the requested locale when it is one of its targets."""
+    if (
+        type(document) is BaseStructure
+        and target_locale
+        and target_locale in document.target_locales
+    ):
+        return select_target(document, target_locale)
+    return document
+
+
+def _source_document_from_extensions(document: BaseStructure | StreamingStructure) -> str | None:
+    value = document.extensions.get("source_file")
+    if value is not None and not isinstance(value, str):
+        raise TypeError("document.extensions['source_file'] must be a str")
+    return value
+
+
+_BACKEND = OfficeBackend()
+# The projection of a facade call that names none: the defaults of the public functions.
+_DEFAULT_PROJECTION = ProjectionOptions(*(default for _, _, default, _ in _api.projection_tail()))
+
+
+def _read(file_format: str, form: str, arguments: dict[str, Any]) -> Any:
+    """The ``form`` of reading ``file_format`` with a function's ``arguments`` (its
+    ``locals()``) through the facade: the projection options are checked, as one record,
+    before anything is read."""
+    source, source_locale, target_locale, options = (
+        arguments[name] for name in ("source", "source_locale", "target_locale", "options")
+    )
+    projection = _projection_options(*(arguments[name] for name in _operations.PROJECTION_FIELDS))
+    leading = (source, file_format, source_locale, target_locale, options)
+    if form == "async":
+        return _BACKEND.extract_async(*leading, projection)
+    method = _BACKEND.import_document if form == "import" else _BACKEND.stream
+    return method(*leading, arguments["progress"], projection)
+
+
+# import_docx, stream_docx, import_docx_async and the same of PPTX.
+_api.reader_functions(
+    globals(),
+    [row for row in _operations.READERS if row["office"]],
+    "return _read({name!r}, {form!r}, locals())",
+    {
+        "import": "BaseStructure",
+        "stream": "StreamingStructure",
+        "async": "AsyncExtractionBridge[ExtractItem]",
+    },
+    docs={
+        "import": "The {FORMAT} package as an in-memory document.",
+        "stream": (
+            "The {FORMAT} package as a lazy document; the package is read when its items are."
+        ),
+        "async": "The {FORMAT} package's units for an event loop, read on worker threads.",
+    },
+    first=_operations.param("source", "Any"),
+    annotations={"options": "OfficeImportOptions | None"},
+)
+
+
+def _reinsertion(file_format: str, arguments: dict[str, Any]) -> tuple[Any, ...]:
+    """What the facade's reinsertion takes first, from an export function's ``arguments``
+    (its ``locals()``): the document, the output, the format, the source package, the
+    locale and the options."""
+    return (
+        arguments["document"],
+        arguments["output"],
+        file_format,
+        arguments["source_" + file_format],
+        arguments["target_locale"],
+        arguments["options"],
+    )
+
+
+def _export(file_format: str, arguments: dict[str, Any]) -> OfficeExportResult:
+    """The export of ``file_format`` with a function's ``arguments`` through the facade."""
+    return _BACKEND.reinsert(
+        *_reinsertion(file_format, arguments),
+        resolve_placeholders=arguments["resolve_placeholders"],
+    )
+
+
+async def _export_async(file_format: str, arguments: dict[str, Any]) -> OfficeExportResult:
+    """``_export`` on a worker thread that cancelling the caller stops cleanly."""
+    return await _reinsert_async(
+        *_reinsertion(file_format, arguments), arguments["resolve_placeholders"]
+    )
+
+
+async def _reinsert_async(
+    document: Any,
+    output: Any,
+    file_format: str,
+    source: Any,
+    target_locale: str | None,
+    options: OfficeExportOptions | None,
+    resolve_placeholders: bool,
+    refuse_unplaced: Callable[[str], BaseException] | None = None,
+) -> OfficeExportResult:
+    def work(cancellation: Any) -> OfficeExportResult:
+        return _BACKEND.reinsert(
+            document,
+            output,
+            file_format,
+            source,
+            target_locale,
+            options,
+            resolve_placeholders=resolve_placeholders,
+            _cancellation=cancellation,
+            _refuse_unplaced=refuse_unplaced,
+        )
+
+    result = await run_cancellable_export(work)
+    if not isinstance(result, OfficeExportResult):
+        raise TypeError("office export returned " + type(result).__name__)
+    return result
+
+
+# export_docx, export_docx_async and the same of PPTX.
+_api.office_export_functions(
+    globals(),
+    _operations.OFFICE_WRITERS,
+    "return {await}_export{form}({name!r}, locals())",
+    facade=True,
+    returns="OfficeExportResult",
+    annotations={
+        "document": "BaseStructure | StreamingStructure",
+        "options": "OfficeExportOptions | None",
+    },
+)
+
+
+def _forward_export(name: str, arguments: dict[str, Any]) -> Any:
+    """The export ``name`` of this module with a write function's ``arguments`` (its
+    ``locals()``): the document and the path by position, the rest by keyword."""
+    arguments = dict(arguments)
+    return globals()[name](arguments.pop("document"), arguments.pop("filepath"), **arguments)
+
+
+# Named, printed and pickled under the public path they have always had (the import
+# functions are made from rows above, so they are found by name).
+public_home("pavix.office.backend", *(globals()[name] for name in __all__))

@@ -1,0 +1,106 @@
+"""The XLIFF shortcut of lazy office documents.
+
+A lazy DOCX or PPTX document that nobody has started to read can be written as XLIFF 1.2 in
+one native call; the XLIFF export finds the wrapper through its marker field and offers it
+the export first.
+"""
+
+from __future__ import annotations
+
+from collections.abc import Iterator
+from typing import Any, Protocol
+
+from pavix._formats._shared.public_home import public_home
+from pavix._reading.native_gateway import NativeDocumentSnapshot, _write_natively
+from pavix.data.structure import Data
+
+__all__ = ["NativeOfficeItems", "attach_native_office_items"]
+
+
+class _NamedBinaryStream(Protocol):
+    name: str
+
+
+class _ClosableIterator(Protocol):
+    def close(self) -> None: ...
+
+
+class NativeOfficeItems:
+    """The items of a lazy office document, able to write themselves as XLIFF while fresh."""
+
+    def __init__(self, items: Iterator[tuple[str, Data]], snapshot: NativeDocumentSnapshot):
+        self._pavix_native_office = True
+        self._items = items
+        self._snapshot = snapshot
+        self._started = False
+        self._closed = False
+        self._exporting = False
+
+    def __iter__(self) -> NativeOfficeItems:
+        return self
+
+    def __next__(self) -> tuple[str, Data]:
+        if self._closed:
+            raise StopIteration
+        self._started = True
+        try:
+            item = next(self._items)
+        except BaseException:
+            self.close()
+            raise
+        if not (
+            isinstance(item, tuple)
+            and len(item) == 2
+            and isinstance(item[0], str)
+            and isinstance(item[1], Data)
+        ):
+            self.close()
+            raise TypeError("office items must be pairs of a unit id and Data")
+        return item
+
+    def close(self) -> None:
+        if self._closed:
+            return
+        self._closed = True
+        close = getattr(self._items, "close", None)
+        if close is not None:
+            close()
+
+    def export(self, document: Any, target_path: Any, output_format: str) -> int | None:
+        if output_format != "xliff" or self._started or self._closed or self._exporting:
+            return None
+        if not self._snapshot.matches(document):
+            return None
+        self._exporting = True
+        try:
+            count = _export_native_office_stream(document, target_path)
+        except BaseException:
+            self._exporting = False
+            self.close()
+            raise
+        self._exporting = False
+        if count is None:
+            return None
+        self.close()
+        return count
+
+
+def _export_native_office_stream(document: Any, target_path: Any) -> int | None:
+    # The native writer stages its output beside the target and moves it into place only
+    # once it has written every unit; a decline leaves the target as it was.
+    from pavix._nativeformat import export_stream_interchange
+
+    return _write_natively(
+        target_path, lambda target: export_stream_interchange(document, target, "xliff")
+    )
+
+
+def attach_native_office_items(document: Any) -> None:
+    """Gives a lazy office document the XLIFF shortcut over its items."""
+    document.items = NativeOfficeItems(
+        iter(document.items), NativeDocumentSnapshot.from_document(document)
+    )
+
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.office.native", NativeOfficeItems, attach_native_office_items)

@@ -1,0 +1,67 @@
+"""The interface the office facade satisfies."""
+
+from __future__ import annotations
+
+import abc
+from typing import Any
+
+from pavix._formats._shared.public_home import public_home
+from pavix.data.structure import Data
+
+__all__ = ["ExtractItem", "OfficeBackendProtocol"]
+
+ExtractItem = tuple[str, Data]
+
+
+class OfficeBackendProtocol(abc.ABC):
+    """Import operations of an office backend."""
+
+    @abc.abstractmethod
+    def extract(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        **projection: Any,
+    ) -> Any: ...
+
+    @abc.abstractmethod
+    def stream(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        progress: bool = False,
+        **projection: Any,
+    ) -> Any: ...
+
+    @abc.abstractmethod
+    def extract_async(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        **projection: Any,
+    ) -> Any: ...
+
+    @abc.abstractmethod
+    def import_document(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        progress: bool = True,
+        **projection: Any,
+    ) -> Any: ...
+
+
+# Named, printed and pickled under the public path they have always had.
+public_home("pavix.office.protocols", OfficeBackendProtocol)

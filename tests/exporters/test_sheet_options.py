@@ -1,0 +1,79 @@
+"""The CSV and XLSX exporters turn their sheet keywords into one tabular export options
+record at the call; the record is what reaches the writer body."""
+
+import asyncio
+import csv
+
+import openpyxl
+import pytest
+
+import pavix._formats.csv.writer as csv_writer
+import pavix._formats.xlsx.writer as xlsx_writer
+from pavix.data.structure import BaseStructure, Data
+from pavix.exporters import export_csv, export_csv_async, export_xlsx, export_xlsx_async
+from pavix.tabular import ExportHeaderStyle, TabularExportOptions
+
+DOC = BaseStructure(source_locale="en", target_locale="de", data={"k": Data("one", target="eins")})
+EXPORTERS = [
+    pytest.param(export_csv, export_csv_async, csv_writer, id="csv"),
+    pytest.param(export_xlsx, export_xlsx_async, xlsx_writer, id="xlsx"),
+]
+# (keywords given, the record's fields that differ from its defaults)
+KEYWORDS = [
+    ({}, {}),
+    ({"header_style": "locale"}, {"header_style": ExportHeaderStyle.LOCALE}),
+    ({"write_header": False}, {"write_header": False}),
+    ({"source_column_name": "S"}, {"source_column_name": "S"}),
+    ({"target_column_name": "T"}, {"target_column_name": "T"}),
+    ({"include_id": False}, {"include_id": False}),
+    ({"include_status": False}, {"include_status": False}),
+    ({"include_comment": False}, {"include_comment": False}),
+    ({"include_target": False}, {"include_target": False}),
+    ({"column_order": ("source", "id")}, {"column_order": ("source", "id")}),
+]
+
+
+@pytest.mark.parametrize(("blocking", "awaitable", "module"), EXPORTERS)
+@pytest.mark.parametrize(("keywords", "fields"), KEYWORDS)
+def test_the_body_receives_the_options_record(
+    monkeypatch, blocking, awaitable, module, keywords, fields
+):
+    received = []
+    monkeypatch.setattr(module, "_export", lambda **arguments: received.append(arguments))
+    blocking(DOC, "out", **keywords, resolve_placeholders=False)
+    asyncio.run(awaitable(DOC, "out", **keywords))
+    # The keywords' defaults are the record's own.
+    expected = TabularExportOptions(**fields)
+    assert [arguments.pop("options") for arguments in received] == [expected, expected]
+    assert [arguments.pop("resolve_placeholders") for arguments in received] == [False, True]
+    assert [sorted(arguments) for arguments in received] == [
+        ["cancellation", "document", "filepath"]
+    ] * 2
+
+
+@pytest.mark.parametrize(("blocking", "awaitable", "module"), EXPORTERS)
+def test_an_unknown_header_style_is_refused_at_the_call(tmp_path, blocking, awaitable, module):
+    for export in (blocking, awaitable):
+        with pytest.raises(ValueError, match="fancy"):
+            export(DOC, tmp_path / "out", header_style="fancy")  # no awaitable is made
+    assert list(tmp_path.iterdir()) == []
+
+
+def _rows(path, fmt):
+    if fmt == "csv":
+        with open(path, newline="", encoding="utf-8") as handle:
+            return [tuple(row) for row in csv.reader(handle)]
+    sheet = openpyxl.load_workbook(path, read_only=True).active
+    return [tuple("" if cell is None else cell for cell in row) for row in sheet.values]
+
+
+@pytest.mark.parametrize(("blocking", "awaitable", "module"), EXPORTERS)
+def test_the_record_shapes_the_written_sheet(tmp_path, blocking, awaitable, module):
+    fmt = module.__name__.split(".")[-2]
+    path = tmp_path / f"out.{fmt}"
+    asyncio.run(
+        awaitable(DOC, path, header_style="locale", include_status=False, include_comment=False)
+    )
+    assert _rows(path, fmt) == [("id", "en", "de"), ("k", "one", "eins")]
+    blocking(DOC, path, write_header=False, column_order=("source", "id"))
+    assert _rows(path, fmt) == [("one", "k")]
