@@ -303,3 +303,98 @@ def test_a_tabular_entry_names_a_wrong_document_before_a_wrong_option(fmt, await
         if awaitable:
             asyncio.run(result)
     assert not (tmp_path / "out").exists()
+
+
+# The document's own write and regeneration methods as they were written by hand before they
+# were made from the rows: the text of each signature after ``self``.
+_PATH = "str | os.PathLike[str]"
+_SHEET_WRITE = (
+    "header_style: str = 'generic', write_header: bool = True, source_column_name: str = '',"
+    " target_column_name: str = '', include_id: bool = True, include_status: bool = True,"
+    " include_comment: bool = True, include_target: bool = True,"
+    " column_order: tuple[str, ...] = (), resolve_placeholders: bool = True"
+)
+_OFFICE_WRITE = (
+    "filepath: {path}, {source}: {path} | None = None, *, target_locale: str | None = None,"
+    " options=None, resolve_placeholders: bool = True"
+)
+_PLACED = "resolve_placeholders: bool = True"
+EXPORT_METHODS = [
+    ("csv", f"filepath: {_PATH}, *, {_SHEET_WRITE}", "None"),
+    ("xlsx", f"filepath: {_PATH}, *, {_SHEET_WRITE}", "None"),
+    ("docx", _OFFICE_WRITE.format(path=_PATH, source="source_docx"), None),
+    ("pptx", _OFFICE_WRITE.format(path=_PATH, source="source_pptx"), None),
+    ("html", f"filepath: {_PATH}, source_html: {_PATH} | None = None, *, {_PLACED}", "None"),
+    ("idml", f"filepath: {_PATH}, source_idml: {_PATH}, *, {_PLACED}", "None"),
+    ("json", f"filepath: {_PATH}, nested: bool = True, *, {_PLACED}", "None"),
+    ("json_i18n", f"filepath: {_PATH}, nested: bool = True, *, {_PLACED}", "None"),
+    ("pavix", f"filepath: {_PATH}, *, {_PLACED}", "None"),
+    ("po", f"filepath: {_PATH}, *, {_PLACED}", "None"),
+    ("tmx", f"filepath: {_PATH}, *, {_PLACED}", "None"),
+    ("xliff", f"filepath: {_PATH}, *, group_by_resource: bool = False, {_PLACED}", "None"),
+]
+_SHEET_REGEN = (
+    "target_locale: str | None = None, source_locale: str = '', header_mode: str = 'auto',"
+    " include_header_as_data: bool = False, source_column: str = 'auto',"
+    " target_column: str = 'auto', target_columns: dict | None = None, id_column: str = 'auto',"
+    " status_column: str = 'auto', comment_column: str = 'auto', {sheet}"
+    "preserve_extra_columns: bool = True, strict_language_headers: bool = True,"
+    f" {_PLACED}"
+)
+_LOCALE_REGEN = f"target_locale: str | None = None, {_PLACED}"
+_INDENT_REGEN = f"target_locale: str | None = None, indent: int = 2, {_PLACED}"
+REGEN_METHODS = [
+    ("csv", _SHEET_REGEN.format(sheet=""), "None"),
+    ("xlsx", _SHEET_REGEN.format(sheet="sheet_name: str = '', sheet_index: int = 0, "), "None"),
+    ("xliff", _LOCALE_REGEN, "None"),
+    ("tmx", _LOCALE_REGEN, "None"),
+    ("po", _LOCALE_REGEN, "None"),
+    ("json", _INDENT_REGEN, "None"),
+    ("json_i18n", _INDENT_REGEN, "None"),
+    ("html", _PLACED, "None"),
+    ("idml", _PLACED, "None"),
+    ("docx", _LOCALE_REGEN, None),
+    ("pptx", f"target_locale: str | None = None, options=None, {_PLACED}", None),
+]
+_PROXY_METHODS = [
+    pytest.param("ExportProxy", name, keywords, returns, id=f"export.{name}")
+    for name, keywords, returns in EXPORT_METHODS
+] + [
+    pytest.param(
+        "RegenProxy",
+        name,
+        f"original_filepath: {_PATH}, output_path: {_PATH}, *, {keywords}",
+        returns,
+        id=f"regen.{name}",
+    )
+    for name, keywords, returns in REGEN_METHODS
+]
+
+
+@pytest.mark.parametrize(("proxy", "name", "parameters", "returns"), _PROXY_METHODS)
+def test_a_document_method_made_from_its_row_is_the_one_written_by_hand(
+    proxy, name, parameters, returns
+):
+    from pavix.data import structure
+
+    cls = getattr(structure, proxy)
+    method = getattr(cls, name)
+    tail = "" if returns is None else f" -> {returns}"
+    assert str(inspect.signature(method)) == f"(self, {parameters}){tail}"
+    assert (method.__module__, method.__qualname__) == (
+        "pavix.data._dispatchers",
+        f"{proxy}.{name}",
+    )
+    assert method.__doc__ is None
+    assert not inspect.iscoroutinefunction(method)
+
+
+def test_the_document_methods_are_the_writer_and_regeneration_rows():
+    from pavix.data.structure import ExportProxy, RegenProxy
+
+    def methods(cls):
+        return sorted(name for name, value in vars(cls).items() if not name.startswith("_"))
+
+    assert methods(ExportProxy) == sorted(pavix.parse.write.async_.__all__)
+    regen = pavix.parse.write.regen.__all__
+    assert methods(RegenProxy) == sorted(name for name in regen if not name.endswith("_async"))
