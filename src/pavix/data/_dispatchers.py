@@ -170,6 +170,10 @@ class ExportProxy:
         interchange = _services.service("native_writers")
         base, _ = _document_classes()
         if type(self._document) is base:
+            if self._document.extensions.get("input_format") == "po":
+                # That road writes a catalogue's units with their placeholder tokens; the
+                # writer keeps the PO fields as well and puts the placeholders back.
+                return None
             attempt = interchange.try_native_base_export
         else:
             attempt = interchange.try_native_interchange_export
