@@ -448,9 +448,15 @@ def _read(path, fmt):
 
 
 def _written(path):
-    """What a reader finds in an output: the members of a ZIP package (whose entry times
-    differ between two writes), the XML tree of TMX and XLIFF (canonical, without the
-    blank text between elements and the name of the file written), the bytes otherwise."""
+    """What a reader finds in an output: the cells of a workbook (read by openpyxl: the
+    package holds the time it was written), the members of any other ZIP package (whose
+    entry times differ between two writes), the XML tree of TMX and XLIFF (canonical,
+    without the blank text between elements and the name of the file written), the bytes
+    otherwise."""
+    if path.suffix == ".xlsx":
+        openpyxl = pytest.importorskip("openpyxl")
+        workbook = openpyxl.load_workbook(path)
+        return {sheet.title: list(sheet.iter_rows(values_only=True)) for sheet in workbook}
     if zipfile.is_zipfile(path):
         with zipfile.ZipFile(path) as package:
             return {name: package.read(name) for name in sorted(package.namelist())}
@@ -576,3 +582,22 @@ def test_a_document_regenerates_what_the_regeneration_function_writes(
         assert answer.warnings == expected.warnings
     else:
         assert answer is expected is None
+
+
+@pytest.mark.parametrize(
+    ("name", "doc"),
+    [
+        ("iter_rendered", "A lazy sequence of the markup pieces of ``segment`` in ``syntax``, one"),
+        ("render_segment", "The markup of ``segment`` in ``syntax``, in one piece."),
+    ],
+)
+def test_a_rendering_made_from_the_projection_row_is_the_one_written_by_hand(name, doc):
+    from pavix.types import content
+
+    function = getattr(content, name)
+    default = "<UnsupportedTagPolicy.ERROR: 'error'>"
+    assert str(inspect.signature(function)) == (
+        f"(segment, syntax, *, native_syntax, unsupported_tags={default})"
+    )
+    assert function.__doc__.startswith(doc)
+    assert (function.__module__, function.__qualname__) == ("pavix.types.content", name)
