@@ -8,8 +8,6 @@ turns the rows into native callables that check their arguments and forward them
 here loads an extension when the module is imported.
 """
 
-import __future__
-
 import importlib
 
 PUBLIC_NAMES = [
@@ -367,64 +365,21 @@ def forwarder_signature(function):
     return inspect.Signature(parameters, return_annotation=hints.get("return", empty))
 
 
-def _parameter_text(parameter, annotations, table):
-    """A parameter row of ``table`` (``pavix._operations``) as source text: no annotation
-    for None, a ``Named`` default by its name, any other by its ``repr``."""
-    name, annotation, default = parameter[:3]
-    annotation = annotations.get(name, annotation)
-    text = name if annotation is None else f"{name}: {annotation}"
-    if default is table.REQUIRED:
-        return text
-    return f"{text} = {default if isinstance(default, table.Named) else repr(default)}"
-
-
 def define_functions(namespace, functions, *, into=None):
-    """Defines in ``namespace`` (a module's globals; or, given ``into``, in that dict, the
-    functions still reading the module's globals) one function per entry of
-    ``functions``: dicts of "name", "parameters" and "keywords" (parameter rows of
-    ``pavix._operations``, the latter keyword-only), "returns" (annotation text), "doc" (or
-    None), "body" (one statement), and optionally "decorator" (a name), "annotations"
-    (annotation texts that replace the rows' by parameter name) and "asynchronous" (an
-    ``async def``). Each is compiled from its text in the module's namespace, so it is the
-    function the same lines written in the module would give: its signature, its annotations
-    (postponed when the module postpones its own), its errors for a call that does not fit,
-    and ``locals()`` in its body."""
-    from pavix import _operations as table
+    """``pavix._function_rows.define_functions``, loaded at the first call so that importing
+    the package loads this module only."""
+    from pavix import _function_rows
 
-    lines = []
-    for function in functions:
-        annotations = function.get("annotations") or {}
-        texts = [_parameter_text(p, annotations, table) for p in function["parameters"]]
-        if function["keywords"]:
-            texts += ["*", *(_parameter_text(p, annotations, table) for p in function["keywords"])]
-        if function.get("decorator"):
-            lines.append(f"@{function['decorator']}")
-        keyword = "async def" if function.get("asynchronous") else "def"
-        lines.append(f"{keyword} {function['name']}({', '.join(texts)}) -> {function['returns']}:")
-        if function["doc"] is not None:
-            lines.append(f"    {function['doc']!r}")
-        lines.append(f"    {function['body']}")
-    postponed = namespace.get("annotations") is __future__.annotations
-    flags = __future__.annotations.compiler_flag if postponed else 0
-    name = namespace["__name__"]
-    code = compile("\n".join(lines) + "\n", f"<rows of {name}>", "exec", flags, dont_inherit=True)
-    exec(code, namespace, into)
+    _function_rows.define_functions(namespace, functions, into=into)
 
 
 def define_methods(cls, functions):
-    """Methods of ``cls``, one per entry of ``functions`` (as ``define_functions`` takes
-    them, "self" first), compiled in the module of ``cls`` and named as its methods; the
-    module's own names are left as they are."""
+    """``pavix._function_rows.define_methods`` compiling in the module of ``cls``."""
     import sys
 
-    made = {}
-    define_functions(vars(sys.modules[cls.__module__]), functions, into=made)
-    for name, method in made.items():
-        qualname = f"{cls.__qualname__}.{name}"
-        method.__qualname__ = qualname
-        # A class method's function is named as well: a call that does not fit names it.
-        getattr(method, "__func__", method).__qualname__ = qualname
-        setattr(cls, name, method)
+    from pavix import _function_rows
+
+    _function_rows.define_methods(cls, vars(sys.modules[cls.__module__]), functions)
 
 
 def writer_functions(namespace, rows, *, awaitable):

@@ -5,8 +5,11 @@ awaitable twin those of the blocking form."""
 import asyncio
 import functools
 import importlib
+import importlib.util
 import inspect
 import pickle
+import zipfile
+from pathlib import Path
 from typing import Any
 
 import hand_written_facade
@@ -18,6 +21,7 @@ import pavix.parse
 import pavix.parse.async_
 import pavix.parse.write
 import pavix.parse.write.async_
+import pavix.parse.write.regen
 import pavix.stream
 import pavix.stream.async_
 from pavix import exporters
@@ -636,3 +640,297 @@ def test_an_office_read_hands_the_projection_to_the_facade_as_one_record(
         with pytest.raises(TypeError) as caught:
             function("in", **wrong)
         assert (str(caught.value), readings) == (message, [])
+
+
+# The document's own write and regeneration methods as they were written by hand before they
+# were made from the rows: the text of each signature after ``self``.
+_PATH = "str | os.PathLike[str]"
+_SHEET_WRITE = (
+    "header_style: str = 'generic', write_header: bool = True, source_column_name: str = '',"
+    " target_column_name: str = '', include_id: bool = True, include_status: bool = True,"
+    " include_comment: bool = True, include_target: bool = True,"
+    " column_order: tuple[str, ...] = (), resolve_placeholders: bool = True"
+)
+_OFFICE_WRITE = (
+    "filepath: {path}, {source}: {path} | None = None, *, target_locale: str | None = None,"
+    " options=None, resolve_placeholders: bool = True"
+)
+_PLACED = "resolve_placeholders: bool = True"
+EXPORT_METHODS = [
+    ("csv", f"filepath: {_PATH}, *, {_SHEET_WRITE}", "None"),
+    ("xlsx", f"filepath: {_PATH}, *, {_SHEET_WRITE}", "None"),
+    ("docx", _OFFICE_WRITE.format(path=_PATH, source="source_docx"), None),
+    ("pptx", _OFFICE_WRITE.format(path=_PATH, source="source_pptx"), None),
+    ("html", f"filepath: {_PATH}, source_html: {_PATH} | None = None, *, {_PLACED}", "None"),
+    ("idml", f"filepath: {_PATH}, source_idml: {_PATH}, *, {_PLACED}", "None"),
+    ("json", f"filepath: {_PATH}, nested: bool = True, *, {_PLACED}", "None"),
+    ("json_i18n", f"filepath: {_PATH}, nested: bool = True, *, {_PLACED}", "None"),
+    ("pavix", f"filepath: {_PATH}, *, {_PLACED}", "None"),
+    ("po", f"filepath: {_PATH}, *, {_PLACED}", "None"),
+    ("tmx", f"filepath: {_PATH}, *, {_PLACED}", "None"),
+    ("xliff", f"filepath: {_PATH}, *, group_by_resource: bool = False, {_PLACED}", "None"),
+]
+_SHEET_REGEN = (
+    "target_locale: str | None = None, source_locale: str = '', header_mode: str = 'auto',"
+    " include_header_as_data: bool = False, source_column: str = 'auto',"
+    " target_column: str = 'auto', target_columns: dict | None = None, id_column: str = 'auto',"
+    " status_column: str = 'auto', comment_column: str = 'auto', {sheet}"
+    "preserve_extra_columns: bool = True, strict_language_headers: bool = True,"
+    f" {_PLACED}"
+)
+_LOCALE_REGEN = f"target_locale: str | None = None, {_PLACED}"
+_INDENT_REGEN = f"target_locale: str | None = None, indent: int = 2, {_PLACED}"
+REGEN_METHODS = [
+    ("csv", _SHEET_REGEN.format(sheet=""), "None"),
+    ("xlsx", _SHEET_REGEN.format(sheet="sheet_name: str = '', sheet_index: int = 0, "), "None"),
+    ("xliff", _LOCALE_REGEN, "None"),
+    ("tmx", _LOCALE_REGEN, "None"),
+    ("po", _LOCALE_REGEN, "None"),
+    ("json", _INDENT_REGEN, "None"),
+    ("json_i18n", _INDENT_REGEN, "None"),
+    ("html", _PLACED, "None"),
+    ("idml", _PLACED, "None"),
+    ("docx", _LOCALE_REGEN, None),
+    ("pptx", f"target_locale: str | None = None, options=None, {_PLACED}", None),
+]
+_PROXY_METHODS = [
+    pytest.param("ExportProxy", name, keywords, returns, id=f"export.{name}")
+    for name, keywords, returns in EXPORT_METHODS
+] + [
+    pytest.param(
+        "RegenProxy",
+        name,
+        f"original_filepath: {_PATH}, output_path: {_PATH}, *, {keywords}",
+        returns,
+        id=f"regen.{name}",
+    )
+    for name, keywords, returns in REGEN_METHODS
+]
+
+
+@pytest.mark.parametrize(("proxy", "name", "parameters", "returns"), _PROXY_METHODS)
+def test_a_document_method_made_from_its_row_is_the_one_written_by_hand(
+    proxy, name, parameters, returns
+):
+    from pavix.data import structure
+
+    cls = getattr(structure, proxy)
+    method = getattr(cls, name)
+    tail = "" if returns is None else f" -> {returns}"
+    assert str(inspect.signature(method)) == f"(self, {parameters}){tail}"
+    assert (method.__module__, method.__qualname__) == (
+        "pavix.data._dispatchers",
+        f"{proxy}.{name}",
+    )
+    assert method.__doc__ is None
+    assert not inspect.iscoroutinefunction(method)
+
+
+def test_the_document_methods_are_the_writer_and_regeneration_rows():
+    from pavix.data.structure import ExportProxy, RegenProxy
+
+    def methods(cls):
+        return sorted(name for name, value in vars(cls).items() if not name.startswith("_"))
+
+    assert methods(ExportProxy) == sorted(pavix.parse.write.async_.__all__)
+    regen = pavix.parse.write.regen.__all__
+    assert methods(RegenProxy) == sorted(name for name in regen if not name.endswith("_async"))
+
+
+def _idml_packages():
+    """The IDML package builder of the IDML reader's tests."""
+    path = Path(__file__).resolve().parents[1] / "parsers" / "idml" / "idml_packages.py"
+    spec = importlib.util.spec_from_file_location("_idml_packages", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+_PEERS = {
+    "docx": "peers/docx/python-docx/tests__test_files__blk-inner-content.docx",
+    "pptx": "peers/pptx/python-pptx/features__steps__test_files__txt-text.pptx",
+}
+_CATALOGUE = "po/glib20.fr.po"
+
+
+def _original(corpus, folder, fmt):
+    """A file of ``fmt``: the glib catalogue, a file the writers made of it, a peer's Office
+    package, or a small IDML package."""
+    if fmt in _PEERS:
+        return corpus / _PEERS[fmt]
+    if fmt == "po":
+        return corpus / _CATALOGUE
+    original = folder / f"original.{fmt}"
+    if fmt == "idml":
+        packages = _idml_packages()
+        body = packages.paragraph(packages.run(packages.text("Open %s files")))
+        packages.write_package(original, {"Stories/Story_u1.xml": packages.story(body)})
+        return original
+    catalogue = pavix.parse.po(str(corpus / _CATALOGUE), "en", "fr", progress=False)
+    getattr(pavix.parse.write, "json_i18n" if fmt == "json" else fmt)(catalogue, original)
+    return original
+
+
+def _read(path, fmt):
+    """The document its reader makes of ``path``."""
+    if fmt in ("tmx", "xliff"):
+        return getattr(pavix.parse, fmt)(str(path))
+    if fmt == "po":
+        return pavix.parse.po(str(path), "en", "fr", progress=False)
+    return getattr(pavix.parse, "json_i18n" if fmt == "json" else fmt)(str(path), "en", "fr")
+
+
+def _written(path):
+    """What a reader finds in an output: the cells of a workbook (read by openpyxl: the
+    package holds the time it was written), the members of any other ZIP package (whose
+    entry times differ between two writes), the XML tree of TMX and XLIFF (canonical,
+    without the blank text between elements and the name of the file written), the bytes
+    otherwise."""
+    if path.suffix == ".xlsx":
+        openpyxl = pytest.importorskip("openpyxl")
+        workbook = openpyxl.load_workbook(path)
+        return {sheet.title: list(sheet.iter_rows(values_only=True)) for sheet in workbook}
+    if zipfile.is_zipfile(path):
+        with zipfile.ZipFile(path) as package:
+            return {name: package.read(name) for name in sorted(package.namelist())}
+    if path.suffix in (".tmx", ".xliff"):
+        etree = pytest.importorskip("lxml.etree")
+        tree = etree.parse(str(path))
+        for file in tree.iter("{*}file"):
+            file.attrib.pop("original", None)
+        _drop_layout(tree.getroot())
+        return etree.tostring(tree, method="c14n2")
+    return path.read_bytes()
+
+
+# Where text is content: blank text there is kept.
+_TEXT_ELEMENTS = frozenset({"source", "target", "seg", "note", "prop", "context"})
+
+
+def _drop_layout(element):
+    """Removes the blank text between the elements of an interchange file outside its texts:
+    the indentation one writer adds and another does not."""
+    if element.tag.rpartition("}")[2] in _TEXT_ELEMENTS:
+        return
+    if len(element) and not (element.text or "").strip():
+        element.text = None
+    for child in element:
+        if not (child.tail or "").strip():
+            child.tail = None
+        _drop_layout(child)
+
+
+def _outputs(folder, fmt):
+    """Two outputs of the same name in two folders, one for each road."""
+    paths = []
+    for road in ("method", "function"):
+        (folder / road).mkdir()
+        paths.append(folder / road / f"out.{fmt}")
+    return paths
+
+
+# (format, what the document is read from, the source the method takes, its options)
+EXPORT_ROADS = [
+    ("po", "po", False, {}),
+    ("po", "po", False, {"resolve_placeholders": False}),
+    ("csv", "po", False, {"include_id": False, "include_comment": False}),
+    ("xlsx", "po", False, {"column_order": ("target", "source"), "header_style": "locale"}),
+    ("tmx", "po", False, {}),
+    ("tmx", "po", False, {"resolve_placeholders": False}),
+    ("tmx", "csv", False, {}),
+    ("xliff", "po", False, {}),
+    ("xliff", "po", False, {"group_by_resource": True}),
+    ("xliff", "csv", False, {}),
+    ("json", "po", False, {"nested": False}),
+    ("json_i18n", "po", False, {}),
+    ("pavix", "po", False, {}),
+    ("html", "po", False, {}),
+    ("idml", "idml", True, {}),
+    ("docx", "docx", True, {"target_locale": "fr"}),
+    ("pptx", "pptx", True, {}),
+]
+
+
+@pytest.mark.parametrize(("fmt", "read_from", "with_source", "options"), EXPORT_ROADS)
+def test_a_document_writes_what_the_write_function_writes(
+    corpus, tmp_path, fmt, read_from, with_source, options
+):
+    original = _original(corpus, tmp_path, read_from)
+    document = _read(original, read_from)
+    sources = (str(original),) if with_source else ()
+    by_method, by_function = _outputs(tmp_path, fmt)
+    answer = getattr(document.export, fmt)(str(by_method), *sources, **options)
+    expected = getattr(pavix.parse.write, fmt)(document, by_function, *sources, **options)
+    assert _written(by_method) == _written(by_function)
+    if fmt in _PEERS:
+        assert answer.warnings == expected.warnings
+    else:
+        assert answer is expected is None
+
+
+@pytest.mark.parametrize("fmt", ["tmx", "xliff"])
+def test_a_catalogue_written_as_interchange_gets_its_placeholders_back(corpus, tmp_path, fmt):
+    polib = pytest.importorskip("polib")
+    etree = pytest.importorskip("lxml.etree")
+    output = tmp_path / f"out.{fmt}"
+    document = _read(corpus / _CATALOGUE, "po")
+    getattr(document.export, fmt)(str(output))
+    element = "seg" if fmt == "tmx" else "{*}target"
+    written = {"".join(node.itertext()) for node in etree.parse(str(output)).iter(element)}
+    translated = [
+        entry.msgstr
+        for entry in polib.pofile(str(corpus / _CATALOGUE))
+        if entry.translated() and not entry.msgid_plural and "%" in entry.msgstr
+    ]
+    assert translated and [text for text in translated if text not in written] == []
+
+
+# (format, options): the document is read from the original it regenerates.
+REGEN_ROADS = [
+    ("po", {"target_locale": "fr"}),
+    ("xliff", {}),
+    ("tmx", {"resolve_placeholders": False}),
+    ("csv", {"source_locale": "en", "preserve_extra_columns": False}),
+    ("xlsx", {"target_locale": "fr", "preserve_extra_columns": False}),
+    ("json", {"indent": 4}),
+    ("json_i18n", {}),
+    ("html", {}),
+    ("idml", {}),
+    ("docx", {}),
+    ("pptx", {"target_locale": "fr"}),
+]
+
+
+@pytest.mark.parametrize(("fmt", "options"), REGEN_ROADS)
+def test_a_document_regenerates_what_the_regeneration_function_writes(
+    corpus, tmp_path, fmt, options
+):
+    original = _original(corpus, tmp_path, fmt)
+    document = _read(original, fmt)
+    by_method, by_function = _outputs(tmp_path, fmt)
+    answer = getattr(document.regen, fmt)(str(original), str(by_method), **options)
+    expected = getattr(pavix.parse.write.regen, fmt)(document, original, by_function, **options)
+    assert _written(by_method) == _written(by_function)
+    if fmt in _PEERS:
+        assert answer.warnings == expected.warnings
+    else:
+        assert answer is expected is None
+
+
+@pytest.mark.parametrize(
+    ("name", "doc"),
+    [
+        ("iter_rendered", "A lazy sequence of the markup pieces of ``segment`` in ``syntax``, one"),
+        ("render_segment", "The markup of ``segment`` in ``syntax``, in one piece."),
+    ],
+)
+def test_a_rendering_made_from_the_projection_row_is_the_one_written_by_hand(name, doc):
+    from pavix.types import content
+
+    function = getattr(content, name)
+    default = "<UnsupportedTagPolicy.ERROR: 'error'>"
+    assert str(inspect.signature(function)) == (
+        f"(segment, syntax, *, native_syntax, unsupported_tags={default})"
+    )
+    assert function.__doc__.startswith(doc)
+    assert (function.__module__, function.__qualname__) == ("pavix.types.content", name)

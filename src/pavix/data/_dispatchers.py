@@ -1,7 +1,8 @@
 """Per-document dispatchers behind ``document.export`` and ``document.regen``.
 
 Each method checks its arguments, then forwards to the write or regeneration function of
-the same name with the bound document first. A method's signature is all that sets it
+the same name with the bound document first. The methods are made from the rows of
+``pavix._operations`` that make those functions; a method's signature is all that sets it
 apart: its parameters are checked by name (one rule per parameter name, below), those before
 the ``*`` are passed on by position and the keyword-only ones by keyword.
 """
@@ -9,6 +10,7 @@ the ``*`` are passed on by position and the keyword-only ones by keyword.
 import importlib
 import os
 
+from pavix import _function_rows, _operations
 from pavix.data import _services
 from pavix.pavixcore import records as _records
 
@@ -152,100 +154,6 @@ class ExportProxy:
         writer = _services.service("writers")
         return getattr(writer, name)(self._document, *positional, **keywords)
 
-    def csv(
-        self,
-        filepath: _Path,
-        *,
-        header_style: str = "generic",
-        write_header: bool = True,
-        source_column_name: str = "",
-        target_column_name: str = "",
-        include_id: bool = True,
-        include_status: bool = True,
-        include_comment: bool = True,
-        include_target: bool = True,
-        column_order: tuple[str, ...] = (),
-        resolve_placeholders: bool = True,
-    ) -> None:
-        return self._write("csv", locals())
-
-    def xlsx(
-        self,
-        filepath: _Path,
-        *,
-        header_style: str = "generic",
-        write_header: bool = True,
-        source_column_name: str = "",
-        target_column_name: str = "",
-        include_id: bool = True,
-        include_status: bool = True,
-        include_comment: bool = True,
-        include_target: bool = True,
-        column_order: tuple[str, ...] = (),
-        resolve_placeholders: bool = True,
-    ) -> None:
-        return self._write("xlsx", locals())
-
-    def docx(
-        self,
-        filepath: _Path,
-        source_docx: _Path | None = None,
-        *,
-        target_locale: str | None = None,
-        options=None,
-        resolve_placeholders: bool = True,
-    ):
-        return self._write("docx", locals())
-
-    def pptx(
-        self,
-        filepath: _Path,
-        source_pptx: _Path | None = None,
-        *,
-        target_locale: str | None = None,
-        options=None,
-        resolve_placeholders: bool = True,
-    ):
-        return self._write("pptx", locals())
-
-    def html(
-        self,
-        filepath: _Path,
-        source_html: _Path | None = None,
-        *,
-        resolve_placeholders: bool = True,
-    ) -> None:
-        return self._write("html", locals())
-
-    def idml(
-        self, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
-    ) -> None:
-        return self._write("idml", locals())
-
-    def json(
-        self, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
-    ) -> None:
-        return self._write("json", locals())
-
-    def json_i18n(
-        self, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
-    ) -> None:
-        return self._write("json_i18n", locals())
-
-    def pavix(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-        return self._write("pavix", locals())
-
-    def po(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-        return self._write("po", locals())
-
-    def tmx(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
-        self._interchange("tmx", locals())
-
-    def xliff(
-        self, filepath: _Path, *, group_by_resource: bool = False, resolve_placeholders: bool = True
-    ) -> None:
-        self._interchange("xliff", locals())
-
     def _interchange(self, name, arguments):
         """The native writer first (only for resolved placeholders), then the ordinary one."""
         positional, keywords = _checked_call(arguments)
@@ -262,6 +170,10 @@ class ExportProxy:
         interchange = _services.service("native_writers")
         base, _ = _document_classes()
         if type(self._document) is base:
+            if self._document.extensions.get("input_format") == "po":
+                # That road writes a catalogue's units with their placeholder tokens; the
+                # writer keeps the PO fields as well and puts the placeholders back.
+                return None
             attempt = interchange.try_native_base_export
         else:
             attempt = interchange.try_native_interchange_export
@@ -286,132 +198,66 @@ class RegenProxy:
         regen = _services.service("regenerators")
         return getattr(regen, name)(self._document, *positional, **keywords)
 
-    def csv(
-        self,
-        original_filepath: _Path,
-        output_path: _Path,
-        *,
-        target_locale: str | None = None,
-        source_locale: str = "",
-        header_mode: str = "auto",
-        include_header_as_data: bool = False,
-        source_column: str = "auto",
-        target_column: str = "auto",
-        target_columns: dict | None = None,
-        id_column: str = "auto",
-        status_column: str = "auto",
-        comment_column: str = "auto",
-        preserve_extra_columns: bool = True,
-        strict_language_headers: bool = True,
-        resolve_placeholders: bool = True,
-    ) -> None:
-        return self._regen("csv", locals())
 
-    def xlsx(
-        self,
-        original_filepath: _Path,
-        output_path: _Path,
-        *,
-        target_locale: str | None = None,
-        source_locale: str = "",
-        header_mode: str = "auto",
-        include_header_as_data: bool = False,
-        source_column: str = "auto",
-        target_column: str = "auto",
-        target_columns: dict | None = None,
-        id_column: str = "auto",
-        status_column: str = "auto",
-        comment_column: str = "auto",
-        sheet_name: str = "",
-        sheet_index: int = 0,
-        preserve_extra_columns: bool = True,
-        strict_language_headers: bool = True,
-        resolve_placeholders: bool = True,
-    ) -> None:
-        return self._regen("xlsx", locals())
+# The methods are made from the rows of pavix._operations that make the write and
+# regeneration functions, so each takes the parameters of its function, the instance in place
+# of the document. Where a method's annotation differs from its function's, it is below.
+_SELF = _operations.param("self", None)
+_EXPORT_ANNOTATIONS = {
+    "filepath": "_Path",
+    "source_html": "_Path | None",
+    "source_idml": "_Path",
+    "source_docx": "_Path | None",
+    "source_pptx": "_Path | None",
+    "column_order": "tuple[str, ...]",
+    "options": None,
+}
+_REGEN_ANNOTATIONS = {
+    "original_filepath": "_Path",
+    "output_path": "_Path",
+    "target_columns": "dict | None",
+    "options": None,
+}
+# The formats offered to the native writer before the ordinary one.
+_NATIVE_FIRST = frozenset({"tmx", "xliff"})
 
-    def xliff(
-        self,
-        original_filepath: _Path,
-        output_path: _Path,
-        *,
-        target_locale: str | None = None,
-        resolve_placeholders: bool = True,
-    ) -> None:
-        return self._regen("xliff", locals())
 
-    def tmx(
-        self,
-        original_filepath: _Path,
-        output_path: _Path,
-        *,
-        target_locale: str | None = None,
-        resolve_placeholders: bool = True,
-    ) -> None:
-        return self._regen("tmx", locals())
+def _method(name, row, annotations, runner):
+    """The method ``name`` made from ``row``: it returns ``self.<runner>(name, locals())``;
+    an Office method's return is not annotated, any other's is None."""
+    return {
+        "name": name,
+        "parameters": (_SELF, *row["parameters"][1:]),
+        "keywords": row["options"],
+        "returns": None if row["office"] else "None",
+        "doc": None,
+        "body": f"return self.{runner}({name!r}, locals())",
+        "annotations": annotations,
+    }
 
-    def po(
-        self,
-        original_filepath: _Path,
-        output_path: _Path,
-        *,
-        target_locale: str | None = None,
-        resolve_placeholders: bool = True,
-    ) -> None:
-        return self._regen("po", locals())
 
-    def json(
-        self,
-        original_filepath: _Path,
-        output_path: _Path,
-        *,
-        target_locale: str | None = None,
-        indent: int = 2,
-        resolve_placeholders: bool = True,
-    ) -> None:
-        return self._regen("json", locals())
-
-    def json_i18n(
-        self,
-        original_filepath: _Path,
-        output_path: _Path,
-        *,
-        target_locale: str | None = None,
-        indent: int = 2,
-        resolve_placeholders: bool = True,
-    ) -> None:
-        return self._regen("json_i18n", locals())
-
-    def html(
-        self, original_filepath: _Path, output_path: _Path, *, resolve_placeholders: bool = True
-    ) -> None:
-        return self._regen("html", locals())
-
-    def idml(
-        self, original_filepath: _Path, output_path: _Path, *, resolve_placeholders: bool = True
-    ) -> None:
-        return self._regen("idml", locals())
-
-    def docx(
-        self,
-        original_filepath: _Path,
-        output_path: _Path,
-        *,
-        target_locale: str | None = None,
-        resolve_placeholders: bool = True,
-    ):
-        return self._regen("docx", locals())
-
-    def pptx(
-        self,
-        original_filepath: _Path,
-        output_path: _Path,
-        *,
-        target_locale: str | None = None,
-        options=None,
-        resolve_placeholders: bool = True,
-    ):
-        return self._regen("pptx", locals())
-
+_function_rows.define_methods(
+    ExportProxy,
+    globals(),
+    [
+        _method(
+            row["name"],
+            row,
+            _EXPORT_ANNOTATIONS,
+            "_interchange" if row["name"] in _NATIVE_FIRST else "_write",
+        )
+        for row in _operations.WRITERS
+    ],
+)
+_REGENERATORS = {row["name"]: row for row in _operations.REGENERATORS}
+_function_rows.define_methods(
+    RegenProxy,
+    globals(),
+    [_method(name, row, _REGEN_ANNOTATIONS, "_regen") for name, row in _REGENERATORS.items()]
+    + [
+        _method(alias, _REGENERATORS[target], _REGEN_ANNOTATIONS, "_regen")
+        for alias, target, _doc in _operations.REGENERATOR_ALIASES
+    ],
+)
 
 ExportProxy.__module__ = RegenProxy.__module__ = "pavix.data.structure"

@@ -249,6 +249,46 @@ class ExportProxy:
         column_order: tuple[str, ...] = ...,
         resolve_placeholders: bool = True,
     ) -> None: ...
+    def tmx(self, filepath: str | PathLike[str], *, resolve_placeholders: bool = True) -> None: ...
+    def xliff(
+        self,
+        filepath: str | PathLike[str],
+        *,
+        group_by_resource: bool = False,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
+    def html(
+        self,
+        filepath: str | PathLike[str],
+        source_html: str | PathLike[str] | None = None,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
+    def po(self, filepath: str | PathLike[str], *, resolve_placeholders: bool = True) -> None: ...
+    def json(
+        self,
+        filepath: str | PathLike[str],
+        nested: bool = True,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
+    def json_i18n(
+        self,
+        filepath: str | PathLike[str],
+        nested: bool = True,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
+    def pavix(
+        self, filepath: str | PathLike[str], *, resolve_placeholders: bool = True
+    ) -> None: ...
+    def idml(
+        self,
+        filepath: str | PathLike[str],
+        source_idml: str | PathLike[str],
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
     def docx(
         self,
         filepath: str | PathLike[str],
@@ -267,50 +307,34 @@ class ExportProxy:
         options=None,
         resolve_placeholders: bool = True,
     ): ...
-    def html(
-        self,
-        filepath: str | PathLike[str],
-        source_html: str | PathLike[str] | None = None,
-        *,
-        resolve_placeholders: bool = True,
-    ) -> None: ...
-    def idml(
-        self,
-        filepath: str | PathLike[str],
-        source_idml: str | PathLike[str],
-        *,
-        resolve_placeholders: bool = True,
-    ) -> None: ...
-    def json(
-        self,
-        filepath: str | PathLike[str],
-        nested: bool = True,
-        *,
-        resolve_placeholders: bool = True,
-    ) -> None: ...
-    def json_i18n(
-        self,
-        filepath: str | PathLike[str],
-        nested: bool = True,
-        *,
-        resolve_placeholders: bool = True,
-    ) -> None: ...
-    def pavix(
-        self, filepath: str | PathLike[str], *, resolve_placeholders: bool = True
-    ) -> None: ...
-    def po(self, filepath: str | PathLike[str], *, resolve_placeholders: bool = True) -> None: ...
-    def tmx(self, filepath: str | PathLike[str], *, resolve_placeholders: bool = True) -> None: ...
-    def xliff(
-        self,
-        filepath: str | PathLike[str],
-        *,
-        group_by_resource: bool = False,
-        resolve_placeholders: bool = True,
-    ) -> None: ...
 
 @final
 class RegenProxy:
     def __init__(self, document) -> None: ...
+    def po(
+        self,
+        original_filepath: str | PathLike[str],
+        output_path: str | PathLike[str],
+        *,
+        target_locale: str | None = None,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
+    def xliff(
+        self,
+        original_filepath: str | PathLike[str],
+        output_path: str | PathLike[str],
+        *,
+        target_locale: str | None = None,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
+    def tmx(
+        self,
+        original_filepath: str | PathLike[str],
+        output_path: str | PathLike[str],
+        *,
+        target_locale: str | None = None,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
     def csv(
         self,
         original_filepath: str | PathLike[str],
@@ -328,6 +352,15 @@ class RegenProxy:
         comment_column: str = "auto",
         preserve_extra_columns: bool = True,
         strict_language_headers: bool = True,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
+    def json_i18n(
+        self,
+        original_filepath: str | PathLike[str],
+        output_path: str | PathLike[str],
+        *,
+        target_locale: str | None = None,
+        indent: int = 2,
         resolve_placeholders: bool = True,
     ) -> None: ...
     def xlsx(
@@ -351,48 +384,6 @@ class RegenProxy:
         strict_language_headers: bool = True,
         resolve_placeholders: bool = True,
     ) -> None: ...
-    def xliff(
-        self,
-        original_filepath: str | PathLike[str],
-        output_path: str | PathLike[str],
-        *,
-        target_locale: str | None = None,
-        resolve_placeholders: bool = True,
-    ) -> None: ...
-    def tmx(
-        self,
-        original_filepath: str | PathLike[str],
-        output_path: str | PathLike[str],
-        *,
-        target_locale: str | None = None,
-        resolve_placeholders: bool = True,
-    ) -> None: ...
-    def po(
-        self,
-        original_filepath: str | PathLike[str],
-        output_path: str | PathLike[str],
-        *,
-        target_locale: str | None = None,
-        resolve_placeholders: bool = True,
-    ) -> None: ...
-    def json(
-        self,
-        original_filepath: str | PathLike[str],
-        output_path: str | PathLike[str],
-        *,
-        target_locale: str | None = None,
-        indent: int = 2,
-        resolve_placeholders: bool = True,
-    ) -> None: ...
-    def json_i18n(
-        self,
-        original_filepath: str | PathLike[str],
-        output_path: str | PathLike[str],
-        *,
-        target_locale: str | None = None,
-        indent: int = 2,
-        resolve_placeholders: bool = True,
-    ) -> None: ...
     def html(
         self,
         original_filepath: str | PathLike[str],
@@ -424,6 +415,15 @@ class RegenProxy:
         options=None,
         resolve_placeholders: bool = True,
     ): ...
+    def json(
+        self,
+        original_filepath: str | PathLike[str],
+        output_path: str | PathLike[str],
+        *,
+        target_locale: str | None = None,
+        indent: int = 2,
+        resolve_placeholders: bool = True,
+    ) -> None: ...
 
 @final
 class BaseStructure:

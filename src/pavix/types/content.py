@@ -6,6 +6,7 @@ legacy part lists and tag maps of the document records and rendered as HTML, XLI
 XLIFF 2, TMX 1.4 or IDML markup. The work is done by the core extension.
 """
 
+from pavix import _function_rows, _operations
 from pavix.compat import StrEnum
 from pavix.pavixcore import content as _engine
 from pavix.pavixcore import records as _records
@@ -107,14 +108,39 @@ def legacy_parts_match_text(text, parts, tag_map=None):
     return _engine.legacy_parts_match_text(text, parts, tag_map)
 
 
-def iter_rendered(segment, syntax, *, native_syntax, unsupported_tags=UnsupportedTagPolicy.ERROR):
-    """A lazy sequence of the markup pieces of ``segment`` in ``syntax``, one per part."""
-    return _engine.iter_rendered(segment, syntax, native_syntax, unsupported_tags)
-
-
-def render_segment(segment, syntax, *, native_syntax, unsupported_tags=UnsupportedTagPolicy.ERROR):
-    """The markup of ``segment`` in ``syntax``, in one piece."""
-    return _engine.render_segment(segment, syntax, native_syntax, unsupported_tags)
+# The two renderings take the segment, the syntax to render and the one it was read in, and
+# the policy for codes that syntax cannot show as the readers take it (the projection
+# options of pavix._operations); their parameters are not annotated.
+_RENDERING = (_operations.param("segment", None), _operations.param("syntax", None))
+_RENDERING_KEYWORDS = (
+    _operations.param("native_syntax", None),
+    *(option for option in _operations.PROJECTION if option[0] == "unsupported_tags"),
+)
+_rendering = {}
+_function_rows.define_functions(
+    globals(),
+    [
+        {
+            "name": name,
+            "parameters": _RENDERING,
+            "keywords": _RENDERING_KEYWORDS,
+            "returns": None,
+            "doc": doc,
+            "body": f"return _engine.{name}(segment, syntax, native_syntax, unsupported_tags)",
+            "annotations": {"unsupported_tags": None},
+        }
+        for name, doc in (
+            (
+                "iter_rendered",
+                "A lazy sequence of the markup pieces of ``segment`` in ``syntax``, one per part.",
+            ),
+            ("render_segment", "The markup of ``segment`` in ``syntax``, in one piece."),
+        )
+    ],
+    into=_rendering,
+)
+iter_rendered = _rendering["iter_rendered"]
+render_segment = _rendering["render_segment"]
 
 
 _inline_code = _engine.inline_code
