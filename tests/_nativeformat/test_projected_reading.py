@@ -6,7 +6,8 @@ import dataclasses
 import pytest
 
 from pavix import _nativeformat as native
-from pavix.parsers.projection import _projection_options
+from pavix import placeholders
+from pavix.parsers.projection import _project_batch, _projection_options
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 CATALOGUE = 'msgid ""\nmsgstr ""\n"Language: de\\n"\n\nmsgid "Hi %s"\nmsgstr "Hallo %s"\n'
@@ -78,3 +79,34 @@ def test_only_the_record_is_taken(files, road):
 )
 def test_the_record_decides_what_is_projected(files, road, projection, source):
     assert sources(readers(files)[road](projection)) == [source]
+
+
+CODED_TMX = TMX.replace(
+    "<seg>Hi %s</seg>", '<seg>Hi <bpt i="1">&lt;b&gt;</bpt>%s<ept i="1">&lt;/b&gt;</ept></seg>'
+)
+
+
+@pytest.mark.parametrize(
+    ("runtime", "inline"), [(True, False), (False, True), (True, True), (False, False)]
+)
+def test_each_switch_is_read_from_its_own_field(tmp_path, runtime, inline):
+    # A unit with inline codes around a runtime placeholder tells the two switches apart; the
+    # placeholder engine's own function, given them as keywords, is the judge. Both the
+    # native-format readers and the core projection read the record.
+    path = tmp_path / "coded.tmx"
+    path.write_text(CODED_TMX, encoding="utf-8")
+
+    def read(projection):
+        return native._materialize_interchange_projected(
+            str(path), "tmx", None, None, None, "full", projection
+        ).data
+
+    (unit,) = read(None).values()
+    expected = placeholders.project_data(
+        unit, runtime_placeholders=runtime, inline_placeholders=inline
+    )
+    record = options(runtime_placeholders=runtime, inline_placeholders=inline)
+    (read_projected,) = read(record).values()
+    ((_, core_projected),) = _project_batch([("a", unit)], record, TagSyntax.TMX_14)
+    assert read_projected == expected
+    assert core_projected == expected
