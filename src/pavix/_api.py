@@ -382,10 +382,11 @@ def forwarder_signature(function):
 
 
 def _parameter_text(parameter, annotations, table):
-    """A parameter row of ``table`` (``pavix._operations``) as source text: a ``Named``
-    default by its name, any other by its ``repr``."""
+    """A parameter row of ``table`` (``pavix._operations``) as source text: no annotation
+    for None, a ``Named`` default by its name, any other by its ``repr``."""
     name, annotation, default = parameter[:3]
-    text = f"{name}: {annotations.get(name, annotation)}"
+    annotation = annotations.get(name, annotation)
+    text = name if annotation is None else f"{name}: {annotation}"
     if default is table.REQUIRED:
         return text
     return f"{text} = {default if isinstance(default, table.Named) else repr(default)}"
@@ -419,6 +420,23 @@ def define_functions(namespace, functions):
     name = namespace["__name__"]
     code = compile("\n".join(lines) + "\n", f"<rows of {name}>", "exec", flags, dont_inherit=True)
     exec(code, namespace)
+
+
+def define_methods(cls, functions):
+    """Methods of ``cls``, one per entry of ``functions`` (as ``define_functions`` takes
+    them, "self" first), compiled in the module of ``cls`` and named as its methods; the
+    module's names are left as they were."""
+    import sys
+
+    namespace = vars(sys.modules[cls.__module__])
+    names = [function["name"] for function in functions]
+    saved = {name: namespace[name] for name in names if name in namespace}
+    define_functions(namespace, functions)
+    for name in names:
+        method = namespace.pop(name)
+        method.__qualname__ = f"{cls.__qualname__}.{name}"
+        setattr(cls, name, method)
+    namespace.update(saved)
 
 
 def writer_functions(namespace, rows, *, awaitable):
@@ -478,3 +496,42 @@ def reader_functions(
                 }
             )
     define_functions(namespace, functions)
+
+
+# ---- methods of the translation memory ----------------------------------------------------
+
+
+def memory_methods(cls, rows, body, *, blocking_twins):
+    """The operations of ``rows`` (``pavix._operations.MEMORY_READS`` and the like) as
+    methods of ``cls``. ``body`` is the statement of each (formatted with the row's "name"
+    and "entry"); with ``blocking_twins`` it returns an awaitable of the row's "returns", and
+    a twin ``<name>_sync`` runs it to its end through the module's ``_run_blocking``, passing
+    every argument on by name (positional parameters by position)."""
+    functions = []
+    for row in rows:
+        returns = row["returns"]
+        functions.append(
+            {
+                "name": row["name"],
+                "parameters": row["parameters"],
+                "keywords": row["keywords"],
+                "returns": f"Coroutine[Any, Any, {returns}]" if blocking_twins else returns,
+                "doc": None,
+                "body": body.format(name=row["name"], entry=row["entry"]),
+            }
+        )
+        if not blocking_twins:
+            continue
+        passed = [name for name, *_ in row["parameters"] if name != "self"]
+        passed += [f"{name}={name}" for name, *_ in row["keywords"]]
+        functions.append(
+            {
+                "name": row["name"] + "_sync",
+                "parameters": row["parameters"],
+                "keywords": row["keywords"],
+                "returns": returns,
+                "doc": None,
+                "body": f"return _run_blocking(self, self.{row['name']}({', '.join(passed)}))",
+            }
+        )
+    define_methods(cls, functions)

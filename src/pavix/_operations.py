@@ -389,3 +389,69 @@ WRITERS = (
     ),
 )
 WRITER_NAMES = tuple(sorted(row["name"] for row in WRITERS))
+
+
+# ---- translation memory ----------------------------------------------------------------------
+
+# The handle a memory operation is a method of.
+SELF = param("self", None)
+# Whether a stored unit is read back with its inline codes: the memory keeps them, so they
+# come by default (a reader's default is the other way).
+MEMORY_PROJECTION = (param("include_tags", "bool", True, "BOOL"),)
+_MEMORY_PAIR = (
+    param("source_locale", "str", REQUIRED, "TEXT"),
+    param("target_locale", "str", REQUIRED, "TEXT"),
+)
+
+
+def _memory(name, parameters, keywords, returns, entry):
+    return {
+        "name": name,
+        "parameters": parameters,
+        "keywords": keywords,
+        "returns": returns,
+        "entry": entry,
+    }
+
+
+# One row per reading operation of ``pavix.db.operations.TranslationMemory``: the name, the
+# positional parameters (``self`` first), the keyword-only ones, what it gives and the
+# handle's coroutine it starts with the checked arguments in order. The awaitable form is
+# ``name``, the blocking one ``name_sync``. A "TEXT" parameter is a str without U+0000
+# (PostgreSQL cannot store it); "LOCALES" one locale or an iterable of them, handed on as a
+# tuple.
+MEMORY_READS = (
+    _memory(
+        "unit",
+        (SELF, param("unit_key", "str", REQUIRED, "TEXT")),
+        (
+            param("source_locale", "str", "", "TEXT"),
+            param("target_locale", "str", "", "TEXT"),
+            *MEMORY_PROJECTION,
+        ),
+        "Data",
+        "_unit",
+    ),
+    _memory(
+        "to_document", (SELF,), (*_MEMORY_PAIR, *MEMORY_PROJECTION), "BaseStructure", "_to_document"
+    ),
+    _memory(
+        "to_multilingual_document",
+        (SELF,),
+        (
+            param("source_locale", "str", REQUIRED, "TEXT"),
+            param("target_locales", "Any", (), "LOCALES"),
+            *MEMORY_PROJECTION,
+        ),
+        "BaseStructure",
+        "_to_multilingual_document",
+    ),
+)
+# The units of one locale pair as a stream read in batches of ``batch_size`` rows.
+MEMORY_STREAM = _memory(
+    "stream",
+    (SELF,),
+    (*_MEMORY_PAIR, *MEMORY_PROJECTION, param("batch_size", "int", 1000, "INTEGER")),
+    "TranslationMemoryStream",
+    "TranslationMemoryStream",
+)

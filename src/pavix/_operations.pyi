@@ -37,3 +37,11 @@ WRITTEN: tuple[tuple, ...]
 WRITERS: tuple[dict, ...]
 
 WRITER_NAMES: tuple[str, ...]
+
+SELF: tuple[None | object | str, ...]
+
+MEMORY_PROJECTION: tuple[tuple, ...]
+
+MEMORY_READS: tuple[dict, ...]
+
+MEMORY_STREAM: dict

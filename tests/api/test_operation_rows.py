@@ -68,3 +68,210 @@ def test_a_write_function_and_its_awaitable_twin_take_the_exporters_parameters(n
 def test_a_call_that_does_not_fit_fails_as_a_written_function_does(call, message):
     with pytest.raises(TypeError, match=message):
         call()
+
+
+# The translation memory's reading operations as they were written by hand: parameters (after
+# ``self``) and what the blocking form gives; the awaitable form gives a coroutine of it.
+MEMORY_OPERATIONS = [
+    (
+        "unit",
+        "unit_key: 'str', *, source_locale: 'str' = '', target_locale: 'str' = '', "
+        "include_tags: 'bool' = True",
+        "Data",
+    ),
+    (
+        "to_document",
+        "*, source_locale: 'str', target_locale: 'str', include_tags: 'bool' = True",
+        "BaseStructure",
+    ),
+    (
+        "to_multilingual_document",
+        "*, source_locale: 'str', target_locales: 'Any' = (), include_tags: 'bool' = True",
+        "BaseStructure",
+    ),
+]
+
+
+def _memory():
+    from pavix.db.operations import TranslationMemory
+
+    return TranslationMemory(None, False)
+
+
+@pytest.mark.parametrize(("name", "parameters", "returns"), MEMORY_OPERATIONS)
+def test_a_memory_operation_and_its_blocking_twin_keep_their_signatures(name, parameters, returns):
+    from pavix.db.operations import TranslationMemory
+
+    awaitable = getattr(TranslationMemory, name)
+    blocking = getattr(TranslationMemory, name + "_sync")
+    assert str(inspect.signature(awaitable)) == (
+        f"(self, {parameters}) -> 'Coroutine[Any, Any, {returns}]'"
+    )
+    assert str(inspect.signature(blocking)) == f"(self, {parameters}) -> '{returns}'"
+    assert awaitable.__qualname__ == f"TranslationMemory.{name}"
+    assert blocking.__module__ == "pavix.db.operations"
+    assert not inspect.iscoroutinefunction(awaitable)
+    assert not inspect.iscoroutinefunction(blocking)
+
+
+def test_the_memory_stream_keeps_its_signature():
+    from pavix.db.operations import TranslationMemory
+
+    assert str(inspect.signature(TranslationMemory.stream)) == (
+        "(self, *, source_locale: 'str', target_locale: 'str', include_tags: 'bool' = True, "
+        "batch_size: 'int' = 1000) -> 'TranslationMemoryStream'"
+    )
+
+
+@pytest.mark.parametrize(
+    ("call", "entry", "expected"),
+    [
+        (lambda m: m.unit_sync("k"), "_unit", ("k", "", "", True)),
+        (
+            lambda m: m.unit_sync("k", source_locale="en", target_locale="de", include_tags=False),
+            "_unit",
+            ("k", "en", "de", False),
+        ),
+        (
+            lambda m: m.to_document_sync(source_locale="en", target_locale="de"),
+            "_to_document",
+            ("en", "de", True),
+        ),
+        (
+            lambda m: m.to_document_sync(
+                source_locale="en", target_locale="de", include_tags=False
+            ),
+            "_to_document",
+            ("en", "de", False),
+        ),
+        (
+            lambda m: m.to_multilingual_document_sync(source_locale="en"),
+            "_to_multilingual_document",
+            ("en", (), True),
+        ),
+        (
+            lambda m: m.to_multilingual_document_sync(
+                source_locale="en", target_locales="de", include_tags=False
+            ),
+            "_to_multilingual_document",
+            ("en", ("de",), False),
+        ),
+        (
+            lambda m: m.to_multilingual_document_sync(
+                source_locale="en", target_locales=iter(["de", "fr"])
+            ),
+            "_to_multilingual_document",
+            ("en", ("de", "fr"), True),
+        ),
+    ],
+)
+def test_a_memory_operation_hands_every_argument_to_its_entry(monkeypatch, call, entry, expected):
+    from pavix.db.operations import TranslationMemory
+
+    async def recorded(self, *arguments):
+        return arguments
+
+    monkeypatch.setattr(TranslationMemory, entry, recorded)
+    assert call(_memory()) == expected
+
+
+def test_the_memory_stream_takes_every_argument():
+    stream = _memory().stream(
+        source_locale="en", target_locale="de", include_tags=False, batch_size=7
+    )
+    assert (
+        stream._source_locale,
+        stream._target_locale,
+        stream._include_tags,
+        stream._batch_size,
+    ) == ("en", "de", False, 7)
+    assert _memory().stream(source_locale="en", target_locale="de")._include_tags is True
+
+
+NUL = "PostgreSQL cannot store it"
+
+
+@pytest.mark.parametrize(
+    ("name", "args", "keywords", "error", "message"),
+    [
+        ("unit", (1,), {}, TypeError, "unit_key: str object expected; got int"),
+        ("unit", ("k",), {"target_locale": None}, TypeError, "target_locale: str object"),
+        ("unit", ("k",), {"include_tags": 1}, TypeError, "include_tags: bool object"),
+        (
+            "unit",
+            ("k",),
+            {"source_locale": "a\0"},
+            ValueError,
+            f"source_locale holds U\\+0000; {NUL}",
+        ),
+        # Every type is checked before any text is refused.
+        ("unit", ("k\0",), {"include_tags": 1}, TypeError, "include_tags: bool object"),
+        (
+            "to_document",
+            (),
+            {"source_locale": "e\0", "target_locale": "d\0"},
+            ValueError,
+            "source_locale holds U\\+0000",
+        ),
+        (
+            "to_multilingual_document",
+            (),
+            {"source_locale": "en", "target_locales": [1]},
+            TypeError,
+            "target_locales: iterable of str object expected; got int",
+        ),
+        # The locales are checked after the switch, and before the source locale's text.
+        (
+            "to_multilingual_document",
+            (),
+            {"source_locale": "en", "include_tags": 0, "target_locales": [1]},
+            TypeError,
+            "include_tags: bool object",
+        ),
+        (
+            "to_multilingual_document",
+            (),
+            {"source_locale": "e\0", "target_locales": ["a\0"]},
+            ValueError,
+            "target_locales holds U\\+0000",
+        ),
+        (
+            "to_multilingual_document",
+            (),
+            {"source_locale": "en", "target_locales": 5},
+            TypeError,
+            "'int' object is not iterable",
+        ),
+    ],
+)
+@pytest.mark.parametrize("blocking", [False, True])
+def test_a_memory_operation_refuses_as_it_did(name, args, keywords, error, message, blocking):
+    memory = _memory()
+    with pytest.raises(error, match=f"^{message}"):
+        getattr(memory, name + ("_sync" if blocking else ""))(*args, **keywords)
+
+
+@pytest.mark.parametrize(
+    ("keywords", "error", "message"),
+    [
+        (
+            {"source_locale": 1, "target_locale": "de", "batch_size": "x"},
+            TypeError,
+            "batch_size: int",
+        ),
+        (
+            {"source_locale": "en", "target_locale": "de", "batch_size": 0},
+            ValueError,
+            "batch_size must be at least 1",
+        ),
+        ({"source_locale": 1, "target_locale": "de"}, TypeError, "source_locale: str"),
+        (
+            {"source_locale": "en", "target_locale": "de", "include_tags": 2},
+            TypeError,
+            "include_tags: bool",
+        ),
+    ],
+)
+def test_the_memory_stream_refuses_as_it_did(keywords, error, message):
+    with pytest.raises(error, match=f"^{message}"):
+        _memory().stream(**keywords)

@@ -18,6 +18,7 @@ from psycopg.types.string import TextLoader
 from psycopg_pool import AsyncConnectionPool
 from tqdm import tqdm
 
+from pavix import _api, _operations
 from pavix.core.logger import logger
 from pavix.data.structure import (
     BaseStructure,
@@ -428,104 +429,6 @@ class TranslationMemory(_MatcherMixin):
             ),
         )
 
-    def unit(
-        self,
-        unit_key: str,
-        *,
-        source_locale: str = "",
-        target_locale: str = "",
-        include_tags: bool = True,
-    ) -> Coroutine[Any, Any, Data]:
-        _records.expect(unit_key, str, "unit_key: str")
-        _records.expect(source_locale, str, "source_locale: str")
-        _records.expect(target_locale, str, "target_locale: str")
-        _records.expect(include_tags, bool, "include_tags: bool")
-        for value, name in ((unit_key, "unit_key"), (source_locale, "source_locale")):
-            refuse_nul(value, name)
-        refuse_nul(target_locale, "target_locale")
-        return _served(self, self._unit(unit_key, source_locale, target_locale, include_tags))
-
-    def unit_sync(
-        self,
-        unit_key: str,
-        *,
-        source_locale: str = "",
-        target_locale: str = "",
-        include_tags: bool = True,
-    ) -> Data:
-        return _run_blocking(
-            self,
-            self.unit(
-                unit_key,
-                source_locale=source_locale,
-                target_locale=target_locale,
-                include_tags=include_tags,
-            ),
-        )
-
-    def to_document(
-        self, *, source_locale: str, target_locale: str, include_tags: bool = True
-    ) -> Coroutine[Any, Any, BaseStructure]:
-        _records.expect(source_locale, str, "source_locale: str")
-        _records.expect(target_locale, str, "target_locale: str")
-        _records.expect(include_tags, bool, "include_tags: bool")
-        refuse_nul(source_locale, "source_locale")
-        refuse_nul(target_locale, "target_locale")
-        return _served(self, self._to_document(source_locale, target_locale, include_tags))
-
-    def to_document_sync(
-        self, *, source_locale: str, target_locale: str, include_tags: bool = True
-    ) -> BaseStructure:
-        return _run_blocking(
-            self,
-            self.to_document(
-                source_locale=source_locale, target_locale=target_locale, include_tags=include_tags
-            ),
-        )
-
-    def to_multilingual_document(
-        self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
-    ) -> Coroutine[Any, Any, BaseStructure]:
-        _records.expect(source_locale, str, "source_locale: str")
-        _records.expect(include_tags, bool, "include_tags: bool")
-        # One locale may be named alone; a text is never taken as a sequence of locales.
-        requested = (target_locales,) if isinstance(target_locales, str) else tuple(target_locales)
-        for locale in requested:
-            _records.expect(locale, str, "target_locales: iterable of str")
-            refuse_nul(locale, "target_locales")
-        refuse_nul(source_locale, "source_locale")
-        return _served(self, self._to_multilingual_document(source_locale, requested, include_tags))
-
-    def to_multilingual_document_sync(
-        self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
-    ) -> BaseStructure:
-        return _run_blocking(
-            self,
-            self.to_multilingual_document(
-                source_locale=source_locale,
-                target_locales=target_locales,
-                include_tags=include_tags,
-            ),
-        )
-
-    def stream(
-        self,
-        *,
-        source_locale: str,
-        target_locale: str,
-        include_tags: bool = True,
-        batch_size: int = 1000,
-    ) -> TranslationMemoryStream:
-        _records.expect(batch_size, int, "batch_size: int")
-        _records.expect_at_least(batch_size, 1, "batch_size")
-        return TranslationMemoryStream(
-            self,
-            source_locale=source_locale,
-            target_locale=target_locale,
-            include_tags=include_tags,
-            batch_size=batch_size,
-        )
-
     async def close(self) -> None:
         logger.info("Closing database connection pools")
         await self._pools.close()
@@ -874,6 +777,61 @@ class TranslationMemory(_MatcherMixin):
             await cur.execute(schema.CREATE_TEMP_PARTS)
             await cur.execute(schema.CREATE_TEMP_COMMENTS)
             await cur.execute(schema.CREATE_TEMP_UNIT_MAP)
+
+
+# The reading operations, each an awaitable form and its blocking twin made from one row.
+_MEMORY_READS = {row["name"]: row for row in _operations.MEMORY_READS}
+
+
+def _read_arguments(name: str, values: dict[str, Any]) -> list[Any]:
+    """The arguments of the reading operation ``name`` in ``values`` (its call's locals),
+    checked, in the order its entry takes them: every type first, then the locales of a
+    "LOCALES" parameter one by one, then the texts PostgreSQL could not store."""
+    row = _MEMORY_READS[name]
+    parameters = [p for p in (*row["parameters"], *row["keywords"]) if p[0] != "self"]
+    for parameter, annotation, _default, check in parameters:
+        if check in ("TEXT", "BOOL"):
+            _records.expect(
+                values[parameter], (str if check == "TEXT" else bool), f"{parameter}: {annotation}"
+            )
+    given = dict(values)
+    for parameter, _annotation, _default, check in parameters:
+        if check == "LOCALES":
+            value = values[parameter]
+            # One locale may be named alone; a text is never taken as a sequence of locales.
+            requested = (value,) if isinstance(value, str) else tuple(value)
+            for locale in requested:
+                _records.expect(locale, str, f"{parameter}: iterable of str")
+                refuse_nul(locale, parameter)
+            given[parameter] = requested
+    for parameter, _annotation, _default, check in parameters:
+        if check == "TEXT":
+            refuse_nul(values[parameter], parameter)
+    return [given[parameter] for parameter, *_ in parameters]
+
+
+def _stream(arguments: dict[str, Any]) -> TranslationMemoryStream:
+    """The stream of ``TranslationMemory.stream`` (its call's locals): the batch size is
+    checked first, the rest by the stream."""
+    arguments = dict(arguments)
+    memory = arguments.pop("self")
+    _records.expect(arguments["batch_size"], int, "batch_size: int")
+    _records.expect_at_least(arguments["batch_size"], 1, "batch_size")
+    return TranslationMemoryStream(memory, **arguments)
+
+
+_api.memory_methods(
+    TranslationMemory,
+    _operations.MEMORY_READS,
+    "return _served(self, self.{entry}(*_read_arguments({name!r}, locals())))",
+    blocking_twins=True,
+)
+_api.memory_methods(
+    TranslationMemory,
+    (_operations.MEMORY_STREAM,),
+    "return _stream(locals())",
+    blocking_twins=False,
+)
 
 
 class _AsyncContext(Protocol):
