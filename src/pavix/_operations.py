@@ -399,8 +399,8 @@ SELF = param("self", None)
 # come by default (a reader's default is the other way).
 MEMORY_PROJECTION = (param("include_tags", "bool", True, "BOOL"),)
 _MEMORY_PAIR = (
-    param("source_locale", "str", REQUIRED, "TEXT"),
-    param("target_locale", "str", REQUIRED, "TEXT"),
+    param("source_locale", "str", REQUIRED, "QUERY_TEXT"),
+    param("target_locale", "str", REQUIRED, "QUERY_TEXT"),
 )
 
 
@@ -417,16 +417,16 @@ def _memory(name, parameters, keywords, returns, entry):
 # One row per reading operation of ``pavix.db.operations.TranslationMemory``: the name, the
 # positional parameters (``self`` first), the keyword-only ones, what it gives and the
 # handle's coroutine it starts with the checked arguments in order. The awaitable form is
-# ``name``, the blocking one ``name_sync``. A "TEXT" parameter is a str without U+0000
-# (PostgreSQL cannot store it); "LOCALES" one locale or an iterable of them, handed on as a
+# ``name``, the blocking one ``name_sync``. A "QUERY_TEXT" parameter is a str without U+0000
+# (PostgreSQL cannot take it); "LOCALES" one locale or an iterable of them, handed on as a
 # tuple.
 MEMORY_READS = (
     _memory(
         "unit",
-        (SELF, param("unit_key", "str", REQUIRED, "TEXT")),
+        (SELF, param("unit_key", "str", REQUIRED, "QUERY_TEXT")),
         (
-            param("source_locale", "str", "", "TEXT"),
-            param("target_locale", "str", "", "TEXT"),
+            param("source_locale", "str", "", "QUERY_TEXT"),
+            param("target_locale", "str", "", "QUERY_TEXT"),
             *MEMORY_PROJECTION,
         ),
         "Data",
@@ -439,12 +439,40 @@ MEMORY_READS = (
         "to_multilingual_document",
         (SELF,),
         (
-            param("source_locale", "str", REQUIRED, "TEXT"),
+            param("source_locale", "str", REQUIRED, "QUERY_TEXT"),
             param("target_locales", "Any", (), "LOCALES"),
             *MEMORY_PROJECTION,
         ),
         "BaseStructure",
         "_to_multilingual_document",
+    ),
+)
+# The operations that change the memory (its schema, its placeholder keys, its units), in the
+# same form. "STRUCTURE" is a document, eager or streamed.
+MEMORY_WRITES = (
+    _memory("setup", (SELF, param("partitioned", "bool", True, "BOOL")), (), "None", "_setup"),
+    _memory(
+        "reindex_placeholders",
+        (SELF,),
+        (
+            param("batch_size", "int", 1000, "INTEGER"),
+            param("max_batch_bytes", "int", Named("_DEFAULT_REINDEX_BATCH_BYTES"), "INTEGER"),
+        ),
+        "int",
+        "_reindex_placeholders",
+    ),
+    _memory(
+        "load",
+        (SELF, param("document", "Structure", REQUIRED, "STRUCTURE")),
+        (
+            param("batch_size", "int", 5000, "INTEGER"),
+            param("max_batch_bytes", "int", Named("_DEFAULT_LOAD_BATCH_BYTES"), "INTEGER"),
+            param("project", "str", "", "TEXT"),
+            param("domain", "str", "", "TEXT"),
+            param("progress", "bool", True, "BOOL"),
+        ),
+        "LoadStats",
+        "_load",
     ),
 )
 # The units of one locale pair as a stream read in batches of ``batch_size`` rows.

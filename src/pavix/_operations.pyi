@@ -44,4 +44,6 @@ MEMORY_PROJECTION: tuple[tuple, ...]
 
 MEMORY_READS: tuple[dict, ...]
 
+MEMORY_WRITES: tuple[dict, ...]
+
 MEMORY_STREAM: dict

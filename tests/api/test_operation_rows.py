@@ -73,6 +73,18 @@ def test_a_call_that_does_not_fit_fails_as_a_written_function_does(call, message
 # The translation memory's reading operations as they were written by hand: parameters (after
 # ``self``) and what the blocking form gives; the awaitable form gives a coroutine of it.
 MEMORY_OPERATIONS = [
+    ("setup", "partitioned: 'bool' = True", "None"),
+    (
+        "reindex_placeholders",
+        "*, batch_size: 'int' = 1000, max_batch_bytes: 'int' = 16777216",
+        "int",
+    ),
+    (
+        "load",
+        "document: 'Structure', *, batch_size: 'int' = 5000, max_batch_bytes: 'int' = 16777216, "
+        "project: 'str' = '', domain: 'str' = '', progress: 'bool' = True",
+        "LoadStats",
+    ),
     (
         "unit",
         "unit_key: 'str', *, source_locale: 'str' = '', target_locale: 'str' = '', "
@@ -90,6 +102,15 @@ MEMORY_OPERATIONS = [
         "BaseStructure",
     ),
 ]
+
+
+def _document():
+    from pavix.data.structure import BaseStructure
+
+    return BaseStructure(source_locale="en", target_locale="de", data={})
+
+
+DOCUMENT = _document()
 
 
 def _memory():
@@ -126,6 +147,18 @@ def test_the_memory_stream_keeps_its_signature():
 @pytest.mark.parametrize(
     ("call", "entry", "expected"),
     [
+        (lambda m: m.setup_sync(), "_setup", (True,)),
+        (lambda m: m.setup_sync(False), "_setup", (False,)),
+        (
+            lambda m: m.reindex_placeholders_sync(batch_size=3),
+            "_reindex_placeholders",
+            (3, 16 * 1024 * 1024),
+        ),
+        (
+            lambda m: m.load_sync(DOCUMENT, max_batch_bytes=9, domain="d", progress=False),
+            "_load",
+            (DOCUMENT, 5000, 9, "", "d", False),
+        ),
         (lambda m: m.unit_sync("k"), "_unit", ("k", "", "", True)),
         (
             lambda m: m.unit_sync("k", source_locale="en", target_locale="de", include_tags=False),
@@ -194,6 +227,11 @@ NUL = "PostgreSQL cannot store it"
 @pytest.mark.parametrize(
     ("name", "args", "keywords", "error", "message"),
     [
+        ("setup", (1,), {}, TypeError, "partitioned: bool object expected; got int"),
+        ("reindex_placeholders", (), {"max_batch_bytes": 1.5}, TypeError, "max_batch_bytes: int"),
+        ("load", ({},), {}, TypeError, "document: Structure object expected; got dict"),
+        ("load", (DOCUMENT,), {"batch_size": "x", "progress": 1}, TypeError, "batch_size: int"),
+        ("load", (DOCUMENT,), {"domain": b""}, TypeError, "domain: str object"),
         ("unit", (1,), {}, TypeError, "unit_key: str object expected; got int"),
         ("unit", ("k",), {"target_locale": None}, TypeError, "target_locale: str object"),
         ("unit", ("k",), {"include_tags": 1}, TypeError, "include_tags: bool object"),

@@ -9,7 +9,11 @@ import json
 import threading
 import time
 import weakref
-from collections.abc import Awaitable, Coroutine, Iterator
+from collections.abc import (
+    Awaitable,
+    Coroutine,  # noqa: F401 -- named by the annotations of the operations made from rows
+    Iterator,
+)
 from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 
 import psycopg
@@ -365,70 +369,6 @@ class TranslationMemory(_MatcherMixin):
     async def __aexit__(self, exc_type: Any, exc: Any, traceback: Any) -> None:
         await self.close()
 
-    def setup(self, partitioned: bool = True) -> Coroutine[Any, Any, None]:
-        _records.expect(partitioned, bool, "partitioned: bool")
-        return _served(self, self._setup(partitioned))
-
-    def setup_sync(self, partitioned: bool = True) -> None:
-        return _run_blocking(self, self.setup(partitioned))
-
-    def reindex_placeholders(
-        self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
-    ) -> Coroutine[Any, Any, int]:
-        _records.expect(batch_size, int, "batch_size: int")
-        _records.expect(max_batch_bytes, int, "max_batch_bytes: int")
-        return _served(self, self._reindex_placeholders(batch_size, max_batch_bytes))
-
-    def reindex_placeholders_sync(
-        self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
-    ) -> int:
-        return _run_blocking(
-            self,
-            self.reindex_placeholders(batch_size=batch_size, max_batch_bytes=max_batch_bytes),
-        )
-
-    def load(
-        self,
-        document: Structure,
-        *,
-        batch_size: int = 5000,
-        max_batch_bytes: int = _DEFAULT_LOAD_BATCH_BYTES,
-        project: str = "",
-        domain: str = "",
-        progress: bool = True,
-    ) -> Coroutine[Any, Any, LoadStats]:
-        _records.expect(document, (BaseStructure, StreamingStructure), "document: Structure")
-        _records.expect(batch_size, int, "batch_size: int")
-        _records.expect(max_batch_bytes, int, "max_batch_bytes: int")
-        _records.expect(project, str, "project: str")
-        _records.expect(domain, str, "domain: str")
-        _records.expect(progress, bool, "progress: bool")
-        return _served(
-            self, self._load(document, batch_size, max_batch_bytes, project, domain, progress)
-        )
-
-    def load_sync(
-        self,
-        document: Structure,
-        *,
-        batch_size: int = 5000,
-        max_batch_bytes: int = _DEFAULT_LOAD_BATCH_BYTES,
-        project: str = "",
-        domain: str = "",
-        progress: bool = True,
-    ) -> LoadStats:
-        return _run_blocking(
-            self,
-            self.load(
-                document,
-                batch_size=batch_size,
-                max_batch_bytes=max_batch_bytes,
-                project=project,
-                domain=domain,
-                progress=progress,
-            ),
-        )
-
     async def close(self) -> None:
         logger.info("Closing database connection pools")
         await self._pools.close()
@@ -779,21 +719,29 @@ class TranslationMemory(_MatcherMixin):
             await cur.execute(schema.CREATE_TEMP_UNIT_MAP)
 
 
-# The reading operations, each an awaitable form and its blocking twin made from one row.
-_MEMORY_READS = {row["name"]: row for row in _operations.MEMORY_READS}
+# The operations of the handle, each an awaitable form and its blocking twin made from one row.
+_MEMORY_OPERATIONS = {
+    row["name"]: row for row in (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS)
+}
+# What each check of the rows takes.
+_CHECKED_TYPES = {
+    "TEXT": str,
+    "QUERY_TEXT": str,
+    "BOOL": bool,
+    "INTEGER": int,
+    "STRUCTURE": (BaseStructure, StreamingStructure),
+}
 
 
-def _read_arguments(name: str, values: dict[str, Any]) -> list[Any]:
-    """The arguments of the reading operation ``name`` in ``values`` (its call's locals),
-    checked, in the order its entry takes them: every type first, then the locales of a
-    "LOCALES" parameter one by one, then the texts PostgreSQL could not store."""
-    row = _MEMORY_READS[name]
+def _checked_arguments(name: str, values: dict[str, Any]) -> list[Any]:
+    """The arguments of the operation ``name`` in ``values`` (its call's locals), checked, in
+    the order its entry takes them: every type first, then the locales of a "LOCALES"
+    parameter one by one, then the texts PostgreSQL could not take."""
+    row = _MEMORY_OPERATIONS[name]
     parameters = [p for p in (*row["parameters"], *row["keywords"]) if p[0] != "self"]
     for parameter, annotation, _default, check in parameters:
-        if check in ("TEXT", "BOOL"):
-            _records.expect(
-                values[parameter], (str if check == "TEXT" else bool), f"{parameter}: {annotation}"
-            )
+        if check in _CHECKED_TYPES:
+            _records.expect(values[parameter], _CHECKED_TYPES[check], f"{parameter}: {annotation}")
     given = dict(values)
     for parameter, _annotation, _default, check in parameters:
         if check == "LOCALES":
@@ -805,7 +753,7 @@ def _read_arguments(name: str, values: dict[str, Any]) -> list[Any]:
                 refuse_nul(locale, parameter)
             given[parameter] = requested
     for parameter, _annotation, _default, check in parameters:
-        if check == "TEXT":
+        if check == "QUERY_TEXT":
             refuse_nul(values[parameter], parameter)
     return [given[parameter] for parameter, *_ in parameters]
 
@@ -822,8 +770,8 @@ def _stream(arguments: dict[str, Any]) -> TranslationMemoryStream:
 
 _api.memory_methods(
     TranslationMemory,
-    _operations.MEMORY_READS,
-    "return _served(self, self.{entry}(*_read_arguments({name!r}, locals())))",
+    (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS),
+    "return _served(self, self.{entry}(*_checked_arguments({name!r}, locals())))",
     blocking_twins=True,
 )
 _api.memory_methods(
