@@ -506,7 +506,8 @@ def memory_methods(cls, rows, body, *, blocking_twins):
     methods of ``cls``. ``body`` is the statement of each (formatted with the row's "name"
     and "entry"); with ``blocking_twins`` it returns an awaitable of the row's "returns", and
     a twin ``<name>_sync`` runs it to its end through the module's ``_run_blocking``, passing
-    every argument on by name (positional parameters by position)."""
+    every argument on by name (positional parameters by position). The row's "docs" are the
+    two forms' documentation."""
     functions = []
     for row in rows:
         returns = row["returns"]
@@ -516,7 +517,7 @@ def memory_methods(cls, rows, body, *, blocking_twins):
                 "parameters": row["parameters"],
                 "keywords": row["keywords"],
                 "returns": f"Coroutine[Any, Any, {returns}]" if blocking_twins else returns,
-                "doc": None,
+                "doc": row["docs"][0],
                 "body": body.format(name=row["name"], entry=row["entry"]),
             }
         )
@@ -530,7 +531,7 @@ def memory_methods(cls, rows, body, *, blocking_twins):
                 "parameters": row["parameters"],
                 "keywords": row["keywords"],
                 "returns": returns,
-                "doc": None,
+                "doc": row["docs"][1],
                 "body": f"return _run_blocking(self, self.{row['name']}({', '.join(passed)}))",
             }
         )

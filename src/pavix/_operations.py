@@ -404,13 +404,14 @@ _MEMORY_PAIR = (
 )
 
 
-def _memory(name, parameters, keywords, returns, entry):
+def _memory(name, parameters, keywords, returns, entry, docs=(None, None)):
     return {
         "name": name,
         "parameters": parameters,
         "keywords": keywords,
         "returns": returns,
         "entry": entry,
+        "docs": docs,
     }
 
 
@@ -473,6 +474,44 @@ MEMORY_WRITES = (
         ),
         "LoadStats",
         "_load",
+    ),
+)
+# The match searches: one source text, or a batch of inputs. What they say they do, the
+# awaitable form's and the blocking form's.
+_MATCH_BOUNDS = (param("limit", "int", 5), param("threshold", "float", 0.5))
+MEMORY_MATCHES = (
+    _memory(
+        "match",
+        (SELF,),
+        (
+            param("source", "str"),
+            param("source_locale", "str"),
+            param("target_locale", "str"),
+            param("previous_source", "str", ""),
+            param("next_source", "str", ""),
+            *_MATCH_BOUNDS,
+            param("source_tags", "Tags | None", None),
+            param("tag_signature", "TagSignature | None", None),
+            param("require_tags", "bool", False),
+            param("placeholder_syntaxes", "Iterable[str] | None", None),
+        ),
+        "list[MatchResult]",
+        "_match",
+        (
+            "The best stored matches of one source text, applicable ones first.",
+            "Blocking twin of `match`.",
+        ),
+    ),
+    _memory(
+        "match_batch",
+        (SELF, param("inputs", "Iterable[MatchInput]")),
+        (*_MATCH_BOUNDS, param("progress", "bool", True)),
+        "list[list[MatchResult]]",
+        "_match_batch",
+        (
+            "The results of every input, in input order; in pipeline mode on one connection.",
+            "Blocking twin of `match_batch`.",
+        ),
     ),
 )
 # The units of one locale pair as a stream read in batches of ``batch_size`` rows.

@@ -46,4 +46,6 @@ MEMORY_READS: tuple[dict, ...]
 
 MEMORY_WRITES: tuple[dict, ...]
 
+MEMORY_MATCHES: tuple[dict, ...]
+
 MEMORY_STREAM: dict

@@ -131,8 +131,49 @@ def test_a_memory_operation_and_its_blocking_twin_keep_their_signatures(name, pa
     assert str(inspect.signature(blocking)) == f"(self, {parameters}) -> '{returns}'"
     assert awaitable.__qualname__ == f"TranslationMemory.{name}"
     assert blocking.__module__ == "pavix.db.operations"
+    assert awaitable.__doc__ is None and blocking.__doc__ is None
     assert not inspect.iscoroutinefunction(awaitable)
     assert not inspect.iscoroutinefunction(blocking)
+
+
+MATCH_PARAMETERS = (
+    "*, source: 'str', source_locale: 'str', target_locale: 'str', previous_source: 'str' = '', "
+    "next_source: 'str' = '', limit: 'int' = 5, threshold: 'float' = 0.5, "
+    "source_tags: 'Tags | None' = None, tag_signature: 'TagSignature | None' = None, "
+    "require_tags: 'bool' = False, placeholder_syntaxes: 'Iterable[str] | None' = None"
+)
+
+
+@pytest.mark.parametrize(
+    ("name", "parameters", "returns", "doc"),
+    [
+        (
+            "match",
+            MATCH_PARAMETERS,
+            "list[MatchResult]",
+            "The best stored matches of one source text, applicable ones first.",
+        ),
+        (
+            "match_batch",
+            "inputs: 'Iterable[MatchInput]', *, limit: 'int' = 5, threshold: 'float' = 0.5, "
+            "progress: 'bool' = True",
+            "list[list[MatchResult]]",
+            "The results of every input, in input order; in pipeline mode on one connection.",
+        ),
+    ],
+)
+def test_the_match_searches_keep_their_signatures_and_documentation(name, parameters, returns, doc):
+    from pavix.db.matching_search import _MatcherMixin
+
+    awaitable = getattr(_MatcherMixin, name)
+    blocking = getattr(_MatcherMixin, name + "_sync")
+    assert str(inspect.signature(awaitable)) == (
+        f"(self, {parameters}) -> 'Coroutine[Any, Any, {returns}]'"
+    )
+    assert str(inspect.signature(blocking)) == f"(self, {parameters}) -> '{returns}'"
+    assert (awaitable.__doc__, blocking.__doc__) == (doc, f"Blocking twin of `{name}`.")
+    assert blocking.__qualname__ == f"_MatcherMixin.{name}_sync"
+    assert blocking.__module__ == "pavix.db.matching_search"
 
 
 def test_the_memory_stream_keeps_its_signature():
@@ -158,6 +199,32 @@ def test_the_memory_stream_keeps_its_signature():
             lambda m: m.load_sync(DOCUMENT, max_batch_bytes=9, domain="d", progress=False),
             "_load",
             (DOCUMENT, 5000, 9, "", "d", False),
+        ),
+        (
+            lambda m: m.match_sync(
+                source="s", source_locale="en", target_locale="de", next_source="n", limit=2
+            ),
+            "_match",
+            ("s", "en", "de", "", "n", 2, 0.5, None, None, False, None),
+        ),
+        (
+            lambda m: m.match_sync(
+                source="s",
+                source_locale="en",
+                target_locale="de",
+                previous_source="p",
+                threshold=0.25,
+                tag_signature=(),
+                require_tags=True,
+                placeholder_syntaxes=("printf",),
+            ),
+            "_match",
+            ("s", "en", "de", "p", "", 5, 0.25, None, (), True, ["printf"]),
+        ),
+        (
+            lambda m: m.match_batch_sync([], threshold=1, progress=False),
+            "_match_batch",
+            ([], 5, 1, False),
         ),
         (lambda m: m.unit_sync("k"), "_unit", ("k", "", "", True)),
         (
@@ -222,6 +289,7 @@ def test_the_memory_stream_takes_every_argument():
 
 
 NUL = "PostgreSQL cannot store it"
+MATCH_ARGUMENTS = {"source": "s", "source_locale": "en", "target_locale": "de"}
 
 
 @pytest.mark.parametrize(
@@ -232,6 +300,15 @@ NUL = "PostgreSQL cannot store it"
         ("load", ({},), {}, TypeError, "document: Structure object expected; got dict"),
         ("load", (DOCUMENT,), {"batch_size": "x", "progress": 1}, TypeError, "batch_size: int"),
         ("load", (DOCUMENT,), {"domain": b""}, TypeError, "domain: str object"),
+        ("match", (), {**MATCH_ARGUMENTS, "source": "s\0"}, ValueError, "source holds U\\+0000"),
+        (
+            "match",
+            (),
+            {**MATCH_ARGUMENTS, "require_tags": 1, "placeholder_syntaxes": [1]},
+            TypeError,
+            "require_tags has the wrong type: int",
+        ),
+        ("match_batch", ([],), {"limit": "1"}, TypeError, "limit must be int, not str"),
         ("unit", (1,), {}, TypeError, "unit_key: str object expected; got int"),
         ("unit", ("k",), {"target_locale": None}, TypeError, "target_locale: str object"),
         ("unit", ("k",), {"include_tags": 1}, TypeError, "include_tags: bool object"),
