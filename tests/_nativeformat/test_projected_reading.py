@@ -6,9 +6,9 @@ import dataclasses
 import pytest
 
 from pavix import _nativeformat as native
-from pavix import placeholders
+from pavix import importers, placeholders
 from pavix.parsers.projection import _project_batch, _projection_options
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix.types.content import TagIntegrityError, TagSyntax, UnsupportedTagPolicy
 
 CATALOGUE = 'msgid ""\nmsgstr ""\n"Language: de\\n"\n\nmsgid "Hi %s"\nmsgstr "Hallo %s"\n'
 TMX = (
@@ -110,3 +110,19 @@ def test_each_switch_is_read_from_its_own_field(tmp_path, runtime, inline):
     ((_, core_projected),) = _project_batch([("a", unit)], record, TagSyntax.TMX_14)
     assert read_projected == expected
     assert core_projected == expected
+
+
+def test_a_document_read_with_tags_fails_where_a_pass_over_its_units_fails(tmp_path):
+    # The first unit's code cannot be written as DOCX markup; the second has more
+    # placeholders than the engine takes. Tags are rendered after the native read, so with
+    # include_tags the native road leaves the file to the unit-by-unit pass, which meets
+    # the first unit's failure first, as the stream does.
+    crowded = TMX.replace('tuid="a"', 'tuid="b"').replace("Hi %s", "Hi " + "%s" * 5000)
+    body = crowded[crowded.index("<tu ") : crowded.index("</body>")]
+    path = tmp_path / "failing.tmx"
+    path.write_text(CODED_TMX.replace("</body>", body + "</body>"), encoding="utf-8")
+    switches = dict(include_tags=True, tag_syntax=TagSyntax.DOCX)
+    with pytest.raises(TagIntegrityError, match="cannot be represented as docx"):
+        dict(importers.stream_tmx(str(path), **switches).data)
+    with pytest.raises(TagIntegrityError, match="cannot be represented as docx"):
+        importers.import_tmx(str(path), **switches)

@@ -89,6 +89,7 @@ RecordProjection::RecordProjection(nb::handle options) {
   const ProjectionRecord record =
       read_projection_record(options, "pavix.parsers.projection.ProjectionOptions or None");
   options_ = nb::borrow(options);
+  include_tags_ = record.is_true(ProjectionField::include_tags);
   runtime_ = record.is_true(ProjectionField::runtime_placeholders);
   inline_ = record.is_true(ProjectionField::inline_placeholders);
   syntaxes_ = record[ProjectionField::placeholder_syntaxes];
