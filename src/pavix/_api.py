@@ -570,3 +570,43 @@ def office_export_functions(namespace, rows, body, *, facade, returns, annotatio
                 }
             )
     define_functions(namespace, functions)
+
+
+# ---- methods of the translation memory ----------------------------------------------------
+
+
+def memory_methods(cls, rows, body, *, blocking_twins):
+    """The operations of ``rows`` (``pavix._operations.MEMORY_READS`` and the like) as
+    methods of ``cls``. ``body`` is the statement of each (formatted with the row's "name"
+    and "entry"); with ``blocking_twins`` it returns an awaitable of the row's "returns", and
+    a twin ``<name>_sync`` runs it to its end through the module's ``_run_blocking``, passing
+    every argument on by name (positional parameters by position). The row's "docs" are the
+    two forms' documentation."""
+    functions = []
+    for row in rows:
+        returns = row["returns"]
+        functions.append(
+            {
+                "name": row["name"],
+                "parameters": row["parameters"],
+                "keywords": row["keywords"],
+                "returns": f"Coroutine[Any, Any, {returns}]" if blocking_twins else returns,
+                "doc": row["docs"][0],
+                "body": body.format(name=row["name"], entry=row["entry"]),
+            }
+        )
+        if not blocking_twins:
+            continue
+        passed = [name for name, *_ in row["parameters"] if name != "self"]
+        passed += [f"{name}={name}" for name, *_ in row["keywords"]]
+        functions.append(
+            {
+                "name": row["name"] + "_sync",
+                "parameters": row["parameters"],
+                "keywords": row["keywords"],
+                "returns": returns,
+                "doc": row["docs"][1],
+                "body": f"return _run_blocking(self, self.{row['name']}({', '.join(passed)}))",
+            }
+        )
+    define_methods(cls, functions)

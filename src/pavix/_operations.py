@@ -961,3 +961,135 @@ OFFICE_EXPORT_DOCS = {
 }
 OFFICE_OUTPUT = param("output", "Any")
 OFFICE_WRITERS = tuple(row for row in WRITERS if row["office"])
+
+# ---- translation memory ----------------------------------------------------------------------
+
+# The handle a memory operation is a method of.
+SELF = param("self", None)
+# Whether a stored unit is read back with its inline codes: the memory keeps them, so they
+# come by default (a reader's default is the other way).
+MEMORY_PROJECTION = (param("include_tags", "bool", True, "BOOL"),)
+_MEMORY_PAIR = (
+    param("source_locale", "str", REQUIRED, "QUERY_TEXT"),
+    param("target_locale", "str", REQUIRED, "QUERY_TEXT"),
+)
+
+
+def _memory(name, parameters, keywords, returns, entry, docs=(None, None)):
+    return {
+        "name": name,
+        "parameters": parameters,
+        "keywords": keywords,
+        "returns": returns,
+        "entry": entry,
+        "docs": docs,
+    }
+
+
+# One row per reading operation of ``pavix.db.operations.TranslationMemory``: the name, the
+# positional parameters (``self`` first), the keyword-only ones, what it gives and the
+# handle's coroutine it starts with the checked arguments in order. The awaitable form is
+# ``name``, the blocking one ``name_sync``. A "QUERY_TEXT" parameter is a str without U+0000
+# (PostgreSQL cannot take it); "LOCALES" one locale or an iterable of them, handed on as a
+# tuple.
+MEMORY_READS = (
+    _memory(
+        "unit",
+        (SELF, param("unit_key", "str", REQUIRED, "QUERY_TEXT")),
+        (
+            param("source_locale", "str", "", "QUERY_TEXT"),
+            param("target_locale", "str", "", "QUERY_TEXT"),
+            *MEMORY_PROJECTION,
+        ),
+        "Data",
+        "_unit",
+    ),
+    _memory(
+        "to_document", (SELF,), (*_MEMORY_PAIR, *MEMORY_PROJECTION), "BaseStructure", "_to_document"
+    ),
+    _memory(
+        "to_multilingual_document",
+        (SELF,),
+        (
+            param("source_locale", "str", REQUIRED, "QUERY_TEXT"),
+            param("target_locales", "Any", (), "LOCALES"),
+            *MEMORY_PROJECTION,
+        ),
+        "BaseStructure",
+        "_to_multilingual_document",
+    ),
+)
+# The operations that change the memory (its schema, its placeholder keys, its units), in the
+# same form. "STRUCTURE" is a document, eager or streamed.
+MEMORY_WRITES = (
+    _memory("setup", (SELF, param("partitioned", "bool", True, "BOOL")), (), "None", "_setup"),
+    _memory(
+        "reindex_placeholders",
+        (SELF,),
+        (
+            param("batch_size", "int", 1000, "INTEGER"),
+            param("max_batch_bytes", "int", Named("_DEFAULT_REINDEX_BATCH_BYTES"), "INTEGER"),
+        ),
+        "int",
+        "_reindex_placeholders",
+    ),
+    _memory(
+        "load",
+        (SELF, param("document", "Structure", REQUIRED, "STRUCTURE")),
+        (
+            param("batch_size", "int", 5000, "INTEGER"),
+            param("max_batch_bytes", "int", Named("_DEFAULT_LOAD_BATCH_BYTES"), "INTEGER"),
+            param("project", "str", "", "TEXT"),
+            param("domain", "str", "", "TEXT"),
+            param("progress", "bool", True, "BOOL"),
+        ),
+        "LoadStats",
+        "_load",
+    ),
+)
+# The match searches: one source text, or a batch of inputs. What they say they do, the
+# awaitable form's and the blocking form's.
+_MATCH_BOUNDS = (param("limit", "int", 5), param("threshold", "float", 0.5))
+MEMORY_MATCHES = (
+    _memory(
+        "match",
+        (SELF,),
+        (
+            param("source", "str"),
+            param("source_locale", "str"),
+            param("target_locale", "str"),
+            param("previous_source", "str", ""),
+            param("next_source", "str", ""),
+            *_MATCH_BOUNDS,
+            param("source_tags", "Tags | None", None),
+            param("tag_signature", "TagSignature | None", None),
+            param("require_tags", "bool", False),
+            param("placeholder_syntaxes", "Iterable[str] | None", None),
+        ),
+        "list[MatchResult]",
+        "_match",
+        (
+            "The best stored matches of one source text, applicable ones first.",
+            "Blocking twin of `match`.",
+        ),
+    ),
+    _memory(
+        "match_batch",
+        (SELF, param("inputs", "Iterable[MatchInput]")),
+        (*_MATCH_BOUNDS, param("progress", "bool", True)),
+        "list[list[MatchResult]]",
+        "_match_batch",
+        (
+            "The results of every input, in input order; in pipeline mode on one connection.",
+            "Blocking twin of `match_batch`.",
+        ),
+    ),
+)
+# The units of one locale pair as a stream read in batches of ``batch_size`` rows.
+MEMORY_STREAM = _memory(
+    "stream",
+    (SELF,),
+    (*_MEMORY_PAIR, *MEMORY_PROJECTION, param("batch_size", "int", 1000, "INTEGER")),
+    "TranslationMemoryStream",
+    "TranslationMemoryStream",
+)

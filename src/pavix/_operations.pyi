@@ -81,3 +81,15 @@ OFFICE_EXPORT_DOCS: dict
 OFFICE_OUTPUT: tuple[object | str, ...]
 
 OFFICE_WRITERS: tuple[dict, ...]
+
+SELF: tuple[None | object | str, ...]
+
+MEMORY_PROJECTION: tuple[tuple, ...]
+
+MEMORY_READS: tuple[dict, ...]
+
+MEMORY_WRITES: tuple[dict, ...]
+
+MEMORY_MATCHES: tuple[dict, ...]
+
+MEMORY_STREAM: dict

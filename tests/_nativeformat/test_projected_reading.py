@@ -6,8 +6,9 @@ import dataclasses
 import pytest
 
 from pavix import _nativeformat as native
-from pavix.parsers.projection import _projection_options
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy
+from pavix import importers, placeholders
+from pavix.parsers.projection import _project_batch, _projection_options
+from pavix.types.content import TagIntegrityError, TagSyntax, UnsupportedTagPolicy
 
 CATALOGUE = 'msgid ""\nmsgstr ""\n"Language: de\\n"\n\nmsgid "Hi %s"\nmsgstr "Hallo %s"\n'
 TMX = (
@@ -78,3 +79,50 @@ def test_only_the_record_is_taken(files, road):
 )
 def test_the_record_decides_what_is_projected(files, road, projection, source):
     assert sources(readers(files)[road](projection)) == [source]
+
+
+CODED_TMX = TMX.replace(
+    "<seg>Hi %s</seg>", '<seg>Hi <bpt i="1">&lt;b&gt;</bpt>%s<ept i="1">&lt;/b&gt;</ept></seg>'
+)
+
+
+@pytest.mark.parametrize(
+    ("runtime", "inline"), [(True, False), (False, True), (True, True), (False, False)]
+)
+def test_each_switch_is_read_from_its_own_field(tmp_path, runtime, inline):
+    # A unit with inline codes around a runtime placeholder tells the two switches apart; the
+    # placeholder engine's own function, given them as keywords, is the judge. Both the
+    # native-format readers and the core projection read the record.
+    path = tmp_path / "coded.tmx"
+    path.write_text(CODED_TMX, encoding="utf-8")
+
+    def read(projection):
+        return native._materialize_interchange_projected(
+            str(path), "tmx", None, None, None, "full", projection
+        ).data
+
+    (unit,) = read(None).values()
+    expected = placeholders.project_data(
+        unit, runtime_placeholders=runtime, inline_placeholders=inline
+    )
+    record = options(runtime_placeholders=runtime, inline_placeholders=inline)
+    (read_projected,) = read(record).values()
+    ((_, core_projected),) = _project_batch([("a", unit)], record, TagSyntax.TMX_14)
+    assert read_projected == expected
+    assert core_projected == expected
+
+
+def test_a_document_read_with_tags_fails_where_a_pass_over_its_units_fails(tmp_path):
+    # The first unit's code cannot be written as DOCX markup; the second has more
+    # placeholders than the engine takes. Tags are rendered after the native read, so with
+    # include_tags the native road leaves the file to the unit-by-unit pass, which meets
+    # the first unit's failure first, as the stream does.
+    crowded = TMX.replace('tuid="a"', 'tuid="b"').replace("Hi %s", "Hi " + "%s" * 5000)
+    body = crowded[crowded.index("<tu ") : crowded.index("</body>")]
+    path = tmp_path / "failing.tmx"
+    path.write_text(CODED_TMX.replace("</body>", body + "</body>"), encoding="utf-8")
+    switches = dict(include_tags=True, tag_syntax=TagSyntax.DOCX)
+    with pytest.raises(TagIntegrityError, match="cannot be represented as docx"):
+        dict(importers.stream_tmx(str(path), **switches).data)
+    with pytest.raises(TagIntegrityError, match="cannot be represented as docx"):
+        importers.import_tmx(str(path), **switches)

@@ -25,7 +25,6 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
-#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
@@ -250,9 +249,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     // Tags are rendered after the build, in the caller: a unit before the failing one may
     // fail there first, as a pass over the units would report it. Such a file is left to
     // the caller's own road.
-    static PyObject* const include_tags = pavix::py::interned_name("include_tags");
-    if (!projection.is_none() && pavix::py::attribute(projection, include_tags).ptr() == Py_True)
-      return nb::none();
+    if (placeholders.include_tags()) return nb::none();
     if (projection_error_unit.empty()) std::rethrow_exception(projection_error);
     nf::raise_interchange_error(
         projection_error, file,

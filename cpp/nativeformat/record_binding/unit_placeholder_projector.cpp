@@ -8,11 +8,10 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/gc_pause.hpp"
-#include "pavix/py/module_attribute.hpp"
-#include "pavix/py/named_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
+#include "record_binding/projection_record.hpp"
 #include "record_binding/unit_conversion.hpp"
 
 namespace nb = nanobind;
@@ -87,16 +86,13 @@ bool UnitPlaceholderProjector::project_record(UnitRecord& record) {
 
 RecordProjection::RecordProjection(nb::handle options) {
   if (options.is_none()) return;
-  static const py::ModuleAttribute record{"pavix._reading.projection", "ProjectionOptions"};
-  static PyObject* const runtime = py::interned_name("runtime_placeholders");
-  static PyObject* const inline_kind = py::interned_name("inline_placeholders");
-  static PyObject* const syntaxes = py::interned_name("placeholder_syntaxes");
-  if (Py_TYPE(options.ptr()) != reinterpret_cast<PyTypeObject*>(py::current_value(record).ptr()))
-    py::throw_expected("pavix.parsers.projection.ProjectionOptions or None", options.ptr());
+  const ProjectionRecord record =
+      read_projection_record(options, "pavix.parsers.projection.ProjectionOptions or None");
   options_ = nb::borrow(options);
-  runtime_ = py::attribute(options, runtime).ptr() == Py_True;
-  inline_ = py::attribute(options, inline_kind).ptr() == Py_True;
-  syntaxes_ = py::attribute(options, syntaxes);
+  include_tags_ = record.is_true(ProjectionField::include_tags);
+  runtime_ = record.is_true(ProjectionField::runtime_placeholders);
+  inline_ = record.is_true(ProjectionField::inline_placeholders);
+  syntaxes_ = record[ProjectionField::placeholder_syntaxes];
 }
 
 void RecordProjection::prepare() {

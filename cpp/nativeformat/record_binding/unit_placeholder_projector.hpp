@@ -72,6 +72,8 @@ class RecordProjection {
   explicit RecordProjection(nanobind::handle options);
 
   bool active() const { return runtime_ || inline_; }
+  // Whether the record asks for inline codes rendered as markup (False for None).
+  bool include_tags() const { return include_tags_; }
   bool same_options(nanobind::handle options) const { return options.is(options_); }
 
   // With the lock held, before the first record is projected.
@@ -87,6 +89,7 @@ class RecordProjection {
 
  private:
   nanobind::object options_;
+  bool include_tags_ = false;
   bool runtime_ = false;
   bool inline_ = false;
   nanobind::object syntaxes_;

@@ -10,11 +10,15 @@ from __future__ import annotations
 
 import operator
 import struct
-from collections.abc import Coroutine, Iterable
+from collections.abc import (
+    Coroutine,  # noqa: F401 -- named by the annotations of the operations made from rows
+    Iterable,
+)
 from typing import TYPE_CHECKING, Any
 
 from psycopg.rows import class_row
 
+from pavix import _api, _operations
 from pavix._query_projection import (
     PROJECTED_TOKEN,
     merged_results,
@@ -168,90 +172,6 @@ class _MatcherMixin:
     _pools: Any
     _pipeline: bool
 
-    def match(
-        self,
-        *,
-        source: str,
-        source_locale: str,
-        target_locale: str,
-        previous_source: str = "",
-        next_source: str = "",
-        limit: int = 5,
-        threshold: float = 0.5,
-        source_tags: Tags | None = None,
-        tag_signature: TagSignature | None = None,
-        require_tags: bool = False,
-        placeholder_syntaxes: Iterable[str] | None = None,
-    ) -> Coroutine[Any, Any, list[MatchResult]]:
-        """The best stored matches of one source text, applicable ones first."""
-        for name, value in (
-            ("source", source),
-            ("source_locale", source_locale),
-            ("target_locale", target_locale),
-            ("previous_source", previous_source),
-            ("next_source", next_source),
-        ):
-            _expect(value, str, name)
-            refuse_nul(value, name)
-        _check_kinds(limit, threshold)
-        _expect(source_tags, (Tags, type(None)), "source_tags")
-        _expect(tag_signature, (tuple, type(None)), "tag_signature")
-        _expect(require_tags, bool, "require_tags")
-        syntaxes = _given_syntaxes(placeholder_syntaxes)
-        from pavix.db.operations import _served  # type: ignore[attr-defined]
-
-        return _served(
-            self,
-            self._match(
-                source,
-                source_locale,
-                target_locale,
-                previous_source,
-                next_source,
-                limit,
-                threshold,
-                source_tags,
-                tag_signature,
-                require_tags,
-                syntaxes,
-            ),
-        )
-
-    def match_sync(
-        self,
-        *,
-        source: str,
-        source_locale: str,
-        target_locale: str,
-        previous_source: str = "",
-        next_source: str = "",
-        limit: int = 5,
-        threshold: float = 0.5,
-        source_tags: Tags | None = None,
-        tag_signature: TagSignature | None = None,
-        require_tags: bool = False,
-        placeholder_syntaxes: Iterable[str] | None = None,
-    ) -> list[MatchResult]:
-        """Blocking twin of `match`."""
-        from pavix.db.operations import _run_blocking  # type: ignore[attr-defined]
-
-        return _run_blocking(
-            self,
-            self.match(
-                source=source,
-                source_locale=source_locale,
-                target_locale=target_locale,
-                previous_source=previous_source,
-                next_source=next_source,
-                limit=limit,
-                threshold=threshold,
-                source_tags=source_tags,
-                tag_signature=tag_signature,
-                require_tags=require_tags,
-                placeholder_syntaxes=placeholder_syntaxes,
-            ),
-        )
-
     async def _match(
         self,
         source: str,
@@ -298,36 +218,6 @@ class _MatcherMixin:
             )
         logger.debug("Match returned %d results", len(results))
         return results
-
-    def match_batch(
-        self,
-        inputs: Iterable[MatchInput],
-        *,
-        limit: int = 5,
-        threshold: float = 0.5,
-        progress: bool = True,
-    ) -> Coroutine[Any, Any, list[list[MatchResult]]]:
-        """The results of every input, in input order; in pipeline mode on one connection."""
-        _check_kinds(limit, threshold)
-        _expect(progress, bool, "progress")
-        from pavix.db.operations import _served  # type: ignore[attr-defined]
-
-        return _served(self, self._match_batch(inputs, limit, threshold, progress))
-
-    def match_batch_sync(
-        self,
-        inputs: Iterable[MatchInput],
-        *,
-        limit: int = 5,
-        threshold: float = 0.5,
-        progress: bool = True,
-    ) -> list[list[MatchResult]]:
-        """Blocking twin of `match_batch`."""
-        from pavix.db.operations import _run_blocking  # type: ignore[attr-defined]
-
-        return _run_blocking(
-            self, self.match_batch(inputs, limit=limit, threshold=threshold, progress=progress)
-        )
 
     async def _match_batch(
         self, inputs: Iterable[MatchInput], limit: int, threshold: float, progress: bool
@@ -639,3 +529,50 @@ def _progress(iterator: Any, total: int | None, shown: bool) -> Any:
     from tqdm import tqdm  # type: ignore[import-untyped]
 
     return tqdm(iterator, total=total, desc="Matching", unit="queries")
+
+
+_MATCH_ROWS = {row["name"]: row for row in _operations.MEMORY_MATCHES}
+
+
+def _match_arguments(values: dict[str, Any]) -> tuple[Any, ...]:
+    """The arguments of ``match`` in ``values`` (its call's locals), checked, in the order
+    ``_match`` takes them."""
+    for name in ("source", "source_locale", "target_locale", "previous_source", "next_source"):
+        _expect(values[name], str, name)
+        refuse_nul(values[name], name)
+    _check_kinds(values["limit"], values["threshold"])
+    _expect(values["source_tags"], (Tags, type(None)), "source_tags")
+    _expect(values["tag_signature"], (tuple, type(None)), "tag_signature")
+    _expect(values["require_tags"], bool, "require_tags")
+    syntaxes = _given_syntaxes(values["placeholder_syntaxes"])
+    names = [name for name, *_ in _MATCH_ROWS["match"]["keywords"]]
+    return (*(values[name] for name in names[:-1]), syntaxes)
+
+
+def _match_batch_arguments(values: dict[str, Any]) -> tuple[Any, ...]:
+    """The arguments of ``match_batch`` in ``values``, checked, in the order ``_match_batch``
+    takes them."""
+    _check_kinds(values["limit"], values["threshold"])
+    _expect(values["progress"], bool, "progress")
+    return values["inputs"], values["limit"], values["threshold"], values["progress"]
+
+
+# The handle's runners live with it, in a module that imports this one: reached when called.
+def _served(memory: Any, awaitable: Any) -> Any:
+    from pavix.db import operations
+
+    return operations._served(memory, awaitable)
+
+
+def _run_blocking(memory: Any, awaitable: Any) -> Any:
+    from pavix.db import operations
+
+    return operations._run_blocking(memory, awaitable)
+
+
+_api.memory_methods(
+    _MatcherMixin,
+    _operations.MEMORY_MATCHES,
+    "return _served(self, self.{entry}(*_{name}_arguments(locals())))",
+    blocking_twins=True,
+)

@@ -9,7 +9,11 @@ import json
 import threading
 import time
 import weakref
-from collections.abc import Awaitable, Coroutine, Iterator
+from collections.abc import (
+    Awaitable,
+    Coroutine,  # noqa: F401 -- named by the annotations of the operations made from rows
+    Iterator,
+)
 from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
 
 import psycopg
@@ -18,6 +22,7 @@ from psycopg.types.string import TextLoader
 from psycopg_pool import AsyncConnectionPool
 from tqdm import tqdm
 
+from pavix import _api, _operations
 from pavix.core.logger import logger
 from pavix.data.structure import (
     BaseStructure,
@@ -363,168 +368,6 @@ class TranslationMemory(_MatcherMixin):
 
     async def __aexit__(self, exc_type: Any, exc: Any, traceback: Any) -> None:
         await self.close()
-
-    def setup(self, partitioned: bool = True) -> Coroutine[Any, Any, None]:
-        _records.expect(partitioned, bool, "partitioned: bool")
-        return _served(self, self._setup(partitioned))
-
-    def setup_sync(self, partitioned: bool = True) -> None:
-        return _run_blocking(self, self.setup(partitioned))
-
-    def reindex_placeholders(
-        self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
-    ) -> Coroutine[Any, Any, int]:
-        _records.expect(batch_size, int, "batch_size: int")
-        _records.expect(max_batch_bytes, int, "max_batch_bytes: int")
-        return _served(self, self._reindex_placeholders(batch_size, max_batch_bytes))
-
-    def reindex_placeholders_sync(
-        self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
-    ) -> int:
-        return _run_blocking(
-            self,
-            self.reindex_placeholders(batch_size=batch_size, max_batch_bytes=max_batch_bytes),
-        )
-
-    def load(
-        self,
-        document: Structure,
-        *,
-        batch_size: int = 5000,
-        max_batch_bytes: int = _DEFAULT_LOAD_BATCH_BYTES,
-        project: str = "",
-        domain: str = "",
-        progress: bool = True,
-    ) -> Coroutine[Any, Any, LoadStats]:
-        _records.expect(document, (BaseStructure, StreamingStructure), "document: Structure")
-        _records.expect(batch_size, int, "batch_size: int")
-        _records.expect(max_batch_bytes, int, "max_batch_bytes: int")
-        _records.expect(project, str, "project: str")
-        _records.expect(domain, str, "domain: str")
-        _records.expect(progress, bool, "progress: bool")
-        return _served(
-            self, self._load(document, batch_size, max_batch_bytes, project, domain, progress)
-        )
-
-    def load_sync(
-        self,
-        document: Structure,
-        *,
-        batch_size: int = 5000,
-        max_batch_bytes: int = _DEFAULT_LOAD_BATCH_BYTES,
-        project: str = "",
-        domain: str = "",
-        progress: bool = True,
-    ) -> LoadStats:
-        return _run_blocking(
-            self,
-            self.load(
-                document,
-                batch_size=batch_size,
-                max_batch_bytes=max_batch_bytes,
-                project=project,
-                domain=domain,
-                progress=progress,
-            ),
-        )
-
-    def unit(
-        self,
-        unit_key: str,
-        *,
-        source_locale: str = "",
-        target_locale: str = "",
-        include_tags: bool = True,
-    ) -> Coroutine[Any, Any, Data]:
-        _records.expect(unit_key, str, "unit_key: str")
-        _records.expect(source_locale, str, "source_locale: str")
-        _records.expect(target_locale, str, "target_locale: str")
-        _records.expect(include_tags, bool, "include_tags: bool")
-        for value, name in ((unit_key, "unit_key"), (source_locale, "source_locale")):
-            refuse_nul(value, name)
-        refuse_nul(target_locale, "target_locale")
-        return _served(self, self._unit(unit_key, source_locale, target_locale, include_tags))
-
-    def unit_sync(
-        self,
-        unit_key: str,
-        *,
-        source_locale: str = "",
-        target_locale: str = "",
-        include_tags: bool = True,
-    ) -> Data:
-        return _run_blocking(
-            self,
-            self.unit(
-                unit_key,
-                source_locale=source_locale,
-                target_locale=target_locale,
-                include_tags=include_tags,
-            ),
-        )
-
-    def to_document(
-        self, *, source_locale: str, target_locale: str, include_tags: bool = True
-    ) -> Coroutine[Any, Any, BaseStructure]:
-        _records.expect(source_locale, str, "source_locale: str")
-        _records.expect(target_locale, str, "target_locale: str")
-        _records.expect(include_tags, bool, "include_tags: bool")
-        refuse_nul(source_locale, "source_locale")
-        refuse_nul(target_locale, "target_locale")
-        return _served(self, self._to_document(source_locale, target_locale, include_tags))
-
-    def to_document_sync(
-        self, *, source_locale: str, target_locale: str, include_tags: bool = True
-    ) -> BaseStructure:
-        return _run_blocking(
-            self,
-            self.to_document(
-                source_locale=source_locale, target_locale=target_locale, include_tags=include_tags
-            ),
-        )
-
-    def to_multilingual_document(
-        self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
-    ) -> Coroutine[Any, Any, BaseStructure]:
-        _records.expect(source_locale, str, "source_locale: str")
-        _records.expect(include_tags, bool, "include_tags: bool")
-        # One locale may be named alone; a text is never taken as a sequence of locales.
-        requested = (target_locales,) if isinstance(target_locales, str) else tuple(target_locales)
-        for locale in requested:
-            _records.expect(locale, str, "target_locales: iterable of str")
-            refuse_nul(locale, "target_locales")
-        refuse_nul(source_locale, "source_locale")
-        return _served(self, self._to_multilingual_document(source_locale, requested, include_tags))
-
-    def to_multilingual_document_sync(
-        self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
-    ) -> BaseStructure:
-        return _run_blocking(
-            self,
-            self.to_multilingual_document(
-                source_locale=source_locale,
-                target_locales=target_locales,
-                include_tags=include_tags,
-            ),
-        )
-
-    def stream(
-        self,
-        *,
-        source_locale: str,
-        target_locale: str,
-        include_tags: bool = True,
-        batch_size: int = 1000,
-    ) -> TranslationMemoryStream:
-        _records.expect(batch_size, int, "batch_size: int")
-        _records.expect_at_least(batch_size, 1, "batch_size")
-        return TranslationMemoryStream(
-            self,
-            source_locale=source_locale,
-            target_locale=target_locale,
-            include_tags=include_tags,
-            batch_size=batch_size,
-        )
 
     async def close(self) -> None:
         logger.info("Closing database connection pools")
@@ -874,6 +717,69 @@ class TranslationMemory(_MatcherMixin):
             await cur.execute(schema.CREATE_TEMP_PARTS)
             await cur.execute(schema.CREATE_TEMP_COMMENTS)
             await cur.execute(schema.CREATE_TEMP_UNIT_MAP)
+
+
+# The operations of the handle, each an awaitable form and its blocking twin made from one row.
+_MEMORY_OPERATIONS = {
+    row["name"]: row for row in (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS)
+}
+# What each check of the rows takes.
+_CHECKED_TYPES = {
+    "TEXT": str,
+    "QUERY_TEXT": str,
+    "BOOL": bool,
+    "INTEGER": int,
+    "STRUCTURE": (BaseStructure, StreamingStructure),
+}
+
+
+def _checked_arguments(name: str, values: dict[str, Any]) -> list[Any]:
+    """The arguments of the operation ``name`` in ``values`` (its call's locals), checked, in
+    the order its entry takes them: every type first, then the locales of a "LOCALES"
+    parameter one by one, then the texts PostgreSQL could not take."""
+    row = _MEMORY_OPERATIONS[name]
+    parameters = [p for p in (*row["parameters"], *row["keywords"]) if p[0] != "self"]
+    for parameter, annotation, _default, check in parameters:
+        if check in _CHECKED_TYPES:
+            _records.expect(values[parameter], _CHECKED_TYPES[check], f"{parameter}: {annotation}")
+    given = dict(values)
+    for parameter, _annotation, _default, check in parameters:
+        if check == "LOCALES":
+            value = values[parameter]
+            # One locale may be named alone; a text is never taken as a sequence of locales.
+            requested = (value,) if isinstance(value, str) else tuple(value)
+            for locale in requested:
+                _records.expect(locale, str, f"{parameter}: iterable of str")
+                refuse_nul(locale, parameter)
+            given[parameter] = requested
+    for parameter, _annotation, _default, check in parameters:
+        if check == "QUERY_TEXT":
+            refuse_nul(values[parameter], parameter)
+    return [given[parameter] for parameter, *_ in parameters]
+
+
+def _stream(arguments: dict[str, Any]) -> TranslationMemoryStream:
+    """The stream of ``TranslationMemory.stream`` (its call's locals): the batch size is
+    checked first, the rest by the stream."""
+    arguments = dict(arguments)
+    memory = arguments.pop("self")
+    _records.expect(arguments["batch_size"], int, "batch_size: int")
+    _records.expect_at_least(arguments["batch_size"], 1, "batch_size")
+    return TranslationMemoryStream(memory, **arguments)
+
+
+_api.memory_methods(
+    TranslationMemory,
+    (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS),
+    "return _served(self, self.{entry}(*_checked_arguments({name!r}, locals())))",
+    blocking_twins=True,
+)
+_api.memory_methods(
+    TranslationMemory,
+    (_operations.MEMORY_STREAM,),
+    "return _stream(locals())",
+    blocking_twins=False,
+)
 
 
 class _AsyncContext(Protocol):

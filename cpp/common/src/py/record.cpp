@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "limits.hpp"
 #include "pavix/py/pyref.hpp"
@@ -1149,6 +1151,17 @@ std::vector<const RecordTable*>& tables() {
   return registered;
 }
 
+// The classes built from the tables, by "module.name": the last one each module built (held,
+// like every record class, for the life of the process).
+std::unordered_map<std::string, PyObject*>& built_classes() {
+  static auto* built = new std::unordered_map<std::string, PyObject*>();
+  return *built;
+}
+
+std::string class_key(const char* module, const char* name) {
+  return std::string(module) + "." + name;
+}
+
 }  // namespace
 
 TableRegistration::TableRegistration(const RecordTable& table) {
@@ -1163,11 +1176,37 @@ PyObject* build_registered(const char* module, PyObject* namespace_dict, const c
   }
   for (const RecordTable* table : tables()) {
     if (std::strcmp(table->module, module) != 0) continue;
-    for (const RecordDecl& decl : table->records)
-      if (std::strcmp(decl.name, name) == 0) return build(module, decl, namespace_dict, extras);
+    for (const RecordDecl& decl : table->records) {
+      if (std::strcmp(decl.name, name) != 0) continue;
+      PyObject* cls = build(module, decl, namespace_dict, extras);
+      if (cls) {
+        PyObject*& kept = built_classes()[class_key(module, name)];
+        Py_XSETREF(kept, Py_NewRef(cls));
+      }
+      return cls;
+    }
   }
   set_error(ErrorCode::no_record_table, module, name);
   return nullptr;
+}
+
+PyObject* RegisteredClass::get() const {
+  if (!kept_) {
+    const std::string key = class_key(module_, name_);
+    auto found = built_classes().find(key);
+    if (found == built_classes().end()) {
+      Ref imported(PyImport_ImportModule(module_));
+      if (!imported) return nullptr;
+      found = built_classes().find(key);
+      if (found == built_classes().end()) {
+        set_error(ErrorCode::record_class_not_built, module_, name_);
+        return nullptr;
+      }
+    }
+    // The map's elements keep their addresses as it grows.
+    kept_ = &found->second;
+  }
+  return Py_NewRef(*kept_);
 }
 
 bool is_record_type(PyTypeObject* type) {

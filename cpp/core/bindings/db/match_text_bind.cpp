@@ -6,11 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bindings/placeholders/placeholder_records.hpp"
 #include "db/match_text.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
@@ -19,15 +20,12 @@ namespace nb = nanobind;
 
 namespace {
 
-const pavix::py::ModuleAttribute kCanonicalText{"pavix.placeholders", "CanonicalPlaceholderText"};
-
 nb::object canonical_match_text(nb::handle value) {
   const std::string_view text = pavix::py::utf8_view(value, "value: str");
   pavix::placeholder::CanonicalText key = pavix::py::run_released_when_long(
       text.size(), [&] { return pavix::db::canonical_match_text(text); });
-  pavix::py::Ref cls = kCanonicalText.get();
-  if (!cls) pavix::py::throw_pending();
-  return nb::borrow(cls.get())(pavix::py::to_str(key.text), pavix::py::to_str(key.signature));
+  return pavix::py::checked(pavix::placeholder::bindings::kCanonicalPlaceholderText.get())(
+      pavix::py::to_str(key.text), pavix::py::to_str(key.signature));
 }
 
 // rows: (id, source_locale, source_text) triples of texts. Returns four lists of equal length

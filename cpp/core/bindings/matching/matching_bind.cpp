@@ -3,11 +3,11 @@
 #include <nanobind/nanobind.h>
 
 #include "bindings/matching/match_index_object.hpp"
+#include "bindings/placeholders/placeholder_records.hpp"
 #include "matching/match_text.hpp"
 #include "matching/sequence_ratio.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
-#include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
 
@@ -17,9 +17,6 @@ namespace matching = pavix::matching;
 using pavix::matching::binding::MatchIndexObject;
 
 namespace {
-
-const py::ModuleAttribute kCanonicalPlaceholderText{"pavix.placeholders",
-                                                    "CanonicalPlaceholderText"};
 
 nb::str normalize_text(nb::handle value) {
   py::TextReader texts;
@@ -37,8 +34,8 @@ nb::object canonical_match_text(nb::handle value) {
   const std::string_view text = py::utf8_view(value, "value: str");
   const matching::MatchText match =
       py::run_released_when_long(text.size(), [&] { return matching::canonical_match_text(text); });
-  return py::current_value(kCanonicalPlaceholderText)(py::to_str(match.text),
-                                                      py::to_str(match.signature));
+  return py::checked(pavix::placeholder::bindings::kCanonicalPlaceholderText.get())(
+      py::to_str(match.text), py::to_str(match.signature));
 }
 
 nb::set tokens(nb::handle value) {

@@ -3,9 +3,7 @@
 #include "bindings/types/content_from_python.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
-#include "pavix/py/checked.hpp"
-#include "pavix/py/module_attribute.hpp"
-#include "pavix/py/named_attribute.hpp"
+#include "record_binding/projection_record.hpp"
 
 namespace pavix::parsers::bindings {
 
@@ -23,23 +21,16 @@ Rendering read_rendering(nb::handle syntax, nb::handle native_syntax, nb::handle
 }
 
 Projection read_projection(nb::handle options, nb::handle native_syntax) {
-  static const pavix::py::ModuleAttribute record{"pavix._reading.projection", "ProjectionOptions"};
-  static PyObject* const include_tags = pavix::py::interned_name("include_tags");
-  static PyObject* const tag_syntax = pavix::py::interned_name("tag_syntax");
-  static PyObject* const unsupported_tags = pavix::py::interned_name("unsupported_tags");
-  static PyObject* const runtime = pavix::py::interned_name("runtime_placeholders");
-  static PyObject* const inline_kind = pavix::py::interned_name("inline_placeholders");
-  static PyObject* const syntaxes = pavix::py::interned_name("placeholder_syntaxes");
-  if (Py_TYPE(options.ptr()) !=
-      reinterpret_cast<PyTypeObject*>(pavix::py::current_value(record).ptr()))
-    pavix::py::throw_expected("pavix.parsers.projection.ProjectionOptions", options.ptr());
+  using nativeformat::ProjectionField;
+  const nativeformat::ProjectionRecord record =
+      nativeformat::read_projection_record(options, "pavix.parsers.projection.ProjectionOptions");
   Projection projection;
-  projection.include_tags = expect_bool(pavix::py::attribute(options, include_tags));
-  projection.rendering = read_rendering(pavix::py::attribute(options, tag_syntax), native_syntax,
-                                        pavix::py::attribute(options, unsupported_tags));
-  projection.runtime_placeholders = expect_bool(pavix::py::attribute(options, runtime));
-  projection.inline_placeholders = expect_bool(pavix::py::attribute(options, inline_kind));
-  projection.placeholder_syntaxes = pavix::py::attribute(options, syntaxes);
+  projection.include_tags = expect_bool(record[ProjectionField::include_tags]);
+  projection.rendering = read_rendering(record[ProjectionField::tag_syntax], native_syntax,
+                                        record[ProjectionField::unsupported_tags]);
+  projection.runtime_placeholders = expect_bool(record[ProjectionField::runtime_placeholders]);
+  projection.inline_placeholders = expect_bool(record[ProjectionField::inline_placeholders]);
+  projection.placeholder_syntaxes = record[ProjectionField::placeholder_syntaxes];
   return projection;
 }
 

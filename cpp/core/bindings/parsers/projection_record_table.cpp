@@ -1,7 +1,8 @@
 // The projection switches of an import or extraction call as one value, from the public call
 // down to the projection: made once from the caller's keywords (checked first), never
 // changed. The placeholder syntaxes are kept as given; the placeholder engine judges them at
-// the first unit it projects.
+// the first unit it projects. Binding code reads the fields by their positions here
+// (ProjectionField in record_binding/projection_record.hpp): keep the two orders alike.
 #include "pavix/py/record.hpp"
 
 namespace pavix::record {

@@ -1,13 +1,16 @@
 // The immutable result records of the placeholder engine calls. Field order is the order
 // of the native functions' result tuples, and stored columns are read into
 // CanonicalPlaceholderText positionally, so it never changes.
-#include "pavix/py/record.hpp"
+#include "bindings/placeholders/placeholder_records.hpp"
 
 namespace pavix::record {
 namespace {
 
+constexpr const char* kModule = "pavix.placeholders";
+constexpr const char* kCanonicalText = "CanonicalPlaceholderText";
+
 const RecordTable kPlaceholders{
-    "pavix.placeholders",
+    kModule,
     {
         frozen_record("PlaceholderOccurrence",
                       {
@@ -28,7 +31,7 @@ const RecordTable kPlaceholders{
                           field("parts", kList),
                           field("token_prefix", kStr),
                       }),
-        frozen_record("CanonicalPlaceholderText",
+        frozen_record(kCanonicalText,
                       {
                           field("text", kStr),
                           field("signature", kStr),
@@ -45,3 +48,10 @@ const TableRegistration kRegistration(kPlaceholders);
 
 }  // namespace
 }  // namespace pavix::record
+
+namespace pavix::placeholder::bindings {
+
+constinit const record::RegisteredClass kCanonicalPlaceholderText{record::kModule,
+                                                                  record::kCanonicalText};
+
+}  // namespace pavix::placeholder::bindings

@@ -173,6 +173,25 @@ struct TableRegistration {
 PyObject* build_registered(const char* module, PyObject* namespace_dict, const char* name,
                            PyObject* extras);
 
+// A class of a registered table as its module last built it, for binding code that makes
+// such records: found once, and followed when the module builds the class again. Only the
+// copy of the engine that builds the classes (the core extension's) knows them. Declare
+// instances as statics.
+class RegisteredClass {
+ public:
+  constexpr RegisteredClass(const char* module, const char* name) : module_(module), name_(name) {}
+
+  // A new reference to the class. The module is imported first when it has not built the
+  // class yet; null with LookupError set when it does not build it, or with the import's
+  // exception.
+  PyObject* get() const;
+
+ private:
+  const char* module_;
+  const char* name_;
+  mutable PyObject* const* kept_ = nullptr;  // where the registry holds the class
+};
+
 // True when `type` is a class made by this engine.
 bool is_record_type(PyTypeObject* type);
 
