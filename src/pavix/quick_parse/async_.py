@@ -44,7 +44,7 @@ async def _tmx_to_json(source, output, **options):
 
 async def _xliff_from_json(source_json, target_xliff):
     """Exports a JSON document dump as XLIFF 1.2, cancellably."""
-    # Looked up at each call, as the conversions above are.
+    # Looked up at each call, like the conversions above: the writers load with their first use.
     from pavix.exporters import export_xliff_from_json_async
 
     return await export_xliff_from_json_async(source_json, target_xliff)
