@@ -19,6 +19,7 @@ into provides:
 
 from collections.abc import Mapping
 
+from pavix import placeholders
 from pavix._query_projection import (
     PROJECTED_TOKEN,
     merged_results,
@@ -64,10 +65,8 @@ def _reformed_translation(candidate_source, candidate_target, query_source):
     rewrite changed it; (None, False) when there is no target or the placeholders do not fit."""
     if candidate_target is None:
         return None, False
-    from pavix.placeholders import reform
-
     try:
-        reformed = reform(candidate_source, candidate_target, query_source)
+        reformed = placeholders.reform(candidate_source, candidate_target, query_source)
     except ValueError:
         return None, False
     return reformed.text, reformed.changed

@@ -8,6 +8,7 @@ way to find such units, and the translations found there get the query's own pla
 import re
 from typing import Any
 
+from pavix import placeholders
 from pavix.types.match import MatchResult
 
 __all__ = ["PROJECTED_TOKEN", "merged_results", "projected_query", "with_query_placeholders"]
@@ -24,9 +25,7 @@ def projected_query(source: str, syntaxes: Any = None) -> Any:
         return None
     if syntaxes is not None and not syntaxes:
         return None  # an empty list would mean the engine's own detection
-    from pavix.placeholders import project
-
-    projection = project(source, None if syntaxes is None else list(syntaxes))
+    projection = placeholders.project(source, None if syntaxes is None else list(syntaxes))
     return projection if projection.tag_map and projection.token_prefix == "PAVIX" else None
 
 

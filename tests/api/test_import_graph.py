@@ -33,14 +33,6 @@ import_graph = _load_import_graph()
 _RECORDED_CIRCLES = [
     frozenset(
         {
-            "pavix.logic",
-            "pavix.parse",
-            "pavix.stream",
-            "pavix.stream.async_",
-        }
-    ),
-    frozenset(
-        {
             "pavix.data._dispatchers",
             "pavix.data._documents",
             "pavix.data.dict_projection",

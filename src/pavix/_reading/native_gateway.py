@@ -19,10 +19,12 @@ when that import fails.
 
 from __future__ import annotations
 
+import importlib
 import os
 import stat
 from collections.abc import Callable, Iterator
 from pathlib import Path
+from types import ModuleType
 from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
@@ -66,6 +68,12 @@ _OPTIONAL_STR = "str or None"
 _OPTIONAL = (str, type(None))
 _BASE_STRUCTURE = "pavix.data.structure.BaseStructure"
 _SNAPSHOT = "pavix.parsers.interchange.NativeDocumentSnapshot"
+
+
+def _native() -> ModuleType:
+    """The native module, imported anew by every call that needs it (see above): a missing
+    one is the caller's ImportError, and what a call takes of it is read at that call."""
+    return importlib.import_module("pavix._nativeformat")
 
 
 def _expect_str(value: object) -> None:
@@ -153,9 +161,7 @@ def open_native_reader(
     _expect_optional_str(source_language)
     _expect_optional_str(target_language)
     _expect_str(mode)
-    from pavix._nativeformat import Reader
-
-    return Reader(path, format_name, source_language, target_language, mode)
+    return _native().Reader(path, format_name, source_language, target_language, mode)
 
 
 def open_native_po_reader(
@@ -169,9 +175,7 @@ def open_native_po_reader(
     _expect_optional_str(source_locale)
     _expect_optional_str(target_locale)
     _expect_str(mode)
-    from pavix._nativeformat import PoReader
-
-    return PoReader(path, source_locale, target_locale, mode)
+    return _native().PoReader(path, source_locale, target_locale, mode)
 
 
 def iter_native_records(
@@ -229,9 +233,7 @@ def _refill(extensions: dict[str, Any], entries: object) -> None:
 
 def native_backend_version() -> str:
     """The version of the native backend."""
-    from pavix._nativeformat import backend_version
-
-    version = backend_version()
+    version = _native().backend_version()
     _expect_str(version)
     return version
 
@@ -248,6 +250,7 @@ def _write_natively(target_path: FilePath, write: Callable[[str], object]) -> in
     untouched. A pipe or device at the target takes the ordinary route: the native writer
     would write into it directly, and a decline after the first bytes could not be undone.
     """
+    # The atomic output loads the event loop: a stream that is only read never needs it.
     from pavix.io.atomic import _make_parent_directory
 
     target = os.fspath(target_path)
@@ -292,8 +295,7 @@ def try_native_materialize(
     _expect_optional_str(target_language)
     _expect_optional_str(domain)
     _expect_str(mode)
-    from pavix import _nativeformat as native
-
+    native = _native()
     path = os.fspath(source_path)
     arguments = (path, input_format, source_language, target_language, domain, mode)
     if projection is None:
@@ -318,8 +320,7 @@ def try_native_po_materialize(
     _expect_str(source_locale)
     _expect_optional_str(target_locale)
     _expect_str(mode)
-    from pavix import _nativeformat as native
-
+    native = _native()
     arguments = (os.fspath(source_path), source_locale or None, target_locale, mode)
     if projection is None:
         document = native.materialize_po(*arguments)
@@ -348,8 +349,7 @@ def convert_native_path(
     _expect_optional_str(target_language)
     _expect_str(mode)
     _records.expect(copy_if_same, bool, "bool")
-    from pavix._nativeformat import convert_interchange
-
+    convert_interchange = _native().convert_interchange
     source = os.fspath(source_path)
     return _write_natively(
         target_path,
@@ -389,8 +389,7 @@ def try_native_base_export(
         written = try_native_base_po_interchange_export(document, target_path, output_format)
         if written is not None:
             return written
-    from pavix._nativeformat import export_base_interchange
-
+    export_base_interchange = _native().export_base_interchange
     return _write_natively(
         target_path,
         lambda temporary: export_base_interchange(document, temporary, output_format),
@@ -407,7 +406,7 @@ def try_native_base_po_interchange_export(
     true resolves and false literalises the placeholders of each unit on the way."""
     _records.expect(document, BaseStructure, _BASE_STRUCTURE)
     _expect_str(output_format)
-    from pavix._nativeformat import export_base_po_interchange
+    export_base_po_interchange = _native().export_base_po_interchange
 
     def write(temporary: str) -> object:
         if projection is None:  # the units as they are
@@ -423,8 +422,7 @@ def try_native_base_po_export(
     """Writes a document as a PO catalogue natively."""
     _records.expect(document, BaseStructure, _BASE_STRUCTURE)
     _expect_str(mode)
-    from pavix._nativeformat import export_base_po
-
+    export_base_po = _native().export_base_po
     return _write_natively(target_path, lambda temporary: export_base_po(document, temporary, mode))
 
 

@@ -10,6 +10,7 @@ from collections.abc import Iterable, Iterator
 from pathlib import Path
 from typing import Protocol
 
+from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
 from pavix.data.structure import (
     AdjacentContext,
@@ -28,7 +29,7 @@ from pavix.data.structure import (
     TranslationStatus,
 )
 from pavix.data.tag_types import TieData
-from pavix.io.atomic import raise_if_cancelled
+from pavix.io.atomic import raise_if_cancelled, reopenable_path
 from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import target_clone as _target_clone
@@ -462,10 +463,10 @@ class _LazyPavixItems:
     def _iter_items(self) -> Iterator[ExtractItem]:
         if not self._lifetime.active:
             raise FileNotFoundError(str(self._path))
-        from pavix._nativeformat import PavixReader
-
         path = str(self._path)
-        extraction = _parsers.opened_reader_pass(lambda: PavixReader(path), _READ_BATCH, True)
+        extraction = _parsers.opened_reader_pass(
+            lambda: _nativeformat.PavixReader(path), _READ_BATCH, True
+        )
         self._active.add(extraction)
         try:
             while True:
@@ -504,9 +505,7 @@ class _NativeTargetItems:
         return self._iter_items()
 
     def _iter_items(self) -> Iterator[ExtractItem]:
-        from pavix._nativeformat import PavixReader
-
-        reader = PavixReader(str(self._path))
+        reader = _nativeformat.PavixReader(str(self._path))
         try:
             while True:
                 raise_if_cancelled(self._cancellation)
@@ -570,9 +569,7 @@ def open_interchange_writer(output: str | int, header: StreamingStructure | Base
     """The native interchange writer into `output` (a path, or the descriptor of a file the
     caller keeps) whose document block is the metadata of `header`; the interchange exporter
     and the spool files of streamed documents share it."""
-    from pavix._nativeformat import PavixWriter
-
-    return PavixWriter(
+    return _nativeformat.PavixWriter(
         output,
         header.source_locale,
         header.target_locale,
@@ -683,8 +680,6 @@ class StreamingTargetSplit:
 
     def _new_spool_file(self) -> tuple[int, Path]:
         """An unnamed file, open while the split is, and a path that opens it again."""
-        from pavix.io.atomic import reopenable_path
-
         spools = self._spool_files
         if spools is None:
             raise RuntimeError("streaming target split is not open")

@@ -9,6 +9,7 @@ used, so a patched value takes effect at once.
 import re
 from pathlib import Path
 
+from pavix.data.structure import StreamingStructure
 from pavix.pavixcore import io as _native
 
 __all__ = ["stream_pavix_json"]
@@ -42,8 +43,6 @@ _JsonStreamReader.__module__ = __name__
 
 def stream_pavix_json(filepath):
     """Opens the dump at ``filepath`` as a ``StreamingStructure`` whose items are read lazily."""
-    from pavix.data.structure import StreamingStructure
-
     path = Path(filepath)
     base, selected_occurrence = _read_metadata(path)
     return StreamingStructure(

@@ -13,6 +13,16 @@ from contextlib import contextmanager, suppress
 from pathlib import Path
 from typing import Any
 
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.data.targets import (
+    _discovering_items,
+    _document_target_locales,
+    _LazyPavixItems,
+    _SplitLifetime,
+    _streaming_metadata,
+    _write_spool,
+)
+from pavix.io.atomic import UNNAMED_OUTPUTS, raise_if_cancelled, reopenable_path
 from pavix.io.filenames import UNSAFE_LOCALE, LocaleFilenameError, locale_output_names
 from pavix.io.staging_folders import (
     name_unnamed_files,
@@ -92,8 +102,6 @@ def staged_locale_outputs(directory: Path) -> Iterator[Path]:
     its mode). On any error ``directory`` keeps what it had and nothing written stays. A
     writer that names its own file makes the folder, which a killed run leaves and the next
     one removes."""
-    from pavix.io.atomic import UNNAMED_OUTPUTS
-
     remove_stale_staging(directory, _STAGING_PREFIX)
     staging = directory / staging_name(_STAGING_PREFIX)
     unnamed = _UnnamedOutputs(directory, staging)
@@ -151,15 +159,6 @@ def _spooled_units(document: Any, cancellation: Any) -> Iterator[tuple[Any, tupl
     """A streamed document's units spooled to a private file on the way through, so that they
     can be written after the locales they carry are known: (the spooled units, readable again
     and again while the block runs; the listed locales followed by the units' own)."""
-    from pavix.data.targets import (
-        _discovering_items,
-        _LazyPavixItems,
-        _SplitLifetime,
-        _streaming_metadata,
-        _write_spool,
-    )
-    from pavix.io.atomic import raise_if_cancelled, reopenable_path
-
     locales = list(document.target_locales)
     lifetime = _SplitLifetime()
     lifetime.active = True
@@ -193,9 +192,6 @@ def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> 
     locales followed by those only its units carry, these checked by ``check_safe_locales``
     with ``message`` before anything is written (as the PO writer's split does). A streamed
     document's units are spooled to find them, and written from the spool."""
-    from pavix.data.structure import BaseStructure, StreamingStructure
-    from pavix.data.targets import _document_target_locales
-
     if (
         type(document) not in (BaseStructure, StreamingStructure)
         or document.target_locale is not None
@@ -216,8 +212,6 @@ def with_unit_locales(document: Any, message: str, cancellation: Any = None) -> 
 
 
 def _with_locales(document: Any, items: Any, locales: tuple[str, ...]) -> Any:
-    from pavix.data.structure import StreamingStructure
-
     return StreamingStructure(
         source_locale=document.source_locale,
         target_locale=None,

@@ -11,6 +11,7 @@ flat rows. Every function checks its arguments' types before anything is read.
 from pavix import _api
 from pavix._api import positional
 from pavix._formats.tmx import modes as _tmx_modes  # noqa: F401 -- loaded with the module
+from pavix._reading.file_rows import file_rows
 from pavix._reading.modes import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
@@ -64,19 +65,15 @@ _TAIL = _api.projection_tail()
 def _read_files(filepaths, **options):
     """Reads each path of ``filepaths`` (any iterable but a single text) with ``file``, in
     order, and returns the list of documents."""
-    from pavix.parse import file as read_file
-
     documents = []
     for path in filepaths:
-        documents.append(read_file(str(path), **options))
+        documents.append(file(str(path), **options))  # noqa: F821 -- made from the table below
     return documents
 
 
 def _read_rows(filepath, source_language, target_language, domain, **options):
     """Reads the rows of ``pavix.stream.to_dict`` for the file into a list."""
-    from pavix.stream import to_dict as rows
-
-    return list(rows(filepath, source_language, target_language, domain, **options))
+    return list(file_rows(filepath, source_language, target_language, domain, **options))
 
 
 globals().update(

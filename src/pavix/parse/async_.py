@@ -12,6 +12,7 @@ from pavix._formats.po.reader import PoImportMode  # noqa: F401 -- kept importab
 from pavix._formats.tmx.models import TmxParseMode  # noqa: F401 -- kept importable from here
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix.pavixcore import records as _records
+from pavix.stream.async_ import to_dict as _stream_rows
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.types import DictField as DictField
 from pavix.types import StringMode as StringMode
@@ -39,10 +40,8 @@ __all__ = [
 
 async def _collect_rows(filepath, source_language, target_language, domain, **options):
     """Awaits the rows of ``pavix.stream.async_.to_dict`` for the file into a list."""
-    from pavix.stream.async_ import to_dict as rows
-
     collected = []
-    async for row in rows(filepath, source_language, target_language, domain, **options):
+    async for row in _stream_rows(filepath, source_language, target_language, domain, **options):
         _records.expect(row, dict, "dict")
         collected.append(row)
     return collected

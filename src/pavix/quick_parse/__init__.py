@@ -29,6 +29,8 @@ __all__ = [
 def _tmx_to_json(source, output, **options):
     """Writes the units of ``source`` as JSONL to ``output`` on an event loop of its own;
     returns the path written."""
+    # The event loop and the JSONL writer are imported by the first call: importing the
+    # conversions (or ``pavix.convert``) loads neither.
     import asyncio
 
     from pavix.io.stream_json import write_pavix_json_stream

@@ -12,6 +12,7 @@ import asyncio
 import importlib
 
 from pavix import _api
+from pavix.io.stream_json import write_pavix_json_stream
 
 __all__ = [
     "csv_to_xliff",
@@ -29,6 +30,7 @@ def _on_worker_thread(module_name, name):
     async def run(*args, **kwargs):
         """Runs the conversion on a worker thread of the event loop; a cancelled await leaves
         it running to its end."""
+        # Looked up at each call: the pipeline and the writers load with their first use.
         function = getattr(importlib.import_module(module_name), name)
         return await asyncio.to_thread(function, *args, **kwargs)
 
@@ -37,13 +39,12 @@ def _on_worker_thread(module_name, name):
 
 async def _tmx_to_json(source, output, **options):
     """Writes the units of ``source`` as JSONL to ``output``; resolves to the path."""
-    from pavix.io.stream_json import write_pavix_json_stream
-
     return await write_pavix_json_stream(source, output, **options)
 
 
 async def _xliff_from_json(source_json, target_xliff):
     """Exports a JSON document dump as XLIFF 1.2, cancellably."""
+    # Looked up at each call, like the conversions above: the writers load with their first use.
     from pavix.exporters import export_xliff_from_json_async
 
     return await export_xliff_from_json_async(source_json, target_xliff)

@@ -14,6 +14,7 @@ from pavix._api import (
     positional,
 )
 from pavix._formats.tmx import modes as _tmx_modes  # noqa: F401 -- loaded with the module
+from pavix._reading.file_rows import file_rows as _rows  # noqa: F401 -- to_dict's body
 from pavix._reading.modes import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.data.interchange_types import DictField as DictField
@@ -59,6 +60,8 @@ _PATH = (positional("filepath", PATH),)
 def _write_jsonl(filepath, output, context, **options):
     """Writes the units of ``filepath`` as JSONL to ``output`` (a file with a suffix, or a
     directory that gets "<input stem>.jsonl") on an event loop of its own; returns the path."""
+    # The event loop and the twin (which loads the import pipeline) are imported by the first
+    # call: importing this module loads neither.
     import asyncio
 
     from pavix.stream import async_
@@ -69,18 +72,6 @@ def _write_jsonl(filepath, output, context, **options):
     except RuntimeError:
         operation.close()
         raise
-
-
-def _rows(filepath, source_language, target_language, domain, *, fields, strings, **options):
-    """A lazy iterator of the flat rows of the file's units; the fields and the string mode
-    are checked at the call, the file is opened at the first row."""
-    from pavix.data.dict_projection import iter_file_rows, normalize_fields, normalize_string_mode
-
-    selected = normalize_fields(fields)
-    mode = normalize_string_mode(strings)
-    return iter_file_rows(
-        filepath, source_language, target_language, domain, selected, mode, **options
-    )
 
 
 globals().update(

@@ -16,8 +16,11 @@ from pavix._api import (
 )
 from pavix._formats.po.reader import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix._formats.tmx.models import TmxParseMode  # noqa: F401 -- kept importable from here
+from pavix._reading import async_bridge
+from pavix._reading.file_rows import file_rows
 from pavix._reading.projection import ExtractItem as ExtractItem
 from pavix.importers._options import TmxBatch as TmxBatch
+from pavix.logic import Pavix
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.types import DictField as DictField
 from pavix.types import StringMode as StringMode
@@ -51,24 +54,20 @@ _ROW_BATCH_SIZE = 256
 
 async def _write_jsonl(filepath, output, context, **options):
     """Writes the units of ``filepath`` as JSONL to ``output``; resolves to the path."""
-    from pavix.logic import Pavix
-
     return await Pavix.to_jsonl_async(filepath, output, context, **options)
 
 
 def _rows(filepath, source_language, target_language, domain, *, fields, **options):
     """An asynchronous iterator of the flat rows of ``pavix.stream.to_dict``, produced on a
     worker thread; ``fields`` is copied at the call."""
-    from pavix._reading.async_bridge import AsyncExtractionBridge
-
     fields = tuple(fields)
 
     def rows():
-        from pavix.stream import to_dict
+        return file_rows(
+            filepath, source_language, target_language, domain, fields=fields, **options
+        )
 
-        return to_dict(filepath, source_language, target_language, domain, fields=fields, **options)
-
-    return AsyncExtractionBridge(rows, batch_size=_ROW_BATCH_SIZE)
+    return async_bridge.AsyncExtractionBridge(rows, batch_size=_ROW_BATCH_SIZE)
 
 
 globals().update(

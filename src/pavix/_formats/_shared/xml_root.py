@@ -3,6 +3,7 @@ refused before a reader is built for it."""
 
 from __future__ import annotations
 
+from pavix.format_detection import detect_format_from_bytes
 from pavix.pavixcore import importers as _native
 
 __all__ = [
@@ -49,8 +50,6 @@ def _starts_like_markup(head: bytes) -> bool:
 
 def _what_it_looks_like(head: bytes) -> str:
     """The format the content seems to be in, for the message of a file that is not XML."""
-    from pavix.format_detection import detect_format_from_bytes
-
     try:
         detected = detect_format_from_bytes(head)
     except ValueError:

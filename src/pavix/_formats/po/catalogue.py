@@ -11,9 +11,11 @@ from functools import partial
 from pathlib import Path
 from typing import Any
 
+from pavix import _nativeformat
 from pavix._closing import close_iterator
+from pavix._reading import native_gateway as _native_gateway
 from pavix.data.structure import BaseStructure, StreamingStructure
-from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
+from pavix.io.atomic import AsyncExportCancelled, _make_parent_directory, raise_if_cancelled
 
 
 def _write_stream(
@@ -23,15 +25,12 @@ def _write_stream(
     resolve_placeholders: bool,
     cancellation: Any,
 ) -> bool:
-    from pavix._nativeformat import export_po_interchange_stream
-    from pavix.io.atomic import _make_parent_directory
-
     check = None if cancellation is None else partial(raise_if_cancelled, cancellation)
     path = Path(filepath)
     _make_parent_directory(path.parent)
     items = iter(document.items)
     try:
-        written = export_po_interchange_stream(
+        written = _nativeformat.export_po_interchange_stream(
             document, items, os.fspath(path), output_format, check, resolve_placeholders
         )
     except BaseException:
@@ -60,9 +59,7 @@ def write_po_catalogue(
         return True
     if type(document) is not BaseStructure:
         return False
-    from pavix._reading.native_gateway import try_native_base_po_interchange_export
-
-    written = try_native_base_po_interchange_export(
+    written = _native_gateway.try_native_base_po_interchange_export(
         document, filepath, output_format, resolve_placeholders
     )
     return written is not None
