@@ -579,9 +579,9 @@ def memory_methods(cls, rows, body, *, blocking_twins):
     """The operations of ``rows`` (``pavix._operations.MEMORY_READS`` and the like) as
     methods of ``cls``. ``body`` is the statement of each (formatted with the row's "name"
     and "entry"); with ``blocking_twins`` it returns an awaitable of the row's "returns", and
-    a twin ``<name>_sync`` runs it to its end through the module's ``_run_blocking``, passing
-    every argument on by name (positional parameters by position). The row's "docs" are the
-    two forms' documentation."""
+    a twin ``<name>_sync`` runs it to its end through the module's ``_run_blocking``, which
+    makes the awaitable only once the call may block, passing every argument on by name
+    (positional parameters by position). The row's "docs" are the two forms' documentation."""
     functions = []
     for row in rows:
         returns = row["returns"]
@@ -599,6 +599,7 @@ def memory_methods(cls, rows, body, *, blocking_twins):
             continue
         passed = [name for name, *_ in row["parameters"] if name != "self"]
         passed += [f"{name}={name}" for name, *_ in row["keywords"]]
+        arguments = ", ".join(passed)
         functions.append(
             {
                 "name": row["name"] + "_sync",
@@ -606,7 +607,7 @@ def memory_methods(cls, rows, body, *, blocking_twins):
                 "keywords": row["keywords"],
                 "returns": returns,
                 "doc": row["docs"][1],
-                "body": f"return _run_blocking(self, self.{row['name']}({', '.join(passed)}))",
+                "body": f"return _run_blocking(self, lambda: self.{row['name']}({arguments}))",
             }
         )
     define_methods(cls, functions)

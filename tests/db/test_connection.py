@@ -1,7 +1,9 @@
 """Connecting: argument checks, the two pools, health and version checks, closing, masking."""
 
 import asyncio
+import gc
 import time
+import warnings
 
 import psycopg
 import pytest
@@ -328,7 +330,12 @@ def test_blocking_calls_inside_a_running_loop_are_refused(memory, call):
         with pytest.raises(RuntimeError, match="inside a running event loop"):
             call(memory)
 
-    asyncio.run(inside())
+    # Refused before the operation's coroutine is made: none is left behind unawaited.
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        asyncio.run(inside())
+        gc.collect()
+    assert [str(w.message) for w in caught if "never awaited" in str(w.message)] == []
     memory.setup_sync()  # the handle is still usable afterwards
 
 

@@ -564,10 +564,10 @@ def _served(memory: Any, awaitable: Any) -> Any:
     return operations._served(memory, awaitable)
 
 
-def _run_blocking(memory: Any, awaitable: Any) -> Any:
+def _run_blocking(memory: Any, operation: Any) -> Any:
     from pavix.db import operations
 
-    return operations._run_blocking(memory, awaitable)
+    return operations._run_blocking(memory, operation)
 
 
 _api.memory_methods(

@@ -11,6 +11,7 @@ import time
 import weakref
 from collections.abc import (
     Awaitable,
+    Callable,
     Coroutine,  # noqa: F401 -- named by the annotations of the operations made from rows
     Iterator,
 )
@@ -227,14 +228,12 @@ def _wait_uninterrupted(event: threading.Event) -> None:
             continue
 
 
-def _refuse_inside_a_running_loop(awaitable: Awaitable[Any] | None) -> None:
+def _refuse_inside_a_running_loop() -> None:
     """A blocking call made on a thread whose event loop is running would stall that loop."""
     try:
         asyncio.get_running_loop()
     except RuntimeError:
         return
-    if asyncio.iscoroutine(awaitable):
-        awaitable.close()
     raise RuntimeError(
         "A blocking translation-memory call cannot run inside a running event loop;"
         " await the asynchronous operation instead"
@@ -252,8 +251,11 @@ async def _served(memory: Any, awaitable: Awaitable[_T]) -> _T:
     )
 
 
-def _run_blocking(memory: TranslationMemory, awaitable: Awaitable[_T]) -> _T:
-    _refuse_inside_a_running_loop(awaitable)
+def _run_blocking(memory: TranslationMemory, operation: Callable[[], Awaitable[_T]]) -> _T:
+    """Runs the awaitable ``operation`` makes to its end. Inside a running loop the call is
+    refused before the awaitable exists, so no coroutine is left behind unawaited."""
+    _refuse_inside_a_running_loop()
+    awaitable = operation()
     loop_thread = _sync_loop(memory._pools)
     if loop_thread is not None:
         return loop_thread.run(awaitable)
@@ -374,7 +376,7 @@ class TranslationMemory(_MatcherMixin):
         await self._pools.close()
 
     def close_sync(self) -> None:
-        _refuse_inside_a_running_loop(None)
+        _refuse_inside_a_running_loop()
         loop_thread = _sync_loop(self._pools)
         if loop_thread is None:
             self._close_on_home_loop()
