@@ -32,10 +32,14 @@ PyObject* checked(PyObject* object) {
 
 // The result records and enumerations of pavix.placeholders. Members are found by value, in
 // the engine's order, so the two tables are checked against each other rather than assumed.
+// The occurrence class is read from the module at each call, so a class put in its place is
+// called; the other results are made with the classes the module built, reached through the
+// record registry of the core extension.
 const py::ModuleAttribute kOccurrence{"pavix.placeholders", "PlaceholderOccurrence"};
-const py::ModuleAttribute kProjection{"pavix.placeholders", "PlaceholderProjection"};
-const py::ModuleAttribute kCanonical{"pavix.placeholders", "CanonicalPlaceholderText"};
-const py::ModuleAttribute kReformed{"pavix.placeholders", "ReformedTarget"};
+constinit const record::RegisteredClass kProjection{"pavix.placeholders", "PlaceholderProjection"};
+constinit const record::RegisteredClass kCanonical{"pavix.placeholders",
+                                                   "CanonicalPlaceholderText"};
+constinit const record::RegisteredClass kReformed{"pavix.placeholders", "ReformedTarget"};
 
 template <class Enum, std::size_t N>
 std::vector<std::string_view> names_of(std::string_view (*name)(Enum)) {
@@ -84,12 +88,13 @@ const record::NativeFields kOccurrenceFields{
     {"syntax", "role", "value_type", "key", "start_byte", "end_byte", "key_start_byte",
      "key_end_byte", "original_text"}};
 
-// Calls `cls` with the owned arguments, which it consumes.
+// Calls the class with the owned arguments, which it consumes.
 template <std::size_t N>
-nb::object call_with(PyObject* cls, std::array<Ref, N>& arguments) {
+nb::object call_with(const record::RegisteredClass& record_class, std::array<Ref, N>& arguments) {
+  const Ref cls(checked(record_class.get()));
   std::array<PyObject*, N> raw;
   for (std::size_t i = 0; i < N; ++i) raw[i] = arguments[i].get();
-  return nb::steal(checked(PyObject_Vectorcall(cls, raw.data(), N, nullptr)));
+  return nb::steal(checked(PyObject_Vectorcall(cls.get(), raw.data(), N, nullptr)));
 }
 
 // The fields of one occurrence in record order; the enumeration fields as given.
@@ -201,7 +206,7 @@ nb::object projection_record(const ph::Projection& projection) {
   std::array<Ref, 4> fields{
       Ref(new_str(projection.text)), Ref(tag_map_of(projection).release().ptr()),
       Ref(parts_of(projection).release().ptr()), Ref(new_str(projection.token_prefix))};
-  return call_with(py::current_value(kProjection).ptr(), fields);
+  return call_with(kProjection, fields);
 }
 
 nb::object projection_tuple(const ph::Projection& projection) {
@@ -211,7 +216,7 @@ nb::object projection_tuple(const ph::Projection& projection) {
 
 nb::object canonical_record(const ph::CanonicalText& canonical) {
   std::array<Ref, 2> fields{Ref(new_str(canonical.text)), Ref(new_str(canonical.signature))};
-  return call_with(py::current_value(kCanonical).ptr(), fields);
+  return call_with(kCanonical, fields);
 }
 
 nb::object canonical_tuple(const ph::CanonicalText& canonical) {
@@ -222,7 +227,7 @@ nb::object reformed_record(const ph::ReformedText& reformed) {
   std::array<Ref, 3> fields{Ref(new_str(reformed.text)),
                             Ref(Py_NewRef(reformed.changed ? Py_True : Py_False)),
                             Ref(new_str(reformed.signature))};
-  return call_with(py::current_value(kReformed).ptr(), fields);
+  return call_with(kReformed, fields);
 }
 
 nb::object reformed_tuple(const ph::ReformedText& reformed) {

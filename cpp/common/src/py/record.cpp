@@ -484,17 +484,27 @@ struct EngineCalls {
   PyObject* (*build)(PyTypeObject*, const uint8_t*, size_t, uint32_t, PyObject* const*, uint32_t,
                      uint32_t, uint32_t);
   PyObject** (*slots)(PyObject*);
+  // Where this copy holds the class `module.name` it built last; null when it has built none.
+  PyObject* const* (*built_class)(const char*, const char*);
 };
 
+constexpr const char* kRecordsModule = "pavix.pavixcore.records";
 constexpr const char* kCapsuleName = "pavix.pavixcore.records._engine";
 
-const EngineCalls kLocalCalls{sizeof(EngineCalls), native_positions, native_build, native_slots};
+PyObject* const* kept_class(const char* module, const char* name);
+
+const EngineCalls kLocalCalls{sizeof(EngineCalls), native_positions, native_build, native_slots,
+                              kept_class};
 
 // The copy that made the classes, found once; null with an exception set when the core
 // extension cannot be imported or publishes no matching capsule.
 const EngineCalls* owning_engine() {
   static const EngineCalls* calls = nullptr;
   if (calls) return calls;
+  // The capsule's lookup only imports the package and then reads attributes, which finds no
+  // submodule not imported yet.
+  Ref records(PyImport_ImportModule(kRecordsModule));
+  if (!records) return nullptr;
   auto* found = static_cast<const EngineCalls*>(PyCapsule_Import(kCapsuleName, 0));
   if (!found) return nullptr;
   if (found->size != sizeof(EngineCalls)) {
@@ -1162,6 +1172,29 @@ std::string class_key(const char* module, const char* name) {
   return std::string(module) + "." + name;
 }
 
+// The map's elements keep their addresses as it grows, so a binding may hold the address.
+PyObject* const* kept_class(const char* module, const char* name) {
+  auto found = built_classes().find(class_key(module, name));
+  return found == built_classes().end() ? nullptr : &found->second;
+}
+
+bool has_table_for(const char* module) {
+  for (const RecordTable* table : tables())
+    if (std::strcmp(table->module, module) == 0) return true;
+  return false;
+}
+
+// Where the copy of the engine whose tables build `module` holds `module.name`: this copy
+// when it has them, else the core extension's, reached through its capsule (a table lives in
+// the extension that defines it). Null with no exception when that copy has not built the
+// class, null with an exception set when the core extension cannot be reached.
+PyObject* const* owning_copy_class(const char* module, const char* name) {
+  if (has_table_for(module)) return kept_class(module, name);
+  const EngineCalls* engine = owning_engine();
+  if (!engine) return nullptr;
+  return engine->built_class(module, name);
+}
+
 }  // namespace
 
 TableRegistration::TableRegistration(const RecordTable& table) {
@@ -1192,19 +1225,18 @@ PyObject* build_registered(const char* module, PyObject* namespace_dict, const c
 
 PyObject* RegisteredClass::get() const {
   if (!kept_) {
-    const std::string key = class_key(module_, name_);
-    auto found = built_classes().find(key);
-    if (found == built_classes().end()) {
+    PyObject* const* found = owning_copy_class(module_, name_);
+    if (!found) {
+      if (PyErr_Occurred()) return nullptr;
       Ref imported(PyImport_ImportModule(module_));
       if (!imported) return nullptr;
-      found = built_classes().find(key);
-      if (found == built_classes().end()) {
-        set_error(ErrorCode::record_class_not_built, module_, name_);
+      found = owning_copy_class(module_, name_);
+      if (!found) {
+        if (!PyErr_Occurred()) set_error(ErrorCode::record_class_not_built, module_, name_);
         return nullptr;
       }
     }
-    // The map's elements keep their addresses as it grows.
-    kept_ = &found->second;
+    kept_ = found;
   }
   return Py_NewRef(*kept_);
 }

@@ -174,16 +174,17 @@ PyObject* build_registered(const char* module, PyObject* namespace_dict, const c
                            PyObject* extras);
 
 // A class of a registered table as its module last built it, for binding code that makes
-// such records: found once, and followed when the module builds the class again. Only the
-// copy of the engine that builds the classes (the core extension's) knows them. Declare
+// such records: found once, and followed when the module builds the class again. The copy
+// of the engine that has the module's table keeps the classes; any other copy (the
+// native-format extension's) asks the core extension's through its capsule. Declare
 // instances as statics.
 class RegisteredClass {
  public:
   constexpr RegisteredClass(const char* module, const char* name) : module_(module), name_(name) {}
 
   // A new reference to the class. The module is imported first when it has not built the
-  // class yet; null with LookupError set when it does not build it, or with the import's
-  // exception.
+  // class yet; null with LookupError set when it does not build it, or with the exception
+  // of the import (of the module, or of the core extension).
   PyObject* get() const;
 
  private:
