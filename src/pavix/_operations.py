@@ -1093,3 +1093,64 @@ MEMORY_STREAM = _memory(
     "TranslationMemoryStream",
     "TranslationMemoryStream",
 )
+
+# ---- the facade's unit stream and output, the memory's connection ---------------------------
+
+_FACADE_PATH = "str | os.PathLike[str]"
+# The unit stream of a file as JSONL (``pavix.logic.Pavix``): the file, the output (a file or
+# a directory) and the caller's context, then the projection options; the other forms hand
+# the options on unchecked, as a var-keyword parameter (written as its source text).
+_JSONL_PARAMETERS = (
+    param("cls", None),
+    param("filepath", _FACADE_PATH),
+    param("output", _FACADE_PATH),
+    param("context", "object", None),
+)
+_OPTIONS_HANDED_ON = param("**options", "object")
+
+
+def _jsonl(name, doc, *, asynchronous, projection=False):
+    return {
+        "name": name,
+        "parameters": _JSONL_PARAMETERS if projection else (*_JSONL_PARAMETERS, _OPTIONS_HANDED_ON),
+        "keywords": PROJECTION if projection else (),
+        "annotations": {"placeholder_syntaxes": "Sequence[str] | None"},
+        "returns": "str",
+        "doc": doc,
+        "decorator": "classmethod",
+        "asynchronous": asynchronous,
+    }
+
+
+# The four JSONL forms of the facade; ``to_json`` is the same stream under another name.
+FACADE_JSONL = (
+    _jsonl(
+        "to_json",
+        "The same as ``to_jsonl``: writes a JSONL unit stream, not the JSON document dump.",
+        asynchronous=False,
+    ),
+    _jsonl(
+        "to_jsonl",
+        "Writes the units of ``filepath`` as JSONL (see ``to_jsonl_async``) on an event loop\n"
+        "        of its own; returns the path written.",
+        asynchronous=False,
+    ),
+    _jsonl("to_json_async", None, asynchronous=True),
+    _jsonl(
+        "to_jsonl_async",
+        "Writes one JSON object per unit of ``filepath`` to ``output`` (a file with a suffix,\n"
+        '        or a directory that gets "<input stem>.jsonl"); resolves to the path written.',
+        asynchronous=True,
+        projection=True,
+    ),
+)
+# The facade's document written in the format its path's suffix names.
+FACADE_OUTPUT = {
+    "name": "output",
+    "parameters": (param("self", None), param("filepath", _FACADE_PATH)),
+    "keywords": RESOLVE,
+    "returns": "None",
+    "doc": "Writes the document to ``filepath`` in the format its lower-cased suffix names;\n"
+    '        the JSON document dump for ".json" (unless the document came from JSON i18n); a\n'
+    "        suffix no writer owns is refused before anything is created.",
+}

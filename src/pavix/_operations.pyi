@@ -93,3 +93,7 @@ MEMORY_WRITES: tuple[dict, ...]
 MEMORY_MATCHES: tuple[dict, ...]
 
 MEMORY_STREAM: dict
+
+FACADE_JSONL: tuple[dict, ...]
+
+FACADE_OUTPUT: dict

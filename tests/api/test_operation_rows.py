@@ -1256,3 +1256,97 @@ def test_a_memory_operation_refuses_as_it_did(name, args, keywords, error, messa
 def test_the_memory_stream_refuses_as_it_did(keywords, error, message):
     with pytest.raises(error, match=f"^{message}"):
         _memory().stream(**keywords)
+
+
+# ---- the facade's JSONL forms and output ----------------------------------------------------
+
+_JSONL_HEAD = (
+    "(filepath: str | os.PathLike[str], output: str | os.PathLike[str], context: object = None"
+)
+FACADE_SIGNATURES = [
+    ("to_json", False, _JSONL_HEAD + ", **options: object) -> str"),
+    ("to_jsonl", False, _JSONL_HEAD + ", **options: object) -> str"),
+    ("to_json_async", True, _JSONL_HEAD + ", **options: object) -> str"),
+    (
+        "to_jsonl_async",
+        True,
+        _JSONL_HEAD + ", *, include_tags: bool = False, tag_syntax: pavix.types.content.TagSyntax"
+        " = <TagSyntax.NATIVE: 'native'>, unsupported_tags: pavix.types.content."
+        "UnsupportedTagPolicy = <UnsupportedTagPolicy.ERROR: 'error'>, runtime_placeholders: "
+        "bool = True, inline_placeholders: bool = True, placeholder_syntaxes: collections.abc."
+        "Sequence[str] | None = None) -> str",
+    ),
+    (
+        "output",
+        False,
+        "(self, filepath: str | os.PathLike[str], *, resolve_placeholders: bool = True) -> None",
+    ),
+]
+
+
+@pytest.mark.parametrize(("name", "asynchronous", "signature"), FACADE_SIGNATURES)
+def test_the_facade_forms_keep_their_signatures(name, asynchronous, signature):
+    from pavix.logic import Pavix
+
+    method = getattr(Pavix, name)
+    assert str(inspect.signature(method)) == signature
+    assert inspect.iscoroutinefunction(method) is asynchronous
+    assert method.__qualname__ == f"Pavix.{name}" and method.__module__ == "pavix.logic"
+    assert isinstance(inspect.getattr_static(Pavix, name), classmethod) is name.startswith("to_")
+
+
+JSONL_DEFAULTS = {
+    "include_tags": False,
+    "tag_syntax": TagSyntax.NATIVE,
+    "unsupported_tags": UnsupportedTagPolicy.ERROR,
+    "runtime_placeholders": True,
+    "inline_placeholders": True,
+    "placeholder_syntaxes": None,
+}
+
+
+@pytest.mark.parametrize(
+    ("name", "args", "keywords"),
+    [
+        ("to_jsonl_async", ("in.po", "out"), {}),
+        ("to_jsonl_async", ("in.po", "out", "ctx"), {"placeholder_syntaxes": ("icu",)}),
+        ("to_jsonl", ("in.po", "out", "ctx"), {"include_tags": True}),
+        ("to_json", ("in.po", "out"), {"tag_syntax": TagSyntax.HTML}),
+        ("to_json_async", ("in.po", "out"), {"unsupported_tags": UnsupportedTagPolicy.DROP}),
+        ("to_jsonl", ("in.po", "out"), {"runtime_placeholders": False}),
+        ("to_json", ("in.po", "out"), {"inline_placeholders": False}),
+    ],
+)
+def test_a_facade_jsonl_form_hands_every_argument_to_the_stream_writer(
+    monkeypatch, name, args, keywords
+):
+    from pavix.io import stream_json
+    from pavix.logic import Pavix
+
+    async def recorded(*arguments, **options):
+        return arguments, options
+
+    monkeypatch.setattr(stream_json, "write_pavix_json_stream", recorded)
+    result = getattr(Pavix, name)(*args, **keywords)
+    if inspect.iscoroutine(result):
+        result = asyncio.run(result)
+    context = args[2] if len(args) > 2 else None
+    assert result == ((*args[:2], context), {**JSONL_DEFAULTS, **keywords})
+
+
+@pytest.mark.parametrize(
+    ("suffix", "writer", "keywords", "resolve"),
+    [(".po", "po", {}, True), (".xlf", "xliff", {"resolve_placeholders": False}, False)],
+)
+def test_the_facade_output_hands_its_switch_to_the_writer(
+    monkeypatch, tmp_path, suffix, writer, keywords, resolve
+):
+    from pavix.logic import Pavix
+
+    calls = []
+    monkeypatch.setattr(
+        pavix.parse.write, writer, lambda *arguments, **flags: calls.append((arguments, flags))
+    )
+    path = tmp_path / f"out{suffix}"
+    assert Pavix(DOCUMENT).output(path, **keywords) is None
+    assert calls == [((DOCUMENT, path), {"resolve_placeholders": resolve})]
