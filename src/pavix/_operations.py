@@ -1154,3 +1154,27 @@ FACADE_OUTPUT = {
     '        the JSON document dump for ".json" (unless the document came from JSON i18n); a\n'
     "        suffix no writer owns is refused before anything is created.",
 }
+
+# The connection to the translation memory (``pavix.db.connection``): the awaitable
+# ``connect`` and its blocking twin ``connect_sync`` take the same parameters.
+MEMORY_CONNECT = {
+    "name": "connect",
+    "parameters": (param("uri", "str"),),
+    "keywords": (
+        param("reader_uri", "str | None", None),
+        param("pool_size", "int", 4),
+        param("min_size", "int", 2),
+        param("password", "str | None", None),
+        param("password_factory", "PasswordFactory | None", None),
+        param("ssl", "bool", False),
+        param("pipeline", "bool", True),
+        param("timeout", "float", 30.0),
+    ),
+    "returns": ("Awaitable[TranslationMemory]", "TranslationMemory"),
+    "docs": (
+        "Opens and checks the pools and returns the handle that owns them (awaitable).",
+        "The blocking twin of connect. The pools live on an event loop of the handle's own, "
+        "on\n    which every blocking operation of the handle then runs, so they stay usable "
+        "from call to\n    call (an asynchronous pool belongs to the loop that opened it).",
+    ),
+}

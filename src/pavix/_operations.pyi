@@ -97,3 +97,5 @@ MEMORY_STREAM: dict
 FACADE_JSONL: tuple[dict, ...]
 
 FACADE_OUTPUT: dict
+
+MEMORY_CONNECT: dict

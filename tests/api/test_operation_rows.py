@@ -1350,3 +1350,82 @@ def test_the_facade_output_hands_its_switch_to_the_writer(
     path = tmp_path / f"out{suffix}"
     assert Pavix(DOCUMENT).output(path, **keywords) is None
     assert calls == [((DOCUMENT, path), {"resolve_placeholders": resolve})]
+
+
+# ---- the memory's connection ----------------------------------------------------------------
+
+_CONNECT_PARAMETERS = (
+    "(uri: str, *, reader_uri: str | None = None, pool_size: int = 4, min_size: int = 2, "
+    "password: str | None = None, password_factory: collections.abc.Callable[[], str] | None = "
+    "None, ssl: bool = False, pipeline: bool = True, timeout: float = 30.0) -> "
+)
+
+
+@pytest.mark.parametrize(
+    ("name", "returns", "doc"),
+    [
+        (
+            "connect",
+            "collections.abc.Awaitable[pavix.db.operations.TranslationMemory]",
+            "Opens and checks the pools and returns the handle that owns them (awaitable).",
+        ),
+        ("connect_sync", "pavix.db.operations.TranslationMemory", "The blocking twin of connect."),
+    ],
+)
+def test_connect_and_its_blocking_twin_keep_their_signatures(name, returns, doc):
+    from pavix.db import connection
+
+    function = getattr(connection, name)
+    assert str(inspect.signature(function)) == _CONNECT_PARAMETERS + returns
+    assert function.__doc__.startswith(doc)
+    assert (function.__module__, function.__qualname__) == ("pavix.db.connection", name)
+    assert not inspect.iscoroutinefunction(function)
+
+
+_CONNECT_DEFAULTS = ("u", None, 4, 2, None, None, False, True, 30.0)
+
+
+@pytest.mark.parametrize("blocking", [False, True])
+@pytest.mark.parametrize(
+    ("keywords", "expected"),
+    [
+        ({}, _CONNECT_DEFAULTS),
+        (
+            {
+                "reader_uri": "r",
+                "pool_size": 9,
+                "min_size": 0,
+                "password": "p",
+                "ssl": True,
+                "pipeline": False,
+                "timeout": 2,
+            },
+            ("u", "r", 9, 0, "p", None, True, False, 2),
+        ),
+        ({"password_factory": str}, ("u", None, 4, 2, None, str, False, True, 30.0)),
+    ],
+)
+def test_connect_hands_every_argument_to_the_connection(monkeypatch, blocking, keywords, expected):
+    from pavix.db import connection
+
+    async def recorded(*arguments):
+        return arguments
+
+    monkeypatch.setattr(connection, "_connect", recorded)
+    monkeypatch.setattr(connection, "_connect_blocking", asyncio.run)
+    call = connection.connect_sync if blocking else connection.connect
+    result = call("u", **keywords)
+    assert (result if blocking else asyncio.run(result)) == expected
+
+
+@pytest.mark.parametrize("blocking", [False, True])
+@pytest.mark.parametrize(
+    ("keywords", "message"),
+    [({"pool_size": "4"}, "pool_size: int"), ({"timeout": None}, "timeout: float")],
+)
+def test_connect_refuses_a_wrong_argument_at_the_call(blocking, keywords, message):
+    from pavix.db import connection
+
+    call = connection.connect_sync if blocking else connection.connect
+    with pytest.raises(TypeError, match=f"^{message}"):
+        call("postgresql:///none", **keywords)
