@@ -1178,3 +1178,42 @@ MEMORY_CONNECT = {
         "from call to\n    call (an asynchronous pool belongs to the loop that opened it).",
     ),
 }
+
+# The Office reading facade (``OfficeBackend``) and the interface it satisfies: the source,
+# its format and locales and the Office import options, positional; the import and the
+# stream take the progress switch (on for the import). The facade's forms end with the
+# projection record; the interface's take the projection options on unchecked.
+_OFFICE_SOURCE = (
+    param("self", None),
+    param("source", "Any"),
+    param("file_format", "str"),
+    param("source_locale", "str"),
+    param("target_locale", "str | None"),
+    param("options", "Any", None),
+)
+OFFICE_BACKEND_PROJECTION = param("projection", "ProjectionOptions | None", None)
+OFFICE_INTERFACE_PROJECTION = param("**projection", "Any")
+
+
+def _office_reading(name, returns, progress=None, keywords=()):
+    switch = () if progress is None else (param("progress", "bool", progress),)
+    return {
+        "name": name,
+        "parameters": (*_OFFICE_SOURCE, *switch),
+        "keywords": keywords,
+        "returns": returns,
+    }
+
+
+# The extraction keeps to the caller's thread unless the asynchronous form runs it on a
+# worker.
+OFFICE_BACKEND_READS = (
+    _office_reading(
+        "extract",
+        "Iterator[ExtractItem]",
+        keywords=(param("_consumed_on_this_thread", "bool", True),),
+    ),
+    _office_reading("stream", "StreamingStructure", progress=False),
+    _office_reading("extract_async", "AsyncExtractionBridge[ExtractItem]"),
+    _office_reading("import_document", "BaseStructure", progress=True),
+)

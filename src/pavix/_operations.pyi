@@ -99,3 +99,9 @@ FACADE_JSONL: tuple[dict, ...]
 FACADE_OUTPUT: dict
 
 MEMORY_CONNECT: dict
+
+OFFICE_BACKEND_PROJECTION: tuple[None | str, ...]
+
+OFFICE_INTERFACE_PROJECTION: tuple[object | str, ...]
+
+OFFICE_BACKEND_READS: tuple[dict, ...]

@@ -1429,3 +1429,96 @@ def test_connect_refuses_a_wrong_argument_at_the_call(blocking, keywords, messag
     call = connection.connect_sync if blocking else connection.connect
     with pytest.raises(TypeError, match=f"^{message}"):
         call("postgresql:///none", **keywords)
+
+
+# ---- the Office reading facade ----------------------------------------------------------------
+
+_OFFICE_SOURCE = (
+    "(self, source: 'Any', file_format: 'str', source_locale: 'str', target_locale: "
+    "'str | None', options: 'Any' = None, "
+)
+_OFFICE_PROJECTION = "projection: 'ProjectionOptions | None' = None"
+OFFICE_BACKEND_FORMS = [
+    (
+        "extract",
+        _OFFICE_PROJECTION + ", *, _consumed_on_this_thread: 'bool' = True) -> "
+        "'Iterator[ExtractItem]'",
+    ),
+    ("stream", "progress: 'bool' = False, " + _OFFICE_PROJECTION + ") -> 'StreamingStructure'"),
+    ("extract_async", _OFFICE_PROJECTION + ") -> 'AsyncExtractionBridge[ExtractItem]'"),
+    ("import_document", "progress: 'bool' = True, " + _OFFICE_PROJECTION + ") -> 'BaseStructure'"),
+]
+
+
+@pytest.mark.parametrize(("name", "tail"), OFFICE_BACKEND_FORMS)
+def test_the_office_facade_forms_keep_their_signatures(name, tail):
+    method = getattr(backend.OfficeBackend, name)
+    assert str(inspect.signature(method)) == _OFFICE_SOURCE + tail
+    assert method.__qualname__ == f"OfficeBackend.{name}"
+    assert method.__module__ == "pavix._formats._shared.office.backend"
+    assert method.__doc__ is None
+    # The extraction is lazy: nothing is opened before the first unit is asked for.
+    assert inspect.isgeneratorfunction(method) is (name == "extract")
+
+
+_OFFICE_POSITIONAL = ("src", "docx", "en", "de")
+_OPTIONS = object()
+_PROJECTION = object()
+
+
+@pytest.mark.parametrize(
+    ("name", "args", "keywords", "expected"),
+    [
+        (
+            "extract",
+            (),
+            {},
+            {"options": None, "projection": None, "_consumed_on_this_thread": True},
+        ),
+        (
+            "extract",
+            (_OPTIONS, _PROJECTION),
+            {"_consumed_on_this_thread": False},
+            {"options": _OPTIONS, "projection": _PROJECTION, "_consumed_on_this_thread": False},
+        ),
+        ("stream", (), {}, {"options": None, "progress": False, "projection": None}),
+        (
+            "stream",
+            (_OPTIONS, True),
+            {"projection": _PROJECTION},
+            {"options": _OPTIONS, "progress": True, "projection": _PROJECTION},
+        ),
+        ("extract_async", (), {}, {"options": None, "projection": None}),
+        (
+            "extract_async",
+            (),
+            {"options": _OPTIONS, "projection": _PROJECTION},
+            {"options": _OPTIONS, "projection": _PROJECTION},
+        ),
+        ("import_document", (), {}, {"options": None, "progress": True, "projection": None}),
+        (
+            "import_document",
+            (_OPTIONS, False, _PROJECTION),
+            {},
+            {"options": _OPTIONS, "progress": False, "projection": _PROJECTION},
+        ),
+    ],
+)
+def test_an_office_facade_form_hands_every_argument_to_its_work(
+    monkeypatch, name, args, keywords, expected
+):
+    calls = []
+
+    def work(self, **arguments):
+        calls.append((self, arguments))
+        return iter(["done"])
+
+    monkeypatch.setattr(backend.OfficeBackend, "_" + name, work)
+    facade = backend.OfficeBackend()
+    result = getattr(facade, name)(*_OFFICE_POSITIONAL, *args, **keywords)
+    # The extraction starts its work at the first unit asked for.
+    assert (calls == []) is (name == "extract")
+    assert list(result) == ["done"]
+    names = ("source", "file_format", "source_locale", "target_locale")
+    located = dict(zip(names, _OFFICE_POSITIONAL, strict=True))
+    assert calls == [(facade, {**located, **expected})]
