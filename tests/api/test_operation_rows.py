@@ -1522,3 +1522,30 @@ def test_an_office_facade_form_hands_every_argument_to_its_work(
     names = ("source", "file_format", "source_locale", "target_locale")
     located = dict(zip(names, _OFFICE_POSITIONAL, strict=True))
     assert calls == [(facade, {**located, **expected})]
+
+
+_INTERFACE_TAILS = {
+    "extract": "",
+    "stream": "progress: 'bool' = False, ",
+    "extract_async": "",
+    "import_document": "progress: 'bool' = True, ",
+}
+
+
+@pytest.mark.parametrize(("name", "tail"), _INTERFACE_TAILS.items())
+def test_the_office_interface_keeps_its_abstract_forms(name, tail):
+    from pavix._formats._shared.office.protocols import OfficeBackendProtocol
+
+    method = getattr(OfficeBackendProtocol, name)
+    assert str(inspect.signature(method)) == (
+        _OFFICE_SOURCE + tail + "**projection: 'Any') -> 'Any'"
+    )
+    assert method.__qualname__ == f"OfficeBackendProtocol.{name}"
+    assert method.__module__ == "pavix._formats._shared.office.protocols"
+    assert getattr(method, "__isabstractmethod__", False)
+    # A backend that leaves this one form out cannot be made.
+    written = {other: lambda self: None for other in _INTERFACE_TAILS if other != name}
+    partial = type("Partial", (OfficeBackendProtocol,), written)
+    with pytest.raises(TypeError, match=f"abstract method '?{name}'?"):
+        partial()
+    type("Whole", (OfficeBackendProtocol,), {**written, name: lambda self: None})()
