@@ -1093,3 +1093,127 @@ MEMORY_STREAM = _memory(
     "TranslationMemoryStream",
     "TranslationMemoryStream",
 )
+
+# ---- the facade's unit stream and output, the memory's connection ---------------------------
+
+_FACADE_PATH = "str | os.PathLike[str]"
+# The unit stream of a file as JSONL (``pavix.logic.Pavix``): the file, the output (a file or
+# a directory) and the caller's context, then the projection options; the other forms hand
+# the options on unchecked, as a var-keyword parameter (written as its source text).
+_JSONL_PARAMETERS = (
+    param("cls", None),
+    param("filepath", _FACADE_PATH),
+    param("output", _FACADE_PATH),
+    param("context", "object", None),
+)
+_OPTIONS_HANDED_ON = param("**options", "object")
+
+
+def _jsonl(name, doc, *, asynchronous, projection=False):
+    return {
+        "name": name,
+        "parameters": _JSONL_PARAMETERS if projection else (*_JSONL_PARAMETERS, _OPTIONS_HANDED_ON),
+        "keywords": PROJECTION if projection else (),
+        "annotations": {"placeholder_syntaxes": "Sequence[str] | None"},
+        "returns": "str",
+        "doc": doc,
+        "decorator": "classmethod",
+        "asynchronous": asynchronous,
+    }
+
+
+# The four JSONL forms of the facade; ``to_json`` is the same stream under another name.
+FACADE_JSONL = (
+    _jsonl(
+        "to_json",
+        "The same as ``to_jsonl``: writes a JSONL unit stream, not the JSON document dump.",
+        asynchronous=False,
+    ),
+    _jsonl(
+        "to_jsonl",
+        "Writes the units of ``filepath`` as JSONL (see ``to_jsonl_async``) on an event loop\n"
+        "        of its own; returns the path written.",
+        asynchronous=False,
+    ),
+    _jsonl("to_json_async", None, asynchronous=True),
+    _jsonl(
+        "to_jsonl_async",
+        "Writes one JSON object per unit of ``filepath`` to ``output`` (a file with a suffix,\n"
+        '        or a directory that gets "<input stem>.jsonl"); resolves to the path written.',
+        asynchronous=True,
+        projection=True,
+    ),
+)
+# The facade's document written in the format its path's suffix names.
+FACADE_OUTPUT = {
+    "name": "output",
+    "parameters": (param("self", None), param("filepath", _FACADE_PATH)),
+    "keywords": RESOLVE,
+    "returns": "None",
+    "doc": "Writes the document to ``filepath`` in the format its lower-cased suffix names;\n"
+    '        the JSON document dump for ".json" (unless the document came from JSON i18n); a\n'
+    "        suffix no writer owns is refused before anything is created.",
+}
+
+# The connection to the translation memory (``pavix.db.connection``): the awaitable
+# ``connect`` and its blocking twin ``connect_sync`` take the same parameters.
+MEMORY_CONNECT = {
+    "name": "connect",
+    "parameters": (param("uri", "str"),),
+    "keywords": (
+        param("reader_uri", "str | None", None),
+        param("pool_size", "int", 4),
+        param("min_size", "int", 2),
+        param("password", "str | None", None),
+        param("password_factory", "PasswordFactory | None", None),
+        param("ssl", "bool", False),
+        param("pipeline", "bool", True),
+        param("timeout", "float", 30.0),
+    ),
+    "returns": ("Awaitable[TranslationMemory]", "TranslationMemory"),
+    "docs": (
+        "Opens and checks the pools and returns the handle that owns them (awaitable).",
+        "The blocking twin of connect. The pools live on an event loop of the handle's own, "
+        "on\n    which every blocking operation of the handle then runs, so they stay usable "
+        "from call to\n    call (an asynchronous pool belongs to the loop that opened it).",
+    ),
+}
+
+# The Office reading facade (``OfficeBackend``) and the interface it satisfies: the source,
+# its format and locales and the Office import options, positional; the import and the
+# stream take the progress switch (on for the import). The facade's forms end with the
+# projection record; the interface's take the projection options on unchecked.
+_OFFICE_SOURCE = (
+    param("self", None),
+    param("source", "Any"),
+    param("file_format", "str"),
+    param("source_locale", "str"),
+    param("target_locale", "str | None"),
+    param("options", "Any", None),
+)
+OFFICE_BACKEND_PROJECTION = param("projection", "ProjectionOptions | None", None)
+OFFICE_INTERFACE_PROJECTION = param("**projection", "Any")
+
+
+def _office_reading(name, returns, progress=None, keywords=()):
+    switch = () if progress is None else (param("progress", "bool", progress),)
+    return {
+        "name": name,
+        "parameters": (*_OFFICE_SOURCE, *switch),
+        "keywords": keywords,
+        "returns": returns,
+    }
+
+
+# The extraction keeps to the caller's thread unless the asynchronous form runs it on a
+# worker.
+OFFICE_BACKEND_READS = (
+    _office_reading(
+        "extract",
+        "Iterator[ExtractItem]",
+        keywords=(param("_consumed_on_this_thread", "bool", True),),
+    ),
+    _office_reading("stream", "StreamingStructure", progress=False),
+    _office_reading("extract_async", "AsyncExtractionBridge[ExtractItem]"),
+    _office_reading("import_document", "BaseStructure", progress=True),
+)

@@ -93,3 +93,15 @@ MEMORY_WRITES: tuple[dict, ...]
 MEMORY_MATCHES: tuple[dict, ...]
 
 MEMORY_STREAM: dict
+
+FACADE_JSONL: tuple[dict, ...]
+
+FACADE_OUTPUT: dict
+
+MEMORY_CONNECT: dict
+
+OFFICE_BACKEND_PROJECTION: tuple[None | str, ...]
+
+OFFICE_INTERFACE_PROJECTION: tuple[object | str, ...]
+
+OFFICE_BACKEND_READS: tuple[dict, ...]

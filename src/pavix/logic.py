@@ -7,8 +7,8 @@ before every use and rebuilt when the order of the units has changed.
 """
 
 import importlib
-import os
-from collections.abc import Callable, Iterator, Sequence
+import os  # noqa: F401 -- in the rows' annotations
+from collections.abc import Callable, Iterator, Sequence  # noqa: F401 -- the rows name Sequence
 from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
@@ -120,6 +120,28 @@ def _projection_keywords(arguments):
     return _projection_options(*(arguments[field] for field in _operations.PROJECTION_FIELDS))
 
 
+def _run_jsonl(filepath, output, context, options):
+    """``Pavix.to_jsonl``: the asynchronous form run on an event loop of its own."""
+    # Importing the facade does not load the event loop: only this call needs it.
+    import asyncio
+
+    operation = Pavix.to_jsonl_async(filepath, output, context, **options)
+    try:
+        return asyncio.run(operation)
+    except RuntimeError:
+        operation.close()
+        raise
+
+
+def _jsonl_stream(filepath, output, context, arguments):
+    """``Pavix.to_jsonl_async`` with its ``locals()``: the awaitable of the JSONL writer."""
+    # The stream writer loads the event loop: the call loads it, not the import.
+    from pavix.io.stream_json import write_pavix_json_stream
+
+    options = {field: arguments[field] for field in _operations.PROJECTION_FIELDS}
+    return write_pavix_json_stream(filepath, output, context, **options)
+
+
 def _read_path(cls, filepath, arguments):
     """``Pavix.parse`` with its ``locals()``."""
     options = _projection_keywords(arguments)
@@ -181,82 +203,8 @@ class Pavix(_MatchingMixin):
         """A facade built through ``cls`` over ``document``."""
         return _facade(cls(document))
 
-    @classmethod
-    def to_json(
-        cls,
-        filepath: str | os.PathLike[str],
-        output: str | os.PathLike[str],
-        context: object = None,
-        **options: object,
-    ) -> str:
-        """The same as ``to_jsonl``: writes a JSONL unit stream, not the JSON document dump."""
-        return Pavix.to_jsonl(filepath, output, context, **options)
-
-    @classmethod
-    def to_jsonl(
-        cls,
-        filepath: str | os.PathLike[str],
-        output: str | os.PathLike[str],
-        context: object = None,
-        **options: object,
-    ) -> str:
-        """Writes the units of ``filepath`` as JSONL (see ``to_jsonl_async``) on an event loop
-        of its own; returns the path written."""
-        import asyncio
-
-        operation = Pavix.to_jsonl_async(filepath, output, context, **options)
-        try:
-            return asyncio.run(operation)
-        except RuntimeError:
-            operation.close()
-            raise
-
-    @classmethod
-    async def to_json_async(
-        cls,
-        filepath: str | os.PathLike[str],
-        output: str | os.PathLike[str],
-        context: object = None,
-        **options: object,
-    ) -> str:
-        return await Pavix.to_jsonl_async(filepath, output, context, **options)
-
-    @classmethod
-    async def to_jsonl_async(
-        cls,
-        filepath: str | os.PathLike[str],
-        output: str | os.PathLike[str],
-        context: object = None,
-        *,
-        include_tags: bool = False,
-        tag_syntax: TagSyntax = TagSyntax.NATIVE,
-        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
-        runtime_placeholders: bool = True,
-        inline_placeholders: bool = True,
-        placeholder_syntaxes: Sequence[str] | None = None,
-    ) -> str:
-        """Writes one JSON object per unit of ``filepath`` to ``output`` (a file with a suffix,
-        or a directory that gets "<input stem>.jsonl"); resolves to the path written."""
-        from pavix.io.stream_json import write_pavix_json_stream
-
-        return await write_pavix_json_stream(
-            filepath,
-            output,
-            context,
-            include_tags=include_tags,
-            tag_syntax=tag_syntax,
-            unsupported_tags=unsupported_tags,
-            runtime_placeholders=runtime_placeholders,
-            inline_placeholders=inline_placeholders,
-            placeholder_syntaxes=placeholder_syntaxes,
-        )
-
-    def output(
-        self, filepath: str | os.PathLike[str], *, resolve_placeholders: bool = True
-    ) -> None:
-        """Writes the document to ``filepath`` in the format its lower-cased suffix names;
-        the JSON document dump for ".json" (unless the document came from JSON i18n); a
-        suffix no writer owns is refused before anything is created."""
+    def _write_by_suffix(self, filepath, resolve_placeholders):
+        """``output`` with its arguments."""
         _records.expect(resolve_placeholders, bool, "bool")
         path = Path(filepath)
         suffix = path.suffix.lower()
@@ -429,5 +377,23 @@ _api.define_methods(
     [
         {**_operations.FACADE_READERS[0], "body": "return _read_path(cls, filepath, locals())"},
         {**_operations.FACADE_READERS[1], "body": "return _read_bytes(cls, data, locals())"},
+    ],
+)
+
+# The JSONL forms and the output by suffix: each written once, as rows.
+_JSONL_BODIES = {
+    "to_json": "return Pavix.to_jsonl(filepath, output, context, **options)",
+    "to_jsonl": "return _run_jsonl(filepath, output, context, options)",
+    "to_json_async": "return await Pavix.to_jsonl_async(filepath, output, context, **options)",
+    "to_jsonl_async": "return await _jsonl_stream(filepath, output, context, locals())",
+}
+_api.define_methods(
+    Pavix,
+    [
+        *({**row, "body": _JSONL_BODIES[row["name"]]} for row in _operations.FACADE_JSONL),
+        {
+            **_operations.FACADE_OUTPUT,
+            "body": "self._write_by_suffix(filepath, resolve_placeholders)",
+        },
     ],
 )

@@ -1256,3 +1256,296 @@ def test_a_memory_operation_refuses_as_it_did(name, args, keywords, error, messa
 def test_the_memory_stream_refuses_as_it_did(keywords, error, message):
     with pytest.raises(error, match=f"^{message}"):
         _memory().stream(**keywords)
+
+
+# ---- the facade's JSONL forms and output ----------------------------------------------------
+
+_JSONL_HEAD = (
+    "(filepath: str | os.PathLike[str], output: str | os.PathLike[str], context: object = None"
+)
+FACADE_SIGNATURES = [
+    ("to_json", False, _JSONL_HEAD + ", **options: object) -> str"),
+    ("to_jsonl", False, _JSONL_HEAD + ", **options: object) -> str"),
+    ("to_json_async", True, _JSONL_HEAD + ", **options: object) -> str"),
+    (
+        "to_jsonl_async",
+        True,
+        _JSONL_HEAD + ", *, include_tags: bool = False, tag_syntax: pavix.types.content.TagSyntax"
+        " = <TagSyntax.NATIVE: 'native'>, unsupported_tags: pavix.types.content."
+        "UnsupportedTagPolicy = <UnsupportedTagPolicy.ERROR: 'error'>, runtime_placeholders: "
+        "bool = True, inline_placeholders: bool = True, placeholder_syntaxes: collections.abc."
+        "Sequence[str] | None = None) -> str",
+    ),
+    (
+        "output",
+        False,
+        "(self, filepath: str | os.PathLike[str], *, resolve_placeholders: bool = True) -> None",
+    ),
+]
+
+
+@pytest.mark.parametrize(("name", "asynchronous", "signature"), FACADE_SIGNATURES)
+def test_the_facade_forms_keep_their_signatures(name, asynchronous, signature):
+    from pavix.logic import Pavix
+
+    method = getattr(Pavix, name)
+    assert str(inspect.signature(method)) == signature
+    assert inspect.iscoroutinefunction(method) is asynchronous
+    assert method.__qualname__ == f"Pavix.{name}" and method.__module__ == "pavix.logic"
+    assert isinstance(inspect.getattr_static(Pavix, name), classmethod) is name.startswith("to_")
+
+
+JSONL_DEFAULTS = {
+    "include_tags": False,
+    "tag_syntax": TagSyntax.NATIVE,
+    "unsupported_tags": UnsupportedTagPolicy.ERROR,
+    "runtime_placeholders": True,
+    "inline_placeholders": True,
+    "placeholder_syntaxes": None,
+}
+
+
+@pytest.mark.parametrize(
+    ("name", "args", "keywords"),
+    [
+        ("to_jsonl_async", ("in.po", "out"), {}),
+        ("to_jsonl_async", ("in.po", "out", "ctx"), {"placeholder_syntaxes": ("icu",)}),
+        ("to_jsonl", ("in.po", "out", "ctx"), {"include_tags": True}),
+        ("to_json", ("in.po", "out"), {"tag_syntax": TagSyntax.HTML}),
+        ("to_json_async", ("in.po", "out"), {"unsupported_tags": UnsupportedTagPolicy.DROP}),
+        ("to_jsonl", ("in.po", "out"), {"runtime_placeholders": False}),
+        ("to_json", ("in.po", "out"), {"inline_placeholders": False}),
+    ],
+)
+def test_a_facade_jsonl_form_hands_every_argument_to_the_stream_writer(
+    monkeypatch, name, args, keywords
+):
+    from pavix.io import stream_json
+    from pavix.logic import Pavix
+
+    async def recorded(*arguments, **options):
+        return arguments, options
+
+    monkeypatch.setattr(stream_json, "write_pavix_json_stream", recorded)
+    result = getattr(Pavix, name)(*args, **keywords)
+    if inspect.iscoroutine(result):
+        result = asyncio.run(result)
+    context = args[2] if len(args) > 2 else None
+    assert result == ((*args[:2], context), {**JSONL_DEFAULTS, **keywords})
+
+
+@pytest.mark.parametrize(
+    ("suffix", "writer", "keywords", "resolve"),
+    [(".po", "po", {}, True), (".xlf", "xliff", {"resolve_placeholders": False}, False)],
+)
+def test_the_facade_output_hands_its_switch_to_the_writer(
+    monkeypatch, tmp_path, suffix, writer, keywords, resolve
+):
+    from pavix.logic import Pavix
+
+    calls = []
+    monkeypatch.setattr(
+        pavix.parse.write, writer, lambda *arguments, **flags: calls.append((arguments, flags))
+    )
+    path = tmp_path / f"out{suffix}"
+    assert Pavix(DOCUMENT).output(path, **keywords) is None
+    assert calls == [((DOCUMENT, path), {"resolve_placeholders": resolve})]
+
+
+# ---- the memory's connection ----------------------------------------------------------------
+
+_CONNECT_PARAMETERS = (
+    "(uri: str, *, reader_uri: str | None = None, pool_size: int = 4, min_size: int = 2, "
+    "password: str | None = None, password_factory: collections.abc.Callable[[], str] | None = "
+    "None, ssl: bool = False, pipeline: bool = True, timeout: float = 30.0) -> "
+)
+
+
+@pytest.mark.parametrize(
+    ("name", "returns", "doc"),
+    [
+        (
+            "connect",
+            "collections.abc.Awaitable[pavix.db.operations.TranslationMemory]",
+            "Opens and checks the pools and returns the handle that owns them (awaitable).",
+        ),
+        ("connect_sync", "pavix.db.operations.TranslationMemory", "The blocking twin of connect."),
+    ],
+)
+def test_connect_and_its_blocking_twin_keep_their_signatures(name, returns, doc):
+    from pavix.db import connection
+
+    function = getattr(connection, name)
+    assert str(inspect.signature(function)) == _CONNECT_PARAMETERS + returns
+    assert function.__doc__.startswith(doc)
+    assert (function.__module__, function.__qualname__) == ("pavix.db.connection", name)
+    assert not inspect.iscoroutinefunction(function)
+
+
+_CONNECT_DEFAULTS = ("u", None, 4, 2, None, None, False, True, 30.0)
+
+
+@pytest.mark.parametrize("blocking", [False, True])
+@pytest.mark.parametrize(
+    ("keywords", "expected"),
+    [
+        ({}, _CONNECT_DEFAULTS),
+        (
+            {
+                "reader_uri": "r",
+                "pool_size": 9,
+                "min_size": 0,
+                "password": "p",
+                "ssl": True,
+                "pipeline": False,
+                "timeout": 2,
+            },
+            ("u", "r", 9, 0, "p", None, True, False, 2),
+        ),
+        ({"password_factory": str}, ("u", None, 4, 2, None, str, False, True, 30.0)),
+    ],
+)
+def test_connect_hands_every_argument_to_the_connection(monkeypatch, blocking, keywords, expected):
+    from pavix.db import connection
+
+    async def recorded(*arguments):
+        return arguments
+
+    monkeypatch.setattr(connection, "_connect", recorded)
+    monkeypatch.setattr(connection, "_connect_blocking", asyncio.run)
+    call = connection.connect_sync if blocking else connection.connect
+    result = call("u", **keywords)
+    assert (result if blocking else asyncio.run(result)) == expected
+
+
+@pytest.mark.parametrize("blocking", [False, True])
+@pytest.mark.parametrize(
+    ("keywords", "message"),
+    [({"pool_size": "4"}, "pool_size: int"), ({"timeout": None}, "timeout: float")],
+)
+def test_connect_refuses_a_wrong_argument_at_the_call(blocking, keywords, message):
+    from pavix.db import connection
+
+    call = connection.connect_sync if blocking else connection.connect
+    with pytest.raises(TypeError, match=f"^{message}"):
+        call("postgresql:///none", **keywords)
+
+
+# ---- the Office reading facade ----------------------------------------------------------------
+
+_OFFICE_SOURCE = (
+    "(self, source: 'Any', file_format: 'str', source_locale: 'str', target_locale: "
+    "'str | None', options: 'Any' = None, "
+)
+_OFFICE_PROJECTION = "projection: 'ProjectionOptions | None' = None"
+OFFICE_BACKEND_FORMS = [
+    (
+        "extract",
+        _OFFICE_PROJECTION + ", *, _consumed_on_this_thread: 'bool' = True) -> "
+        "'Iterator[ExtractItem]'",
+    ),
+    ("stream", "progress: 'bool' = False, " + _OFFICE_PROJECTION + ") -> 'StreamingStructure'"),
+    ("extract_async", _OFFICE_PROJECTION + ") -> 'AsyncExtractionBridge[ExtractItem]'"),
+    ("import_document", "progress: 'bool' = True, " + _OFFICE_PROJECTION + ") -> 'BaseStructure'"),
+]
+
+
+@pytest.mark.parametrize(("name", "tail"), OFFICE_BACKEND_FORMS)
+def test_the_office_facade_forms_keep_their_signatures(name, tail):
+    method = getattr(backend.OfficeBackend, name)
+    assert str(inspect.signature(method)) == _OFFICE_SOURCE + tail
+    assert method.__qualname__ == f"OfficeBackend.{name}"
+    assert method.__module__ == "pavix._formats._shared.office.backend"
+    assert method.__doc__ is None
+    # The extraction is lazy: nothing is opened before the first unit is asked for.
+    assert inspect.isgeneratorfunction(method) is (name == "extract")
+
+
+_OFFICE_POSITIONAL = ("src", "docx", "en", "de")
+_OPTIONS = object()
+_PROJECTION = object()
+
+
+@pytest.mark.parametrize(
+    ("name", "args", "keywords", "expected"),
+    [
+        (
+            "extract",
+            (),
+            {},
+            {"options": None, "projection": None, "_consumed_on_this_thread": True},
+        ),
+        (
+            "extract",
+            (_OPTIONS, _PROJECTION),
+            {"_consumed_on_this_thread": False},
+            {"options": _OPTIONS, "projection": _PROJECTION, "_consumed_on_this_thread": False},
+        ),
+        ("stream", (), {}, {"options": None, "progress": False, "projection": None}),
+        (
+            "stream",
+            (_OPTIONS, True),
+            {"projection": _PROJECTION},
+            {"options": _OPTIONS, "progress": True, "projection": _PROJECTION},
+        ),
+        ("extract_async", (), {}, {"options": None, "projection": None}),
+        (
+            "extract_async",
+            (),
+            {"options": _OPTIONS, "projection": _PROJECTION},
+            {"options": _OPTIONS, "projection": _PROJECTION},
+        ),
+        ("import_document", (), {}, {"options": None, "progress": True, "projection": None}),
+        (
+            "import_document",
+            (_OPTIONS, False, _PROJECTION),
+            {},
+            {"options": _OPTIONS, "progress": False, "projection": _PROJECTION},
+        ),
+    ],
+)
+def test_an_office_facade_form_hands_every_argument_to_its_work(
+    monkeypatch, name, args, keywords, expected
+):
+    calls = []
+
+    def work(self, **arguments):
+        calls.append((self, arguments))
+        return iter(["done"])
+
+    monkeypatch.setattr(backend.OfficeBackend, "_" + name, work)
+    facade = backend.OfficeBackend()
+    result = getattr(facade, name)(*_OFFICE_POSITIONAL, *args, **keywords)
+    # The extraction starts its work at the first unit asked for.
+    assert (calls == []) is (name == "extract")
+    assert list(result) == ["done"]
+    names = ("source", "file_format", "source_locale", "target_locale")
+    located = dict(zip(names, _OFFICE_POSITIONAL, strict=True))
+    assert calls == [(facade, {**located, **expected})]
+
+
+_INTERFACE_TAILS = {
+    "extract": "",
+    "stream": "progress: 'bool' = False, ",
+    "extract_async": "",
+    "import_document": "progress: 'bool' = True, ",
+}
+
+
+@pytest.mark.parametrize(("name", "tail"), _INTERFACE_TAILS.items())
+def test_the_office_interface_keeps_its_abstract_forms(name, tail):
+    from pavix._formats._shared.office.protocols import OfficeBackendProtocol
+
+    method = getattr(OfficeBackendProtocol, name)
+    assert str(inspect.signature(method)) == (
+        _OFFICE_SOURCE + tail + "**projection: 'Any') -> 'Any'"
+    )
+    assert method.__qualname__ == f"OfficeBackendProtocol.{name}"
+    assert method.__module__ == "pavix._formats._shared.office.protocols"
+    assert getattr(method, "__isabstractmethod__", False)
+    # A backend that leaves this one form out cannot be made.
+    written = {other: lambda self: None for other in _INTERFACE_TAILS if other != name}
+    partial = type("Partial", (OfficeBackendProtocol,), written)
+    with pytest.raises(TypeError, match=f"abstract method '?{name}'?"):
+        partial()
+    type("Whole", (OfficeBackendProtocol,), {**written, name: lambda self: None})()

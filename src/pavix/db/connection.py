@@ -1,8 +1,10 @@
 """Connecting to the translation memory: the writer and reader pools and their checks."""
 
+# ruff: noqa: F822 -- connect and connect_sync are made from the rows of pavix._operations
+
 import asyncio
 import weakref
-from collections.abc import Awaitable, Callable
+from collections.abc import Awaitable, Callable  # noqa: F401 -- Awaitable: the rows name it
 from dataclasses import dataclass
 from typing import Any, TypeAlias
 
@@ -10,6 +12,7 @@ import psycopg
 from psycopg.conninfo import conninfo_to_dict, make_conninfo
 from psycopg_pool import AsyncConnectionPool
 
+from pavix import _api, _operations
 from pavix.core.logger import logger
 from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory, _LoopThread
 from pavix.pavixcore import records as _records
@@ -157,25 +160,11 @@ def _check_connect_types(
     _records.expect(timeout, (float, int), "timeout: float")
 
 
-def connect(
-    uri: str,
-    *,
-    reader_uri: str | None = None,
-    pool_size: int = 4,
-    min_size: int = 2,
-    password: str | None = None,
-    password_factory: PasswordFactory | None = None,
-    ssl: bool = False,
-    pipeline: bool = True,
-    timeout: float = 30.0,
-) -> Awaitable[TranslationMemory]:
-    """Opens and checks the pools and returns the handle that owns them (awaitable)."""
-    _check_connect_types(
-        uri, reader_uri, pool_size, min_size, password, password_factory, ssl, pipeline, timeout
-    )
-    return _connect(
-        uri, reader_uri, pool_size, min_size, password, password_factory, ssl, pipeline, timeout
-    )
+def _connect_arguments(arguments):
+    """The arguments of ``connect`` (its ``locals()``) in the order of its row, checked."""
+    values = tuple(arguments[name] for name, *_ in _CONNECT_PARAMETERS)
+    _check_connect_types(*values)
+    return values
 
 
 async def _connect(
@@ -235,32 +224,8 @@ async def _connect(
         raise
 
 
-def connect_sync(
-    uri: str,
-    *,
-    reader_uri: str | None = None,
-    pool_size: int = 4,
-    min_size: int = 2,
-    password: str | None = None,
-    password_factory: PasswordFactory | None = None,
-    ssl: bool = False,
-    pipeline: bool = True,
-    timeout: float = 30.0,
-) -> TranslationMemory:
-    """The blocking twin of connect. The pools live on an event loop of the handle's own, on
-    which every blocking operation of the handle then runs, so they stay usable from call to
-    call (an asynchronous pool belongs to the loop that opened it)."""
-    awaitable = connect(
-        uri,
-        reader_uri=reader_uri,
-        pool_size=pool_size,
-        min_size=min_size,
-        password=password,
-        password_factory=password_factory,
-        ssl=ssl,
-        pipeline=pipeline,
-        timeout=timeout,
-    )
+def _connect_blocking(awaitable):
+    """``connect_sync``: the awaitable of ``connect`` run on an event loop of the handle's own."""
     loop_thread = _LoopThread()
     try:
         memory = loop_thread.run(awaitable)
@@ -269,3 +234,32 @@ def connect_sync(
         raise
     _SYNC_LOOPS[memory._pools] = loop_thread
     return memory
+
+
+# connect and connect_sync: one parameter list, the awaitable form and its blocking twin.
+_CONNECT_PARAMETERS = (
+    *_operations.MEMORY_CONNECT["parameters"],
+    *_operations.MEMORY_CONNECT["keywords"],
+)
+_api.define_functions(
+    globals(),
+    [
+        {
+            **_operations.MEMORY_CONNECT,
+            "name": name,
+            "returns": returns,
+            "doc": doc,
+            "body": body,
+        }
+        for name, returns, doc, body in zip(
+            ("connect", "connect_sync"),
+            _operations.MEMORY_CONNECT["returns"],
+            _operations.MEMORY_CONNECT["docs"],
+            (
+                "return _connect(*_connect_arguments(locals()))",
+                "return _connect_blocking(connect(**locals()))",
+            ),
+            strict=True,
+        )
+    ],
+)

@@ -315,17 +315,16 @@ def _with_progress(items: Iterator[ExtractItem], file_format: str) -> Iterator[E
 class OfficeBackend:
     """The office import facade: one instance, _BACKEND, serves every call."""
 
-    def extract(
+    def _extract(
         self,
-        source: Any,
-        file_format: str,
-        source_locale: str,
-        target_locale: str | None,
-        options: Any = None,
-        projection: ProjectionOptions | None = None,
-        *,
-        _consumed_on_this_thread: bool = True,
-    ) -> Iterator[ExtractItem]:
+        source,
+        file_format,
+        source_locale,
+        target_locale,
+        options,
+        projection,
+        _consumed_on_this_thread,
+    ):
         options = OfficeImportOptions() if options is None else options
         projection = _DEFAULT_PROJECTION if projection is None else projection
         with _materialize_source(source, options) as materialised:
@@ -357,16 +356,9 @@ class OfficeBackend:
             finally:
                 _close_iterator(projected)
 
-    def stream(
-        self,
-        source: Any,
-        file_format: str,
-        source_locale: str,
-        target_locale: str | None,
-        options: Any = None,
-        progress: bool = False,
-        projection: ProjectionOptions | None = None,
-    ) -> StreamingStructure:
+    def _stream(
+        self, source, file_format, source_locale, target_locale, options, progress, projection
+    ):
         options = OfficeImportOptions() if options is None else options
         source_file = os.fspath(source) if isinstance(source, (str, os.PathLike)) else ""
         items: Iterator[ExtractItem] = self.extract(
@@ -388,15 +380,9 @@ class OfficeBackend:
             attach_native_office_items(document)
         return document
 
-    def extract_async(
-        self,
-        source: Any,
-        file_format: str,
-        source_locale: str,
-        target_locale: str | None,
-        options: Any = None,
-        projection: ProjectionOptions | None = None,
-    ) -> AsyncExtractionBridge[ExtractItem]:
+    def _extract_async(
+        self, source, file_format, source_locale, target_locale, options, projection
+    ):
         def factory() -> Iterator[ExtractItem]:
             return self.extract(
                 source,
@@ -410,16 +396,9 @@ class OfficeBackend:
 
         return AsyncExtractionBridge(factory)
 
-    def import_document(
-        self,
-        source: Any,
-        file_format: str,
-        source_locale: str,
-        target_locale: str | None,
-        options: Any = None,
-        progress: bool = True,
-        projection: ProjectionOptions | None = None,
-    ) -> BaseStructure:
+    def _import_document(
+        self, source, file_format, source_locale, target_locale, options, progress, projection
+    ):
         options = OfficeImportOptions() if options is None else options
         projection = _DEFAULT_PROJECTION if projection is None else projection
         with _materialize_source(source, options) as materialised:
@@ -542,6 +521,22 @@ def _source_document_from_extensions(document: BaseStructure | StreamingStructur
         raise TypeError("document.extensions['source_file'] must be a str")
     return value
 
+
+# The reading forms of the facade, one row each; each hands its arguments by name to the
+# private method of the same name that does the work (the extraction stays a generator).
+_api.define_methods(
+    OfficeBackend,
+    [
+        {
+            **row,
+            "parameters": (*row["parameters"], _operations.OFFICE_BACKEND_PROJECTION),
+            "doc": None,
+            "body": ("yield from " if row["name"] == "extract" else "return ")
+            + f"type(self)._{row['name']}(**locals())",
+        }
+        for row in _operations.OFFICE_BACKEND_READS
+    ],
+)
 
 _BACKEND = OfficeBackend()
 # The projection of a facade call that names none: the defaults of the public functions.
