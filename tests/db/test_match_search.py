@@ -387,7 +387,7 @@ def test_candidate_tag_signatures(loaded, sql):
 def memory_call(memory, awaitable):
     from pavix.db.operations import _run_blocking
 
-    return _run_blocking(memory, awaitable)
+    return _run_blocking(memory, lambda: awaitable)
 
 
 # ---- arguments, batches, logging ------------------------------------------------------------
