@@ -63,8 +63,11 @@ def _rows(path, fmt):
     if fmt == "csv":
         with open(path, newline="", encoding="utf-8") as handle:
             return [tuple(row) for row in csv.reader(handle)]
-    sheet = openpyxl.load_workbook(path, read_only=True).active
-    return [tuple("" if cell is None else cell for cell in row) for row in sheet.values]
+    workbook = openpyxl.load_workbook(path, read_only=True)  # holds the file until closed
+    try:
+        return [tuple("" if c is None else c for c in row) for row in workbook.active.values]
+    finally:
+        workbook.close()
 
 
 @pytest.mark.parametrize(("blocking", "awaitable", "module"), EXPORTERS)
