@@ -219,14 +219,6 @@ def operation_row(public_name, name):
     return (public_name, "pavix.importers", name, parameters)
 
 
-def tabular_keywords(*, sheet=False, target_column=True):
-    """The header and column options of the CSV readers; ``sheet`` adds the XLSX sheet
-    choice after ``comment_column``."""
-    from pavix._operations import tabular_import
-
-    return forwarded(tabular_import(sheet=sheet, target_column=target_column), {})
-
-
 def row_keywords():
     """The parameters of the four ``to_dict`` functions."""
     from pavix._operations import ROWS_OF_FILE, ROWS_OF_FILE_KEYWORDS

@@ -804,7 +804,6 @@ WRITERS = (
         office=True,
     ),
 )
-WRITER_NAMES = tuple(sorted(row["name"] for row in WRITERS))
 
 # The writers ``pavix.exporters.write`` and ``async_`` name beside those of ``WRITERS``.
 NAMESPACE_WRITERS = (

@@ -60,8 +60,6 @@ def exporting(doc, async_doc=None, *, check="_check", body="_export", **annotati
 
 WRITERS: tuple[dict, ...]
 
-WRITER_NAMES: tuple[str, ...]
-
 NAMESPACE_WRITERS: tuple[dict, ...]
 
 FROM_JSON: tuple[dict, ...]
