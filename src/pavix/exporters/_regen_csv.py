@@ -1,8 +1,6 @@
 """Re-exports ``pavix._formats.csv.regen`` under its earlier path."""
 
-from pavix._formats.csv.regen import BaseStructure as BaseStructure
 from pavix._formats.csv.regen import ResolvedTabularLayout as ResolvedTabularLayout
-from pavix._formats.csv.regen import StreamingStructure as StreamingStructure
 from pavix._formats.csv.regen import _refuse_unplaced_translations as _refuse_unplaced_translations
 from pavix._formats.csv.regen import _regen_csv as _regen_csv
 from pavix._formats.csv.regen import _target_columns_for_layout as _target_columns_for_layout

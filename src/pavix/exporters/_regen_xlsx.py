@@ -1,7 +1,5 @@
 """Re-exports ``pavix._formats.xlsx.regen`` under its earlier path."""
 
-from pavix._formats.xlsx.regen import BaseStructure as BaseStructure
-from pavix._formats.xlsx.regen import StreamingStructure as StreamingStructure
 from pavix._formats.xlsx.regen import _native as _native
 from pavix._formats.xlsx.regen import _regen_xlsx as _regen_xlsx
 from pavix._formats.xlsx.regen import _RowPlan as _RowPlan

@@ -14,15 +14,14 @@ import os
 from typing import Any
 
 from pavix._formats._shared.regeneration import (
+    _expect_document,
     _refuse_unplaced,
     _SourceWatch,
     _Tally,
     _UnitProvider,
 )
-from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import csv_regen as _native
-from pavix.pavixcore import records as _records
 from pavix.tabular import (
     ResolvedTabularLayout,
     TabularImportOptions,
@@ -33,8 +32,6 @@ from pavix.tabular import (
 __all__: list[str] = []
 
 _FORMAT = "csv"
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
-
 
 # ---------------------------------------------------------------------------------------
 # Target columns (shared with the worksheet rewrite)
@@ -99,7 +96,7 @@ def _regen_csv(
     cancellation: Any,
 ) -> None:
     """The sheet's layout is read with the import ``options`` (header and columns)."""
-    _records.expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _expect_document(document)
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "CSV")
     with (

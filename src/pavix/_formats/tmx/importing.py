@@ -13,6 +13,7 @@ from __future__ import annotations
 
 import importlib
 from collections.abc import Awaitable, Callable, Iterator  # noqa: F401 -- in the rows' annotations
+from contextlib import contextmanager
 
 from pavix import _api, _operations
 from pavix._formats._shared.xml_root import _validate_xml_root
@@ -288,6 +289,31 @@ def _parallel_units(reader, filepath, target_language, domain, mode, options, pr
     )
 
 
+@contextmanager
+def _parallel_read(
+    filepath: str,
+    source_language: str | None,
+    target_language: str | None,
+    domain: str | None,
+    mode: TmxParseMode,
+    options: Any,
+    projection: ProjectionOptions,
+) -> Iterator[tuple[Any, Iterator[ExtractItem]]]:
+    """The header's reader and the units the pool reads with its languages; the reader
+    serves for the metadata only and is closed on leaving (the pool reads its own)."""
+    reader = _checked_reader(filepath, source_language, target_language, domain, mode)
+    try:
+        reader._initialize_from_file()
+        # Nothing runs in the pool before the first item.
+        units = _parallel_units(
+            reader, filepath, target_language, domain, mode, options, projection
+        )
+        _read_ahead_locales(reader, projection)
+        yield reader, units
+    finally:
+        reader.close()
+
+
 def _import_tmx_parallel_with(
     filepath: str,
     source_language: str | None,
@@ -299,18 +325,10 @@ def _import_tmx_parallel_with(
     projection: ProjectionOptions,
 ) -> BaseStructure:
     """``import_tmx_parallel`` with the projection options as one record."""
-    reader = _checked_reader(filepath, source_language, target_language, domain, mode)
-    try:
-        reader._initialize_from_file()
-        # The pool reads with the languages of the header; nothing runs before the first item.
-        units = _parallel_units(
-            reader, filepath, target_language, domain, mode, options, projection
-        )
-        _read_ahead_locales(reader, projection)
-        data = _collect_items(units, "Parsing TMX", progress)
-        return _build_tmx_structure(reader, data)
-    finally:
-        reader.close()  # it served for the metadata only; the pool reads its own
+    with _parallel_read(
+        filepath, source_language, target_language, domain, mode, options, projection
+    ) as (reader, units):
+        return _build_tmx_structure(reader, _collect_items(units, "Parsing TMX", progress))
 
 
 def _stream_tmx_parallel_with(
@@ -323,16 +341,10 @@ def _stream_tmx_parallel_with(
     projection: ProjectionOptions,
 ) -> StreamingStructure:
     """``stream_tmx_parallel`` with the projection options as one record."""
-    reader = _checked_reader(filepath, source_language, target_language, domain, mode)
-    try:
-        reader._initialize_from_file()
-        units = _parallel_units(
-            reader, filepath, target_language, domain, mode, options, projection
-        )
-        _read_ahead_locales(reader, projection)
+    with _parallel_read(
+        filepath, source_language, target_language, domain, mode, options, projection
+    ) as (reader, units):
         metadata = _stream_metadata(reader)
-    finally:
-        reader.close()
     return StreamingStructure(items=units, **metadata)
 
 

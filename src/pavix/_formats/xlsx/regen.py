@@ -17,22 +17,20 @@ import warnings
 from typing import Any, NamedTuple
 
 from pavix._formats._shared.regeneration import (
+    _expect_document,
     _refuse_unplaced,
     _SourceWatch,
     _Tally,
     _UnitProvider,
 )
 from pavix._formats.csv.regen import _refuse_unplaced_translations, _target_columns_for_layout
-from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import atomic_output_path
-from pavix.pavixcore import records as _records
 from pavix.pavixcore import xlsx_regen as _native
 from pavix.tabular import TabularImportOptions, resolve_tabular_layout
 
 __all__: list[str] = []
 
 _FORMAT = "xlsx"
-_DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 
 
 class _RowPlan(NamedTuple):
@@ -57,7 +55,7 @@ def _regen_xlsx(
     cancellation: Any,
 ) -> None:
     """The worksheet and its layout are chosen with the import ``options``."""
-    _records.expect(document, (BaseStructure, StreamingStructure), _DOCUMENTS)
+    _expect_document(document)
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "XLSX")
     with atomic_output_path(output_path, "w+b", cancellation=cancellation, seekable=True) as output:
