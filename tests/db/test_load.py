@@ -296,8 +296,10 @@ def test_ctrl_c_during_a_blocking_load_rolls_it_back(memory, fresh_dsn, sql, tmp
     script.write_text(
         textwrap.dedent(
             f"""
-            import asyncio, time
+            import asyncio, signal, time
             import psycopg
+            # A suite started from a background job hands its children SIGINT ignored.
+            signal.signal(signal.SIGINT, signal.default_int_handler)
             from pavix.data.structure import BaseStructure, Data
             from pavix.db import operations
             from pavix.db.connection import connect_sync
@@ -338,8 +340,12 @@ def test_ctrl_c_during_a_blocking_load_rolls_it_back(memory, fresh_dsn, sql, tmp
         os.kill(child.pid, signal.SIGINT)
         said = [line.strip() for line in lines]
     finally:
-        child.wait(timeout=60)
-        child.stdout.close()
+        try:
+            child.wait(timeout=60)
+        finally:  # always reaped, also when the child hangs
+            child.kill()
+            child.wait()
+            child.stdout.close()
     assert "interrupted" in said and "rows 0" in said
     assert sql("SELECT count(*) FROM translation_units") == [(0,)]
 

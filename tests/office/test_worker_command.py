@@ -53,19 +53,27 @@ def test_a_failing_command_quotes_its_last_64_kib(standin):
     assert str(caught.value) == "Office worker exited with status 3: " + expected_tail
 
 
-def test_a_command_that_outlives_its_time_is_ended(standin):
-    standin.monkeypatch.setenv("STANDIN_SLEEP", "60")
-    with pytest.raises(OfficeTimeoutError, match="^Office worker timed out$"):
-        run(timeout=0.3)
-    assert process_state(standin.starts()[0]) is None
+def time_out_once_started(standin):
+    """Runs the sleeping command until one run times out after the child has logged its
+    start (on a loaded machine a short limit can end the child before it has begun); the
+    pid of that child."""
+    timeout = 0.3
+    while True:
+        standin.log.unlink(missing_ok=True)
+        with pytest.raises(OfficeTimeoutError, match="^Office worker timed out$"):
+            run(timeout=timeout)
+        if standin.starts():
+            return standin.starts()[0]
+        timeout *= 2
 
 
-def test_a_command_ignoring_termination_is_killed(standin):
+@pytest.mark.parametrize("ignores_termination", [False, True])
+def test_a_command_that_outlives_its_time_is_ended(standin, ignores_termination):
     standin.monkeypatch.setenv("STANDIN_SLEEP", "60")
-    standin.monkeypatch.setenv("STANDIN_IGNORE_TERM", "1")
-    with pytest.raises(OfficeTimeoutError, match="^Office worker timed out$"):
-        run(timeout=0.3)
-    assert process_state(standin.starts()[0]) is None
+    if ignores_termination:
+        # The stand-in ignores SIGTERM before it logs its start.
+        standin.monkeypatch.setenv("STANDIN_IGNORE_TERM", "1")
+    assert process_state(time_out_once_started(standin)) is None
 
 
 def test_a_digest_mismatch_starts_nothing(standin, tmp_path, monkeypatch):

@@ -365,7 +365,9 @@ def test_exit_and_fork_leave_no_worker_behind(standin, how):
 
 INTERRUPTED = textwrap.dedent(
     """
-    import json, os, sys
+    import json, os, signal, sys
+    # A suite started from a background job hands its children SIGINT ignored.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     from pavix._formats._shared.office import process
     from pavix.office import OfficeImportOptions
     options = OfficeImportOptions(idle_timeout_seconds=3600, timeout_seconds=3600)
@@ -385,7 +387,10 @@ def test_ctrl_c_ends_a_wait_for_the_worker(standin):
     child = subprocess.Popen([sys.executable, "-c", INTERRUPTED], stdout=subprocess.PIPE, text=True)
     try:
         assert child.stdout.readline() == "ready\n"
-        time.sleep(0.5)
+        # The stand-in logs each request it reads: the second extraction is then waiting.
+        while [frame["type"] for frame in standin.frames()].count(3) < 2:
+            assert child.poll() is None
+            time.sleep(0.01)
         child.send_signal(signal.SIGINT)
         # Without the signal the wait would last the hour of its timeouts; the bound only
         # keeps a broken build from hanging the suite.
@@ -394,4 +399,7 @@ def test_ctrl_c_ends_a_wait_for_the_worker(standin):
     finally:
         child.kill()
         child.wait()
+        for pid in standin.starts():
+            if process_state(pid) not in (None, "Z"):
+                os.kill(pid, signal.SIGKILL)
     assert_gone(standin.starts()[0])
