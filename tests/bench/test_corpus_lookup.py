@@ -27,12 +27,13 @@ def test_corpus_is_found_upwards(tmp_path, monkeypatch, layout, start, expected)
     if expected is None:
         # Nothing inside the layout; a folder above the temporary one may still hold a corpus
         # (a temporary folder inside a checkout), which the lookup rightly finds.
-        try:
-            found = corpus_lookup.corpus_dir(tmp_path / start)
-        except FileNotFoundError as error:
-            assert "no shared/corpus folder above" in str(error)
+        above = [folder / "shared/corpus" for folder in tmp_path.resolve().parents]
+        above = [corpus for corpus in above if corpus.is_dir()]
+        if above:
+            assert corpus_lookup.corpus_dir(tmp_path / start) == above[0]
         else:
-            assert tmp_path not in found.parents
+            with pytest.raises(FileNotFoundError, match="^no shared/corpus folder above "):
+                corpus_lookup.corpus_dir(tmp_path / start)
     else:
         assert corpus_lookup.corpus_dir(tmp_path / start) == tmp_path / expected
 

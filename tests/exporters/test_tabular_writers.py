@@ -429,6 +429,9 @@ def test_cell_over_the_sheet_limit(tmp_path, fmt):
     document = BaseStructure(source_locale="en", target_locale=None, data={"u": Data("x" * 32768)})
     if fmt == "csv":
         export_csv(document, tmp_path / "out.csv")  # a CSV cell has no limit
+        with open(tmp_path / "out.csv", newline="", encoding="utf-8-sig") as written:
+            rows = list(csv.reader(written))
+        assert [row[1] for row in rows[1:]] == ["x" * 32768]
         return
     with pytest.raises(ValueError, match="XLSX cell B2 exceeds the 32767-character limit"):
         export_xlsx(document, tmp_path / "out.xlsx")

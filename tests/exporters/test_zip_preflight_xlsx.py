@@ -8,7 +8,9 @@ import struct
 import zipfile
 
 import pytest
+from lxml import etree
 
+import pavix
 import pavix.parse.write.regen as regen
 from pavix.data.structure import BaseStructure, Data
 from pavix.exporters._regen_xlsx import _validate_xlsx_member_name
@@ -602,7 +604,7 @@ def test_rows_at_the_limits(tmp_path, row):
             "xl/sharedStrings.xml": _shared("<t>key</t>", "<t>en</t>", "<t>de</t>"),
         },
     )
-    _translated(path, tmp_path)
+    assert _translated(path, tmp_path)
 
 
 @pytest.mark.parametrize(("length", "fails"), [(32767, False), (32768, True)])
@@ -645,3 +647,37 @@ def test_shared_string_count_limit(tmp_path, count, fails):
             _translated(path, tmp_path)
     else:
         assert _translated(path, tmp_path)
+
+
+def _inline_row(number, *texts):
+    cells = "".join(
+        f'<c r="{column}{number}" t="inlineStr"><is><t>{text}</t></is></c>'
+        for column, text in zip("ABC", texts, strict=False)
+    )
+    return f'<row r="{number}">{cells}</row>'
+
+
+@pytest.mark.parametrize("numbers", [(2, 2, 3), (2, 3, 3), (5, 2, 2), (2, 2, 2)])
+def test_every_row_element_is_a_row_whatever_its_number(tmp_path, numbers):
+    path = tmp_path / "in.xlsx"
+    rows = "".join(
+        _inline_row(number, f"k{index}", f"s{index}") for index, number in enumerate(numbers)
+    )
+    _package(
+        path, members={"xl/worksheets/sheet1.xml": _sheet(_inline_row(1, "key", "en", "de") + rows)}
+    )
+    with zipfile.ZipFile(path) as archive:
+        sheet = etree.fromstring(archive.read("xl/worksheets/sheet1.xml"))
+    data_rows = len(sheet.findall(f"{{{SHEET_NS}}}sheetData/{{{SHEET_NS}}}row")) - 1
+
+    document = pavix.parse.xlsx(str(path), id_column="key", progress=False)
+    assert sorted(document.data) == [f"k{index}" for index in range(data_rows)]
+    for unit in document.data.values():
+        unit.target = "T-" + unit.source
+    regen.xlsx(document, path, tmp_path / "out.xlsx", id_column="key")
+
+    with zipfile.ZipFile(tmp_path / "out.xlsx") as archive:
+        written = etree.fromstring(archive.read("xl/worksheets/sheet1.xml"))
+    rows = written.findall(f"{{{SHEET_NS}}}sheetData/{{{SHEET_NS}}}row")[1:]
+    texts = [["".join(cell.itertext()) for cell in row] for row in rows]
+    assert texts == [[f"k{index}", f"s{index}", f"T-s{index}"] for index in range(data_rows)]

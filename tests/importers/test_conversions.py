@@ -2,6 +2,7 @@
 
 import os
 import subprocess
+import time
 
 import pytest
 from importer_doubles import SheetReader
@@ -47,7 +48,9 @@ def test_tmx_to_xliff_through_the_native_converter(bridge, corpus, tmp_path, wri
     source = str(corpus / "tmx" / "glib20.pl.tmx")
     target = tmp_path / "out.xlf"
     # A TMX header names no target language; given one, the native converter writes XLIFF.
+    called = time.perf_counter()
     stats = importers.convert_tmx_to_xliff(source, str(target), target_language="pl")
+    call_span = time.perf_counter() - called
     assert writers == []  # converted natively
     assert isinstance(stats, ConversionStats)
     assert stats.units_read == stats.units_written
@@ -55,7 +58,8 @@ def test_tmx_to_xliff_through_the_native_converter(bridge, corpus, tmp_path, wri
         os.path.getsize(source),
         os.path.getsize(target),
     )
-    assert stats.seconds >= 0
+    # The conversion's own time lies within the call.
+    assert 0 < stats.seconds <= call_span
     subprocess.run(["xmllint", "--noout", str(target)], check=True)
 
     from translate.storage import xliff

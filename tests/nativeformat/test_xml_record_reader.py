@@ -100,11 +100,28 @@ def lxml_accepts(data: bytes) -> bool:
 def uses_namespace_prefixes(data: bytes) -> bool:
     """True when a tag holds a name with a colon other than xml:* and xmlns:* (namespace
     well-formedness is not checked by the reader)."""
-    for tag in re.finditer(rb"<[^<>]*>", data):
-        for name in re.findall(rb"[<\s/]([^\s<>=\"'/!?]*:[^\s<>=\"'/]*)", tag.group(0)):
+    # A tag runs to the first ">" outside its quoted attribute values, which may hold ">"
+    # and colons of their own.
+    for tag in re.finditer(rb"<(?:[^<>\"']|\"[^\"]*\"|'[^']*')*>", data):
+        names = re.sub(rb"\"[^\"]*\"|'[^']*'", b'""', tag.group(0))
+        for name in re.findall(rb"[<\s/]([^\s<>=\"'/!?]*:[^\s<>=\"'/]*)", names):
             if not re.fullmatch(rb"xml:(lang|space|base|id)|xmlns:[^:]+", name):
                 return True
     return False
+
+
+@pytest.mark.parametrize(
+    ("data", "prefixed"),
+    [
+        (b'<a t="x>y" p:q="1"/>', True),  # a ">" inside a value does not end the tag
+        (b"<a t='x>y' p:q='1'/>", True),
+        (b'<a t="p:q>r"/>', False),  # a colon inside a value is no name
+        (b'<a xml:lang="de" xmlns:p="u"/>', False),
+        (b"<p:a/>", True),
+    ],
+)
+def test_prefixed_names_are_found_past_quoted_values(data, prefixed):
+    assert uses_namespace_prefixes(data) is prefixed
 
 
 def lxml_refuses_only_namespace_names(data: bytes) -> bool:

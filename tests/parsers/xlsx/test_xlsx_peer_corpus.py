@@ -63,7 +63,7 @@ def test_the_corpus_is_there(corpus):
 def test_peer_workbook_reads_as_openpyxl_reads_it(path):
     options = build_import_options(header_mode="absent")
     ours = _trimmed(XlsxExtractor(str(path), options=options)._rows())
-    assert list(XlsxExtractor(str(path)).extract()) is not None
+    units = list(XlsxExtractor(str(path)).extract())
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")  # openpyxl warns of styles and extensions it skips
         book = openpyxl.load_workbook(path, read_only=True, data_only=True)
@@ -71,5 +71,9 @@ def test_peer_workbook_reads_as_openpyxl_reads_it(path):
             theirs = _trimmed(book.worksheets[0].iter_rows(values_only=True))
         finally:
             book.close()
+    # The default import makes at most a unit a row, its source one of the sheet's texts.
+    texts = {cell for row in theirs for cell in row} | {_decoded(c) for r in theirs for c in r}
+    assert len(units) <= len(theirs)
+    assert all(unit.source in texts for _, unit in units if unit.source)
     if ours != theirs:
         assert [[_decoded(cell) for cell in row] for row in theirs] == ours
