@@ -211,3 +211,43 @@ def test_deferred_names_are_served_on_first_use(module, name, home):
     assert name in dir(importlib.import_module(module)) or name in vars(
         importlib.import_module(module)
     )
+
+
+# The names each public module binds for its callers' annotations and defaults, beside its
+# functions; importing it loads none of the pipelines its functions forward to.
+TYPES_NAMES = [
+    "DEFAULT_DICT_FIELDS",
+    "DictField",
+    "StringMode",
+    "TagSyntax",
+    "TranslationRow",
+    "UnsupportedTagPolicy",
+]
+PIPELINES = ["pavix.importers", "pavix.logic", "pavix.io.stream_json", "pavix.exporters", "lxml"]
+
+
+@pytest.mark.parametrize(
+    ("module", "names"),
+    [
+        ("pavix.parse", ["PoImportMode", "TmxParseMode", "TmxParallelOptions", *TYPES_NAMES]),
+        (
+            "pavix.parse.async_",
+            ["Data", "ExtractItem", "PoImportMode", "TmxParseMode", *TYPES_NAMES],
+        ),
+        ("pavix.stream", ["PavixJsonContext", "PoImportMode", "TmxParseMode", *TYPES_NAMES]),
+        (
+            "pavix.stream.async_",
+            ["Data", "ExtractItem", "TmxBatch", "PoImportMode", "TmxParseMode", *TYPES_NAMES],
+        ),
+        ("pavix.quick_parse", []),
+        ("pavix.quick_parse.async_", []),
+        ("pavix.convert", []),
+    ],
+)
+def test_a_public_module_binds_its_names_and_loads_no_pipeline(module, names):
+    loaded, missing = _child(
+        f"import importlib, json, sys; module = importlib.import_module({module!r}); "
+        f"loaded = [m for m in {PIPELINES!r} if m in sys.modules]; "
+        f"print(json.dumps([loaded, [n for n in {names!r} if not hasattr(module, n)]]))"
+    )
+    assert (loaded, missing) == ([], [])

@@ -21,6 +21,8 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 __all__ = ["ExtractItem", "ProjectionOptions", "project_data", "project_items"]
 
 ExtractItem = tuple[str, Data]
+# One item of the TMX batch imports: consecutive units in document order.
+TmxBatch = list[ExtractItem]
 
 PlaceholderSyntaxes = Sequence[PlaceholderSyntax | str] | None
 

@@ -10,6 +10,7 @@ from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 __all__ = ["ExtractItem", "ProjectionOptions", "project_data", "project_items"]
 
 ExtractItem: TypeAlias = tuple[str, Data]
+TmxBatch: TypeAlias = list[ExtractItem]
 PlaceholderSyntaxes: TypeAlias = Sequence[PlaceholderSyntax | str] | None
 
 @final

@@ -21,6 +21,7 @@ from pavix._formats.tmx.importing import stream_tmx_parallel as stream_tmx_paral
 from pavix._formats.xliff.importing import import_xliff as import_xliff
 from pavix._formats.xliff.importing import import_xliff_async as import_xliff_async
 from pavix._formats.xliff.importing import stream_xliff as stream_xliff
+from pavix._reading.projection import TmxBatch as TmxBatch
 from pavix.importers._conversions import convert_csv_to_xliff as convert_csv_to_xliff
 from pavix.importers._conversions import convert_tmx_to_csv as convert_tmx_to_csv
 from pavix.importers._conversions import convert_tmx_to_tmx as convert_tmx_to_tmx
@@ -29,7 +30,6 @@ from pavix.importers._conversions import convert_xlsx_to_xliff as convert_xlsx_t
 from pavix.importers._dispatch import import_file as import_file
 from pavix.importers._dispatch import import_file_async as import_file_async
 from pavix.importers._dispatch import stream_file as stream_file
-from pavix.importers._options import TmxBatch as TmxBatch
 from pavix.importers._readers import import_csv as import_csv
 from pavix.importers._readers import import_csv_async as import_csv_async
 from pavix.importers._readers import import_docx as import_docx

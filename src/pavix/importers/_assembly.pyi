@@ -4,9 +4,8 @@ from collections.abc import Iterable, Iterator
 from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._reading.projection import ExtractItem, ProjectionOptions
+from pavix._reading.projection import ExtractItem, ProjectionOptions, TmxBatch
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.importers._options import TmxBatch
 from pavix.types.content import TagSyntax
 
 __all__ = [

@@ -7,8 +7,8 @@ import functools
 import time
 
 from pavix import _operations
+from pavix._reading.projection import TmxBatch as TmxBatch
 from pavix._reading.projection import _projection_options
-from pavix.data.structure import Data
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records
 
@@ -30,8 +30,6 @@ if TYPE_CHECKING:
 __all__ = [
     "TmxBatch",
 ]
-
-TmxBatch = list[tuple[str, Data]]
 
 # The unit name every progress bar counts in.
 _PROGRESS_UNIT = "units"

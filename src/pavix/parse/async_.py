@@ -11,6 +11,7 @@ from pavix import _api
 from pavix._formats.po.reader import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix._formats.tmx.models import TmxParseMode  # noqa: F401 -- kept importable from here
 from pavix._reading.projection import ExtractItem as ExtractItem
+from pavix.data.structure import Data as Data
 from pavix.pavixcore import records as _records
 from pavix.stream.async_ import to_dict as _stream_rows
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS

@@ -12,7 +12,6 @@ import asyncio
 import importlib
 
 from pavix import _api
-from pavix.io.stream_json import write_pavix_json_stream
 
 __all__ = [
     "csv_to_xliff",
@@ -39,6 +38,9 @@ def _on_worker_thread(module_name, name):
 
 async def _tmx_to_json(source, output, **options):
     """Writes the units of ``source`` as JSONL to ``output``; resolves to the path."""
+    # Loaded when awaited, like the conversions above: the JSONL writer loads with its first use.
+    from pavix.io.stream_json import write_pavix_json_stream
+
     return await write_pavix_json_stream(source, output, **options)
 
 

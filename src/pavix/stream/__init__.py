@@ -13,7 +13,7 @@ from pavix._api import (
     PATH,
     positional,
 )
-from pavix._formats.tmx import modes as _tmx_modes  # noqa: F401 -- loaded with the module
+from pavix._formats.tmx.modes import TmxParseMode  # noqa: F401 -- kept importable from here
 from pavix._reading.file_rows import file_rows as _rows  # noqa: F401 -- to_dict's body
 from pavix._reading.modes import PoImportMode  # noqa: F401 -- kept importable from here
 from pavix.data.interchange_types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS

@@ -19,8 +19,8 @@ from pavix._formats.tmx.models import TmxParseMode  # noqa: F401 -- kept importa
 from pavix._reading import async_bridge
 from pavix._reading.file_rows import file_rows
 from pavix._reading.projection import ExtractItem as ExtractItem
-from pavix.importers._options import TmxBatch as TmxBatch
-from pavix.logic import Pavix
+from pavix._reading.projection import TmxBatch as TmxBatch
+from pavix.data.structure import Data as Data
 from pavix.types import DEFAULT_DICT_FIELDS as DEFAULT_DICT_FIELDS
 from pavix.types import DictField as DictField
 from pavix.types import StringMode as StringMode
@@ -54,6 +54,9 @@ _ROW_BATCH_SIZE = 256
 
 async def _write_jsonl(filepath, output, context, **options):
     """Writes the units of ``filepath`` as JSONL to ``output``; resolves to the path."""
+    # Loaded when awaited: importing this module loads neither the facade nor the pipeline.
+    from pavix.logic import Pavix
+
     return await Pavix.to_jsonl_async(filepath, output, context, **options)
 
 

@@ -5,9 +5,8 @@ from os import PathLike
 from typing import Any
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
-from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
+from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, TmxBatch
 from pavix.data.interchange_types import StringMode
-from pavix.importers._options import TmxBatch
 from pavix.parsers.po.extraction import PoImportMode
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy

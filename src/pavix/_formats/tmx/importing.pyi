@@ -4,9 +4,8 @@ from collections.abc import Awaitable, Callable
 from typing import Any
 
 from pavix._reading.async_bridge import AsyncExtractionBridge
-from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes
+from pavix._reading.projection import ExtractItem, PlaceholderSyntaxes, TmxBatch
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
-from pavix.importers._options import TmxBatch
 from pavix.parsers.tmx.models import TmxParseMode
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
