@@ -38,5 +38,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 build_args=(-Cinstall.strip=false)
 if [[ "${PAVIX_SANITIZE:-0}" == 1 ]]; then
   build_args+=(-Ccmake.define.PAVIX_SANITIZE=ON -Cbuild-dir=build/sanitize)
+else
+  build_args+=("-Cbuild-dir=build/{wheel_tag}")
 fi
 "$venv/bin/pip" install -q --no-build-isolation --no-deps "${build_args[@]}" "$repo"
