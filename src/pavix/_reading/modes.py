@@ -33,4 +33,10 @@ def normalize_po_import_mode(mode: PoImportMode | str) -> PoImportMode:
     """The member for `mode` (a member or its value), the aliases resolved."""
     value = mode.value if isinstance(mode, PoImportMode) else mode
     _records.expect(value, str, "str")
-    return _ALIASES.get(value) or PoImportMode(value)
+    try:
+        return _ALIASES.get(value) or PoImportMode(value)
+    except ValueError:
+        known = ", ".join(member.value for member in PoImportMode)
+        raise ValueError(
+            f"argument 'mode': {value!r} is not a valid PoImportMode (one of: {known})"
+        ) from None

@@ -75,12 +75,16 @@ Archive Archive::open_file(const std::string& path) {
     zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &guard.error);
     if (source == nullptr) throw_zip_error(&guard.error, ErrorKind::kNotZip);
     return open_from_source(source, &guard.error);
+  } catch (const ZipError& error) {
+    // The archive's own messages do not know which file they speak of.
+    throw ZipError(error.kind, path + ": " + error.what());
   } catch (const OSError& error) {
     // libzip also says "no such file" for some damaged directories (a ZIP64 size marker
     // without its extra field): a file that is there is a damaged archive.
     struct stat info;
     if (error.errno_value == ENOENT && ::stat(path.c_str(), &info) == 0)
-      throw ZipError(ErrorKind::kNotZip, "File is not a zip file: damaged central directory");
+      throw ZipError(ErrorKind::kNotZip,
+                     path + ": File is not a zip file: damaged central directory");
     throw OSError(error.errno_value, error.what(), path);
   }
 }

@@ -1,8 +1,10 @@
 #include "po_extraction/physical_lines.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/po/input_hint.hpp"
 #include "pavix/text/utf8_validation.hpp"
 
 namespace pavix::po_extraction {
@@ -33,6 +35,8 @@ bool PhysicalLines::fill() {
   if (!source_) return false;
   start_ = 0;
   end_ = source_->read(buffer_.data(), buffer_.size());
+  if (head_.size() < po::kInputHintHeadBytes)
+    head_.append(buffer_.data(), std::min(end_, po::kInputHintHeadBytes - head_.size()));
   return end_ > 0;
 }
 
@@ -75,7 +79,8 @@ bool PhysicalLines::next() {
   if (auto fault = text::find_utf8_fault(line_)) {
     close();
     throw ValueError(location(number_) +
-                     "PO input is not valid UTF-8: " + text::describe_utf8_fault(*fault));
+                     "PO input is not valid UTF-8: " + text::describe_utf8_fault(*fault) +
+                     po::not_utf8_hint(head_));
   }
   text_ = line_;
   if (number_ == 1 && text_.starts_with(kByteOrderMark)) text_.remove_prefix(kByteOrderMark.size());

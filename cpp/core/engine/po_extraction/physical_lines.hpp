@@ -51,6 +51,7 @@ class PhysicalLines {
   std::uint64_t raw_bytes_ = 0;
   std::uint64_t number_ = 0;
   bool at_end_ = false;
+  std::string head_;  // the first bytes read, for the hint of a UTF-8 fault
 };
 
 }  // namespace pavix::po_extraction

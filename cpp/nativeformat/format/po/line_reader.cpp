@@ -1,9 +1,11 @@
 #include "po/line_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/po/input_hint.hpp"
 #include "po/unicode_text.hpp"
 
 namespace pavix::po {
@@ -24,6 +26,8 @@ std::string PoLineReader::location(std::uint64_t line) const {
 bool PoLineReader::fill() {
   buffer_start_ = 0;
   buffer_end_ = source_->read(buffer_.data(), buffer_.size());
+  if (head_.size() < kInputHintHeadBytes)
+    head_.append(buffer_.data(), std::min(buffer_end_, kInputHintHeadBytes - head_.size()));
   return buffer_end_ > 0;
 }
 
@@ -110,7 +114,8 @@ bool PoLineReader::next() {
   }
   if (auto fault = find_utf8_fault(line_view_)) {
     throw ValueError(location(line_number_) +
-                     "PO input is not valid UTF-8: " + describe_utf8_fault(*fault));
+                     "PO input is not valid UTF-8: " + describe_utf8_fault(*fault) +
+                     not_utf8_hint(head_));
   }
   return true;
 }

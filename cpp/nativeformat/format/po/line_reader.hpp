@@ -54,6 +54,7 @@ class PoLineReader {
   std::uint64_t raw_bytes_ = 0;
   std::uint64_t line_number_ = 0;
   bool at_end_ = false;
+  std::string head_;  // the first bytes read, for the hint of a UTF-8 fault
 };
 
 }  // namespace pavix::po
