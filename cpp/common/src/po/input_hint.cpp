@@ -16,10 +16,9 @@ bool charset_character(char c) {
 
 // The charset the first Content-Type of `head` declares, or empty.
 std::string_view declared_charset(std::string_view head) {
-  const auto found = std::search(head.begin(), head.end(), kCharsetKey.begin(), kCharsetKey.end(),
-                                 [](char a, char b) {
-                                   return std::tolower(static_cast<unsigned char>(a)) == b;
-                                 });
+  const auto found =
+      std::search(head.begin(), head.end(), kCharsetKey.begin(), kCharsetKey.end(),
+                  [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
   if (found == head.end()) return {};
   const std::size_t start = static_cast<std::size_t>(found - head.begin()) + kCharsetKey.size();
   std::size_t end = start;

@@ -78,9 +78,8 @@ bool PhysicalLines::next() {
   }
   if (auto fault = text::find_utf8_fault(line_)) {
     close();
-    throw ValueError(location(number_) +
-                     "PO input is not valid UTF-8: " + text::describe_utf8_fault(*fault) +
-                     po::not_utf8_hint(head_));
+    throw ValueError(location(number_) + "PO input is not valid UTF-8: " +
+                     text::describe_utf8_fault(*fault) + po::not_utf8_hint(head_));
   }
   text_ = line_;
   if (number_ == 1 && text_.starts_with(kByteOrderMark)) text_.remove_prefix(kByteOrderMark.size());

@@ -113,9 +113,8 @@ bool PoLineReader::next() {
                      std::to_string(line_content_limit_) + "-byte content limit");
   }
   if (auto fault = find_utf8_fault(line_view_)) {
-    throw ValueError(location(line_number_) +
-                     "PO input is not valid UTF-8: " + describe_utf8_fault(*fault) +
-                     not_utf8_hint(head_));
+    throw ValueError(location(line_number_) + "PO input is not valid UTF-8: " +
+                     describe_utf8_fault(*fault) + not_utf8_hint(head_));
   }
   return true;
 }
