@@ -13,7 +13,8 @@ Measured in one run:
    texts computed beforehand, as an index would), best 10 by ratio. A few queries only, as it
    takes seconds per query. Target: fuzzy_find at least 50x faster.
 4. rapidfuzz `process.extract(query, sources, scorer=fuzz.ratio, limit=10)`: a different
-   metric (Indel distance on raw texts), the fast peer a user would reach for.
+   metric (Indel distance on raw texts), the fast peer a user would reach for; p50 and p99 of
+   both. Target: fuzzy_find p99 within 1x rapidfuzz's.
 """
 
 import difflib
@@ -154,6 +155,14 @@ def main() -> None:
     print(
         f"rapidfuzz process.extract (fuzz.ratio, raw texts): p50 {rapid_p50:.2f} ms per query; "
         f"fuzzy_find p50 / rapidfuzz p50 = {p50 / rapid_p50:.2f}"
+    )
+    # The tail a user feels: the 99th percentile of each, and the slowest query of each.
+    p99 = statistics.quantiles(latencies, n=100)[-1] * 1e3
+    rapid_p99 = statistics.quantiles(rapid_times, n=100)[-1] * 1e3
+    print(
+        f"p99: fuzzy_find {p99:.2f} ms, rapidfuzz {rapid_p99:.2f} ms, ratio {p99 / rapid_p99:.2f}"
+        f" (target <= 1.0); slowest {max(latencies) * 1e3:.2f} ms vs"
+        f" {max(rapid_times) * 1e3:.2f} ms"
     )
 
 

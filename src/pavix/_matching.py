@@ -151,7 +151,8 @@ class _MatchingMixin:
         if threshold < 0.0 or threshold > 1.0:
             raise ValueError("threshold must be between 0.0 and 1.0")
         projection = projected_query(source)
-        if projection is None:
+        if projection is None or not self._current_match_index().holds_projected_tokens:
+            # No unit holds the token form the projected query would be looked up in.
             return self._find(source, limit, threshold)
         # Units read with their placeholders projected hold the token form: the query is looked
         # up in that form too, and their translations come back with the query's placeholders.
@@ -211,7 +212,9 @@ class _MatchingMixin:
                     failing.append(entry)
             if len(applying) == wanted or complete or keep >= len(index):
                 break
-            keep = min(keep * 4, len(index))
+            # Every candidate at once: growing the list step by step scores them all again
+            # at each step, for the same result.
+            keep = min(most, len(index))
         chosen = applying
         if len(applying) < wanted:
             fillers = sorted(failing + without_target, key=lambda entry: (-entry[1], entry[2]))

@@ -159,3 +159,19 @@ def test_a_failure_anywhere_in_a_large_document_fails_the_build():
     with pytest.raises(ValueError, match="occurrence"):
         document._match_indexes()
     assert document._source_index is None
+
+
+@pytest.mark.parametrize(
+    ("sources", "holds"),
+    [
+        (["plain", "Copy {PAVIX_P1} files"], True),
+        (["{PAVIX_P12}"], True),
+        (["{PAVIX_P0}", "{PAVIX_P01}", "{PAVIX_P1", "PAVIX_P1}", "{pavix_p1}"], False),
+        ([], False),
+    ],
+)
+def test_the_index_knows_whether_a_source_holds_a_projected_token(sources, holds):
+    from pavix.pavixcore import matching
+
+    data = {f"u{n}": Data(source=text) for n, text in enumerate(sources)}
+    assert matching.MatchIndex(data).holds_projected_tokens is holds

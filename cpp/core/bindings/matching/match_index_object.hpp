@@ -25,6 +25,7 @@ class MatchIndexObject {
   nanobind::list ids() const { return nanobind::list(ids_); }
   nanobind::list snapshot() const { return nanobind::list(snapshot_); }
   std::size_t size() const { return engine_->size(); }
+  bool holds_projected_tokens() const { return engine_->holds_projected_tokens(); }
 
   // True when `data` holds, position by position, the ids of `ids` and units whose sources
   // equal those of `snapshot` (the lengths included). A unit read that adds or removes units

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "matching/match_text.hpp"
+#include "matching/subsequence_bound.hpp"
 #include "pavix/text/utf8.hpp"
 
 namespace pavix::matching {
@@ -48,10 +49,25 @@ std::vector<std::string> match_texts(std::span<const std::string_view> sources) 
   return texts;
 }
 
+// Whether `text` holds "{PAVIX_P<n>}", n a number without leading zeros: the tokens the
+// readers' projection writes.
+bool holds_projected_token(std::string_view text) {
+  constexpr std::string_view kOpening = "{PAVIX_P";
+  for (std::size_t at = text.find(kOpening); at != std::string_view::npos;
+       at = text.find(kOpening, at + 1)) {
+    std::size_t end = at + kOpening.size();
+    if (end >= text.size() || text[end] < '1' || text[end] > '9') continue;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end < text.size() && text[end] == '}') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 MatchIndex::MatchIndex(std::span<const std::string_view> sources) : plane0_(0x10000, kNoSymbol) {
   texts_ = match_texts(sources);
+  holds_projected_tokens_ = std::any_of(sources.begin(), sources.end(), holds_projected_token);
   // Keys are views of texts_, which no longer grows.
   symbol_start_.reserve(texts_.size() + 1);
   symbol_start_.push_back(0);
@@ -217,6 +233,8 @@ Ranking rank_candidates(const MatchIndex& index, std::string_view query,
   SequenceScorer scorer(alphabet);
   RatioBound bound;
   bound.set_query(a, alphabet);
+  SubsequenceBound subsequence;
+  subsequence.set_query(a, alphabet);
   BestList with_target(keep_with_target);
   BestList without_target(keep_without_target);
   Ranking ranking;
@@ -235,6 +253,7 @@ Ranking rank_candidates(const MatchIndex& index, std::string_view query,
     };
     if (turned_away(RatioBound::length_bound(a.size(), b.size()))) continue;
     if (turned_away(bound.symbol_bound(b))) continue;
+    if (turned_away(subsequence.bound(b))) continue;
     const double score = scorer.ratio(a, b);
     if (turned_away(score)) continue;
     // A full list makes room by dropping its last entry, which qualified.

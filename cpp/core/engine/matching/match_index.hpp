@@ -27,6 +27,9 @@ class MatchIndex {
   explicit MatchIndex(std::span<const std::string_view> sources);
 
   std::size_t size() const { return texts_.size(); }
+  // Whether some source holds a projected placeholder token ("{PAVIX_P1}"): a query in token
+  // form can only find its projected counterparts when one does.
+  bool holds_projected_tokens() const { return holds_projected_tokens_; }
   const std::string& match_text(Position position) const { return texts_[position]; }
 
   // The units whose match text is `text`, in document order (empty when none).
@@ -71,6 +74,7 @@ class MatchIndex {
   std::vector<Symbol> plane0_;
   std::unordered_map<char32_t, Symbol> astral_;
   std::size_t alphabet_size_ = 0;
+  bool holds_projected_tokens_ = false;
 };
 
 // One scored candidate: its unit, its ratio and its place in the candidate list.
