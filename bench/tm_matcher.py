@@ -149,15 +149,15 @@ def reference_match(conn: psycopg.Connection, item: dict) -> list[tuple]:
     if context:
         rows += cursor.execute(
             f"SELECT {columns} FROM ({queries.ICE_MATCH_QUERY.rstrip().rstrip(';')}) AS page",
-            (*head, previous, following, None, None, None, page),
+            (*head, previous, following, source, *[None] * 5, page),
         ).fetchall()
     rows += cursor.execute(
         f"SELECT {columns} FROM ({queries.MATCH_QUERY.rstrip().rstrip(';')}) AS page",
-        (*head, previous, following, context, None, None, None, page),
+        (*head, previous, following, context, source, *[None] * 5, page),
     ).fetchall()
     rows += cursor.execute(
         f"SELECT {columns} FROM ({queries.FUZZY_MATCH_QUERY.rstrip().rstrip(';')}) AS page",
-        (*head, THRESHOLD, None, None, None, None, page),
+        (*head, THRESHOLD, *[None] * 5, page),
     ).fetchall()
     conn.rollback()
     query_previous, query_next = normalize_text(previous), normalize_text(following)

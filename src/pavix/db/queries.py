@@ -47,9 +47,18 @@ _MATCH_COLUMNS = """
     unit.source_match_text,
     unit.placeholder_signature"""
 
-_PAGE_COLUMNS = """
+# The last key of equal scores: the stored row's identity hashes, unique within a locale pair
+# and the same in every run (ids are random), compared byte by byte.
+_TIE = '(unit.source_hash || unit.context_hash || unit.target_hash) COLLATE "C"'
+
+_PAGE_COLUMNS = f"""
     unit.usage_count AS page_usage_count,
-    unit.updated_at AS page_updated_at"""
+    unit.updated_at AS page_updated_at,
+    {_TIE} AS page_tie"""
+
+# An exact candidate whose source is the query's letter for letter ranks before one that
+# equals it only by the case-folded match key.
+_CASE_RANK = "(unit.source_text = query.exact_source)::integer"
 
 # Candidates share the query's signature and locale pair and have a translation.
 _COMMON_MATCH_CONDITIONS = """
@@ -70,11 +79,13 @@ _IN_CONTEXT = """
     AND lower(unit.previous_source) = lower(query.previous_source)
     AND lower(unit.next_source) = lower(query.next_source)"""
 
-_EXACT_KEYSET = """
+_EXACT_KEYSET = f"""
     (query.after_id IS NULL
-     OR (unit.usage_count, unit.updated_at, unit.id)
-        < (query.after_usage_count, query.after_updated_at, query.after_id))
-ORDER BY unit.usage_count DESC, unit.updated_at DESC, unit.id DESC
+     OR ({_CASE_RANK}, unit.usage_count, unit.updated_at, {_TIE}, unit.id)
+        < (query.after_case_rank, query.after_usage_count, query.after_updated_at,
+           query.after_tie, query.after_id))
+ORDER BY {_CASE_RANK} DESC, unit.usage_count DESC, unit.updated_at DESC, {_TIE} DESC,
+    unit.id DESC
 LIMIT (SELECT page_size FROM query_page)"""
 
 _EXACT_PARAMETERS = """
@@ -87,17 +98,23 @@ _EXACT_PARAMETERS = """
     %s::text AS next_source,"""
 
 _KEYSET_PARAMETERS = """
-    %s::integer AS after_usage_count,
+    %s::bigint AS after_usage_count,
     %s::timestamptz AS after_updated_at,
+    %s::text AS after_tie,
     %s::uuid AS after_id,
     %s::integer AS page_size"""
 
+_EXACT_KEYSET_PARAMETERS = f"""
+    %s::text AS exact_source,
+    %s::integer AS after_case_rank,{_KEYSET_PARAMETERS}"""
+
 ICE_MATCH_QUERY = f"""
-WITH query AS (SELECT {_EXACT_PARAMETERS}{_KEYSET_PARAMETERS}),
+WITH query AS (SELECT {_EXACT_PARAMETERS}{_EXACT_KEYSET_PARAMETERS}),
 query_page AS (SELECT page_size FROM query)
 SELECT {_MATCH_COLUMNS},
     1.0::float8 AS score,
-    'ice'::text AS kind,{_PAGE_COLUMNS}
+    'ice'::text AS kind,{_PAGE_COLUMNS},
+    {_CASE_RANK} AS page_case_rank
 FROM translation_units AS unit, query
 -- Found through the in-context index alone: no condition here may lead another index.
 WHERE unit.source_match_text = query.match_text
@@ -108,11 +125,12 @@ WHERE unit.source_match_text = query.match_text
 
 MATCH_QUERY = f"""
 WITH query AS (SELECT {_EXACT_PARAMETERS}
-    %s::boolean AS exclude_context,{_KEYSET_PARAMETERS}),
+    %s::boolean AS exclude_context,{_EXACT_KEYSET_PARAMETERS}),
 query_page AS (SELECT page_size FROM query)
 SELECT {_MATCH_COLUMNS},
     1.0::float8 AS score,
-    'exact'::text AS kind,{_PAGE_COLUMNS}
+    'exact'::text AS kind,{_PAGE_COLUMNS},
+    {_CASE_RANK} AS page_case_rank
 FROM translation_units AS unit, query
 WHERE {_SAME_MATCH_TEXT}
     AND (NOT query.exclude_context
@@ -146,9 +164,11 @@ FROM scored AS unit, query
 -- similarity() is a real: compared as a real, a candidate exactly at the threshold passes.
 WHERE unit.score::real >= query.threshold::real
     AND (query.after_id IS NULL
-         OR (unit.score, unit.usage_count, unit.updated_at, unit.id)
-            < (query.after_score, query.after_usage_count, query.after_updated_at, query.after_id))
-ORDER BY unit.score DESC, unit.usage_count DESC, unit.updated_at DESC, unit.id DESC
+         OR (unit.score, unit.usage_count, unit.updated_at, {_TIE}, unit.id)
+            < (query.after_score, query.after_usage_count, query.after_updated_at,
+               query.after_tie, query.after_id))
+ORDER BY unit.score DESC, unit.usage_count DESC, unit.updated_at DESC, {_TIE} DESC,
+    unit.id DESC
 LIMIT (SELECT page_size FROM query_page);
 """
 
