@@ -149,15 +149,15 @@ def reference_match(conn: psycopg.Connection, item: dict) -> list[tuple]:
     if context:
         rows += cursor.execute(
             f"SELECT {columns} FROM ({queries.ICE_MATCH_QUERY.rstrip().rstrip(';')}) AS page",
-            (*head, previous, following, source, *[None] * 5, page),
+            (*head, previous, following, source, *[None] * 9, page),
         ).fetchall()
     rows += cursor.execute(
         f"SELECT {columns} FROM ({queries.MATCH_QUERY.rstrip().rstrip(';')}) AS page",
-        (*head, previous, following, context, source, *[None] * 5, page),
+        (*head, previous, following, context, source, *[None] * 9, page),
     ).fetchall()
     rows += cursor.execute(
         f"SELECT {columns} FROM ({queries.FUZZY_MATCH_QUERY.rstrip().rstrip(';')}) AS page",
-        (*head, THRESHOLD, *[None] * 5, page),
+        (*head, THRESHOLD, *[None] * 9, page),
     ).fetchall()
     conn.rollback()
     query_previous, query_next = normalize_text(previous), normalize_text(following)

@@ -65,6 +65,24 @@ def _match_page_size(limit: int) -> int:
     return min(_candidate_match_limit(limit), 512)
 
 
+# The keyset of a page after its leading rank: use, update time, the fixed order of the stored
+# rows (key, source, translation, neighbouring sources) and the id.
+_KEYSET_LENGTH = 9
+
+
+def _keyset_tail(row: Any) -> tuple[Any, ...]:
+    return (
+        row.page_usage_count,
+        row.page_updated_at,
+        row.unit_key,
+        row.source_text,
+        row.target_text,
+        row.previous_source,
+        row.next_source,
+        row.id,
+    )
+
+
 class _BoundedMatchResults:
     """Up to `limit` applicable results and a bounded reserve of the others, first come first
     kept."""
@@ -404,7 +422,7 @@ class _MatcherMixin:
                 page_size,
                 *tail,
             )
-        after: tuple[Any, ...] = (None, None, None, None, None)
+        after: tuple[Any, ...] = (None,) * _KEYSET_LENGTH
         while not retained.full:
             rows = await self._fetch_match_page(
                 conn,
@@ -428,13 +446,7 @@ class _MatcherMixin:
             last = rows[-1]
             if last.page_updated_at is None:
                 raise RuntimeError("database fuzzy-match page is missing its ordering timestamp")
-            after = (
-                last.score,
-                last.page_usage_count,
-                last.page_updated_at,
-                last.page_tie,
-                last.id,
-            )
+            after = (last.score, *_keyset_tail(last))
         return retained.finish()
 
     async def _fetch_match_page(
@@ -460,7 +472,7 @@ class _MatcherMixin:
         source_tag_signature: TagSignature,
         projected_only: bool = False,
     ) -> None:
-        after: tuple[Any, ...] = (None, None, None, None, None)
+        after: tuple[Any, ...] = (None,) * _KEYSET_LENGTH
         while not retained.full:
             rows = await self._fetch_match_page(
                 conn, query, (*query_params, source, *after, page_size)
@@ -485,13 +497,7 @@ class _MatcherMixin:
             last = rows[-1]
             if last.page_updated_at is None:
                 raise RuntimeError("database exact-match page is missing its ordering timestamp")
-            after = (
-                last.page_case_rank,
-                last.page_usage_count,
-                last.page_updated_at,
-                last.page_tie,
-                last.id,
-            )
+            after = (last.page_case_rank, *_keyset_tail(last))
 
     async def _retain_match_page(
         self,

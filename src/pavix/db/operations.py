@@ -679,8 +679,13 @@ class TranslationMemory(_MatcherMixin):
                         await self._ensure_partition(conn, source_locale)
                     async with conn.transaction():
                         units_read, units_written = await self._load_rows(
-                            conn, serialized_units, source_locale, total, batch_size,
-                            max_batch_bytes, bar,
+                            conn,
+                            serialized_units,
+                            source_locale,
+                            total,
+                            batch_size,
+                            max_batch_bytes,
+                            bar,
                         )
             finally:
                 bar.close()

@@ -47,14 +47,18 @@ _MATCH_COLUMNS = """
     unit.source_match_text,
     unit.placeholder_signature"""
 
-# The last key of equal scores: the stored row's identity hashes, unique within a locale pair
-# and the same in every run (ids are random), compared byte by byte.
-_TIE = '(unit.source_hash || unit.context_hash || unit.target_hash) COLLATE "C"'
+# The last keys of equal scores, the same in every run (ids are random and come last, for rows
+# that agree in all of these): the unit key, the source, the translation and the neighbouring
+# sources, compared byte by byte. They are columns of every schema version, so a reader's
+# statements stay valid on a memory another process has not yet migrated.
+_TIE_COLUMNS = ("unit_key", "source_text", "target_text", "previous_source", "next_source")
+_TIE = ", ".join(f'unit.{column} COLLATE "C"' for column in _TIE_COLUMNS)
+_TIE_ORDER = ", ".join(f'unit.{column} COLLATE "C" DESC' for column in _TIE_COLUMNS)
+_AFTER_TIE = ", ".join(f"query.after_{column}" for column in _TIE_COLUMNS)
 
-_PAGE_COLUMNS = f"""
+_PAGE_COLUMNS = """
     unit.usage_count AS page_usage_count,
-    unit.updated_at AS page_updated_at,
-    {_TIE} AS page_tie"""
+    unit.updated_at AS page_updated_at"""
 
 # An exact candidate whose source is the query's letter for letter ranks before one that
 # equals it only by the case-folded match key.
@@ -83,8 +87,8 @@ _EXACT_KEYSET = f"""
     (query.after_id IS NULL
      OR ({_CASE_RANK}, unit.usage_count, unit.updated_at, {_TIE}, unit.id)
         < (query.after_case_rank, query.after_usage_count, query.after_updated_at,
-           query.after_tie, query.after_id))
-ORDER BY {_CASE_RANK} DESC, unit.usage_count DESC, unit.updated_at DESC, {_TIE} DESC,
+           {_AFTER_TIE}, query.after_id))
+ORDER BY {_CASE_RANK} DESC, unit.usage_count DESC, unit.updated_at DESC, {_TIE_ORDER},
     unit.id DESC
 LIMIT (SELECT page_size FROM query_page)"""
 
@@ -97,10 +101,11 @@ _EXACT_PARAMETERS = """
     %s::text AS previous_source,
     %s::text AS next_source,"""
 
-_KEYSET_PARAMETERS = """
+_AFTER_TIE_PARAMETERS = "".join(f"\n    %s::text AS after_{column}," for column in _TIE_COLUMNS)
+
+_KEYSET_PARAMETERS = f"""
     %s::bigint AS after_usage_count,
-    %s::timestamptz AS after_updated_at,
-    %s::text AS after_tie,
+    %s::timestamptz AS after_updated_at,{_AFTER_TIE_PARAMETERS}
     %s::uuid AS after_id,
     %s::integer AS page_size"""
 
@@ -166,8 +171,8 @@ WHERE unit.score::real >= query.threshold::real
     AND (query.after_id IS NULL
          OR (unit.score, unit.usage_count, unit.updated_at, {_TIE}, unit.id)
             < (query.after_score, query.after_usage_count, query.after_updated_at,
-               query.after_tie, query.after_id))
-ORDER BY unit.score DESC, unit.usage_count DESC, unit.updated_at DESC, {_TIE} DESC,
+               {_AFTER_TIE}, query.after_id))
+ORDER BY unit.score DESC, unit.usage_count DESC, unit.updated_at DESC, {_TIE_ORDER},
     unit.id DESC
 LIMIT (SELECT page_size FROM query_page);
 """
