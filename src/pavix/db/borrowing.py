@@ -18,7 +18,7 @@ from typing import Any, TypeVar
 import psycopg
 from psycopg import sql
 from psycopg.conninfo import conninfo_to_dict
-from psycopg_pool import AsyncConnectionPool, PoolTimeout
+from psycopg_pool import PoolTimeout
 
 __all__ = ["borrowed", "probe_server", "reading"]
 
@@ -57,7 +57,7 @@ async def probe_server(conninfo: str, timeout: float) -> None:
     await conn.close()
 
 
-async def _unavailable(pool: AsyncConnectionPool) -> Exception:
+async def _unavailable(pool: Any) -> Exception:
     try:
         await probe_server(pool.conninfo, pool.timeout)
     except Exception as error:  # the server's reason is the message
