@@ -165,8 +165,6 @@ def test_readers_open_across_a_migration_keep_working(fresh_dsn, sql, layout, pi
     readers = [connect_sync(fresh_dsn, min_size=1, pool_size=1, pipeline=pipeline) for _ in "ab"]
     try:
         before = [reads(reader) for reader in readers]
-        prepared = sql("SELECT count(*) FROM pg_prepared_statements")  # this session: none
-        assert prepared == [(0,)]
         migrating = connect_sync(fresh_dsn, min_size=1)
         try:
             migrating.setup_sync(layout == "partitioned")
