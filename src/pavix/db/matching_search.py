@@ -221,23 +221,29 @@ class _MatcherMixin:
             limit,
             threshold,
         )
-        results = await reading(
-            self._pools.reader,
-            lambda conn: self._match_results_on_connection(
-                conn,
-                source,
-                source_locale,
-                target_locale,
-                previous_source,
-                next_source,
-                limit,
-                threshold,
-                require_context,
-                require_tags,
-                signature,
-                _RECORDED if placeholder_syntaxes is None else placeholder_syntaxes,
-            ),
+        arguments = (
+            source,
+            source_locale,
+            target_locale,
+            previous_source,
+            next_source,
+            limit,
+            threshold,
+            require_context,
+            require_tags,
+            signature,
+            _RECORDED if placeholder_syntaxes is None else placeholder_syntaxes,
         )
+
+        async def search(conn: AsyncConnection[Any]) -> list[MatchResult]:
+            if not self._pipeline:
+                return await self._match_results_on_connection(conn, *arguments)
+            # Statements whose results nobody waits for (the similarity threshold) go out
+            # with the next page query instead of costing a round trip of their own.
+            async with conn.pipeline():
+                return await self._match_results_on_connection(conn, *arguments)
+
+        results = await reading(self._pools.reader, search)
         logger.debug("Match returned %d results", len(results))
         return results
 
