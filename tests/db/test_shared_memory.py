@@ -16,7 +16,7 @@ from psycopg_pool import PoolTimeout
 from test_identity import restore_version_2
 from tm_documents import document
 
-from pavix.db import bulk_indexes, schema
+from pavix.db import borrowing, bulk_indexes, schema
 from pavix.db.connection import connect_sync
 
 # Lock modes that never make a reader (ACCESS SHARE) wait.
@@ -324,6 +324,41 @@ def test_connecting_to_a_stopped_server_fails_at_once_with_its_reason(fresh_dsn,
     with pytest.raises(ConnectionError, match="No such file or directory") as caught:
         connect_sync(proxy.dsn(fresh_dsn), timeout=30.0)
     assert str(caught.value).startswith("Failed to open connection pool 'pavix-writer'")
+
+
+@pytest.fixture
+def silent_server():
+    """A socket that takes connections and never answers: a server that hangs."""
+    directory = tempfile.mkdtemp(prefix="pvx-", dir="/tmp")
+    path = os.path.join(directory, ".s.PGSQL.5432")
+    listener = socket.socket(socket.AF_UNIX)
+    listener.bind(path)
+    listener.listen(16)
+    yield directory
+    listener.close()
+    os.unlink(path)
+    os.rmdir(directory)
+
+
+def test_a_server_that_never_answers_fails_within_the_callers_limit(server_dsn, silent_server):
+    uri = make_conninfo(server_dsn, host=silent_server, port="5432")
+    with pytest.raises(ConnectionError, match="timeout expired") as caught:
+        connect_sync(uri, timeout=1.0)
+    assert str(caught.value).startswith("Failed to open connection pool 'pavix-writer'")
+
+
+@pytest.mark.parametrize(
+    ("conninfo", "timeout", "seconds"),
+    [
+        ("dbname=x", 1.0, 2),  # libpq counts whole seconds, two at least
+        ("dbname=x", 7.9, 7),
+        ("dbname=x connect_timeout=3", 30.0, 3),  # the connection string's, when shorter
+        ("dbname=x connect_timeout=60", 5.0, 5),
+        ("dbname=x connect_timeout=0", 5.0, 5),  # 0 is libpq's "no limit"
+    ],
+)
+def test_one_connection_attempt_is_bounded_by_the_shorter_limit(conninfo, timeout, seconds):
+    assert borrowing._connect_seconds(conninfo, timeout) == seconds
 
 
 PASSWORDS = ["Zq9 Kx7=Wm4", "Zq9'Kx7\"Wm4 Pv2", "Zq9\\Kx7 = 'Wm4'", "Zq9=Kx7=Wm4 '"]
