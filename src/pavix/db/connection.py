@@ -64,7 +64,7 @@ def _resolve_password_factory(
 
 
 def _refuse_unparsable(uri: str) -> None:
-    """libpq's parse errors quote the text around the fault, which may be a piece of the
+    """libpq's parse errors quote the text around the fault, which may be a fragment of the
     password: an unparsable string is refused with a message of our own that quotes none."""
     try:
         conninfo_to_dict(uri)
