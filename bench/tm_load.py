@@ -13,11 +13,19 @@ fresh partitioned memory each, in batches of 5000:
   rows under the schema's indexes, which no merge can go below.
 
 Then pavix's whole load of the document (rows built from the units, batched, merged) is timed
-on its own, beside the honest floor of a load: the rows that load stored (units, tags, parts,
-comments), copied with COPY into a fresh memory, into the same indexed schema, in one
-transaction. The ratio load / floor is printed with the load average. Needs a server:
-PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one). PAVIX_BENCH_TM_UNITS sets the number
-of units (default 100000; the issue's figure is 1000000).
+on the two roads a load takes, each beside its floor: the rows that load stored (units, tags,
+parts, comments) copied with COPY in one transaction, with the same index handling and the
+same closing ANALYZE:
+
+- default load: into a memory that already holds rows (a small seed document), which keeps
+  every index; its floor copies into the same seeded, fully indexed schema;
+- first load of an empty memory: the indexes the merge never reads are dropped and built after
+  the rows; its floor drops the same indexes, copies, and builds them again.
+
+The four ways alternate, PAVIX_BENCH_TM_ROUNDS rounds (default 3), each on a fresh database;
+the range (min, median, max) of each way is printed, and the ratio of the medians beside its
+target. Needs a server: PAVIX_TEST_DSN (scripts/bench.sh starts a throwaway one).
+PAVIX_BENCH_TM_UNITS sets the number of units (default 100000; the issue's figure is 1000000).
 """
 
 import asyncio
@@ -32,7 +40,7 @@ from psycopg.conninfo import make_conninfo
 from psycopg.types.json import Jsonb
 
 from pavix.data.structure import BaseStructure, Data
-from pavix.db import operations, schema
+from pavix.db import bulk_indexes, operations, schema
 from pavix.db.connection import connect
 from pavix.db.serialization import iter_serialized_units
 from pavix.importers import import_po
@@ -170,23 +178,77 @@ async def dumped_tables(dsn):
     return dumps
 
 
-async def indexed_copy(dsn, dumps):
-    """Seconds to COPY the stored rows of a load into a fresh memory with all its indexes, in
-    one transaction with its commit: what storing those rows costs the server at the least."""
+SEED = BaseStructure(
+    source_locale="en",
+    target_locale="de",
+    data={"seed": Data(source="A unit stored before the load", target="Eine Einheit")},
+)
+
+
+async def prepared_memory(dsn, seeded):
     memory = await connect(dsn, min_size=1, pool_size=1)
     await memory.setup()
+    if seeded:
+        await memory.load(SEED, progress=False)
+    else:
+        await memory.load(
+            BaseStructure(source_locale="en", target_locale="de", data={}), progress=False
+        )
+    return memory
+
+
+async def timed_load(dsn, document, seeded):
+    memory = await prepared_memory(dsn, seeded)
+    try:
+        return (await memory.load(document, progress=False)).seconds
+    finally:
+        await memory.close()
+
+
+async def copy_floor(dsn, dumps, seeded):
+    """Seconds to COPY the stored rows of a load in one transaction, with the index handling
+    and the ANALYZE the load's own road has, and the commit."""
+    memory = await prepared_memory(dsn, seeded)
+    # The load's own rule: only a bulk load into an empty memory drops and rebuilds.
+    rebuild = not seeded and _stored_units(dumps) >= bulk_indexes.BULK_LOAD_ROWS
     try:
         async with memory._pools.writer.connection() as conn:
             start = time.perf_counter()
-            async with conn.transaction():
-                await memory._ensure_partition(conn, "en")
+            async with conn.transaction(), conn.cursor() as cur:
+                if rebuild:
+                    for name in schema.BULK_REBUILT_INDEXES:
+                        await cur.execute(f"DROP INDEX IF EXISTS {name}")
                 for table in _STORED_TABLES:
                     columns, text = dumps[table]
-                    async with conn.cursor().copy(f"COPY {table} ({columns}) FROM STDIN") as copy:
+                    async with cur.copy(f"COPY {table} ({columns}) FROM STDIN") as copy:
                         await copy.write(text)
+                if rebuild:
+                    await cur.execute("SET LOCAL maintenance_work_mem = '256MB'")
+                    for statement in schema.BULK_REBUILT_INDEXES.values():
+                        await cur.execute(statement)
+                partition = schema.partition_name_for_locale("en")
+                for table in (partition, *_STORED_TABLES[1:]):
+                    await cur.execute(f'ANALYZE "{table}"')
             return time.perf_counter() - start
     finally:
         await memory.close()
+
+
+def _stored_units(dumps):
+    return dumps["translation_units"][1].count(b"\n")
+
+
+def on_fresh_database(dsn, run):
+    name, database = fresh_database(dsn)
+    try:
+        return asyncio.run(run(database))
+    finally:
+        drop_database(dsn, name)
+
+
+def spread(values):
+    ordered = sorted(values)
+    return ordered[0], ordered[len(ordered) // 2], ordered[-1]
 
 
 _INSERTED_COLUMNS = ", ".join(UNIT_COLUMNS[1:])
@@ -220,27 +282,27 @@ def main():
             results[label] = asyncio.run(staged(database, batches, flush))
         finally:
             drop_database(dsn, name)
-    name, database = fresh_database(dsn)
-    try:
 
-        async def whole_load():
-            memory = await connect(database, min_size=1, pool_size=1)
-            await memory.setup()
-            try:
-                stats = await memory.load(document, progress=False)
-            finally:
-                await memory.close()
-            return stats.seconds
+    # The rows a load stores, dumped once from a load of the document (not timed).
+    async def dumped_load(database):
+        await timed_load(database, document, seeded=False)
+        return await dumped_tables(database)
 
-        results["pavix load (from units)"] = asyncio.run(whole_load())
-        stored = asyncio.run(dumped_tables(database))
-    finally:
-        drop_database(dsn, name)
-    name, database = fresh_database(dsn)
-    try:
-        results["COPY into indexed schema"] = asyncio.run(indexed_copy(database, stored))
-    finally:
-        drop_database(dsn, name)
+    stored = on_fresh_database(dsn, dumped_load)
+    rounds = int(os.environ.get("PAVIX_BENCH_TM_ROUNDS", "3"))
+    ways = {
+        "default load (memory in use)": lambda db: timed_load(db, document, seeded=True),
+        "COPY, indexes kept": lambda db: copy_floor(db, stored, seeded=True),
+        "first load (empty memory)": lambda db: timed_load(db, document, seeded=False),
+        "COPY, drop and rebuild": lambda db: copy_floor(db, stored, seeded=False),
+    }
+    timings = {label: [] for label in ways}
+    for round_index in range(rounds):
+        # The ways take turns, and each round starts with another one.
+        labels = list(ways)
+        labels = labels[round_index % len(labels) :] + labels[: round_index % len(labels)]
+        for label in labels:
+            timings[label].append(on_fresh_database(dsn, ways[label]))
     print(f"{len(rows)} rows (schema version {schema.CURRENT_VERSION}), batches of {BATCH}")
     for label, seconds in results.items():
         print(f"  {label:26} {seconds:8.2f} s  {len(rows) / seconds:10.0f} rows/s")
@@ -257,12 +319,18 @@ def main():
         "  pavix flush / COPY + plain INSERT throughput:"
         f" {results['COPY + plain INSERT'] / flush:.2f}"
     )
-    load, floor = results["pavix load (from units)"], results["COPY into indexed schema"]
     load_average = " ".join(f"{value:.2f}" for value in os.getloadavg())
-    print(
-        f"  pavix load / COPY into the same indexed schema (the floor): {load / floor:.2f}"
-        f" (target <= 1.30); load average {load_average}"
-    )
+    print(f"  load roads, {rounds} rounds, ways alternating (min / median / max seconds):")
+    for label, values in timings.items():
+        low, middle, high = spread(values)
+        print(f"    {label:30} {low:8.2f} {middle:8.2f} {high:8.2f}")
+    for load_label, floor_label in (
+        ("default load (memory in use)", "COPY, indexes kept"),
+        ("first load (empty memory)", "COPY, drop and rebuild"),
+    ):
+        load, floor = spread(timings[load_label])[1], spread(timings[floor_label])[1]
+        print(f"  {load_label} / {floor_label}: {load / floor:.2f} (target <= 1.30)")
+    print(f"  load average {load_average}")
 
 
 if __name__ == "__main__":

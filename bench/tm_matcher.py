@@ -11,11 +11,14 @@ Measured in one run, each way over the same queries:
 
 1. `TranslationMemory.match` one query at a time: p50, p95, p99 latency. Targets: p50 under
    10 ms, p99 under 50 ms.
-2. `match_batch` in pipeline mode: throughput. Target: at least 2x the psycopg reference.
-3. The psycopg reference: the same three statements, one page each, classified and reformed
+2. The bare trigram query (`WHERE source_match_text % q ORDER BY similarity DESC LIMIT 5`)
+   as the server floor, on a connection of the same event loop. The two ways alternate query
+   by query (which goes first alternates too), over --rounds rounds; the range of each
+   percentile over the rounds is printed. Targets: pavix's p50 within 1.5x and its p99
+   within 1.0x of the floor's.
+3. `match_batch` in pipeline mode: throughput. Target: at least 2x the psycopg reference.
+4. The psycopg reference: the same three statements, one page each, classified and reformed
    in Python per row.
-4. The bare trigram query (`WHERE source_match_text % q ORDER BY similarity DESC LIMIT 5`)
-   as the server floor. Target: pavix's p50 within 1.5x of its p50.
 
 Needs a server: --dsn or PAVIX_TEST_DSN (scripts/test_postgres.sh starts one).
 """
@@ -117,20 +120,47 @@ def percentiles(samples: list[float]) -> tuple[float, float, float]:
     return cuts[49] * 1000, cuts[94] * 1000, cuts[98] * 1000
 
 
-async def pavix_ways(dsn: str, inputs: list[dict]) -> tuple[list[float], float]:
+_BARE = """SELECT id, similarity(source_match_text, %s) AS s FROM translation_units
+    WHERE source_match_text %% %s ORDER BY s DESC LIMIT 5"""
+
+
+async def alternating_ways(dsn: str, inputs: list[dict]) -> tuple[list[float], list[float]]:
+    """Latencies of pavix's match and of the bare query, the two taking turns per query."""
     memory = await connect(dsn, min_size=1, pool_size=2)
+    bare_conn = await psycopg.AsyncConnection.connect(dsn, autocommit=True)
     try:
-        latencies = []
-        for item in inputs:
+        await bare_conn.execute(f"SET pg_trgm.similarity_threshold = {THRESHOLD}")
+        pavix_latencies, bare_latencies = [], []
+
+        async def pavix_one(item: dict) -> None:
             start = time.perf_counter()
             await memory.match(**item, limit=LIMIT, threshold=THRESHOLD)
-            latencies.append(time.perf_counter() - start)
+            pavix_latencies.append(time.perf_counter() - start)
+
+        async def bare_one(item: dict) -> None:
+            text = canonical_match_text(item["source"]).text
+            start = time.perf_counter()
+            await (await bare_conn.execute(_BARE, (text, text))).fetchall()
+            bare_latencies.append(time.perf_counter() - start)
+
+        for index, item in enumerate(inputs):
+            first, second = (pavix_one, bare_one) if index % 2 == 0 else (bare_one, pavix_one)
+            await first(item)
+            await second(item)
+    finally:
+        await bare_conn.close()
+        await memory.close()
+    return pavix_latencies, bare_latencies
+
+
+async def batch_way(dsn: str, inputs: list[dict]) -> float:
+    memory = await connect(dsn, min_size=1, pool_size=2)
+    try:
         start = time.perf_counter()
         await memory.match_batch(inputs, limit=LIMIT, threshold=THRESHOLD, progress=False)
-        batch = time.perf_counter() - start
+        return time.perf_counter() - start
     finally:
         await memory.close()
-    return latencies, batch
 
 
 def reference_match(conn: psycopg.Connection, item: dict) -> list[tuple]:
@@ -149,15 +179,15 @@ def reference_match(conn: psycopg.Connection, item: dict) -> list[tuple]:
     if context:
         rows += cursor.execute(
             f"SELECT {columns} FROM ({queries.ICE_MATCH_QUERY.rstrip().rstrip(';')}) AS page",
-            (*head, previous, following, None, None, None, page),
+            (*head, previous, following, source, *[None] * 9, page),
         ).fetchall()
     rows += cursor.execute(
         f"SELECT {columns} FROM ({queries.MATCH_QUERY.rstrip().rstrip(';')}) AS page",
-        (*head, previous, following, context, None, None, None, page),
+        (*head, previous, following, context, source, *[None] * 9, page),
     ).fetchall()
     rows += cursor.execute(
         f"SELECT {columns} FROM ({queries.FUZZY_MATCH_QUERY.rstrip().rstrip(';')}) AS page",
-        (*head, THRESHOLD, None, None, None, None, page),
+        (*head, THRESHOLD, *[None] * 9, page),
     ).fetchall()
     conn.rollback()
     query_previous, query_next = normalize_text(previous), normalize_text(following)
@@ -190,20 +220,8 @@ def reference_way(dsn: str, inputs: list[dict]) -> float:
         return time.perf_counter() - start
 
 
-def bare_way(dsn: str, inputs: list[dict]) -> list[float]:
-    latencies = []
-    with psycopg.connect(dsn, autocommit=True) as conn:
-        conn.execute(f"SET pg_trgm.similarity_threshold = {THRESHOLD}")
-        for item in inputs:
-            text = canonical_match_text(item["source"]).text
-            start = time.perf_counter()
-            conn.execute(
-                """SELECT id, similarity(source_match_text, %s) AS s FROM translation_units
-                WHERE source_match_text %% %s ORDER BY s DESC LIMIT 5""",
-                (text, text),
-            ).fetchall()
-            latencies.append(time.perf_counter() - start)
-    return latencies
+def spread(values: list[float]) -> str:
+    return f"{min(values):6.2f} .. {max(values):6.2f}"
 
 
 def main() -> None:
@@ -211,6 +229,7 @@ def main() -> None:
     parser.add_argument("--dsn", default=os.environ.get("PAVIX_TEST_DSN"))
     parser.add_argument("--rows", type=int, default=1_000_000)
     parser.add_argument("--queries", type=int, default=1000)
+    parser.add_argument("--rounds", type=int, default=3)
     options = parser.parse_args()
     if not options.dsn:
         raise SystemExit("give --dsn or set PAVIX_TEST_DSN")
@@ -227,19 +246,24 @@ def main() -> None:
     inputs = make_queries(options.dsn, options.queries)
     count = len(inputs)
 
-    latencies, batch = asyncio.run(pavix_ways(options.dsn, inputs))
+    rounds = [asyncio.run(alternating_ways(options.dsn, inputs)) for _ in range(options.rounds)]
+    batch = asyncio.run(batch_way(options.dsn, inputs))
     reference = reference_way(options.dsn, inputs)
-    bare = bare_way(options.dsn, inputs)
 
-    p50, p95, p99 = percentiles(latencies)
-    b50, b95, b99 = percentiles(bare)
+    ours = [percentiles(latencies) for latencies, _ in rounds]
+    floor = [percentiles(bare) for _, bare in rounds]
     print(f"{options.rows:,} stored rows, {count} queries, limit {LIMIT}, threshold {THRESHOLD}")
-    print(
-        f"match, one at a time : p50 {p50:6.2f} ms  p95 {p95:6.2f} ms  p99 {p99:6.2f} ms"
-        "   (targets: p50 < 10 ms, p99 < 50 ms)"
-    )
-    print(f"bare pg_trgm query   : p50 {b50:6.2f} ms  p95 {b95:6.2f} ms  p99 {b99:6.2f} ms")
-    print(f"  match p50 / bare p50: {p50 / b50:5.2f}x   (target: within 1.5x)")
+    print(f"{options.rounds} rounds, the two ways alternating; ranges over the rounds (ms):")
+    for label, series in (("match, one at a time", ours), ("bare pg_trgm query  ", floor)):
+        print(
+            f"  {label}: p50 {spread([p[0] for p in series])}  p95 {spread([p[1] for p in series])}"
+            f"  p99 {spread([p[2] for p in series])}"
+        )
+    print("  (targets: match p50 < 10 ms, p99 < 50 ms)")
+    p50 = statistics.median(p[0] for p in ours) / statistics.median(p[0] for p in floor)
+    p99 = statistics.median(p[2] for p in ours) / statistics.median(p[2] for p in floor)
+    print(f"  match p50 / bare p50 (medians of the rounds): {p50:5.2f}x   (target: within 1.5x)")
+    print(f"  match p99 / bare p99 (medians of the rounds): {p99:5.2f}x   (target: within 1.0x)")
     print(f"match_batch (pipeline): {count / batch:8.1f} queries/s")
     print(f"psycopg reference     : {count / reference:8.1f} queries/s")
     print(f"  batch / reference   : {reference / batch:5.2f}x   (target: at least 2x)")

@@ -84,3 +84,47 @@ def test_a_nul_character_is_refused_before_the_server_sees_it(memory, call):
     memory.setup_sync()
     with pytest.raises(ValueError, match="U\\+0000"):
         call(memory)
+
+
+def hostile_document(source_locale="en", target_locale="de", target_locales=()):
+    doc = document([("k", "Open", "Öffnen")], source_locale, target_locale)
+    doc.target_locales = target_locales
+    return doc
+
+
+@pytest.mark.parametrize(
+    ("call", "argument"),
+    [
+        (lambda m: m.load_sync(hostile_document("e\x00n"), progress=False), "source_locale"),
+        (lambda m: m.load_sync(hostile_document("en", "d\x00e"), progress=False), "target_locale"),
+        (
+            lambda m: m.load_sync(hostile_document("en", None, ("de", "f\x00r")), progress=False),
+            "target_locales",
+        ),
+        (lambda m: m.load_sync(hostile_document(), project="p\x00", progress=False), "project"),
+        (lambda m: m.load_sync(hostile_document(), domain="\x00", progress=False), "domain"),
+        (lambda m: m.stream(source_locale="en\x00", target_locale="de"), "source_locale"),
+        (lambda m: m.stream(source_locale="en", target_locale="\x00"), "target_locale"),
+    ],
+    ids=["load source", "load target", "load targets", "project", "domain", "stream", "stream 2"],
+)
+def test_a_nul_in_a_load_or_stream_argument_is_refused_naming_it_before_anything_is_sent(
+    memory, sql, log_lines, call, argument
+):
+    memory.setup_sync()
+    before = sql("SELECT key, value FROM _pavix_meta ORDER BY key")
+    log_lines.clear()
+    with pytest.raises(ValueError, match=f"{argument} holds U\\+0000"):
+        call(memory)
+    assert log_lines == []  # refused before the load's first line
+    assert sql("SELECT key, value FROM _pavix_meta ORDER BY key") == before
+    assert sql("SELECT count(*) FROM translation_units") == [(0,)]
+
+
+@pytest.mark.parametrize("mark", HOSTILE)
+def test_hostile_project_and_domain_are_stored_exactly(memory, sql, mark):
+    memory.setup_sync()
+    memory.load_sync(
+        document([("k", "Open", "Öffnen")]), project=f"p{mark}", domain=f"d{mark}", progress=False
+    )
+    assert sql("SELECT project, domain FROM translation_units") == [(f"p{mark}", f"d{mark}")]

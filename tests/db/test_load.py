@@ -11,8 +11,10 @@ from tm_documents import commented, document, meta, unit
 
 from pavix.data.structure import StreamingStructure
 from pavix.db import operations
+from pavix.db.schema import partition_name_for_locale
 from pavix.importers import import_po, import_tmx, import_xliff
 
+META = "SELECT key, value FROM _pavix_meta"
 TABLES = ("translation_units", "unit_tags", "segment_parts", "unit_comments", "_pavix_meta")
 
 
@@ -223,7 +225,7 @@ def test_numbers_json_cannot_hold_are_refused_naming_the_unit(number):
 def test_failure_in_the_third_batch_leaves_the_memory_as_it_was(memory, sql, monkeypatch):
     memory.setup_sync()
     memory.load_sync(document(FIRST), progress=False)
-    before = checksum(sql)
+    before, meta_before = checksum(sql), set(sql(META))
     flushes = []
     original = operations.TranslationMemory._flush_batch
 
@@ -238,7 +240,15 @@ def test_failure_in_the_third_batch_leaves_the_memory_as_it_was(memory, sql, mon
     with pytest.raises(RuntimeError, match="injected"):
         memory.load_sync(doc, progress=False, batch_size=10)
     assert flushes == [10, 10, 10]
-    assert checksum(sql) == before
+    after = checksum(sql)
+    # The new locale's partition is committed before the rows go in (its creation locks the
+    # table for an instant only); it stays, empty, and everything else is as it was.
+    assert {t: v for t, v in after.items() if t != "_pavix_meta"} == {
+        t: v for t, v in before.items() if t != "_pavix_meta"
+    }
+    assert set(sql(META)) - meta_before == {("partition:fr", partition_name_for_locale("fr"))}
+    assert meta_before <= set(sql(META))
+    assert sql("SELECT count(*) FROM translation_units WHERE source_locale = 'fr'") == [(0,)]
 
 
 def test_a_killed_client_leaves_no_partial_document(memory, fresh_dsn, sql, tmp_path):
@@ -287,7 +297,8 @@ def test_a_killed_client_leaves_no_partial_document(memory, fresh_dsn, sql, tmp_
         child.stdin.close()
         child.stdout.close()
     assert sql("SELECT count(*) FROM translation_units") == [(0,)]
-    assert sql("SELECT count(*) FROM _pavix_meta WHERE key = 'partition:kill-test'") == [(0,)]
+    # Only the locale's empty partition, committed before the load's own transaction.
+    assert sql("SELECT count(*) FROM _pavix_meta WHERE key = 'partition:kill-test'") == [(1,)]
 
 
 def test_ctrl_c_during_a_blocking_load_rolls_it_back(memory, fresh_dsn, sql, tmp_path):
@@ -577,28 +588,36 @@ VALID = (
 BULK_LINE = ("DEBUG", "Bulk load: the indexes it does not read are built after it")
 
 
+ANALYSED = """SELECT relname, analyze_count FROM pg_stat_user_tables
+    WHERE relname IN (%s, 'unit_tags', 'segment_parts', 'unit_comments')"""
+
+
 @pytest.mark.parametrize(
-    ("stored", "loaded", "bulk", "partitioned"),
+    ("stored", "loaded", "rebuilt", "analysed", "partitioned"),
     [
-        (0, 30, True, True),  # at the threshold
-        (0, 29, False, True),  # below it
-        (30, 30, True, True),  # as many rows as the memory holds
-        (31, 30, False, True),  # fewer rows than it holds: the rows go in under the indexes
-        (30, 30, True, False),
-        (31, 30, False, False),
+        (0, 30, True, True, True),  # an empty memory, at the threshold
+        (0, 29, False, True, True),  # below it; more rows than the memory held
+        (30, 30, False, True, True),  # the memory holds rows: its indexes stay
+        (31, 30, False, True, True),  # at the threshold: analysed however much is stored
+        (40, 29, False, False, True),  # below it and fewer than stored: left to the server
+        (20, 29, False, True, True),  # below it, more than stored
+        (0, 30, True, True, False),
+        (30, 30, False, True, False),
+        (40, 29, False, False, False),
     ],
 )
-def test_a_bulk_load_builds_the_indexes_its_merge_does_not_read_anew(
-    memory, sql, monkeypatch, log_lines, stored, loaded, bulk, partitioned
+def test_a_bulk_load_keeps_the_indexes_of_a_memory_in_use_and_analyses_what_it_wrote(
+    memory, sql, monkeypatch, log_lines, stored, loaded, rebuilt, analysed, partitioned
 ):
     from pavix.db import bulk_indexes
 
     monkeypatch.setattr(bulk_indexes, "BULK_LOAD_ROWS", 30)
     memory.setup_sync(partitioned)
     indexes = sql(INDEXES)
-    if stored:
-        memory.load_sync(document([(f"s{i}", f"stored {i}", "t") for i in range(stored)]))
-        sql("ANALYZE translation_units")
+    memory.load_sync(document([(f"s{i}", f"stored {i}", "t") for i in range(stored)]))
+    sql("ANALYZE translation_units")
+    table = partition_name_for_locale("en") if partitioned else "translation_units"
+    counts = dict(sql(ANALYSED, (table,)))
     units = [(f"k{i}", f"loaded sentence number {i}", f"Satz {i}") for i in range(loaded)]
     original = operations.TranslationMemory._flush_batch
     lock_timeouts = set()
@@ -612,10 +631,17 @@ def test_a_bulk_load_builds_the_indexes_its_merge_does_not_read_anew(
     monkeypatch.setattr(operations.TranslationMemory, "_flush_batch", flush_noting_the_lock_timeout)
     log_lines.clear()
     memory.load_sync(document(units), progress=False, batch_size=7)
-    assert (BULK_LINE in log_lines) == bulk
+    assert (BULK_LINE in log_lines) == rebuilt
     assert lock_timeouts == {"0"}  # the drop's short wait ends with it
     assert sorted(sql(INDEXES)) == sorted(indexes)
     assert sql(VALID) == [(True,)]
+    # The server's own count of manual ANALYZE runs, per table the load wrote.
+    assert dict(sql(ANALYSED, (table,))) == {
+        name: count + analysed for name, count in counts.items()
+    }
+    if analysed:
+        (tuples,) = sql("SELECT reltuples FROM pg_class WHERE relname = %s", (table,))
+        assert tuples == (stored + loaded,)
     found = memory.match_sync(
         source="loaded sentence number 1x", source_locale="en", target_locale="de"
     )
@@ -656,7 +682,7 @@ def test_a_bulk_load_on_a_table_in_use_keeps_its_indexes_instead_of_waiting(
     monkeypatch.setattr(bulk_indexes, "BULK_LOAD_ROWS", 10)
     monkeypatch.setattr(bulk_indexes, "LOCK_WAIT", "200ms")
     memory.setup_sync()
-    memory.load_sync(document(FIRST), progress=False)  # the locale's partition is made
+    memory.load_sync(document([]), progress=False)  # the locale's partition is made, empty
     indexes = sql(INDEXES)
     with psycopg.connect(fresh_dsn) as reader:  # a reader's open transaction on the table
         reader.execute("SELECT count(*) FROM translation_units").fetchone()
@@ -666,5 +692,5 @@ def test_a_bulk_load_on_a_table_in_use_keeps_its_indexes_instead_of_waiting(
         reader.rollback()
     assert BULK_LINE not in log_lines
     assert stats.units_written == 30
-    assert sql("SELECT count(*) FROM translation_units") == [(31,)]
+    assert sql("SELECT count(*) FROM translation_units") == [(30,)]
     assert sorted(sql(INDEXES)) == sorted(indexes)

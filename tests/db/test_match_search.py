@@ -44,7 +44,14 @@ _COMMON = """placeholder_signature = %(sig)s AND source_locale = %(sl)s
     AND target_locale = %(tl)s AND target_text IS NOT NULL"""
 _SAME = "md5(source_match_text) = md5(%(text)s) AND source_match_text = %(text)s"
 _CONTEXT = "lower(previous_source) = lower(%(prev)s) AND lower(next_source) = lower(%(next)s)"
-_KEYSET = "ORDER BY usage_count DESC, updated_at DESC, id DESC"
+# Equal scores: the source as the query wrote it first, then the more used, the more recently
+# updated, then key, source, translation and neighbours byte by byte (the same in every run).
+_TIE = ", ".join(
+    f'{column} COLLATE "C" DESC'
+    for column in ("unit_key", "source_text", "target_text", "previous_source", "next_source")
+)
+_KEYSET = f"""ORDER BY (source_text = %(source)s) DESC, usage_count DESC, updated_at DESC,
+    {_TIE}"""
 
 
 def reference(dsn, source, source_locale, target_locale, prev="", nxt="", limit=5, threshold=0.5):
@@ -58,6 +65,7 @@ def reference(dsn, source, source_locale, target_locale, prev="", nxt="", limit=
         "prev": prev,
         "next": nxt,
         "threshold": real,
+        "source": source,
     }
     context = bool(prev or nxt)
     tiers = []
@@ -93,7 +101,7 @@ def reference(dsn, source, source_locale, target_locale, prev="", nxt="", limit=
                     f"SELECT {_COLUMNS}, similarity(source_match_text, %(text)s)::float8 AS s"
                     f" FROM translation_units WHERE source_match_text %% %(text)s AND NOT ({_SAME})"
                     f" AND similarity(source_match_text, %(text)s) >= %(threshold)s::real"
-                    f" AND {_COMMON} ORDER BY s DESC, usage_count DESC, updated_at DESC, id DESC",
+                    f" AND {_COMMON} ORDER BY s DESC, usage_count DESC, updated_at DESC, {_TIE}",
                     args,
                 ).fetchall(),
             )
@@ -555,9 +563,9 @@ def test_match_statements_use_their_indexes(generated_memory, fresh_dsn, stateme
     key = canonical_match_text(stored[:-4] + "wxyz" if statement == "FUZZY_MATCH_QUERY" else stored)
     head = (key.text, key.text, key.signature, "en", "de")
     params = {
-        "ICE_MATCH_QUERY": (*head, "before 2077", "", None, None, None, 21),
-        "MATCH_QUERY": (*head, "", "", False, None, None, None, 21),
-        "FUZZY_MATCH_QUERY": (*head, 0.5, None, None, None, None, 21),
+        "ICE_MATCH_QUERY": (*head, "before 2077", "", stored, *[None] * 9, 21),
+        "MATCH_QUERY": (*head, "", "", False, stored, *[None] * 9, 21),
+        "FUZZY_MATCH_QUERY": (*head, 0.5, *[None] * 9, 21),
     }[statement]
     with psycopg.connect(fresh_dsn) as conn:
         conn.execute("SET LOCAL enable_seqscan = off")
@@ -716,7 +724,10 @@ def test_in_context_search_of_a_source_in_many_contexts_uses_the_context_index(m
     )
     sql("ANALYZE translation_units")
     key = canonical_match_text("shared source")
-    params = (key.text, key.text, key.signature, "en", "de", "before 150", "", None, None, None, 21)
+    params = (
+        *(key.text, key.text, key.signature, "en", "de", "before 150", ""),
+        *("shared source", *[None] * 9, 21),
+    )
     (plan,) = sql("EXPLAIN (ANALYZE, FORMAT JSON) " + queries.ICE_MATCH_QUERY, params)[0]
 
     def nodes(node):

@@ -1,14 +1,17 @@
-"""The indexes a load's merge never reads, around a bulk load: dropped before its rows go in,
-built anew after.
+"""The index handling and statistics of a bulk load.
 
-A trigram (GIN) index takes dozens of entries per row, and keeping it, and the match and
-listing indexes, up row by row costs a load most of its time; building them once over the
-finished table costs a fraction of that. A load takes this road when it brings at least
-BULK_LOAD_ROWS rows and no fewer than the memory already holds (the new indexes cover every
-stored row). Both steps belong to the load's transaction: a load that fails or is interrupted
-gets its indexes back with the rollback. While the load runs, the dropped indexes keep the
-memory's readers waiting until its commit; a load that finds the table in use keeps the
-indexes instead of waiting for it.
+A load keeps every index and takes only row locks and the locks of ordinary writes, so
+readers go on matching while it runs and see the memory as it was until it commits. Only the
+first load of an empty memory may drop the indexes its merge never reads and build them once
+over the finished table: a trigram (GIN) index takes dozens of entries per row, and keeping
+it up row by row costs a load most of its time. Dropping an index takes the table's exclusive
+lock until the commit; on an empty memory a reader waiting for it misses nothing it could
+have found. A load that finds the table in use keeps the indexes instead of waiting for it.
+Both steps belong to the load's transaction: a load that fails gets its indexes back with the
+rollback.
+
+A load that brings many rows against what the memory holds ends by analysing the tables it
+wrote, so the planner does not go on planning the match queries for the table as it was.
 """
 
 from __future__ import annotations
@@ -16,13 +19,16 @@ from __future__ import annotations
 from typing import Any
 
 import psycopg
+from psycopg import sql
 
 from pavix.db import schema
 
 __all__ = [
     "BULK_LOAD_ROWS",
     "LOCK_WAIT",
+    "analyse_loaded_tables",
     "drop_merge_unused_indexes",
+    "memory_is_empty",
     "rebuild_merge_unused_indexes",
     "stored_rows",
 ]
@@ -50,6 +56,29 @@ _SET_LOCK_TIMEOUT = "SELECT set_config('lock_timeout', %s, true)"
 
 # The builds may use more memory than a row-by-row session needs (local to the transaction).
 _BUILD_MEMORY = "SET LOCAL maintenance_work_mem = '256MB'"
+
+
+_MEMORY_IS_EMPTY = "SELECT NOT EXISTS (SELECT 1 FROM translation_units)"
+
+# The child tables a load writes beside the unit table.
+_CHILD_TABLES = ("unit_tags", "segment_parts", "unit_comments")
+
+
+async def memory_is_empty(conn: Any) -> bool:
+    """Whether the memory holds no unit that this transaction can see."""
+    async with conn.cursor() as cur:
+        await cur.execute(_MEMORY_IS_EMPTY)
+        row = await cur.fetchone()
+    return bool(row and row[0])
+
+
+async def analyse_loaded_tables(conn: Any, unit_table: str) -> None:
+    """Statistics for the tables a load wrote: the unit table it filled (for a partitioned
+    memory the locale's partition, which the match queries of the locale read) and the child
+    tables. ANALYZE takes a lock that readers and writers of rows pass freely."""
+    async with conn.cursor() as cur:
+        for table in (unit_table, *_CHILD_TABLES):
+            await cur.execute(sql.SQL("ANALYZE {}").format(sql.Identifier(table)))
 
 
 async def stored_rows(conn: Any) -> float:

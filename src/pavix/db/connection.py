@@ -14,6 +14,7 @@ from psycopg_pool import AsyncConnectionPool
 
 from pavix import _api, _operations
 from pavix.core.logger import logger
+from pavix.db.borrowing import probe_server
 from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory, _LoopThread
 from pavix.pavixcore import records as _records
 
@@ -62,7 +63,22 @@ def _resolve_password_factory(
     return lambda: password
 
 
+def _refuse_unparsable(uri: str) -> None:
+    """libpq's parse errors quote the text around the fault, which may be a fragment of the
+    password: an unparsable string is refused with a message of our own that quotes none."""
+    try:
+        conninfo_to_dict(uri)
+        return
+    except psycopg.Error:
+        pass
+    raise ValueError(
+        "The connection string cannot be parsed as a PostgreSQL URI or as keyword=value"
+        " pairs; it is not repeated here, as it may hold a password"
+    )
+
+
 def _connection_info(uri: str, password_factory: PasswordFactory | None, ssl: bool) -> str:
+    _refuse_unparsable(uri)
     conninfo = uri
     if password_factory is not None:
         password = password_factory()
@@ -102,7 +118,9 @@ async def _create_pool(
     )
     try:
         await pool.open()
-        await _check_one_connection(conninfo, timeout)
+        # The pool retries a failing server in the background until its timeout and keeps the
+        # server's reason to its log; one connection made first fails at once with that reason.
+        await probe_server(conninfo, timeout)
     except Exception as error:
         text = str(error)
         await pool.close()
@@ -111,17 +129,6 @@ async def _create_pool(
             f" and credentials are valid. Original error: {text}"
         ) from None
     return pool
-
-
-# The pool retries a failing server in the background until its timeout and keeps the server's
-# reason to its log; one connection made first fails at once with that reason.
-_FIRST_CONNECTION_TIMEOUT = 10.0
-
-
-async def _check_one_connection(conninfo: str, timeout: float) -> None:
-    seconds = max(1, int(min(timeout, _FIRST_CONNECTION_TIMEOUT)))
-    conn = await psycopg.AsyncConnection.connect(conninfo, connect_timeout=seconds)
-    await conn.close()
 
 
 async def _health_check(pool: AsyncConnectionPool, name: str) -> None:

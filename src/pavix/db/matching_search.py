@@ -13,6 +13,7 @@ import struct
 from collections.abc import (
     Coroutine,  # noqa: F401 -- named by the annotations of the operations made from rows
     Iterable,
+    Iterator,
 )
 from typing import TYPE_CHECKING, Any
 
@@ -28,6 +29,7 @@ from pavix._query_projection import (
 from pavix.core.logger import logger
 from pavix.data.structure import Tags
 from pavix.db import projection_record, queries
+from pavix.db.borrowing import reading
 from pavix.db.matching import (
     TagSignature,
     canonical_match_text,
@@ -61,6 +63,24 @@ def _candidate_match_limit(limit: int) -> int:
 def _match_page_size(limit: int) -> int:
     """Rows one page asks for: the reserve's size, at most 512."""
     return min(_candidate_match_limit(limit), 512)
+
+
+# The keyset of a page after its leading rank: use, update time, the fixed order of the stored
+# rows (key, source, translation, neighbouring sources) and the id.
+_KEYSET_LENGTH = 9
+
+
+def _keyset_tail(row: Any) -> tuple[Any, ...]:
+    return (
+        row.page_usage_count,
+        row.page_updated_at,
+        row.unit_key,
+        row.source_text,
+        row.target_text,
+        row.previous_source,
+        row.next_source,
+        row.id,
+    )
 
 
 class _BoundedMatchResults:
@@ -201,21 +221,29 @@ class _MatcherMixin:
             limit,
             threshold,
         )
-        async with self._pools.reader.connection() as conn:
-            results = await self._match_results_on_connection(
-                conn,
-                source,
-                source_locale,
-                target_locale,
-                previous_source,
-                next_source,
-                limit,
-                threshold,
-                require_context,
-                require_tags,
-                signature,
-                _RECORDED if placeholder_syntaxes is None else placeholder_syntaxes,
-            )
+        arguments = (
+            source,
+            source_locale,
+            target_locale,
+            previous_source,
+            next_source,
+            limit,
+            threshold,
+            require_context,
+            require_tags,
+            signature,
+            _RECORDED if placeholder_syntaxes is None else placeholder_syntaxes,
+        )
+
+        async def search(conn: AsyncConnection[Any]) -> list[MatchResult]:
+            if not self._pipeline:
+                return await self._match_results_on_connection(conn, *arguments)
+            # Statements whose results nobody waits for (the similarity threshold) go out
+            # with the next page query instead of costing a round trip of their own.
+            async with conn.pipeline():
+                return await self._match_results_on_connection(conn, *arguments)
+
+        results = await reading(self._pools.reader, search)
         logger.debug("Match returned %d results", len(results))
         return results
 
@@ -229,16 +257,29 @@ class _MatcherMixin:
         logger.debug("Running batch match%s", f" for {hint} queries" if total else "")
         results: list[list[MatchResult]] = []
         if self._pipeline:
-            recorded: dict[str, list[str] | None] = {}
-            async with self._pools.reader.connection() as conn, conn.pipeline():
-                for item in _progress(iterator, total, progress):
-                    _expect(item, dict, "match input")
-                    results.append(
-                        await self._match_from_input_on_connection(
-                            conn, item, limit, threshold, recorded
+            # The inputs drawn so far, for a second run after a schema change (see reading).
+            drawn: list[Any] = []
+
+            def replayed() -> Iterator[Any]:
+                yield from list(drawn)
+                for item in iterator:
+                    drawn.append(item)
+                    yield item
+
+            async def run(conn: AsyncConnection[Any]) -> list[list[MatchResult]]:
+                found: list[list[MatchResult]] = []
+                recorded: dict[str, list[str] | None] = {}
+                async with conn.pipeline():
+                    for item in _progress(replayed(), total, progress):
+                        _expect(item, dict, "match input")
+                        found.append(
+                            await self._match_from_input_on_connection(
+                                conn, item, limit, threshold, recorded
+                            )
                         )
-                    )
-            return results
+                return found
+
+            return await reading(self._pools.reader, run)
         for item in _progress(iterator, total, progress):
             _expect(item, dict, "match input")
             results.append(await self._match_from_input(item, limit, threshold))
@@ -387,7 +428,7 @@ class _MatcherMixin:
                 page_size,
                 *tail,
             )
-        after: tuple[Any, Any, Any, Any] = (None, None, None, None)
+        after: tuple[Any, ...] = (None,) * _KEYSET_LENGTH
         while not retained.full:
             rows = await self._fetch_match_page(
                 conn,
@@ -411,7 +452,7 @@ class _MatcherMixin:
             last = rows[-1]
             if last.page_updated_at is None:
                 raise RuntimeError("database fuzzy-match page is missing its ordering timestamp")
-            after = (last.score, last.page_usage_count, last.page_updated_at, last.id)
+            after = (last.score, *_keyset_tail(last))
         return retained.finish()
 
     async def _fetch_match_page(
@@ -437,9 +478,11 @@ class _MatcherMixin:
         source_tag_signature: TagSignature,
         projected_only: bool = False,
     ) -> None:
-        after: tuple[Any, Any, Any] = (None, None, None)
+        after: tuple[Any, ...] = (None,) * _KEYSET_LENGTH
         while not retained.full:
-            rows = await self._fetch_match_page(conn, query, (*query_params, *after, page_size))
+            rows = await self._fetch_match_page(
+                conn, query, (*query_params, source, *after, page_size)
+            )
             if not rows:
                 return
             await self._retain_match_page(
@@ -460,7 +503,7 @@ class _MatcherMixin:
             last = rows[-1]
             if last.page_updated_at is None:
                 raise RuntimeError("database exact-match page is missing its ordering timestamp")
-            after = (last.page_usage_count, last.page_updated_at, last.id)
+            after = (last.page_case_rank, *_keyset_tail(last))
 
     async def _retain_match_page(
         self,
@@ -503,8 +546,10 @@ class _MatcherMixin:
         self, rows: Iterable[Any], source_locale: str
     ) -> dict[str, TagSignature]:
         _expect(source_locale, str, "source_locale")
-        async with self._pools.reader.connection() as conn:
-            return await self._candidate_tag_signatures_on_connection(rows, source_locale, conn)
+        return await reading(
+            self._pools.reader,
+            lambda conn: self._candidate_tag_signatures_on_connection(rows, source_locale, conn),
+        )
 
     async def _candidate_tag_signatures_on_connection(
         self, rows: Iterable[Any], source_locale: str, conn: AsyncConnection[Any]

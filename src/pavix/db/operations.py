@@ -31,6 +31,7 @@ from pavix.data.structure import (
     StreamingStructure,
 )
 from pavix.db import bulk_indexes, projection_record, queries, schema
+from pavix.db.borrowing import borrowed, reading
 from pavix.db.matching import PLACEHOLDER_INDEX_VERSION
 
 # The match search's names belong to this module's interface as well.
@@ -93,6 +94,12 @@ FROM unnest(%s::uuid[], %s::text[], %s::text[], %s::text[])
     AS incoming(id, source_locale, source_match_text, placeholder_signature)
 WHERE target.id = incoming.id AND target.source_locale = incoming.source_locale
 """
+
+# Held by every transaction that creates or migrates the schema, until it ends: setups run
+# from several processes at once take their turns, and each finds what the one before made.
+_SCHEMA_LOCK = (
+    "SELECT pg_advisory_xact_lock(hashtextextended('pavix translation memory schema', 0))"
+)
 
 _DEFAULT_REINDEX_BATCH_BYTES = 16 * 1024 * 1024
 # The placeholder engine's own default input limit: a longer source has no match key.
@@ -314,15 +321,35 @@ def _iter_load_batches(
             return
 
 
-def _bulk_load(rows: int, stored_rows: float) -> bool:
-    """Whether a load of this many rows builds the indexes its merge never reads anew after
-    its rows."""
-    return rows >= bulk_indexes.BULK_LOAD_ROWS and rows >= stored_rows
+def _rebuilds_indexes(rows: int, memory_is_empty: bool) -> bool:
+    """Whether a load of this many rows drops the indexes its merge never reads and builds
+    them after its rows: only into an empty memory, whose readers can miss nothing."""
+    return memory_is_empty and rows >= bulk_indexes.BULK_LOAD_ROWS
+
+
+def _analyses(rows: int, stored_rows: float) -> bool:
+    """Whether a load of this many rows ends by analysing what it wrote: a bulk load, or one
+    that brings more rows than the memory held (its statistics would mislead the planner)."""
+    return rows >= bulk_indexes.BULK_LOAD_ROWS or rows > stored_rows
 
 
 def _deduplicate_batch(batch: list[SerializedUnit]) -> list[SerializedUnit]:
     """The first row of each stored identity in the batch, in batch order (one native call)."""
     return _db.deduplicate_batch(batch)
+
+
+def _refuse_nul_in_document_locales(document: Structure) -> None:
+    """The locales a load sends as they are (the units' texts are checked as they are
+    encoded)."""
+    for name, value in (
+        ("document source_locale", document.source_locale),
+        ("document target_locale", document.target_locale),
+    ):
+        if isinstance(value, str):
+            refuse_nul(value, name)
+    for locale in document.target_locales or ():
+        if isinstance(locale, str):
+            refuse_nul(locale, "document target_locales")
 
 
 def _raw_json_cursor(connection: Any) -> Any:
@@ -409,7 +436,8 @@ class TranslationMemory(_MatcherMixin):
 
     async def _setup(self, partitioned: bool) -> None:
         logger.info("Setting up database schema (partitioned=%s)", partitioned)
-        async with self._pools.writer.connection() as conn, conn.cursor() as cur:
+        async with borrowed(self._pools.writer) as conn, conn.cursor() as cur:
+            await cur.execute(_SCHEMA_LOCK)
             logger.debug("Creating database extensions")
             await cur.execute(schema.CREATE_EXTENSIONS)
             logger.debug("Checking pavix schema metadata")
@@ -456,7 +484,8 @@ class TranslationMemory(_MatcherMixin):
                         (str(target),),
                     )
         await self.reindex_placeholders()
-        async with self._pools.writer.connection() as conn, conn.cursor() as cur:
+        async with borrowed(self._pools.writer) as conn, conn.cursor() as cur:
+            await cur.execute(_SCHEMA_LOCK)
             await cur.execute(schema.CREATE_PLACEHOLDER_INDEXES)
         logger.info("Database schema ready (version %d)", schema.CURRENT_VERSION)
 
@@ -467,7 +496,7 @@ class TranslationMemory(_MatcherMixin):
         exhausted = False
         while not exhausted:
             async with (
-                self._pools.writer.connection() as conn,
+                borrowed(self._pools.writer) as conn,
                 conn.transaction(),
                 conn.cursor() as cur,
             ):
@@ -521,8 +550,10 @@ class TranslationMemory(_MatcherMixin):
             return []
         if connection is not None:
             return await self._children_for_units_on_connection(units, include_tags, connection)
-        async with self._pools.reader.connection() as acquired:
-            return await self._children_for_units_on_connection(units, include_tags, acquired)
+        return await reading(
+            self._pools.reader,
+            lambda acquired: self._children_for_units_on_connection(units, include_tags, acquired),
+        )
 
     async def _children_for_units_on_connection(
         self, units: list[Any], include_tags: bool, connection: Connection
@@ -557,9 +588,12 @@ class TranslationMemory(_MatcherMixin):
         )
 
     async def _fetch_unit_rows(self, statement: str, params: tuple[Any, ...]) -> list[Any]:
-        async with self._pools.reader.connection() as conn, _raw_json_cursor(conn) as cur:
-            await cur.execute(statement, params)
-            return _db.unit_fetch_rows(await cur.fetchall())
+        async def fetch(conn: Connection) -> list[Any]:
+            async with _raw_json_cursor(conn) as cur:
+                await cur.execute(statement, params)
+                return _db.unit_fetch_rows(await cur.fetchall())
+
+        return await reading(self._pools.reader, fetch)
 
     async def _unit(
         self, unit_key: str, source_locale: str, target_locale: str, include_tags: bool
@@ -619,6 +653,9 @@ class TranslationMemory(_MatcherMixin):
     ) -> LoadStats:
         _records.expect_at_least(batch_size, 1, "batch_size")
         _records.expect_at_least(max_batch_bytes, 1, "max_batch_bytes")
+        _refuse_nul_in_document_locales(document)
+        refuse_nul(project, "project")
+        refuse_nul(domain, "domain")
         start = time.perf_counter()
         source_locale = document.source_locale
         units_read = 0
@@ -635,35 +672,20 @@ class TranslationMemory(_MatcherMixin):
             # The bar counts rows and advances once per batch.
             bar = tqdm(total=total, desc="Loading TM", unit="units", disable=not progress)
             try:
-                async with self._pools.writer.connection() as conn, conn.transaction():
-                    await self._ensure_partition(conn, source_locale)
-                    recording = await projection_record.may_record_syntaxes(conn, source_locale)
-                    await self._create_temp_tables(conn)
-                    stored = await bulk_indexes.stored_rows(conn)
-                    rebuilding = False
-                    bulk_possible = True
-                    for batch in _iter_load_batches(
-                        serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
-                    ):
-                        units_read += len(batch)
-                        bar.update(len(batch))
-                        deduped = _deduplicate_batch(batch)
-                        if bulk_possible and _bulk_load(max(total or 0, units_read), stored):
-                            bulk_possible = False
-                            rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
-                            if rebuilding:
-                                logger.debug(
-                                    "Bulk load: the indexes it does not read are built after it"
-                                )
-                        logger.debug("Flushing batch of %d units", len(deduped))
-                        units_written += await self._flush_batch(conn, deduped)
-                    if rebuilding:
-                        await bulk_indexes.rebuild_merge_unused_indexes(conn)
-                    if recording:
-                        await projection_record.record_syntaxes(
+                async with borrowed(self._pools.writer) as conn:
+                    # A new partition takes the table's exclusive lock: held for an instant in
+                    # a transaction of its own, not through the load, which readers must pass.
+                    async with conn.transaction():
+                        await self._ensure_partition(conn, source_locale)
+                    async with conn.transaction():
+                        units_read, units_written = await self._load_rows(
                             conn,
+                            serialized_units,
                             source_locale,
-                            serialized_units.projected_syntaxes(),  # type: ignore[attr-defined]
+                            total,
+                            batch_size,
+                            max_batch_bytes,
+                            bar,
                         )
             finally:
                 bar.close()
@@ -681,6 +703,58 @@ class TranslationMemory(_MatcherMixin):
             stats.seconds,
         )
         return stats
+
+    async def _load_rows(
+        self,
+        conn: Connection,
+        serialized_units: Any,
+        source_locale: str,
+        total: int | None,
+        batch_size: int,
+        max_batch_bytes: int,
+        bar: Any,
+    ) -> tuple[int, int]:
+        """The rows of a load, in the load's transaction: batches flushed and merged, then the
+        indexes rebuilt (when they were dropped) and the statistics renewed. Returns the
+        counts of rows read and written."""
+        units_read = 0
+        units_written = 0
+        recording = await projection_record.may_record_syntaxes(conn, source_locale)
+        await self._create_temp_tables(conn)
+        stored = await bulk_indexes.stored_rows(conn)
+        empty = await bulk_indexes.memory_is_empty(conn)
+        rebuilding = False
+        bulk_possible = True
+        for batch in _iter_load_batches(
+            serialized_units, batch_size=batch_size, max_batch_bytes=max_batch_bytes
+        ):
+            units_read += len(batch)
+            bar.update(len(batch))
+            deduped = _deduplicate_batch(batch)
+            if bulk_possible and _rebuilds_indexes(max(total or 0, units_read), empty):
+                bulk_possible = False
+                rebuilding = await bulk_indexes.drop_merge_unused_indexes(conn)
+                if rebuilding:
+                    logger.debug("Bulk load: the indexes it does not read are built after it")
+            logger.debug("Flushing batch of %d units", len(deduped))
+            units_written += await self._flush_batch(conn, deduped)
+        if rebuilding:
+            await bulk_indexes.rebuild_merge_unused_indexes(conn)
+        if recording:
+            await projection_record.record_syntaxes(
+                conn,
+                source_locale,
+                serialized_units.projected_syntaxes(),
+            )
+        if units_written and _analyses(units_read, stored):
+            table = (
+                schema.partition_name_for_locale(source_locale)
+                if self._partitioned
+                else "translation_units"
+            )
+            logger.debug("Analysing %s and its child tables after the load", table)
+            await bulk_indexes.analyse_loaded_tables(conn, table)
+        return units_read, units_written
 
     async def _flush_batch(self, conn: Connection, batch: list[SerializedUnit]) -> int:
         # The whole batch becomes COPY text in one native pass before anything is sent.
@@ -845,6 +919,8 @@ class TranslationMemoryStream:
         _records.expect(batch_size, int, "batch_size: int")
         # a batch of no rows would never reach the end
         _records.expect_at_least(batch_size, 1, "batch_size")
+        refuse_nul(source_locale, "source_locale")
+        refuse_nul(target_locale, "target_locale")
         self._memory = memory
         self._source_locale = source_locale
         self._target_locale = target_locale
@@ -870,7 +946,7 @@ class TranslationMemoryStream:
         if self._cursor is not None:
             return
         if self._connection_context is None:
-            context = self._memory._pools.reader.connection()
+            context = borrowed(self._memory._pools.reader)
             self._connection = await context.__aenter__()
             self._connection_context = context
         cursor_context = self._connection.cursor(name="pavix_stream")

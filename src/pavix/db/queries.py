@@ -47,9 +47,22 @@ _MATCH_COLUMNS = """
     unit.source_match_text,
     unit.placeholder_signature"""
 
+# The last keys of equal scores, the same in every run (ids are random and come last, for rows
+# that agree in all of these): the unit key, the source, the translation and the neighbouring
+# sources, compared byte by byte. They are columns of every schema version, so a reader's
+# statements stay valid on a memory another process has not yet migrated.
+_TIE_COLUMNS = ("unit_key", "source_text", "target_text", "previous_source", "next_source")
+_TIE = ", ".join(f'unit.{column} COLLATE "C"' for column in _TIE_COLUMNS)
+_TIE_ORDER = ", ".join(f'unit.{column} COLLATE "C" DESC' for column in _TIE_COLUMNS)
+_AFTER_TIE = ", ".join(f"query.after_{column}" for column in _TIE_COLUMNS)
+
 _PAGE_COLUMNS = """
     unit.usage_count AS page_usage_count,
     unit.updated_at AS page_updated_at"""
+
+# An exact candidate whose source is the query's letter for letter ranks before one that
+# equals it only by the case-folded match key.
+_CASE_RANK = "(unit.source_text = query.exact_source)::integer"
 
 # Candidates share the query's signature and locale pair and have a translation.
 _COMMON_MATCH_CONDITIONS = """
@@ -70,11 +83,13 @@ _IN_CONTEXT = """
     AND lower(unit.previous_source) = lower(query.previous_source)
     AND lower(unit.next_source) = lower(query.next_source)"""
 
-_EXACT_KEYSET = """
+_EXACT_KEYSET = f"""
     (query.after_id IS NULL
-     OR (unit.usage_count, unit.updated_at, unit.id)
-        < (query.after_usage_count, query.after_updated_at, query.after_id))
-ORDER BY unit.usage_count DESC, unit.updated_at DESC, unit.id DESC
+     OR ({_CASE_RANK}, unit.usage_count, unit.updated_at, {_TIE}, unit.id)
+        < (query.after_case_rank, query.after_usage_count, query.after_updated_at,
+           {_AFTER_TIE}, query.after_id))
+ORDER BY {_CASE_RANK} DESC, unit.usage_count DESC, unit.updated_at DESC, {_TIE_ORDER},
+    unit.id DESC
 LIMIT (SELECT page_size FROM query_page)"""
 
 _EXACT_PARAMETERS = """
@@ -86,18 +101,25 @@ _EXACT_PARAMETERS = """
     %s::text AS previous_source,
     %s::text AS next_source,"""
 
-_KEYSET_PARAMETERS = """
-    %s::integer AS after_usage_count,
-    %s::timestamptz AS after_updated_at,
+_AFTER_TIE_PARAMETERS = "".join(f"\n    %s::text AS after_{column}," for column in _TIE_COLUMNS)
+
+_KEYSET_PARAMETERS = f"""
+    %s::bigint AS after_usage_count,
+    %s::timestamptz AS after_updated_at,{_AFTER_TIE_PARAMETERS}
     %s::uuid AS after_id,
     %s::integer AS page_size"""
 
+_EXACT_KEYSET_PARAMETERS = f"""
+    %s::text AS exact_source,
+    %s::integer AS after_case_rank,{_KEYSET_PARAMETERS}"""
+
 ICE_MATCH_QUERY = f"""
-WITH query AS (SELECT {_EXACT_PARAMETERS}{_KEYSET_PARAMETERS}),
+WITH query AS (SELECT {_EXACT_PARAMETERS}{_EXACT_KEYSET_PARAMETERS}),
 query_page AS (SELECT page_size FROM query)
 SELECT {_MATCH_COLUMNS},
     1.0::float8 AS score,
-    'ice'::text AS kind,{_PAGE_COLUMNS}
+    'ice'::text AS kind,{_PAGE_COLUMNS},
+    {_CASE_RANK} AS page_case_rank
 FROM translation_units AS unit, query
 -- Found through the in-context index alone: no condition here may lead another index.
 WHERE unit.source_match_text = query.match_text
@@ -108,11 +130,12 @@ WHERE unit.source_match_text = query.match_text
 
 MATCH_QUERY = f"""
 WITH query AS (SELECT {_EXACT_PARAMETERS}
-    %s::boolean AS exclude_context,{_KEYSET_PARAMETERS}),
+    %s::boolean AS exclude_context,{_EXACT_KEYSET_PARAMETERS}),
 query_page AS (SELECT page_size FROM query)
 SELECT {_MATCH_COLUMNS},
     1.0::float8 AS score,
-    'exact'::text AS kind,{_PAGE_COLUMNS}
+    'exact'::text AS kind,{_PAGE_COLUMNS},
+    {_CASE_RANK} AS page_case_rank
 FROM translation_units AS unit, query
 WHERE {_SAME_MATCH_TEXT}
     AND (NOT query.exclude_context
@@ -146,9 +169,11 @@ FROM scored AS unit, query
 -- similarity() is a real: compared as a real, a candidate exactly at the threshold passes.
 WHERE unit.score::real >= query.threshold::real
     AND (query.after_id IS NULL
-         OR (unit.score, unit.usage_count, unit.updated_at, unit.id)
-            < (query.after_score, query.after_usage_count, query.after_updated_at, query.after_id))
-ORDER BY unit.score DESC, unit.usage_count DESC, unit.updated_at DESC, unit.id DESC
+         OR (unit.score, unit.usage_count, unit.updated_at, {_TIE}, unit.id)
+            < (query.after_score, query.after_usage_count, query.after_updated_at,
+               {_AFTER_TIE}, query.after_id))
+ORDER BY unit.score DESC, unit.usage_count DESC, unit.updated_at DESC, {_TIE_ORDER},
+    unit.id DESC
 LIMIT (SELECT page_size FROM query_page);
 """
 

@@ -1,0 +1,137 @@
+"""Connections borrowed from the memory's pools, and the failures of borrowing and reading
+told by their cause.
+
+A pool that cannot make a connection waits its whole timeout and then says only that it
+timed out, keeping the server's reason to itself: a borrow that times out asks the server once
+more, directly, and names what it answers. A read that the server stops at the connection's
+statement or lock timeout says which of the two stopped it. A schema migrated by another
+process invalidates the statements a connection prepared before it; such a read forgets them
+and runs once more.
+"""
+
+from __future__ import annotations
+
+import contextlib
+from collections.abc import AsyncIterator, Awaitable, Callable
+from typing import Any, TypeVar
+
+import psycopg
+from psycopg import sql
+from psycopg.conninfo import conninfo_to_dict
+from psycopg_pool import PoolTimeout
+
+__all__ = ["borrowed", "probe_server", "reading"]
+
+_T = TypeVar("_T")
+
+# libpq's limit on a connection attempt is in whole seconds; it takes a shorter one as 2.
+_MIN_CONNECT_SECONDS = 2
+# What the server says when a prepared statement's result columns changed under it.
+_STALE_PLAN = "cached plan must not change result type"
+# The server's words for a statement it stopped at a timeout, and the setting that decides it.
+_TIMEOUT_SETTINGS = (
+    ("statement timeout", "statement_timeout"),
+    ("lock timeout", "lock_timeout"),
+)
+
+
+def _connect_seconds(conninfo: str, timeout: float) -> int:
+    """The limit of one attempt to reach the server: the caller's timeout, or the connection
+    string's own connect_timeout when that is shorter."""
+    seconds = timeout
+    try:
+        given = conninfo_to_dict(conninfo).get("connect_timeout")
+        if given is not None and 0 < int(str(given)) < seconds:
+            seconds = int(str(given))
+    except (psycopg.Error, ValueError):
+        pass
+    return max(_MIN_CONNECT_SECONDS, int(seconds))
+
+
+async def probe_server(conninfo: str, timeout: float) -> None:
+    """Makes one connection and closes it: raises at once with the server's (or the
+    network's) reason when none can be made."""
+    conn = await psycopg.AsyncConnection.connect(
+        conninfo, connect_timeout=_connect_seconds(conninfo, timeout)
+    )
+    await conn.close()
+
+
+async def _unavailable(pool: Any) -> Exception:
+    try:
+        await probe_server(pool.conninfo, pool.timeout)
+    except Exception as error:  # the server's reason is the message
+        return ConnectionError(
+            f"The translation memory's server cannot be reached (pool '{pool.name}'): {error}"
+        )
+    return TimeoutError(
+        f"No connection of pool '{pool.name}' came free within {pool.timeout:g} s:"
+        f" all {pool.max_size} are in use"
+    )
+
+
+@contextlib.asynccontextmanager
+async def borrowed(pool: Any) -> AsyncIterator[Any]:
+    """A connection of ``pool`` for the block, as the pool lends it; a borrow that times out
+    raises a ConnectionError naming the server's reason, or a TimeoutError when the server
+    answers and every connection is busy."""
+    context = pool.connection()
+    try:
+        conn = await context.__aenter__()
+    except PoolTimeout:
+        failure = await _unavailable(pool)
+        raise failure from None
+    try:
+        yield conn
+    except BaseException as error:
+        if not await context.__aexit__(type(error), error, error.__traceback__):
+            raise
+    else:
+        await context.__aexit__(None, None, None)
+
+
+def _timeout_setting(error: psycopg.Error) -> str | None:
+    if not isinstance(error, (psycopg.errors.QueryCanceled, psycopg.errors.LockNotAvailable)):
+        return None
+    text = str(error)
+    for words, setting in _TIMEOUT_SETTINGS:
+        if words in text:
+            return setting
+    return None
+
+
+async def _timed_out(conn: Any, setting: str, error: psycopg.Error) -> TimeoutError:
+    await conn.rollback()
+    async with conn.cursor() as cur:
+        await cur.execute(sql.SQL("SHOW {}").format(sql.Identifier(setting)))
+        row = await cur.fetchone()
+    value = "" if row is None else f" ({row[0]})"
+    return TimeoutError(
+        f"The translation memory's server stopped the read at the {setting}{value} of the"
+        f" connection options: {str(error).strip()}"
+    )
+
+
+async def _timeouts_named(conn: Any, body: Callable[[Any], Awaitable[_T]]) -> _T:
+    try:
+        return await body(conn)
+    except psycopg.Error as error:
+        setting = _timeout_setting(error)
+        if setting is None:
+            raise
+        failure = await _timed_out(conn, setting, error)
+    raise failure from None
+
+
+async def reading(pool: Any, body: Callable[[Any], Awaitable[_T]]) -> _T:
+    """Runs ``body`` on a connection borrowed from ``pool`` and returns its result."""
+    async with borrowed(pool) as conn:
+        try:
+            return await _timeouts_named(conn, body)
+        except psycopg.errors.FeatureNotSupported as error:
+            if _STALE_PLAN not in str(error):
+                raise
+        # Rolling back forgets the connection's prepared statements, here and on the server;
+        # the second run prepares them for the schema as it is now.
+        await conn.rollback()
+        return await _timeouts_named(conn, body)
