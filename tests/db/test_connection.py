@@ -347,16 +347,27 @@ def test_blocking_calls_inside_a_running_loop_are_refused(memory, call):
     ],
     ids=["database", "server"],
 )
-def test_an_unusable_server_fails_at_once_with_its_reason(server_dsn, change, reason):
-    import time
+def test_an_unusable_server_fails_at_once_with_its_reason(
+    server_dsn, change, reason, monkeypatch
+):
+    from psycopg_pool import AsyncConnectionPool
 
+    # Failing at once means before anything waits on the pool for a connection (a wait
+    # would last the whole timeout, and the pool keeps the server's reason to itself).
+    borrows = []
+    getconn = AsyncConnectionPool.getconn
+
+    async def counted(self, *args, **kwargs):
+        borrows.append(self.name)
+        return await getconn(self, *args, **kwargs)
+
+    monkeypatch.setattr(AsyncConnectionPool, "getconn", counted)
     params = conninfo_to_dict(server_dsn)
     params.update(change)
     text = " ".join(f"{key}='{value}'" for key, value in params.items())
-    start = time.monotonic()
     with pytest.raises(ConnectionError) as caught:
         connect_sync(text, timeout=30)
-    assert time.monotonic() - start < 10
+    assert borrows == []
     assert reason in str(caught.value)
 
 
@@ -374,15 +385,13 @@ def test_connections_the_server_dropped_are_replaced_when_handed_out(memory, fre
 
 
 def test_a_blocking_handle_awaited_on_another_loop_is_served_at_once(fresh_dsn):
-    import time
-
+    # One connection: a handle that could not lend it to another loop would fail both calls
+    # with the pool's timeout instead of answering.
     memory = connect_sync(fresh_dsn, pool_size=1, min_size=1, timeout=20)
     try:
         memory.setup_sync(False)
-        start = time.monotonic()
         document = asyncio.run(memory.to_document(source_locale="en", target_locale="de"))
         found = asyncio.run(memory.match(source="Hello", source_locale="en", target_locale="de"))
-        assert time.monotonic() - start < 5
         assert document.data == {} and found == []
         memory.setup_sync(False)  # and the blocking calls still work
     finally:
