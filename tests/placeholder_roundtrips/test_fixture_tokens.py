@@ -66,6 +66,18 @@ def test_a_translation_made_of_the_source_tokens_keeps_the_source_arguments(
     for msgid, msgstr in written.items():
         assert msgstr.startswith("[xx] "), msgid
         assert arguments(msgstr[5:]) == arguments(msgid), (msgid, msgstr)
+    # Where the old translation has a placeholder, its own form is written.
+    assert {msgid: written[msgid] for msgid in OWN_FORMS} == OWN_FORMS
+
+
+# The msgstr written for "[xx] " + the source, where it takes the old translation's forms.
+OWN_FORMS = {
+    "%I:%M:%S %p": "[xx] %I:%M:%S %p",
+    'unexpected directory entry "%s" found in %s': (
+        '[xx] unexpected directory entry "%1$s" found in %2$s'
+    ),
+    "%a %b %e": "[xx] %a %b %-d",
+}
 
 
 @pytest.mark.parametrize("regenerate", [False, True], ids=["write", "regen"])
