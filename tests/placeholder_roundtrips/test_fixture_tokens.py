@@ -186,3 +186,17 @@ def test_an_unchanged_xliff_or_tmx_file_keeps_every_translation(kind, corpus, tm
     before, after = _xml_translations(path), _xml_translations(output)
     assert sum(before.values()) > 1000
     assert before - after == Counter()
+
+
+@pytest.mark.parametrize("regenerate", [False, True], ids=["write", "regen"])
+def test_an_edit_of_the_old_translation_keeps_its_placeholders(catalogue, regenerate, tmp_path):
+    # Its tokens are the old translation's, fewer than the source's for "%I:%M:%S".
+    document = pavix.parse.po(str(catalogue))
+    for unit in document.data.values():
+        unit.target = "NEW " + unit.target
+    output = tmp_path / "out.po"
+    if regenerate:
+        write.regen.po(document, str(catalogue), str(output))
+    else:
+        write.po(document, str(output))
+    assert _msgstrs(output) == {msgid: "NEW " + msgstr for _, msgid, msgstr in CASES}
