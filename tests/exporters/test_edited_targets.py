@@ -73,16 +73,26 @@ def _targets_by_id(kind, path):
 
 
 def _original_texts(target):
-    """The token of each projected code of a target's own codes, with the text it stands for."""
-    return {
-        entry.attributes["pavix.placeholder.token"]: entry.original_text
-        for entry in target.values()
-        if "pavix.placeholder.token" in entry.attributes
-    }
+    """The token of each projected code of a target's own codes, with the pattern of the text
+    it stands for: a keyless printf placeholder ("%s", the k-th) may come back naming its
+    argument ("%k$s"), as it must once the tokens are moved."""
+    found = {}
+    for entry in target.values():
+        if "pavix.placeholder.token" not in entry.attributes:
+            continue
+        original, key = entry.original_text, entry.attributes["pavix.placeholder.key"]
+        pattern = re.escape(original)
+        if original.startswith("%") and key.startswith("@"):
+            pattern = "%(?:" + str(int(key[1:]) + 1) + r"\$)?" + re.escape(original[1:])
+        found[entry.attributes["pavix.placeholder.token"]] = pattern
+    return found
 
 
 def _resolved(text, originals):
-    return TOKEN.sub(lambda match: originals[match.group(0)], text)
+    """A pattern of the text written for `text`."""
+    pieces = TOKEN.split(text)
+    tokens = [originals[t] for t in TOKEN.findall(text)] + [""]
+    return re.compile("".join(re.escape(p) + t for p, t in zip(pieces, tokens, strict=True)))
 
 
 def _edit(document):
@@ -122,12 +132,16 @@ def test_edited_targets_of_every_catalogue_are_written(writer, catalogues, tmp_p
         found = _targets_by_id(writer, output)
         checked = [unit_id for unit_id in expected if unit_id in found]
         if writer == "html":
-            checked = [unit_id for unit_id in expected if "\n" not in expected[unit_id]]
-            missing = [i for i in checked if expected[i] not in found]
+            checked = [unit_id for unit_id in expected if "\n" not in expected[unit_id].pattern]
+            missing = [i for i in checked if not any(expected[i].fullmatch(t) for t in found)]
             assert missing == [], (path.name, missing[:3])
             continue
         assert len(checked) > len(expected) // 2, (path.name, writer)
-        wrong = [(i, found[i], expected[i]) for i in checked if found[i] != expected[i]]
+        wrong = [
+            (i, found[i], expected[i].pattern)
+            for i in checked
+            if not expected[i].fullmatch(found[i])
+        ]
         assert wrong == [], (path.name, wrong[:3])
 
 
@@ -177,7 +191,8 @@ def test_a_target_edited_with_reordered_tokens_keeps_each_placeholder(two_tokens
     two_tokens.data[unit_id].target = "{PAVIX_P2} puis {PAVIX_P1}"
     write.po(two_tokens, str(tmp_path / "out.po"))
     (entry,) = polib.pofile(str(tmp_path / "out.po"))
-    assert (entry.msgid, entry.msgstr) == ("%s of %d", "%d puis %s")
+    # Moved, each placeholder names the argument it stands for.
+    assert (entry.msgid, entry.msgstr) == ("%s of %d", "%2$d puis %1$s")
 
 
 @pytest.mark.parametrize("writer", WRITERS)

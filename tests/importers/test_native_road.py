@@ -502,7 +502,8 @@ def test_a_target_of_one_code_alone_is_imported(tmp_path, target_language):
     )
     unit = import_tmx(str(path), target_language=target_language, progress=False).data["a"]
     text = unit.target if target_language else unit.targets["de-DE"].text
-    assert text == "{PAVIX_P1}"
+    # The code stands for no placeholder of the source: its token comes after the source's.
+    assert text == "{PAVIX_P2}"
     assert_same_documents(
         import_tmx(str(path), target_language=target_language, progress=False),
         read_by_extractors(path, {}, target_language=target_language),

@@ -1,3 +1,4 @@
+import re
 from concurrent.futures import ThreadPoolExecutor
 
 from hypothesis import given, settings
@@ -53,6 +54,12 @@ def test_project_then_resolve_returns_the_input(text, syntaxes):
     assert (resolved.source, resolved.target) == (text, text)
 
 
+# Syntaxes whose keyless placeholders can name their argument ("%2$s", "{1}").
+NUMBERED = {"c-printf", "objective-c-printf", "cxx-printf", "java-formatter", "php-printf"}
+NUMBERED |= {"ruby-format", "perl-printf", "tcl-printf", "python-brace", "cxx-std-format"}
+NUMBERED |= {"rust-format"}
+
+
 @settings(max_examples=200, deadline=None)
 @given(texts, SYNTAXES)
 def test_translated_target_keeping_every_token_resolves(text, syntaxes):
@@ -62,9 +69,29 @@ def test_translated_target_keeping_every_token_resolves(text, syntaxes):
     tokens = [entry.attributes["pavix.placeholder.token"] for entry in entries]
     translated = "« " + " ".join(reversed(tokens)) + " »"
     unit = Data(projected.source, tags=projected.tags, targets={"fr": TargetData(translated)})
-    resolved = resolve_data(unit).targets["fr"].text
-    originals = [entry.original_text for entry in entries]
-    assert resolved == "« " + " ".join(reversed(originals)) + " »"
+    keyless = [e for e in entries if e.attributes["pavix.placeholder.key"].startswith("@")]
+    try:
+        resolved = resolve_data(unit).targets["fr"].text
+    except ValueError as error:
+        # Refused only where a moved keyless placeholder cannot name its argument.
+        assert "cannot name it" in str(error)
+        assert any(e.attributes["pavix.placeholder.syntax"] not in NUMBERED for e in keyless)
+        return
+    # A moved keyless placeholder may name its argument ("%2$s", "{1}"): the number written
+    # must be the one its place in the source gave it.
+    pieces = []
+    for entry in reversed(entries):
+        original = entry.original_text
+        key = entry.attributes["pavix.placeholder.key"]
+        if original[:1] in "%{" and key.startswith("@"):
+            number = int(key[1:]) + (1 if original[0] == "%" else 0)
+            suffix = "\\$" if original[0] == "%" else ""
+            pieces.append(
+                re.escape(original[0]) + f"(?:{number}{suffix})?" + re.escape(original[1:])
+            )
+        else:
+            pieces.append(re.escape(original))
+    assert re.fullmatch("« " + " ".join(pieces) + " »", resolved), resolved
 
 
 def test_units_project_and_resolve_on_many_threads():

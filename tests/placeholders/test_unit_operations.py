@@ -140,7 +140,8 @@ def test_runtime_tokens_may_be_reordered(two_runtime):
         tags=two_runtime.tags,
         targets={"fr": TargetData("{PAVIX_P2} : {PAVIX_P1}")},
     )
-    assert resolve_data(unit).targets["fr"].text == "%d : %s"
+    # Moved, each names its argument: "%d : %s" would hand the string to %d.
+    assert resolve_data(unit).targets["fr"].text == "%2$d : %1$s"
 
 
 @pytest.fixture

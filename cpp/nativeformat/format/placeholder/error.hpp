@@ -37,6 +37,7 @@ enum class PlaceholderErrorKind : std::uint8_t {
   incompatible_signature,
   duplicate_tag_map_key,
   duplicate_code_part_reference,
+  unnumbered_argument_moved,
 };
 
 // The message is rendered when the error is made, so the variant's carried values live in it.

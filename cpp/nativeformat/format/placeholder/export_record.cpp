@@ -47,29 +47,32 @@ void assign(std::string& text, SegmentParts& parts, TagMap& tag_map, TaggedText&
   tag_map = std::move(result.tag_map);
 }
 
-// Tokens of `text` resolved through the projection recorded in `context_map`; a text without
-// tokens stays as it is, with no codes.
+// Tokens of `text` resolved through the projection recorded in `context_map` and, first, in
+// `own_map` (the text's codes before it was edited); a text without tokens stays as it is,
+// with no codes.
 void resolve_through(std::string& text, SegmentParts& parts, TagMap& tag_map,
-                     const TagMap* context_map) {
+                     const TagMap* context_map, TagMap own_map = {}) {
   parts.clear();
   tag_map.clear();
-  if (context_map == nullptr || !has_placeholder_metadata(*context_map)) return;
-  TargetContext context(*context_map);
+  const bool has_context = context_map != nullptr && has_placeholder_metadata(*context_map);
+  if (!has_context && !has_placeholder_metadata(own_map)) return;
+  TargetContext context(has_context ? *context_map : TagMap{}, std::move(own_map));
   if (auto resolved = context.resolve(text)) assign(text, parts, tag_map, std::move(*resolved));
 }
 
 // One text with its codes. `source_map` is the source's map as imported (null for the source
-// itself): a target with no projection of its own is read against it.
+// itself): a target's tokens are its source's, so a token its own codes lack is the source's.
 void prepare_text(std::string& text, SegmentParts& parts, TagMap& tag_map, bool resolve,
                   const TagMap* source_map) {
   if (parts.empty() && tag_map.empty()) {
     if (resolve && source_map != nullptr) resolve_through(text, parts, tag_map, source_map);
     return;
   }
+  const TokenOrder order = source_map == nullptr ? TokenOrder::text : TokenOrder::any;
   if (parts_reproduce(text, parts, tag_map)) {
     TaggedText input{text, std::move(parts), std::move(tag_map)};
     assign(text, parts, tag_map,
-           resolve ? resolve_tagged_text(input) : literalize_tagged_text(input));
+           resolve ? resolve_tagged_text(input, order) : literalize_tagged_text(input, order));
     return;
   }
   // An edited text: its stale parts go, its tokens are read against a projection.
@@ -79,7 +82,11 @@ void prepare_text(std::string& text, SegmentParts& parts, TagMap& tag_map, bool 
     return;
   }
   TagMap own = std::move(tag_map);
-  resolve_through(text, parts, tag_map, has_placeholder_metadata(own) ? &own : source_map);
+  if (source_map == nullptr) {
+    resolve_through(text, parts, tag_map, &own);
+  } else {
+    resolve_through(text, parts, tag_map, source_map, std::move(own));
+  }
 }
 
 // Runs `step` for one field, naming the unit and the field in its error.

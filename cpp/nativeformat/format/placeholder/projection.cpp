@@ -21,10 +21,11 @@ class Projector {
   // `text` is the resolved text, which must outlive the projector; takes over `tag_map`, its
   // codes, which the caller no longer needs.
   Projector(const ProjectionSettings& settings, std::string_view text, unit::TagMap&& tag_map,
-            std::span<const std::string_view> unprojected_texts)
+            std::span<const std::string_view> unprojected_texts, const SourceNumbering* numbering)
       : settings_(settings),
-        prefix_(choose_token_prefix(text, unprojected_texts)),
+        prefix_(numbering ? numbering->prefix() : choose_token_prefix(text, unprojected_texts)),
         resolved_text_(text) {
+    if (numbering) numbering_.emplace(*numbering);
     out_.token_prefix = prefix_;
     out_.text.reserve(text.size() + 12 * (tag_map.size() + 1));
     out_.parts.reserve(2 * tag_map.size() + 1);
@@ -49,6 +50,7 @@ class Projector {
       std::uint64_t n = next_sequence();
       std::string key =
           occurrence.key_start_byte ? std::move(occurrence.key) : automatic_key(occurrence);
+      if (numbering_) n = numbering_->runtime(occurrence.syntax, key);
       std::string_view literal = segment.substr(previous_end, occurrence.start_byte - previous_end);
       out_.text += literal;
       append_text_part(out_.parts, literal);
@@ -89,6 +91,7 @@ class Projector {
     std::uint64_t n = next_sequence();
     auto found = entry_index_.find(part.value);
     if (found == entry_index_.end()) fail_missing_tag_map_entry(part.value);
+    if (numbering_) n = numbering_->inline_code(part.value);
     std::string token = make_token(prefix_, n);
     auto& attributes = out_.tag_map[found->second].second.attributes;
     attributes.emplace_back(std::string(kAttrKind), "inline");
@@ -107,6 +110,7 @@ class Projector {
     return hex;
   }
 
+  // Counts the text's placeholders; in a source the count is also the token's number.
   std::uint64_t next_sequence() {
     if (sequence_ == settings_.options.max_occurrences) {
       throw occurrence_limit_exceeded(settings_.options.max_occurrences);
@@ -139,6 +143,7 @@ class Projector {
   }
 
   const ProjectionSettings& settings_;
+  std::optional<SourceNumbering::Target> numbering_;  // set for a target
   std::string prefix_;
   std::string_view resolved_text_;  // the caller's, alive for the whole projection
   std::string hash_hex_;
@@ -153,24 +158,27 @@ class Projector {
 }  // namespace
 
 Projection project_tagged_text(const TaggedText& input, const ProjectionSettings& settings,
-                               std::span<const std::string_view> unprojected_texts) {
+                               std::span<const std::string_view> unprojected_texts,
+                               const SourceNumbering* numbering) {
   if (input.parts.empty() && input.tag_map.empty())
-    return project_plain_text(input.text, settings, unprojected_texts);
+    return project_plain_text(input.text, settings, unprojected_texts, numbering);
   std::optional<TaggedText> unprojected;
   try {
-    unprojected = unproject_tagged_text(input);
+    unprojected = unproject_tagged_text(input, numbering ? TokenOrder::any : TokenOrder::text);
   } catch (const PlaceholderError&) {
     // Without projection attributes only consistency checks can fail; such a text is
     // handed back as it came, so that foreign inline codes are never lost.
     if (has_placeholder_metadata(input.tag_map)) throw;
-    return Projection{input.text, input.tag_map, input.parts,
-                      choose_token_prefix(input.text, unprojected_texts)};
+    return Projection{
+        input.text, input.tag_map, input.parts,
+        numbering ? numbering->prefix() : choose_token_prefix(input.text, unprojected_texts)};
   }
   TaggedText& resolved = *unprojected;
   if (resolved.text.size() > settings.options.max_input_bytes) {
     throw input_too_large(resolved.text.size(), settings.options.max_input_bytes);
   }
-  Projector projector(settings, resolved.text, std::move(resolved.tag_map), unprojected_texts);
+  Projector projector(settings, resolved.text, std::move(resolved.tag_map), unprojected_texts,
+                      numbering);
   if (resolved.parts.empty()) {
     projector.project_segment(resolved.text);
   } else {
@@ -186,12 +194,13 @@ Projection project_tagged_text(const TaggedText& input, const ProjectionSettings
 }
 
 Projection project_plain_text(std::string_view text, const ProjectionSettings& settings,
-                              std::span<const std::string_view> unprojected_texts) {
+                              std::span<const std::string_view> unprojected_texts,
+                              const SourceNumbering* numbering) {
   // Without codes there is nothing to undo: the text is its own resolved form.
   if (text.size() > settings.options.max_input_bytes) {
     throw input_too_large(text.size(), settings.options.max_input_bytes);
   }
-  Projector projector(settings, text, {}, unprojected_texts);
+  Projector projector(settings, text, {}, unprojected_texts, numbering);
   projector.project_segment(text);
   return projector.finish();
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "placeholder/detect.hpp"
+#include "placeholder/source_numbering.hpp"
 #include "placeholder/tagged_text.hpp"
 
 namespace pavix::placeholder {
@@ -26,15 +27,19 @@ struct Projection {
 };
 
 // Projects one tagged text, first undoing any earlier projection of it. `unprojected_texts`
-// stay beside it as they are (see choose_token_prefix). Every failure throws
-// PlaceholderError and leaves no partial result.
+// stay beside it as they are (see choose_token_prefix). A target is projected with its
+// source's `numbering`: the source's prefix, and the source's token for each placeholder
+// standing for a source placeholder's argument. Every failure throws PlaceholderError and
+// leaves no partial result.
 Projection project_tagged_text(const TaggedText& input, const ProjectionSettings& settings,
-                               std::span<const std::string_view> unprojected_texts = {});
+                               std::span<const std::string_view> unprojected_texts = {},
+                               const SourceNumbering* numbering = nullptr);
 
 // project_tagged_text for a text without inline codes (no parts, empty tag map), read where
 // it stands instead of copied.
 Projection project_plain_text(std::string_view text, const ProjectionSettings& settings,
-                              std::span<const std::string_view> unprojected_texts = {});
+                              std::span<const std::string_view> unprojected_texts = {},
+                              const SourceNumbering* numbering = nullptr);
 
 // Projects the runtime placeholders of a plain text.
 Projection project_text_placeholders(std::string_view text, const PlaceholderOptions& options);

@@ -101,6 +101,12 @@ void fail_missing_projected_token(std::string_view token) {
        "translated target is missing projected placeholder token " + quote_display(token));
 }
 
+void fail_unnumbered_argument_moved(std::string_view token) {
+  fail(Kind::unnumbered_argument_moved,
+       "translated target moves projected placeholder token " + quote_display(token) +
+           ", whose placeholder takes its argument from its place and cannot name it");
+}
+
 void fail_inline_token_order(std::string_view token) {
   fail(Kind::inline_token_order, "translated target places projected inline token " +
                                      quote_display(token) + " in an invalid order");

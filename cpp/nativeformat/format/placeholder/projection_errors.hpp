@@ -30,6 +30,8 @@ namespace pavix::placeholder {
 [[noreturn]] void fail_unknown_projected_token(std::string_view token);
 [[noreturn]] void fail_repeated_projected_token(std::string_view token);
 [[noreturn]] void fail_missing_projected_token(std::string_view token);
+// A keyless placeholder moved out of its argument's place, in a syntax that cannot number it.
+[[noreturn]] void fail_unnumbered_argument_moved(std::string_view token);
 [[noreturn]] void fail_inline_token_order(std::string_view token);
 
 }  // namespace pavix::placeholder

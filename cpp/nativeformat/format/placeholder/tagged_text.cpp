@@ -19,7 +19,7 @@ enum class Mode { Resolve, Literalize };
 
 // Shared walk of resolution and literalisation; they differ in what a projected code
 // part turns into and which entries are consumed.
-TaggedText undo_projection(const TaggedText& input, Mode mode) {
+TaggedText undo_projection(const TaggedText& input, Mode mode, TokenOrder order) {
   std::unordered_map<std::string_view, const TagMapEntry*> by_key;
   by_key.reserve(input.tag_map.size());
   for (const auto& [key, entry] : input.tag_map) {
@@ -38,6 +38,7 @@ TaggedText undo_projection(const TaggedText& input, Mode mode) {
   std::unordered_set<std::string_view> referenced;
   std::unordered_set<std::string_view> consumed;
   std::uint64_t expected = 1;
+  std::unordered_set<std::uint64_t> numbers;  // TokenOrder::any
   std::optional<std::string> prefix;
 
   for (const auto& part : input.parts) {
@@ -58,7 +59,12 @@ TaggedText undo_projection(const TaggedText& input, Mode mode) {
     }
     rebuilt += metadata->token;
     ProjectedToken token = parse_projected_token(metadata->token);
-    if (metadata->sequence != token.number || token.number != expected) {
+    if (order == TokenOrder::any) {
+      if (metadata->sequence != token.number) {
+        fail_projected_sequence_mismatch(metadata->sequence, token.number);
+      }
+      if (!numbers.insert(token.number).second) fail_repeated_projected_token(metadata->token);
+    } else if (metadata->sequence != token.number || token.number != expected) {
       fail_projected_sequence_mismatch(expected, token.number);
     }
     if (prefix && *prefix != token.prefix) fail_invalid_projected_token(metadata->token);
@@ -110,18 +116,18 @@ void append_text_part(unit::SegmentParts& parts, std::string_view text) {
   }
 }
 
-TaggedText unproject_tagged_text(const TaggedText& input) {
-  return undo_projection(input, Mode::Resolve);
+TaggedText unproject_tagged_text(const TaggedText& input, TokenOrder order) {
+  return undo_projection(input, Mode::Resolve, order);
 }
 
-TaggedText resolve_tagged_text(const TaggedText& input) {
+TaggedText resolve_tagged_text(const TaggedText& input, TokenOrder order) {
   if (!has_placeholder_metadata(input.tag_map)) return input;
-  return unproject_tagged_text(input);
+  return unproject_tagged_text(input, order);
 }
 
-TaggedText literalize_tagged_text(const TaggedText& input) {
+TaggedText literalize_tagged_text(const TaggedText& input, TokenOrder order) {
   if (!has_placeholder_metadata(input.tag_map)) return input;
-  return undo_projection(input, Mode::Literalize);
+  return undo_projection(input, Mode::Literalize, order);
 }
 
 }  // namespace pavix::placeholder

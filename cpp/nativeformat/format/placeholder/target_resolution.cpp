@@ -1,5 +1,9 @@
 #include "placeholder/target_resolution.hpp"
 
+#include <algorithm>
+#include <unordered_set>
+
+#include "placeholder/argument_order.hpp"
 #include "placeholder/limits.hpp"
 #include "placeholder/projection_errors.hpp"
 #include "placeholder/projection_format.hpp"
@@ -17,39 +21,91 @@ std::string_view leading_characters(std::string_view text, size_t count) {
   return text.substr(0, i);
 }
 
+// Makes the insertions (offsets into out.text, in order) in the text and in its text parts.
+void number_arguments(TaggedText& out,
+                      const std::vector<std::pair<std::size_t, std::string>>& insertions) {
+  if (insertions.empty()) return;
+  std::string text;
+  text.reserve(out.text.size() + 4 * insertions.size());
+  size_t from = 0;  // in out.text
+  auto next = insertions.begin();
+  for (auto& part : out.parts) {
+    if (part.code) continue;
+    const size_t end = from + part.value.size();
+    std::string value;
+    size_t copied = from;
+    for (; next != insertions.end() && next->first <= end; ++next) {
+      value.append(out.text, copied, next->first - copied);
+      value += next->second;
+      copied = next->first;
+    }
+    value.append(out.text, copied, end - copied);
+    text += value;
+    part.value = std::move(value);
+    from = end;
+  }
+  out.text = std::move(text);
+}
+
 }  // namespace
 
-TargetContext::TargetContext(unit::TagMap source_tag_map) : source_(std::move(source_tag_map)) {
-  for (const auto& [key, entry] : source_) {
+TargetContext::TargetContext(unit::TagMap source_tag_map, unit::TagMap own_tag_map)
+    : source_(std::move(source_tag_map)), own_(std::move(own_tag_map)) {
+  // The source's prefix is the one its targets share; a map with another (a target projected
+  // on its own before) cannot be told apart from literal text and is left out.
+  for (const unit::TagMap* map : {&source_, &own_}) {
+    for (const auto& [key, entry] : *map) {
+      auto metadata = read_placeholder_metadata(entry);
+      if (!metadata) continue;
+      ProjectedToken token = parse_projected_token(metadata->token);
+      if (token.number != metadata->sequence) {
+        fail_projected_sequence_mismatch(metadata->sequence, token.number);
+      }
+      prefix_ = token.prefix;
+      needle_ = "{" + token.prefix + "_P";
+      return;
+    }
+  }
+}
+
+void TargetContext::index_map(const unit::TagMap& map, bool own) {
+  std::unordered_map<std::string_view, bool> tokens;  // this map's, to find repeats in it
+  for (const auto& [key, entry] : map) {
     auto metadata = read_placeholder_metadata(entry);
     if (!metadata) continue;
     ProjectedToken token = parse_projected_token(metadata->token);
     if (token.number != metadata->sequence) {
       fail_projected_sequence_mismatch(metadata->sequence, token.number);
     }
-    needle_ = "{" + token.prefix + "_P";
-    break;
+    if (token.prefix != prefix_) {
+      if (own) continue;
+      fail_invalid_projected_token(metadata->token);
+    }
+    auto [found, added] = by_token_.emplace(metadata->token, index_.size());
+    if (!added) {
+      IndexEntry& indexed = index_[found->second];
+      // A token both maps have keeps the target's own code.
+      if ((own ? indexed.own : indexed.source)) fail_invalid_projected_token(metadata->token);
+      (own ? indexed.own : indexed.source) = true;
+      continue;
+    }
+    index_.push_back(IndexEntry{&key, &entry, std::move(metadata->token),
+                                metadata->kind == ProjectedKind::Inline, own, !own});
   }
 }
 
 void TargetContext::build_index() {
   indexed_ = true;
-  std::optional<std::string> prefix;
-  for (const auto& [key, entry] : source_) {
-    auto metadata = read_placeholder_metadata(entry);
-    if (!metadata) continue;
-    ProjectedToken token = parse_projected_token(metadata->token);
-    if (token.number != metadata->sequence) {
-      fail_projected_sequence_mismatch(metadata->sequence, token.number);
-    }
-    if (prefix && *prefix != token.prefix) fail_invalid_projected_token(metadata->token);
-    if (!prefix) prefix = token.prefix;
-    if (!by_token_.emplace(metadata->token, index_.size()).second) {
-      fail_invalid_projected_token(metadata->token);
-    }
-    index_.push_back(IndexEntry{&key, &entry, std::move(metadata->token),
-                                metadata->kind == ProjectedKind::Inline});
+  index_map(own_, true);
+  index_map(source_, false);
+}
+
+const TargetContext::IndexEntry* TargetContext::first_unseen(const std::vector<bool>& seen,
+                                                             bool own) const {
+  for (size_t i = 0; i < index_.size(); ++i) {
+    if ((own ? index_[i].own : index_[i].source) && !seen[i]) return &index_[i];
   }
+  return nullptr;
 }
 
 std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
@@ -60,6 +116,7 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
   out.text.reserve(target.size());
   std::vector<bool> seen(index_.size(), false);
   std::vector<size_t> open;
+  std::vector<PlacedPlaceholder> placed;
   size_t position = 0;
   while (true) {
     size_t at = target.find(*needle_, position);
@@ -99,6 +156,7 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
         fail_invalid_projection_metadata(entry.id);
       }
       if (!entry.original_text) fail_missing_original_text(entry.id);
+      placed.push_back(PlacedPlaceholder{out.text.size(), &entry, indexed.token});
       out.text += *entry.original_text;
       append_text_part(out.parts, *entry.original_text);
     }
@@ -108,12 +166,19 @@ std::optional<TaggedText> TargetContext::resolve(std::string_view target) {
   out.text += rest;
   append_text_part(out.parts, rest);
 
-  for (size_t i = 0; i < index_.size(); ++i) {
-    if (!seen[i]) fail_missing_projected_token(index_[i].token);
+  // Every placeholder of the target as it was, or every one of the source, must be placed.
+  const bool has_own = std::ranges::any_of(index_, &IndexEntry::own);
+  if (const IndexEntry* missing = first_unseen(seen, has_own)) {
+    if (!has_own || first_unseen(seen, false) != nullptr)
+      fail_missing_projected_token(missing->token);
   }
   if (!open.empty()) fail_inline_token_order(index_[open.back()].token);
-  for (const auto& indexed : index_) {
-    if (!indexed.inline_code) continue;
+  number_arguments(out, argument_numbers(placed));
+  std::unordered_set<std::string_view> keys;
+  for (size_t i = 0; i < index_.size(); ++i) {
+    const IndexEntry& indexed = index_[i];
+    if (!indexed.inline_code || !seen[i]) continue;
+    if (!keys.insert(*indexed.key).second) fail_duplicate_tag_map_key(*indexed.key);
     out.tag_map.emplace_back(*indexed.key, *indexed.entry);
     strip_placeholder_attributes(out.tag_map.back().second);
   }

@@ -21,13 +21,16 @@ using unit::TargetTagsRecord;
 using unit::UnitRecord;
 namespace {
 
-// Projects (text, parts, map) in place; returns false when the text is left as it was.
+// Projects (text, parts, map) in place; returns false when the text is left as it was. A
+// source gives its token prefix in `prefix`; a target is numbered by its source's `numbering`.
 bool project_in_place(std::string& text, SegmentParts& parts, TagMap& tag_map,
                       const ProjectionSettings& settings,
-                      std::span<const std::string_view> unprojected_texts = {}) {
+                      std::span<const std::string_view> unprojected_texts = {},
+                      std::string* prefix = nullptr, const SourceNumbering* numbering = nullptr) {
   if (parts.empty() && tag_map.empty()) {
     // A text without codes changes exactly when something in it is projected.
-    Projection projected = project_plain_text(text, settings, unprojected_texts);
+    Projection projected = project_plain_text(text, settings, unprojected_texts, numbering);
+    if (prefix) *prefix = std::move(projected.token_prefix);
     if (projected.tag_map.empty()) return false;
     text = std::move(projected.text);
     parts = std::move(projected.parts);
@@ -35,7 +38,8 @@ bool project_in_place(std::string& text, SegmentParts& parts, TagMap& tag_map,
     return true;
   }
   Projection projected =
-      project_tagged_text(TaggedText{text, parts, tag_map}, settings, unprojected_texts);
+      project_tagged_text(TaggedText{text, parts, tag_map}, settings, unprojected_texts, numbering);
+  if (prefix) *prefix = std::move(projected.token_prefix);
   if (parts.empty() && tag_map.empty() && projected.tag_map.empty()) return false;
   // A text with codes and nothing to project comes back as it was.
   if (projected.text == text && projected.parts == parts && projected.tag_map == tag_map)
@@ -64,7 +68,7 @@ std::string resolved_target_text(const std::string& text, const SegmentParts& pa
                                  const TagMap& tag_map) {
   if (!has_placeholder_metadata(tag_map)) return text;
   try {
-    return unproject_tagged_text(TaggedText{text, parts, tag_map}).text;
+    return unproject_tagged_text(TaggedText{text, parts, tag_map}, TokenOrder::any).text;
   } catch (const PlaceholderError&) {
     return text;
   }
@@ -107,18 +111,23 @@ bool project_unit(UnitRecord& unit, const ProjectionSettings& settings) {
   // The targets are only read here, before any of them is projected.
   std::vector<std::string> resolved;
   const std::vector<std::string_view> avoid = target_texts(unit, tags, resolved);
-  bool changed =
-      project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings, avoid);
+  std::string prefix;
+  bool changed = project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings,
+                                  avoid, &prefix);
   if (settings.project_targets) {
+    // The source's prefix was chosen clear of every target's text, so the targets share it.
+    const SourceNumbering numbering(tags.source_tag_map, std::move(prefix));
     if (unit.target) {
-      changed |= project_in_place(*unit.target, tags.target_parts, tags.target_tag_map, settings);
+      changed |= project_in_place(*unit.target, tags.target_parts, tags.target_tag_map, settings,
+                                  {}, nullptr, &numbering);
     }
     for (auto& target : unit.targets) {
       check_target_has_text(target);
       if (!target.text) continue;
       TargetTagsRecord target_tags = target.tags ? std::move(*target.tags) : TargetTagsRecord{};
       bool had = target.tags.has_value();
-      if (project_in_place(*target.text, target_tags.parts, target_tags.tag_map, settings)) {
+      if (project_in_place(*target.text, target_tags.parts, target_tags.tag_map, settings, {},
+                           nullptr, &numbering)) {
         had = true;
         changed = true;
       }
@@ -138,8 +147,9 @@ void resolve_target(TargetRecord& target, TargetContext* context) {
   if (!target.text) return;
   if (target.tags && !target.tags->empty()) {
     auto& tags = *target.tags;
-    assign(*target.text, tags.parts, tags.tag_map,
-           (resolve_tagged_text(TaggedText{*target.text, tags.parts, tags.tag_map})));
+    assign(
+        *target.text, tags.parts, tags.tag_map,
+        (resolve_tagged_text(TaggedText{*target.text, tags.parts, tags.tag_map}, TokenOrder::any)));
     return;
   }
   if (!context) return;
@@ -162,9 +172,9 @@ UnitRecord resolve_unit(UnitRecord unit) {
   TargetContext context(std::move(unresolved_source_map));
   if (unit.target) {
     if (!tags.target_tag_map.empty() || !tags.target_parts.empty()) {
-      assign(
-          *unit.target, tags.target_parts, tags.target_tag_map,
-          (resolve_tagged_text(TaggedText{*unit.target, tags.target_parts, tags.target_tag_map})));
+      assign(*unit.target, tags.target_parts, tags.target_tag_map,
+             (resolve_tagged_text(TaggedText{*unit.target, tags.target_parts, tags.target_tag_map},
+                                  TokenOrder::any)));
     } else if (auto resolved = context.resolve(*unit.target)) {
       assign(*unit.target, tags.target_parts, tags.target_tag_map, std::move(*resolved));
     }
@@ -174,8 +184,9 @@ UnitRecord resolve_unit(UnitRecord unit) {
 }
 
 // Literalisation keeps the text itself; only the parts and the tag map change.
-void literalize_in_place(const std::string& text, SegmentParts& parts, TagMap& tag_map) {
-  TaggedText result = (literalize_tagged_text(TaggedText{text, parts, tag_map}));
+void literalize_in_place(const std::string& text, SegmentParts& parts, TagMap& tag_map,
+                         TokenOrder order) {
+  TaggedText result = (literalize_tagged_text(TaggedText{text, parts, tag_map}, order));
   parts = std::move(result.parts);
   tag_map = std::move(result.tag_map);
 }
@@ -183,13 +194,17 @@ void literalize_in_place(const std::string& text, SegmentParts& parts, TagMap& t
 UnitRecord literalize_unit(UnitRecord unit) {
   if (unit.tags) {
     TagsRecord& tags = *unit.tags;
-    literalize_in_place(unit.source, tags.source_parts, tags.source_tag_map);
-    if (unit.target) literalize_in_place(*unit.target, tags.target_parts, tags.target_tag_map);
+    literalize_in_place(unit.source, tags.source_parts, tags.source_tag_map, TokenOrder::text);
+    if (unit.target) {
+      literalize_in_place(*unit.target, tags.target_parts, tags.target_tag_map, TokenOrder::any);
+    }
   }
   for (auto& target : unit.targets) {
     if (!target.tags) continue;
     check_target_has_text(target);
-    if (target.text) literalize_in_place(*target.text, target.tags->parts, target.tags->tag_map);
+    if (target.text) {
+      literalize_in_place(*target.text, target.tags->parts, target.tags->tag_map, TokenOrder::any);
+    }
   }
   return unit;
 }

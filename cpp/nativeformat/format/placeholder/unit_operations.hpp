@@ -8,8 +8,10 @@
 
 namespace pavix::placeholder {
 
-// Each text is projected on its own: own token prefix, numbering and entry ids. Targets are
-// projected only with `settings.project_targets`.
+// Targets are projected only with `settings.project_targets`, with the source's token prefix
+// and numbering: a target placeholder standing for a source placeholder's argument takes that
+// placeholder's token, one with no counterpart a number after the source's. Each text has its
+// own tag map and entry ids.
 unit::UnitRecord project_data_record(unit::UnitRecord unit, const ProjectionSettings& settings);
 
 // The same projection on the caller's unit. Returns false when no text had anything to
