@@ -29,8 +29,11 @@ void drop_children(xmlNode* element) {
 }  // namespace
 
 PagePass::PagePass(std::string source_locale, std::optional<std::string> target_locale)
-    : target_locale_(std::move(target_locale)), spool_(std::make_unique<PendingSpool>()) {
+    : target_locale_(std::move(target_locale)),
+      given_source_locale_(source_locale),
+      spool_(std::make_unique<PendingSpool>()) {
   languages_.source_locale = std::move(source_locale);
+  feed_.on_restart([this] { restart(); });
   xmlSAX2InitHtmlDefaultSAXHandler(&sax_);
   sax_.startElement = &PagePass::on_start;
   sax_.endElement = &PagePass::on_end;
@@ -42,6 +45,29 @@ PagePass::PagePass(std::string source_locale, std::optional<std::string> target_
 }
 
 PagePass::~PagePass() = default;
+
+void PagePass::restart() {
+  active_pop_.reset();
+  ready_.clear();
+  spool_->close();
+  spool_ = std::make_unique<PendingSpool>();
+  event_ordinal_ = 0;
+  element_count_ = 0;
+  in_head_ = head_emitted_ = false;
+  open_blocks_.clear();
+  ordinals_.clear();
+  released_children_.clear();
+  languages_ = PageLanguages{};
+  languages_.source_locale = given_source_locale_;
+  languages_known_ = false;
+}
+
+NumberedUnit PagePass::hand_out(PageUnit unit) {
+  // What is given out cannot be taken back: a later declaration no longer starts the page again.
+  if (index_ == 0) feed_.settle();
+  std::string id = unit.key + ":" + std::to_string(index_++);
+  return NumberedUnit{std::move(id), std::move(unit)};
+}
 
 void PagePass::close() {
   active_pop_.reset();
@@ -66,7 +92,7 @@ std::optional<NumberedUnit> PagePass::next() {
   while (!ready_.empty()) {
     Ready& front = ready_.front();
     if (auto* unit = std::get_if<PageUnit>(&front)) {
-      NumberedUnit out{unit->key + ":" + std::to_string(index_++), std::move(*unit)};
+      NumberedUnit out = hand_out(std::move(*unit));
       ready_.pop_front();
       return out;
     }
@@ -83,9 +109,7 @@ std::optional<NumberedUnit> PagePass::next() {
       ready_.pop_front();
       throw;
     }
-    if (unit) {
-      return NumberedUnit{unit->key + ":" + std::to_string(index_++), std::move(*unit)};
-    }
+    if (unit) return hand_out(std::move(*unit));
     active_pop_.reset();
     ready_.pop_front();
   }
@@ -101,6 +125,9 @@ void PagePass::on_start(void* context, const xmlChar* name, const xmlChar** attr
                    " levels at line " + std::to_string(xmlSAX2GetLineNumber(context)))));
   }
   if (self->feed_.failed()) return;
+  if (xmlStrcasecmp(name, BAD_CAST "meta") == 0 && self->feed_.meta_changes_encoding(attributes)) {
+    return;
+  }
   xmlSAX2StartElement(context, name, attributes);
   ++self->element_count_;
   if (self->feed_.failed() || !parser->node) return;
