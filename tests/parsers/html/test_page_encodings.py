@@ -98,9 +98,9 @@ LICENCE = b"<!--" + b" licence text " * 80 + b"-->"
         # gettext's FAQ.html: the declaration stands behind a long licence comment.
         LICENCE + b'<html><head><title>Caf\xc3\xa9</title><meta charset="UTF-8"></head>'
         b"<body><p>Caf\xc3\xa9 \xe2\x82\xac</p></body></html>",
-        # Guessed as UTF-8 from the first kilobyte, declared windows-1252 later.
-        LICENCE + b"<p>\xc3\xa9</p><meta http-equiv=Content-Type content='text/html; "
-        b"charset=windows-1252'><p>\xe9</p>",
+        # Guessed as windows-1252, declared KOI8-R later.
+        LICENCE + b"<p>\xf0\xd2\xc9</p><meta http-equiv=Content-Type content='text/html; "
+        b"charset=koi8-r'><p>\xf7\xd3\xc5</p>",
         # Declared late, in the body, and not valid in the declared encoding.
         LICENCE + b'<p>x</p><meta charset="utf-8"><p>\xe9\x80</p>',
         # The same encoding declared again: nothing is read twice.

@@ -156,7 +156,10 @@ void HtmlPageSerializer::guarded(void* context, Body body) {
 }
 
 void HtmlPageSerializer::on_start(void* context, const xmlChar* name, const xmlChar** attributes) {
-  guarded(context, [&](HtmlPageSerializer& self) { self.start(lower(as_view(name)), attributes); });
+  guarded(context, [&](HtmlPageSerializer& self) {
+    const bool implied = html::implied_paragraph(self.feed_.parser(), name, attributes);
+    self.start(lower(as_view(name)), attributes, implied);
+  });
 }
 void HtmlPageSerializer::on_end(void* context, const xmlChar* name) {
   guarded(context, [&](HtmlPageSerializer& self) { self.end(lower(as_view(name))); });
@@ -191,10 +194,14 @@ const PageMapping* HtmlPageSerializer::mapping_for(std::int64_t ordinal, const s
   return &*consumed_;
 }
 
-void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes) {
+void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes, bool implied) {
   ++ordinal_;
   // Looked up for every element, hidden ones included, so the walk stays aligned.
   const PageMapping* mapping = mapping_for(ordinal_, name);
+  if (implied) {
+    frames_.push_back({std::move(name), false, -1, true});
+    return;
+  }
   bool hidden = false;
   if (!frames_.empty()) {
     const Frame& parent = frames_.back();
@@ -267,9 +274,9 @@ void HtmlPageSerializer::end(std::string name) {
 
 void HtmlPageSerializer::close_frame() {
   const std::string name = frames_.back().tag;
-  const bool hidden = frames_.back().hidden;
+  const bool written = !frames_.back().hidden && !frames_.back().implied;
   frames_.pop_back();
-  if (!hidden && !is_void(name)) {
+  if (written && !is_void(name)) {
     sink_.write("</");
     sink_.write(name);
     sink_.write(">");

@@ -52,6 +52,8 @@ class HtmlPageSerializer {
     // translation holds. The elements inside it that are not inline are written all the same.
     bool hidden = false;
     int translated_kind = -1;  // none
+    // A paragraph libxml2 implied for text outside any element: its text is written, it not.
+    bool implied = false;
   };
   static void on_start(void* context, const xmlChar* name, const xmlChar** attributes);
   static void on_end(void* context, const xmlChar* name);
@@ -63,7 +65,7 @@ class HtmlPageSerializer {
   template <class Body>
   static void guarded(void* context, Body body);
 
-  void start(std::string name, const xmlChar** attributes);
+  void start(std::string name, const xmlChar** attributes, bool implied);
   void end(std::string name);
   // Writes the end tag of the innermost open element (none for void or hidden ones).
   void close_frame();

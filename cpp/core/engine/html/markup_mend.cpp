@@ -34,6 +34,26 @@ std::string doctype_of(std::string_view held) {
   return "<!DOCTYPE " + (plain ? name : std::string("html")) + ">";
 }
 
+// HTML elements whose "/>" browsers ignore: the element stays open (libxml2 would end it).
+bool ignores_self_closing(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "a",        "abbr",   "address", "article", "aside", "b",        "blockquote",
+      "body",     "button", "caption", "cite",    "code",  "dd",       "details",
+      "dfn",      "div",    "dl",      "dt",      "em",    "fieldset", "figcaption",
+      "figure",   "footer", "form",    "h1",      "h2",    "h3",       "h4",
+      "h5",       "h6",     "head",    "header",  "html",  "i",        "iframe",
+      "kbd",      "label",  "legend",  "li",      "main",  "mark",     "nav",
+      "noscript", "ol",     "option",  "p",       "pre",   "q",        "s",
+      "samp",     "script", "section", "select",  "small", "span",     "strong",
+      "style",    "sub",    "summary", "sup",     "table", "tbody",    "td",
+      "textarea", "tfoot",  "th",      "thead",   "title", "tr",       "u",
+      "ul",       "var"};
+  for (const std::string_view known : kNames) {
+    if (known == name) return true;
+  }
+  return false;
+}
+
 // A comment holding the text of a declaration that is none ("<!x>", "</1>").
 std::string comment_of(std::string_view held) {
   std::string_view body = held.substr(2);
@@ -47,14 +67,18 @@ MarkupMend::MarkupMend(std::string label) : label_(std::move(label)) {}
 
 std::string MarkupMend::mend(std::string_view text, bool last) {
   for (std::size_t at = 0; at < text.size();) {
-    if (state_ == State::data) {
-      // Text runs go on at once.
-      const void* found = std::memchr(text.data() + at, '<', text.size() - at);
-      const std::size_t stop =
-          found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
-                : text.size();
-      out_.append(text.substr(at, stop - at));
-      at = stop;
+    // Runs that no state change can stop go on (or are held) at once.
+    const std::size_t run = plain_run(text.substr(at));
+    if (run > 0) {
+      const std::string_view plain = text.substr(at, run);
+      if (state_ == State::double_quoted || state_ == State::single_quoted ||
+          state_ == State::doctype || state_ == State::bogus_comment) {
+        held_.append(plain);
+      } else {
+        out_.append(plain);
+      }
+      dashes_ = 0;
+      at += run;
       if (at == text.size()) break;
     }
     step(text[at++]);
@@ -63,6 +87,37 @@ std::string MarkupMend::mend(std::string_view text, bool last) {
   std::string ready = std::move(out_);
   out_.clear();
   return ready;
+}
+
+std::size_t MarkupMend::plain_run(std::string_view text) const {
+  std::string_view stops;
+  switch (state_) {
+    case State::data:
+      stops = "<";
+      break;
+    case State::raw_text:
+      if (raw_match_ != 0) return 0;
+      stops = "<";
+      break;
+    case State::double_quoted:
+      stops = "\"";
+      break;
+    case State::single_quoted:
+      stops = "'";
+      break;
+    case State::comment:
+      stops = "->";
+      break;
+    case State::doctype:
+    case State::bogus_comment:
+    case State::instruction:
+      stops = ">";
+      break;
+    default:
+      return 0;
+  }
+  const std::size_t found = text.find_first_of(stops);
+  return found == std::string_view::npos ? text.size() : found;
 }
 
 void MarkupMend::release(std::string_view replacement, State next) {
@@ -85,6 +140,9 @@ void MarkupMend::start_attribute() {
 }
 
 void MarkupMend::end_tag() {
+  if (state_ == State::self_closing && !end_tag_ && ignores_self_closing(name_)) {
+    held_.erase(held_.size() - 2, 1);
+  }
   const bool raw = !end_tag_ && (name_ == "script" || name_ == "style");
   release_as_is(raw ? State::raw_text : State::data);
   if (raw) {

@@ -51,6 +51,8 @@ class MarkupMend {
   };
 
   void step(char c);
+  // The length of the run at the start of `text` that leaves the state as it is.
+  std::size_t plain_run(std::string_view text) const;
   // Hands the held markup on, replaced by `replacement`, and goes on in `next`.
   void release(std::string_view replacement, State next);
   void release_as_is(State next);

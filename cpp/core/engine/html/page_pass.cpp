@@ -57,6 +57,7 @@ void PagePass::restart() {
   open_blocks_.clear();
   ordinals_.clear();
   released_children_.clear();
+  implied_.clear();
   languages_ = PageLanguages{};
   languages_.source_locale = given_source_locale_;
   languages_known_ = false;
@@ -128,10 +129,15 @@ void PagePass::on_start(void* context, const xmlChar* name, const xmlChar** attr
   if (xmlStrcasecmp(name, BAD_CAST "meta") == 0 && self->feed_.meta_changes_encoding(attributes)) {
     return;
   }
+  const bool implied = implied_paragraph(parser, name, attributes);
   xmlSAX2StartElement(context, name, attributes);
   ++self->element_count_;
   if (self->feed_.failed() || !parser->node) return;
   try {
+    if (implied) {
+      self->implied_.insert(parser->node);
+      return;
+    }
     self->started(parser->node);
   } catch (...) {
     self->feed_.fail(std::current_exception());
@@ -203,7 +209,7 @@ void PagePass::spool(std::int64_t ordinal, SpoolCategory category, std::optional
 
 void PagePass::ended(xmlNode* element) {
   const std::string tag = tag_name(element);
-  const bool is_block = is_block_tag(tag);
+  const bool is_block = implied_.erase(element) == 0 && is_block_tag(tag);
   const bool block_on_top = is_block && !open_blocks_.empty() && open_blocks_.back() == element;
   const xmlNode* block_ancestor = nullptr;
   if (block_on_top) {

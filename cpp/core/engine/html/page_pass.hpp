@@ -103,6 +103,8 @@ class PagePass {
     std::int64_t event, element;
   };
   std::unordered_map<const xmlNode*, Ordinals> ordinals_;
+  // Open paragraphs libxml2 implied for text outside any element: no blocks.
+  std::unordered_set<const xmlNode*> implied_;
   // Open blocks that lost a direct child that is not inline.
   std::unordered_set<const xmlNode*> released_children_;
   std::int64_t element_count_ = 0;

@@ -31,7 +31,22 @@ std::optional<std::string_view> find_attribute(const xmlChar** attributes, std::
   return found;
 }
 
+bool is_blank(xmlChar c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
 }  // namespace
+
+bool implied_paragraph(htmlParserCtxtPtr parser, const xmlChar* name, const xmlChar** attributes) {
+  if (attributes || xmlStrcasecmp(name, BAD_CAST "p") != 0) return false;
+  const xmlParserInputPtr input = parser->input;
+  if (!input || !input->cur || !input->base) return false;
+  const xmlChar* at = input->cur;
+  if (at > input->base && at[-1] == '>') --at;
+  if (at > input->base && at[-1] == '/') --at;
+  while (at > input->base && is_blank(at[-1])) --at;
+  return !(at - input->base >= 2 && (at[-1] == 'p' || at[-1] == 'P') && at[-2] == '<');
+}
 
 PushFeed::PushFeed(htmlSAXHandler* sax, void* user_data, void* owner, std::string label)
     : sax_(sax), user_data_(user_data), owner_(owner), label_(std::move(label)) {}

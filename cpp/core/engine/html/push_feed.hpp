@@ -32,6 +32,12 @@ inline constexpr std::size_t kParseBlockBytes = 65536;
 // Most bytes kept for a new start while the encoding is tentative.
 inline constexpr std::size_t kMaxReplayBytes = 4u * 1024u * 1024u;
 
+// Whether a start of "p" reported to a start-element callback was implied by libxml2 for
+// text outside any element (browsers keep such text in the body, outside any paragraph), not
+// written in the page. Only a "p" without attributes can be one; a written one has its "<p"
+// right before the parser's position.
+bool implied_paragraph(htmlParserCtxtPtr parser, const xmlChar* name, const xmlChar** attributes);
+
 class PushFeed {
  public:
   // `user_data` is what the callbacks receive as their context (the parser itself when it is
