@@ -1,6 +1,7 @@
 """The encoding of a page: byte-order mark, then a meta declaration in the first 1024 bytes,
-then an XML declaration, then UTF-8 when the head is UTF-8, else windows-1252; the same
-whatever the bytes are cut into."""
+then an XML declaration, then UTF-8 when the head is UTF-8, else windows-1252; a declaration
+met later, while the encoding is no more than that guess, reads the page again in the
+encoding it declares. The same whatever the bytes are cut into."""
 
 import html5lib
 import pytest
