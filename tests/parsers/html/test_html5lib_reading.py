@@ -86,6 +86,9 @@ MENDED = [
     b"<script>if (a<b && '</p>') {}</script><p>s</p><style>p > a {}</style><p>t</p>",
     # Text outside any element is in the body, in no paragraph.
     b"loose text<p>real</p>tail <b>bold</b><div>d</div>",
+    # Character references: legacy names without ";", numbers read as windows-1252.
+    b"<p>&copy 2024 &nbsp;x&nbspy &AMP; &COPY &#150; &#x97; &#65x; &#0; &#; &# x</p>",
+    b"<p>&amp;amp; a&b AT&T &lt;tag&gt; &notin; &hellip; x&amp</p><p>y&",
     # Attributes of every quoting, with ">" and "<" inside values.
     b'<p title=\'a>b\' data-x="<p>" c=d e>text</p><img alt="Logo >" src=x>',
 ]

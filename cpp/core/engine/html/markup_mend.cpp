@@ -1,5 +1,6 @@
 #include "html/markup_mend.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pavix/common/errors.hpp"
@@ -32,6 +33,48 @@ std::string doctype_of(std::string_view held) {
     plain = plain && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
   }
   return "<!DOCTYPE " + (plain ? name : std::string("html")) + ">";
+}
+
+// The character references browsers read without a ";", and their code points.
+struct LegacyReference {
+  std::string_view name;
+  int code;
+};
+constexpr LegacyReference kLegacyReferences[] = {
+    {"AElig", 198},  {"AMP", 38},     {"Aacute", 193}, {"Acirc", 194},  {"Agrave", 192},
+    {"Aring", 197},  {"Atilde", 195}, {"Auml", 196},   {"COPY", 169},   {"Ccedil", 199},
+    {"ETH", 208},    {"Eacute", 201}, {"Ecirc", 202},  {"Egrave", 200}, {"Euml", 203},
+    {"GT", 62},      {"Iacute", 205}, {"Icirc", 206},  {"Igrave", 204}, {"Iuml", 207},
+    {"LT", 60},      {"Ntilde", 209}, {"Oacute", 211}, {"Ocirc", 212},  {"Ograve", 210},
+    {"Oslash", 216}, {"Otilde", 213}, {"Ouml", 214},   {"QUOT", 34},    {"REG", 174},
+    {"THORN", 222},  {"Uacute", 218}, {"Ucirc", 219},  {"Ugrave", 217}, {"Uuml", 220},
+    {"Yacute", 221}, {"aacute", 225}, {"acirc", 226},  {"acute", 180},  {"aelig", 230},
+    {"agrave", 224}, {"amp", 38},     {"aring", 229},  {"atilde", 227}, {"auml", 228},
+    {"brvbar", 166}, {"ccedil", 231}, {"cedil", 184},  {"cent", 162},   {"copy", 169},
+    {"curren", 164}, {"deg", 176},    {"divide", 247}, {"eacute", 233}, {"ecirc", 234},
+    {"egrave", 232}, {"eth", 240},    {"euml", 235},   {"frac12", 189}, {"frac14", 188},
+    {"frac34", 190}, {"gt", 62},      {"iacute", 237}, {"icirc", 238},  {"iexcl", 161},
+    {"igrave", 236}, {"iquest", 191}, {"iuml", 239},   {"laquo", 171},  {"lt", 60},
+    {"macr", 175},   {"micro", 181},  {"middot", 183}, {"nbsp", 160},   {"not", 172},
+    {"ntilde", 241}, {"oacute", 243}, {"ocirc", 244},  {"ograve", 242}, {"ordf", 170},
+    {"ordm", 186},   {"oslash", 248}, {"otilde", 245}, {"ouml", 246},   {"para", 182},
+    {"plusmn", 177}, {"pound", 163},  {"quot", 34},    {"raquo", 187},  {"reg", 174},
+    {"sect", 167},   {"shy", 173},    {"sup1", 185},   {"sup2", 178},   {"sup3", 179},
+    {"szlig", 223},  {"thorn", 254},  {"times", 215},  {"uacute", 250}, {"ucirc", 251},
+    {"ugrave", 249}, {"uml", 168},    {"uuml", 252},   {"yacute", 253}, {"yen", 165},
+    {"yuml", 255}};
+
+// Code points of windows-1252 for the numbers 128 to 159, which browsers read so.
+constexpr int kWindows1252High[32] = {
+    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+// Longest reference name the mending looks at.
+constexpr std::size_t kMaxReferenceLength = 40;
+
+bool is_alphanumeric(char c) {
+  return is_letter(c) || (c >= '0' && c <= '9');
 }
 
 // HTML elements whose "/>" browsers ignore: the element stays open (libxml2 would end it).
@@ -93,7 +136,7 @@ std::size_t MarkupMend::plain_run(std::string_view text) const {
   std::string_view stops;
   switch (state_) {
     case State::data:
-      stops = "<";
+      stops = "<&";
       break;
     case State::raw_text:
       if (raw_match_ != 0) return 0;
@@ -139,6 +182,55 @@ void MarkupMend::start_attribute() {
   }
 }
 
+void MarkupMend::end_reference(bool closed) {
+  const std::string_view name = std::string_view(held_).substr(1, held_.size() - 1 - closed);
+  if (!name.empty() && name[0] == '#') {
+    // A number, decimal or hexadecimal, ";" or not.
+    const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    long value = 0;
+    std::size_t used = 0;
+    for (; used < digits.size(); ++used) {
+      const char c = digits[used];
+      int digit = -1;
+      if (c >= '0' && c <= '9') digit = c - '0';
+      if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+      if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      if (digit < 0) break;
+      value = std::min<long>(value * (hex ? 16 : 10) + digit, 0x110000);
+    }
+    if (used == 0) {
+      // "&#" without a digit is text.
+      release("&amp;" + held_.substr(1), State::data);
+      return;
+    }
+    if (value >= 0x80 && value <= 0x9F) value = kWindows1252High[value - 0x80];
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) value = 0xFFFD;
+    std::string rest(digits.substr(used));
+    release("&#" + std::to_string(value) + ";", State::data);
+    out_.append(rest);
+    if (closed && !rest.empty()) out_ += ';';
+    return;
+  }
+  // The longest legacy name the text starts with (with a ";", only the whole name: any other
+  // name is left to the parser's own table).
+  const LegacyReference* best = nullptr;
+  for (const LegacyReference& reference : kLegacyReferences) {
+    if ((closed ? name == reference.name
+                : name.substr(0, reference.name.size()) == reference.name) &&
+        (!best || reference.name.size() > best->name.size())) {
+      best = &reference;
+    }
+  }
+  if (!best) {
+    release_as_is(State::data);
+    return;
+  }
+  const std::string rest(name.substr(best->name.size()));
+  release("&#" + std::to_string(best->code) + ";", State::data);
+  out_.append(rest);
+}
+
 void MarkupMend::end_tag() {
   if (state_ == State::self_closing && !end_tag_ && ignores_self_closing(name_)) {
     held_.erase(held_.size() - 2, 1);
@@ -157,8 +249,23 @@ void MarkupMend::step(char c) {
       if (c == '<') {
         held_ = "<";
         state_ = State::tag_open;
+      } else if (c == '&') {
+        held_ = "&";
+        state_ = State::reference;
       } else {
         out_ += c;
+      }
+      return;
+    case State::reference:
+      if (c == ';') {
+        held_ += c;
+        end_reference(true);
+      } else if ((is_alphanumeric(c) || (c == '#' && held_.size() == 1)) &&
+                 held_.size() < kMaxReferenceLength) {
+        held_ += c;
+      } else {
+        end_reference(false);
+        step(c);
       }
       return;
     case State::raw_text:
@@ -364,6 +471,9 @@ void MarkupMend::finish() {
       break;
     case State::instruction:
       out_ += ">";
+      break;
+    case State::reference:
+      end_reference(false);
       break;
     case State::data:
     case State::raw_text:

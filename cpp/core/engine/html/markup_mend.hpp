@@ -7,6 +7,9 @@
 // - "<!-->" and "<!--->" are empty comments, and "<!x...>" and "</1...>" are comments;
 // - a page that ends inside a tag drops that tag, one that ends after "<" or "</" keeps them
 //   as text, one that ends inside a comment or a declaration has it closed;
+// - a character reference in text is read as browsers read it: the legacy names that need
+//   no ";" ("&copy 2024", "&nbsp"), and numbers 128 to 159 as windows-1252 ("&#150;" is a
+//   dash);
 // - a start tag with more attributes than a page needs is refused before libxml2 compares
 //   each of them with every earlier one.
 // A tag is held back until its ">" comes, so the parser never sees a chunk end inside one.
@@ -48,6 +51,7 @@ class MarkupMend {
     bogus_comment,
     instruction,  // "<?...>", left to the parser as it is
     raw_text,     // inside script or style
+    reference,    // after "&" in text
   };
 
   void step(char c);
@@ -57,6 +61,8 @@ class MarkupMend {
   void release(std::string_view replacement, State next);
   void release_as_is(State next);
   void start_attribute();
+  // Hands the held reference on as the parser must see it; `closed` when a ";" ended it.
+  void end_reference(bool closed);
   void end_tag();
   void finish();
 
