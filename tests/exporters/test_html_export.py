@@ -193,7 +193,8 @@ def test_page_in_another_encoding_is_written_as_utf8(tmp_path):
     export_html(doc, out, source)
     tree = html5lib.parse(out.read_bytes(), treebuilder="etree", namespaceHTMLElements=False)
     assert [e.text for e in tree.iter() if e.tag in ("title", "p")] == ["Café", "Naiv ½"]
-    assert out.read_bytes().decode("utf-8").count('<meta charset="utf-8">') == 2
+    # The page's own declaration gives way to the one written at the head's start.
+    assert out.read_bytes().decode("utf-8").count("charset") == 1
 
 
 def test_direct_text_translation_goes_before_the_child_elements(tmp_path):
@@ -251,16 +252,15 @@ def test_page_without_elements_gives_the_minimal_page(tmp_path, empty):
             '<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>'
             '<p a="x&quot;y">a &lt; b<br></p></body></html>',
         ),
-        # Any doctype becomes the one declaration; the head's charset comes first.
+        # Any doctype becomes the one declaration; the head's charset comes first and is the
+        # only one: the page's own declarations give way to it.
         (
             '<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01//EN"><html><head>'
             '<meta http-equiv=" Content-TYPE " content="text/html; charset=latin1">'
             '<meta http-equiv="refresh" content="5"><meta http-equiv="content-type">'
             "</head><body></body></html>",
             '<!DOCTYPE html><html><head><meta charset="utf-8">'
-            '<meta http-equiv=" Content-TYPE " content="text/html; charset=utf-8">'
             '<meta http-equiv="refresh" content="5">'
-            '<meta http-equiv="content-type" content="text/html; charset=utf-8">'
             "</head><body></body></html>",
         ),
         # Comments cannot end early.

@@ -1,6 +1,7 @@
 """The encoding of a page: byte-order mark, then a meta declaration in the first 1024 bytes,
-then an XML declaration, then UTF-8 when the head is UTF-8, else windows-1252; the same
-whatever the bytes are cut into."""
+then an XML declaration, then UTF-8 when the head is UTF-8, else windows-1252; a declaration
+met later, while the encoding is no more than that guess, reads the page again in the
+encoding it declares. The same whatever the bytes are cut into."""
 
 import html5lib
 import pytest
@@ -88,9 +89,38 @@ def test_page_decoded_as_browsers_decode_it(name, page, oracle, step):
     assert len(paragraphs) == page.count(b"<p>") + page.count("<p>".encode("utf-16-le"))
 
 
-def test_declaration_past_the_first_kilobyte_is_not_read():
-    # The scan stops at 1024 bytes: a later charset is too late, the default applies.
-    filler = b"<!--" + b"x" * 1100 + b"-->"
-    page = filler + b'<meta charset="utf-8"><p>' + "\u00e9\u20ac".encode("cp1252") + b"</p>"
-    pairs, _ = read_page(page, 5)
-    assert [data.source for _, data in pairs] == [decoded_as("cp1252")(page)] == ["\u00e9\u20ac"]
+LICENCE = b"<!--" + b" licence text " * 80 + b"-->"
+
+
+@pytest.mark.parametrize("step", [1, 16, 1 << 16])
+@pytest.mark.parametrize(
+    "page",
+    [
+        # gettext's FAQ.html: the declaration stands behind a long licence comment.
+        LICENCE + b'<html><head><title>Caf\xc3\xa9</title><meta charset="UTF-8"></head>'
+        b"<body><p>Caf\xc3\xa9 \xe2\x82\xac</p></body></html>",
+        # Guessed as windows-1252, declared KOI8-R later.
+        LICENCE + b"<p>\xf0\xd2\xc9</p><meta http-equiv=Content-Type content='text/html; "
+        b"charset=koi8-r'><p>\xf7\xd3\xc5</p>",
+        # Declared late, in the body, and not valid in the declared encoding.
+        LICENCE + b'<p>x</p><meta charset="utf-8"><p>\xe9\x80</p>',
+        # The same encoding declared again: nothing is read twice.
+        b'<meta charset="utf-8">' + LICENCE + b'<p>\xc3\xa9</p><meta charset="koi8-r"><p>z</p>',
+    ],
+    ids=["licence comment", "guess overruled", "late and invalid", "declared twice"],
+)
+def test_declaration_met_while_the_encoding_is_a_guess_reads_the_page_again(page, step):
+    assert len(LICENCE) > 1024
+    pairs, _ = read_page(page, step)
+    tree = html5lib.parse(page, treebuilder="etree", namespaceHTMLElements=False, useChardet=False)
+    expected = ["".join(e.itertext()) for e in tree.iter() if e.tag in ("title", "p")]
+    assert [data.source for _, data in pairs] == expected
+
+
+def test_a_late_declaration_after_units_were_given_out_changes_nothing():
+    # The first paragraph went out before the declaration came: the guess stands.
+    page = (
+        b"<p>\xc3\xa9</p>" + b"<p>x</p>" * 20000 + b'<meta charset="windows-1252"><p>\xc3\xa9</p>'
+    )
+    pairs, _ = read_page(page, 4096)
+    assert pairs[0][1].source == pairs[-1][1].source == "\u00e9"

@@ -57,6 +57,7 @@ void PageUnitStream::open() {
     stream_ = filepath;
   }
   pass_ = std::make_unique<PagePass>(std::move(source_locale), std::move(target_locale));
+  if (nb::isinstance<nb::str>(filepath)) pass_->set_label(py::utf8_copy(filepath));
   buffer_.resize(kChunkBytes);
 }
 

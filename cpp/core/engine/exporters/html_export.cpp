@@ -144,6 +144,7 @@ HtmlExportSpool::HtmlExportSpool(CancellationCheck check) : check_(std::move(che
 
 bool HtmlExportSpool::index_source(const std::string& source) {
   html::PagePass pass("", std::nullopt);
+  pass.set_label(source);
   auto record = [&] {
     while (std::optional<html::NumberedUnit> numbered = pass.next()) {
       const html::PageUnit& unit = numbered->unit;
@@ -178,6 +179,7 @@ bool HtmlExportSpool::index_source(const std::string& source) {
     throw;
   }
   pass.close();
+  source_encoding_ = pass.encoding();
   return pass.elements_seen() != 0;
 }
 
@@ -229,7 +231,8 @@ void HtmlExportSpool::write_document(const std::string& source, int descriptor,
   };
   DescriptorSink sink(descriptor);
   {
-    HtmlPageSerializer serializer(sink, next_mapping, check_, target_locale);
+    HtmlPageSerializer serializer(sink, next_mapping, check_, target_locale, source_encoding_,
+                                  source);
     io::FileByteSource file(source);
     std::string buffer(kHtmlReadChunkBytes, '\0');
     for (;;) {

@@ -74,6 +74,8 @@ class HtmlExportSpool {
   io::Statement insert_mapping_, upsert_, delete_;
   CancellationCheck check_;
   std::int64_t arrivals_ = 0;
+  // The encoding pass 1 read the page in: pass 2 reads it so from the start.
+  std::string source_encoding_;
 };
 
 }  // namespace pavix::exporters

@@ -54,26 +54,37 @@ void set_attribute(Attributes& attributes, std::string_view name, std::string va
   attributes.emplace_back(std::string(name), std::move(value));
 }
 
+std::optional<std::size_t> find_attribute(const Attributes& attributes, std::string_view lowered) {
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    if (lower(attributes[i].first) == lowered) found = i;
+  }
+  return found;
+}
+
+std::string_view trimmed(std::string_view value) {
+  while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && is_blank(value.back())) value.remove_suffix(1);
+  return value;
+}
+
+// A meta element with a charset, or an http-equiv Content-Type.
+bool declares_encoding(const Attributes& attributes) {
+  if (find_attribute(attributes, "charset")) return true;
+  const auto equiv = find_attribute(attributes, "http-equiv");
+  return equiv && lower(trimmed(attributes[*equiv].second)) == "content-type";
+}
+
 // Whatever charset a meta element declares, the output is UTF-8.
 void normalize_encoding(Attributes& attributes) {
-  std::vector<std::pair<std::string, std::size_t>> lookup;
-  auto find = [&](std::string_view lowered) -> std::optional<std::size_t> {
-    std::optional<std::size_t> found;
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-      if (lower(attributes[i].first) == lowered) found = i;
-    }
-    return found;
-  };
+  auto find = [&](std::string_view lowered) { return find_attribute(attributes, lowered); };
   if (const auto charset = find("charset")) {
     attributes[*charset].second = "utf-8";
     return;
   }
   const auto equiv = find("http-equiv");
   if (!equiv) return;
-  std::string_view value = attributes[*equiv].second;
-  while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
-  while (!value.empty() && is_blank(value.back())) value.remove_suffix(1);
-  if (lower(value) != "content-type") return;
+  if (lower(trimmed(attributes[*equiv].second)) != "content-type") return;
   if (const auto content = find("content")) {
     attributes[*content].second = "text/html; charset=utf-8";
   } else {
@@ -99,11 +110,14 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 
 HtmlPageSerializer::HtmlPageSerializer(DescriptorSink& sink, MappingSource mappings,
                                        CancellationCheck check,
-                                       std::optional<std::string> target_locale)
+                                       std::optional<std::string> target_locale,
+                                       std::string encoding, std::string label)
     : sink_(sink),
       mappings_(std::move(mappings)),
       check_(std::move(check)),
       target_locale_(std::move(target_locale)) {
+  if (!encoding.empty()) feed_.set_encoding(std::move(encoding));
+  feed_.set_label(std::move(label));
   next_mapping_ = mappings_();
   sax_.startElement = &HtmlPageSerializer::on_start;
   sax_.endElement = &HtmlPageSerializer::on_end;
@@ -142,7 +156,10 @@ void HtmlPageSerializer::guarded(void* context, Body body) {
 }
 
 void HtmlPageSerializer::on_start(void* context, const xmlChar* name, const xmlChar** attributes) {
-  guarded(context, [&](HtmlPageSerializer& self) { self.start(lower(as_view(name)), attributes); });
+  guarded(context, [&](HtmlPageSerializer& self) {
+    const bool implied = html::implied_paragraph(self.feed_.parser(), name, attributes);
+    self.start(lower(as_view(name)), attributes, implied);
+  });
 }
 void HtmlPageSerializer::on_end(void* context, const xmlChar* name) {
   guarded(context, [&](HtmlPageSerializer& self) { self.end(lower(as_view(name))); });
@@ -164,7 +181,7 @@ void HtmlPageSerializer::on_doctype(void* context, const xmlChar*, const xmlChar
 }
 
 bool HtmlPageSerializer::silenced() const {
-  return !frames_.empty() && (frames_.back().suppressed || frames_.back().translated_kind >= 0);
+  return !frames_.empty() && (frames_.back().hidden || frames_.back().translated_kind >= 0);
 }
 
 const PageMapping* HtmlPageSerializer::mapping_for(std::int64_t ordinal, const std::string& tag) {
@@ -177,17 +194,30 @@ const PageMapping* HtmlPageSerializer::mapping_for(std::int64_t ordinal, const s
   return &*consumed_;
 }
 
-void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes) {
+void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes, bool implied) {
   ++ordinal_;
-  // Looked up for every element, suppressed ones included, so the walk stays aligned.
+  // Looked up for every element, hidden ones included, so the walk stays aligned.
   const PageMapping* mapping = mapping_for(ordinal_, name);
-  bool suppressed = false;
+  if (implied) {
+    frames_.push_back({std::move(name), false, -1, true});
+    return;
+  }
+  bool hidden = false;
   if (!frames_.empty()) {
     const Frame& parent = frames_.back();
-    suppressed = parent.suppressed || parent.translated_kind == kKindBlockText ||
-                 (parent.translated_kind == kKindBlockInline && html::is_inline_tag(name));
+    hidden = parent.translated_kind == kKindBlockText ||
+             ((parent.hidden || parent.translated_kind == kKindBlockInline) &&
+              html::is_inline_tag(name));
   }
-  if (suppressed) {
+  Attributes attributes;
+  for (const xmlChar** at = raw_attributes; at && at[0]; at += 2) {
+    attributes.emplace_back(std::string(as_view(at[0])), std::string(as_view(at[1])));
+  }
+  // The page declares its encoding once, in the declaration written at the head's start.
+  if (name == "meta" && !mapping && encoding_declared_ && declares_encoding(attributes)) {
+    hidden = true;
+  }
+  if (hidden) {
     frames_.push_back({std::move(name), true, -1});
     return;
   }
@@ -195,14 +225,13 @@ void HtmlPageSerializer::start(std::string name, const xmlChar** raw_attributes)
     sink_.write("<!DOCTYPE html>");
     doctype_written_ = true;
   }
-  Attributes attributes;
-  for (const xmlChar** at = raw_attributes; at && at[0]; at += 2) {
-    attributes.emplace_back(std::string(as_view(at[0])), std::string(as_view(at[1])));
-  }
   if (name == "html" && target_locale_ && !target_locale_->empty()) {
     set_attribute(attributes, "lang", *target_locale_);
   }
-  if (name == "meta") normalize_encoding(attributes);
+  if (name == "meta" && declares_encoding(attributes)) {
+    normalize_encoding(attributes);
+    encoding_declared_ = true;
+  }
   const bool translated = mapping && mapping->target;
   if (translated && mapping->kind == kKindMeta)
     set_attribute(attributes, "content", *mapping->target);
@@ -245,9 +274,9 @@ void HtmlPageSerializer::end(std::string name) {
 
 void HtmlPageSerializer::close_frame() {
   const std::string name = frames_.back().tag;
-  const bool suppressed = frames_.back().suppressed;
+  const bool written = !frames_.back().hidden && !frames_.back().implied;
   frames_.pop_back();
-  if (!suppressed && !is_void(name)) {
+  if (written && !is_void(name)) {
     sink_.write("</");
     sink_.write(name);
     sink_.write(">");

@@ -33,8 +33,10 @@ using MappingSource = std::function<std::optional<PageMapping>()>;
 
 class HtmlPageSerializer {
  public:
+  // `encoding` is the one pass 1 read the page in; `label` names the page in errors.
   HtmlPageSerializer(DescriptorSink& sink, MappingSource mappings, CancellationCheck check,
-                     std::optional<std::string> target_locale);
+                     std::optional<std::string> target_locale, std::string encoding,
+                     std::string label);
   ~HtmlPageSerializer();
   HtmlPageSerializer(const HtmlPageSerializer&) = delete;
   HtmlPageSerializer& operator=(const HtmlPageSerializer&) = delete;
@@ -46,8 +48,12 @@ class HtmlPageSerializer {
  private:
   struct Frame {
     std::string tag;
-    bool suppressed = false;
+    // Not written, nor its text: an inline element inside a translated block, which the
+    // translation holds. The elements inside it that are not inline are written all the same.
+    bool hidden = false;
     int translated_kind = -1;  // none
+    // A paragraph libxml2 implied for text outside any element: its text is written, it not.
+    bool implied = false;
   };
   static void on_start(void* context, const xmlChar* name, const xmlChar** attributes);
   static void on_end(void* context, const xmlChar* name);
@@ -59,9 +65,9 @@ class HtmlPageSerializer {
   template <class Body>
   static void guarded(void* context, Body body);
 
-  void start(std::string name, const xmlChar** attributes);
+  void start(std::string name, const xmlChar** attributes, bool implied);
   void end(std::string name);
-  // Writes the end tag of the innermost open element (none for void or suppressed ones).
+  // Writes the end tag of the innermost open element (none for void or hidden ones).
   void close_frame();
   void text(std::string_view value);
   void comment(std::string_view value);

@@ -99,7 +99,8 @@ std::optional<ScannedAttribute> next_attribute(std::string_view head, std::size_
 }
 
 // The encoding a meta element at `at` (just after "<meta") declares, if any.
-std::optional<std::string> meta_encoding(std::string_view head, std::size_t& at, Known known) {
+std::optional<std::string> scanned_meta_encoding(std::string_view head, std::size_t& at,
+                                                 Known known) {
   bool got_pragma = false, need_pragma = false, have_charset = false;
   std::optional<std::string> charset;
   while (const auto attribute = next_attribute(head, at)) {
@@ -131,7 +132,7 @@ std::optional<std::string> prescan(std::string_view head, Known known) {
     } else if (starts_with_lower(head, at, "<meta") && at + 5 < head.size() &&
                (is_space(head[at + 5]) || head[at + 5] == '/')) {
       at += 5;
-      if (auto found = meta_encoding(head, at, known)) return found;
+      if (auto found = scanned_meta_encoding(head, at, known)) return found;
     } else if (head[at] == '<' && at + 1 < head.size() &&
                (is_letter(head[at + 1]) ||
                 (head[at + 1] == '/' && at + 2 < head.size() && is_letter(head[at + 2])))) {
@@ -185,10 +186,25 @@ bool looks_like_utf8(std::string_view head, bool cut) {
 
 }  // namespace
 
+std::optional<std::string> meta_encoding(std::optional<std::string_view> charset,
+                                         std::optional<std::string_view> http_equiv,
+                                         std::optional<std::string_view> content, Known known) {
+  std::optional<std::string> label;
+  if (charset) {
+    label = std::string(*charset);
+  } else if (content && http_equiv && ascii_lower(*http_equiv) == "content-type") {
+    label = charset_in_content(*content);
+  }
+  if (!label) return std::nullopt;
+  const std::string_view encoding = xml::encoding_for_label(*label);
+  if (encoding == "UTF-16LE" || encoding == "UTF-16BE") return std::nullopt;
+  return encoding_of_label(*label, known);
+}
+
 SniffedEncoding sniff_encoding(std::string_view head, Known known) {
-  if (head.substr(0, 3) == "\xEF\xBB\xBF") return {"UTF-8", 3};
-  if (head.substr(0, 2) == "\xFF\xFE") return {"UTF-16LE", 2};
-  if (head.substr(0, 2) == "\xFE\xFF") return {"UTF-16BE", 2};
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") return {"UTF-8", 3, true};
+  if (head.substr(0, 2) == "\xFF\xFE") return {"UTF-16LE", 2, true};
+  if (head.substr(0, 2) == "\xFE\xFF") return {"UTF-16BE", 2, true};
   head = head.substr(0, kEncodingScanBytes);
   if (auto declared = prescan(head, known)) return {*declared, 0};
   if (auto declared = xml_declaration_encoding(head, known)) return {*declared, 0};

@@ -29,8 +29,11 @@ void drop_children(xmlNode* element) {
 }  // namespace
 
 PagePass::PagePass(std::string source_locale, std::optional<std::string> target_locale)
-    : target_locale_(std::move(target_locale)), spool_(std::make_unique<PendingSpool>()) {
+    : target_locale_(std::move(target_locale)),
+      given_source_locale_(source_locale),
+      spool_(std::make_unique<PendingSpool>()) {
   languages_.source_locale = std::move(source_locale);
+  feed_.on_restart([this] { restart(); });
   xmlSAX2InitHtmlDefaultSAXHandler(&sax_);
   sax_.startElement = &PagePass::on_start;
   sax_.endElement = &PagePass::on_end;
@@ -42,6 +45,30 @@ PagePass::PagePass(std::string source_locale, std::optional<std::string> target_
 }
 
 PagePass::~PagePass() = default;
+
+void PagePass::restart() {
+  active_pop_.reset();
+  ready_.clear();
+  spool_->close();
+  spool_ = std::make_unique<PendingSpool>();
+  event_ordinal_ = 0;
+  element_count_ = 0;
+  in_head_ = head_emitted_ = false;
+  open_blocks_.clear();
+  ordinals_.clear();
+  released_children_.clear();
+  implied_.clear();
+  languages_ = PageLanguages{};
+  languages_.source_locale = given_source_locale_;
+  languages_known_ = false;
+}
+
+NumberedUnit PagePass::hand_out(PageUnit unit) {
+  // What is given out cannot be taken back: a later declaration no longer starts the page again.
+  if (index_ == 0) feed_.settle();
+  std::string id = unit.key + ":" + std::to_string(index_++);
+  return NumberedUnit{std::move(id), std::move(unit)};
+}
 
 void PagePass::close() {
   active_pop_.reset();
@@ -66,7 +93,7 @@ std::optional<NumberedUnit> PagePass::next() {
   while (!ready_.empty()) {
     Ready& front = ready_.front();
     if (auto* unit = std::get_if<PageUnit>(&front)) {
-      NumberedUnit out{unit->key + ":" + std::to_string(index_++), std::move(*unit)};
+      NumberedUnit out = hand_out(std::move(*unit));
       ready_.pop_front();
       return out;
     }
@@ -83,9 +110,7 @@ std::optional<NumberedUnit> PagePass::next() {
       ready_.pop_front();
       throw;
     }
-    if (unit) {
-      return NumberedUnit{unit->key + ":" + std::to_string(index_++), std::move(*unit)};
-    }
+    if (unit) return hand_out(std::move(*unit));
     active_pop_.reset();
     ready_.pop_front();
   }
@@ -101,10 +126,18 @@ void PagePass::on_start(void* context, const xmlChar* name, const xmlChar** attr
                    " levels at line " + std::to_string(xmlSAX2GetLineNumber(context)))));
   }
   if (self->feed_.failed()) return;
+  if (xmlStrcasecmp(name, BAD_CAST "meta") == 0 && self->feed_.meta_changes_encoding(attributes)) {
+    return;
+  }
+  const bool implied = implied_paragraph(parser, name, attributes);
   xmlSAX2StartElement(context, name, attributes);
   ++self->element_count_;
   if (self->feed_.failed() || !parser->node) return;
   try {
+    if (implied) {
+      self->implied_.insert(parser->node);
+      return;
+    }
     self->started(parser->node);
   } catch (...) {
     self->feed_.fail(std::current_exception());
@@ -176,7 +209,7 @@ void PagePass::spool(std::int64_t ordinal, SpoolCategory category, std::optional
 
 void PagePass::ended(xmlNode* element) {
   const std::string tag = tag_name(element);
-  const bool is_block = is_block_tag(tag);
+  const bool is_block = implied_.erase(element) == 0 && is_block_tag(tag);
   const bool block_on_top = is_block && !open_blocks_.empty() && open_blocks_.back() == element;
   const xmlNode* block_ancestor = nullptr;
   if (block_on_top) {

@@ -44,6 +44,8 @@ class PagePass {
   PagePass(const PagePass&) = delete;
   PagePass& operator=(const PagePass&) = delete;
 
+  // Names the page in errors (the path, or "<stream>").
+  void set_label(std::string label) { feed_.set_label(std::move(label)); }
   // Parses more bytes; units may become ready.
   void feed(const char* bytes, std::size_t size);
   // Ends the input; the remaining units become ready.
@@ -56,6 +58,8 @@ class PagePass {
   // Set once the root element has been seen.
   bool languages_known() const { return languages_known_; }
   const PageLanguages& languages() const { return languages_; }
+  // The encoding the page was read in.
+  const std::string& encoding() const { return feed_.encoding(); }
   // Closes the spool.
   void close();
 
@@ -75,8 +79,12 @@ class PagePass {
   ContentKind block_kind(const xmlNode* element) const;
   void locate(std::int64_t element_ordinal, ContentKind kind, std::optional<PageUnit>& unit);
   void spool(std::int64_t ordinal, SpoolCategory category, std::optional<PageUnit> unit);
+  // Forgets the page read so far: it is read again from its start in another encoding.
+  void restart();
+  NumberedUnit hand_out(PageUnit unit);
 
   std::optional<std::string> target_locale_;
+  std::string given_source_locale_;
   PageLanguages languages_;
   bool languages_known_ = false;
   std::unique_ptr<PendingSpool> spool_;
@@ -95,6 +103,8 @@ class PagePass {
     std::int64_t event, element;
   };
   std::unordered_map<const xmlNode*, Ordinals> ordinals_;
+  // Open paragraphs libxml2 implied for text outside any element: no blocks.
+  std::unordered_set<const xmlNode*> implied_;
   // Open blocks that lost a direct child that is not inline.
   std::unordered_set<const xmlNode*> released_children_;
   std::int64_t element_count_ = 0;
