@@ -65,6 +65,7 @@ namespace pavix {
   X(record_required_after_default, "ValueError", "record {}: required field {} follows a default") \
   X(no_record_table, "LookupError", "no record table for {}.{}") \
   X(record_class_not_built, "LookupError", "record class {}.{} is not built by its module") \
+  X(record_enumeration_value, "ValueError", "{}: {} is not a valid {}; expected one of {}") \
   X(record_field_without_value, "TypeError", "{} record has no value for field '{}'") \
   X(keyword_count_mismatch, "SystemError", "keyword names and values differ in number") \
   X(call_too_many_positional, "TypeError", "{}() takes at most {} positional arguments ({} given)") \
