@@ -439,11 +439,11 @@ def reader_functions(
 def regeneration_entries(namespace, rows, *, prefix="regen_"):
     """The blocking entry ``<prefix><name>`` and its awaitable twin ``<prefix><name>_async``
     of each row of ``rows`` (``pavix._operations.REGENERATORS``) defined in ``namespace``.
-    A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``,
-    which make the options of each of the row's records into that record; an Office row
-    returns ``_reinserted`` (awaits ``_reinserted_async``) of its format; a row with an
-    exporter calls (awaits) ``_exporter_call`` of the exporter's name (with "_async" for the
-    twin) and its source keyword, and returns None."""
+    A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``
+    (with the entry's name), which make the options of each of the row's records into that
+    record; an Office row returns ``_reinserted`` (awaits ``_reinserted_async``) of its
+    format; a row with an exporter calls (awaits) ``_exporter_call`` of the exporter's name
+    (with "_async" for the twin) and its source keyword, and returns None."""
     functions = []
     for row in rows:
         for awaitable in (False, True):
@@ -453,7 +453,7 @@ def regeneration_entries(namespace, rows, *, prefix="regen_"):
                     f", {keyword}=({builder}, {fields!r})"
                     for keyword, (builder, fields) in row["records"].items()
                 )
-                call = f"{runner}({row['body']}, locals(){records})"
+                call = f"{runner}({row['body']}, locals(), {prefix + row['name']!r}{records})"
             elif row["office"]:
                 runner = "_reinserted_async" if awaitable else "_reinserted"
                 call = f"{runner}({row['name']!r}, locals())"
