@@ -4,6 +4,7 @@ export of the stream, is refused instead of silently giving nothing."""
 import polib
 import pytest
 
+import pavix.parse
 import pavix.parse.write as write
 import pavix.stream
 
@@ -24,13 +25,18 @@ CONSUMED = "read, converted or closed already: a stream can be read once"
 
 
 def _stream(tmp_path, fmt):
+    if fmt == "pavix":  # an interchange file, as its writer writes one
+        (tmp_path / "in.po").write_text(PO, encoding="utf-8")
+        catalogue = pavix.parse.po(str(tmp_path / "in.po"), progress=False)
+        write.pavix(catalogue, tmp_path / "in.pavix")
+        return pavix.stream.pavix(str(tmp_path / "in.pavix"))
     name, content, locales = FILES[fmt]
     path = tmp_path / name
     path.write_text(content, encoding="utf-8")
     return getattr(pavix.stream, fmt)(str(path), **locales)
 
 
-@pytest.mark.parametrize("fmt", list(FILES))
+@pytest.mark.parametrize("fmt", [*FILES, "pavix"])
 def test_a_second_loop_over_the_units_is_refused(tmp_path, fmt):
     document = _stream(tmp_path, fmt)
     assert [unit.source for _unit_id, unit in document.items] == ["Hello"]
@@ -38,7 +44,7 @@ def test_a_second_loop_over_the_units_is_refused(tmp_path, fmt):
         list(document.items)
 
 
-@pytest.mark.parametrize("fmt", list(FILES))
+@pytest.mark.parametrize("fmt", [*FILES, "pavix"])
 def test_a_closed_stream_is_refused_too(tmp_path, fmt):
     document = _stream(tmp_path, fmt)
     document.items.close()
