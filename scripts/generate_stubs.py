@@ -45,6 +45,18 @@ RECORD_PROTOCOL = {
 }
 
 
+# The engine checks a container field's own type (dict, list, anything iterable), not what
+# it holds; what a field holds is declared here, so that a typed program's loop over a
+# document's units sees Data, not Any. (module, record, field) -> annotation text.
+RECORD_FIELD_TYPES = {
+    ("pavix.data.structure", "BaseStructure", "data"): "dict[str, Data]",
+    ("pavix.data.structure", "StreamingStructure", "items"): "Iterable[tuple[str, Data]]",
+    ("pavix.data.structure", "Data", "targets"): "dict[str, TargetData]",
+    ("pavix.data.structure", "Data", "comments"): "list[Comment]",
+    ("pavix.data.structure", "TargetData", "comments"): "list[Comment]",
+}
+
+
 # What a dataclass decorator makes; a stub declared as a dataclass gets them from mypy.
 DATACLASS_MADE = {
     "__init__",
@@ -508,7 +520,11 @@ class Stub:
         fields = dataclasses.fields(cls)
         init = []
         for field in fields:
-            hint = self.string_annotation(field.type, namespace)
+            declared = RECORD_FIELD_TYPES.get((cls.__module__, name, field.name))
+            if declared is None:
+                hint = self.string_annotation(field.type, namespace)
+            else:
+                hint = self.string_annotation(declared, {**namespace, "Iterable": abc.Iterable})
             self.emit(f"    {field.name}: {hint}")
             if field.default is not dataclasses.MISSING:
                 init.append(f"{field.name}: {hint} = {self.default(field.default)}")

@@ -374,29 +374,40 @@ def define_methods(cls, functions):
     _function_rows.define_methods(cls, vars(sys.modules[cls.__module__]), functions)
 
 
-def writer_functions(namespace, rows, *, awaitable):
+def writer_functions(namespace, rows, *, awaitable, office_annotations=None):
     """The write functions of ``rows`` (``pavix._operations.WRITERS``) defined in
-    ``namespace``: the blocking form calls ``_call(exporter, locals())``, the awaitable form
-    (``awaitable``) returns ``deferred(_EXPORTERS, exporter + "_async", locals())``; both
-    names are the module's own."""
+    ``namespace``: the blocking form calls ``_call(exporter, locals(), call)``, the awaitable
+    form (``awaitable``) returns ``deferred(_EXPORTERS, exporter + "_async", locals(),
+    call=call)``; both names are the module's own, and ``call`` is the public name ("write.po")
+    a refused argument is named with. ``office_annotations`` replace the annotation texts of
+    the Office rows by parameter name ("return" that of the blocking form's result)."""
     functions = []
     for row in rows:
         office = row["office"]
         if awaitable:
             office_flag = ", office=True" if office else ""
             exporter = row["exporter"] + "_async"
-            body = f"return deferred(_EXPORTERS, {exporter!r}, locals(){office_flag})"
+            call = f"write.async_.{row['name']}"
+            body = (
+                f"return deferred(_EXPORTERS, {exporter!r}, locals(){office_flag}, call={call!r})"
+            )
         else:
-            body = ("return " if office else "") + f"_call({row['exporter']!r}, locals())"
+            call = f"write.{row['name']}"
+            body = ("return " if office else "") + f"_call({row['exporter']!r}, locals(), {call!r})"
+        annotations = dict(office_annotations or {}) if office else {}
+        returns = annotations.pop("return", "Any")
         functions.append(
             {
                 "name": row["name"],
                 "parameters": row["parameters"],
                 "keywords": row["options"],
-                "returns": "Any" if awaitable or office else "None",
+                "returns": "Any" if awaitable else returns if office else "None",
                 "doc": None if awaitable else row["doc"],
                 "body": body,
                 "decorator": "coroutine_function" if awaitable else None,
+                "annotations": {
+                    name.format(format=row["name"]): text for name, text in annotations.items()
+                },
             }
         )
     define_functions(namespace, functions)
@@ -439,11 +450,11 @@ def reader_functions(
 def regeneration_entries(namespace, rows, *, prefix="regen_"):
     """The blocking entry ``<prefix><name>`` and its awaitable twin ``<prefix><name>_async``
     of each row of ``rows`` (``pavix._operations.REGENERATORS``) defined in ``namespace``.
-    A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``,
-    which make the options of each of the row's records into that record; an Office row
-    returns ``_reinserted`` (awaits ``_reinserted_async``) of its format; a row with an
-    exporter calls (awaits) ``_exporter_call`` of the exporter's name (with "_async" for the
-    twin) and its source keyword, and returns None."""
+    A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``
+    (with the entry's name), which make the options of each of the row's records into that
+    record; an Office row returns ``_reinserted`` (awaits ``_reinserted_async``) of its
+    format; a row with an exporter calls (awaits) ``_exporter_call`` of the exporter's name
+    (with "_async" for the twin) and its source keyword, and returns None."""
     functions = []
     for row in rows:
         for awaitable in (False, True):
@@ -453,7 +464,7 @@ def regeneration_entries(namespace, rows, *, prefix="regen_"):
                     f", {keyword}=({builder}, {fields!r})"
                     for keyword, (builder, fields) in row["records"].items()
                 )
-                call = f"{runner}({row['body']}, locals(){records})"
+                call = f"{runner}({row['body']}, locals(), {prefix + row['name']!r}{records})"
             elif row["office"]:
                 runner = "_reinserted_async" if awaitable else "_reinserted"
                 call = f"{runner}({row['name']!r}, locals())"
@@ -483,8 +494,9 @@ def regeneration_forwarders(namespace, rows, aliases):
     """The checked forwarders ``<name>`` and ``<name>_async`` of each row of ``rows``
     (``pavix._operations.REGENERATORS``) and of each alias (name, row name, documentation of
     the blocking form), defined in ``namespace``: the blocking form returns ``_call`` of the
-    entry's name, the awaitable one ``deferred(_REGEN, ...)`` of its twin; the paths are
-    annotated ``_Path``."""
+    entry's name, the awaitable one ``deferred(_REGEN, ...)`` of its twin, both with the
+    public name ("write.regen.po") a refused argument is named with; the paths are annotated
+    ``_Path``."""
     by_name = {row["name"]: row for row in rows}
     named = [(row["name"], row, None) for row in rows]
     named += [(alias, by_name[target], doc) for alias, target, doc in aliases]
@@ -502,7 +514,8 @@ def regeneration_forwarders(namespace, rows, aliases):
                 "name": name,
                 "returns": "Any" if office else "None",
                 "doc": doc,
-                "body": ("return " if office else "") + f"_call({entry!r}, locals())",
+                "body": ("return " if office else "")
+                + f"_call({entry!r}, locals(), {'write.regen.' + name!r})",
                 "annotations": annotations,
             }
         )
@@ -512,7 +525,8 @@ def regeneration_forwarders(namespace, rows, aliases):
                 "name": name + "_async",
                 "returns": "Any",
                 "doc": None,
-                "body": f"return deferred(_REGEN, {entry + '_async'!r}, locals(){office_flag})",
+                "body": f"return deferred(_REGEN, {entry + '_async'!r}, locals(){office_flag},"
+                f" call={'write.regen.' + name + '_async'!r})",
                 "annotations": annotations,
                 "decorator": "coroutine_function",
             }

@@ -5,6 +5,7 @@ wrong writer, or drops the writer's answer, fails the forwarding table.
 """
 
 import inspect
+import re
 import sys
 
 import pytest
@@ -347,7 +348,9 @@ def test_every_parameter_is_checked_before_anything_is_written(writers, proxy, m
     names = list(inspect.signature(function).parameters)
     _, _, args, _, _, _ = next(row for row in FORWARDING if row[:2] == (proxy, method))
     paths = [arg for name, arg in zip(names, args, strict=False) if name in PATHS]
-    with pytest.raises(TypeError, match=f"^{message}$"):
+    # The refusal names the method and the argument before the check's own message.
+    named = re.escape(f"document.{proxy}.{method}: argument '{parameter}': ")
+    with pytest.raises(TypeError, match=f"^{named}{message}$"):
         function(*paths, **{parameter: value})
     assert [recorder.calls for recorder in writers] == [[], [], []]
 

@@ -79,12 +79,13 @@ def test_defaults_are_fresh_per_record():
         (lambda: Data(source=1), "str object expected; got int"),
         (lambda: Data(None), "str object expected; got None"),
         (
-            lambda: Data("x", status="new"),
-            "pavix.data.structure.TranslationStatus object expected; got str",
+            lambda: Data("x", status=b"new"),
+            "pavix.data.structure.TranslationStatus object expected; got bytes",
         ),
         (
-            lambda: TargetData(status="new"),
-            "pavix.data.structure.TranslationStatus object expected; got str",
+            lambda: TargetData(status=PluralCategory.OTHER),
+            "pavix.data.structure.TranslationStatus object expected; "
+            "got pavix.data.structure.PluralCategory",
         ),
         (
             lambda: Data("x", tags=TargetTags()),
@@ -95,8 +96,8 @@ def test_defaults_are_fresh_per_record():
         (lambda: Tags(source_parts=()), "list object expected; got tuple"),
         (lambda: Meta(usage_count="3"), "int or None object expected; got str"),
         (
-            lambda: Plural("one", category="one"),
-            "pavix.data.structure.PluralCategory or None object expected; got str",
+            lambda: Plural("one", category=1),
+            "pavix.data.structure.PluralCategory or None object expected; got int",
         ),
         (lambda: BaseStructure(None, None, {}), "str object expected; got None"),
         (lambda: BaseStructure("en", None, []), "dict object expected; got list"),

@@ -438,11 +438,13 @@ def test_streaming_document_out_of_order_keeps_later_rows(tmp_path):
     assert closed == [True]
 
 
-def test_output_may_replace_the_original(tmp_path):
+def test_output_over_the_original_is_refused(tmp_path):
     original = tmp_path / "in.xlsx"
     _sheet_package(original, HEADER + '<row r="2"><c r="A2"><v>1</v></c></row>')
-    regen.xlsx(_document("über"), original, original, target_column="de")
-    assert _rows(original)[1].findtext("s:c[@r='C2']/s:is/s:t", namespaces=NS) == "über"
+    before = original.read_bytes()
+    with pytest.raises(ValueError, match="^regen_xlsx: output_path .* is the same file as"):
+        regen.xlsx(_document("über"), original, original, target_column="de")
+    assert original.read_bytes() == before
 
 
 def test_async_twin_and_cancellation(tmp_path, monkeypatch):

@@ -395,7 +395,8 @@ def test_streaming_structure_hands_over_the_same_objects():
     )
     items = iter(())
     stream = importers._streaming_structure(metadata, items)
-    assert stream.items is items and stream.extensions is extensions
+    # The items are handed over inside the wrapper that lets them be read once.
+    assert stream.items._items is items and stream.extensions is extensions
     assert stream.target_locales == ("de",)
 
 

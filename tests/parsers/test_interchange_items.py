@@ -116,7 +116,8 @@ def test_a_successful_export_converts_the_source_and_closes_everything(tmp_path,
     items = document.items
     assert items._closed and not items._exporting
     assert (source.closed, source.source_closed, source.taken) == (1, 1, 0)
-    assert list(items) == []
+    with pytest.raises(RuntimeError, match="a stream can be read once"):
+        list(items)
     assert items.export(document, target, "tmx") is None
 
 
@@ -324,7 +325,8 @@ def test_a_pair_of_the_wrong_shape_closes_the_wrapper(pairs_given, error):
     with pytest.raises(TypeError, match=error):
         next(items)
     assert items._closed and source.closed == 1 and source.source_closed == 1
-    assert list(items) == []
+    with pytest.raises(RuntimeError, match="a stream can be read once"):
+        list(items)
 
 
 def test_an_error_of_the_stream_closes_the_wrapper():

@@ -40,9 +40,9 @@ def test_record_fields_are_typed(code):
     with pytest.raises(
         TypeError,
         match=r"^pavix\.types\.content\.TagSyntax object expected; "
-        r"got str$",
+        r"got bytes$",
     ):
-        NativeCode("html", "b")
+        NativeCode(b"html", "b")
     with pytest.raises(TypeError, match=r"^tuple object expected; got list$"):
         NativeCode(TagSyntax.HTML, "b", attributes=[])
     with pytest.raises(TypeError, match=r"^list object expected; got tuple$"):

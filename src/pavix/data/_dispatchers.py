@@ -97,14 +97,33 @@ _CHECKS["document"] = _document
 _CHECKS["documents"] = _rule(dict, "dict")
 
 
-def checked_call(arguments):
+def checked_call(arguments, call=None):
     """The positional and keyword arguments to pass on, from a facade's ``locals()``:
     the document, paths, sources and ``nested`` by position, the rest by keyword, each
-    checked by its name first."""
-    return _checked_call(arguments)
+    checked by its name first. A refused argument is named, with ``call`` (the public name
+    of the function, such as "write.po") when given."""
+    return _checked_call(arguments, call)
 
 
-def _checked_call(arguments):
+def _type_name(value):
+    cls = type(value)
+    return (
+        cls.__qualname__ if cls.__module__ == "builtins" else f"{cls.__module__}.{cls.__qualname__}"
+    )
+
+
+def _refused(call, name, value, error):
+    """The error of argument ``name`` of ``call`` refused with ``error``: a swapped document
+    and path is the usual cause, so the message says which call and which argument."""
+    if name == "document":
+        return TypeError(
+            f"{call}: argument 'document' must be a BaseStructure or StreamingStructure;"
+            f" got {_type_name(value)}"
+        )
+    return type(error)(f"{call}: argument {name!r}: {error}")
+
+
+def _checked_call(arguments, call=None):
     """The positional and keyword arguments to pass on, from a method's ``locals()``."""
     positional, keywords = [], {}
     for name, value in arguments.items():
@@ -112,7 +131,13 @@ def _checked_call(arguments):
             continue
         check = _CHECKS.get(name)
         if check is not None:
-            check(value)
+            if call is None:
+                check(value)
+            else:
+                try:
+                    check(value)
+                except (TypeError, ValueError) as error:
+                    raise _refused(call, name, value, error) from None
         if name in _PASSED_BY_POSITION:
             positional.append(value)
         else:
@@ -150,13 +175,13 @@ class ExportProxy:
         _bind(ExportProxy, self, document)
 
     def _write(self, name, arguments):
-        positional, keywords = _checked_call(arguments)
+        positional, keywords = _checked_call(arguments, "document.export." + name)
         writer = _services.service("writers")
         return getattr(writer, name)(self._document, *positional, **keywords)
 
     def _interchange(self, name, arguments):
         """The native writer first (only for resolved placeholders), then the ordinary one."""
-        positional, keywords = _checked_call(arguments)
+        positional, keywords = _checked_call(arguments, "document.export." + name)
         group_by_resource = keywords.get("group_by_resource", False)
         if keywords["resolve_placeholders"] and (
             self._native_export(arguments["filepath"], name, group_by_resource) is not None
@@ -194,7 +219,7 @@ class RegenProxy:
         _bind(RegenProxy, self, document)
 
     def _regen(self, name, arguments):
-        positional, keywords = _checked_call(arguments)
+        positional, keywords = _checked_call(arguments, "document.regen." + name)
         regen = _services.service("regenerators")
         return getattr(regen, name)(self._document, *positional, **keywords)
 

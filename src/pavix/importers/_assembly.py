@@ -16,6 +16,7 @@ from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._options import TmxBatch
 from pavix.pavixcore import importers as _native
+from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagSyntax
 
@@ -205,14 +206,19 @@ def _build_json_i18n_structure(extractor: Any, parsed_data: dict[str, Data]) -> 
     )
 
 
+def _nothing_to_close() -> None:
+    """The source of a reader's items closes with the items themselves."""
+
+
 def _streaming_structure(
     metadata: BaseStructure, items: Iterable[ExtractItem]
 ) -> StreamingStructure:
-    """A stream of ``items`` with the ten metadata fields of ``metadata``, the same objects."""
+    """A stream of ``items`` with the ten metadata fields of ``metadata``, the same objects.
+    The items can be read once: a second loop over them is refused instead of being empty."""
     return StreamingStructure(
         source_locale=metadata.source_locale,
         target_locale=metadata.target_locale,
-        items=items,
+        items=_parsers.PassThroughItems(iter(items), _nothing_to_close),
         target_locales=metadata.target_locales,
         format_version=metadata.format_version,
         export_origin=metadata.export_origin,

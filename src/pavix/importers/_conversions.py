@@ -21,6 +21,7 @@ from pavix._reading import native_gateway as _interchange
 from pavix.data.structure import ConversionStats
 from pavix.importers._assembly import _close_iterator, _CountingItems
 from pavix.importers._readers import import_csv, import_xlsx
+from pavix.io.output_guard import refuse_output_over_source
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -111,6 +112,7 @@ def _convert_tmx_as(name: str, arguments: dict[str, Any]) -> ConversionStats:
     """The TMX conversion ``name`` with its ``locals()``."""
     output_format, writer = _TMX_OUTPUTS[name]
     source_path, target_path, source_language, target_language = arguments.values()
+    refuse_output_over_source(name, target_path, "target_path", source_path, "source_path")
     return _convert_tmx(
         source_path, target_path, output_format, _writer(*writer), source_language, target_language
     )
@@ -135,6 +137,7 @@ def _convert_sheet(name: str, arguments: dict[str, Any]) -> None:
     options = dict(arguments)
     source_path = options.pop("source_path")
     target_path = options.pop("target_path")
+    refuse_output_over_source(name, target_path, "target_path", source_path, "source_path")
     locales = (options.pop("source_locale"), options.pop("target_locale"))
     document = _SHEET_IMPORTS[name](source_path, *locales, **options)
     _write_xliff(document, target_path)

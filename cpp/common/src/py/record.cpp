@@ -172,6 +172,28 @@ Py_ssize_t find_field(const RecordMeta* meta, PyObject* name) {
   return -1;
 }
 
+// The member of the string enumeration `cls` whose value is the text `value` (a new
+// reference), or null with a ValueError naming the field and every value it accepts.
+PyObject* enumeration_member(const Field& field, PyObject* cls, PyObject* value) {
+  PyObject* member = PyObject_CallOneArg(cls, value);
+  if (member || !PyErr_ExceptionMatches(PyExc_ValueError)) return member;
+  PyErr_Clear();
+  Ref members(PySequence_List(cls));
+  if (!members) return nullptr;
+  std::string allowed;
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(members.get()); ++i) {
+    Ref plain(PyObject_Str(PyList_GET_ITEM(members.get(), i)));
+    Ref shown(plain ? PyObject_Repr(plain.get()) : nullptr);
+    if (!shown) return nullptr;
+    allowed += (i ? ", " : "") + message_text(shown.get());
+  }
+  Ref given(PyObject_Repr(value));
+  if (!given) return nullptr;
+  set_error(ErrorCode::record_enumeration_value, field.name, message_text(given.get()),
+            reinterpret_cast<PyTypeObject*>(cls)->tp_name, allowed);
+  return nullptr;
+}
+
 // Returns a new reference to the value to store, or null with TypeError set.
 PyObject* checked_value(const Field& field, PyObject* value) {
   if (field.any) return Py_NewRef(value);
@@ -215,6 +237,10 @@ PyObject* checked_value(const Field& field, PyObject* value) {
         break;
       case Check::Exact:
         if (reinterpret_cast<PyObject*>(Py_TYPE(value)) == alt.cls) return Py_NewRef(value);
+        // A string enumeration's field takes its values as plain texts too.
+        if (field.enumeration && PyUnicode_CheckExact(value) &&
+            PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(alt.cls), &PyUnicode_Type))
+          return enumeration_member(field, alt.cls, value);
         break;
       case Check::Instance: {
         int ok = PyObject_IsInstance(value, alt.cls);
@@ -427,7 +453,8 @@ PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t coun
       Py_DECREF(self);
       return nullptr;
     }
-    Py_DECREF(stored);  // the same object, already held by the slot
+    // The same object, already held by the slot, unless a text became its member.
+    Py_SETREF(slots[positions[std::countr_zero(pending)]], stored);
   }
   for (size_t i = 0; i < meta->required; ++i) {
     if (slots[i]) continue;

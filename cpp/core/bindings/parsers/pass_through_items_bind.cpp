@@ -56,6 +56,14 @@ class PassThroughItems {
     return item;
   }
 
+  // A second loop over items that were read to their end, converted or closed would
+  // silently get nothing (a second export would write an empty file): it is refused.
+  static nb::handle iter(nb::handle self) {
+    if (nb::inst_ptr<PassThroughItems>(self)->closed_)
+      pavix::throw_error(ErrorCode::stream_items_consumed);
+    return self;
+  }
+
   // Closes the underlying iterator (when it has close()) and then the source reader; the
   // source is closed even when closing the iterator fails, and that failure goes on.
   void close() {
@@ -127,7 +135,7 @@ PAVIX_BINDINGS(parsers_pass_through_items) {
             new (self) PassThroughItems(std::move(items), std::move(close_source));
           },
           nb::arg("items").none(), nb::arg("close_source").none())
-      .def("__iter__", [](nb::handle self) { return self; })
+      .def("__iter__", &PassThroughItems::iter)
       .def("__next__", &PassThroughItems::next)
       .def("close", &PassThroughItems::close)
       .def_ro("_items", &PassThroughItems::items_)

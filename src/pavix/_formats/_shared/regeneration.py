@@ -13,6 +13,7 @@ from typing import Any, Protocol
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
 from pavix.io.atomic import run_cancellable_export
+from pavix.io.output_guard import refuse_output_over_source
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import regen_units as _regen_units
@@ -122,15 +123,40 @@ def _with_records(arguments: dict[str, Any], records: dict[str, Any]) -> dict[st
     return values
 
 
-def _regenerate(body: Callable[..., None], arguments: dict[str, Any], **records: Any) -> None:
-    """Runs ``body`` with an entry's ``arguments`` and ``records``, without cancellation."""
+# The regenerations that may write over their original: JSON i18n reads its original in
+# passes that all end before its output replaces it, and its callers rely on that.
+_REPLACE_THEIR_ORIGINAL = frozenset({"regen_json_i18n", "regenerate_json_i18n"})
+
+
+def _refuse_output_over_original(entry: str, arguments: dict[str, Any]) -> None:
+    """Refuses, before anything is read or written, an output that is the original itself
+    (``entry`` names the regeneration): the finished copy would replace the only file it was
+    made from."""
+    if entry in _REPLACE_THEIR_ORIGINAL:
+        return
+    refuse_output_over_source(
+        entry,
+        arguments["output_path"],
+        "output_path",
+        arguments["original_filepath"],
+        "original_filepath",
+    )
+
+
+def _regenerate(
+    body: Callable[..., None], arguments: dict[str, Any], entry: str, **records: Any
+) -> None:
+    """Runs ``body`` with the ``arguments`` and ``records`` of the entry named ``entry``,
+    without cancellation."""
+    _refuse_output_over_original(entry, arguments)
     body(**_with_records(arguments, records), cancellation=None)
 
 
 async def _regenerate_async(
-    body: Callable[..., None], arguments: dict[str, Any], **records: Any
+    body: Callable[..., None], arguments: dict[str, Any], entry: str, **records: Any
 ) -> None:
-    """Runs ``body`` with an entry's ``arguments`` and ``records`` on a worker thread;
-    cancelling the caller stops it cleanly."""
+    """Runs ``body`` with the ``arguments`` and ``records`` of the entry named ``entry`` on a
+    worker thread; cancelling the caller stops it cleanly."""
+    _refuse_output_over_original(entry, arguments)
     values = _with_records(arguments, records)
     await run_cancellable_export(lambda cancellation: body(**values, cancellation=cancellation))

@@ -26,6 +26,7 @@ from pavix.importers._assembly import (
     _build_pavix_structure,
     _collect_items,
     _native_syntax_for_extensions,
+    _streaming_structure,
 )
 from pavix.importers._options import _expect_path, _with_projection  # noqa: F401 -- as above
 from pavix.io import legacy_json_stream
@@ -70,19 +71,7 @@ def _stream_pavix_with(filepath: str, projection: ProjectionOptions) -> Streamin
     _expect_path(filepath)
     extractor = PavixExtractor(filepath, eager=True)
     metadata = _build_pavix_structure(extractor, {})
-    return StreamingStructure(
-        source_locale=metadata.source_locale,
-        target_locale=metadata.target_locale,
-        items=_projected_units(extractor, projection),
-        target_locales=metadata.target_locales,
-        format_version=metadata.format_version,
-        export_origin=metadata.export_origin,
-        export_timestamp=metadata.export_timestamp,
-        source_language=metadata.source_language,
-        target_language=metadata.target_language,
-        target_languages=metadata.target_languages,
-        extensions=metadata.extensions,
-    )
+    return _streaming_structure(metadata, _projected_units(extractor, projection))
 
 
 def _project_pavix_batches(

@@ -19,6 +19,7 @@ from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made
 from pavix._formats.po.catalogue import write_po_catalogue
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import AsyncExportCancelled
+from pavix.io.output_guard import refuse_output_over_source
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
@@ -81,6 +82,9 @@ def _check_from_json(
     source_json: object, target_tmx: object, *, resolve_placeholders: object
 ) -> None:
     _expect(resolve_placeholders, bool, "bool")
+    refuse_output_over_source(
+        "export_tmx_from_json", target_tmx, "target_tmx", source_json, "source_json"
+    )
 
 
 def _export_from_json(

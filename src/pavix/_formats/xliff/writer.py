@@ -25,6 +25,7 @@ from pavix.data.targets import StreamingTargetSplit, split_targets
 from pavix.export_projection import prepare_export_document
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 from pavix.io.locale_outputs import check_safe_locales
+from pavix.io.output_guard import refuse_output_over_source
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
 from pavix.pavixcore import records as _records
 
@@ -191,6 +192,9 @@ def _check_from_json(
 ) -> None:
     _check_flags(resolve_placeholders)
     os.fspath(source_json)  # a path, checked at the call like every other argument
+    refuse_output_over_source(
+        "export_xliff_from_json", target_xliff, "target_xliff", source_json, "source_json"
+    )
 
 
 def _export_from_json(source_json, target_xliff, resolve_placeholders, cancellation) -> None:

@@ -14,6 +14,12 @@ from pavix import _api, _operations
 from pavix.data._dispatchers import checked_call as _checked_call
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write import async_, regen
+from pavix.parse.write._office_types import ANNOTATIONS as _OFFICE_ANNOTATIONS
+from pavix.parse.write._office_types import (  # noqa: F401 -- in the Office rows' annotations
+    OfficeExportOptions,
+    OfficeExportResult,
+    OfficeSource,
+)
 
 __all__ = [
     "async_",
@@ -36,11 +42,13 @@ Structure = BaseStructure | StreamingStructure
 _Path = str | os.PathLike[str]
 
 
-def _call(name: str, arguments: dict[str, Any]) -> Any:
-    positional, keywords = _checked_call(arguments)
+def _call(name: str, arguments: dict[str, Any], call: str | None = None) -> Any:
+    positional, keywords = _checked_call(arguments, call)
     exporter = getattr(importlib.import_module("pavix.exporters"), name)
     return exporter(*positional, **keywords)
 
 
 # One function per row of pavix._operations.WRITERS.
-_api.writer_functions(globals(), _operations.WRITERS, awaitable=False)
+_api.writer_functions(
+    globals(), _operations.WRITERS, awaitable=False, office_annotations=_OFFICE_ANNOTATIONS
+)

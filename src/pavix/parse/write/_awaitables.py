@@ -37,9 +37,17 @@ def awaiting(exporter: Any, arguments: dict[str, Any], *, office: bool = False) 
     return _finish(exporter(*positional, **keywords), office)
 
 
-def deferred(module: str, name: str, arguments: dict[str, Any], *, office: bool = False) -> Any:
-    """The same, with the exporter taken from ``module`` (loaded then) when it first runs."""
-    positional, keywords = _checked_call(arguments)
+def deferred(
+    module: str,
+    name: str,
+    arguments: dict[str, Any],
+    *,
+    office: bool = False,
+    call: str | None = None,
+) -> Any:
+    """The same, with the exporter taken from ``module`` (loaded then) when it first runs;
+    a refused argument is named with ``call``, the public name of the function."""
+    positional, keywords = _checked_call(arguments, call)
     return _delegate(
         lambda: getattr(importlib.import_module(module), name), positional, keywords, office
     )

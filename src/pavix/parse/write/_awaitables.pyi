@@ -3,5 +3,12 @@
 from typing import Any
 
 def awaiting(exporter: Any, arguments: dict[str, Any], *, office: bool = False) -> Any: ...
-def deferred(module: str, name: str, arguments: dict[str, Any], *, office: bool = False) -> Any: ...
+def deferred(
+    module: str,
+    name: str,
+    arguments: dict[str, Any],
+    *,
+    office: bool = False,
+    call: str | None = None,
+) -> Any: ...
 def coroutine_function(function: Any) -> Any: ...

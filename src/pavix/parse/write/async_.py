@@ -12,6 +12,12 @@ from pavix.parse.write._awaitables import (  # noqa: F401 -- used by the generat
     coroutine_function,
     deferred,
 )
+from pavix.parse.write._office_types import ANNOTATIONS as _OFFICE_ANNOTATIONS
+from pavix.parse.write._office_types import (  # noqa: F401 -- in the Office rows' annotations
+    OfficeExportOptions,
+    OfficeExportResult,
+    OfficeSource,
+)
 
 __all__ = [
     "csv",
@@ -34,4 +40,6 @@ _EXPORTERS = "pavix.exporters"
 
 
 # One function per row of pavix._operations.WRITERS.
-_api.writer_functions(globals(), _operations.WRITERS, awaitable=True)
+_api.writer_functions(
+    globals(), _operations.WRITERS, awaitable=True, office_annotations=_OFFICE_ANNOTATIONS
+)

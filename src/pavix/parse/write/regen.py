@@ -49,8 +49,8 @@ _Path = str | os.PathLike[str]
 _REGEN = "pavix.exporters.regen"
 
 
-def _call(name: str, arguments: dict[str, Any]) -> Any:
-    positional, keywords = _checked_call(arguments)
+def _call(name: str, arguments: dict[str, Any], call: str | None = None) -> Any:
+    positional, keywords = _checked_call(arguments, call)
     return getattr(importlib.import_module(_REGEN), name)(*positional, **keywords)
 
 

@@ -65,6 +65,7 @@ namespace pavix {
   X(record_required_after_default, "ValueError", "record {}: required field {} follows a default") \
   X(no_record_table, "LookupError", "no record table for {}.{}") \
   X(record_class_not_built, "LookupError", "record class {}.{} is not built by its module") \
+  X(record_enumeration_value, "ValueError", "{}: {} is not a valid {}; expected one of {}") \
   X(record_field_without_value, "TypeError", "{} record has no value for field '{}'") \
   X(keyword_count_mismatch, "SystemError", "keyword names and values differ in number") \
   X(call_too_many_positional, "TypeError", "{}() takes at most {} positional arguments ({} given)") \
@@ -114,6 +115,7 @@ namespace pavix {
   X(unknown_dictionary_field, "ValueError", "unknown dictionary field") \
   X(pair_expected_to_unpack, "ValueError", "expected 2 values to unpack (got {})") \
   /* cpp/core/bindings/parsers */ \
+  X(stream_items_consumed, "RuntimeError", "the units of this streamed document were read, converted or closed already: a stream can be read once (read the file again, or with pavix.parse to keep it)") \
   X(not_an_iterator, "TypeError", "'{}' object is not an iterator") \
   X(awaitable_reused, "RuntimeError", "cannot reuse already awaited __anext__()") \
   X(throw_argument_count, "TypeError", "throw expected 1 to 3 arguments") \

@@ -52,6 +52,7 @@ from pavix.data.targets import select_target
 from pavix.export_projection import prepare_export_document
 from pavix.importers._options import _progress_bar as _console_progress_bar
 from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable_export
+from pavix.io.output_guard import refuse_output_over_source
 from pavix.pavixcore import office as _engine
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- as above
 
@@ -486,6 +487,13 @@ class OfficeBackend:
                 f"{str(file_format).upper()} export requires source_{file_format}"
                 " or document.extensions['source_file']"
             )
+        refuse_output_over_source(
+            ("regen_" if _refuse_unplaced else "export_") + str(file_format),
+            output,
+            "output",
+            source,
+            "source_" + str(file_format),
+        )
         selected = _selected_document(document, target_locale)
         prepared = prepare_export_document(selected, resolve_placeholders=resolve_placeholders)
         with _materialize_source(source, options, _cancellation) as material:

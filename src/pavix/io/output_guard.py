@@ -1,0 +1,44 @@
+"""The refusal of an output that is the very file a writer reads from: the atomic rename
+would put the new file in the place of the original or source, which is then lost."""
+
+from __future__ import annotations
+
+import os
+from typing import Any
+
+__all__ = ["refuse_output_over_source"]
+
+
+def _path_text(value: Any) -> str | None:
+    """``value`` as a path text, or None when it is no path (bytes or a stream of a source)."""
+    if isinstance(value, str):
+        return value
+    if isinstance(value, os.PathLike):
+        path = os.fspath(value)
+        return path if isinstance(path, str) else os.fsdecode(path)
+    return None
+
+
+def _same_file(first: str, second: str) -> bool:
+    """Same device and inode (a hard link or a symbolic link included) when both exist,
+    else the same resolved path."""
+    try:
+        one, other = os.stat(first), os.stat(second)
+    except OSError:
+        return os.path.realpath(first) == os.path.realpath(second)
+    return (one.st_dev, one.st_ino) == (other.st_dev, other.st_ino)
+
+
+def refuse_output_over_source(
+    call: str, output: Any, output_name: str, source: Any, source_name: str
+) -> None:
+    """Raises ``ValueError`` naming ``call``, both arguments and the file when ``output`` is
+    the file ``source``; does nothing when either is not a path."""
+    output_path, source_path = _path_text(output), _path_text(source)
+    if output_path is None or source_path is None:
+        return
+    if _same_file(output_path, source_path):
+        raise ValueError(
+            f"{call}: {output_name} {output_path!r} is the same file as {source_name}"
+            f" {source_path!r}; writing there would destroy it, so nothing was written"
+        )
