@@ -59,7 +59,10 @@ def _regenerate_json_i18n(
 ) -> None:
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "JSON")
-    with _native.JsonRegeneration(document, original, target_locale, indent, cancellation) as run:
+    with (
+        watch,
+        _native.JsonRegeneration(document, original, target_locale, indent, cancellation) as run,
+    ):
         with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
             output.flush()
             applied, unmet, unplaced = run.write(output.fileno())
