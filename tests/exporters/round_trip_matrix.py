@@ -45,11 +45,14 @@ PEER_FOLDERS = {
 CORPUS_FOLDERS = {"po": "po", "tmx": "tmx", "xliff": "xliff"}
 TEMPLATE = re.compile(r"\{\{.*?\}\}|\{%.*?%\}")
 FIXTURES = Path(__file__).resolve().parents[1] / "data" / "native_writers"
+# Small files that hold what the corpus lacks (TMX x-context keys).
+CASES = Path(__file__).resolve().parents[1] / "data" / "round_trip"
 
 
 def sample(corpus: Path) -> list[tuple[str, Path]]:
     """(reader, file) pairs: the writers' fixtures, the corpus and a sample of its peers."""
-    chosen = [("tmx" if p.suffix == ".tmx" else "xliff", p) for p in sorted(FIXTURES.iterdir())]
+    fixtures = [*sorted(FIXTURES.iterdir()), *sorted(CASES.iterdir())]
+    chosen = [("tmx" if p.suffix == ".tmx" else "xliff", p) for p in fixtures]
     for reader, folder in CORPUS_FOLDERS.items():
         chosen += [(reader, p) for p in sorted((corpus / folder).iterdir())]
     for reader, (folder, pattern, step) in PEER_FOLDERS.items():
@@ -122,7 +125,43 @@ def _prefixes(unit_id: str):
     return (".".join(parts[:end]) for end in range(1, len(parts)))
 
 
-def kept(writer: str, document, unit_id: str, unit, written) -> tuple | None:
+def context_of(unit) -> str | None:
+    """A unit's context: a catalogue's msgctxt, else the context key of its first comment
+    that has one (a TMX unit's x-context)."""
+    context = unit.extensions.get("po_msgctxt")
+    if context is not None:
+        return context
+    return next((c.context_key for c in unit.comments if c.context_key), None)
+
+
+def plural_of(unit) -> tuple | None:
+    """A unit's plural form: the plural text of its entry and the form's index."""
+    if unit.plural is None:
+        return None
+    return (unit.plural.variant, unit.plural.extensions.get("gettext_index"))
+
+
+# What a format keeps of contexts and plural forms, as the ledger says. PO keeps both (and
+# gives a repeated message its unit id as msgctxt). TMX and XLIFF keep a catalogue's msgctxt
+# and plural forms (written from a PO catalogue); TMX also keeps a unit's x-context key,
+# XLIFF does not. CSV, XLSX, JSON i18n and HTML keep neither.
+def context_kept(writer: str, unit, catalogue: bool) -> str | None:
+    if writer == "po" or (writer == "tmx" and catalogue):
+        return context_of(unit)
+    if writer == "tmx":
+        return next((c.context_key for c in unit.comments if c.context_key), None)
+    if writer == "xliff" and catalogue:
+        return unit.extensions.get("po_msgctxt")
+    return None
+
+
+def plural_kept(writer: str, unit, catalogue: bool) -> tuple | None:
+    return plural_of(unit) if writer == "po" or (writer in ("tmx", "xliff") and catalogue) else None
+
+
+def kept(
+    writer: str, document, unit_id: str, unit, written, repeated: bool = False
+) -> tuple | None:
     """What the ledger says `writer` keeps of a unit of `document`, in a form its reader gives
     back; None for a unit the format does not hold at all. `written` is the document that
     was written."""
@@ -140,7 +179,10 @@ def kept(writer: str, document, unit_id: str, unit, written) -> tuple | None:
         if unit.extensions.get("xliff_restype") == "x-gettext-domain-header":
             return None  # it is the catalogue's header
         state = state_kept(writer, status_of(document, unit), target is not None)
-        return (source, target, state) if source else None
+        context, plural = context_kept(writer, unit, True), plural_kept(writer, unit, True)
+        if repeated:
+            context = unit_id  # a repeated message is told apart by its unit id
+        return (source, target, state, context, plural) if source else None
     if writer == "tmx":
         if written.target_locale is None and not written.target_locales:
             target = None  # a TMX variant needs a language
@@ -154,10 +196,11 @@ def kept(writer: str, document, unit_id: str, unit, written) -> tuple | None:
     if writer in ("csv", "xlsx"):
         notes = ("; ".join(notes),) if notes else ()  # one comment column
     extra = (unit_id,) if writer in ("xliff", "csv", "xlsx") else ()
+    extra = (context_kept(writer, unit, catalogue), plural_kept(writer, unit, catalogue), *extra)
     if writer in ("tmx", "xliff") and written.extensions.get("input_format") == "po":
         # A catalogue keeps its own form: numbered entries, its comments as PO comments
         # (compared by the catalogue round-trip test).
-        notes, extra = (), ()
+        notes, extra = (), (context_kept(writer, unit, True), plural_kept(writer, unit, True))
     return (source, target, state, notes, *extra)
 
 
@@ -169,10 +212,14 @@ def units_kept(writer: str, document, written=None, lost=None) -> collections.Co
 
     units = dict(prepare_export_document(document, resolve_placeholders=True).items)
     found: collections.Counter = collections.Counter()
+    messages = {("", None)}  # the header's
     for unit_id, unit in units.items():
         if lost and (unit_id in lost or any(p in lost for p in _prefixes(unit_id))):
             continue
-        entry = kept(writer, document, unit_id, unit, written or document)
+        message = (unit.source, context_of(unit))
+        repeated = writer == "po" and unit.plural is None and message in messages
+        messages.add(message)
+        entry = kept(writer, document, unit_id, unit, written or document, repeated)
         if entry is not None:
             found[entry] += 1
     return found

@@ -89,10 +89,10 @@ def test_multilingual_file_rewrites_and_appends_locales(tmp_path):
     )
     document = _read(original, source_locale="en")
     for unit in document.data.values():
-        unit.targets = {
-            "de-DE": TargetData(text=unit.source + "-de"),
-            "fr": TargetData(text=unit.source + "-fr"),
-        }
+        unit.targets = {"fr": TargetData(text=unit.source + "-fr")}
+        # The de_DE member has no "bye": only "hi" takes a German text.
+        if unit.source == "Hello":
+            unit.targets["de-DE"] = TargetData(text=unit.source + "-de")
     document = BaseStructure("en", None, dict(document.data), target_locales=("de-DE", "fr"))
 
     regen.json_i18n(document, original, tmp_path / "out.json")
@@ -105,17 +105,77 @@ def test_multilingual_file_rewrites_and_appends_locales(tmp_path):
     }
 
 
-def test_single_locale_root_is_one_tree_as_the_reader_reads_it(tmp_path):
-    original = _multilingual(tmp_path, {"en": {"hi": "Hello"}})
+def test_a_locale_text_with_no_value_of_its_locale_names_its_own_unit(tmp_path):
+    # Every unit has a place in the fr copy; only "bye" has none in the de_DE member.
+    original = _multilingual(
+        tmp_path, {"en": {"hi": "Hello", "bye": "Bye", "end": "End"}, "de_DE": {"hi": "Hallo"}}
+    )
+    document = _read(original, source_locale="en")
+    for unit in document.data.values():
+        unit.targets = {"fr": TargetData(text="fr"), "de-DE": TargetData(text="de")}
+    document = BaseStructure("en", None, dict(document.data), target_locales=("de-DE", "fr"))
+
+    with pytest.raises(ValueError) as raised:
+        regen.json_i18n(document, original, tmp_path / "out.json")
+    assert str(raised.value) == (
+        f"JSON i18n regeneration of {str(original)!r}: the original has no place for the"
+        " translation of unit 'bye'"
+    )
+    assert not (tmp_path / "out.json").exists()
+
+
+@pytest.mark.parametrize(
+    "tree",
+    [
+        {"en": {"hi": "Hello", "bye": "Bye"}},
+        {"en": {"hi": "Hello", "bye": "Bye"}, "de": None},
+        {"de": "old", "en": {"hi": "Hello", "bye": "Bye"}},
+    ],
+    ids=["absent", "null", "a string"],
+)
+def test_declared_target_locales_are_cloned_from_the_source_member(tmp_path, tree):
+    # The reader reads this file as one tree ("en.hi"); its target locales are declared.
+    original = _multilingual(tmp_path, tree)
     document = _read(original, source_locale="en", target_locale="de")
-    (unit,) = document.data.values()
-    unit.target = "Hallo"
+    for unit in document.data.values():
+        if unit.source != "old":
+            unit.targets = {
+                "de": TargetData(text=unit.source + "-de"),
+                "fr": TargetData(text=unit.source + "-fr"),
+            }
+    document = BaseStructure("en", None, dict(document.data), target_locales=("de", "fr"))
 
     regen.json_i18n(document, original, tmp_path / "out.json")
 
-    assert json.loads((tmp_path / "out.json").read_text(encoding="utf-8")) == {
-        "en": {"hi": "Hallo"}
+    written = json.loads((tmp_path / "out.json").read_text(encoding="utf-8"))
+    assert written == {
+        **tree,
+        "de": {"hi": "Hello-de", "bye": "Bye-de"},
+        "fr": {"hi": "Hello-fr", "bye": "Bye-fr"},
     }
+    # A member that stood at the root is written where it stood.
+    assert list(written) == [*tree, *(["de"] if "de" not in tree else []), "fr"]
+
+
+@pytest.mark.parametrize("declared", [True, False])
+def test_single_locale_root(tmp_path, declared):
+    # Declared by the document, the target locale gets its own member; given by the caller
+    # alone, the whole file is one tree written for it.
+    original = _multilingual(tmp_path, {"en": {"hi": "Hello"}})
+    (unit,) = _read(original, source_locale="en", target_locale="de").data.values()
+    unit.target = "Hallo"
+    document = BaseStructure(
+        "en",
+        "de" if declared else None,
+        {"en.hi": unit},
+        target_locales=("de",) if declared else (),
+    )
+
+    regen.json_i18n(document, original, tmp_path / "out.json", target_locale="de")
+
+    assert json.loads((tmp_path / "out.json").read_text(encoding="utf-8")) == (
+        {"en": {"hi": "Hello"}, "de": {"hi": "Hallo"}} if declared else {"en": {"hi": "Hallo"}}
+    )
 
 
 @pytest.mark.parametrize(
@@ -355,7 +415,8 @@ def test_corpus_multilingual_file(corpus, tmp_path, name):
     expected_own, expected_de = {}, {}
     for unit in document.data.values():
         group, key = json.loads(unit.extensions["json_path"])
-        unit.targets = {name: TargetData(text=unit.source + "!"), "de": TargetData(text="de")}
+        # The member of its own locale holds no message to translate: only de is written.
+        unit.targets = {"de": TargetData(text="de")}
         expected_de.setdefault(group, {})[key] = "de"
         if group == "g0":
             expected_own.setdefault(group, {})

@@ -78,11 +78,11 @@ def test_corpus_catalogue_round_trip(corpus, tmp_path, language):
 # Small catalogues: original, targets by the source texts, expected output.
 HEADER = 'msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n'
 CASES = {
-    "crlf lines kept, replaced line ends in a line feed": (
+    "crlf lines kept, a replaced line ends as the line it replaces": (
         HEADER.replace("\n", "\r\n")
         + 'msgid "a"\r\nmsgstr ""\r\n"old"\r\n\r\nmsgid "b"\r\nmsgstr ""\r\n',
         {"a": "A"},
-        HEADER.replace("\n", "\r\n") + 'msgid "a"\r\nmsgstr "A"\n\r\nmsgid "b"\r\nmsgstr ""\r\n',
+        HEADER.replace("\n", "\r\n") + 'msgid "a"\r\nmsgstr "A"\r\n\r\nmsgid "b"\r\nmsgstr ""\r\n',
     ),
     "obsolete entry left alone": (
         HEADER + 'msgid "a"\nmsgstr ""\n\n#~ msgid "a"\n#~ msgstr "old"\n',
@@ -117,10 +117,15 @@ CASES = {
         {"a": "A"},
         HEADER + 'msgid "a"\nmsgstr "A"\n',
     ),
-    "multi-line identifier, escapes written back on one line": (
+    "multi-line fields: escapes written back, broken after a line feed as the field was": (
         HEADER + 'msgid ""\n"two\\n"\n"lines"\nmsgstr ""\n"x"\n"y"\n',
         {"two\nlines": 'tab\t"q"\x1b\nend'},
-        HEADER + 'msgid ""\n"two\\n"\n"lines"\nmsgstr "tab\\t\\"q\\"\\033\\nend"\n',
+        HEADER + 'msgid ""\n"two\\n"\n"lines"\nmsgstr ""\n"tab\\t\\"q\\"\\033\\n"\n"end"\n',
+    ),
+    "the same translation keeps its lines": (
+        HEADER + 'msgid "a"\nmsgstr ""\n"A "\n"a"\n\nmsgid "b"\nmsgstr "B"\n',
+        {"a": "A a", "b": "B"},
+        HEADER + 'msgid "a"\nmsgstr ""\n"A "\n"a"\n\nmsgid "b"\nmsgstr "B"\n',
     ),
     "blank line of spaces and form feed kept; byte-order mark kept": (
         "\ufeff" + HEADER + 'msgid "a"\nmsgstr ""\n \x0c\nmsgid "b"\nmsgstr ""\n',
@@ -129,6 +134,34 @@ CASES = {
     ),
     "empty original": ("", {}, ""),
 }
+
+
+LONG = "a translation " * 9 + "that is long\nwith a second line and an\ttab " + "x" * 90
+
+
+@pytest.mark.skipif(not shutil.which("msgcat"), reason="needs gettext's msgcat")
+def test_a_new_translation_is_wrapped_as_gettext_wraps_the_catalogue(tmp_path):
+    # A catalogue as gettext writes it: its long msgid spread over several lines.
+    written = tmp_path / "gettext.po"
+    written.write_text(
+        HEADER + f'msgid "{"word " * 30}end"\nmsgstr ""\n\nmsgid "one line"\nmsgstr ""\n\n'
+        f'msgid "old"\nmsgstr "{"old " * 30}end"\n',
+        encoding="utf-8",
+    )
+    source = tmp_path / "in.po"
+    subprocess.run(["msgcat", "-o", str(source), str(written)], check=True)
+    document = _read(source, target_locale="pl")
+    for unit in document.data.values():
+        unit.target = LONG
+
+    regen.po(document, source, tmp_path / "out.po")
+
+    # gettext lays the catalogue out as the regeneration did.
+    again = subprocess.run(
+        ["msgcat", str(tmp_path / "out.po")], check=True, capture_output=True
+    ).stdout
+    assert (tmp_path / "out.po").read_bytes() == again
+    assert all(e.msgstr == LONG for e in polib.pofile(str(tmp_path / "out.po")))
 
 
 def _fill_by_source(document: BaseStructure, targets: dict) -> None:
@@ -286,8 +319,8 @@ def test_crlf_split_across_read_chunks(tmp_path, shift):
 
     regen.po(document, source, tmp_path / "out.po")
 
-    expected = original.replace('msgid "b"\r\nmsgstr ""\r\n', 'msgid "b"\r\nmsgstr "B"\n')
-    expected = expected.replace('msgid "c"\r\nmsgstr ""\r\n', 'msgid "c"\r\nmsgstr "C"\n')
+    expected = original.replace('msgid "b"\r\nmsgstr ""\r\n', 'msgid "b"\r\nmsgstr "B"\r\n')
+    expected = expected.replace('msgid "c"\r\nmsgstr ""\r\n', 'msgid "c"\r\nmsgstr "C"\r\n')
     assert (tmp_path / "out.po").read_bytes() == expected.encode("utf-8")
 
 
@@ -421,8 +454,8 @@ def test_lone_cr_split_across_read_chunks(tmp_path, shift):
 
     regen.po(document, source, tmp_path / "out.po")
 
-    expected = original.replace('"b"\rmsgstr ""\r', '"b"\rmsgstr "B"\n')
-    expected = expected.replace('"c"\rmsgstr ""\r', '"c"\rmsgstr "C"\n')
+    expected = original.replace('"b"\rmsgstr ""\r', '"b"\rmsgstr "B"\r')
+    expected = expected.replace('"c"\rmsgstr ""\r', '"c"\rmsgstr "C"\r')
     assert (tmp_path / "out.po").read_bytes() == expected.encode("utf-8")
 
 

@@ -3,6 +3,7 @@ named, a document of the wrong type is refused, and an original saved while it i
 fails the run and leaves no output."""
 
 import json
+import os
 
 import openpyxl
 import pytest
@@ -82,27 +83,34 @@ def test_a_document_of_another_type_is_refused(tmp_path, kind):
     assert not (tmp_path / "out").exists()
 
 
-@pytest.mark.parametrize("change", ["grown", "rewritten"])
+@pytest.mark.parametrize("change", ["grown", "cut short", "same size, same bytes"])
 @pytest.mark.parametrize("kind", KINDS)
 def test_original_saved_during_the_run_fails_it(tmp_path, kind, change):
     path, document = _original(tmp_path, kind)
     before = path.read_bytes()
+    # Saved long ago: a save during the run gives it another modification time, whatever
+    # the clock's granularity.
+    os.utime(path, ns=(10**18, 10**18))
 
     def items():
         # An editor saves the original while its units are asked for.
         if change == "grown":
             path.write_bytes(before + b"\n")
-        else:
+        elif change == "cut short":
             path.write_bytes(before[: len(before) // 2])
+        else:
+            path.write_bytes(before)
         yield from document.data.items()
 
     streaming = StreamingStructure("en", "pl", items())
-    # A cut original may also fail its parse first; a grown one parses and is still refused.
-    expected = (RuntimeError, ValueError) if change == "rewritten" else RuntimeError
-    with pytest.raises(expected) as raised:
+    # Whatever the changed bytes make the run meet (a cut parse, a unit with no place), the
+    # run says that its source changed, and names it.
+    with pytest.raises(RuntimeError) as raised:
         getattr(regen, kind)(streaming, path, tmp_path / "out")
-    if change == "grown":
-        assert str(raised.value) == f"source {LABELS[kind]} changed while it was being regenerated"
+    assert str(raised.value) == (
+        f"{LABELS[kind]} regeneration of {str(path)!r}: the source changed while it was being"
+        " regenerated"
+    )
     assert not (tmp_path / "out").exists()
 
 

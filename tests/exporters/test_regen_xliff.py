@@ -290,3 +290,50 @@ def test_real_xliff_2_files_are_refused(corpus, tmp_path):
         with pytest.raises(ValueError, match="XLIFF 2.0 originals cannot be regenerated"):
             regen.xliff(document, path, tmp_path / "out.xlf")
         assert not (tmp_path / "out.xlf").exists(), path
+
+
+XLIFF_11 = """<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.1" xmlns="urn:oasis:names:tc:xliff:document:1.1">
+  <file original="f" source-language="en" target-language="de" datatype="plaintext">
+    <body>
+      <trans-unit id="new">
+        <source>Open</source>
+      </trans-unit>
+      <trans-unit id="empty">
+        <source>Close</source>
+        <target/>
+      </trans-unit>
+      <trans-unit id="kept" resname="k&#10;v">
+        <source>Keep &apos;&#128076;&apos;</source>
+        <target state="translated">Behalte &apos;&#128076;&apos;</target>
+      </trans-unit>
+    </body>
+  </file>
+</xliff>
+"""
+
+
+def test_translate_toolkit_reads_the_translations_of_a_regenerated_xliff_1_1_file(tmp_path):
+    from translate.storage import factory
+
+    original, output = tmp_path / "in.xlf", tmp_path / "out.xlf"
+    original.write_text(XLIFF_11, encoding="utf-8")
+    document = pavix.parse.xliff(str(original))
+    document.data["new"].target = "Öffnen"
+    document.data["empty"].target = "Schließen"
+
+    regen.xliff(document, original, output)
+
+    _xmllint(output)
+    store = factory.getobject(str(output))
+    assert {unit.getid().split("\x04")[-1]: unit.target for unit in store.units} == {
+        "new": "Öffnen",
+        "empty": "Schließen",
+        "kept": "Behalte '\U0001f44c'",
+    }
+    # The new target stands on a line of its own after the source; the unit nobody changed
+    # keeps its character references and attribute line break.
+    written = output.read_text(encoding="utf-8")
+    assert "<source>Open</source>\n        <target>Öffnen</target>\n" in written
+    assert "<target>Schließen</target>" in written
+    assert XLIFF_11[XLIFF_11.index('      <trans-unit id="kept"') :] in written

@@ -16,6 +16,8 @@ from pavix.exporters import _regen_tmx
 from pavix.io.atomic import AsyncExportCancelled
 
 XLIFF_NS = "urn:oasis:names:tc:xliff:document:1.2"
+XLIFF_11 = "urn:oasis:names:tc:xliff:document:1.1"
+XLIFF_10 = "urn:oasis:names:tc:xliff:document:1.0"
 
 # Namespaces declared again, rebound and used by attributes; comments and processing
 # instructions inside and around the root; CDATA; characters that need escaping.
@@ -101,12 +103,10 @@ def test_entity_references_outside_units_are_kept(tmp_path):
             XLIFF_NS,
             "<x:source>S</x:source><x:target>T</x:target>",
         ),
-        # A unit outside the namespace still gets a target in it.
-        (
-            "<xliff>",
-            None,
-            f'<source>S</source><ns0:target xmlns:ns0="{XLIFF_NS}">T</ns0:target>',
-        ),
+        # A new target goes into the namespace of the file it is written into.
+        ("<xliff>", None, "<source>S</source><target>T</target>"),
+        (f'<xliff xmlns="{XLIFF_11}">', XLIFF_11, "<source>S</source><target>T</target>"),
+        (f'<xliff xmlns="{XLIFF_10}">', XLIFF_10, "<source>S</source><target>T</target>"),
     ],
 )
 def test_new_target_follows_the_source_in_the_xliff_namespace(
@@ -129,7 +129,7 @@ def test_new_target_follows_the_source_in_the_xliff_namespace(
     names = [etree.QName(child) for child in unit]
     assert [(name.namespace, name.localname) for name in names] == [
         (unit_namespace, "source"),
-        (XLIFF_NS, "target"),
+        (unit_namespace, "target"),
         (unit_namespace, "note"),
     ]
 

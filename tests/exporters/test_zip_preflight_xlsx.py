@@ -657,8 +657,9 @@ def _inline_row(number, *texts):
     return f'<row r="{number}">{cells}</row>'
 
 
+@pytest.mark.parametrize("id_column", ["key", None], ids=["ids from a column", "ids by position"])
 @pytest.mark.parametrize("numbers", [(2, 2, 3), (2, 3, 3), (5, 2, 2), (2, 2, 2)])
-def test_every_row_element_is_a_row_whatever_its_number(tmp_path, numbers):
+def test_every_row_element_is_a_row_whatever_its_number(tmp_path, numbers, id_column):
     path = tmp_path / "in.xlsx"
     rows = "".join(
         _inline_row(number, f"k{index}", f"s{index}") for index, number in enumerate(numbers)
@@ -669,12 +670,19 @@ def test_every_row_element_is_a_row_whatever_its_number(tmp_path, numbers):
     with zipfile.ZipFile(path) as archive:
         sheet = etree.fromstring(archive.read("xl/worksheets/sheet1.xml"))
     data_rows = len(sheet.findall(f"{{{SHEET_NS}}}sheetData/{{{SHEET_NS}}}row")) - 1
+    options = {"id_column": id_column} if id_column else {"source_column": "en"}
 
-    document = pavix.parse.xlsx(str(path), id_column="key", progress=False)
-    assert sorted(document.data) == [f"k{index}" for index in range(data_rows)]
+    document = pavix.parse.xlsx(str(path), progress=False, **options)
+    # One unit for each row element lxml counts: a repeated or falling number loses none.
+    assert len(document.data) == data_rows
+    assert sorted(unit.source for unit in document.data.values()) == [
+        f"s{index}" for index in range(data_rows)
+    ]
+    if id_column:
+        assert sorted(document.data) == [f"k{index}" for index in range(data_rows)]
     for unit in document.data.values():
         unit.target = "T-" + unit.source
-    regen.xlsx(document, path, tmp_path / "out.xlsx", id_column="key")
+    regen.xlsx(document, path, tmp_path / "out.xlsx", **options)
 
     with zipfile.ZipFile(tmp_path / "out.xlsx") as archive:
         written = etree.fromstring(archive.read("xl/worksheets/sheet1.xml"))

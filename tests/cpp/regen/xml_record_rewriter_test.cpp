@@ -60,6 +60,7 @@ class SegmentHandler final : public RecordHandler {
     if (segment == nullptr) return false;
     segment->children.clear();
     segment->append_text("new");
+    segment->content_replaced = true;
     return true;
   }
   int records = 0;

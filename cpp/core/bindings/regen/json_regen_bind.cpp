@@ -104,7 +104,7 @@ std::optional<std::vector<std::string>> recorded_components(PyObject* text) {
 
 // The encoded path of a unit: its recorded `json_path` when that is an array of strings,
 // else its id split at every ".".
-std::string unit_path(PyObject* unit_id, PyObject* unit) {
+std::vector<std::string> unit_components(PyObject* unit_id, PyObject* unit) {
   Ref extensions = attribute(unit, "extensions");
   Ref recorded;
   if (PyDict_Check(extensions.get())) {
@@ -119,8 +119,7 @@ std::string unit_path(PyObject* unit_id, PyObject* unit) {
     if (static_cast<size_t>(length) > json::kMaxCaptureChars)
       throw pavix::ValueError("JSON path metadata exceeds the 64-million-character safety limit");
     if (length > 0) {
-      if (auto components = recorded_components(recorded.get()))
-        return json::encode_path(*components);
+      if (auto components = recorded_components(recorded.get())) return std::move(*components);
       nb::object parsed = pavix::io::binding::json_loads(recorded.get());
       if (PyList_Check(parsed.ptr())) {
         std::vector<std::string> components;
@@ -132,7 +131,7 @@ std::string unit_path(PyObject* unit_id, PyObject* unit) {
           }
           components.emplace_back(pavix::py::utf8_view(item));
         }
-        if (strings) return json::encode_path(components);
+        if (strings) return components;
       }
     }
   }
@@ -144,7 +143,7 @@ std::string unit_path(PyObject* unit_id, PyObject* unit) {
     if (dot == std::string_view::npos) break;
     id.remove_prefix(dot + 1);
   }
-  return json::encode_path(components);
+  return components;
 }
 
 class JsonRegeneration {
@@ -241,13 +240,21 @@ class JsonRegeneration {
       });
       file.close();
     }
+    bool read_as_multilingual = false;
     {
       OpenedFile file(original_);
-      plan_.multilingual = file.run([&] {
+      read_as_multilingual = file.run([&] {
         return pavix::json_i18n::inspect_locale_roots(file.reader(), options_.limits).size() >= 2;
       });
       file.close();
     }
+    // Also multilingual: a source member that holds an object, with a target locale that
+    // stands at the root (as a text or null, say) or that the document declares. The reader
+    // read such a file as one tree, so its units' paths begin with the source member's name.
+    plan_.multilingual =
+        read_as_multilingual || json::is_multilingual(plan_.layout, declared, plan_.locales);
+    if (plan_.multilingual && !read_as_multilingual) rooted_in_ = plan_.layout.source->name;
+    if (plan_.multilingual) plan_.clones = json::clone_locales(plan_.layout, plan_.locales);
 
     // The replacement index, one slot per locale written.
     nb::list slots;
@@ -261,7 +268,6 @@ class JsonRegeneration {
     fill_index(document, slots);
 
     // The source member that missing locales are cloned from.
-    if (plan_.multilingual) plan_.clones = json::clone_locales(plan_.layout, plan_.locales);
     if (!plan_.clones.empty()) {
       if (!plan_.layout.source || !plan_.layout.source->is_object)
         throw pavix::ValueError(json::kNoSourceRoot);
@@ -283,6 +289,24 @@ class JsonRegeneration {
       });
       file.close();
     }
+  }
+
+  // A unit of a file read as one tree whose locale members are written: one under the
+  // source member takes the path inside it; the text of a target member that a copy of the
+  // source member replaces has no place of its own and is left out; any other unit stays
+  // as it is (a translation of it has no place, and the run says so).
+  bool inside_locale_member(std::vector<std::string>& components) const {
+    if (components.size() >= 2 &&
+        json::root_key(components.front()) == json::root_key(*rooted_in_)) {
+      components.erase(components.begin());
+      return true;
+    }
+    if (components.size() == 1) {
+      for (const std::size_t clone : plan_.clones)
+        if (json::root_key(plan_.locales[clone]) == json::root_key(components.front()))
+          return false;
+    }
+    return true;
   }
 
   void fill_index(nb::handle document, const nb::list& slots) {
@@ -311,7 +335,9 @@ class JsonRegeneration {
           throw pavix::TypeError("document items must be (str, Data) pairs");
         PyObject* unit_id = PyTuple_GET_ITEM(item.get(), 0);
         PyObject* unit = PyTuple_GET_ITEM(item.get(), 1);
-        const std::string path = unit_path(unit_id, unit);
+        std::vector<std::string> components = unit_components(unit_id, unit);
+        if (rooted_in_ && !inside_locale_member(components)) continue;
+        const std::string path = json::encode_path(components);
         for (size_t slot = 0; slot < texts.size(); ++slot) {
           Ref text = pavix::regen::target_text(unit, slots[slot].ptr());
           texts[slot] = optional_text(text.get(), "str or None");
@@ -335,6 +361,9 @@ class JsonRegeneration {
   json::Poll poll_;
   json::WriterOptions options_;
   json::DocumentPlan plan_;
+  // The source member's name, when the reader read the file as one tree but the locale
+  // members are written: the units' paths then begin with it.
+  std::optional<std::string> rooted_in_;
   std::unique_ptr<json::ReplacementIndex> index_;
 };
 

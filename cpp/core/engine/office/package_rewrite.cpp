@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 #include "office/office_errors.hpp"
@@ -142,9 +143,13 @@ PackageRewriteResult rewrite_package(const std::string& source_path, const std::
 void validate_written_package(const std::string& path, const std::string& file_format,
                               const OfficeOptions& options, const CancellationPoll& poll) {
   poll();
+  // The ratio bound guards against untrusted packages; this one pavix wrote itself, and a
+  // translation that repeats ("TODO" everywhere) compresses as well as it likes.
+  OfficeOptions written = options;
+  written.max_compression_ratio = std::numeric_limits<double>::infinity();
   std::string detected;
   try {
-    const OfficePackage package = OfficePackage::open(path, options);
+    const OfficePackage package = OfficePackage::open(path, written);
     poll();
     detected = package.detect_format(options);
   } catch (const zip::ZipError&) {

@@ -36,7 +36,8 @@ std::string encode_path(const std::vector<std::string>& path) {
 ReplacementIndex::ReplacementIndex(std::size_t slots) : slots_(slots), spool_() {
   spool_.execute(
       "CREATE TABLE replacements (path TEXT NOT NULL, locale_slot INTEGER NOT NULL, "
-      "text TEXT NOT NULL, PRIMARY KEY (path, locale_slot)) WITHOUT ROWID");
+      "text TEXT NOT NULL, placed INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (path, locale_slot)) "
+      "WITHOUT ROWID");
   spool_.execute(
       "CREATE TABLE units (path TEXT PRIMARY KEY, unit_id TEXT NOT NULL, "
       "translated INTEGER NOT NULL, added INTEGER NOT NULL, met INTEGER NOT NULL DEFAULT 0) "
@@ -51,6 +52,8 @@ ReplacementIndex::ReplacementIndex(std::size_t slots) : slots_(slots), spool_() 
       "translated = excluded.translated");
   select_ = spool_.prepare("SELECT text FROM replacements WHERE path = ? AND locale_slot = ?");
   meet_ = spool_.prepare("UPDATE units SET met = 1 WHERE path = ? AND met = 0");
+  place_ = spool_.prepare(
+      "UPDATE replacements SET placed = 1 WHERE path = ? AND locale_slot = ? AND placed = 0");
 }
 
 ReplacementIndex::~ReplacementIndex() {
@@ -96,6 +99,12 @@ const std::string* ReplacementIndex::find(const std::vector<std::string>& path, 
   const bool found = select_.step();
   if (found) found_.assign(select_.column_text(0));
   select_.reset();
+  if (found) {
+    place_.bind_text(1, encoded);
+    place_.bind_int(2, static_cast<int64_t>(slot));
+    place_.step();
+    place_.reset();
+  }
   return found ? &found_ : nullptr;
 }
 
@@ -106,8 +115,11 @@ std::size_t ReplacementIndex::unmet() {
 }
 
 std::optional<std::string> ReplacementIndex::first_unplaced() {
+  // A translation is placed when its locale's value at its path was written: the unit named
+  // is the one whose text for some locale found no such value.
   io::Statement first = spool_.prepare(
-      "SELECT unit_id FROM units WHERE met = 0 AND translated = 1 ORDER BY added LIMIT 1");
+      "SELECT unit_id FROM units WHERE EXISTS (SELECT 1 FROM replacements WHERE "
+      "replacements.path = units.path AND placed = 0) ORDER BY added LIMIT 1");
   if (!first.step()) return std::nullopt;
   return std::string(first.column_text(0));
 }
@@ -123,6 +135,7 @@ void ReplacementIndex::close() {
   note_unit_ = io::Statement();
   select_ = io::Statement();
   meet_ = io::Statement();
+  place_ = io::Statement();
   spool_.close();
 }
 

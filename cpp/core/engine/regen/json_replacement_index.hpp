@@ -44,8 +44,8 @@ class ReplacementIndex final : public ReplacementLookup {
 
   // Units whose path no lookup has met so far.
   std::size_t unmet();
-  // The id of the first unit, in the order added, with a text in some slot whose path no
-  // lookup has met, or none.
+  // The id of the first unit, in the order added, with a text in some slot that no lookup of
+  // that slot at its path found (no value of that locale there), or none.
   std::optional<std::string> first_unplaced();
 
   // A path that opens the scratch file of the source locale's root member.
@@ -63,6 +63,7 @@ class ReplacementIndex final : public ReplacementLookup {
   io::Statement note_unit_;
   io::Statement select_;
   io::Statement meet_;
+  io::Statement place_;
   std::int64_t added_ = 0;
   std::string found_;
 };

@@ -110,6 +110,18 @@ RootLayout inspect_root(io::JsonPullReader& reader, const json_i18n::ReaderLimit
   return layout;
 }
 
+bool is_multilingual(const RootLayout& layout, const std::vector<std::string>& declared,
+                     const std::vector<std::string>& locales) {
+  if (!layout.source || !layout.source->is_object) return false;
+  std::set<std::string> declared_keys;
+  for (const std::string& locale : declared) declared_keys.insert(root_key(locale));
+  for (const std::string& locale : locales) {
+    const std::string key = root_key(locale);
+    if (layout.members.contains(key) || declared_keys.contains(key)) return true;
+  }
+  return false;
+}
+
 std::vector<std::size_t> clone_locales(const RootLayout& layout,
                                        const std::vector<std::string>& locales) {
   std::vector<std::size_t> clones;

@@ -57,6 +57,11 @@ RootLayout inspect_root(io::JsonPullReader& reader, const json_i18n::ReaderLimit
                         std::string_view source_locale, const std::set<std::string>& watched,
                         const Poll* poll);
 
+// Whether the locale members are written, each a tree of its own: the source locale's member
+// holds an object and some target locale stands at the root or is `declared` by the document.
+bool is_multilingual(const RootLayout& layout, const std::vector<std::string>& declared,
+                     const std::vector<std::string>& locales);
+
 // The target locales (by position) whose root key has no member holding an object.
 std::vector<std::size_t> clone_locales(const RootLayout& layout,
                                        const std::vector<std::string>& locales);

@@ -36,6 +36,13 @@ std::optional<po::PoLineSpan> PoReaderEntry::field_lines(std::uint32_t index) co
   return std::nullopt;
 }
 
+const std::string* PoReaderEntry::field_text(std::uint32_t index) const {
+  if (!field_lines(index)) return nullptr;
+  if (!plural) return &msgstr;
+  const auto form = plural_forms.find(index);
+  return form == plural_forms.end() ? nullptr : &form->second;
+}
+
 PoReaderIds::PoReaderIds(const std::string& path)
     : source_(po::open_po_source(path, std::nullopt, std::nullopt, po::PoMode::auto_detect)),
       mapper_(std::make_unique<po::PoUnitMapper>(*source_)) {
@@ -48,6 +55,8 @@ PoReaderIds::PoReaderIds(const std::string& path)
     seen.msgid = entry.msgid;
     seen.msgstr_lines = entry.msgstr_lines;
     seen.plural_form_lines = entry.plural_form_lines;
+    seen.msgstr = entry.msgstr;
+    seen.plural_forms = entry.plural_forms;
   });
   exhausted_ = source_->exhausted();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ struct PoReaderEntry {
   bool plural = false;  // a msgid_plural: the forms go to "msgstr[N]" lines
   po::PoLineSpan msgstr_lines;
   std::vector<std::pair<std::uint32_t, po::PoLineSpan>> plural_form_lines;
+  // The translations the entry holds: a form given the same text keeps its lines.
+  std::string msgstr;
+  std::map<std::uint32_t, std::string> plural_forms;
   // The entry's PO identity: a document whose ids are not the reader's (a catalogue read back
   // from XLIFF or TMX) is asked by it instead.
   std::optional<std::string> msgctxt;
@@ -33,6 +37,8 @@ struct PoReaderEntry {
 
   // The lines of the field that holds form `index`, or none when the entry has no such line.
   std::optional<po::PoLineSpan> field_lines(std::uint32_t index) const;
+  // The text form `index` holds now, or none when the entry has no such field.
+  const std::string* field_text(std::uint32_t index) const;
 };
 
 class PoReaderIds {

@@ -59,6 +59,44 @@ bool ends_line(std::string_view raw) {
   return !raw.empty() && (raw.back() == '\n' || raw.back() == '\r');
 }
 
+std::string_view line_end_of(std::string_view raw) {
+  if (raw.ends_with("\r\n")) return "\r\n";
+  if (raw.ends_with("\n")) return "\n";
+  if (raw.ends_with("\r")) return "\r";
+  return {};
+}
+
+constexpr std::size_t kWrapColumns = 79;
+
+std::size_t columns(std::string_view text) {
+  std::size_t count = 0;
+  for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
+// The quoted strings of one piece (a run ending after "\n", or the rest), each at most
+// kWrapColumns wide with its quotes where a space allows the break.
+void wrap_piece(std::string_view piece, std::vector<std::string>& strings) {
+  std::string quoted;
+  append_po_quoted(quoted, piece);
+  std::string_view rest = std::string_view(quoted).substr(1, quoted.size() - 2);
+  while (columns(rest) + 2 > kWrapColumns) {
+    // The last space that still fits, else the first one at all.
+    std::size_t cut = std::string_view::npos;
+    std::size_t width = 0;
+    for (std::size_t at = 0; at < rest.size(); ++at) {
+      width += (static_cast<unsigned char>(rest[at]) & 0xC0) != 0x80;
+      if (rest[at] != ' ') continue;
+      if (width + 2 <= kWrapColumns || cut == std::string_view::npos) cut = at + 1;
+      if (width + 2 > kWrapColumns) break;
+    }
+    if (cut == std::string_view::npos || cut == rest.size()) break;
+    strings.push_back('"' + std::string(rest.substr(0, cut)) + '"');
+    rest.remove_prefix(cut);
+  }
+  strings.push_back('"' + std::string(rest) + '"');
+}
+
 }  // namespace
 
 std::string po_directive_line(std::string_view directive, std::string_view text) {
@@ -67,6 +105,35 @@ std::string po_directive_line(std::string_view directive, std::string_view text)
   append_po_quoted(line, text);
   line += '\n';
   return line;
+}
+
+std::string po_directive_lines(std::string_view directive, std::string_view text, bool wrapped,
+                               std::string_view line_end) {
+  std::string single(directive);
+  single += ' ';
+  append_po_quoted(single, text);
+  const std::size_t newline = text.find('\n');
+  const bool one_piece = newline == std::string_view::npos || newline + 1 == text.size();
+  if (!wrapped || (one_piece && columns(single) <= kWrapColumns)) {
+    single += line_end;
+    return single;
+  }
+  std::vector<std::string> strings;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::size_t length = end == std::string_view::npos ? rest.size() : end + 1;
+    wrap_piece(rest.substr(0, length), strings);
+    rest.remove_prefix(length);
+  }
+  std::string lines(directive);
+  lines += " \"\"";
+  lines += line_end;
+  for (const std::string& each : strings) {
+    lines += each;
+    lines += line_end;
+  }
+  return lines;
 }
 
 PoRegeneration::PoRegeneration(const std::string& original, std::size_t max_entry_characters)
@@ -88,6 +155,25 @@ bool PoRegeneration::next_line() {
   return true;
 }
 
+void PoRegeneration::observe_copied(std::string_view raw_line) {
+  const std::string_view end = line_end_of(raw_line);
+  if (!end.empty()) line_end_ = end;
+  // gettext never writes a string line wider than its width unless told not to wrap.
+  const std::string_view line = raw_line.substr(0, raw_line.size() - end.size());
+  if ((line.starts_with("msg") || line.starts_with('"')) && columns(line) > kWrapColumns)
+    unwrapped_ = true;
+}
+
+std::string PoRegeneration::edited_lines(const Edit& edit, std::string_view first_raw_line) const {
+  std::string_view end = line_end_of(first_raw_line);
+  const std::size_t width = columns(first_raw_line.substr(0, first_raw_line.size() - end.size()));
+  if (end.empty()) end = line_end_;
+  if (edit.insert) return po_directive_lines(edit.directive, edit.text, !unwrapped_, end);
+  // A field of several lines stays so; one on one line is wrapped as the catalogue is.
+  const bool wrapped = edit.last > edit.first || (!unwrapped_ && width <= kWrapColumns);
+  return po_directive_lines(edit.directive, edit.text, wrapped, end);
+}
+
 void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
                                 const std::vector<Edit>& edits, std::size_t& next_edit,
                                 DescriptorOutput& out) {
@@ -106,19 +192,20 @@ void PoRegeneration::copy_lines(std::optional<std::uint64_t> last_line,
     const std::uint64_t number = lines_.line_number();
     if (next_edit < edits.size() && !edits[next_edit].insert && edits[next_edit].first == number) {
       const Edit& edit = edits[next_edit++];
-      put(edit.line);
+      put(edited_lines(edit, lines_.raw_line()));
       while (lines_.line_number() < edit.last) {
         if (!next_line())
           throw RuntimeError(lines_.location(lines_.line_number()) +
                              "PO file ended before the line its reader keyed");
       }
     } else {
+      observe_copied(lines_.raw_line());
       put(lines_.raw_line());
     }
     while (next_edit < edits.size() && edits[next_edit].insert &&
            edits[next_edit].first == lines_.line_number()) {
-      if (!output_ends_line_) put("\n");  // the last line of a file without a final line end
-      put(edits[next_edit++].line);
+      if (!output_ends_line_) put(line_end_);  // the last line of a file without a line end
+      put(edited_lines(edits[next_edit++], {}));
     }
   }
 }
@@ -166,13 +253,17 @@ void PoRegeneration::write(int output, const PoBatchTargets& targets) {
       if (!texts[at]) continue;
       const PoReaderEntry& entry = batch[lookups[at].entry];
       const std::uint32_t index = lookups[at].index;
-      const std::string directive =
+      // The same translation changes nothing: the lines stay as they are.
+      const std::string* now = entry.field_text(index);
+      if (now != nullptr && *now == *texts[at]) continue;
+      std::string directive =
           entry.plural ? "msgstr[" + std::to_string(index) + "]" : std::string("msgstr");
-      std::string line = po_directive_line(directive, *texts[at]);
       if (const auto span = entry.field_lines(index)) {
-        edits.push_back({span->first, span->last, false, std::move(line)});
+        edits.push_back(
+            {span->first, span->last, false, std::move(directive), std::move(*texts[at])});
       } else {
-        edits.push_back({entry.end_line, entry.end_line, true, std::move(line)});
+        edits.push_back(
+            {entry.end_line, entry.end_line, true, std::move(directive), std::move(*texts[at])});
       }
     }
     // By line; a line's replacement before what is inserted after it.

@@ -39,6 +39,12 @@ inline constexpr std::size_t kPoBatchEntries = 256;
 // "<directive> <text as a JSON string>\n": the line that carries a translation.
 std::string po_directive_line(std::string_view directive, std::string_view text);
 
+// The lines that carry a translation, ending in `line_end`: wrapped as gettext wraps at 79
+// columns (`directive ""` and one string per piece, broken after "\n" and at spaces) when
+// `wrapped`, else one line.
+std::string po_directive_lines(std::string_view directive, std::string_view text, bool wrapped,
+                               std::string_view line_end);
+
 class PoRegeneration {
  public:
   // Opens the original twice: for its lines and through the PO reader for its entries.
@@ -52,8 +58,13 @@ class PoRegeneration {
     std::uint64_t first;  // the lines replaced, or for an insertion the line it follows
     std::uint64_t last;
     bool insert;
-    std::string line;
+    std::string directive;
+    std::string text;
   };
+  // The lines of `edit`, laid out as the lines it replaces (and the catalogue's) are.
+  std::string edited_lines(const Edit& edit, std::string_view first_raw_line) const;
+  // Follows the layout and line ends of the lines copied.
+  void observe_copied(std::string_view raw_line);
 
   // Copies the original's lines up to `last_line` (all of them for none), applying `edits`
   // (sorted by line) from `next_edit` on.
@@ -68,6 +79,8 @@ class PoRegeneration {
   PoReaderIds entries_;
   std::size_t entry_characters_ = 0;
   bool output_ends_line_ = true;
+  bool unwrapped_ = false;  // a copied line showed a catalogue written without wrapping
+  std::string line_end_ = "\n";
 };
 
 }  // namespace pavix::regen

@@ -285,6 +285,7 @@ class Rewriter {
       if (records_.empty() && element->name.local == record_name_) {
         copy_settled(tag.begin);
       }
+      element->span = SourceSpan{tag.begin, tag.end, tag.begin, tag.end, empty};
     }
     if (!records_.empty()) {
       ++record_nodes_;
@@ -317,7 +318,15 @@ class Rewriter {
   }
 
   void end_element() {
-    const std::size_t tag_end = faithful_ ? scan(true).end : 0;
+    std::size_t tag_end = 0;
+    if (faithful_) {
+      const ScannedTag tag = scan(true);
+      tag_end = tag.end;
+      if (!records_.empty()) {
+        records_.back()->span->end_begin = tag.begin;
+        records_.back()->span->end_end = tag.end;
+      }
+    }
     if (!records_.empty()) {
       records_.pop_back();
       if (records_.empty()) finish_record(tag_end);
@@ -332,15 +341,54 @@ class Rewriter {
     const bool changed = handler_.rewrite(*record_, scope_);
     if (faithful_ && !changed) {
       copy_settled(end);
-    } else {
+    } else if (faithful_) {
       if (encoder_) check_encodable(*record_);
+      splice(*record_, scope_, output_.buffer());
+      original_.erase(0, end - base_);
+      base_ = end;
+    } else {
       write_record(*record_, scope_, output_.buffer());
-      if (faithful_) {
-        original_.erase(0, end - base_);
-        base_ = end;
-      }
     }
     record_.reset();
+  }
+
+  // Writes a rewritten element of the original: its bytes, except the content of each
+  // element whose content the rewrite replaced and the nodes it added.
+  void splice(const Node& node, const NamespaceScope& scope, std::string& out) const {
+    const SourceSpan& at = *node.span;
+    const auto copy = [&](std::size_t from, std::size_t to) {
+      out.append(original_, from - base_, to - from);
+    };
+    NamespaceScope inner = scope;
+    inner.push(node.namespaces);
+    const bool reopened = at.empty && !node.children.empty();
+    if (reopened) {
+      // "<a .../>" that now has content: its start tag as written, opened.
+      std::string_view tag(original_.data() + (at.start_begin - base_),
+                           at.start_end - at.start_begin - 2);
+      out += tag;
+      out += '>';
+    } else {
+      copy(at.start_begin, at.start_end);
+    }
+    std::size_t cursor = at.start_end;
+    for (const auto& child : node.children) {
+      if (node.content_replaced || child->added) {
+        write_record(*child, inner, out);
+      } else if (child->kind == NodeKind::element && child->span.has_value()) {
+        copy(cursor, child->span->start_begin);
+        splice(*child, inner, out);
+        cursor = child->span->end_end;
+      }
+    }
+    if (reopened) {
+      out += "</";
+      append_qname(node.name, out);
+      out += '>';
+    } else if (!at.empty) {
+      if (!node.content_replaced) copy(cursor, at.end_begin);
+      copy(at.end_begin, at.end_end);
+    }
   }
 
   // Names, comments and processing instructions of a rewritten record have no character

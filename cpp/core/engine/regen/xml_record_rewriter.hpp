@@ -4,8 +4,9 @@
 // collected as a small tree, handed to the rewrite, written and released, so memory stays
 // bounded by the largest record and the chain of open ancestors.
 //
-// A UTF-8 original is copied byte for byte except the records the rewrite changed, which are
-// written as libxml2 serialises a subtree (an empty element as "<a/>"). So is an ISO-8859-x,
+// A UTF-8 original is copied byte for byte except what the rewrite changed inside a record:
+// the content of an element it replaced and the nodes it added, serialised as a subtree (an
+// empty element as "<a/>"); the rest of the record keeps its bytes. So is an ISO-8859-x,
 // single-byte or UTF-16 original: read as UTF-8 and written back in its own encoding, a
 // character of a translation that the encoding lacks becoming a character reference (a name
 // or comment that cannot be written fails the run). Any other original is re-serialised as

@@ -3,7 +3,9 @@
 // written with beside their namespace, text runs and entity references stay separate nodes.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,17 @@ struct Attribute {
 
 enum class NodeKind { element, text, entity_reference, comment, processing_instruction };
 
+// Where an element read from the original stands in the original's (UTF-8) bytes, as
+// absolute offsets: its start tag and its end tag (for an empty element, the start tag
+// again). A rewritten record is spliced from these, so only what the rewrite changed is new.
+struct SourceSpan {
+  std::size_t start_begin = 0;
+  std::size_t start_end = 0;
+  std::size_t end_begin = 0;
+  std::size_t end_end = 0;
+  bool empty = false;
+};
+
 struct Node {
   NodeKind kind = NodeKind::element;
   // The element's name; a processing instruction's target or an entity's name in `local`.
@@ -45,6 +58,12 @@ struct Node {
   // Character data, a comment's content or a processing instruction's data.
   std::string text;
   std::vector<std::unique_ptr<Node>> children;
+  // Set on the elements of a record copied from a UTF-8 (or faithfully decoded) original.
+  std::optional<SourceSpan> span;
+  // The rewrite replaced this element's content with content of another form.
+  bool content_replaced = false;
+  // The rewrite made this node (a new target and the white space before it).
+  bool added = false;
 
   static std::unique_ptr<Node> element(QName name);
   static std::unique_ptr<Node> text_node(std::string text);

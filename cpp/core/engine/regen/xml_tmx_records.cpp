@@ -57,6 +57,7 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   key = ids_.unique(std::move(key));
   last_key_ = key;
   bool changed = false;
+  bool placed = false;  // a segment took a translation, changed or the same
   // The locales whose variants took a translation: with no locale for the run, each variant
   // takes its own, and a target none took is checked for below.
   std::vector<std::optional<std::string>> filled;
@@ -88,8 +89,8 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       NamespaceScope inner = scope;
       inner.push(unit.namespaces);
       inner.push(variant.namespaces);
-      replace_payload(*segment, *text->text, text->parts, inner);
-      changed = true;
+      changed = replace_payload(*segment, *text->text, text->parts, inner) || changed;
+      placed = true;
       ++applied_;
       filled.push_back(locale);
     }
@@ -102,7 +103,7 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   }
   // A translation for the run's locale that no segment took (no variant of that locale, or
   // one without a seg) would be lost: variants are never added, so the run fails.
-  if (!changed && looked_up_.has_value() && text_for(*looked_up_, wanted_)->text.has_value()) {
+  if (!placed && looked_up_.has_value() && text_for(*looked_up_, wanted_)->text.has_value()) {
     throw ValueError("TMX regeneration of " + text::quoted_form(original_) +
                      ": the original has no place for the translation of unit " +
                      text::quoted_form(key));

@@ -98,8 +98,16 @@ std::unique_ptr<Node> inline_placeholder(const InlineCode& code, bool container,
 
 }  // namespace
 
-void replace_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
-                     const NamespaceScope& scope) {
+namespace {
+
+std::string written_content(const Node& element) {
+  std::string content;
+  for (const auto& child : element.children) write_node(*child, content);
+  return content;
+}
+
+void fill_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
+                  const NamespaceScope& scope) {
   element.children.clear();
   if (parts.empty()) {
     append_payload_text(element, text);
@@ -134,6 +142,22 @@ void replace_payload(Node& element, const std::string& text, const std::vector<I
       open_pairs.push_back(code.pair_id);
     }
   }
+}
+
+}  // namespace
+
+bool replace_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
+                     const NamespaceScope& scope) {
+  const std::string before = written_content(element);
+  std::vector<std::unique_ptr<Node>> old = std::move(element.children);
+  element.children.clear();
+  fill_payload(element, text, parts, scope);
+  if (!element.added && written_content(element) == before) {
+    element.children = std::move(old);
+    return false;
+  }
+  element.content_replaced = true;
+  return true;
 }
 
 std::string XliffRecords::record_label() const {
@@ -185,22 +209,41 @@ bool XliffRecords::rewrite(Node& unit, const NamespaceScope& scope) {
   inner.push(unit.namespaces);
   Node* target = unit.find_child("target");
   if (target == nullptr) {
-    auto created = Node::element(QName{"", "target", "", false});
-    bind_namespace(*created, kXliffNamespace, inner);
+    // In the unit's own namespace (XLIFF 1.0, 1.1 or 1.2, or none), with the prefix it has.
+    QName name = unit.name;
+    name.local = "target";
+    auto created = Node::element(std::move(name));
+    created->added = true;
     target = created.get();
     auto& children = unit.children;
-    auto position = children.end();
-    for (auto child = children.begin(); child != children.end(); ++child) {
-      if (position == children.end() && (*child)->kind != NodeKind::text) position = child;
-      if ((*child)->kind == NodeKind::element && (*child)->name.local == "source") {
-        position = child + 1;
+    // After the source, on a line of its own as the source stands; else the first child.
+    std::size_t position = 0;
+    std::unique_ptr<Node> indent;
+    for (std::size_t at = 0; at < children.size(); ++at) {
+      const Node& child = *children[at];
+      if (child.kind == NodeKind::element && child.name.local == "source") {
+        position = at + 1;
+        if (at > 0 && children[at - 1]->kind == NodeKind::text &&
+            children[at - 1]->text.find_first_not_of(" \t\r\n") == std::string::npos)
+          indent = Node::text_node(children[at - 1]->text);
         break;
       }
     }
-    children.insert(position, std::move(created));
+    if (position == 0 && !children.empty() && children[0]->kind == NodeKind::text &&
+        children[0]->text.find_first_not_of(" \t\r\n") == std::string::npos)
+      indent = Node::text_node(children[0]->text);
+    if (indent) indent->added = true;
+    const auto at = children.begin() + static_cast<std::ptrdiff_t>(position);
+    if (indent && position > 0) {
+      children.insert(children.insert(at, std::move(indent)) + 1, std::move(created));
+    } else if (indent) {
+      // The white space before the unit's first child goes before the new target too.
+      children.insert(children.insert(at, std::move(created)), std::move(indent));
+    } else {
+      children.insert(at, std::move(created));
+    }
   }
-  replace_payload(*target, translation->text, translation->parts, inner);
-  return true;
+  return replace_payload(*target, translation->text, translation->parts, inner);
 }
 
 }  // namespace pavix::regen::xml

@@ -85,7 +85,9 @@ class XliffRecords final : public RecordHandler {
 };
 
 // Replaces the whole content of `element` by `text`, or by `parts` when there are any.
-void replace_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
+// Returns whether the content now differs from what it was (as written): the same
+// translation leaves the element, and so its bytes, as they were.
+bool replace_payload(Node& element, const std::string& text, const std::vector<InlinePart>& parts,
                      const NamespaceScope& scope);
 
 }  // namespace pavix::regen::xml

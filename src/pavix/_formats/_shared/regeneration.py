@@ -12,7 +12,7 @@ from typing import Any, Protocol
 
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import target_text
-from pavix.io.atomic import run_cancellable_export
+from pavix.io.atomic import AsyncExportCancelled, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import records as _records
@@ -66,16 +66,46 @@ class _SourceWatch:
     """The original's file status when a run starts, compared again once the output is
     complete and before it replaces the target: an original saved meanwhile (by an editor or
     a sync tool) fails the run instead of giving an output cut short or mixed from two
-    versions. Taking the status first also reports a missing original with its name."""
+    versions. Taking the status first also reports a missing original with its name.
+
+    Used as a scope around the run, it also tells a run that failed because its original
+    changed under it (cut short, or rewritten to the same size) by that change, instead of
+    by what the changed bytes made the run meet."""
 
     def __init__(self, original: Any, label: str) -> None:
         self.original = original
         self.label = label
         self.status = source_fingerprint(original)
+        self._reported = False
+
+    def _changed(self) -> bool:
+        try:
+            return source_fingerprint(self.original) != self.status
+        except OSError:
+            return True
+
+    def _error(self) -> RuntimeError:
+        self._reported = True
+        return RuntimeError(
+            f"{self.label} regeneration of {os.fsdecode(self.original)!r}: the source changed"
+            " while it was being regenerated"
+        )
 
     def check(self) -> None:
-        if source_fingerprint(self.original) != self.status:
-            raise RuntimeError(f"source {self.label} changed while it was being regenerated")
+        if self._changed():
+            raise self._error()
+
+    def __enter__(self) -> _SourceWatch:
+        return self
+
+    def __exit__(self, kind: Any, error: Any, trace: Any) -> None:
+        if (
+            isinstance(error, Exception)
+            and not isinstance(error, AsyncExportCancelled)
+            and not self._reported
+            and self._changed()
+        ):
+            raise self._error() from error
 
 
 def _refuse_unplaced(units: _UnitProvider, original: Any, label: str) -> None:

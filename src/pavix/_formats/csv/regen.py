@@ -100,6 +100,7 @@ def _regen_csv(
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "CSV")
     with (
+        watch,
         atomic_output_path(output_path, "wb", cancellation=cancellation) as output,
         _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider,
     ):

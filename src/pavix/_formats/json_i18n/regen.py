@@ -6,10 +6,14 @@ only the white space between them is regenerated, in one layout chosen by the in
 translations are spooled first into a private index keyed by JSON path and locale, so the
 document is read once and never held in memory; the original is then streamed.
 
-A file is multilingual exactly when the JSON i18n reader reads it as one (two or more
-locale roots at the top level): each target locale's root member is then rewritten, and a
-target locale without an object member gets a translated copy of the source locale's one.
-Every other file is one translation tree whose paths start at the root.
+A file is multilingual when the JSON i18n reader reads it as one (two or more locale roots
+at the top level), or when its source locale's member holds an object and a target locale
+stands at the root (a text or null, say) or is declared by the document: each target
+locale's root member is then rewritten, and a target locale without an object member gets
+a translated copy of the source locale's one (units the reader read as one tree lose the
+source member's name from their paths). Every other file is one translation tree whose
+paths start at the root. A translation is placed only where a value of its own locale was
+written; one that found none fails the run, naming its unit.
 
 The work is native (``pavix.pavixcore.json_regen``); a run logs how many values it replaced
 and how many units of the document matched no value of the original, and fails, writing
@@ -59,7 +63,10 @@ def _regenerate_json_i18n(
 ) -> None:
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "JSON")
-    with _native.JsonRegeneration(document, original, target_locale, indent, cancellation) as run:
+    with (
+        watch,
+        _native.JsonRegeneration(document, original, target_locale, indent, cancellation) as run,
+    ):
         with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
             output.flush()
             applied, unmet, unplaced = run.write(output.fileno())

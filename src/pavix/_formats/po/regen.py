@@ -43,6 +43,7 @@ def _regen_po(
     watch = _SourceWatch(original, "PO")
     tally = _Tally("PO")
     with (
+        watch,
         atomic_output_path(output_path, "wb", cancellation=cancellation) as output,
         _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units,
     ):

@@ -42,7 +42,7 @@ def _regen_tmx(
     original = os.fsdecode(original_filepath)
     watch = _SourceWatch(original, "TMX")
     tally = _Tally("TMX")
-    with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units:
+    with watch, _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units:
         with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
             output.flush()
             # Only the caller's (else the document's) locale is filled; without one every

@@ -41,7 +41,7 @@ def _regen_xliff(
     original = os.fsdecode(original_filepath)
     watch = _SourceWatch(original, "XLIFF")
     tally = _Tally("XLIFF")
-    with _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units:
+    with watch, _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units:
         with atomic_output_path(output_path, "wb", cancellation=cancellation) as output:
             output.flush()
             # Without the caller's locale each file's target language decides: any text counts.

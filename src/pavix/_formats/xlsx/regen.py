@@ -58,7 +58,10 @@ def _regen_xlsx(
     _expect_document(document)
     original = os.fspath(original_filepath)
     watch = _SourceWatch(original, "XLSX")
-    with atomic_output_path(output_path, "w+b", cancellation=cancellation, seekable=True) as output:
+    with (
+        watch,
+        atomic_output_path(output_path, "w+b", cancellation=cancellation, seekable=True) as output,
+    ):
         package = _native.XlsxRegeneration(
             original, options.sheet_name, options.sheet_index, cancellation
         )

@@ -53,6 +53,7 @@ from pavix.export_projection import prepare_export_document
 from pavix.importers._options import _progress_bar as _console_progress_bar
 from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable_export
 from pavix.io.output_guard import refuse_output_over_source
+from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import office as _engine
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- as above
 
@@ -111,6 +112,9 @@ class _SourceFile(NamedTuple):
 
     path: Path
     fingerprint: str
+    # The file status of a source given by path, taken before it was first read: compared
+    # once the package is written, it tells a source saved meanwhile.
+    status: tuple[int, int, int, int, int] | None = None
 
 
 class _OfficeUnit(NamedTuple):
@@ -149,7 +153,8 @@ def _materialize_source(
     limit = options.max_compressed_bytes
     if isinstance(source, (str, os.PathLike)):
         path = Path(source)
-        yield _SourceFile(path, _sha256_file(path, limit, cancellation))
+        status = source_fingerprint(path)
+        yield _SourceFile(path, _sha256_file(path, limit, cancellation), status)
         return
     # An unnamed copy, read (by this process or the worker) through a path that opens its
     # descriptor: a killed process leaves nothing behind.
@@ -429,11 +434,7 @@ class OfficeBackend:
                     data.update(projected)
             finally:
                 _close_iterator(projected if projected is not None else items)
-        source_file = (
-            os.path.normpath(os.fspath(Path(source)))
-            if isinstance(source, (str, os.PathLike))
-            else ""
-        )
+        source_file = os.fspath(source) if isinstance(source, (str, os.PathLike)) else ""
         return BaseStructure(
             source_locale=source_locale,
             target_locale=target_locale,

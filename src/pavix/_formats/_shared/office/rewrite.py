@@ -27,8 +27,14 @@ from pavix._formats._shared.public_home import public_home
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, target_text
 from pavix.io import filenames
-from pavix.io.atomic import atomic_output_path, raise_if_cancelled, reopenable_path
+from pavix.io.atomic import (
+    AsyncExportCancelled,
+    atomic_output_path,
+    raise_if_cancelled,
+    reopenable_path,
+)
 from pavix.io.locale_outputs import check_safe_locales, single_path_refusal
+from pavix.io.source_fingerprint import source_fingerprint
 from pavix.io.staging_folders import make_staging_directory, remove_stale_staging
 from pavix.io.staging_folders import name_unnamed_files as _name_packages
 from pavix.io.staging_folders import unnamed_file as _unnamed_package_file
@@ -65,7 +71,60 @@ def _document_items(document: BaseStructure | StreamingStructure) -> Any:
     return iter(document.data.items()) if type(document) is BaseStructure else document.items
 
 
+def _source_changed(source_file: Any) -> bool:
+    if source_file.status is None:
+        return False
+    try:
+        return source_fingerprint(source_file.path) != source_file.status
+    except OSError:
+        return True
+
+
+def _source_changed_error(source_file: Any, file_format: str) -> RuntimeError:
+    return RuntimeError(
+        f"{file_format.upper()} export of {os.fsdecode(source_file.path)!r}: the source changed"
+        " while it was being read"
+    )
+
+
 def _rewrite_into(
+    temporary: Path,
+    document: BaseStructure | StreamingStructure,
+    file_format: str,
+    source_file: Any,
+    options: Any,
+    target_locale: str | None,
+    cancellation: Any,
+    allow_worker_reinsertion: bool,
+    refuse_unplaced: Callable[[str], BaseException] | None = None,
+) -> tuple[list[Any], int, str]:
+    """``_rewrite_package_into``, watching a source given by path: one saved while it was
+    read (cut short, or rewritten to the same size) fails the run by saying so, whatever
+    the changed bytes made the rewrite meet."""
+    try:
+        written = _rewrite_package_into(
+            temporary,
+            document,
+            file_format,
+            source_file,
+            options,
+            target_locale,
+            cancellation,
+            allow_worker_reinsertion,
+            refuse_unplaced,
+        )
+    except AsyncExportCancelled:
+        raise
+    except Exception as error:
+        if _source_changed(source_file):
+            raise _source_changed_error(source_file, file_format) from error
+        raise
+    if _source_changed(source_file):
+        raise _source_changed_error(source_file, file_format)
+    return written
+
+
+def _rewrite_package_into(
     temporary: Path,
     document: BaseStructure | StreamingStructure,
     file_format: str,

@@ -1,0 +1,87 @@
+"""The source package of an office export: the path recorded as the caller gave it, the
+ratio bound kept for packages read (not for the package pavix writes), and a source saved
+while the export reads it named as the cause. zipfile and lxml read the packages."""
+
+from __future__ import annotations
+
+import os
+import zipfile
+
+import pytest
+from lxml import etree
+from office_packages import W, docx_package, word_body, word_paragraph
+
+from pavix.data.structure import StreamingStructure
+from pavix.office import export_docx, import_docx
+
+
+def _texts(path) -> list[str]:
+    with zipfile.ZipFile(path) as archive:
+        root = etree.fromstring(archive.read("word/document.xml"))
+    return ["".join(p.itertext()) for p in root.iter(f"{{{W}}}p")]
+
+
+def test_the_source_path_is_recorded_as_given_through_a_symbolic_link(tmp_path, monkeypatch):
+    # work/link -> target: "work/link/../x.docx" is target/../x.docx, which is not work/x.docx.
+    (tmp_path / "target").mkdir()
+    (tmp_path / "work").mkdir()
+    (tmp_path / "work" / "link").symlink_to(tmp_path / "target" / "inner", True)
+    (tmp_path / "target" / "inner").mkdir()
+    (tmp_path / "target" / "x.docx").write_bytes(docx_package(word_body(word_paragraph("Real"))))
+    (tmp_path / "work" / "x.docx").write_bytes(docx_package(word_body(word_paragraph("Decoy"))))
+    monkeypatch.chdir(tmp_path)
+    given = "work/link/../x.docx"
+
+    document = import_docx(given, "en", "de", progress=False)
+
+    assert document.extensions["source_file"] == given
+    for unit in document.data.values():
+        unit.target = "Echt"
+    export_docx(document, tmp_path / "out.docx")
+    assert _texts(tmp_path / "out.docx") == ["Echt"]
+
+
+def test_an_export_whose_translations_compress_well_is_not_refused(tmp_path):
+    # Distinct paragraphs compress as text does; "TODO" in each compresses far past the
+    # ratio bound that guards against hostile packages read.
+    paragraphs = "".join(
+        word_paragraph(f"Paragraph {n}: {n * 7919 % 10007} {n:x}") for n in range(3000)
+    )
+    source = tmp_path / "in.docx"
+    source.write_bytes(docx_package(word_body(paragraphs)))
+    document = import_docx(source, "en", "de", progress=False)
+    for unit in document.data.values():
+        unit.target = "TODO"
+
+    export_docx(document, tmp_path / "out.docx", source_docx=source)
+
+    with zipfile.ZipFile(tmp_path / "out.docx") as archive:
+        assert archive.testzip() is None
+        member = archive.getinfo("word/document.xml")
+        assert member.file_size / member.compress_size > 100
+    assert _texts(tmp_path / "out.docx") == ["TODO"] * 3000
+
+
+@pytest.mark.parametrize("change", ["cut short", "same size, same bytes"])
+def test_a_source_saved_during_the_export_is_named(tmp_path, change):
+    source = tmp_path / "in.docx"
+    source.write_bytes(docx_package(word_body(word_paragraph("One") + word_paragraph("Two"))))
+    document = import_docx(source, "en", "de", progress=False)
+    before = source.read_bytes()
+    # Saved long ago: a save during the run gives it another modification time.
+    os.utime(source, ns=(10**18, 10**18))
+
+    def items():
+        # An editor saves the source while the translations are asked for.
+        source.write_bytes(before[: len(before) // 2] if change == "cut short" else before)
+        for unit_id, unit in document.data.items():
+            unit.target = "Eins"
+            yield unit_id, unit
+
+    streaming = StreamingStructure("en", "de", items())
+    with pytest.raises(RuntimeError) as raised:
+        export_docx(streaming, tmp_path / "out.docx", source_docx=source)
+    assert str(raised.value) == (
+        f"DOCX export of {str(source)!r}: the source changed while it was being read"
+    )
+    assert not (tmp_path / "out.docx").exists()
