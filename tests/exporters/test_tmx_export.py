@@ -61,6 +61,14 @@ def test_corpus_documents_written_as_tmx(corpus, tmp_path, kind):
         # A catalogue names no source language; the TMX reader needs one to find the source.
         document.source_locale = document.source_locale or "en"
         out = tmp_path / f"{path.name}.tmx"
+        if document.target_locale is None and any(
+            u.target is not None and not u.targets for u in document.data.values()
+        ):
+            # A translation with no locale to be written under is refused, not dropped.
+            with pytest.raises(ValueError, match="set the document's target_locale"):
+                exporter.export_tmx(document, out)
+            assert not out.exists()
+            document.target_locale = "xx"
         exporter.export_tmx(document, out)
         xmllint(out)
         expected = [comparable(u, document.target_locale) for u in document.data.values()]
