@@ -187,11 +187,17 @@ def test_no_locale_writes_the_legacy_target(tmp_path, kind):
     assert _texts(read, out) == ["AA"]
 
 
-@pytest.mark.parametrize("locales", [(), ("it",), ("fr",)])
-@pytest.mark.parametrize("kind", ["po", "xliff", "tmx", "csv", "xlsx", "json_i18n", "html"])
+# With no locale list only XLIFF and TMX write a locale (the one the unit carries, "fr").
+REFUSING = [
+    (kind, locales)
+    for kind in ("po", "xliff", "tmx", "csv", "xlsx", "json_i18n", "html")
+    for locales in ((), ("it",), ("fr",))
+    if locales or kind in ("xliff", "tmx")
+]
+
+
+@pytest.mark.parametrize(("kind", "locales"), REFUSING)
 def test_two_translations_of_one_locale_are_refused(tmp_path, kind, locales):
-    if not locales and kind in ("po", "csv", "xlsx", "json_i18n", "html"):
-        pytest.skip("no locale is written: the legacy target stands alone")
     writer, _read = WRITERS[kind]
     # A list of locales makes these writers write one file per locale, into a folder.
     out = tmp_path / "out" if kind in ("po", "json_i18n", "html") else _out(tmp_path, kind)
@@ -240,11 +246,56 @@ def test_an_edit_is_written(tmp_path, po_file, kind, how):
     assert _texts(read, out) == ["EDIT"]
 
 
+TMX = """<?xml version="1.0" encoding="UTF-8"?>
+<tmx version="1.4"><header srclang="en" datatype="plaintext" segtype="sentence" adminlang="en"
+ creationtool="t" creationtoolversion="1" o-tmf="t"/><body><tu tuid="h">
+<tuv xml:lang="en"><seg>Hello</seg></tuv><tuv xml:lang="fr"><seg>Bonjour</seg></tuv>
+</tu></body></tmx>
+"""
+
+XLIFF_FILE = """<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="a"
+ source-language="en" target-language="fr" datatype="plaintext"><body>
+<trans-unit id="h"><source>Hello</source><target>Bonjour</target></trans-unit></body></file></xliff>
+"""
+
+
+def _regenerated_csv(path):
+    with open(path, newline="", encoding="utf-8") as handle:
+        return [row["fr"] for row in csv.DictReader(handle) if row["en"] == "Hello"]
+
+
+def _regenerated_json(path):
+    with open(path, encoding="utf-8") as handle:
+        return list(json.load(handle).values())
+
+
+# Each original read by its reader (the translation "Bonjour" for "fr"), then edited.
+ORIGINALS = {
+    "po": ("a.po", PO, _po),
+    "csv": ("a.csv", "id,en,fr\r\nh,Hello,Bonjour\r\n", _regenerated_csv),
+    "tmx": ("a.tmx", TMX, _tmx),
+    "xliff": ("a.xlf", XLIFF_FILE, _xliff),
+    "json_i18n": ("fr.json", '{"h": "Bonjour"}', _regenerated_json),
+}
+
+
 @pytest.mark.parametrize("how", ["target", "entry"])
-def test_an_edit_is_regenerated(tmp_path, po_file, how):
-    out = tmp_path / "regen.po"
-    write.regen.po(_edited(po_file, how), str(po_file), str(out))
-    assert _po(out) == ["EDIT"]
+@pytest.mark.parametrize("kind", sorted(ORIGINALS))
+def test_an_edit_is_regenerated(tmp_path, kind, how):
+    name, text, read = ORIGINALS[kind]
+    original = tmp_path / name
+    original.write_bytes(text.encode("utf-8"))
+    document = getattr(pavix.parse, kind)(str(original))
+    assert read(original) == ["Bonjour"]
+    ((unit_id, unit),) = document.data.items()
+    if how == "target":
+        unit.target = "EDIT"
+    else:
+        unit.targets[document.target_locale or "fr"] = TargetData("EDIT")
+    out = tmp_path / f"out.{name}"
+    getattr(write.regen, kind)(document, str(original), str(out))
+    assert read(out) == ["EDIT"], unit_id
 
 
 def test_an_unedited_document_writes_what_it_read(tmp_path, po_file):
