@@ -169,15 +169,20 @@ PROJECTIONS = [
         id="entry-becomes-the-target",
     ),
     pytest.param(unit("legacy"), "de", "de", True, unit("legacy"), id="legacy-locale-keeps-it"),
+    # The legacy target speaks for the document's target locale ("fr" here), or for every
+    # locale when the document has none.
+    pytest.param(
+        unit("legacy"), "de", None, True, unit("legacy"), id="no-document-locale-keeps-it"
+    ),
     pytest.param(
         unit("legacy", status=TranslationStatus.TRANSLATED),
         "de",
-        None,
+        "fr",
         True,
         unit(status=TranslationStatus.NEW),
         id="legacy-dropped-but-kept-as-new",
     ),
-    pytest.param(unit("legacy"), "de", None, False, None, id="legacy-dropped-and-skipped"),
+    pytest.param(unit("legacy"), "de", "fr", False, None, id="legacy-dropped-and-skipped"),
     pytest.param(
         unit("legacy"),
         "de",
@@ -269,13 +274,17 @@ PROJECTIONS = [
 ]
 
 
-@pytest.mark.parametrize(("data", "locale", "legacy", "include_missing", "expected"), PROJECTIONS)
+@pytest.mark.parametrize(
+    ("data", "locale", "document_locale", "include_missing", "expected"), PROJECTIONS
+)
 def test_read_target_batch_projects_each_unit(
-    tmp_path, data, locale, legacy, include_missing, expected
+    tmp_path, data, locale, document_locale, include_missing, expected
 ):
     path = write_file(tmp_path / "p.pavix", [("u", data)])
     reader = native.PavixReader(str(path))
-    got = reader.read_target_batch(locale, legacy_locale=legacy, include_missing=include_missing)
+    got = reader.read_target_batch(
+        locale, document_locale=document_locale, include_missing=include_missing
+    )
     assert got == ([] if expected is None else [("u", expected)])
 
 
@@ -567,7 +576,7 @@ def test_close_replaces_abort_and_drop_discard(tmp_path):
         (
             native.PavixReader,
             "read_target_batch",
-            "(self, /, locale, legacy_locale=None, include_missing=True, batch_size=Ellipsis)",
+            "(self, /, locale, document_locale=None, include_missing=True, batch_size=Ellipsis)",
         ),
         (native.PavixReader, "close", "(self, /)"),
         (native.PavixWriter, "write", "(self, /, unit_id, data)"),
@@ -590,7 +599,7 @@ def test_methods_forward_keywords(tmp_path):
     writer.write(unit_id="u", data=unit())
     writer.close()
     reader = native.PavixReader(path=str(tmp_path / "k.pavix"))
-    assert reader.read_target_batch(locale="de", legacy_locale=None, batch_size=1) == [
+    assert reader.read_target_batch(locale="de", document_locale=None, batch_size=1) == [
         ("u", unit(status=TranslationStatus.NEW))
     ]
 

@@ -197,7 +197,7 @@ def test_read_target_batch_wrong_calls(tmp_path, call, error, message):
 
 
 def test_keywords_after_a_left_out_parameter_reach_the_method(tmp_path):
-    # legacy_locale and include_missing keep their defaults; batch_size still applies.
+    # document_locale and include_missing keep their defaults; batch_size still applies.
     reader = open_reader("pavix", tmp_path)
     assert [unit_id for unit_id, _ in reader.read_target_batch("de", batch_size=1)] == ["a"]
     assert [unit_id for unit_id, _ in reader.read_target_batch("de", include_missing=False)] == []

@@ -103,7 +103,7 @@ CASES = {
         "tuple[str, pavix.data.structure.Data] object expected",
     ),
     "JSON i18n spool item": (
-        lambda: exporters_json_i18n.Spool(False, ["fr"]).add_items([("a", 1)], None, None),
+        lambda: exporters_json_i18n.Spool(False, ["fr"]).add_items([("a", 1)], None, None, None),
         TypeError,
         "tuple[str, pavix.data.structure.Data] object expected",
     ),

@@ -31,6 +31,7 @@ from pavix.io.atomic import AsyncExportCancelled
 
 T = TranslationStatus
 ENTRY = TargetData("entry", T.REVIEWED)
+LEGACY = TargetData("x", T.TRANSLATED)  # the legacy target "x" of a TRANSLATED unit
 
 
 def unit(target=None, targets=None, status=T.TRANSLATED, **fields):
@@ -44,10 +45,12 @@ def unit(target=None, targets=None, status=T.TRANSLATED, **fields):
 @pytest.mark.parametrize(
     ("data", "locale", "selected", "text", "status"),
     [
-        pytest.param(unit("x", {"de": ENTRY}), None, ENTRY, "entry", T.REVIEWED, id="one-entry"),
-        pytest.param(unit("x", {"de": ENTRY}), "de", ENTRY, "entry", T.REVIEWED, id="by-locale"),
+        # With no locale the legacy target comes first, else the only entry.
+        pytest.param(unit("x", {"de": ENTRY}), None, LEGACY, "x", T.TRANSLATED, id="legacy-first"),
+        pytest.param(unit(None, {"de": ENTRY}), None, ENTRY, "entry", T.REVIEWED, id="one-entry"),
+        pytest.param(unit(None, {"de": ENTRY}), "de", ENTRY, "entry", T.REVIEWED, id="by-locale"),
         pytest.param(
-            unit("x", {"de": ENTRY}), "fr", None, "x", T.TRANSLATED, id="other-locale-legacy"
+            unit("x", {"de": ENTRY}), "fr", LEGACY, "x", T.TRANSLATED, id="other-locale-legacy"
         ),
         pytest.param(unit(None, {"de-DE": ENTRY}), "de_DE", None, None, T.TRANSLATED, id="exact"),
         pytest.param(
@@ -72,10 +75,10 @@ def unit(target=None, targets=None, status=T.TRANSLATED, **fields):
         pytest.param(
             unit("x", {"de": TargetData(None)}),
             None,
-            TargetData(None),
-            None,
-            T.UNKNOWN,
-            id="empty-only-entry",
+            LEGACY,
+            "x",
+            T.TRANSLATED,
+            id="legacy-before-empty-only-entry",
         ),
     ],
 )
@@ -85,8 +88,19 @@ def test_selection_precedence(data, locale, selected, text, status):
     assert targets.target_status(data, locale) == status
 
 
+def test_two_different_translations_of_the_locale_are_refused():
+    # Both were given by the caller that made the unit: nothing tells which one to write.
+    with pytest.raises(ValueError, match='^unit "u" holds two different translations for "de"'):
+        targets.target_text(unit("x", {"de": ENTRY}), "de", unit_id="u")
+
+
+def test_a_legacy_target_of_another_locale_gives_way():
+    # The document's target locale is "fr": its legacy target does not speak for "de".
+    assert targets.target_text(unit("x", {"de": ENTRY}), "de", document_locale="fr") == "entry"
+
+
 def test_selected_entry_is_the_unit_own_record():
-    data = unit("x", {"de": ENTRY})
+    data = unit(None, {"de": ENTRY})
     assert targets.selected_target(data, None) is data.targets["de"]
     assert targets.get_target(data, "de") is data.targets["de"]
     assert targets.get_target(data, "DE") is None
@@ -111,19 +125,6 @@ def test_has_targets(data, expected):
 def test_wrong_kinds_are_type_errors(call, arguments):
     with pytest.raises(TypeError):
         call(*arguments)
-
-
-@pytest.mark.parametrize(
-    ("target_locale", "target_locales", "expected"),
-    [
-        (None, ("de", "", "de"), "de"),
-        (None, ("de", "fr"), None),
-        ("", ("de",), ""),
-        (None, (), None),
-    ],
-)
-def test_legacy_target_locale(target_locale, target_locales, expected):
-    assert targets._legacy_target_locale(target_locale, target_locales) == expected
 
 
 def test_unique_locales_keep_blanks_and_first_occurrence():
@@ -273,8 +274,15 @@ MIXED = {
             {"de": {"u": ("x", T.TRANSLATED)}, "fr": {}},
             id="missing-left-out",
         ),
+        # A document without a target locale: its legacy targets speak for every locale.
         pytest.param(
-            LEGACY_DOC, None, ("de", "fr"), (), False, {"de": {}, "fr": {}}, id="no-legacy-locale"
+            LEGACY_DOC,
+            None,
+            ("de", "fr"),
+            (),
+            False,
+            {"de": {"u": ("x", T.TRANSLATED)}, "fr": {"u": ("x", T.TRANSLATED)}},
+            id="no-document-locale",
         ),
         pytest.param(
             LEGACY_DOC,
@@ -286,13 +294,13 @@ MIXED = {
             id="only-listed-locale-is-legacy",
         ),
         pytest.param(
-            {"u": unit("x", {"de": TargetData("entry")})},
+            {"u": unit("entry", {"de": TargetData("entry", T.REVIEWED)})},
             "de",
             (),
             (),
             True,
-            {"de": {"u": ("entry", T.TRANSLATED)}},
-            id="entry-wins-over-legacy",
+            {"de": {"u": ("entry", T.REVIEWED)}},
+            id="entry-wins-over-equal-legacy",
         ),
         pytest.param(
             MIXED,

@@ -63,11 +63,16 @@ def corpus_documents(corpus):
 
 
 def objectwise_select(document, locale, include_missing):
-    legacy = targets._legacy_target_locale(document.target_locale, document.target_locales)
     kept = {}
     for unit_id, unit in document.data.items():
         selected = unit.targets.get(locale)
-        keep = unit.target is not None and legacy == locale
+        # The legacy target speaks for the document's target locale, or for every locale when
+        # the document has none; an entry of the locale comes first.
+        keep = (
+            selected is None
+            and unit.target is not None
+            and document.target_locale in (None, locale)
+        )
         if selected is None and not keep and not include_missing:
             continue
         kept[unit_id] = targets._clone_objects_for_target(unit, selected, keep_legacy=keep)
@@ -129,7 +134,7 @@ class TagMap(dict):
 
 def unit_with_source_tags(source_tag_map=None, source_parts=None):
     tags = Tags(source_tag_map or {}, {}, source_parts or [], [])
-    return Data("s", "t", {"de": TargetData("z", T.REVIEWED)}, tags=tags)
+    return Data("s", None, {"de": TargetData("z", T.REVIEWED)}, tags=tags)
 
 
 @pytest.mark.parametrize(

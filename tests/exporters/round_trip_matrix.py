@@ -6,6 +6,7 @@ wants the counts (`python round_trip_matrix.py` prints them)."""
 from __future__ import annotations
 
 import collections
+import copy
 import csv
 import json
 import re
@@ -259,7 +260,16 @@ def single_target(document) -> bool:
 
 def run_pair(reader: str, path: Path, writer: str, folder: Path, cell: Cell, document) -> None:
     output = folder / f"{path.stem}.{SUFFIX[writer]}"
-    getattr(write, writer)(document, str(output))
+    try:
+        getattr(write, writer)(document, str(output))
+    except ValueError as error:
+        if writer != "tmx" or "set the document's target_locale" not in str(error):
+            raise
+        # A TMX variant needs a language: translations without one are refused, not dropped;
+        # the file is written once the document names one.
+        document = copy.copy(document)
+        document.target_locale = "xx"
+        getattr(write, writer)(document, str(output))
     judge(writer, output)
     back = read(writer, output)
     lost = _json_lost_ids(set(document.data)) if writer == "json_i18n" else set()

@@ -48,7 +48,8 @@ def plain_unit(index: int) -> Data:
     comments = [Comment(f"n{index}"), Comment(""), Comment("x, y")] if index % 6 == 0 else []
     return Data(
         source,
-        target=f"T {source}" if index % 5 == 0 else None,
+        # A legacy target beside entries would be a second translation of their locales.
+        target=f"T {source}" if index % 5 == 0 and not targets else None,
         status=STATUSES[(index // 3) % 5],
         targets=targets,
         comments=comments,

@@ -203,6 +203,11 @@ def test_a_document_read_with_its_codes_as_markup_is_written(
     (path,) = sorted((corpus / folder).iterdir())
     plain = getattr(pavix.parse, reader)(str(path))
     rendered = getattr(pavix.parse, reader)(str(path), include_tags=True)
+    if writer == "tmx" and plain.target_locale is None:
+        # A TMX variant needs a language: translations without one are refused, not dropped.
+        with pytest.raises(ValueError, match="set the document's target_locale"):
+            write.tmx(plain, str(tmp_path / "refused.tmx"))
+        plain.target_locale = rendered.target_locale = "xx"
     getattr(write, writer)(plain, str(tmp_path / f"plain.{writer}"))
     getattr(write, writer)(rendered, str(tmp_path / f"rendered.{writer}"))
     # The corpus holds placeholders only: rendered as markup they are their own text again;
@@ -210,8 +215,7 @@ def test_a_document_read_with_its_codes_as_markup_is_written(
     written = _targets_by_id(writer, tmp_path / f"rendered.{writer}")
     plain_written = _targets_by_id(writer, tmp_path / f"plain.{writer}")
     assert len(written) == len(plain_written)
-    # A TMX variant needs a language: without a target locale only sources are written.
-    assert len(written) > 1000 or (writer, rendered.target_locale) == ("tmx", None)
+    assert len(written) > 1000
     for key, text in plain_written.items():
         if not re.search("[&<>]", key + text):
             assert written[key] == text

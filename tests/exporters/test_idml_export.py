@@ -233,7 +233,7 @@ def test_one_listed_locale_takes_the_units_own_target(tmp_path, package):
     ("targets", "legacy"),
     [
         ({"de": "Hallo Welt", "fr": "Bonjour le monde"}, None),  # the selected locale's entry
-        ({"de": "Hallo Welt"}, "Alt"),  # an entry for the locale wins over the legacy target
+        ({"de": "Hallo Welt"}, "Hallo Welt"),  # the entry for the locale, the legacy equal
         ({"fr": "Bonjour le monde"}, "Hallo Welt"),  # none for the locale: the legacy one
     ],
 )

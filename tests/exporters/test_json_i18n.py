@@ -89,11 +89,12 @@ def test_texts_are_escaped_as_json_dumps_does(tmp_path, nested):
     [
         (Data("s", target="legacy"), "de", "legacy"),
         (Data("s", target=""), "de", "s"),
-        (Data("s", target="legacy", targets={"de": TargetData("d")}), "de", "d"),
-        (Data("s", target="legacy", targets={"de": TargetData("")}), "de", "s"),
+        (Data("s", targets={"de": TargetData("d")}), "de", "d"),
+        (Data("s", targets={"de": TargetData("")}), "de", "s"),
         (Data("s", target="legacy", targets={"de": TargetData(None)}), "de", "s"),
         (Data("s", target="legacy", targets={"fr": TargetData("f")}), "de", "legacy"),
-        (Data("s", target="legacy", targets={"fr": TargetData("f")}), None, "f"),
+        # With no locale the legacy target comes before the only entry.
+        (Data("s", target="legacy", targets={"fr": TargetData("f")}), None, "legacy"),
         (
             Data("s", target="legacy", targets={"fr": TargetData("f"), "it": TargetData("i")}),
             None,

@@ -661,18 +661,19 @@ def test_references_are_split_at_commas(tmp_path, references, occurrences):
     ("target_locale", "target", "targets", "msgstr"),
     [
         ("de", None, {"fr": "Faux", "de": "Hallo"}, "Hallo"),
-        ("de", "Alt", {"fr": "Faux", "de": "Hallo"}, "Hallo"),
+        ("de", "Hallo", {"fr": "Faux", "de": "Hallo"}, "Hallo"),
         ("de", "Alt", {"fr": "Faux"}, "Alt"),
         ("de", None, {"fr": "Faux"}, ""),
-        (None, "Alt", {"de": "Hallo"}, "Hallo"),
+        (None, "Alt", {"de": "Hallo"}, "Alt"),  # no locale: the legacy target first
+        (None, None, {"de": "Hallo"}, "Hallo"),  # then the only entry
         (None, "Alt", {}, "Alt"),
     ],
 )
 def test_the_translation_is_the_one_every_writer_selects(
     tmp_path, target_locale, target, targets, msgstr
 ):
-    """The selected locale's entry of Data.targets, else the only entry when no locale is
-    selected, else the legacy target: the rule of the HTML, office and JSON writers."""
+    """The selected locale's entry of Data.targets, else the legacy target; with no locale
+    selected, the legacy target, else the only entry: the rule of every writer."""
     unit = Data("Hello", target=target, targets={k: TargetData(v) for k, v in targets.items()})
     doc = BaseStructure(source_locale="en", target_locale=target_locale, data={"a": unit})
     export_po(doc, tmp_path / "out.po")

@@ -36,10 +36,13 @@ def _targets(**texts):
 @pytest.mark.parametrize(
     ("targets", "legacy", "locale", "expected"),
     [
-        (_targets(pl="po polsku"), "legacy", "pl", "po polsku"),
-        (_targets(pl="po polsku"), "legacy", "de", "legacy"),  # no entry: the legacy target
+        (_targets(pl="po polsku"), None, "pl", "po polsku"),
+        # The document's locale is "pl": its legacy target does not speak for "de".
+        (_targets(pl="po polsku"), "legacy", "de", None),
+        ({}, "legacy", "pl", "legacy"),  # no entry: the legacy target
         (_targets(pl="po polsku"), None, "de", None),
-        (_targets(pl="po polsku"), "legacy", None, "po polsku"),  # the only entry
+        (_targets(pl="po polsku"), "legacy", None, "legacy"),  # no locale: legacy first
+        (_targets(pl="po polsku"), None, None, "po polsku"),  # then the only entry
         (_targets(pl="po polsku", de="auf Deutsch"), "legacy", None, "legacy"),
         (_targets(pl="po polsku", de="auf Deutsch"), None, None, None),
         ({}, "", "pl", ""),  # an empty translation is still a translation
@@ -49,7 +52,8 @@ def _targets(**texts):
 def test_replacement_is_the_selected_target(targets, legacy, locale, expected):
     unit = Data("source", target=legacy, targets=targets)
     units = _UnitProvider(BaseStructure("en", "pl", {"a": unit}), resolve_placeholders=True)
-    assert units.replacement("a", locale) == expected == target_text(unit, locale)
+    oracle = target_text(unit, locale, document_locale="pl")
+    assert units.replacement("a", locale) == expected == oracle
     assert (units.applied, units.missed) == (int(expected is not None), 0)
 
 

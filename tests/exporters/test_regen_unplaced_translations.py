@@ -103,7 +103,13 @@ def test_translation_without_a_target_column_raises(tmp_path, fmt, rows, options
     make(original, rows)
     document = read(str(original), progress=False)
     second = list(document.data)[1]
-    document.data[second].target = "Welt"
+    locale = options.get("target_locale")
+    if locale:
+        # A run for a locale of its own writes that locale's translation; the legacy target
+        # speaks for the document's locale only.
+        document.data[second].targets[locale] = TargetData("Welt")
+    else:
+        document.data[second].target = "Welt"
     output = tmp_path / f"out.{fmt}"
 
     # Untranslated units leave the sheet as it was.

@@ -230,7 +230,7 @@ def test_code_name_with_an_undeclared_prefix_is_refused(tmp_path):
     [
         ("", "de", "Hallo"),  # no language on the file: the document's target locale
         (' target-language="fr"', "de", "Salut"),  # the file's language wins over it
-        ("", None, "legacy"),  # neither: the unit's legacy target
+        ("", None, "Hallo"),  # neither: the unit's legacy target
     ],
 )
 def test_locale_falls_back_to_the_document(tmp_path, target_language, document_locale, expected):
@@ -241,7 +241,8 @@ def test_locale_falls_back_to_the_document(tmp_path, target_language, document_l
         encoding="utf-8",
     )
     targets = {"de": TargetData(text="Hallo"), "fr": TargetData(text="Salut")}
-    document = BaseStructure("en", document_locale, {"a": Data("Hello", "legacy", targets=targets)})
+    # The legacy target is the "de" translation: a different one would be a second "de" text.
+    document = BaseStructure("en", document_locale, {"a": Data("Hello", "Hallo", targets=targets)})
     regen.xliff(document, original, tmp_path / "out.xlf")
     assert etree.parse(str(tmp_path / "out.xlf")).findtext(f".//{NS}target") == expected
 

@@ -7,10 +7,12 @@ import shutil
 import subprocess
 import threading
 
+import polib
 import pytest
 from lxml import etree
 from translate.storage.tmx import tmxfile
 
+import pavix.parse
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,
@@ -30,6 +32,7 @@ from pavix.exporters import tmx as exporter
 from pavix.exporters._cancellation import run_cancellable_body
 from pavix.importers import import_po, import_tmx, import_xliff
 from pavix.io.atomic import AsyncExportCancelled
+from pavix.parse import write
 
 IMPORTERS = {"po": import_po, "tmx": import_tmx, "xliff": import_xliff}
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
@@ -61,6 +64,14 @@ def test_corpus_documents_written_as_tmx(corpus, tmp_path, kind):
         # A catalogue names no source language; the TMX reader needs one to find the source.
         document.source_locale = document.source_locale or "en"
         out = tmp_path / f"{path.name}.tmx"
+        if document.target_locale is None and any(
+            u.target is not None and not u.targets for u in document.data.values()
+        ):
+            # A translation with no locale to be written under is refused, not dropped.
+            with pytest.raises(ValueError, match="set the document's target_locale"):
+                exporter.export_tmx(document, out)
+            assert not out.exists()
+            document.target_locale = "xx"
         exporter.export_tmx(document, out)
         xmllint(out)
         expected = [comparable(u, document.target_locale) for u in document.data.values()]
@@ -389,3 +400,27 @@ def test_context_property_is_written_back(tmp_path, props, expected):
     assert [p.text for p in written if p.get("type") == "x-context"] == expected
     (unit,) = import_tmx(str(out)).data.values()
     assert {c.context_key for c in unit.comments} - {None} == set(expected)
+
+
+PLURAL_GROUP = """<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="a"
+ source-language="en" target-language="de" datatype="po"><body>
+<group id="g1" restype="x-gettext-plurals">
+<trans-unit id="g1[0]"><source>%d file</source><target>%d Datei</target></trans-unit>
+<trans-unit id="g1[1]"><source>%d files</source><target>%d Dateien</target></trans-unit>
+</group>
+<trans-unit id="s"><source>Save</source><target>Sichern</target></trans-unit>
+</body></file></xliff>
+"""
+
+
+def test_an_xliff_plural_group_keeps_its_plural_link_through_tmx(tmp_path):
+    original = tmp_path / "in.xlf"
+    original.write_text(PLURAL_GROUP, encoding="utf-8")
+    write.tmx(pavix.parse.xliff(str(original)), str(tmp_path / "out.tmx"))
+    write.po(pavix.parse.tmx(str(tmp_path / "out.tmx")), str(tmp_path / "back.po"))
+    entries = [e for e in polib.pofile(str(tmp_path / "back.po")) if e.msgid]
+    assert [(e.msgid, e.msgid_plural, e.msgstr, e.msgstr_plural) for e in entries] == [
+        ("%d file", "%d files", "", {0: "%d Datei", 1: "%d Dateien"}),
+        ("Save", "", "Sichern", {}),
+    ]

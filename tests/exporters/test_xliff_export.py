@@ -157,9 +157,9 @@ def test_status_to_state(tmp_path, status, state):
     [
         pytest.param(
             "de",
-            Data("s", "legacy", {"de": TargetData("entry", T.UNKNOWN)}, status=T.NEW),
+            Data("s", "entry", {"de": TargetData("entry", T.UNKNOWN)}, status=T.NEW),
             ("entry", "new"),
-            id="entry-of-the-locale-wins",
+            id="entry-of-the-locale-equal-to-the-legacy-target",
         ),
         pytest.param(
             "de",

@@ -191,9 +191,9 @@ def test_fieldnames(doc, keywords, expected):
 
 
 def test_records():
+    # No legacy target: beside the "de" entry it would be a second "de" translation.
     unit = Data(
         source="Hello",
-        target="legacy",
         status=S.NEW,
         targets={
             "de": TargetData(text="Hallo", status=S.UNKNOWN),

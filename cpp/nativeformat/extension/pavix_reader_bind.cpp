@@ -169,15 +169,15 @@ nb::list read_batch(PavixReaderObject& self, nb::handle batch_size) {
   return read_batch_with(self, batch_size, [](pavix::unit::UnitRecord&) { return true; });
 }
 
-nb::list read_target_batch(PavixReaderObject& self, nb::handle locale, nb::handle legacy_locale,
+nb::list read_target_batch(PavixReaderObject& self, nb::handle locale, nb::handle document_locale,
                            nb::handle include, nb::handle batch_size) {
   if (!PyBool_Check(include.ptr()))
     pavix::py::throw_expected("argument 'include_missing': bool", include.ptr());
   const bool include_missing = include.ptr() == Py_True;
   const std::string wanted(pavix::py::utf8_view(locale, "argument 'locale': str"));
   std::optional<std::string> legacy;
-  if (!legacy_locale.is_none()) {
-    legacy = std::string(pavix::py::utf8_view(legacy_locale, "argument 'legacy_locale': str"));
+  if (!document_locale.is_none()) {
+    legacy = std::string(pavix::py::utf8_view(document_locale, "argument 'document_locale': str"));
   }
   ix::ProjectionOptions options{
       wanted, legacy ? std::optional<std::string_view>(*legacy) : std::nullopt, include_missing};
@@ -217,7 +217,7 @@ PAVIX_BINDINGS(pavix_reader) {
           .def("__init__", &construct, nb::arg("path").none())
           .def("read_batch", &read_batch, nb::arg("batch_size").none() = 256)
           .def("read_target_batch", &read_target_batch, nb::arg("locale").none(),
-               nb::arg("legacy_locale").none() = nb::none(),
+               nb::arg("document_locale").none() = nb::none(),
                nb::arg("include_missing").none() = true, nb::arg("batch_size").none() = 256)
           .def("close", &close_reader)
           .def_prop_ro("closed",
@@ -259,8 +259,8 @@ PAVIX_BINDINGS(pavix_reader) {
       cls, "read_batch", "read_batch($self, batch_size=...)\n--\n\n", {"batch_size"});
   pavix::nativeformat::set_method_signature(
       cls, "read_target_batch",
-      "read_target_batch($self, locale, legacy_locale=None, include_missing=True, "
+      "read_target_batch($self, locale, document_locale=None, include_missing=True, "
       "batch_size=...)\n--\n\n",
-      {"locale", "legacy_locale", "include_missing", "batch_size"}, 1);
+      {"locale", "document_locale", "include_missing", "batch_size"}, 1);
   pavix::nativeformat::set_method_signature(cls, "close", "close($self)\n--\n\n");
 }

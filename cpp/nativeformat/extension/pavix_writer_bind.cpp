@@ -20,6 +20,7 @@
 #include "pavix/py/text.hpp"
 #include "record_binding/record_extraction.hpp"
 #include "text_signature.hpp"
+#include "unit/settled_translations.hpp"
 
 namespace nb = nanobind;
 
@@ -96,13 +97,21 @@ void state_error(const PavixWriterObject& self) {
   throw pavix::RuntimeError(self.closed ? "Pavix writer is closed" : "Pavix writer is aborted");
 }
 
-void write_unit(PavixWriterObject& self, nb::handle unit_id, nb::handle data) {
+// `settle_for`: the unit's two translations of a locale are settled first (see
+// unit/settled_translations.hpp) for a document of that target locale (none: it has none).
+void write_unit_settled(PavixWriterObject& self, nb::handle unit_id, nb::handle data,
+                        const std::optional<std::optional<std::string>>& settle_for) {
   ExclusiveUse use(self.busy);
   const std::string id = text_argument(unit_id, "argument 'unit_id': str");
   if (!self.writer || !self.writer->is_open()) state_error(self);
   pavix::unit::UnitRecord record;
   try {
     record = pavix::nativeformat::extract_data_record(data.ptr());
+    if (settle_for) {
+      const std::optional<std::string>& locale = *settle_for;
+      pavix::unit::settle_translations(
+          record, locale ? std::optional<std::string_view>(*locale) : std::nullopt, id);
+    }
   } catch (...) {
     pavix::py::run_released([&] { self.writer->abort(); });
     self.aborted = true;
@@ -115,16 +124,29 @@ void write_unit(PavixWriterObject& self, nb::handle unit_id, nb::handle data) {
   }
 }
 
+void write_unit(PavixWriterObject& self, nb::handle unit_id, nb::handle data) {
+  write_unit_settled(self, unit_id, data, std::nullopt);
+}
+
+// The streaming target split's spool of the source: what it keeps of a unit no longer tells
+// which translation was edited, so its two translations of a locale are settled here.
+void write_settled(PavixWriterObject& self, nb::handle unit_id, nb::handle data,
+                   nb::handle document_locale) {
+  write_unit_settled(self, unit_id, data,
+                     std::optional<std::string>(optional_text_argument(
+                         document_locale, "argument 'document_locale': str")));
+}
+
 // The unit projected onto `locale` (the rule of PavixReader.read_target_batch) and written;
 // false when the rule leaves it out. The streaming target split writes its per-locale spool
 // files with it, one record extraction per unit and locale, without interpreter copies.
 bool write_projected(PavixWriterObject& self, nb::handle unit_id, nb::handle data,
-                     nb::handle locale, nb::handle legacy_locale, bool include_missing) {
+                     nb::handle locale, nb::handle document_locale, bool include_missing) {
   ExclusiveUse use(self.busy);
   const std::string id = text_argument(unit_id, "argument 'unit_id': str");
   const std::string wanted = text_argument(locale, "argument 'locale': str");
   const std::optional<std::string> legacy =
-      optional_text_argument(legacy_locale, "argument 'legacy_locale': str");
+      optional_text_argument(document_locale, "argument 'document_locale': str");
   if (!self.writer || !self.writer->is_open()) state_error(self);
   pavix::unit::UnitRecord record;
   try {
@@ -134,8 +156,16 @@ bool write_projected(PavixWriterObject& self, nb::handle unit_id, nb::handle dat
     self.aborted = true;
     throw;
   }
-  const pavix::interchange::ProjectionOptions options{
-      wanted, legacy ? std::optional<std::string_view>(*legacy) : std::nullopt, include_missing};
+  const std::optional<std::string_view> document =
+      legacy ? std::optional<std::string_view>(*legacy) : std::nullopt;
+  try {
+    pavix::unit::settle_translations(record, document, id);
+  } catch (...) {
+    pavix::py::run_released([&] { self.writer->abort(); });
+    self.aborted = true;
+    throw;
+  }
+  const pavix::interchange::ProjectionOptions options{wanted, document, include_missing};
   if (!pavix::interchange::project_onto_locale(record, options)) return false;
   auto failed = pavix::py::run_released([&] { return self.writer->write(id, record); });
   if (failed) {
@@ -194,7 +224,9 @@ PAVIX_BINDINGS(pavix_writer) {
                  .def("write", &write_unit, nb::arg("unit_id").none(), nb::arg("data").none())
                  .def("_write_projected", &write_projected, nb::arg("unit_id").none(),
                       nb::arg("data").none(), nb::arg("locale").none(),
-                      nb::arg("legacy_locale").none(), nb::arg("include_missing"))
+                      nb::arg("document_locale").none(), nb::arg("include_missing"))
+                 .def("_write_settled", &write_settled, nb::arg("unit_id").none(),
+                      nb::arg("data").none(), nb::arg("document_locale").none())
                  .def("_finish", &finish_writer)
                  .def("close", &close_writer)
                  .def("abort", &abort_writer)

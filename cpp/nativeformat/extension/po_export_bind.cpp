@@ -61,8 +61,9 @@ bool read_locales(PyObject* document, po::PoExportRequest& request) {
 // The translation the writers' one rule selects (pavix/py/selected_target.hpp) made the
 // record's only target, once its placeholders are projected: the entry of the selected locale
 // (or the only entry, with no locale) in place of the legacy target; the entries go.
-void keep_selected_target(PyObject* unit, PyObject* locale, pavix::unit::UnitRecord& record) {
-  const pavix::py::SelectedTarget selected = pavix::py::selected_target(unit, locale);
+void keep_selected_target(PyObject* unit, PyObject* locale, std::string_view unit_id,
+                          pavix::unit::UnitRecord& record) {
+  const pavix::py::SelectedTarget selected = pavix::py::selected_target(unit, locale, unit_id);
   std::vector<pavix::unit::TargetRecord> targets = std::move(record.targets);
   record.targets.clear();
   if (!selected.entry) return;
@@ -162,7 +163,7 @@ po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
     if (projection && pavix::placeholder::has_inline_codes(record)) {
       record = pavix::placeholder::prepare_export_record(std::move(record), *projection, unit_id);
     }
-    keep_selected_target(value, locale, record);
+    keep_selected_target(value, locale, unit_id, record);
     held_ids.push_back(std::move(key_ref));
     batch.emplace_back(unit_id, std::move(record));
     if (batch.size() == kBatchUnits) hand_over();
@@ -213,7 +214,7 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
       record = pavix::placeholder::prepare_export_record(std::move(record), *projection,
                                                          pavix::py::utf8_view(key));
     }
-    keep_selected_target(value, locale, record);
+    keep_selected_target(value, locale, pavix::py::utf8_view(key), record);
     if (fold_header_units && po::is_gettext_domain_header_unit(record)) {
       po::fold_po_header_unit(request.extensions, record);
       continue;

@@ -18,10 +18,12 @@
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/text/display_quoted.hpp"
 #include "pavix/text/quoted_form.hpp"
 #include "placeholder/export_record.hpp"
 #include "placeholder/unit_operations.hpp"
 #include "record_binding/record_extraction.hpp"
+#include "unit/settled_translations.hpp"
 #include "xml_output/tmx_document.hpp"
 #include "xml_output/xliff_document.hpp"
 
@@ -103,14 +105,55 @@ void write_step(Call&& call) {
   }
 }
 
+// The locale a unit's legacy target is written under: the document's target locale, else the
+// one locale it lists; none when it names neither.
+std::optional<std::string> legacy_tmx_locale(PyObject* document,
+                                             const std::optional<std::string>& target_locale) {
+  if (target_locale) return target_locale;
+  const std::vector<std::string> listed =
+      nf::extract_string_list(attribute(document, "target_locales").get());
+  std::optional<std::string> only;
+  for (const std::string& locale : listed) {
+    if (only && *only != locale) return std::nullopt;
+    only = locale;
+  }
+  return only;
+}
+
+// A unit's translations as TMX variants carry them, by the writers' one rule: its two
+// translations of a locale settled into the entry, and the legacy target kept only for the
+// locale `legacy_locale` when no entry speaks for it. A legacy target with no locale to be
+// written under and no entry to go to is refused: a TMX variant needs a language.
+void place_tmx_targets(pavix::unit::UnitRecord& unit, const std::string& unit_id,
+                       const std::optional<std::string>& document_locale,
+                       const std::optional<std::string>& legacy_locale) {
+  pavix::unit::settle_translations(
+      unit, document_locale ? std::optional<std::string_view>(*document_locale) : std::nullopt,
+      unit_id);
+  if (!unit.target) return;
+  for (const pavix::unit::TargetRecord& entry : unit.targets) {
+    if (legacy_locale ? entry.locale == *legacy_locale : true) {
+      unit.target.reset();
+      return;
+    }
+  }
+  if (legacy_locale) return;
+  throw pavix::ValueError("TMX export of unit " + pavix::text::display_quoted(unit_id) +
+                          ": its target has no locale to be written under; set the document's "
+                          "target_locale (or list exactly one locale in its target_locales)");
+}
+
 nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str target_path,
                               nb::handle cancellation, std::optional<bool> projection) {
   xo::TmxHead head;
   head.source_locale = written_source_locale(document.ptr());
-  head.target_locale = optional_text_attribute(document.ptr(), "target_locale");
+  const std::optional<std::string> document_locale =
+      optional_text_attribute(document.ptr(), "target_locale");
+  head.target_locale = legacy_tmx_locale(document.ptr(), document_locale);
   head.export_timestamp = text_attribute(document.ptr(), "export_timestamp");
   head.extensions =
       nf::extract_extensions(attribute(document.ptr(), "extensions").get(), "extensions");
+  const std::optional<std::string> head_locale = head.target_locale;
   const std::string path = pavix::py::utf8_copy(target_path);
   std::optional<pavix::file_output::BufferedFile> file;
   std::optional<xo::TmxDocumentWriter> writer;
@@ -124,6 +167,7 @@ nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str tar
   while (next_pair(items.ptr(), item, unit_id)) {
     pavix::unit::UnitRecord unit =
         unit_record(PyTuple_GET_ITEM(item.get(), 1), unit_id, "TMX", projection);
+    place_tmx_targets(unit, unit_id, document_locale, head_locale);
     if (cancelled(cancellation)) return nb::none();
     write_step([&] { writer->write_unit(unit_id, unit); });
     ++count;
@@ -178,6 +222,11 @@ nb::object write_xliff_documents(nb::list documents, nb::str target_path, bool g
     while (next_pair(items, item, unit_id)) {
       pavix::unit::UnitRecord unit =
           unit_record(PyTuple_GET_ITEM(item.get(), 1), unit_id, "XLIFF", projection);
+      // The file's target is the entry of its locale, once an edit of the legacy target
+      // has been settled into it.
+      pavix::unit::settle_translations(
+          unit, target_locale ? std::optional<std::string_view>(*target_locale) : std::nullopt,
+          unit_id);
       if (cancelled(cancellation)) return nb::none();
       const std::string key = group_by_resource ? resource_of(unit) : std::string("pavix");
       if (open && key != resource) {

@@ -170,6 +170,11 @@ class FieldCall {
   }
   void text(std::size_t index, const std::string& value) { set(index, classes_.text(value)); }
 
+  // Field `index` of the record is marked as a caller's edit, as it was in the record copied.
+  void edited(std::size_t index, bool edited) {
+    if (edited) edited_ |= 1u << index;
+  }
+
   // The value field `index` was given (borrowed), or null.
   PyObject* given(std::size_t index) const {
     return (mask_ & (1u << index)) ? values_[index] : nullptr;
@@ -207,9 +212,14 @@ class FieldCall {
   PyObject* call(PyObject* cls) {
     const std::uint32_t shared = std::exchange(shared_, 0u);
     const std::uint32_t deferred = std::exchange(deferred_, 0u);
+    const std::uint32_t edited = std::exchange(edited_, 0u);
     if (fields_.native.fits(cls)) {
       const std::uint32_t given = std::exchange(mask_, 0u);  // the values go to the record
-      return checked(fields_.native.build(cls, values_.data(), given, shared, deferred));
+      PyObject* made = checked(fields_.native.build(cls, values_.data(), given, shared, deferred));
+      for (std::uint32_t pending = edited; pending != 0; pending &= pending - 1)
+        fields_.native.mark_set_by_caller(made,
+                                          static_cast<std::size_t>(std::countr_zero(pending)));
+      return made;
     }
     for (std::uint32_t pending = deferred; pending != 0; pending &= pending - 1) {
       PyObject*& value = values_[std::countr_zero(pending)];
@@ -245,6 +255,7 @@ class FieldCall {
   std::uint32_t mask_ = 0;
   std::uint32_t shared_ = 0;
   std::uint32_t deferred_ = 0;
+  std::uint32_t edited_ = 0;
 };
 
 PyObject* build_origin_object(const DataModelClasses& classes, const OriginRecord& origin) {
@@ -302,6 +313,7 @@ PyObject* build_target_data_object(const DataModelClasses& classes, const Target
     PyObject* same = made.find(*target.text);
     call.set(0, same ? Py_NewRef(same) : classes.text(*target.text));
   }
+  call.edited(0, target.text_edited.set);
   set_status(call, 1, classes, target.status);
   if (target.tags) call.set_deferred(2, deferred_target_tags(classes, *target.tags));
   call.optional_object(3, target.plural,
@@ -515,6 +527,7 @@ PyObject* build_data(const DataModelClasses& classes, const UnitRecord& record,
   FieldCall call(kDataFields, classes);
   call.text(0, record.source);
   call.optional_text(1, record.target);
+  call.edited(1, record.target_edited.set);
   MadeTexts made;
   made.add(record.source, call.given(0));
   if (record.target) made.add(*record.target, call.given(1));

@@ -105,6 +105,10 @@ class FieldReader {
   FieldReader(PyObject* object, const Shape& shape, KeepingDeferred)
       : object_(object), shape_(shape), native_(shape.places_keeping_deferred(object, places_)) {}
 
+  // Whether a caller gave field `index` its value since the record was read; an object of
+  // another class knows no such thing and counts as given.
+  bool set_by_caller(std::size_t index) const { return !native_ || places_.set_by_caller(index); }
+
   // The value of field `index` made, by the attribute's getter.
   Ref made(std::size_t index) const { return lookup(index); }
 
@@ -289,6 +293,7 @@ void read_target_entry(PyObject* locale, PyObject* target, TargetRecord& record)
   // document does not make them.
   const FieldReader fields(target, target_data_shape(), FieldReader::KeepingDeferred{});
   record.text = optional_text_of(fields.get(0).get());
+  record.text_edited.set = fields.set_by_caller(0);
   record.status = extract_status(fields.get(1).get());
   Ref tags = fields.get(2);
   std::optional<TargetTagsRecord> packed;
@@ -442,11 +447,16 @@ UnitRecord extract_data_record(PyObject* data) {
   UnitRecord record;
   record.source = text_of(fields.get(0).get());
   record.target = optional_text_of(fields.get(1).get());
+  record.target_edited.set = fields.set_by_caller(1);
   if (Ref targets = fields.get_or_fresh_default(2)) {
     require_dict(targets.get(), "targets");
     record.targets.reserve(static_cast<std::size_t>(PyDict_Size(targets.get())));
+    // Targets a caller replaced are edits, whatever made their records.
+    const bool replaced = fields.set_by_caller(2);
     walk_dict(targets.get(), [&](PyObject* locale, PyObject* target) {
-      read_target_entry(locale, target, record.targets.emplace_back());
+      TargetRecord& entry = record.targets.emplace_back();
+      read_target_entry(locale, target, entry);
+      entry.text_edited.set = entry.text_edited.set || replaced;
     });
   }
   Ref plural = fields.get(3);

@@ -8,6 +8,7 @@ import contextlib
 import tempfile
 from collections.abc import Iterable, Iterator
 from pathlib import Path
+from types import EllipsisType
 from typing import Protocol
 
 from pavix import _nativeformat
@@ -85,29 +86,52 @@ def get_target(data: Data, locale: str) -> TargetData | None:
     return data.targets.get(locale)
 
 
-def selected_target(data: Data, locale: str | None) -> TargetData | None:
-    """The target of ``locale``; with no locale, the only entry, else the legacy target."""
-    _expect_data(data)
-    _expect(locale, (str, type(None)), _OPTIONAL_LOCALE)
-    if locale is not None:
-        return data.targets.get(locale)
-    if len(data.targets) == 1:
-        return next(iter(data.targets.values()))
-    if data.target is None:
-        return None
-    return TargetData(text=data.target, status=data.status)
+def selected_target(
+    data: Data,
+    locale: str | None,
+    *,
+    unit_id: str = "",
+    document_locale: str | None | EllipsisType = ...,
+) -> TargetData | None:
+    """The target the writers' one rule picks for ``locale`` (None: no locale) in a document
+    whose target locale is ``document_locale`` (by default ``locale`` itself): the entry of
+    ``targets``, else the legacy target as a TargetData carrying the unit's status, else None.
+    Two different translations for the locale that nothing tells apart raise ValueError
+    naming ``unit_id``."""
+    entry, text = _selected(data, locale, unit_id, document_locale)
+    if entry is not None or text is None:
+        return entry
+    return TargetData(text=text, status=data.status)
 
 
-def target_text(data: Data, locale: str | None) -> str | None:
-    """The selected target's text; the legacy target when nothing is selected."""
-    selected = selected_target(data, locale)
-    return data.target if selected is None else selected.text
+def target_text(
+    data: Data,
+    locale: str | None,
+    *,
+    unit_id: str = "",
+    document_locale: str | None | EllipsisType = ...,
+) -> str | None:
+    """The text of the translation the writers' one rule picks (see selected_target)."""
+    return _selected(data, locale, unit_id, document_locale)[1]
 
 
 def target_status(data: Data, locale: str | None) -> TranslationStatus:
-    """The selected target's status; the unit's own when nothing is selected."""
-    selected = selected_target(data, locale)
-    return data.status if selected is None else selected.status
+    """The selected target's status; the unit's own when the legacy target or nothing is
+    selected."""
+    entry, _text = _selected(data, locale, "", ...)
+    return data.status if entry is None else entry.status
+
+
+def _selected(
+    data: Data, locale: str | None, unit_id: str, document_locale: str | None | EllipsisType
+) -> tuple[TargetData | None, str | None]:
+    _expect_data(data)
+    _expect(locale, (str, type(None)), _OPTIONAL_LOCALE)
+    _expect(unit_id, str, "str")
+    if document_locale is ...:  # the document of the locale written
+        document_locale = locale
+    _expect(document_locale, (str, type(None)), _OPTIONAL_LOCALE)
+    return _target_clone.selected_translation(data, locale, document_locale, unit_id)
 
 
 # ---------------------------------------------------------------------------------------
@@ -125,14 +149,6 @@ def _unique_locales(values: Iterable[str]) -> tuple[str, ...]:
     locales: list[str] = []
     _extend_unique(locales, values)
     return tuple(locales)
-
-
-def _legacy_target_locale(target_locale: str | None, target_locales: tuple[str, ...]) -> str | None:
-    """The locale the legacy targets of a document belong to, or None."""
-    if target_locale is not None:
-        return target_locale
-    unique = _unique_locales(target_locales)
-    return unique[0] if len(unique) == 1 else None
 
 
 # ---------------------------------------------------------------------------------------
@@ -337,12 +353,12 @@ def _clone_objects_for_target(
 
 
 def _project_unit(
-    unit: Data, locale: str, legacy_locale: str | None, include_missing: bool
+    unit_id: str, unit: Data, locale: str, document_locale: str | None, include_missing: bool
 ) -> Data | None:
     """The unit's copy for ``locale``, or None when it is left out of that locale."""
     _expect_data(unit)
-    selected = unit.targets.get(locale)
-    keep_legacy = unit.target is not None and legacy_locale is not None and legacy_locale == locale
+    selected, text = _selected(unit, locale, unit_id, document_locale)
+    keep_legacy = selected is None and text is not None
     if selected is None and not keep_legacy and not include_missing:
         return None
     return _clone_for_target(unit, selected, keep_legacy=keep_legacy)
@@ -382,12 +398,12 @@ def _document_target_locales(document: BaseStructure) -> tuple[str, ...]:
 def _select_target(document: BaseStructure, locale: str, *, include_missing: bool) -> BaseStructure:
     _expect(document, BaseStructure, "pavix.data.structure.BaseStructure")
     _expect(locale, str, "str")
-    legacy = _legacy_target_locale(document.target_locale, document.target_locales)
-    data = _target_clone.select_units(document.data, locale, legacy, include_missing)
+    document_locale = document.target_locale
+    data = _target_clone.select_units(document.data, locale, document_locale, include_missing)
     if data is NotImplemented:
         data = {}
         for unit_id, unit in document.data.items():
-            projected = _project_unit(unit, locale, legacy, include_missing)
+            projected = _project_unit(unit_id, unit, locale, document_locale, include_missing)
             if projected is not None:
                 data[unit_id] = projected
     language = _base_language(locale)
@@ -491,13 +507,13 @@ class _NativeTargetItems:
         self,
         path: Path,
         locale: str,
-        legacy_locale: str | None,
+        document_locale: str | None,
         include_missing: bool,
         cancellation: object,
     ) -> None:
         self._path = path
         self._locale = locale
-        self._legacy_locale = legacy_locale
+        self._document_locale = document_locale
         self._include_missing = include_missing
         self._cancellation = cancellation
 
@@ -510,7 +526,7 @@ class _NativeTargetItems:
             while True:
                 raise_if_cancelled(self._cancellation)
                 batch = reader.read_target_batch(
-                    self._locale, self._legacy_locale, self._include_missing, _READ_BATCH
+                    self._locale, self._document_locale, self._include_missing, _READ_BATCH
                 )
                 if not batch:
                     return
@@ -592,16 +608,23 @@ def abort_quietly(writer) -> None:
         pass
 
 
-def _write_spool(spool: int, document: StreamingStructure, cancellation: object) -> None:
+def _write_spool(
+    spool: int, document: StreamingStructure, cancellation: object, *, settle: bool = False
+) -> None:
     """Writes the document's units (checked pairs) unchanged into one spool file; a set
-    token raises AsyncExportCancelled, with the file abandoned."""
+    token raises AsyncExportCancelled, with the file abandoned. With ``settle`` each unit's two
+    translations of a locale are settled by the writers' rule first: the file keeps no trace
+    of which one was edited."""
     writer = open_interchange_writer(spool, document)
     iterator = iter(document.items)
     try:
         try:
             for unit_id, unit in iterator:
                 raise_if_cancelled(cancellation)
-                writer.write(unit_id, unit)
+                if settle:
+                    writer._write_settled(unit_id, unit, document.target_locale)
+                else:
+                    writer.write(unit_id, unit)
             raise_if_cancelled(cancellation)
             writer.close()
         except BaseException:
@@ -700,18 +723,18 @@ class StreamingTargetSplit:
         )
         source_file, source_path = self._new_spool_file()
         raise_if_cancelled(self._cancellation)
-        _write_spool(source_file, source, self._cancellation)
+        _write_spool(source_file, source, self._cancellation, settle=True)
         self._source_document = _streaming_metadata(
             document, document.target_locale, self._lazy(source_path), document.target_locales
         )
         selected = self._requested_locales or tuple(locales)
         _validate_locale_count(selected)
-        legacy = _legacy_target_locale(document.target_locale, document.target_locales)
+        document_locale = document.target_locale
         documents = {}
         for locale in selected:
             spool, path = self._new_spool_file()
             items = _NativeTargetItems(
-                source_path, locale, legacy, self._include_missing, self._cancellation
+                source_path, locale, document_locale, self._include_missing, self._cancellation
             )
             projected = _streaming_metadata(document, locale, items, (locale,))
             raise_if_cancelled(self._cancellation)
@@ -728,7 +751,7 @@ class StreamingTargetSplit:
         """One pass over the source writing every requested locale's file at once."""
         document = self._document
         cancellation = self._cancellation
-        legacy = _legacy_target_locale(document.target_locale, document.target_locales)
+        document_locale = document.target_locale
         iterator = iter(document.items)
         writers: list[tuple[str, Path, object]] = []
         try:
@@ -744,7 +767,7 @@ class StreamingTargetSplit:
                         # The copy onto the locale is made natively, by the rule of
                         # _project_unit, and written at once.
                         writer._write_projected(
-                            unit_id, unit, locale, legacy, self._include_missing
+                            unit_id, unit, locale, document_locale, self._include_missing
                         )
                 for _locale, _path, writer in writers:
                     raise_if_cancelled(cancellation)

@@ -1,5 +1,6 @@
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/record.hpp"
 
 namespace pavix::py {
 
@@ -22,11 +23,16 @@ Ref call_by_keywords(PyObject* callable, const KeywordNames& names,
     set_error(ErrorCode::keyword_count_mismatch);
     return Ref();
   }
-  return Ref(PyObject_Vectorcall(callable, values.begin(), 0, names.tuple()));
+  Ref made(PyObject_Vectorcall(callable, values.begin(), 0, names.tuple()));
+  // Binding code reads records this way: their values count as read, not as a caller's edit.
+  if (made) record::count_as_read(made.get());
+  return made;
 }
 
 Ref call_positional(PyObject* callable, std::initializer_list<PyObject*> args) {
-  return Ref(PyObject_Vectorcall(callable, args.begin(), args.size(), nullptr));
+  Ref made(PyObject_Vectorcall(callable, args.begin(), args.size(), nullptr));
+  if (made) record::count_as_read(made.get());
+  return made;
 }
 
 }  // namespace pavix::py

@@ -78,6 +78,10 @@ struct RecordObject {
       // Set once the record holds its fields (built by a call or restored by __setstate__): a
       // frozen record then refuses to have its state restored again.
       bool initialised;
+  // Bit i: field i was given by a caller (a class call or an assignment), not by a native
+  // builder: what a writer needs to tell the translation edited since a read from the one
+  // read. Only the first fields have a bit; the byte sits in padding too.
+  uint8_t set_by_caller;
   // Bit i: slots[i] holds a DeferredValue, made on the field's first read.
   uint16_t deferred;
   // Bit i: slots[i] holds a dict that other records share (see NativeFields::build); it is
@@ -113,6 +117,16 @@ constexpr size_t kMostSharedFields = 32;
 
 uint32_t& shared_fields(PyObject* self) {
   return reinterpret_cast<RecordObject*>(self)->shared;
+}
+
+constexpr size_t kMostCallerFields = 8;
+
+uint8_t& caller_fields(PyObject* self) {
+  return reinterpret_cast<RecordObject*>(self)->set_by_caller;
+}
+
+void mark_caller_field(PyObject* self, size_t idx) {
+  if (idx < kMostCallerFields) caller_fields(self) |= static_cast<uint8_t>(1u << idx);
 }
 
 // Only the first fields can hold a deferred value: one bit each.
@@ -313,6 +327,7 @@ PyObject* alloc_blank(PyTypeObject* type, size_t nfields) {
   if (!self) return nullptr;
   std::memset(slots_of(self), 0, nfields * sizeof(PyObject*));
   initialised(self) = false;
+  caller_fields(self) = 0;
   deferred_fields(self) = 0;
   shared_fields(self) = 0;
   return self;
@@ -376,6 +391,7 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
       Py_DECREF(self);
       return nullptr;
     }
+    if (given[i]) mark_caller_field(self, i);
   }
   initialised(self) = true;
   PyObject_GC_Track(self);
@@ -513,6 +529,7 @@ struct EngineCalls {
   PyObject** (*slots)(PyObject*);
   // Where this copy holds the class `module.name` it built last; null when it has built none.
   PyObject* const* (*built_class)(const char*, const char*);
+  void (*count_as_read)(PyObject*);
 };
 
 constexpr const char* kRecordsModule = "pavix.pavixcore.records";
@@ -520,8 +537,13 @@ constexpr const char* kCapsuleName = "pavix.pavixcore.records._engine";
 
 PyObject* const* kept_class(const char* module, const char* name);
 
-const EngineCalls kLocalCalls{sizeof(EngineCalls), native_positions, native_build, native_slots,
-                              kept_class};
+// A record of this copy made by binding code's class call counts as read, like one it builds.
+void local_count_as_read(PyObject* object) {
+  if (is_record_type(Py_TYPE(object))) caller_fields(object) = 0;
+}
+
+const EngineCalls kLocalCalls{sizeof(EngineCalls), native_positions, native_build,
+                              native_slots,        kept_class,       local_count_as_read};
 
 // The copy that made the classes, found once; null with an exception set when the core
 // extension cannot be imported or publishes no matching capsule.
@@ -601,6 +623,7 @@ int store_field(PyObject* self, Py_ssize_t idx, PyObject* value) {
   if (!stored) return -1;
   track_again(self);
   Py_XSETREF(slots_of(self)[idx], stored);
+  mark_caller_field(self, static_cast<size_t>(idx));
   if (static_cast<size_t>(idx) < kMostSharedFields) shared_fields(self) &= ~(uint32_t{1} << idx);
   if (static_cast<size_t>(idx) < kMostDeferredFields)
     deferred_fields(self) &= static_cast<uint16_t>(~(1u << idx));
@@ -767,6 +790,9 @@ PyObject* record_setstate(PyObject* self, PyObject* state) {
   Ref items(PyDict_Items(state));
   if (!items) return nullptr;
   const Py_ssize_t n = PyList_GET_SIZE(items.get());
+  // A restored record (unpickling, copy.deepcopy) counts as read: its state does not say
+  // which of its values a caller gave.
+  const uint8_t set_by_caller = caller_fields(self);
   for (Py_ssize_t i = 0; i < n; ++i) {
     PyObject* key = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), i), 0);
     PyObject* value = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), i), 1);
@@ -781,6 +807,7 @@ PyObject* record_setstate(PyObject* self, PyObject* state) {
     }
     if (store_field(self, idx, value) < 0) return nullptr;
   }
+  caller_fields(self) = set_by_caller;
   initialised(self) = true;
   Py_RETURN_NONE;
 }
@@ -1338,6 +1365,7 @@ bool NativeFields::places(PyObject* record, Places& out) const {
   }
   out.slots_ = slots;
   out.positions_ = positions_;
+  out.set_by_caller_ = caller_fields(record);
   return true;
 }
 
@@ -1346,7 +1374,28 @@ bool NativeFields::places_keeping_deferred(PyObject* record, Places& out) const 
   // Every copy of the engine lays records out alike (see EngineCalls).
   out.slots_ = slots_of(record);
   out.positions_ = positions_;
+  out.set_by_caller_ = caller_fields(record);
   return true;
+}
+
+void NativeFields::mark_set_by_caller(PyObject* record, std::size_t index) const {
+  // fits() has found this class; every copy of the engine lays records out alike.
+  mark_caller_field(record, positions_[index]);
+}
+
+void count_as_read(PyObject* object) {
+  static const EngineCalls* engine = nullptr;
+  if (!engine) {
+    // No record exists before the module that builds the classes is loaded; nothing is
+    // imported from here, which may run while an extension is being set up.
+    Ref name(PyUnicode_FromString(kRecordsModule));
+    Ref loaded(name ? PyImport_GetModule(name.get()) : nullptr);
+    if (!loaded || !(engine = owning_engine())) {
+      PyErr_Clear();
+      return;
+    }
+  }
+  engine->count_as_read(object);
 }
 
 PyObject* engine_capsule() {

@@ -18,6 +18,8 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/selected_target.hpp"
+#include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
 
@@ -377,21 +379,15 @@ nb::object clone_for_target(nb::handle unit, nb::handle selected, bool keep_lega
 }
 
 // The units of one locale's document: a new dict from unit id to the copy of each unit kept
-// for `locale`. A unit's entry for the locale wins; else the legacy target stays when the
-// document's `legacy_locale` is this locale; a unit with neither is kept (with no target)
-// only with `include_missing`.
-nb::object select_units(nb::handle units, nb::handle locale, nb::handle legacy_locale,
+// for `locale`, carrying the translation the writers' one rule picks for it in a document
+// whose target locale is `document_locale` (None: it has none); a unit without one is kept
+// (with no target) only with `include_missing`.
+nb::object select_units(nb::handle units, nb::handle locale, nb::handle document_locale,
                         bool include_missing) {
   if (!PyDict_CheckExact(units.ptr()) || !PyUnicode_CheckExact(locale.ptr()))
     return nb::borrow(Py_NotImplemented);
   try {
     UnitCopier copier;
-    bool legacy_here = false;
-    if (!legacy_locale.is_none()) {
-      const int equal = PyObject_RichCompareBool(legacy_locale.ptr(), locale.ptr(), Py_EQ);
-      if (equal < 0) pavix::py::throw_pending();
-      legacy_here = equal == 1;
-    }
     Ref result = checked_ref(PyDict_New());
     Py_ssize_t position = 0;
     PyObject* unit_id = nullptr;
@@ -400,23 +396,27 @@ nb::object select_units(nb::handle units, nb::handle locale, nb::handle legacy_l
       Ref held_id = Ref::borrow(unit_id);
       Ref held_unit = Ref::borrow(unit);
       const NativeFields::Places places = places_of(data_fields(), unit);
-      PyObject* targets = places[kTargets];
-      PyObject* selected = nullptr;
-      if (targets) {
-        if (!PyDict_CheckExact(targets)) throw NotNative{};
-        selected = PyDict_GetItemWithError(targets, locale.ptr());
-        if (!selected && PyErr_Occurred()) pavix::py::throw_pending();
-      }
-      Ref held_selected = Ref::borrow(selected);
-      const bool keep_legacy = legacy_here && places[kTarget] && places[kTarget] != Py_None;
-      if (!selected && !keep_legacy && !include_missing) continue;
-      Ref copy = copier.clone(unit, selected, keep_legacy);
+      if (places[kTargets] && !PyDict_CheckExact(places[kTargets])) throw NotNative{};
+      const pavix::py::SelectedTarget chosen = pavix::py::selected_target(
+          unit, locale.ptr(), document_locale.ptr(), pavix::py::utf8_view(unit_id));
+      const bool keep_legacy = !chosen.entry && chosen.text.get() != Py_None;
+      if (!chosen.entry && !keep_legacy && !include_missing) continue;
+      Ref copy = copier.clone(unit, chosen.entry.get(), keep_legacy);
       if (PyDict_SetItem(result.get(), held_id.get(), copy.get()) < 0) pavix::py::throw_pending();
     }
     return nb::steal(result.release());
   } catch (const NotNative&) {
     return nb::borrow(Py_NotImplemented);
   }
+}
+
+// The writers' one rule for one unit: (the chosen TargetData or None, the text or None).
+nb::tuple selected_translation(nb::handle unit, nb::handle locale, nb::handle document_locale,
+                               nb::handle unit_id) {
+  const pavix::py::SelectedTarget chosen = pavix::py::selected_target(
+      unit.ptr(), locale.ptr(), document_locale.ptr(), pavix::py::utf8_view(unit_id));
+  nb::object entry = chosen.entry ? nb::borrow(chosen.entry.get()) : nb::none();
+  return nb::make_tuple(entry, nb::borrow(chosen.text.get()));
 }
 
 }  // namespace
@@ -426,5 +426,7 @@ PAVIX_BINDINGS(target_clone) {
   sub.def("clone_for_target", &clone_for_target, nb::arg("unit").none(), nb::arg("selected").none(),
           nb::arg("keep_legacy"));
   sub.def("select_units", &select_units, nb::arg("units").none(), nb::arg("locale").none(),
-          nb::arg("legacy_locale").none(), nb::arg("include_missing"));
+          nb::arg("document_locale").none(), nb::arg("include_missing"));
+  sub.def("selected_translation", &selected_translation, nb::arg("unit"), nb::arg("locale").none(),
+          nb::arg("document_locale").none(), nb::arg("unit_id"));
 }

@@ -37,8 +37,9 @@ struct PendingRow {
 // one row per (unit id, Data) pair of `items`, its placeholders resolved (`resolve`) or
 // literalized; `cancellation` is tested before each unit is read.
 void write_csv(int descriptor, nb::handle fieldnames, nb::handle options, nb::handle columns,
-               bool status_from_targets, nb::handle items, bool resolve, nb::object cancellation) {
-  RowProjection projection(columns, status_from_targets);
+               bool status_from_targets, nb::handle document_locale, nb::handle items, bool resolve,
+               nb::object cancellation) {
+  RowProjection projection(columns, status_from_targets, document_locale);
   ex::CsvRowWriter writer(descriptor);
   if (pavix::tabular::binding::writes_header(options)) {
     std::vector<std::string_view> cells;
@@ -54,12 +55,12 @@ void write_csv(int descriptor, nb::handle fieldnames, nb::handle options, nb::ha
         row.record = ex::record_to_project(unit);
         check();
         row.unit_id = pavix::py::utf8_view(unit_id);
-        if (!row.record) projection.read_parts(unit, row.parts, batches.held());
+        if (!row.record) projection.read_parts(row.unit_id, unit, row.parts, batches.held());
       },
       [&](PendingRow& row) {
         if (row.record) {
           ex::project_record(*row.record, resolve, row.unit_id);
-          projection.record_parts(*row.record, row.parts);
+          projection.record_parts(row.unit_id, *row.record, row.parts);
         }
         writer.add_row(projection.cells(row.unit_id, row.parts));
       });
@@ -71,6 +72,6 @@ void write_csv(int descriptor, nb::handle fieldnames, nb::handle options, nb::ha
 PAVIX_BINDINGS(exporters_csv) {
   nb::module_ sub = m.def_submodule("exporters_csv", "CSV files of the tabular exporter");
   sub.def("write_csv", &write_csv, nb::arg("descriptor"), nb::arg("fieldnames"), nb::arg("options"),
-          nb::arg("columns"), nb::arg("status_from_targets"), nb::arg("items"), nb::arg("resolve"),
-          nb::arg("cancellation").none());
+          nb::arg("columns"), nb::arg("status_from_targets"), nb::arg("document_locale").none(),
+          nb::arg("items"), nb::arg("resolve"), nb::arg("cancellation").none());
 }

@@ -86,7 +86,7 @@ void write_minimal_page(nb::handle items, int descriptor, nb::handle language,
   const CancellationCheck check = cancellation_check(std::move(cancellation));
   pavix::exporters::MinimalPage page(check);
   for_each_unit(items, check, [&](std::string_view unit_id, nb::handle unit) {
-    const py::SelectedTarget target = py::selected_target(unit.ptr(), target_locale.ptr());
+    const py::SelectedTarget target = py::selected_target(unit.ptr(), target_locale.ptr(), unit_id);
     const bool translated = target.text.get() != Py_None;
     nb::object text = translated ? nb::borrow(target.text.get()) : nb::object(unit.attr("source"));
     if (unit_id.find("meta.") != std::string_view::npos) {
@@ -114,7 +114,8 @@ class ExportSpool {
 
   void add_units(nb::handle items, nb::handle target_locale) {
     for_each_unit(items, check_, [&](std::string_view unit_id, nb::handle unit) {
-      const py::SelectedTarget target = py::selected_target(unit.ptr(), target_locale.ptr());
+      const py::SelectedTarget target =
+          py::selected_target(unit.ptr(), target_locale.ptr(), unit_id);
       if (target.text.get() == Py_None) {
         spool_.drop_replacement(unit_id);
         return;

@@ -105,7 +105,7 @@ struct Candidate {
 class ReplacementSpool {
  public:
   void spool_units(nb::handle items, const std::vector<std::string>& keys,
-                   std::optional<std::string> single_locale, nb::object cancellation) {
+                   std::optional<std::string> document_locale, nb::object cancellation) {
     const CancellationCheck check = cancellation_check(std::move(cancellation));
     const bool multi = !(keys.size() == 1 && keys.front().empty());
     std::uint64_t count = 0;
@@ -124,7 +124,8 @@ class ReplacementSpool {
         paragraph = pavix::exporters::paragraph_index(unit_id, story);
       }
       for (const std::string& key : keys) {
-        const std::optional<Candidate> candidate = select(unit, key, multi, single_locale);
+        const std::optional<Candidate> candidate =
+            select(unit, unit_id, key, multi, document_locale);
         if (!candidate || candidate->text.is_none()) continue;
         pavix::exporters::ReplacementPlan plan;
         plan.target_text = std::string(py::utf8_view(candidate->text));
@@ -168,32 +169,27 @@ class ReplacementSpool {
   void close() { store_.close(); }
 
  private:
-  // The unit's translation for `key`: in a single output the one the writers' rule picks
-  // for `single_locale` (the document's selected locale there); in per-locale output the
-  // target of that locale, or its own target when the document lists that one locale only.
-  static std::optional<Candidate> select(nb::handle unit, const std::string& key, bool multi,
-                                         const std::optional<std::string>& single_locale) {
-    nb::object own = unit.attr("target");
-    auto own_candidate = [&]() -> Candidate {
-      nb::object tags = unit.attr("tags");
-      if (tags.is_none()) return {own, nb::none(), nb::none()};
-      return {own, tags.attr("target_parts"), tags.attr("target_tag_map")};
-    };
-    auto entry_candidate = [](nb::handle entry) -> Candidate {
+  // The unit's translation for `key` by the writers' one rule: in a single output the
+  // document's own locale is written, in per-locale output the locale `key`.
+  static std::optional<Candidate> select(nb::handle unit, std::string_view unit_id,
+                                         const std::string& key, bool multi,
+                                         const std::optional<std::string>& document_locale) {
+    const nb::object document =
+        document_locale ? nb::object(py::to_str(*document_locale)) : nb::none();
+    const nb::object locale = multi ? nb::object(py::to_str(key)) : document;
+    const py::SelectedTarget chosen =
+        py::selected_target(unit.ptr(), locale.ptr(), document.ptr(), unit_id);
+    if (chosen.entry) {
+      nb::handle entry(chosen.entry.get());
       nb::object tags = entry.attr("tags");
       if (tags.is_none()) return Candidate{entry.attr("text"), nb::none(), nb::none()};
       return Candidate{entry.attr("text"), tags.attr("parts"), tags.attr("tag_map")};
-    };
-    if (!multi) {
-      const nb::object locale = single_locale ? nb::object(py::to_str(*single_locale)) : nb::none();
-      const py::SelectedTarget chosen = py::selected_target(unit.ptr(), locale.ptr());
-      if (chosen.entry) return entry_candidate(nb::handle(chosen.entry.get()));
-      return own_candidate();
     }
-    nb::object selected = unit.attr("targets").attr("get")(key);
-    if (!selected.is_none()) return entry_candidate(selected);
-    if (!own.is_none() && single_locale && *single_locale == key) return own_candidate();
-    return std::nullopt;
+    if (chosen.text.get() == Py_None) return std::nullopt;
+    nb::object tags = unit.attr("tags");
+    nb::object own = nb::borrow(chosen.text.get());
+    if (tags.is_none()) return Candidate{own, nb::none(), nb::none()};
+    return Candidate{own, tags.attr("target_parts"), tags.attr("target_tag_map")};
   }
 
   pavix::exporters::ReplacementStore store_;
@@ -210,7 +206,7 @@ PAVIX_BINDINGS(exporters_idml) {
   nb::class_<ReplacementSpool>(sub, "ReplacementSpool")
       .def(nb::init<>())
       .def("spool_units", &ReplacementSpool::spool_units, nb::arg("items"), nb::arg("keys"),
-           nb::arg("single_locale").none(), nb::arg("cancellation").none())
+           nb::arg("document_locale").none(), nb::arg("cancellation").none())
       .def("write_package", &ReplacementSpool::write_package, nb::arg("source"),
            nb::arg("descriptor"), nb::arg("locale"), nb::arg("cancellation").none())
       .def("first_placeless", &ReplacementSpool::first_placeless)

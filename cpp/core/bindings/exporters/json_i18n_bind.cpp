@@ -28,6 +28,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
+#include "unit/settled_translations.hpp"
 
 namespace nb = nanobind;
 
@@ -220,13 +221,17 @@ struct PendingUnit {
 class UnitReader {
  public:
   UnitReader(std::optional<bool> projection, std::optional<std::string> locale,
-             const std::vector<std::string>& locales, bool nested, bool read_source)
+             const std::vector<std::string>& locales, bool nested, bool read_source,
+             std::optional<std::string> document_locale = std::nullopt)
       : projection_(projection),
         locale_(std::move(locale)),
         locale_object_(locale_ ? locale_key(*locale_) : Ref()),
         locales_(locales),
         nested_(nested),
-        read_source_(read_source) {
+        read_source_(read_source),
+        document_locale_(std::move(document_locale)),
+        document_locale_object_(document_locale_ ? locale_key(*document_locale_)
+                                                 : Ref::borrow(Py_None)) {
     for (const std::string& each : locales_) locale_keys_.push_back(locale_key(each));
   }
 
@@ -250,8 +255,8 @@ class UnitReader {
     pending.record.reset();
     if (projection_) pending.record = ex::record_to_project(unit);
     if (pending.record) {
-      pending.entry_selected =
-          static_cast<bool>(pavix::py::selected_target(unit, locale_object_.get()).entry);
+      pending.entry_selected = static_cast<bool>(
+          pavix::py::selected_target(unit, locale_object_.get(), texts.key).entry);
     } else {
       read_texts(unit, texts);
     }
@@ -260,7 +265,8 @@ class UnitReader {
   }
 
   void read_texts(PyObject* unit, ex::SpooledUnit& texts) {
-    texts.default_target = held_text(pavix::py::selected_target(unit, locale_object_.get()).text);
+    texts.default_target =
+        held_text(pavix::py::selected_target(unit, locale_object_.get(), texts.key).text);
     texts.source = {};
     texts.legacy_target.reset();
     if (read_source_ || !texts.default_target || texts.default_target->empty()) {
@@ -270,16 +276,12 @@ class UnitReader {
     }
     if (!read_source_) return;
     texts.legacy_target = held_text(target_field().read_keeping_deferred(unit));
-    Ref targets = targets_field().read_keeping_deferred(unit);
+    // Each locale's text as the writers' one rule picks it; none picked reads as the source.
     for (const Ref& locale : locale_keys_) {
-      PyObject* entry = target_entry(targets.get(), locale.get());
-      if (!entry) {
-        texts.targets.emplace_back(std::nullopt);
-        continue;
-      }
-      texts.targets.emplace_back(held_text(text_field().read_keeping_deferred(entry)));
+      texts.targets.emplace_back(held_text(
+          pavix::py::selected_target(unit, locale.get(), document_locale_object_.get(), texts.key)
+              .text));
     }
-    batches_.held().push_back(std::move(targets));
   }
 
   // The text of `value` (a str or None), kept alive until the batch is written.
@@ -318,13 +320,12 @@ class UnitReader {
           locale_ ? record_target(record, *locale_) : &record.targets.front();
       texts.default_target = selected ? record_text(selected->text) : std::nullopt;
     }
+    const std::optional<std::string_view> document =
+        document_locale_ ? std::optional<std::string_view>(*document_locale_) : std::nullopt;
     for (const std::string& locale : locales_) {
-      const pavix::unit::TargetRecord* target = record_target(record, locale);
-      if (!target) {
-        texts.targets.emplace_back(std::nullopt);
-        continue;
-      }
-      texts.targets.emplace_back(record_text(target->text));
+      const std::optional<std::string>* text =
+          pavix::unit::selected_text(record, locale, document, pending.texts.key);
+      texts.targets.emplace_back(text ? record_text(*text) : std::nullopt);
     }
   }
 
@@ -335,6 +336,8 @@ class UnitReader {
   std::vector<Ref> locale_keys_;
   bool nested_;
   bool read_source_;
+  std::optional<std::string> document_locale_;
+  Ref document_locale_object_;  // the document's target locale, or None
   ex::binding::UnitBatches<PendingUnit> batches_;
   std::vector<std::string_view> path_;
 };
@@ -359,8 +362,10 @@ class Spool {
 
   // Adds every (unit id, Data) pair of `items`; `check` runs before each; `projection` as
   // in UnitReader.
-  void add_items(nb::handle items, nb::handle check, std::optional<bool> projection) {
-    UnitReader batches(projection, std::nullopt, locales_, nested_, true);
+  void add_items(nb::handle items, nb::handle check, std::optional<bool> projection,
+                 std::optional<std::string> document_locale) {
+    UnitReader batches(projection, std::nullopt, locales_, nested_, true,
+                       std::move(document_locale));
     batches.run(items, check,
                 [&](const ex::SpooledUnit& unit, const std::vector<std::string_view>& path) {
                   spool_.add(unit, path);
@@ -393,7 +398,7 @@ PAVIX_BINDINGS(exporters_json_i18n) {
       .def(nb::init<bool, std::vector<std::string>, std::size_t>(), nb::arg("nested"),
            nb::arg("locales"), nb::arg("memory_budget") = ex::kJsonSpoolMemoryBytes)
       .def("add_items", &Spool::add_items, nb::arg("items"), nb::arg("check").none(),
-           nb::arg("projection").none())
+           nb::arg("projection").none(), nb::arg("document_locale").none())
       .def("write", &Spool::write, nb::arg("descriptor"), nb::arg("nested"),
            nb::arg("locale").none(), nb::arg("check").none())
       .def("finish", &Spool::finish)

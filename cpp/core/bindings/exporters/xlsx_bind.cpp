@@ -30,10 +30,11 @@ std::vector<std::string> texts_of(nb::handle sequence) {
 // Data) pair of `items`, which is closed on every path; `cancellation` is tested before each unit.
 // A document without units gets the header-only workbook.
 void write_units(int descriptor, nb::handle fieldnames, nb::handle options, nb::handle columns,
-                 bool status_from_targets, nb::handle items, nb::object cancellation) {
+                 bool status_from_targets, nb::handle document_locale, nb::handle items,
+                 nb::object cancellation) {
   const bool write_header = pavix::tabular::binding::writes_header(options);
   const std::vector<std::string> names = texts_of(fieldnames);
-  pavix::tabular::binding::RowProjection projection(columns, status_from_targets);
+  pavix::tabular::binding::RowProjection projection(columns, status_from_targets, document_locale);
   std::optional<pavix::exporters::XlsxRowWriter> writer;
   pavix::exporters::binding::for_each_unit(
       items, pavix::exporters::binding::cancellation_check(std::move(cancellation)),
@@ -59,6 +60,6 @@ void write_units(int descriptor, nb::handle fieldnames, nb::handle options, nb::
 PAVIX_BINDINGS(exporters_xlsx) {
   nb::module_ sub = m.def_submodule("exporters_xlsx", "XLSX workbooks of the tabular exporter");
   sub.def("write_units", &write_units, nb::arg("descriptor"), nb::arg("fieldnames"),
-          nb::arg("options"), nb::arg("columns"), nb::arg("status_from_targets"), nb::arg("items"),
-          nb::arg("cancellation").none());
+          nb::arg("options"), nb::arg("columns"), nb::arg("status_from_targets"),
+          nb::arg("document_locale").none(), nb::arg("items"), nb::arg("cancellation").none());
 }

@@ -38,8 +38,8 @@ std::string translation_bytes(nb::handle text) {
 }
 
 // The unit's translation for `locale` (a text or None): the writers' one rule.
-nb::object translation_text(nb::handle data, nb::handle locale) {
-  py::SelectedTarget selected = py::selected_target(data.ptr(), locale.ptr());
+nb::object translation_text(nb::handle data, nb::handle locale, std::string_view unit_id) {
+  py::SelectedTarget selected = py::selected_target(data.ptr(), locale.ptr(), unit_id);
   return nb::steal(selected.text.release());
 }
 
@@ -129,7 +129,8 @@ class Spool {
       const int is_data = PyObject_IsInstance(data.ptr(), data_class.ptr());
       if (is_data < 0) pavix::py::throw_pending();
       if (is_data == 0) pavix::throw_error(pavix::ErrorCode::office_translation_pairs);
-      const nb::object text = translation_text(data, target_locale);
+      const nb::object text =
+          translation_text(data, target_locale, py::utf8_view(PyTuple_GET_ITEM(item.ptr(), 0)));
       if (text.is_none()) continue;
       if (!PyUnicode_Check(text.ptr())) pavix::throw_error(pavix::ErrorCode::translation_not_str);
       spool_->store(py::utf8_view(PyTuple_GET_ITEM(item.ptr(), 0)), translation_bytes(text));

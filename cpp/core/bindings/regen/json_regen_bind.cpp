@@ -311,6 +311,7 @@ class JsonRegeneration {
 
   void fill_index(nb::handle document, const nb::list& slots) {
     items_taken_ = true;
+    const Ref document_locale = attribute(document.ptr(), "target_locale");
     Ref items;
     if (is_instance(document.ptr(), pavix::py::ModelClass::base_structure)) {
       items = Ref(PyObject_CallMethod(attribute(document.ptr(), "data").get(), "items", nullptr));
@@ -339,7 +340,8 @@ class JsonRegeneration {
         if (rooted_in_ && !inside_locale_member(components)) continue;
         const std::string path = json::encode_path(components);
         for (size_t slot = 0; slot < texts.size(); ++slot) {
-          Ref text = pavix::regen::target_text(unit, slots[slot].ptr());
+          Ref text = pavix::regen::target_text(unit, slots[slot].ptr(), document_locale.get(),
+                                               pavix::py::utf8_view(unit_id));
           texts[slot] = optional_text(text.get(), "str or None");
         }
         const std::string id(pavix::py::utf8_view(unit_id));

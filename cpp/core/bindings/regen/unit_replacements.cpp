@@ -8,6 +8,7 @@
 #include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
+#include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -15,6 +16,11 @@ namespace nb = nanobind;
 namespace pavix::regen {
 
 namespace {
+
+// A unit id for a message: the str, or nothing for a key of another type.
+std::string_view id_of(PyObject* id) {
+  return PyUnicode_Check(id) ? pavix::py::utf8_view(id) : std::string_view();
+}
 
 using pavix::py::Ref;
 
@@ -67,6 +73,7 @@ UnitReplacements::UnitReplacements(PyObject* document, PyObject* resolve_placeho
   if (!base) pavix::py::throw_pending();
   const int in_memory = PyObject_IsInstance(document, base.get());
   if (in_memory < 0) pavix::py::throw_pending();
+  document_locale_ = attribute(document, "target_locale");
   if (in_memory) {
     units_ = attribute(document, "data");
     return;
@@ -128,7 +135,8 @@ Ref UnitReplacements::next_in_stream(PyObject* unit_id) {
     if (same < 0) pavix::py::throw_pending();
     if (same) return last_unit_;
     // Passed over: the stream cannot answer this unit again, so its translation is lost.
-    if (!first_passed_ && watched_locales_ && translated_for_watched(last_unit_.get()))
+    if (!first_passed_ && watched_locales_ &&
+        translated_for_watched(last_unit_.get(), item_id.get()))
       first_passed_ = item_id;
   }
   if (PyErr_Occurred()) pavix::py::throw_pending();
@@ -140,14 +148,15 @@ void UnitReplacements::note_placed(PyObject* unit_id) {
   if (placed_ && PySet_Add(placed_.get(), unit_id) < 0) pavix::py::throw_pending();
 }
 
-bool UnitReplacements::translated_for_watched(PyObject* unit) {
+bool UnitReplacements::translated_for_watched(PyObject* unit, PyObject* unit_id) {
   Ref locales(PySequence_Fast(watched_locales_.get(), "locales must be a sequence"));
   if (!locales) pavix::py::throw_pending();
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(locales.get());
   for (Py_ssize_t at = 0; at < count; ++at) {
     PyObject* locale = PySequence_Fast_GET_ITEM(locales.get(), at);
     if (locale != Py_None) {
-      if (target_text(unit, locale).get() != Py_None) return true;
+      if (target_text(unit, locale, document_locale_.get(), id_of(unit_id)).get() != Py_None)
+        return true;
       continue;
     }
     if (attribute(unit, "target").get() != Py_None) return true;
@@ -191,7 +200,7 @@ Ref UnitReplacements::first_unplaced() {
         if (placed) continue;
       }
       Ref projected = pavix::exporters::projected_unit(unit.get(), resolve_, item_id.get());
-      if (translated_for_watched(projected.get())) return item_id;
+      if (translated_for_watched(projected.get(), item_id.get())) return item_id;
     }
     if (PyErr_Occurred()) pavix::py::throw_pending();
   } catch (...) {
@@ -213,7 +222,7 @@ Ref UnitReplacements::replacement(PyObject* unit_id, PyObject* locale) {
     ++missed_;
     return found;
   }
-  Ref text = target_text(found.get(), locale);
+  Ref text = target_text(found.get(), locale, document_locale_.get(), id_of(unit_id));
   if (text.get() != Py_None) ++applied_;
   return text;
 }
@@ -243,7 +252,9 @@ Ref UnitReplacements::first_translated(PyObject* locale) {
     Ref item_id, unit;
     unpack_pair(item.get(), item_id, unit);
     Ref projected = pavix::exporters::projected_unit(unit.get(), resolve_, item_id.get());
-    if (target_text(projected.get(), locale).get() != Py_None) return item_id;
+    if (target_text(projected.get(), locale, document_locale_.get(), id_of(item_id.get())).get() !=
+        Py_None)
+      return item_id;
   }
   if (PyErr_Occurred()) pavix::py::throw_pending();
   if (streaming_) close();
@@ -256,27 +267,11 @@ void UnitReplacements::close() {
   pavix::py::close_if_closable(items.get());
 }
 
-Ref target_text(PyObject* unit, PyObject* locale) {
+Ref target_text(PyObject* unit, PyObject* locale, PyObject* document_locale,
+                std::string_view unit_id) {
   if (locale != Py_None && !PyUnicode_Check(locale))
     pavix::py::throw_expected("str or None", locale);
-  Ref targets = attribute(unit, "targets");
-  Ref selected;
-  if (locale != Py_None) {
-    selected = mapping_get(targets.get(), locale);
-  } else {
-    const Py_ssize_t size = PyObject_Length(targets.get());
-    if (size < 0) pavix::py::throw_pending();
-    if (size == 1) {
-      Ref iterator(PyObject_GetIter(targets.get()));
-      if (!iterator) pavix::py::throw_pending();
-      Ref key(PyIter_Next(iterator.get()));
-      if (!key) pavix::py::throw_pending();
-      selected = Ref(PyObject_GetItem(targets.get(), key.get()));
-      if (!selected) pavix::py::throw_pending();
-    }
-  }
-  if (!selected || selected.get() == Py_None) return attribute(unit, "target");
-  return attribute(selected.get(), "text");
+  return pavix::py::selected_target(unit, locale, document_locale, unit_id).text;
 }
 
 }  // namespace pavix::regen

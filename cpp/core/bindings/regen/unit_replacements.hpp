@@ -45,6 +45,9 @@ class UnitReplacements {
   // Closes the stream of a streaming document; the last unit stays answerable.
   void close();
 
+  // The document's target locale (borrowed), or None.
+  PyObject* document_locale() const { return document_locale_.get(); }
+
   std::size_t applied() const { return applied_; }
   std::size_t missed() const { return missed_; }
   // Tallies a key the document could not answer without asking for it.
@@ -56,7 +59,7 @@ class UnitReplacements {
   // closed), or all the units of an in-memory one.
   pavix::py::Ref unread_items();
   void remember(PyObject* unit_id, pavix::py::Ref unit);
-  bool translated_for_watched(PyObject* unit);
+  bool translated_for_watched(PyObject* unit, PyObject* unit_id);
   void note_placed(PyObject* unit_id);
 
   pavix::py::Ref units_;  // the dict of an in-memory document
@@ -70,12 +73,14 @@ class UnitReplacements {
   // Placement watch: the locales, the ids an in-memory document answered, and the first
   // translated unit a streaming walk passed over.
   pavix::py::Ref watched_locales_;
+  pavix::py::Ref document_locale_;  // the document's target locale, or None
   pavix::py::Ref placed_;
   pavix::py::Ref first_passed_;
 };
 
-// The selected target's text of a projected unit for `locale`: the entry of that locale
-// (with no locale, the only entry), else the legacy target. A new reference to a str or None.
-pavix::py::Ref target_text(PyObject* unit, PyObject* locale);
+// The text the writers' one rule picks of a projected unit for `locale` (None: no locale) in a
+// document whose target locale is `document_locale`. A new reference to a str or None.
+pavix::py::Ref target_text(PyObject* unit, PyObject* locale, PyObject* document_locale,
+                           std::string_view unit_id);
 
 }  // namespace pavix::regen

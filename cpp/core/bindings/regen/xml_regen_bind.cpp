@@ -18,6 +18,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
+#include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
 #include "regen/xml_record_rewriter.hpp"
 #include "regen/xml_tmx_records.hpp"
@@ -184,9 +185,13 @@ xml::TmxLookup tmx_lookup(UnitReplacements& units) {
     if (unit.get() == Py_None) return std::nullopt;
     nb::handle found(unit.get());
     xml::TmxUnit made;
+    // Each locale's text as the writers' one rule picks it: an edit of the legacy target
+    // replaces the entry it differs from.
     for (nb::handle item : found.attr("targets").attr("items")()) {
-      xml::TmxText text{optional_text(item[1].attr("text")), {}};
-      if (text.text) text.parts = target_parts(found, item[0]);
+      const pavix::py::SelectedTarget chosen =
+          pavix::py::selected_target(found.ptr(), item[0].ptr(), units.document_locale(), key);
+      xml::TmxText text{optional_text(nb::handle(chosen.text.get())), {}};
+      if (text.text) text.parts = target_parts(found, chosen.entry ? item[0] : nb::none());
       made.targets.emplace_back(std::string(pavix::py::utf8_view(item[0])), std::move(text));
     }
     made.target.text = optional_text(found.attr("target"));

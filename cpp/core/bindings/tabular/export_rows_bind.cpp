@@ -13,9 +13,9 @@ namespace nb = nanobind;
 namespace pavix::tabular::binding {
 namespace {
 
-nb::list project_row(nb::handle columns, bool status_from_targets, nb::handle unit_id,
-                     nb::handle unit) {
-  RowProjection projection(columns, status_from_targets);
+nb::list project_row(nb::handle columns, bool status_from_targets, nb::handle document_locale,
+                     nb::handle unit_id, nb::handle unit) {
+  RowProjection projection(columns, status_from_targets, document_locale);
   nb::list cells;
   for (const std::string_view cell : projection.project(pavix::py::utf8_view(unit_id), unit.ptr()))
     cells.append(pavix::py::to_str(cell));
@@ -29,5 +29,5 @@ PAVIX_BINDINGS(tabular_export) {
   namespace binding = pavix::tabular::binding;
   nb::module_ sub = m.def_submodule("tabular_export", "Rows of the tabular export layout");
   sub.def("project_row", &binding::project_row, nb::arg("columns"), nb::arg("status_from_targets"),
-          nb::arg("unit_id"), nb::arg("unit"));
+          nb::arg("document_locale").none(), nb::arg("unit_id"), nb::arg("unit"));
 }

@@ -6,7 +6,9 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
+#include "pavix/py/selected_target.hpp"
 #include "pavix/py/text.hpp"
+#include "unit/settled_translations.hpp"
 #include "unit/status.hpp"
 
 namespace nb = nanobind;
@@ -36,10 +38,6 @@ const Field& source_field() {
   static const Field field("source", kDataFields, 0);
   return field;
 }
-const Field& target_field() {
-  static const Field field("target", kDataFields, 1);
-  return field;
-}
 const Field& status_field() {
   static const Field field("status", kDataFields, 2);
   return field;
@@ -50,10 +48,6 @@ const Field& targets_field() {
 }
 const Field& comments_field() {
   static const Field field("comments", kDataFields, 4, empty_tuple());
-  return field;
-}
-const Field& target_text_field() {
-  static const Field field("text", kTargetFields, 0);
   return field;
 }
 const Field& target_status_field() {
@@ -92,23 +86,6 @@ void join_comments(PyObject* unit, std::string& joined) {
   if (PyErr_Occurred()) pavix::py::throw_pending();
 }
 
-// The text of the unit's target entry for `locale` (that of an entry without text is empty);
-// none without an entry.
-std::optional<std::string_view> entry_text(PyObject* targets, PyObject* locale,
-                                           std::vector<Ref>& keep) {
-  Ref entry;
-  if (PyDict_Check(targets)) {
-    PyObject* found = PyDict_GetItemWithError(targets, locale);
-    if (!found && PyErr_Occurred()) pavix::py::throw_pending();
-    if (found) entry = Ref::borrow(found);
-  } else {
-    entry = Ref(PyObject_CallMethod(targets, "get", "O", locale));
-    if (!entry) pavix::py::throw_pending();
-  }
-  if (!entry || entry.get() == Py_None) return std::nullopt;
-  return text_of(target_text_field().read(entry.get()), keep);
-}
-
 // The own status of a unit or target record: absent is "unknown".
 std::string_view status_of(const std::optional<unit::NativeStatus>& status) {
   return status ? unit::status_name(*status) : kUnknown;
@@ -116,8 +93,12 @@ std::string_view status_of(const std::optional<unit::NativeStatus>& status) {
 
 }  // namespace
 
-RowProjection::RowProjection(nb::handle columns, bool status_from_targets)
-    : status_from_targets_(status_from_targets) {
+RowProjection::RowProjection(nb::handle columns, bool status_from_targets,
+                             nb::handle document_locale)
+    : status_from_targets_(status_from_targets),
+      document_locale_(Ref::borrow(document_locale.ptr())) {
+  if (!document_locale.is_none())
+    document_locale_text_ = std::string(pavix::py::utf8_view(document_locale));
   for (nb::handle column : columns) {
     pavix::py::expect_tuple_of_size(column, 2, "tuple[str, str]");
     const std::string_view part = pavix::py::utf8_view(PyTuple_GET_ITEM(column.ptr(), 0));
@@ -165,9 +146,12 @@ std::string_view RowProjection::status_text(PyObject* unit, PyObject* targets,
   return own == kUnknown ? std::string_view() : own;
 }
 
-void RowProjection::read_parts(PyObject* unit, RowParts& parts, std::vector<Ref>& keep) const {
+void RowProjection::read_parts(std::string_view unit_id, PyObject* unit, RowParts& parts,
+                               std::vector<Ref>& keep) const {
   parts.source = text_of(source_field().read(unit), keep);
-  parts.legacy_target = text_of(target_field().read(unit), keep);
+  // The "target" column has no locale: the writers' rule without one.
+  parts.legacy_target =
+      text_of(pavix::py::selected_target(unit, nullptr, nullptr, unit_id).text, keep);
   Ref targets = needs_targets_ ? targets_field().read(unit) : Ref();
   parts.comment.clear();
   if (needs_comment_) join_comments(unit, parts.comment);
@@ -179,14 +163,21 @@ void RowProjection::read_parts(PyObject* unit, RowParts& parts, std::vector<Ref>
       parts.status = status_text(unit, targets.get(), keep);
       status_read = true;
     } else if (column.part == Part::locale) {
-      parts.locale_texts[i] = entry_text(targets.get(), column.locale.get(), keep);
+      parts.locale_texts[i] = text_of(
+          pavix::py::selected_target(unit, column.locale.get(), document_locale_.get(), unit_id)
+              .text,
+          keep);
     }
   }
 }
 
-void RowProjection::record_parts(const unit::UnitRecord& record, RowParts& parts) const {
+void RowProjection::record_parts(std::string_view unit_id, const unit::UnitRecord& record,
+                                 RowParts& parts) const {
+  const auto view = [](const std::optional<std::string>* text) {
+    return text && *text ? std::string_view(**text) : std::string_view();
+  };
   parts.source = record.source;
-  parts.legacy_target = record.target ? std::string_view(*record.target) : std::string_view();
+  parts.legacy_target = view(unit::selected_text(record, std::nullopt, std::nullopt, unit_id));
   parts.comment.clear();
   if (needs_comment_) {
     for (const unit::CommentRecord& comment : record.comments) {
@@ -201,10 +192,11 @@ void RowProjection::record_parts(const unit::UnitRecord& record, RowParts& parts
     if (column.part == Part::status) {
       parts.status = record_status(record);
     } else if (column.part == Part::locale) {
-      const unit::TargetRecord* entry = exporters::record_target(record, column.locale_text);
-      parts.locale_texts[i] =
-          entry ? std::optional(exporters::record_text(entry->text).value_or(std::string_view()))
-                : std::nullopt;
+      parts.locale_texts[i] = view(unit::selected_text(
+          record, column.locale_text,
+          document_locale_text_ ? std::optional<std::string_view>(*document_locale_text_)
+                                : std::nullopt,
+          unit_id));
     }
   }
 }
@@ -256,7 +248,7 @@ const std::vector<std::string_view>& RowProjection::project(std::string_view uni
   pavix::exporters::expect_model_instance(unit, pavix::py::ModelClass::data,
                                           "pavix.data.structure.Data");
   keep_.clear();
-  read_parts(unit, parts_, keep_);
+  read_parts(unit_id, unit, parts_, keep_);
   return cells(unit_id, parts_);
 }
 

@@ -41,7 +41,10 @@ class RowProjection {
   // (the legacy target), "status", "comment", "locale" (the target of `locale`) or "" (an
   // empty cell). `status_from_targets`: a unit's status cell is the first status of its
   // targets that is not "unknown" when it has one (a document without a single target).
-  RowProjection(nanobind::handle columns, bool status_from_targets);
+  // `document_locale`: the document's target locale (None: it has none), for the writers'
+  // rule of which translation a locale column takes.
+  RowProjection(nanobind::handle columns, bool status_from_targets,
+                nanobind::handle document_locale);
 
   std::size_t width() const { return columns_.size(); }
 
@@ -50,10 +53,12 @@ class RowProjection {
   const std::vector<std::string_view>& project(std::string_view unit_id, PyObject* unit);
 
   // The parts of `unit` (a Data, not checked here); the texts they view are kept in `keep`.
-  void read_parts(PyObject* unit, RowParts& parts, std::vector<pavix::py::Ref>& keep) const;
+  void read_parts(std::string_view unit_id, PyObject* unit, RowParts& parts,
+                  std::vector<pavix::py::Ref>& keep) const;
 
   // The parts of a unit from its record, without the interpreter; they view `record`.
-  void record_parts(const unit::UnitRecord& record, RowParts& parts) const;
+  void record_parts(std::string_view unit_id, const unit::UnitRecord& record,
+                    RowParts& parts) const;
 
   // The cells of the row of `parts` under `unit_id`, valid until the next call while what
   // they view is kept.
@@ -73,6 +78,8 @@ class RowProjection {
 
   std::vector<Column> columns_;
   bool status_from_targets_;
+  pavix::py::Ref document_locale_;
+  std::optional<std::string> document_locale_text_;
   bool needs_targets_ = false;
   bool needs_comment_ = false;
   std::vector<std::string_view> cells_;

@@ -8,6 +8,8 @@ namespace pavix::regen::xml {
 
 namespace {
 
+const TmxText kNoText{};
+
 std::string comparison_form(const std::string& locale) {
   std::string normalised = tabular::normalize_language_header(locale);
   return normalised.empty() ? locale : normalised;
@@ -77,7 +79,10 @@ bool TmxRecords::rewrite(Node& unit, const NamespaceScope& scope) {
       ++missed_;
       continue;
     }
-    const TmxText* text = &looked_up_->target;
+    // The legacy target speaks for the document's target locale, or for any when it has none.
+    const bool legacy_applies =
+        !document_target_locale_.has_value() || same_locale(locale, document_target_locale_);
+    const TmxText* text = legacy_applies ? &looked_up_->target : &kNoText;
     for (const auto& [target_locale, target_text] : looked_up_->targets) {
       if (same_locale(target_locale, locale)) {
         text = &target_text;

@@ -38,7 +38,7 @@ bool project_onto_locale(UnitRecord& unit, const ProjectionOptions& options) {
                             [&](const TargetRecord& t) { return t.locale == options.locale; });
   if (entry == unit.targets.end()) {
     unit.targets.clear();
-    if (unit.target && options.legacy_locale && *options.legacy_locale == options.locale) {
+    if (unit.target && (!options.document_locale || *options.document_locale == options.locale)) {
       return true;
     }
     // A copy left with no target is new: the unit's status described the target it lost.

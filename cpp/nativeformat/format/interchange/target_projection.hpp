@@ -12,7 +12,9 @@ namespace pavix::interchange {
 
 struct ProjectionOptions {
   std::string_view locale;
-  std::optional<std::string_view> legacy_locale;  // the locale of a unit's own `target`
+  // The document's target locale; none: it has none, and a unit's own `target` speaks for
+  // every locale.
+  std::optional<std::string_view> document_locale;
   bool include_missing = true;
 };
 
@@ -21,9 +23,9 @@ struct ProjectionOptions {
 // entry has replaces the unit's; meta and unit extensions are merged (same key: value
 // replaced in place; new keys appended in the entry's order); the target half of the tags is
 // replaced by the entry's tags, or emptied when the entry has none (a unit without tags stays
-// without). Without one: a unit with a target whose `legacy_locale` is the locale is kept
-// as it is; otherwise its target goes, the target half of its tags is emptied, and it is
-// kept only with `include_missing`. `targets` is empty afterwards in every case.
+// without). Without one: a unit with a target is kept as it is when the document's target
+// locale is the locale or it has none; otherwise its target goes, the target half of its tags is
+// emptied, and it is kept only with `include_missing`. `targets` is empty afterwards in every case.
 bool project_onto_locale(unit::UnitRecord& unit, const ProjectionOptions& options);
 
 // The merge rule of the projection.

@@ -142,9 +142,18 @@ struct AdjacentContextRecord {
 };
 
 // One entry of a unit's `targets`: becomes TargetData under `locale`.
+// Whether a caller set a translation since the unit was read, which decides between a unit's
+// two translations of one locale (pavix/common/which_translation.hpp). It is no part of the
+// unit's value: records compare equal whatever it holds.
+struct EditMark {
+  bool set = false;
+  bool operator==(const EditMark&) const { return true; }
+};
+
 struct TargetRecord {
   std::string locale;
   std::optional<std::string> text;
+  EditMark text_edited;
   std::optional<NativeStatus> status;  // absent: TranslationStatus.UNKNOWN
   OptionalBox<TargetTagsRecord> tags;
   OptionalBox<PluralRecord> plural;
@@ -159,6 +168,7 @@ struct TargetRecord {
 struct UnitRecord {
   std::string source;
   std::optional<std::string> target;
+  EditMark target_edited;
   std::vector<TargetRecord> targets;
   OptionalBox<PluralRecord> plural;
   OptionalBox<TagsRecord> tags;

@@ -177,6 +177,27 @@ void prop(std::string& out, int level, std::string_view type, std::string_view v
   out.append("</prop>");
 }
 
+// A gettext plural form (read from a catalogue or from an XLIFF plural group) keeps its link
+// to the other forms of its entry as the properties a catalogue's TMX form gives it, which
+// the TMX reader reads back into the plural; a property the unit gives itself wins.
+void plural_link_props(std::string& out, const unit::UnitRecord& unit, const Label& label) {
+  const std::string* plural = find_pair(unit.extensions, "po_msgid_plural");
+  const std::string* index = find_pair(unit.extensions, "gettext_index");
+  if (!plural && !index) return;
+  static constexpr std::pair<std::string_view, std::string_view> kLinks[] = {
+      {"po_msgid", "x-po-msgid"},
+      {"po_msgid_plural", "x-po-msgid-plural"},
+      {"gettext_index", "x-po-plural-index"},
+      {"po_entry_index", "x-po-entry-index"},
+  };
+  for (const auto& [key, type] : kLinks) {
+    const std::string* value = find_pair(unit.extensions, key);
+    if (!value || value->empty()) continue;
+    if (find_pair(unit.extensions, std::string(kPropertyPrefix) + std::string(type))) continue;
+    prop(out, 3, type, *value, label);
+  }
+}
+
 void prop_if_present(std::string& out, std::string_view type,
                      const std::optional<std::string>& value, const Label& label) {
   if (value && !value->empty()) prop(out, 3, type, *value, label);
@@ -327,6 +348,7 @@ void TmxDocumentWriter::write_unit(std::string_view unit_id, const unit::UnitRec
       prop(out, 3, std::string_view(key).substr(kPropertyPrefix.size()), value, label);
     }
   }
+  plural_link_props(out, unit, label);
   for (const auto& comment : unit.comments) {
     if (comment.context.empty()) continue;
     append_indent(out, 3);

@@ -727,7 +727,9 @@ def export_record(
 ) -> dict[str, str]:
     """One unit as one row: each column name mapped to its cell text."""
     columns = _export_columns(document, fieldnames, options)
-    cells = _export.project_row(columns, document.target_locale is None, unit_id, unit)
+    cells = _export.project_row(
+        columns, document.target_locale is None, document.target_locale, unit_id, unit
+    )
     # A name used twice (the unit-id column and Indonesian's) keeps its first column's cell.
     record: dict[str, str] = {}
     for name, cell in zip(fieldnames, cells, strict=True):

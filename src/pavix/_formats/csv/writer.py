@@ -51,6 +51,7 @@ def _export(
                 options,
                 columns,
                 located.target_locale is None,
+                located.target_locale,
                 items,
                 resolve_placeholders,
                 cancellation,

@@ -143,8 +143,6 @@ def _write_idml(
     source_path = Path(source_idml)
     outputs = _resolve_outputs(document, output_path)
     keys = [key for key, _ in outputs]
-    distinct = list(dict.fromkeys(document.target_locales))
-    single_locale = distinct[0] if len(distinct) == 1 else None
     with contextlib.ExitStack() as scratch:
         path = _stage_in_place_source(source_path, outputs, scratch, cancellation)
         source = _native.SourcePackage(os.fspath(path))
@@ -156,12 +154,9 @@ def _write_idml(
                 )
             prepared = prepare_export_document(document, resolve_placeholders=resolve_placeholders)
             per_locale = keys != [_SINGLE_TARGET_KEY]
-            # One package takes the document's selected locale; a set falls back to a unit's
-            # own target when the document lists one locale only.
-            chosen = single_locale if per_locale else prepared.target_locale
             items = _iter_items(prepared)
             try:
-                spool.spool_units(iter(items), keys, chosen, cancellation)
+                spool.spool_units(iter(items), keys, prepared.target_locale, cancellation)
             finally:
                 _close_iterator(items)
             raise_if_cancelled(cancellation)

@@ -107,7 +107,7 @@ def _export_json_i18n(
     try:
         items = iter(_iter_items(document))
         try:
-            spool.add_items(items, check, resolve_placeholders)
+            spool.add_items(items, check, resolve_placeholders, document.target_locale)
         finally:
             _close_iterator(items)
         spool.finish()

@@ -50,7 +50,7 @@ class NativePavixReader(Protocol):
     def read_target_batch(
         self,
         locale: str,
-        legacy_locale: str | None = None,
+        document_locale: str | None = None,
         include_missing: bool = True,
         batch_size: int = 256,
     ) -> list[ExtractItem]: ...

@@ -52,6 +52,7 @@ def _export(
                     options,
                     columns,
                     prepared.target_locale is None,
+                    prepared.target_locale,
                     items,
                     cancellation,
                 )

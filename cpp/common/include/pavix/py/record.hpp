@@ -302,10 +302,18 @@ class NativeFields {
    public:
     PyObject* operator[](std::size_t index) const { return slots_[positions_[index]]; }
 
+    // True when names[index] holds a value a caller gave (a class call or an assignment)
+    // rather than one a native builder stored: a translation edited since it was read. Only
+    // the record's first 8 fields keep this; later ones read as false.
+    bool set_by_caller(std::size_t index) const {
+      return positions_[index] < 8 && (set_by_caller_ >> positions_[index]) & 1u;
+    }
+
    private:
     friend class NativeFields;
     PyObject** slots_ = nullptr;
     std::array<std::uint8_t, kMaxNativeFields> positions_{};
+    std::uint8_t set_by_caller_ = 0;
   };
 
   // The places of the fields of `record` when its class fits; false, with `out` untouched and
@@ -317,6 +325,10 @@ class NativeFields {
   // value's native form and reads that, so that reading a document makes none of its values.
   bool places_keeping_deferred(PyObject* record, Places& out) const;
 
+  // Marks names[index] of `record` (whose class fits) as given by a caller: for binding code
+  // that copies a unit, so the copy tells an edited translation as its original did.
+  void mark_set_by_caller(PyObject* record, std::size_t index) const;
+
  private:
   const char* class_name_;
   std::vector<const char*> names_;
@@ -326,6 +338,10 @@ class NativeFields {
   mutable std::array<std::uint8_t, kMaxNativeFields> positions_{};
   mutable std::uint32_t class_fields_ = 0;  // bit i: names[i] holds class instances
 };
+
+// Makes `object`, when it is a record, count as read: none of its values counts as given by a
+// caller (see Places::set_by_caller). For readers that make records by calling their class.
+void count_as_read(PyObject* object);
 
 // A new capsule that gives other extensions this copy's native access; the core extension
 // publishes it as `pavix.pavixcore.records._engine`, next to the classes it builds.

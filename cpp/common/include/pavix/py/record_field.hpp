@@ -31,6 +31,14 @@ class RecordField {
   // its native stand-in: only to tell None from a value, never to hand on.
   Ref read_keeping_deferred(PyObject* object) const { return read(object, true); }
 
+  // True when a caller gave the field its value (a class call or an assignment) rather than a
+  // native builder; an object of another class knows no such thing and counts as given.
+  bool set_by_caller(PyObject* object) const {
+    record::NativeFields::Places places;
+    if (!fields_.places_keeping_deferred(object, places)) return true;
+    return places.set_by_caller(index_);
+  }
+
  private:
   Ref read(PyObject* object, bool keep_deferred) const {
     record::NativeFields::Places places;

@@ -1,10 +1,10 @@
-// Which translation of a unit a writer uses: one rule for every writer. With a locale, the
-// unit's entry of Data.targets under exactly that locale; with none, its only entry. When
-// nothing is selected, the unit's legacy Data.target. A selected entry whose text is None
-// gives None: it does not fall back on the legacy target.
+// Which translation of a unit a writer uses, read from the unit record: the one rule of
+// pavix/common/which_translation.hpp. A selected entry whose text is None gives None.
 #pragma once
 
 #include <Python.h>
+
+#include <string_view>
 
 #include "pavix/py/pyref.hpp"
 
@@ -15,7 +15,15 @@ struct SelectedTarget {
   Ref text;   // the translation text, or None
 };
 
-// `unit` is a Data; `locale` a str, or None (or null) for no locale.
-SelectedTarget selected_target(PyObject* unit, PyObject* locale);
+// `unit` is a Data; `locale` the locale written, a str, or None (or null) for no locale;
+// `document_locale` the document's target locale (None or null: it has none). Two different
+// translations for the locale that nothing tells apart raise ValueError naming `unit_id`.
+SelectedTarget selected_target(PyObject* unit, PyObject* locale, PyObject* document_locale,
+                               std::string_view unit_id);
+
+// The same for the writer of a document whose target locale is `locale`.
+inline SelectedTarget selected_target(PyObject* unit, PyObject* locale, std::string_view unit_id) {
+  return selected_target(unit, locale, locale, unit_id);
+}
 
 }  // namespace pavix::py

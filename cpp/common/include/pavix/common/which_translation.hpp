@@ -1,0 +1,69 @@
+// Which translation of a unit is written: one rule for every writer, regeneration and
+// exporter. A unit keeps a translation in two places: its legacy `target` and its `targets`
+// entry per locale.
+//
+// For a locale L being written: the unit's `targets[L]`, else its legacy `target` when the
+// document's target locale is L or the document has none. With no locale to write: the
+// legacy `target` when set, else the only `targets` entry. When both places hold different
+// texts for L, the one a caller set since the read wins; when nothing tells which (both or
+// neither were set), the unit is refused rather than one of them dropped in silence.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/text/display_quoted.hpp"
+
+namespace pavix::translation {
+
+// One of the two places, as seen for the locale being written.
+struct Candidate {
+  bool present = false;   // the unit has this place (the legacy field always; an entry if any)
+  bool has_text = false;  // and it holds a text (None is no text)
+  bool edited = false;    // a caller set it since the unit was read
+};
+
+enum class Chosen {
+  kNone,      // no translation
+  kLegacy,    // the legacy `target`
+  kEntry,     // the `targets` entry (its text may be None)
+  kConflict,  // two different texts and nothing tells which one: refuse the unit
+};
+
+// `locale_written`: a locale is written (else the no-locale rule). `legacy_applies`: the
+// document's target locale is that locale, or it has none. `entry`: `targets[locale]`, or
+// with no locale the unit's only entry (absent when it has none or several). `same_text`:
+// both places hold the same text.
+constexpr Chosen which_translation(bool locale_written, bool legacy_applies, Candidate legacy,
+                                   Candidate entry, bool same_text) {
+  if (!locale_written) {
+    if (legacy.has_text) return Chosen::kLegacy;
+    return entry.present ? Chosen::kEntry : Chosen::kNone;
+  }
+  if (!legacy_applies || !legacy.has_text) return entry.present ? Chosen::kEntry : Chosen::kNone;
+  if (!entry.present) return Chosen::kLegacy;
+  // An entry without text for the locale stands, unless the legacy text is the edit.
+  if (!entry.has_text) return legacy.edited && !entry.edited ? Chosen::kLegacy : Chosen::kEntry;
+  if (same_text) return Chosen::kEntry;
+  if (legacy.edited != entry.edited) return legacy.edited ? Chosen::kLegacy : Chosen::kEntry;
+  return Chosen::kConflict;
+}
+
+// Whether the legacy target speaks for `locale` in a document whose target locale is
+// `document_locale` (empty: none).
+inline bool legacy_applies(std::string_view document_locale, std::string_view locale) {
+  return document_locale.empty() || document_locale == locale;
+}
+
+// The refusal of a unit whose two translations for `locale` differ.
+[[noreturn]] inline void refuse_two_translations(std::string_view unit_id,
+                                                 std::string_view locale) {
+  const std::string quoted = text::display_quoted(locale);
+  throw ValueError("unit " + text::display_quoted(unit_id) +
+                   " holds two different translations for " + quoted + " (its target and targets[" +
+                   quoted +
+                   "]) and nothing tells which one was edited: make them equal or remove one");
+}
+
+}  // namespace pavix::translation

@@ -1,0 +1,365 @@
+"""Which translation of a unit is written: one rule for every writer and regeneration, judged
+in the written files by outside readers (polib, lxml, csv, openpyxl, json, html5lib,
+python-docx). An edit through ``unit.target`` or ``unit.targets[locale]`` is written; two
+different translations of one locale that nothing tells apart are refused, naming the unit."""
+
+import csv
+import json
+import re
+
+import docx
+import html5lib
+import openpyxl
+import polib
+import pytest
+from lxml import etree
+
+import pavix.parse
+from pavix.data.structure import BaseStructure, Data, TargetData
+from pavix.parse import write
+
+XLIFF = "{urn:oasis:names:tc:xliff:document:1.2}"
+XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+
+PO = """msgid ""
+msgstr ""
+"Language: fr\\n"
+"Content-Type: text/plain; charset=UTF-8\\n"
+
+msgid "Hello"
+msgstr "Bonjour"
+"""
+
+MULTI_FILE_XLIFF = """<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">
+  <file original="a.txt" source-language="en" target-language="fr" datatype="plaintext">
+    <body><trans-unit id="1"><source>Hello</source><target>Bonjour</target></trans-unit></body>
+  </file>
+  <file original="b.txt" source-language="en" target-language="de" datatype="plaintext">
+    <body><trans-unit id="2"><source>Bye</source><target>Tschuss</target></trans-unit></body>
+  </file>
+</xliff>
+"""
+
+REFUSED = 'unit "u0" holds two different translations for "fr"'
+
+
+# ---------------------------------------------------------------------------------------
+# What an outside reader finds: every translation of the source "Hello", over all files.
+
+
+def _files(path):
+    return sorted(p for p in path.rglob("*") if p.is_file()) if path.is_dir() else [path]
+
+
+def _po(path):
+    return [e.msgstr for e in polib.pofile(str(path)) if e.msgid == "Hello"]
+
+
+def _xliff(path):
+    root = etree.parse(str(path)).getroot()
+    return [
+        "".join(unit.find(XLIFF + "target").itertext())
+        for unit in root.iter(XLIFF + "trans-unit")
+        if "".join(unit.find(XLIFF + "source").itertext()) == "Hello"
+        and unit.find(XLIFF + "target") is not None
+    ]
+
+
+def _tmx(path):
+    root = etree.parse(str(path)).getroot()
+    source = root.find("header").get("srclang")
+    found = []
+    for tu in root.iter("tu"):
+        texts = {tuv.get(XML_LANG): "".join(tuv.find("seg").itertext()) for tuv in tu.iter("tuv")}
+        if texts.get(source) == "Hello":
+            found += [text for lang, text in texts.items() if lang != source]
+    return found
+
+
+def _csv(path):
+    with open(path, newline="", encoding="utf-8") as handle:
+        rows = list(csv.DictReader(handle))
+    return [
+        value
+        for row in rows
+        if row["source"] == "Hello"
+        for name, value in row.items()
+        if name.startswith("target") and value
+    ]
+
+
+def _xlsx(path):
+    book = openpyxl.load_workbook(path, read_only=True)
+    try:
+        rows = list(book.worksheets[0].iter_rows(values_only=True))
+    finally:
+        book.close()
+    header = list(rows[0])
+    source = header.index("source")
+    return [
+        value
+        for row in rows[1:]
+        if row[source] == "Hello"
+        for name, value in zip(header, row, strict=True)
+        if name.startswith("target") and value
+    ]
+
+
+def _json(path):
+    with open(path, encoding="utf-8") as handle:
+        return [v for v in json.load(handle).values() if v != "Hello"]
+
+
+def _html(path):
+    tree = html5lib.parse(path.read_bytes(), namespaceHTMLElements=False)
+    return [t for t in ("".join(p.itertext()) for p in tree.iter("p")) if t != "Hello"]
+
+
+def _docx(path):
+    return [p.text for p in docx.Document(str(path)).paragraphs if p.text != "Hello"]
+
+
+def _texts(read, path):
+    return sorted({text for each in _files(path) for text in read(each)})
+
+
+# ---------------------------------------------------------------------------------------
+# Writers and regenerations
+
+
+def _source_docx(tmp_path):
+    path = tmp_path / "source.docx"
+    if not path.exists():
+        page = docx.Document()
+        page.add_paragraph("Hello")
+        page.save(str(path))
+    return path
+
+
+def _docx_ids(tmp_path):
+    return list(pavix.parse.docx(str(_source_docx(tmp_path))).data)
+
+
+WRITERS = {
+    "po": (lambda d, out, tmp: write.po(d, str(out)), _po),
+    "xliff": (lambda d, out, tmp: write.xliff(d, str(out)), _xliff),
+    "tmx": (lambda d, out, tmp: write.tmx(d, str(out)), _tmx),
+    "csv": (lambda d, out, tmp: write.csv(d, str(out)), _csv),
+    "xlsx": (lambda d, out, tmp: write.xlsx(d, str(out)), _xlsx),
+    "json_i18n": (lambda d, out, tmp: write.json_i18n(d, str(out), False), _json),
+    "html": (lambda d, out, tmp: write.html(d, str(out)), _html),
+    "docx": (lambda d, out, tmp: write.docx(d, str(out), str(_source_docx(tmp))), _docx),
+}
+
+
+def _unit(target="AA", entry="FR"):
+    return Data("Hello", target=target, targets={"fr": TargetData(entry)})
+
+
+def _document(unit_id="u0", unit=None, *, target_locale=None, target_locales=()):
+    return BaseStructure(
+        source_locale="en",
+        target_locale=target_locale,
+        target_locales=target_locales,
+        data={unit_id: unit or _unit()},
+    )
+
+
+def _for_writer(kind, tmp_path, **fields):
+    """The AA/FR unit under the id the writer needs (a DOCX paragraph's own id)."""
+    unit_id = _docx_ids(tmp_path)[0] if kind == "docx" else "u0"
+    return _document(unit_id, **fields)
+
+
+def _out(tmp_path, kind):
+    suffix = {"json_i18n": "json", "html": "html"}.get(kind, kind)
+    return tmp_path / f"out.{suffix}"
+
+
+# The unit built with both translations and no target locale: with no locale to write, the
+# legacy target; with a locale list, every locale the units carry is written, "fr" among them.
+@pytest.mark.parametrize("kind", ["po", "csv", "xlsx", "json_i18n", "html", "docx"])
+def test_no_locale_writes_the_legacy_target(tmp_path, kind):
+    writer, read = WRITERS[kind]
+    out = _out(tmp_path, kind)
+    writer(_for_writer(kind, tmp_path), out, tmp_path)
+    assert _texts(read, out) == ["AA"]
+
+
+# With no locale list only XLIFF and TMX write a locale (the one the unit carries, "fr").
+REFUSING = [
+    (kind, locales)
+    for kind in ("po", "xliff", "tmx", "csv", "xlsx", "json_i18n", "html")
+    for locales in ((), ("it",), ("fr",))
+    if locales or kind in ("xliff", "tmx")
+]
+
+
+@pytest.mark.parametrize(("kind", "locales"), REFUSING)
+def test_two_translations_of_one_locale_are_refused(tmp_path, kind, locales):
+    writer, _read = WRITERS[kind]
+    # A list of locales makes these writers write one file per locale, into a folder.
+    out = tmp_path / "out" if kind in ("po", "json_i18n", "html") else _out(tmp_path, kind)
+    with pytest.raises(ValueError, match=re.escape(REFUSED)):
+        writer(_document(target_locales=locales), out, tmp_path)
+    assert not out.exists()
+
+
+@pytest.mark.parametrize("kind", sorted(WRITERS))
+def test_the_legacy_target_speaks_for_the_documents_locale_only(tmp_path, kind):
+    """Listed "fr" (the document's) and "it": the legacy target is the "fr" translation and is
+    written once, never again under "it" (the writers of all locales in one file included)."""
+    writer, read = WRITERS[kind]
+    fields = {"unit": Data("Hello", target="AA"), "target_locale": "fr"}
+    fields["target_locales"] = ("fr", "it")
+    unit_id = _docx_ids(tmp_path)[0] if kind == "docx" else "u0"
+    out = _out(tmp_path, kind)
+    writer(_document(unit_id, **fields), out, tmp_path)
+    assert [text for each in _files(out) for text in read(each)] == ["AA"]
+
+
+def _edited(path, how):
+    """The catalogue as read, its translation then edited one way or the other."""
+    document = pavix.parse.po(str(path))
+    unit = document.data["Hello"]
+    if how == "target":
+        unit.target = "EDIT"
+    else:
+        unit.targets["fr"] = TargetData("EDIT")
+    return document
+
+
+@pytest.fixture
+def po_file(tmp_path):
+    path = tmp_path / "a.po"
+    path.write_text(PO, encoding="utf-8")
+    return path
+
+
+@pytest.mark.parametrize("how", ["target", "entry"])
+@pytest.mark.parametrize("kind", ["po", "xliff", "tmx", "csv", "xlsx", "json_i18n", "html"])
+def test_an_edit_is_written(tmp_path, po_file, kind, how):
+    writer, read = WRITERS[kind]
+    out = _out(tmp_path, kind)
+    writer(_edited(po_file, how), out, tmp_path)
+    assert _texts(read, out) == ["EDIT"]
+
+
+TMX = """<?xml version="1.0" encoding="UTF-8"?>
+<tmx version="1.4"><header srclang="en" datatype="plaintext" segtype="sentence" adminlang="en"
+ creationtool="t" creationtoolversion="1" o-tmf="t"/><body><tu tuid="h">
+<tuv xml:lang="en"><seg>Hello</seg></tuv><tuv xml:lang="fr"><seg>Bonjour</seg></tuv>
+</tu></body></tmx>
+"""
+
+XLIFF_FILE = """<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2"><file original="a"
+ source-language="en" target-language="fr" datatype="plaintext"><body>
+<trans-unit id="h"><source>Hello</source><target>Bonjour</target></trans-unit></body></file></xliff>
+"""
+
+
+def _regenerated_csv(path):
+    with open(path, newline="", encoding="utf-8") as handle:
+        return [row["fr"] for row in csv.DictReader(handle) if row["en"] == "Hello"]
+
+
+def _regenerated_json(path):
+    with open(path, encoding="utf-8") as handle:
+        return list(json.load(handle).values())
+
+
+# Each original read by its reader (the translation "Bonjour" for "fr"), then edited.
+ORIGINALS = {
+    "po": ("a.po", PO, _po),
+    "csv": ("a.csv", "id,en,fr\r\nh,Hello,Bonjour\r\n", _regenerated_csv),
+    "tmx": ("a.tmx", TMX, _tmx),
+    "xliff": ("a.xlf", XLIFF_FILE, _xliff),
+    "json_i18n": ("fr.json", '{"h": "Bonjour"}', _regenerated_json),
+}
+
+
+@pytest.mark.parametrize("how", ["target", "entry"])
+@pytest.mark.parametrize("kind", sorted(ORIGINALS))
+def test_an_edit_is_regenerated(tmp_path, kind, how):
+    name, text, read = ORIGINALS[kind]
+    original = tmp_path / name
+    original.write_bytes(text.encode("utf-8"))
+    document = getattr(pavix.parse, kind)(str(original))
+    assert read(original) == ["Bonjour"]
+    ((unit_id, unit),) = document.data.items()
+    if how == "target":
+        unit.target = "EDIT"
+    else:
+        unit.targets[document.target_locale or "fr"] = TargetData("EDIT")
+    out = tmp_path / f"out.{name}"
+    getattr(write.regen, kind)(document, str(original), str(out))
+    assert read(out) == ["EDIT"], unit_id
+
+
+def test_an_unedited_document_writes_what_it_read(tmp_path, po_file):
+    for kind, (writer, read) in WRITERS.items():
+        if kind == "docx":
+            continue
+        out = _out(tmp_path, kind)
+        writer(pavix.parse.po(str(po_file)), out, tmp_path)
+        assert _texts(read, out) == ["Bonjour"], kind
+
+
+# ---------------------------------------------------------------------------------------
+# A multi-file XLIFF: each unit holds its translation only under its file's locale.
+
+
+@pytest.fixture
+def multi_file(tmp_path):
+    path = tmp_path / "multi.xlf"
+    path.write_text(MULTI_FILE_XLIFF, encoding="utf-8")
+    return path
+
+
+def _xliff_targets(path):
+    root = etree.parse(str(path)).getroot()
+    return {
+        (f.get("target-language"), unit.get("id")): "".join(unit.find(XLIFF + "target").itertext())
+        for f in root.iter(XLIFF + "file")
+        for unit in f.iter(XLIFF + "trans-unit")
+        if unit.find(XLIFF + "target") is not None
+    }
+
+
+@pytest.mark.parametrize("how", ["target", "entry"])
+def test_multi_file_xliff_edit_is_regenerated(tmp_path, multi_file, how):
+    document = pavix.parse.xliff(str(multi_file))
+    for unit in document.data.values():
+        ((locale, _entry),) = unit.targets.items()
+        if how == "target":
+            unit.target = "[xx] " + unit.source
+        else:
+            unit.targets[locale] = TargetData("[xx] " + unit.source)
+    out = tmp_path / "regen.xlf"
+    write.regen.xliff(document, str(multi_file), str(out))
+    assert _xliff_targets(out) == {("fr", "1"): "[xx] Hello", ("de", "2"): "[xx] Bye"}
+
+
+@pytest.mark.parametrize("how", ["target", "entry"])
+def test_multi_file_xliff_edit_is_written(tmp_path, multi_file, how):
+    document = pavix.parse.xliff(str(multi_file))
+    for unit in document.data.values():
+        ((locale, _entry),) = unit.targets.items()
+        if how == "target":
+            unit.target = "[xx] " + unit.source
+        else:
+            unit.targets[locale] = TargetData("[xx] " + unit.source)
+    out = tmp_path / "out.xlf"
+    write.xliff(document, str(out))
+    written = _xliff_targets(out)
+    # Each unit's own file takes the edit.
+    assert written[("fr", "1")] == "[xx] Hello"
+    assert written[("de", "2")] == "[xx] Bye"
+
+
+def test_multi_file_xliff_unedited_is_regenerated_as_read(tmp_path, multi_file):
+    out = tmp_path / "regen.xlf"
+    write.regen.xliff(pavix.parse.xliff(str(multi_file)), str(multi_file), str(out))
+    assert _xliff_targets(out) == _xliff_targets(multi_file)
