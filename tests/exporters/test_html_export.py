@@ -449,8 +449,10 @@ def test_cancelled_export_leaves_nothing(tmp_path):
     source.write_text("<p>x</p>" * 1000, encoding="utf-8")
     started = asyncio.Event()
 
+    # Far more units than the page has places for: an export that missed the cancellation
+    # fails on them instead of finishing (and publishing) before the cancellation lands.
     def items():
-        for i in range(1000):
+        for i in range(1_000_000):
             if i == 10:
                 loop.call_soon_threadsafe(started.set)
             yield f"html:p:{i}", Data("x", "y")
