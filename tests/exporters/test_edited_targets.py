@@ -98,8 +98,11 @@ def _edit(document):
         if not tokens or number % 3 == 0:
             new = "NEW " + unit.target
         elif number % 3 == 1 and len(tokens) > 1:
-            # The first token moves to the end.
-            new = unit.target.replace(tokens[0], "", 1) + tokens[0]
+            # The first token moves to the end, before any final line feed (a PO writer
+            # refuses a msgstr that ends otherwise than its msgid, as msgfmt does).
+            rest = unit.target.replace(tokens[0], "", 1)
+            body = rest.rstrip("\n")
+            new = body + tokens[0] + rest[len(body) :]
         else:
             new = "X" + TOKEN.sub("", unit.target)
         unit.target = new

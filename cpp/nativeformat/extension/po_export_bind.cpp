@@ -263,6 +263,7 @@ nb::object export_po_stream(
   read_locales(document.ptr(), request);
   request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
   po::StreamedPoEntries entries(request.target_locale, request.mode, spool_memory_budget);
+  entries.refuse_what_msgfmt_refuses();
   Ref locale = attribute(document.ptr(), "target_locale");
   spool_stream_units(items, locale.get(), check, projection, request, entries);
   keep_obsolete_entries(document.ptr(), request);
@@ -291,6 +292,7 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
                              header ? po::parse_plural_forms_header(header->fields) : std::nullopt,
                              po::RepeatedMessages::given_context,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
+  builder.refuse_what_msgfmt_refuses();
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
                              true, std::move(failure));

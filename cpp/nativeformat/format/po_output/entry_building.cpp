@@ -9,6 +9,7 @@
 #include "pavix/common/errors.hpp"
 #include "po_output/entry_index.hpp"
 #include "po_output/entry_limits.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
 #include "po_output/previous_strings.hpp"
 #include "po_output/reference_list.hpp"
 #include "po_output/unique_messages.hpp"
@@ -375,6 +376,7 @@ void PoEntryBuilder::join_entry(WaitingUnit& unit) {
                                           unique_messages_.get()))
               : entries_.open(number);
     add_unit_to_po_entry(entry, unit.record, fresh, unit.place.plural_index);
+    if (msgfmt_checked_) check_po_entry_for_msgfmt(entry, unit.unit_id);
   }
   // Done with the record: its memory goes back to the allocator while entries are still
   // being made, which reuse it instead of touching fresh pages.

@@ -76,6 +76,10 @@ class PoEntryBuilder {
   // The entries of every unit added, in the order their keys first appeared.
   PoEntryStore finish();
 
+  // Refuse, naming the unit, what msgfmt -c refuses (check_po_entry_for_msgfmt): for a PO
+  // catalogue, not for the TMX and XLIFF forms of one.
+  void refuse_what_msgfmt_refuses() { msgfmt_checked_ = true; }
+
   // Where a unit goes: the key of its entry (with its index hash), its plural index, whether
   // its id suffix groups it, and whether it is kept (a plural form at or past the catalogue's
   // count is not).
@@ -100,6 +104,7 @@ class PoEntryBuilder {
   std::optional<std::string> target_locale_;
   PoMode mode_;
   std::optional<std::uint32_t> plural_count_;
+  bool msgfmt_checked_ = false;
   std::unique_ptr<UniqueMessages> unique_messages_;
   // Entry keys to entry numbers, in memory: every entry is held in memory until it is
   // written, so a key table on disk would bound nothing and cost a disk access per unit.
