@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/unicode_white_space.hpp"
 #include "po_output/entry_index.hpp"
 #include "po_output/entry_limits.hpp"
 #include "po_output/entry_msgfmt_check.hpp"
@@ -247,6 +248,7 @@ void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool 
     row.category = static_cast<std::uint8_t>(*record.plural->category);
   row.suffix_index = grouping.suffix_index;
   row.target = take_target_text(record);
+  check_po_field_size(row.target, "plural target");
   row.made_entry = fresh;
   if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
   entry.form_rows.push_back(std::move(row));
@@ -263,10 +265,12 @@ void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural
   for (const std::optional<std::uint32_t>& index : category_indexes) {
     if (index && below_count(*index)) forms.try_emplace(*index);
   }
+  std::size_t total = 0;  // bytes of the translations held, bounded before each is taken
   if (!plural_count || *plural_count > 0) {
     // A unit without a form of its own still carries the translation of the message it made.
     const PoFormRow& first = entry.form_rows.front();
     forms[0] = first.made_entry ? first.target : entry.msgstr;
+    total = forms[0].size();
   }
   for (PoFormRow& row : entry.form_rows) {
     std::optional<std::uint32_t> index = row.explicit_index;
@@ -277,6 +281,11 @@ void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural
     if (!forms.contains(*index) && forms.size() >= kMaxPluralOutputForms)
       throw ValueError("PO plural entry exceeds the " + std::to_string(kMaxPluralOutputForms) +
                        "-form in-memory rendering limit");
+    const auto held = forms.find(*index);
+    total = total - (held == forms.end() ? 0 : held->second.size()) + row.target.size();
+    if (total > kMaxPoEntryBytes)
+      throw ValueError("PO plural translations exceed the " + std::to_string(kMaxPoEntryBytes) +
+                       "-byte rendering limit");
     forms.insert_or_assign(*index, std::move(row.target));
   }
   entry.plural_forms = std::move(forms);
@@ -310,25 +319,40 @@ void complete_po_entry(PoEntry& entry, std::optional<std::uint32_t> plural_count
 }
 
 PoHeaderEntry build_po_header_entry(const TextMap& extensions,
-                                    const std::optional<std::string>& language) {
+                                    const std::optional<std::string>& language,
+                                    const std::vector<TextPair>& unit_fields) {
   PoHeaderEntry header;
   if (const std::string* json =
           map_get_either(extensions, "po_metadata_json", "property.x_po_metadata_json")) {
-    try {
-      header.fields = po::read_json_string_members(*json);
-    } catch (const ValueError& error) {
-      throw ValueError(std::string("invalid po_metadata_json extension: ") + error.what());
-    }
+    if (json->size() > kMaxMetadataBytes)
+      throw ValueError("PO metadata exceeds the " + std::to_string(kMaxMetadataBytes) +
+                       "-byte limit");
+    header.fields = po::read_json_text_members(*json);
   }
+  header.stored_fields = !header.fields.empty();
   pairs_set(header.fields, "Content-Type", "text/plain; charset=UTF-8");
   pairs_set(header.fields, "Content-Transfer-Encoding", "8bit");
-  if (language) pairs_set(header.fields, "Language", *language);
+  // An empty locale names no language: no "Language: " line.
+  if (language && !language->empty()) pairs_set(header.fields, "Language", *language);
+  // A header unit's own fields win, its Language too, but the catalogue is written in UTF-8
+  // whatever it says.
+  for (const auto& [key, value] : unit_fields) {
+    if (key != "Content-Type" && key != "Content-Transfer-Encoding")
+      pairs_set(header.fields, key, value);
+  }
   auto lines = [&](const char* key) {
     return header_value_lines(extensions, key, std::string("property.x_") + key);
   };
   header.translator_comments = lines("po_header_translator_comments");
   header.extracted_comments = lines("po_header_extracted_comments");
-  header.flags = lines("po_header_flags");
+  for (const std::string& line : lines("po_header_flags")) {
+    const std::string_view flag = text::trim_unicode_white_space(line);
+    if (flag.empty()) continue;
+    if (header.flags.size() == kMaxRepeatedFields)
+      throw ValueError("PO header exceeds the " + std::to_string(kMaxRepeatedFields) +
+                       "-flag limit");
+    header.flags.emplace_back(flag);
+  }
   if (const std::string* previous =
           map_get_either(extensions, "po_header_previous", "property.x_po_header_previous"))
     header.previous = previous_string_lines(parse_previous_strings(*previous));

@@ -27,12 +27,17 @@ namespace pavix::po_output {
 
 using UnitList = std::vector<std::pair<std::string, unit::UnitRecord>>;
 
-// Fields from "po_metadata_json" (or "property.x_po_metadata_json") in key order, then
-// Content-Type, Content-Transfer-Encoding and (with `language`) Language set in place or
-// appended; comment, flag and previous lists from the "po_header_*" extensions split at line
-// feeds. Throws pavix::ValueError "invalid po_metadata_json extension: <reason>".
+// Fields from "po_metadata_json" (or "property.x_po_metadata_json") in key order (text
+// members of a JSON object; any other stored text gives none), then Content-Type,
+// Content-Transfer-Encoding and (with a non-empty `language`) Language set in place or
+// appended, then `unit_fields` (a gettext domain header unit's) set in place or appended, all
+// but the two encoding fields, which the writer fixes; comment and previous lists from the
+// "po_header_*" extensions split at line feeds, flags one a line, trimmed, empty lines
+// skipped. Throws pavix::ValueError "PO metadata exceeds the 16777216-byte limit" for a
+// larger stored text, "PO header exceeds the 65536-flag limit" past that many flags.
 PoHeaderEntry build_po_header_entry(const TextMap& extensions,
-                                    const std::optional<std::string>& language);
+                                    const std::optional<std::string>& language,
+                                    const std::vector<TextPair>& unit_fields = {});
 
 // The header's nplurals, read as the PO reader reads it (nplurals=0 counts as unknown).
 using po::parse_plural_forms_header;
