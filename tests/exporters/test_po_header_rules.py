@@ -134,3 +134,26 @@ def test_plural_translations_are_bounded_as_they_are_gathered(tmp_path):
         write([("n[0]", base), ("n[1]", "c" * 11)])
     with pytest.raises(ValueError, match="^PO plural target exceeds the 16777216-byte"):
         write([("n[0]", "b"), ("n[1]", "c" * (LIMIT + 1))])
+
+
+@pytest.mark.parametrize("through", ["xliff", "tmx"])
+@pytest.mark.parametrize("language", ["pt_BR", "pt-BR", "sr_RS@latin"])
+def test_the_catalogues_own_language_spelling_comes_back(tmp_path, through, language):
+    """XLIFF and TMX name the locale their own way ("pt-BR"); the catalogue written back
+    from that document keeps its own "Language" spelling."""
+    from pavix import parse
+
+    original = tmp_path / "in.po"
+    catalogue = polib.POFile()
+    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": language}
+    catalogue.append(polib.POEntry(msgid="a", msgstr="b"))
+    catalogue.save(str(original))
+    middle = tmp_path / f"middle.{through}"
+    getattr(parse.write, through)(parse.po(str(original)), str(middle))
+    export_po(getattr(parse, through)(str(middle)), tmp_path / "out.po")
+    assert polib.pofile(str(tmp_path / "out.po")).metadata["Language"] == language
+
+
+def test_another_locale_replaces_the_stored_language(tmp_path):
+    metadata, _, _ = header_of(tmp_path, document("pt-PT", '{"Language": "pt_BR"}'))
+    assert metadata["Language"] == "pt-PT"

@@ -158,6 +158,16 @@ namespace {
 
 using UnitPlace = PoEntryBuilder::UnitPlace;
 
+// Two spellings of one locale: case and "_" against "-" aside.
+bool same_locale(std::string_view a, std::string_view b) {
+  auto folded = [](char c) {
+    if (c == '_') return '-';
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return folded(x) == folded(y); });
+}
+
 // Index keys made up for "po_entry_index" are kept in `index_keys`.
 UnitPlace place_unit(std::string_view unit_id, const unit::UnitRecord& record,
                      std::optional<std::uint32_t> plural_count, const EntryIndex& index,
@@ -332,8 +342,16 @@ PoHeaderEntry build_po_header_entry(const TextMap& extensions,
   header.stored_fields = !header.fields.empty();
   pairs_set(header.fields, "Content-Type", "text/plain; charset=UTF-8");
   pairs_set(header.fields, "Content-Transfer-Encoding", "8bit");
-  // An empty locale names no language: no "Language: " line.
-  if (language && !language->empty()) pairs_set(header.fields, "Language", *language);
+  // An empty locale names no language: no "Language: " line. A stored Language naming the
+  // same locale keeps the catalogue's own spelling ("pt_BR" read back through XLIFF as
+  // "pt-BR").
+  if (language && !language->empty()) {
+    const auto stored =
+        std::find_if(header.fields.begin(), header.fields.end(),
+                     [](const TextPair& field) { return field.first == "Language"; });
+    if (stored == header.fields.end() || !same_locale(stored->second, *language))
+      pairs_set(header.fields, "Language", *language);
+  }
   // A header unit's own fields win, its Language too, but the catalogue is written in UTF-8
   // whatever it says.
   for (const auto& [key, value] : unit_fields) {
