@@ -482,9 +482,11 @@ ERRORS = [
     ),
     (
         "metadata",
-        lambda p: native.export_base_po(document({}, extensions={"po_metadata_json": "[1]"}), p),
+        lambda p: native.export_base_po(
+            document({}, extensions={"po_metadata_json": "{" + " " * 16777216 + "}"}), p
+        ),
         ValueError,
-        "invalid po_metadata_json extension: ",
+        "PO metadata exceeds the 16777216-byte limit",
     ),
     (
         "xml_value",

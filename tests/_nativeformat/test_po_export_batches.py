@@ -107,7 +107,8 @@ def many_units(faults, extensions=None):
     return document(data, extensions={"input_format": "po", **(extensions or {})})
 
 
-BROKEN_METADATA = {"po_metadata_json": "[1]"}
+# Stored metadata that is no JSON object is passed over; one past the size limit is not.
+BROKEN_METADATA = {"po_metadata_json": "{" + " " * 16777216 + "}"}
 
 FAILURES = [
     # A unit that cannot be converted fails first, even after an entry that cannot be built.
@@ -131,7 +132,7 @@ FAILURES = [
         {3: bad_plural_index},
         BROKEN_METADATA,
         ValueError,
-        "invalid po_metadata_json extension: ",
+        "PO metadata exceeds the 16777216-byte limit",
     ),
     # ... but after a unit that cannot be converted.
     (

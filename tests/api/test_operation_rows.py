@@ -767,7 +767,11 @@ def _original(corpus, folder, fmt):
         packages.write_package(original, {"Stories/Story_u1.xml": packages.story(body)})
         return original
     catalogue = pavix.parse.po(str(corpus / _CATALOGUE), "en", "fr", progress=False)
-    getattr(pavix.parse.write, "json_i18n" if fmt == "json" else fmt)(catalogue, original)
+    if fmt in ("json", "json_i18n"):
+        # The catalogue's msgids hold dots: only flat keys hold all of them.
+        pavix.parse.write.json_i18n(catalogue, original, nested=False)
+    else:
+        getattr(pavix.parse.write, fmt)(catalogue, original)
     return original
 
 
@@ -842,7 +846,8 @@ EXPORT_ROADS = [
     ("xliff", "po", False, {"group_by_resource": True}),
     ("xliff", "csv", False, {}),
     ("json", "po", False, {"nested": False}),
-    ("json_i18n", "po", False, {}),
+    # The catalogue's msgids hold dots: only flat keys hold all of them.
+    ("json_i18n", "po", False, {"nested": False}),
     ("pavix", "po", False, {}),
     ("html", "po", False, {}),
     ("idml", "idml", True, {}),

@@ -142,6 +142,12 @@ def test_bad_fields_and_modes_fail_at_the_call(fields, strings, message):
         doc.to_dict(fields=fields, strings=strings)
 
 
+@pytest.mark.parametrize("field", [3, None, b"source", ("source",)])
+def test_a_field_that_is_neither_a_field_nor_a_text_is_a_type_error(field):
+    with pytest.raises(TypeError, match="dictionary field must be a DictField or str"):
+        projection.normalize_fields(("source", field))
+
+
 def test_streaming_rows_are_lazy_and_close_the_items():
     closed = []
 

@@ -17,6 +17,7 @@ from pathlib import Path
 
 import html5lib
 import openpyxl
+import pytest
 
 import pavix
 from pavix.parse import write
@@ -111,19 +112,14 @@ def state_kept(writer: str, status: str, translated: bool, catalogue: bool = Fal
     return status  # TMX, CSV and XLSX keep every state
 
 
-def _json_lost_ids(ids) -> set[str]:
-    """Ids a JSON i18n file cannot hold: its keys are paths split at ".", so an id that is
-    also the parent path of another id collides with it, and both are given up."""
+def _clashing_ids(ids) -> bool:
+    """Whether one id is also the parent path of another: a nested JSON i18n file cannot hold
+    both (its keys are paths split at "."), so it is refused and written flat instead."""
     parents = set()
     for unit_id in ids:
         parts = unit_id.split(".")
         parents.update(".".join(parts[:end]) for end in range(1, len(parts)))
-    return {i for i in ids if i in parents or any(p in ids for p in _prefixes(i))}
-
-
-def _prefixes(unit_id: str):
-    parts = unit_id.split(".")
-    return (".".join(parts[:end]) for end in range(1, len(parts)))
+    return not parents.isdisjoint(ids)
 
 
 def context_of(unit) -> str | None:
@@ -205,18 +201,15 @@ def kept(
     return (source, target, state, notes, *extra)
 
 
-def units_kept(writer: str, document, written=None, lost=None) -> collections.Counter:
+def units_kept(writer: str, document, written=None) -> collections.Counter:
     """The units of `document` as `writer` keeps them; `written` is the document that was
-    written (the document itself, or the one a file was read from) and `lost` the JSON key
-    paths given up."""
+    written (the document itself, or the one a file was read from)."""
     from pavix.export_projection import prepare_export_document
 
     units = dict(prepare_export_document(document, resolve_placeholders=True).items)
     found: collections.Counter = collections.Counter()
     messages = {("", None)}  # the header's
     for unit_id, unit in units.items():
-        if lost and (unit_id in lost or any(p in lost for p in _prefixes(unit_id))):
-            continue
         message = (unit.source, context_of(unit))
         repeated = writer == "po" and unit.plural is None and message in messages
         messages.add(message)
@@ -260,21 +253,25 @@ def single_target(document) -> bool:
 
 def run_pair(reader: str, path: Path, writer: str, folder: Path, cell: Cell, document) -> None:
     output = folder / f"{path.stem}.{SUFFIX[writer]}"
-    try:
-        getattr(write, writer)(document, str(output))
-    except ValueError as error:
-        if writer != "tmx" or "set the document's target_locale" not in str(error):
-            raise
-        # A TMX variant needs a language: translations without one are refused, not dropped;
-        # the file is written once the document names one.
-        document = copy.copy(document)
-        document.target_locale = "xx"
-        getattr(write, writer)(document, str(output))
+    if writer == "json_i18n" and _clashing_ids(document.data):
+        with pytest.raises(ValueError, match="nested=False"):
+            write.json_i18n(document, str(output))
+        write.json_i18n(document, str(output), nested=False)
+    else:
+        try:
+            getattr(write, writer)(document, str(output))
+        except ValueError as error:
+            if writer != "tmx" or "set the document's target_locale" not in str(error):
+                raise
+            # A TMX variant needs a language: translations without one are refused, not
+            # dropped; the file is written once the document names one.
+            document = copy.copy(document)
+            document.target_locale = "xx"
+            getattr(write, writer)(document, str(output))
     judge(writer, output)
     back = read(writer, output)
-    lost = _json_lost_ids(set(document.data)) if writer == "json_i18n" else set()
-    expected = units_kept(writer, document, lost=lost)
-    found = units_kept(writer, back, written=document, lost=lost)
+    expected = units_kept(writer, document)
+    found = units_kept(writer, back, written=document)
     cell.files += 1
     cell.units += sum(expected.values())
     agreeing = sum((expected & found).values())

@@ -55,7 +55,8 @@ def _targets_by_id(kind, path):
             return {row["id"]: row["target"] for row in csv.DictReader(handle)}
     if kind == "json_i18n":
         with open(path, encoding="utf-8") as handle:
-            # Ids with dots are nested key paths: only the flat ones are compared.
+            # Ids with dots are nested key paths in a nested file: only the flat ones are
+            # compared.
             return {k: v for k, v in json.load(handle).items() if isinstance(v, str)}
     if kind == "xlsx":
         book = openpyxl.load_workbook(path, read_only=True)
@@ -107,8 +108,11 @@ def _edit(document):
         if not tokens or number % 3 == 0:
             new = "NEW " + unit.target
         elif number % 3 == 1 and len(tokens) > 1:
-            # The first token moves to the end.
-            new = unit.target.replace(tokens[0], "", 1) + tokens[0]
+            # The first token moves to the end, before any final line feed (a PO writer
+            # refuses a msgstr that ends otherwise than its msgid, as msgfmt does).
+            rest = unit.target.replace(tokens[0], "", 1)
+            body = rest.rstrip("\n")
+            new = body + tokens[0] + rest[len(body) :]
         else:
             new = "X" + TOKEN.sub("", unit.target)
         unit.target = new
@@ -128,7 +132,9 @@ def test_edited_targets_of_every_catalogue_are_written(writer, catalogues, tmp_p
         document = pavix.parse.po(str(path))
         expected = _edit(document)
         output = tmp_path / f"{number}.{writer}"
-        getattr(write, writer)(document, str(output))
+        # A catalogue's msgids hold dots: flat keys keep every one of them.
+        options = {"nested": False} if writer == "json_i18n" else {}
+        getattr(write, writer)(document, str(output), **options)
         found = _targets_by_id(writer, output)
         checked = [unit_id for unit_id in expected if unit_id in found]
         if writer == "html":

@@ -2,6 +2,7 @@
 
 import asyncio
 import json
+import re
 import threading
 
 import pytest
@@ -33,9 +34,6 @@ def texts(*pairs):
 
 
 NESTED_CASES = [
-    (texts(("a", "x"), ("a.b", "y")), {"a": {"b": "y"}}),
-    (texts(("a.b", "y"), ("a", "x")), {"a": "x"}),
-    (texts(("a.b", "1"), ("a", "2"), ("a.c", "3")), {"a": {"c": "3"}}),
     (texts(("a", "1"), ("b", "2"), ("a", "3")), {"a": "3", "b": "2"}),
     (
         texts(("b", "1"), ("a.x", "2"), ("c", "3"), ("a.y", "4")),
@@ -346,7 +344,8 @@ def test_placeholders_are_resolved_or_literalized(tmp_path, resolve, shown):
 
 
 def key_tree(pairs):
-    """The nested tree by dict assignment: a later unit wins and a key keeps its first place."""
+    """The nested tree by dict assignment: a later unit at the same path wins and a key keeps
+    its first place."""
     root = {}
     for key, unit in pairs:
         *branches, last = key.split(".")
@@ -362,14 +361,12 @@ def key_tree(pairs):
 CONFLICTS = texts(
     ("a.b", "1"),
     ("c", "2"),
-    ("a", "3"),
     ("a.d", "4"),
-    ("c.e", "5"),
+    ("c", "5"),
     ("f", "6"),
     ("a.d", "7"),
     ("g.h.i", "8"),
-    ("g.h", "9"),
-    ("c.e.x", "10"),
+    ("g.h.j", "9"),
     ("f", "11"),
 )
 
@@ -416,3 +413,40 @@ def test_key_tree_moved_to_disk_part_way_gives_the_same_file(
                 # Flat output keeps every unit, repeated keys included.
                 members = json.loads(written, object_pairs_hook=lambda pairs: pairs)
                 assert members == [(key, unit.source) for key, unit in expected]
+
+
+CLASHES = [
+    (texts(("a", "x"), ("a.b", "y")), ("a.b", "a")),
+    (texts(("a.b", "y"), ("a", "x")), ("a", "a.b")),
+    (texts(("a.b.c", "1"), ("a.d", "2"), ("e", "3"), ("a", "4")), ("a", "a.b.c")),
+    (texts(("g.h.i", "8"), ("g.h", "9")), ("g.h", "g.h.i")),
+    (
+        texts(("Could not parse object '%s'", "1"), ("Could not parse object '%s'.", "2")),
+        ("Could not parse object '%s'.", "Could not parse object '%s'"),
+    ),
+]
+
+
+@pytest.mark.parametrize("memory_budget", [0, None])
+@pytest.mark.parametrize(("pairs", "named"), CLASHES)
+def test_a_key_path_through_another_units_text_is_refused_naming_both(
+    tmp_path, monkeypatch, memory_budget, pairs, named
+):
+    """A JSON member is a text or an object, never both: keeping one unit would drop the
+    other, so nested output refuses and flat output keeps both."""
+    from functools import partial
+
+    from pavix.pavixcore import exporters_json_i18n
+
+    if memory_budget is not None:
+        spool = partial(exporters_json_i18n.Spool, memory_budget=memory_budget)
+        monkeypatch.setattr(exporters_json_i18n, "Spool", spool)
+    target = tmp_path / "out.json"
+    message = f'both unit "{named[0]}" and unit "{named[1]}"'
+    with pytest.raises(ValueError, match=re.escape(message)) as raised:
+        export_json_i18n(document(dict(pairs)), target)
+    assert "nested=False" in str(raised.value)
+    assert not target.exists()
+    export_json_i18n(document(dict(pairs)), target, nested=False)
+    members = json.loads(target.read_bytes(), object_pairs_hook=lambda pairs: pairs)
+    assert members == [(key, unit.source) for key, unit in pairs]

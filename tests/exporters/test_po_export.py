@@ -644,8 +644,13 @@ def test_header_previous_strings_are_decoded(tmp_path):
     ("references", "occurrences"),
     [
         ("a.c:1, b.c, :5", [("a.c", "1"), ("b.c", ""), ("", "5")]),
-        ("a:b:7,src/a.c:", [("a:b", "7"), ("src/a.c", "")]),
+        # A final ":" is the path's own, as gettext's tools read "#: src/a.c:".
+        ("a:b:7,src/a.c:", [("a:b", "7"), ("src/a.c:", "")]),
         (" , ,x.c:2,,y.c", [("x.c", "2"), ("y.c", "")]),
+        # A comma inside a path stays: only one before white space or after a line number
+        # separates.
+        ("a,b.c:12, d.c:3,e.c", [("a,b.c", "12"), ("d.c", "3"), ("e.c", "")]),
+        ("src/x,y.c:7 lib/x:hand:from:", [("src/x,y.c", "7"), ("lib/x:hand:from:", "")]),
         ("", []),
     ],
 )
@@ -678,3 +683,49 @@ def test_the_translation_is_the_one_every_writer_selects(
     doc = BaseStructure(source_locale="en", target_locale=target_locale, data={"a": unit})
     export_po(doc, tmp_path / "out.po")
     assert [e.msgstr for e in polib.pofile(str(tmp_path / "out.po"))] == [msgstr]
+
+
+KEPT_LINES = """msgid ""
+msgstr ""
+"Content-Type: text/plain; charset=UTF-8\\n"
+"Language: de\\n"
+
+#: lib/x:hand:from: a,b.c:12 d.c:3
+#: src/file,with,comma.c:7
+#|\tmsgid "old"
+msgid "new"
+msgstr "neu"
+
+#| msgctxt\t"ctx"
+#|  msgid\t"o2"
+msgid "n2"
+msgstr "x"
+"""
+
+
+@pytest.mark.parametrize("through", [None, "xliff", "tmx"])
+def test_references_and_previous_lines_survive_as_polib_reads_them(tmp_path, through):
+    """A reference's final ":", a comma inside a path and a tab after a "#|" keyword are the
+    catalogue's own: PO to PO (directly or through XLIFF or TMX) keeps them."""
+    from pavix import parse
+
+    original = tmp_path / "in.po"
+    original.write_text(KEPT_LINES, encoding="utf-8")
+    document = import_po(str(original))
+    if through:
+        middle = tmp_path / f"middle.{through}"
+        getattr(parse.write, through)(document, str(middle))
+        document = getattr(parse, through)(str(middle))
+    output = tmp_path / "out.po"
+    export_po(document, output)
+    msgfmt_accepts(output)
+
+    def kept(path):
+        return [
+            (e.msgid, e.occurrences, e.previous_msgctxt, e.previous_msgid)
+            for e in polib.pofile(str(path))
+        ]
+
+    assert kept(output) == kept(original)
+    assert kept(original)[0][1][0] == ("lib/x:hand:from:", "")
+    assert kept(original)[1][2:] == ("ctx", "o2")

@@ -272,6 +272,27 @@ def test_block_size_limit(tmp_path, monkeypatch):
     assert output.read_text(encoding="utf-8") == "kept"
 
 
+@pytest.mark.parametrize("over", [0, 1])
+def test_a_block_of_exactly_the_size_limit_is_regenerated(tmp_path, over):
+    """The real limit, with lines a PO reader takes (each well under its line limit)."""
+    limit = _regen_po._MAX_PO_BLOCK_CHARACTERS
+    head = 'msgid "a"\nmsgstr ""\n'
+    line = '"' + "b" * 999_997 + '"\n'
+    count, rest = divmod(limit + over - len(head), len(line))
+    block = head + line * count + '"' + "c" * (rest - 3) + '"\n'
+    assert len(block) == limit + over
+    source, output = tmp_path / "in.po", tmp_path / "out.po"
+    source.write_text(block, encoding="utf-8")
+    output.write_text("kept", encoding="utf-8")
+    if over:
+        with pytest.raises(ValueError, match="^PO entry exceeds its regeneration size limit$"):
+            regen.po(BaseStructure("en", "pl", {}), source, output)
+        assert output.read_text(encoding="utf-8") == "kept"
+    else:
+        regen.po(BaseStructure("en", "pl", {}), source, output)
+        assert output.read_bytes() == source.read_bytes()
+
+
 def test_applied_and_missed_units_are_logged(tmp_path, caplog):
     source = tmp_path / "in.po"
     plural = 'msgid "f"\nmsgid_plural "fs"\nmsgstr[0] ""\nmsgstr[1] ""\n'

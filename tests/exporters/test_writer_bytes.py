@@ -79,9 +79,9 @@ def digest(path: Path) -> str:
     return hashlib.sha256(path.read_bytes()).hexdigest()
 
 
-def json_outputs(document, tmp_path: Path) -> dict[str, str]:
+def json_outputs(document, tmp_path: Path, layouts=(True, False)) -> dict[str, str]:
     found = {}
-    for nested in (True, False):
+    for nested in layouts:
         for resolve in (True, False):
             out = tmp_path / f"out-{nested}-{resolve}.json"
             export_json_i18n(document, out, nested, resolve_placeholders=resolve)
@@ -116,9 +116,9 @@ def two_locale_document(document: BaseStructure) -> BaseStructure:
     )
 
 
-def folder_digests(document, tmp_path: Path) -> dict[str, str]:
+def folder_digests(document, tmp_path: Path, layouts=(True, False)) -> dict[str, str]:
     found = {}
-    for nested in (True, False):
+    for nested in layouts:
         out = tmp_path / f"folder-{nested}"
         export_json_i18n(document, out, nested)
         for each in sorted(out.iterdir()):
@@ -126,10 +126,28 @@ def folder_digests(document, tmp_path: Path) -> dict[str, str]:
     return found
 
 
+def without_leaves_under_branches(document: BaseStructure) -> BaseStructure:
+    """The document less the units whose key is a branch of another's key: a nested file
+    cannot hold both, and refuses them."""
+    branches = {key[:at] for key in document.data for at, char in enumerate(key) if char == "."}
+    data = {key: unit for key, unit in document.data.items() if key not in branches}
+    return BaseStructure(
+        source_locale=document.source_locale,
+        target_locale=document.target_locale,
+        target_locales=document.target_locales,
+        data=data,
+    )
+
+
 def sheet_digests(sheet: Path, tmp_path: Path) -> dict[str, str]:
     document = import_csv(str(sheet), "en", "de", progress=False)
-    found = json_outputs(document, tmp_path) | csv_outputs(document, tmp_path)
-    return found | folder_digests(two_locale_document(document), tmp_path)
+    with pytest.raises(ValueError, match='unit "sec8"'):
+        export_json_i18n(document, tmp_path / "refused.json")
+    nestable = without_leaves_under_branches(document)
+    found = json_outputs(document, tmp_path, (False,)) | csv_outputs(document, tmp_path)
+    found |= json_outputs(nestable, tmp_path, (True,))
+    found |= folder_digests(two_locale_document(document), tmp_path, (False,))
+    return found | folder_digests(two_locale_document(nestable), tmp_path, (True,))
 
 
 def test_real_text_sheet_bytes_are_unchanged(sheet, tmp_path):

@@ -211,3 +211,48 @@ def test_classes_and_enumerations_are_found_in_their_module_on_each_call(monkeyp
         segment_from_legacy("Hi", [], {}, syntax=TagSyntax.HTML)
     monkeypatch.undo()
     assert segment_from_legacy("Hi", [], {}, syntax=TagSyntax.HTML) == Segment([TextPart("Hi")], {})
+
+
+CODE_TEXTS = [
+    (TieType.BR, "br", "<br/>"),
+    (TieType.WBR, "wbr", "<wbr>"),
+    (TieType.IMG, "img", '<img src="a.png" alt="A"/>'),
+    (TieType.B_OPEN, "b", "<b>"),
+    (TieType.STRONG_OPEN, "strong", '<strong class="x">'),
+    (TieType.I_CLOSE, "i", "</i>"),
+    (TieType.ABBR_OPEN, "abbr", '<abbr title="t">'),
+    (TieType.BDI_OPEN, "bdi", "<bdi>"),
+    (TieType.VAR_CLOSE, "var", "</var>"),
+    (TieType.CUSTOM_STANDALONE, "x-widget", "<x-widget k='v'/>"),
+]
+
+
+@pytest.mark.parametrize(
+    ("syntax", "other"),
+    [(TagSyntax.TMX_14, TagSyntax.XLIFF_12), (TagSyntax.XLIFF_12, TagSyntax.TMX_14)],
+)
+@pytest.mark.parametrize(("tie_type", "name", "original"), CODE_TEXTS)
+def test_interchange_codes_keep_their_original_text(syntax, other, tie_type, name, original):
+    """A code read under TMX or XLIFF 1.2 keeps the markup it stood for: written into the
+    other syntax, its element holds that markup, as lxml reads it."""
+    from lxml import etree
+
+    from pavix.types import render_segment
+
+    tag_map = {"1": TieData("1", tie_type, original_name=name, original_text=original)}
+    segment = segment_from_legacy("a", [TextPart("a"), CodePart("1")], tag_map, syntax=syntax)
+    assert segment.codes["1"].native.payload == original
+    markup = render_segment(segment, other, native_syntax=syntax)
+    (code,) = etree.fromstring(f"<seg>{markup}</seg>")
+    assert code.text == original
+
+
+@pytest.mark.parametrize("name", ["g", "mrk", "hi", "sub", "x:foreign"])
+def test_a_containers_leading_text_is_no_payload(name):
+    tag_map = {
+        "1": TieData("1", TieType.CUSTOM_OPEN, pair_id="p", original_name=name, original_text="a"),
+        "2": TieData("2", TieType.CUSTOM_CLOSE, pair_id="p", original_name=name),
+    }
+    parts = [CodePart("1"), TextPart("a"), CodePart("2")]
+    segment = segment_from_legacy("a", parts, tag_map, syntax=TagSyntax.XLIFF_12)
+    assert segment.codes["1"].native.payload is None

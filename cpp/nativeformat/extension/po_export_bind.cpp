@@ -96,11 +96,11 @@ bool names_header_unit(PyObject* value) {
          PyUnicode_CompareWithASCIIString(restype, "x-gettext-domain-header") == 0;
 }
 
-// Folds the gettext domain header units of `data` into `extensions`, in document order, before
+// Folds the gettext domain header units of `data` into `request`, in document order, before
 // any entry is built: the header they make decides the plural count by which units are
 // placed. Returns the failure of converting one; the reading of every unit meets it again in
 // its turn, after the failures of the units before it.
-std::exception_ptr fold_header_units(PyObject* data, nf::TextMap& extensions) {
+std::exception_ptr fold_header_units(PyObject* data, po::PoExportRequest& request) {
   const Py_ssize_t size = PyDict_GET_SIZE(data);
   Py_ssize_t position = 0;
   PyObject* key = nullptr;
@@ -111,7 +111,8 @@ std::exception_ptr fold_header_units(PyObject* data, nf::TextMap& extensions) {
       Ref value_ref(value);
       if (!names_header_unit(value)) continue;
       const pavix::unit::UnitRecord record = nf::extract_data_record(value);
-      if (po::is_gettext_domain_header_unit(record)) po::fold_po_header_unit(extensions, record);
+      if (po::is_gettext_domain_header_unit(record))
+        po::fold_po_header_unit(request.extensions, request.header_unit_fields, record);
     }
   } catch (...) {
     return std::current_exception();
@@ -216,7 +217,7 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
     }
     keep_selected_target(value, locale, pavix::py::utf8_view(key), record);
     if (fold_header_units && po::is_gettext_domain_header_unit(record)) {
-      po::fold_po_header_unit(request.extensions, record);
+      po::fold_po_header_unit(request.extensions, request.header_unit_fields, record);
       continue;
     }
     batch.emplace_back(std::string(pavix::py::utf8_view(key)), std::move(record));
@@ -264,6 +265,7 @@ nb::object export_po_stream(
   read_locales(document.ptr(), request);
   request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
   po::StreamedPoEntries entries(request.target_locale, request.mode, spool_memory_budget);
+  entries.refuse_what_msgfmt_refuses();
   Ref locale = attribute(document.ptr(), "target_locale");
   spool_stream_units(items, locale.get(), check, projection, request, entries);
   keep_obsolete_entries(document.ptr(), request);
@@ -279,7 +281,7 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
   if (!read_locales(document.ptr(), request)) return nb::none();
   request.extensions = nf::extract_extensions_map(attribute(document.ptr(), "extensions").get());
   Ref data(nf::document_data_dict(document.ptr()));
-  std::exception_ptr failure = fold_header_units(data.get(), request.extensions);
+  std::exception_ptr failure = fold_header_units(data.get(), request);
   std::optional<po::PoHeaderEntry> header;
   if (!failure) {
     try {
@@ -292,6 +294,7 @@ nb::object export_base_po(nb::handle document, nb::str target_path, nb::str mode
                              header ? po::parse_plural_forms_header(header->fields) : std::nullopt,
                              po::RepeatedMessages::given_context,
                              static_cast<std::size_t>(PyDict_GET_SIZE(data.get())));
+  builder.refuse_what_msgfmt_refuses();
   const po::PoEntryStore entries =
       build_document_entries(data.get(), attribute(document.ptr(), "target_locale").get(), builder,
                              true, std::move(failure));

@@ -48,6 +48,10 @@ def normalize_fields(fields: Sequence[DictField | str]) -> tuple[DictField, ...]
     """The fields as members, in the given order; a repeated field is refused."""
     result: list[DictField] = []
     for field in fields:
+        if not isinstance(field, (DictField, str)):
+            raise TypeError(
+                f"dictionary field must be a DictField or str; got {type(field).__name__}"
+            )
         member = field if isinstance(field, DictField) else DictField(field)
         if member in result:
             raise ValueError(f"duplicate dictionary field: {member.value}")

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "#  translator  \n#\n#. extracted\n#: src/a.c:12 src/b.c lib:x:7 tail:\n"
                  "#,  fuzzy, c-format,, no-wrap \nmsgid \"a\"\n",
                  {"id=a flags=fuzzy,c-format,no-wrap ref=src/a.c:12 ref=src/b.c: ref=lib:x:7 "
-                  "ref=tail: tc=translator  , xc=extracted @1/6"}},
+                  "ref=tail:: tc=translator  , xc=extracted @1/6"}},  // "tail:" keeps its colon
         ReadCase{"plural_forms",
                  "msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\nmsgstr[2] \"z\"\n\"z2\"\n"
                  "msgstr[4294967295]\t\"m\"\n",

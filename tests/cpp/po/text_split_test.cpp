@@ -38,7 +38,8 @@ TEST(References, LastColonSeparatesTheLine) {
                                       {"dir/", ""},
                                       {"", "42"},
                                       {"x:7a", ""},
-                                      {"end", ""},
+                                      // A final ":" is the path's own.
+                                      {"end:", ""},
                                       {"tail", ""}}));
   EXPECT_EQ(parse_po_references("  \u00A0 "), std::vector<PoReference>{});
 }

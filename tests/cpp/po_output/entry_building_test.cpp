@@ -136,26 +136,54 @@ TEST(EntryBuilding, TargetTextIsTheRecordsTarget) {
 TEST(HeaderEntry, MetadataOrderDefaultsAndCommentLists) {
   const TextMap extensions{
       {"po_metadata_json", R"({"Project-Id-Version":"x","Content-Type":"text/html"})"},
-      {"po_header_flags", "fuzzy"},
+      {"po_header_flags", " fuzzy \n\nc-format"},
       {"property.x_po_header_translator_comments", "a\n"}};
   const PoHeaderEntry header = build_po_header_entry(extensions, std::nullopt);
   EXPECT_EQ(header.fields, (std::vector<TextPair>{{"Content-Type", "text/plain; charset=UTF-8"},
                                                   {"Project-Id-Version", "x"},
                                                   {"Content-Transfer-Encoding", "8bit"}}));
-  EXPECT_EQ(header.flags, std::vector<std::string>{"fuzzy"});
+  EXPECT_EQ(header.flags, (std::vector<std::string>{"fuzzy", "c-format"}));
+  EXPECT_TRUE(header.stored_fields);
   EXPECT_EQ(header.translator_comments, (std::vector<std::string>{"a", ""}));
   EXPECT_EQ(build_po_header_entry({}, "de").fields.back(), (TextPair{"Language", "de"}));
+  EXPECT_FALSE(build_po_header_entry({}, "de").stored_fields);
+  // An empty locale names no language.
+  EXPECT_EQ(build_po_header_entry({}, "").fields.size(), 2u);
 }
 
-TEST(HeaderEntry, RefusesMetadataThatIsNoObjectOfStrings) {
-  for (const char* json : {"[]", R"({"a":1})", R"({"a":"b"} x)", R"({"a":"\q"})", "{"}) {
-    try {
-      build_po_header_entry({{"po_metadata_json", json}}, std::nullopt);
-      ADD_FAILURE() << json;
-    } catch (const ValueError& error) {
-      EXPECT_TRUE(std::string(error.what()).starts_with("invalid po_metadata_json extension: "))
-          << error.what();
-    }
+TEST(HeaderEntry, HeaderUnitFieldsWinButNotTheEncoding) {
+  const PoHeaderEntry header = build_po_header_entry(
+      {{"po_metadata_json", R"({"Language":"fr","X-A":"stored"})"}}, "de",
+      {{"Language", "de_AT"}, {"Content-Type", "text/plain; charset=ISO-8859-1"}, {"X-B", "b"}});
+  EXPECT_EQ(header.fields, (std::vector<TextPair>{{"Language", "de_AT"},
+                                                  {"X-A", "stored"},
+                                                  {"Content-Type", "text/plain; charset=UTF-8"},
+                                                  {"Content-Transfer-Encoding", "8bit"},
+                                                  {"X-B", "b"}}));
+}
+
+TEST(HeaderEntry, StoredMetadataThatIsNoObjectGivesNoFields) {
+  for (const char* json : {"[]", R"({"a":"b"} x)", R"({"a":"\q"})", "{", R"({"a":[1,)"}) {
+    const PoHeaderEntry header = build_po_header_entry({{"po_metadata_json", json}}, std::nullopt);
+    EXPECT_FALSE(header.stored_fields) << json;
+    EXPECT_EQ(header.fields.size(), 2u) << json;
+  }
+  EXPECT_EQ(
+      build_po_header_entry(
+          {{"po_metadata_json", R"({"a":1,"b":{"c":[true,null,-1.5e3]},"d":"x"})"}}, std::nullopt)
+          .fields.front(),
+      (TextPair{"d", "x"}));
+}
+
+TEST(HeaderEntry, FlagsBounded) {
+  std::string flags;
+  for (int i = 0; i < 65536; ++i) flags += "f\n";
+  EXPECT_EQ(build_po_header_entry({{"po_header_flags", flags}}, std::nullopt).flags.size(), 65536u);
+  try {
+    build_po_header_entry({{"po_header_flags", flags + "f"}}, std::nullopt);
+    ADD_FAILURE();
+  } catch (const ValueError& error) {
+    EXPECT_STREQ(error.what(), "PO header exceeds the 65536-flag limit");
   }
 }
 
@@ -183,13 +211,16 @@ TEST(HeaderUnit, FoldsFieldsAndComments) {
   record.comments = {translator, translator, other};
   ASSERT_TRUE(is_gettext_domain_header_unit(record));
   TextMap extensions{{"po_header_translator_comments", "old"}};
-  fold_po_header_unit(extensions, record);
-  EXPECT_EQ(extensions["po_metadata_json"], R"({"Language":"de","MIME-Version":"1.0"})");
+  std::vector<TextPair> fields{{"MIME-Version", "0.9"}, {"X-Kept", "k"}};
+  fold_po_header_unit(extensions, fields, record);
+  EXPECT_EQ(fields,
+            (std::vector<TextPair>{{"MIME-Version", "1.0"}, {"X-Kept", "k"}, {"Language", "de"}}));
+  EXPECT_FALSE(extensions.contains("po_metadata_json"));
   EXPECT_EQ(extensions["po_header_translator_comments"], "old\nfirst\nfirst");
   EXPECT_EQ(extensions["po_header_extracted_comments"], "dev");
-  TextMap untouched{{"po_metadata_json", "{}"}};
-  fold_po_header_unit(untouched, unit_with("no fields", std::nullopt));
-  EXPECT_EQ(untouched["po_metadata_json"], "{}");
+  std::vector<TextPair> untouched;
+  fold_po_header_unit(extensions, untouched, unit_with("no fields", std::nullopt));
+  EXPECT_TRUE(untouched.empty());
 }
 
 }  // namespace

@@ -35,9 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FlagCase{"a\r\nb", {"a", "b"}}, FlagCase{"", {}},
                     FlagCase{"fuzzy-x", {"fuzzy-x"}}));
 
-TEST(References, FirstColonAndDigitsOrTheWholeToken) {
+TEST(References, LastColonAndDigitsOrTheWholeToken) {
   const std::vector<PoReference> expected{
-      {"a.c", "12"}, {"b.c", ""}, {"lib:x:7", ""}, {"c.c", ""}, {"d", "3"}};
+      {"a.c", "12"}, {"b.c", ""}, {"lib:x", "7"}, {"c.c:", ""}, {"d", "3"}};
   EXPECT_EQ(parse_po_references("  a.c:12 b.c\tlib:x:7\u3000c.c:  d:3"), expected);
   EXPECT_EQ(join_string_list({{"a.c", "12"}, {"b.c", ""}}), "a.c:12 b.c");
 }

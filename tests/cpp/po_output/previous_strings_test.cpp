@@ -33,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
         PreviousCase{"msgid\t\"x\"\n# note\n\nmsgid \"y\"\nmsgid \"z\"", {"msgid \"z\""}},
         PreviousCase{"msgid \"a\\101\\x42\\q\"", {"msgid \"aABq\""}},
         PreviousCase{"msgid \"\"\n\"one\\n\"\n\"two\"", {"msgid \"one\\ntwo\""}},
-        PreviousCase{"msgctxt \"\"", {"msgctxt \"\""}}));
+        PreviousCase{"msgctxt \"\"", {"msgctxt \"\""}},
+        // A tab after the keyword, as gettext's tools read it.
+        PreviousCase{"msgctxt\t\"c\"\n\tmsgid\t\"x\"", {"msgctxt \"c\"", "msgid \"x\""}}));
 
 struct PreviousError {
   std::string text;

@@ -17,7 +17,7 @@ struct ReferenceCase {
 
 class ReferenceSplitting : public testing::TestWithParam<ReferenceCase> {};
 
-TEST_P(ReferenceSplitting, CommaPiecesCutAtTheLastColon) {
+TEST_P(ReferenceSplitting, PiecesCutAtTheLastColon) {
   EXPECT_EQ(parse_reference_list(GetParam().text), GetParam().references);
 }
 
@@ -25,8 +25,11 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ReferenceSplitting,
     testing::Values(ReferenceCase{"", {}}, ReferenceCase{" , ,", {}},
                     ReferenceCase{"a.c:1, b.c, :5", {{"a.c", "1"}, {"b.c", ""}, {"", "5"}}},
-                    ReferenceCase{"a:b:7,src/a.c:", {{"a:b", "7"}, {"src/a.c", ""}}},
-                    ReferenceCase{"my file.c:x", {{"my file.c", "x"}}}));
+                    ReferenceCase{"a:b:7,src/a.c:", {{"a:b", "7"}, {"src/a.c:", ""}}},
+                    // A comma inside a path stays; white space always separates.
+                    ReferenceCase{"a,b.c:12, d.c:3,e,f.c",
+                                  {{"a,b.c", "12"}, {"d.c", "3"}, {"e,f.c", ""}}},
+                    ReferenceCase{"my file.c:x", {{"my", ""}, {"file.c", "x"}}}));
 
 std::string many_references(std::size_t count) {
   std::string text;

@@ -88,7 +88,7 @@ void JsonMemoryTree::add(const SpooledUnit& unit, const std::vector<std::string_
       target = shared(*unit.targets[i], held.default_target, unit.default_target);
     }
   }
-  if (path) assign_path(*path, static_cast<std::uint32_t>(units_.size()));
+  if (path) assign_path(*path, static_cast<std::uint32_t>(units_.size()), unit.key);
 }
 
 SpooledUnit JsonMemoryTree::unit(std::int64_t sequence) const {
@@ -122,7 +122,7 @@ JsonMemoryTree::Slot* JsonMemoryTree::find_slot(std::uint32_t parent, std::strin
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
     if (slot.id == 0) return nullptr;
-    if (slot.hash != hash || slot.id == kRemoved) continue;
+    if (slot.hash != hash) continue;
     const Node& found = node(slot.id);
     if (found.parent == parent && name_of(found) == name) return &slot;
   }
@@ -143,7 +143,7 @@ void JsonMemoryTree::grow() {
   used_slots_ = 0;
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.id == 0 || slot.id == kRemoved) continue;
+    if (slot.id == 0) continue;
     std::size_t i = slot.hash & mask;
     while (slots_[i].id != 0) i = (i + 1) & mask;
     slots_[i] = slot;
@@ -151,20 +151,8 @@ void JsonMemoryTree::grow() {
   }
 }
 
-void JsonMemoryTree::remove_descendants(Node& parent) {
-  for (std::uint32_t id = parent.first_child; id != 0;) {
-    Node& child = node(id);
-    remove_descendants(child);
-    if (Slot* slot = find_slot(child.parent, name_of(child), hash_of(child.parent, name_of(child))))
-      slot->id = kRemoved;
-    child.alive = false;
-    id = child.next_sibling;
-  }
-  parent.first_child = parent.last_child = 0;
-}
-
-void JsonMemoryTree::assign_path(const std::vector<std::string_view>& path,
-                                 std::uint32_t sequence) {
+void JsonMemoryTree::assign_path(const std::vector<std::string_view>& path, std::uint32_t sequence,
+                                 std::string_view key) {
   std::uint32_t parent = 1;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const bool last = i + 1 == path.size();
@@ -192,15 +180,17 @@ void JsonMemoryTree::assign_path(const std::vector<std::string_view>& path,
     }
     const std::uint32_t child = slot->id;
     Node& found = node(child);
-    if (last) {
-      if (found.kind == NodeKind::branch) remove_descendants(found);
-      found.kind = NodeKind::value;
-      set_value(found, sequence);
-    } else if (found.kind == NodeKind::value) {
-      found.kind = NodeKind::branch;
-      found.unit = 0;
-      found.value = nullptr;
+    if (last != (found.kind == NodeKind::value)) {
+      std::vector<std::string> other(path.begin(),
+                                     path.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      // A branch always holds a value somewhere below: name the first one.
+      for (const Node* below = &found; below->kind == NodeKind::branch;) {
+        below = &node(below->first_child);
+        other.emplace_back(name_of(*below));
+      }
+      refuse_key_clash(key, other);
     }
+    if (last) set_value(found, sequence);
     parent = child;
   }
 }
@@ -210,7 +200,6 @@ void JsonMemoryTree::for_each_node(
                              std::int64_t)>& visit) const {
   for (std::size_t i = 1; i < nodes_.size(); ++i) {
     const Node& held = nodes_[i];
-    if (!held.alive) continue;
     visit(static_cast<std::int64_t>(i + 1), held.parent, name_of(held), held.kind,
           static_cast<std::int64_t>(i), held.unit);
   }

@@ -3,8 +3,8 @@
 // arena, units and nodes in fixed-size chunks that never move, a node's children are a
 // linked list in creation order and a child is found through one open-addressing table, so
 // adding a unit allocates little and dropping the tree frees a few large blocks. The tree
-// changes as the database form's does: a later unit wins a conflict of keys and a member
-// keeps the place it got when it was first created.
+// follows the database form's rules: a later unit at the same path wins, a member keeps the
+// place it got when it was first created, and a path through another unit's text is refused.
 #pragma once
 
 #include <cstdint>
@@ -95,13 +95,11 @@ class JsonMemoryTree {
     std::uint32_t value_size = 0;
     const char* value = nullptr;
     NodeKind kind = NodeKind::branch;
-    bool alive = true;
   };
   struct Slot {
     std::uint32_t hash = 0;
-    std::uint32_t id = 0;  // 0: free; kRemoved: a removed child
+    std::uint32_t id = 0;  // 0: free
   };
-  static constexpr std::uint32_t kRemoved = 0xFFFFFFFFu;
 
   Text store(std::optional<std::string_view> text, std::uint8_t present_state = 2);
   std::string_view view(const Text& text) const { return {text.data, text.size}; }
@@ -116,8 +114,8 @@ class JsonMemoryTree {
   Slot* find_slot(std::uint32_t parent, std::string_view name, std::uint32_t hash);
   void insert_slot(std::uint32_t id, std::uint32_t hash);
   void grow();
-  void remove_descendants(Node& node);
-  void assign_path(const std::vector<std::string_view>& path, std::uint32_t sequence);
+  void assign_path(const std::vector<std::string_view>& path, std::uint32_t sequence,
+                   std::string_view key);
 
   std::size_t locale_count_;
   // Texts are copied into blocks that never move: a growing single buffer would copy every

@@ -56,6 +56,18 @@ void validate_json_path(const std::vector<std::string_view>& path) {
       throw ValueError("JSON path component exceeds the 64-million-character safety limit");
 }
 
+void refuse_key_clash(std::string_view key, const std::vector<std::string>& other) {
+  std::string joined;
+  for (const std::string& name : other) {
+    if (&name != &other.front()) joined += '.';
+    joined += name;
+  }
+  throw ValueError("JSON i18n nested output cannot hold both unit \"" + std::string(key) +
+                   "\" and unit \"" + joined +
+                   "\": one key path runs through the other's text; write flat JSON "
+                   "(nested=False) to keep both");
+}
+
 void split_unit_key(std::string_view key, std::vector<std::string_view>& parts) {
   parts.clear();
   for (;;) {
@@ -96,11 +108,6 @@ JsonExportSpool::JsonExportSpool(bool nested, std::vector<std::string> locales,
   insert_node_ = spool_.prepare(
       "INSERT INTO nodes (parent_id, id, name, kind, unit_sequence) VALUES (?, ?, ?, ?, ?)");
   make_value_ = spool_.prepare("UPDATE nodes SET kind = 1, unit_sequence = ? WHERE id = ?");
-  make_branch_ = spool_.prepare("UPDATE nodes SET kind = 0, unit_sequence = NULL WHERE id = ?");
-  delete_descendants_ = spool_.prepare(
-      "WITH RECURSIVE descendants(id) AS (SELECT id FROM nodes WHERE parent_id = ? UNION ALL "
-      "SELECT nodes.id FROM nodes JOIN descendants ON nodes.parent_id = descendants.id) DELETE "
-      "FROM nodes WHERE id IN (SELECT id FROM descendants)");
 }
 
 void JsonExportSpool::add(const SpooledUnit& unit, const std::vector<std::string_view>& path) {
@@ -116,7 +123,7 @@ void JsonExportSpool::add(const SpooledUnit& unit, const std::vector<std::string
   }
   const std::int64_t sequence = ++unit_sequence_;
   insert_unit_row(sequence, unit);
-  if (nested_) assign_path(path, sequence);
+  if (nested_) assign_path(path, sequence, unit.key);
 }
 
 void JsonExportSpool::insert_unit_row(std::int64_t sequence, const SpooledUnit& unit) {
@@ -141,7 +148,7 @@ void JsonExportSpool::insert_unit_row(std::int64_t sequence, const SpooledUnit& 
 }
 
 void JsonExportSpool::assign_path(const std::vector<std::string_view>& path,
-                                  std::int64_t unit_sequence) {
+                                  std::int64_t unit_sequence, std::string_view key) {
   std::int64_t parent = kRootNode;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const bool last = i + 1 == path.size();
@@ -166,20 +173,27 @@ void JsonExportSpool::assign_path(const std::vector<std::string_view>& path,
     const std::int64_t child = find_child_.column_int(0);
     const std::int64_t kind = find_child_.column_int(1);
     find_child_.reset();
-    if (last) {
-      if (kind == kBranch) {
-        delete_descendants_.reset();
-        delete_descendants_.bind_int(1, child);
-        delete_descendants_.step();
+    if (last != (kind == kValue)) {
+      std::vector<std::string> other(path.begin(),
+                                     path.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      // A branch always holds a value somewhere below: name the first one.
+      io::Statement first = spool_.prepare(
+          "SELECT id, name, kind FROM nodes WHERE parent_id = ? ORDER BY id LIMIT 1");
+      for (std::int64_t below = child, below_kind = kind; below_kind == kBranch;) {
+        first.reset();
+        first.bind_int(1, below);
+        if (!first.step()) break;
+        below = first.column_int(0);
+        other.emplace_back(first.column_text(1));
+        below_kind = first.column_int(2);
       }
+      refuse_key_clash(key, other);
+    }
+    if (last) {
       make_value_.reset();
       make_value_.bind_int(1, unit_sequence);
       make_value_.bind_int(2, child);
       make_value_.step();
-    } else if (kind == kValue) {
-      make_branch_.reset();
-      make_branch_.bind_int(1, child);
-      make_branch_.step();
     }
     parent = child;
   }
@@ -288,8 +302,6 @@ void JsonExportSpool::close() {
   find_child_ = io::Statement();
   insert_node_ = io::Statement();
   make_value_ = io::Statement();
-  make_branch_ = io::Statement();
-  delete_descendants_ = io::Statement();
   spool_.close();
 }
 

@@ -1,10 +1,12 @@
 // The units of one JSON i18n export in a private SQLite database: their texts, their targets
 // for the locales being written and, for nested output, the tree of keys their paths build.
-// A later unit always wins a conflict of keys, and a member keeps the place it got when it
-// was first created. Rows come back flat in unit order, or nested in depth-first order.
-// Units and the tree are held in memory while they fit a budget, which is what makes nested
-// output of a common document about as fast as encoding a dict; past it they move into the
-// database once and stay there, so a document of any size is written in bounded memory.
+// Two units at the same path: the later one's text wins, the member keeping the place it got
+// when it was first created. A path running through another unit's text is refused: a JSON
+// member is either a text or an object, and keeping one of them would drop the other unit. Rows
+// come back flat in unit order, or nested in depth-first order. Units and the tree are held in
+// memory while they fit a budget, which is what makes nested output of a common document about as
+// fast as encoding a dict; past it they move into the database once and stay there, so a document
+// of any size is written in bounded memory.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,10 @@ bool needs_source(const SpooledUnit& unit, std::size_t locale_count);
 // Throws pavix::ValueError when `path` breaks a path limit.
 void validate_json_path(const std::vector<std::string_view>& path);
 
+// Throws pavix::ValueError naming the unit `key` and the unit at `other` (its key path joined
+// with ".") whose key paths cannot both be members of one nested file.
+[[noreturn]] void refuse_key_clash(std::string_view key, const std::vector<std::string>& other);
+
 // The unit id split at every "." into `parts`, viewing `key`.
 void split_unit_key(std::string_view key, std::vector<std::string_view>& parts);
 
@@ -68,7 +74,8 @@ class JsonExportSpool {
   void close();
 
  private:
-  void assign_path(const std::vector<std::string_view>& path, std::int64_t unit_sequence);
+  void assign_path(const std::vector<std::string_view>& path, std::int64_t unit_sequence,
+                   std::string_view key);
   // Moves what memory holds into the database; later units go there directly.
   void spill();
   void insert_unit_row(std::int64_t sequence, const SpooledUnit& unit);
@@ -81,8 +88,6 @@ class JsonExportSpool {
   io::Statement find_child_;
   io::Statement insert_node_;
   io::Statement make_value_;
-  io::Statement make_branch_;
-  io::Statement delete_descendants_;
   std::int64_t unit_sequence_ = 0;
   std::int64_t node_sequence_ = 0;
   bool finished_ = false;

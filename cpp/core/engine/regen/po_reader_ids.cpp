@@ -43,8 +43,9 @@ const std::string* PoReaderEntry::field_text(std::uint32_t index) const {
   return form == plural_forms.end() ? nullptr : &form->second;
 }
 
-PoReaderIds::PoReaderIds(const std::string& path)
-    : source_(po::open_po_source(path, std::nullopt, std::nullopt, po::PoMode::auto_detect)),
+PoReaderIds::PoReaderIds(const std::string& path, std::uint64_t entry_bytes)
+    : source_(po::open_po_source(path, std::nullopt, std::nullopt, po::PoMode::auto_detect,
+                                 po::PoReadLimits{.entry_raw_input = entry_bytes})),
       mapper_(std::make_unique<po::PoUnitMapper>(*source_)) {
   mapper_->observe_entries([this](std::uint64_t, const po::NativePoEntry& entry) {
     PoReaderEntry& seen = observed_.emplace_back();

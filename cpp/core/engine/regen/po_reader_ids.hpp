@@ -45,7 +45,9 @@ class PoReaderIds {
  public:
   // Opens `path` as the PO reader does with no locales and the mode taken from its name.
   // Throws as the reader's opening.
-  explicit PoReaderIds(const std::string& path);
+  // `entry_bytes`: the most bytes one entry may hold, which the regeneration bounds in its
+  // own terms (characters) as it copies the file.
+  PoReaderIds(const std::string& path, std::uint64_t entry_bytes);
 
   // The next entry that becomes units, or none at the end. Throws the reader's errors
   // ("<path>:<line>: ...") where the reader meets them.

@@ -140,7 +140,9 @@ PoRegeneration::PoRegeneration(const std::string& original, std::size_t max_entr
     : path_(original),
       max_entry_characters_(max_entry_characters),
       lines_(io::open_file_source(original), original),
-      entries_(original) {}
+      // A character is four bytes at most: the reader lets through every entry the
+      // regeneration's own count of characters accepts.
+      entries_(original, std::uint64_t{4} * max_entry_characters) {}
 
 bool PoRegeneration::next_line() {
   if (!lines_.next()) return false;

@@ -37,26 +37,30 @@ std::optional<std::string_view> alignment_id(const std::vector<AttributeView>& a
 
 namespace {
 
-// The interchange elements whose content is the code itself. A container (`g`, `mrk`, `pc`,
-// `hi`, `sub`, a foreign element) keeps its leading text in `original_text` too, but that text
-// is translatable content already in the parts: as a payload it would be written once more
-// at each of the container's codes.
+// Whether a code's `original_text` is the code itself. A container (`g`, `mrk`, `pc`, `hi`,
+// `sub`, a foreign element) keeps its leading text there too, but that text is translatable
+// content already in the parts: as a payload it would be written once more at each of the
+// container's codes. XLIFF 2 names its codes by their elements only; under TMX 1.4 and
+// XLIFF 1.2 any other named code (an HTML b, br or img, a custom code) carries its markup.
 bool carries_native_code(TagSyntax syntax, std::string_view name) {
+  static constexpr std::string_view kCodeElements[] = {"bpt", "bx", "cp", "ec", "em", "ept", "ex",
+                                                       "it",  "ph", "sc", "sm", "ut", "x"};
+  static constexpr std::string_view kContainers[] = {"g", "hi", "mrk", "pc", "sub"};
+  const std::size_t colon = name.rfind(':');
+  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
   switch (syntax) {
     case TagSyntax::Xliff12:
+    case TagSyntax::Tmx14:
+      return colon == std::string_view::npos &&
+             std::find(std::begin(kContainers), std::end(kContainers), local) ==
+                 std::end(kContainers);
     case TagSyntax::Xliff20:
     case TagSyntax::Xliff21:
-    case TagSyntax::Tmx14:
-      break;
+      return std::find(std::begin(kCodeElements), std::end(kCodeElements), local) !=
+             std::end(kCodeElements);
     default:
       return true;
   }
-  static constexpr std::string_view kCodeElements[] = {"bpt", "bx", "cp", "ec", "em", "ept", "ex",
-                                                       "it",  "ph", "sc", "sm", "ut", "x"};
-  const std::size_t colon = name.rfind(':');
-  const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
-  return std::find(std::begin(kCodeElements), std::end(kCodeElements), local) !=
-         std::end(kCodeElements);
 }
 
 }  // namespace

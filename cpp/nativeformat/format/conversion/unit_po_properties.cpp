@@ -63,9 +63,10 @@ void store_property(UnitPoProperties& properties, const Collection& property) {
   } else if (name == "x_po_flags") {
     store_flags(properties, text);
   } else if (name == "x_po_references") {
+    // References joined with ", " are split there; a comma inside a path stays.
     std::string spaced = text;
-    for (char& c : spaced) {
-      if (c == ',') c = ' ';
+    for (std::size_t i = 0; i + 1 < spaced.size(); ++i) {
+      if (spaced[i] == ',' && (spaced[i + 1] == ' ' || spaced[i + 1] == '\t')) spaced[i] = ' ';
     }
     for (po_output::PoReference& reference : po_output::parse_po_references(spaced)) {
       properties.references.push_back(std::move(reference));

@@ -21,10 +21,12 @@ std::optional<std::uint32_t> parse_nplurals_piece(std::string_view piece) {
   return parse_unsigned32(trim_start(piece.substr(1)));
 }
 
-// A strict reader of one JSON object whose member values are strings.
+// A strict reader of one JSON object whose member values are strings; with
+// `skip_other_values`, members holding any other JSON value are passed over.
 class MetadataJsonReader {
  public:
-  explicit MetadataJsonReader(std::string_view json) : json_(json) {}
+  explicit MetadataJsonReader(std::string_view json, bool skip_other_values = false)
+      : json_(json), skip_other_values_(skip_other_values) {}
 
   std::vector<TextPair> read() {
     std::map<std::string, std::string> members;  // sorted by bytes; a repeat replaces
@@ -40,7 +42,11 @@ class MetadataJsonReader {
         skip_space();
         expect(':', "expected ':'");
         skip_space();
-        members[std::move(key)] = read_string("expected a string value");
+        if (skip_other_values_ && peek() != '"') {
+          skip_value(0);
+        } else {
+          members[std::move(key)] = read_string("expected a string value");
+        }
         skip_space();
         if (peek() == ',') {
           ++at_;
@@ -56,6 +62,50 @@ class MetadataJsonReader {
   }
 
  private:
+  // Passes over one JSON value of any kind, nested at most kMaxSkippedDepth deep.
+  void skip_value(std::size_t depth) {
+    constexpr std::size_t kMaxSkippedDepth = 256;
+    if (depth > kMaxSkippedDepth) fail("value nested too deeply");
+    const int c = peek();
+    if (c == '"') {
+      read_string("expected a string");
+    } else if (c == '{' || c == '[') {
+      const char close = c == '{' ? '}' : ']';
+      ++at_;
+      skip_space();
+      if (peek() == close) {
+        ++at_;
+        return;
+      }
+      for (;;) {
+        skip_space();
+        if (close == '}') {
+          read_string("expected a string key");
+          skip_space();
+          expect(':', "expected ':'");
+          skip_space();
+        }
+        skip_value(depth + 1);
+        skip_space();
+        if (peek() != ',') break;
+        ++at_;
+      }
+      expect(close, "expected ',' or a closing bracket");
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      while (at_ < json_.size() &&
+             std::string_view("+-.0123456789eE").find(json_[at_]) != std::string_view::npos)
+        ++at_;
+    } else {
+      for (const std::string_view literal : {"true", "false", "null"}) {
+        if (json_.substr(at_).starts_with(literal)) {
+          at_ += literal.size();
+          return;
+        }
+      }
+      fail("expected a value");
+    }
+  }
+
   int peek() const { return at_ < json_.size() ? static_cast<unsigned char>(json_[at_]) : -1; }
 
   void skip_space() {
@@ -165,6 +215,7 @@ class MetadataJsonReader {
   }
 
   std::string_view json_;
+  bool skip_other_values_ = false;
   std::size_t at_ = 0;
 };
 
@@ -219,13 +270,17 @@ std::string encode_po_metadata_json(const std::vector<TextPair>& fields) {
   return out;
 }
 
-std::vector<TextPair> read_json_string_members(std::string_view json) {
-  return MetadataJsonReader(json).read();
+std::vector<TextPair> read_json_text_members(std::string_view json) {
+  try {
+    return MetadataJsonReader(json, true).read();
+  } catch (const ValueError&) {
+    return {};
+  }
 }
 
 std::vector<TextPair> decode_po_metadata_json(std::string_view json) {
   try {
-    return read_json_string_members(json);
+    return MetadataJsonReader(json).read();
   } catch (const ValueError& error) {
     throw ValueError(std::string("invalid PO metadata JSON: ") + error.what());
   }

@@ -34,9 +34,10 @@ std::string encode_po_metadata_json(const std::vector<TextPair>& fields);
 // <l> column <c>" for anything else.
 std::vector<TextPair> decode_po_metadata_json(std::string_view json);
 
-// The same reading with the bare description ("<what> at line <l> column <c>"), for callers
-// that name the faulty text their own way.
-std::vector<TextPair> read_json_string_members(std::string_view json);
+// The text members of a JSON object, sorted and kept as decode_po_metadata_json does, members
+// of other kinds skipped; none at all for a text that is not a JSON object. Stored header
+// data a user or another tool wrote is taken where it can be and never ends an export.
+std::vector<TextPair> read_json_text_members(std::string_view json);
 
 // The part of a locale before its first "-" or "_", ASCII lower-cased; empty for an empty
 // locale or one that starts with a separator.

@@ -74,7 +74,8 @@ std::optional<PoReference> next_po_reference(std::string_view& rest) {
   const std::size_t colon = token.rfind(':');
   if (colon != std::string_view::npos) {
     const std::string_view digits = token.substr(colon + 1);
-    bool all_digits = true;
+    // A final ":" with no digits after it is the path's own, as gettext's tools read it.
+    bool all_digits = !digits.empty();
     for (char c : digits) all_digits &= c >= '0' && c <= '9';
     if (all_digits) return PoReference{std::string(token.substr(0, colon)), std::string(digits)};
   }

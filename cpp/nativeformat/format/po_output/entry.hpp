@@ -29,6 +29,7 @@ struct PoHeaderEntry {
   std::vector<std::string> extracted_comments;
   std::vector<std::string> flags;
   std::vector<std::string> previous;
+  bool stored_fields = false;  // the document's stored metadata gave at least one field
   bool operator==(const PoHeaderEntry&) const = default;
 };
 

@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/unicode_white_space.hpp"
 #include "po_output/entry_index.hpp"
 #include "po_output/entry_limits.hpp"
+#include "po_output/entry_msgfmt_check.hpp"
 #include "po_output/previous_strings.hpp"
 #include "po_output/reference_list.hpp"
 #include "po_output/unique_messages.hpp"
@@ -156,6 +158,16 @@ namespace {
 
 using UnitPlace = PoEntryBuilder::UnitPlace;
 
+// Two spellings of one locale: case and "_" against "-" aside.
+bool same_locale(std::string_view a, std::string_view b) {
+  auto folded = [](char c) {
+    if (c == '_') return '-';
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return folded(x) == folded(y); });
+}
+
 // Index keys made up for "po_entry_index" are kept in `index_keys`.
 UnitPlace place_unit(std::string_view unit_id, const unit::UnitRecord& record,
                      std::optional<std::uint32_t> plural_count, const EntryIndex& index,
@@ -246,6 +258,7 @@ void add_unit_to_po_entry_as_row(PoEntry& entry, unit::UnitRecord& record, bool 
     row.category = static_cast<std::uint8_t>(*record.plural->category);
   row.suffix_index = grouping.suffix_index;
   row.target = take_target_text(record);
+  check_po_field_size(row.target, "plural target");
   row.made_entry = fresh;
   if (entry.msgid_plural.empty()) entry.msgid_plural = record.plural->variant;
   entry.form_rows.push_back(std::move(row));
@@ -262,10 +275,12 @@ void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural
   for (const std::optional<std::uint32_t>& index : category_indexes) {
     if (index && below_count(*index)) forms.try_emplace(*index);
   }
+  std::size_t total = 0;  // bytes of the translations held, bounded before each is taken
   if (!plural_count || *plural_count > 0) {
     // A unit without a form of its own still carries the translation of the message it made.
     const PoFormRow& first = entry.form_rows.front();
     forms[0] = first.made_entry ? first.target : entry.msgstr;
+    total = forms[0].size();
   }
   for (PoFormRow& row : entry.form_rows) {
     std::optional<std::uint32_t> index = row.explicit_index;
@@ -276,6 +291,11 @@ void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural
     if (!forms.contains(*index) && forms.size() >= kMaxPluralOutputForms)
       throw ValueError("PO plural entry exceeds the " + std::to_string(kMaxPluralOutputForms) +
                        "-form in-memory rendering limit");
+    const auto held = forms.find(*index);
+    total = total - (held == forms.end() ? 0 : held->second.size()) + row.target.size();
+    if (total > kMaxPoEntryBytes)
+      throw ValueError("PO plural translations exceed the " + std::to_string(kMaxPoEntryBytes) +
+                       "-byte rendering limit");
     forms.insert_or_assign(*index, std::move(row.target));
   }
   entry.plural_forms = std::move(forms);
@@ -309,25 +329,48 @@ void complete_po_entry(PoEntry& entry, std::optional<std::uint32_t> plural_count
 }
 
 PoHeaderEntry build_po_header_entry(const TextMap& extensions,
-                                    const std::optional<std::string>& language) {
+                                    const std::optional<std::string>& language,
+                                    const std::vector<TextPair>& unit_fields) {
   PoHeaderEntry header;
   if (const std::string* json =
           map_get_either(extensions, "po_metadata_json", "property.x_po_metadata_json")) {
-    try {
-      header.fields = po::read_json_string_members(*json);
-    } catch (const ValueError& error) {
-      throw ValueError(std::string("invalid po_metadata_json extension: ") + error.what());
-    }
+    if (json->size() > kMaxMetadataBytes)
+      throw ValueError("PO metadata exceeds the " + std::to_string(kMaxMetadataBytes) +
+                       "-byte limit");
+    header.fields = po::read_json_text_members(*json);
   }
+  header.stored_fields = !header.fields.empty();
   pairs_set(header.fields, "Content-Type", "text/plain; charset=UTF-8");
   pairs_set(header.fields, "Content-Transfer-Encoding", "8bit");
-  if (language) pairs_set(header.fields, "Language", *language);
+  // An empty locale names no language: no "Language: " line. A stored Language naming the
+  // same locale keeps the catalogue's own spelling ("pt_BR" read back through XLIFF as
+  // "pt-BR").
+  if (language && !language->empty()) {
+    const auto stored =
+        std::find_if(header.fields.begin(), header.fields.end(),
+                     [](const TextPair& field) { return field.first == "Language"; });
+    if (stored == header.fields.end() || !same_locale(stored->second, *language))
+      pairs_set(header.fields, "Language", *language);
+  }
+  // A header unit's own fields win, its Language too, but the catalogue is written in UTF-8
+  // whatever it says.
+  for (const auto& [key, value] : unit_fields) {
+    if (key != "Content-Type" && key != "Content-Transfer-Encoding")
+      pairs_set(header.fields, key, value);
+  }
   auto lines = [&](const char* key) {
     return header_value_lines(extensions, key, std::string("property.x_") + key);
   };
   header.translator_comments = lines("po_header_translator_comments");
   header.extracted_comments = lines("po_header_extracted_comments");
-  header.flags = lines("po_header_flags");
+  for (const std::string& line : lines("po_header_flags")) {
+    const std::string_view flag = text::trim_unicode_white_space(line);
+    if (flag.empty()) continue;
+    if (header.flags.size() == kMaxRepeatedFields)
+      throw ValueError("PO header exceeds the " + std::to_string(kMaxRepeatedFields) +
+                       "-flag limit");
+    header.flags.emplace_back(flag);
+  }
   if (const std::string* previous =
           map_get_either(extensions, "po_header_previous", "property.x_po_header_previous"))
     header.previous = previous_string_lines(parse_previous_strings(*previous));
@@ -375,6 +418,7 @@ void PoEntryBuilder::join_entry(WaitingUnit& unit) {
                                           unique_messages_.get()))
               : entries_.open(number);
     add_unit_to_po_entry(entry, unit.record, fresh, unit.place.plural_index);
+    if (msgfmt_checked_) check_po_entry_for_msgfmt(entry, unit.unit_id);
   }
   // Done with the record: its memory goes back to the allocator while entries are still
   // being made, which reuse it instead of touching fresh pages.

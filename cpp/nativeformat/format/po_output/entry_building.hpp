@@ -27,12 +27,17 @@ namespace pavix::po_output {
 
 using UnitList = std::vector<std::pair<std::string, unit::UnitRecord>>;
 
-// Fields from "po_metadata_json" (or "property.x_po_metadata_json") in key order, then
-// Content-Type, Content-Transfer-Encoding and (with `language`) Language set in place or
-// appended; comment, flag and previous lists from the "po_header_*" extensions split at line
-// feeds. Throws pavix::ValueError "invalid po_metadata_json extension: <reason>".
+// Fields from "po_metadata_json" (or "property.x_po_metadata_json") in key order (text
+// members of a JSON object; any other stored text gives none), then Content-Type,
+// Content-Transfer-Encoding and (with a non-empty `language`) Language set in place or
+// appended, then `unit_fields` (a gettext domain header unit's) set in place or appended, all
+// but the two encoding fields, which the writer fixes; comment and previous lists from the
+// "po_header_*" extensions split at line feeds, flags one a line, trimmed, empty lines
+// skipped. Throws pavix::ValueError "PO metadata exceeds the 16777216-byte limit" for a
+// larger stored text, "PO header exceeds the 65536-flag limit" past that many flags.
 PoHeaderEntry build_po_header_entry(const TextMap& extensions,
-                                    const std::optional<std::string>& language);
+                                    const std::optional<std::string>& language,
+                                    const std::vector<TextPair>& unit_fields = {});
 
 // The header's nplurals, read as the PO reader reads it (nplurals=0 counts as unknown).
 using po::parse_plural_forms_header;
@@ -76,6 +81,10 @@ class PoEntryBuilder {
   // The entries of every unit added, in the order their keys first appeared.
   PoEntryStore finish();
 
+  // Refuse, naming the unit, what msgfmt -c refuses (check_po_entry_for_msgfmt): for a PO
+  // catalogue, not for the TMX and XLIFF forms of one.
+  void refuse_what_msgfmt_refuses() { msgfmt_checked_ = true; }
+
   // Where a unit goes: the key of its entry (with its index hash), its plural index, whether
   // its id suffix groups it, and whether it is kept (a plural form at or past the catalogue's
   // count is not).
@@ -100,6 +109,7 @@ class PoEntryBuilder {
   std::optional<std::string> target_locale_;
   PoMode mode_;
   std::optional<std::uint32_t> plural_count_;
+  bool msgfmt_checked_ = false;
   std::unique_ptr<UniqueMessages> unique_messages_;
   // Entry keys to entry numbers, in memory: every entry is held in memory until it is
   // written, so a key table on disk would bound nothing and cost a disk access per unit.

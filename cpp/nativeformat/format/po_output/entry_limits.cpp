@@ -51,7 +51,8 @@ void check_po_entry_limits(const PoEntry& entry) {
   std::uint64_t total = entry.msgid.size() + entry.msgid_plural.size() + entry.msgstr.size();
   if (entry.msgctxt) total += entry.msgctxt->size();
   for (const auto& [index, text] : entry.plural_forms) total += text.size();
-  for (const PoFormRow& row : entry.form_rows) total += row.target.size();
+  // Unresolved forms are bounded one by one as they come and together as they are resolved
+  // (a later form for an index replaces an earlier one, so their sum is no entry's size).
   for (const auto* list :
        {&entry.translator_comments, &entry.extracted_comments, &entry.flags, &entry.previous}) {
     for (const std::string& text : *list) total += text.size();

@@ -92,6 +92,9 @@ class StreamedPoEntries {
 
   void add(const std::string& unit_id, unit::UnitRecord& record);
 
+  // As PoEntryBuilder::refuse_what_msgfmt_refuses.
+  void refuse_what_msgfmt_refuses() { msgfmt_checked_ = true; }
+
   // Places each entry's plural forms (resolve_po_plural_forms) and, with `complete`,
   // completes it for `plural_count` (complete_po_entry) before `visit` sees it. May be called
   // again: the spool is read afresh each time.
@@ -106,6 +109,7 @@ class StreamedPoEntries {
 
   std::optional<std::string> target_locale_;
   PoMode mode_;
+  bool msgfmt_checked_ = false;
   PoEntrySpool spool_;
   std::unique_ptr<UniqueMessages> unique_messages_;
   // The group entry being filled (already in the spool, with the units before the last one

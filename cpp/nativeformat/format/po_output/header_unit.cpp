@@ -1,7 +1,5 @@
 #include "po_output/header_unit.hpp"
 
-#include "po/header.hpp"
-
 namespace pavix::po_output {
 
 bool is_gettext_domain_header_unit(const unit::UnitRecord& record) {
@@ -11,11 +9,10 @@ bool is_gettext_domain_header_unit(const unit::UnitRecord& record) {
   return false;
 }
 
-void fold_po_header_unit(TextMap& extensions, const unit::UnitRecord& record) {
+void fold_po_header_unit(TextMap& extensions, std::vector<TextPair>& fields,
+                         const unit::UnitRecord& record) {
   const std::string& text = record.target ? *record.target : record.source;
-  const std::vector<TextPair> fields = split_header_fields(text);
-  if (!fields.empty())
-    extensions.insert_or_assign("po_metadata_json", po::encode_po_metadata_json(fields));
+  for (const auto& [key, value] : split_header_fields(text)) pairs_set(fields, key, value);
   for (const unit::CommentRecord& comment : record.comments) {
     const std::string* kind = nullptr;
     for (const auto& [key, value] : comment.extensions) {

@@ -12,10 +12,11 @@ namespace pavix::po_output {
 // "x-gettext-domain-header".
 bool is_gettext_domain_header_unit(const unit::UnitRecord& record);
 
-// Moves the unit's header lines (its target, else its source; "Key: value" per line) into
-// "po_metadata_json" (replaced only when there is at least one field) and appends its
-// comments to "po_header_translator_comments" or "po_header_extracted_comments", joined by
-// line feeds. Never fails: the texts are UTF-8.
-void fold_po_header_unit(TextMap& extensions, const unit::UnitRecord& record);
+// Merges the unit's header lines (its target, else its source; "Key: value" per line) into
+// `fields` (a key already there takes the new value in its place) and appends its comments
+// to "po_header_translator_comments" or "po_header_extracted_comments" of `extensions`,
+// joined by line feeds. Never fails: the texts are UTF-8.
+void fold_po_header_unit(TextMap& extensions, std::vector<TextPair>& fields,
+                         const unit::UnitRecord& record);
 
 }  // namespace pavix::po_output

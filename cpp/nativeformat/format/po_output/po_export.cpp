@@ -27,16 +27,14 @@ void check_header_fields(const PoHeaderEntry& header) {
 }
 
 void add_header_defaults(PoHeaderEntry& header, const PoExportRequest& request) {
-  bool has_plural_forms = false;
-  bool has_own_fields = false;
-  for (const auto& [key, value] : header.fields) {
-    has_plural_forms = has_plural_forms || key == "Plural-Forms";
-    has_own_fields = has_own_fields || (key != "Content-Type" &&
-                                        key != "Content-Transfer-Encoding" && key != "Language");
-  }
+  const bool has_plural_forms =
+      std::any_of(header.fields.begin(), header.fields.end(),
+                  [](const TextPair& field) { return field.first == "Plural-Forms"; });
   if (request.default_plural_forms && !has_plural_forms)
     header.fields.emplace_back("Plural-Forms", *request.default_plural_forms);
-  if (request.generator && !has_own_fields)
+  // A generator is named only in a header the document did not bring: its own header stays
+  // as it was.
+  if (request.generator && !header.stored_fields)
     header.fields.emplace_back("X-Generator", *request.generator);
 }
 
@@ -68,7 +66,8 @@ file_output::BufferedFile output_of(const PoExportRequest& request) {
 }  // namespace
 
 PoHeaderEntry build_po_file_header(const PoExportRequest& request) {
-  PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
+  PoHeaderEntry header =
+      build_po_header_entry(request.extensions, request.target_locale, request.header_unit_fields);
   finish_po_file_header(header, request);
   return header;
 }
@@ -91,7 +90,8 @@ std::uint64_t write_po_file(const PoExportRequest& request, const PoHeaderEntry&
 }
 
 std::uint64_t export_po_streamed(const PoExportRequest& request, StreamedPoEntries& entries) {
-  PoHeaderEntry header = build_po_header_entry(request.extensions, request.target_locale);
+  PoHeaderEntry header =
+      build_po_header_entry(request.extensions, request.target_locale, request.header_unit_fields);
   const bool own_plural_forms =
       std::any_of(header.fields.begin(), header.fields.end(),
                   [](const TextPair& f) { return f.first == "Plural-Forms"; });

@@ -26,11 +26,14 @@ struct PoExportRequest {
   // (which then only names it in errors); -1 for none.
   int target_descriptor = -1;
   TextMap extensions;  // the document's, after folding a gettext domain header unit
+  // The fields of the document's gettext domain header units, merged in their order: they
+  // win over the document's stored fields and its target locale's Language.
+  std::vector<TextPair> header_unit_fields;
   std::optional<std::string> source_locale;
   std::optional<std::string> target_locale;
   PoMode mode = PoMode::auto_detect;
   // Catalogue header defaults: the target locale's Plural-Forms when the document stores
-  // none, and X-Generator when the header holds no fields of the document's own.
+  // none, and X-Generator when the document stores no header fields.
   std::optional<std::string> default_plural_forms;
   std::optional<std::string> generator;
   // The target locale's gettext index of each plural category. It places the forms of plural

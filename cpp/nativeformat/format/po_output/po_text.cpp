@@ -45,8 +45,9 @@ std::vector<PoReference> parse_po_references(std::string_view text) {
       end += text::utf8_sequence_length(static_cast<unsigned char>(text[end]));
     }
     const std::string_view token = text.substr(at, std::min(end, text.size()) - at);
-    const std::size_t colon = token.find(':');
-    bool digits = colon != std::string_view::npos;
+    // The last ":" followed by one digit or more: "a:b:7" is "a:b" and "7", "a.c:" a path.
+    const std::size_t colon = token.rfind(':');
+    bool digits = colon != std::string_view::npos && colon + 1 < token.size();
     if (digits) {
       for (char c : token.substr(colon + 1)) digits = digits && text::is_ascii_digit(c);
     }

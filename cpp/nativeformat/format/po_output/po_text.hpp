@@ -29,8 +29,8 @@ std::string join_string_list(const std::vector<PoReference>& references);
 // can then hold a line break, which would start a new line of the catalogue.
 std::vector<std::string> split_po_flags(std::string_view text);
 
-// Tokens between runs of White_Space; the first ":" of a token followed only by ASCII digits
-// (or nothing) gives (text before it, digits), any other token (token, "").
+// Tokens between runs of White_Space; the last ":" of a token followed only by ASCII digits
+// (one or more) gives (text before it, digits), any other token (token, "").
 std::vector<PoReference> parse_po_references(std::string_view text);
 
 // Lines cut at line feeds, a carriage return before a line feed dropped, no empty line after

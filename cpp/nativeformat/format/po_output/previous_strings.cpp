@@ -75,8 +75,9 @@ PreviousStrings parse_previous_strings(std::string_view text) {
     line = text::trim_unicode_white_space(line);
     bool keyword_line = false;
     for (std::string_view keyword : {"msgctxt", "msgid_plural", "msgid"}) {
+      // gettext's tools take a tab after the keyword as they take a space.
       if (line.size() > keyword.size() && line.starts_with(keyword) &&
-          line[keyword.size()] == ' ') {
+          (line[keyword.size()] == ' ' || line[keyword.size()] == '\t')) {
         current = field_of(previous, keyword);
         *current = decode_previous_literal(
             text::trim_unicode_white_space(line.substr(keyword.size() + 1)));

@@ -32,13 +32,46 @@ std::optional<std::string_view> state_of(const std::optional<unit::NativeStatus>
   return std::nullopt;
 }
 
+// The side of an isolated code ("it"): "open" or "close", from its own "pos" (TMX says
+// "begin" and "end") or its kind; none for a code that is neither.
+std::optional<std::string_view> isolated_side(const unit::TagMapEntry& code) {
+  for (const auto& [key, value] : code.attributes) {
+    if (key != "pos") continue;
+    if (value == "begin" || value == "open") return "open";
+    if (value == "end" || value == "close") return "close";
+  }
+  if (is_open_code(code)) return "open";
+  if (is_close_code(code)) return "close";
+  return std::nullopt;
+}
+
+// A code that carries the text it stands for in its source file (a TMX or XLIFF bpt, ept, ph
+// or it) keeps it inside bpt, ept, ph or it; any other is an empty bx, ex or x.
 void code_element(std::string& out, const unit::TagMapEntry& code, const Label& label) {
-  const std::string_view name = is_open_code(code) ? "bx" : is_close_code(code) ? "ex" : "x";
+  const bool open = is_open_code(code);
+  const bool close = is_close_code(code);
+  if (!code.original_text || code.original_text->empty()) {
+    out.push_back('<');
+    out.append(open ? "bx" : close ? "ex" : "x");
+    append_checked_attribute(out, "id", code.id, label);
+    if (code.pair_id) append_checked_attribute(out, "rid", *code.pair_id, label);
+    out.append("/>");
+    return;
+  }
+  const std::optional<std::string_view> side =
+      code.original_name == "it" ? isolated_side(code) : std::nullopt;
+  const std::string_view name = side ? "it" : open ? "bpt" : close ? "ept" : "ph";
   out.push_back('<');
   out.append(name);
   append_checked_attribute(out, "id", code.id, label);
-  if (code.pair_id) append_checked_attribute(out, "rid", *code.pair_id, label);
-  out.append("/>");
+  if (side) {
+    append_checked_attribute(out, "pos", *side, label);
+  } else if (code.pair_id && (open || close)) {
+    append_checked_attribute(out, "rid", *code.pair_id, label);
+  }
+  out.push_back('>');
+  append_checked_text(out, *code.original_text, label);
+  out.append("</").append(name).push_back('>');
 }
 
 void segment(std::string& out, std::string_view name, std::string_view text,

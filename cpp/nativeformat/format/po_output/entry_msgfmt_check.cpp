@@ -1,0 +1,72 @@
+#include "po_output/entry_msgfmt_check.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "pavix/common/errors.hpp"
+#include "pavix/text/display_quoted.hpp"
+
+namespace pavix::po_output {
+namespace {
+
+bool begins_with_line_feed(std::string_view text) {
+  return text.starts_with('\n');
+}
+bool ends_with_line_feed(std::string_view text) {
+  return text.ends_with('\n');
+}
+
+[[noreturn]] void refuse(std::string_view unit_id, std::string_view why) {
+  throw ValueError("translation unit " + text::display_quoted(unit_id) +
+                   " cannot be written as PO: " + std::string(why));
+}
+
+// The line feeds msgfmt compares: `other` must begin and end with one where the msgid does.
+void check_line_feeds(std::string_view msgid, std::string_view other, std::string_view name,
+                      std::string_view unit_id) {
+  if (begins_with_line_feed(other) != begins_with_line_feed(msgid))
+    refuse(unit_id, "its msgid and " + std::string(name) +
+                        " do not both begin with a line feed, which msgfmt refuses");
+  if (ends_with_line_feed(other) != ends_with_line_feed(msgid))
+    refuse(unit_id, "its msgid and " + std::string(name) +
+                        " do not both end with a line feed, which msgfmt refuses");
+}
+
+}  // namespace
+
+void check_po_entry_for_msgfmt(const PoEntry& entry, std::string_view unit_id) {
+  constexpr std::string_view kSeparatorMessage =
+      "a text holds U+0004, which gettext reserves to separate msgctxt from msgid";
+  auto separator = [](std::string_view text) { return text.find('\x04') != text.npos; };
+  if ((entry.msgctxt && separator(*entry.msgctxt)) || separator(entry.msgid) ||
+      separator(entry.msgid_plural) || separator(entry.msgstr) ||
+      std::any_of(entry.previous.begin(), entry.previous.end(), separator) ||
+      std::any_of(entry.plural_forms.begin(), entry.plural_forms.end(),
+                  [&](const auto& form) { return separator(form.second); }) ||
+      std::any_of(entry.form_rows.begin(), entry.form_rows.end(),
+                  [&](const PoFormRow& row) { return separator(row.target); }))
+    refuse(unit_id, kSeparatorMessage);
+  // msgfmt compiles neither obsolete nor fuzzy entries, nor checks the header or an
+  // untranslated entry.
+  if (entry.obsolete || entry.msgid.empty() ||
+      std::find(entry.flags.begin(), entry.flags.end(), "fuzzy") != entry.flags.end())
+    return;
+  if (entry.msgid_plural.empty()) {
+    if (!entry.msgstr.empty()) check_line_feeds(entry.msgid, entry.msgstr, "msgstr", unit_id);
+    return;
+  }
+  bool translated = false;
+  for (const auto& [index, text] : entry.plural_forms) {
+    if (text.empty()) continue;
+    translated = true;
+    check_line_feeds(entry.msgid, text, "msgstr[" + std::to_string(index) + "]", unit_id);
+  }
+  for (const PoFormRow& row : entry.form_rows) {
+    if (row.target.empty()) continue;
+    translated = true;
+    check_line_feeds(entry.msgid, row.target, "a plural translation", unit_id);
+  }
+  if (translated) check_line_feeds(entry.msgid, entry.msgid_plural, "msgid_plural", unit_id);
+}
+
+}  // namespace pavix::po_output

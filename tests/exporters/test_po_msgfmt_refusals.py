@@ -1,0 +1,95 @@
+"""The PO writer refuses, naming the unit, what msgfmt -c refuses; msgfmt -c is the judge of
+both the refusals and what is written."""
+
+import subprocess
+
+import polib
+import pytest
+
+from pavix.data.structure import (
+    BaseStructure,
+    Data,
+    Plural,
+    StreamingStructure,
+    TranslationStatus,
+)
+from pavix.exporters import export_po, export_xliff
+
+DRAFT = TranslationStatus.DRAFT
+
+
+def msgfmt_refuses(path) -> bool:
+    done = subprocess.run(["msgfmt", "-c", "-o", "/dev/null", str(path)], capture_output=True)
+    return done.returncode != 0
+
+
+def polib_catalogue(tmp_path, unit: Data):
+    """The unit as polib writes it: the oracle's own verdict on the entry."""
+    catalogue = polib.POFile()
+    catalogue.metadata = {"Content-Type": "text/plain; charset=UTF-8", "Language": "de"}
+    catalogue.metadata["Plural-Forms"] = "nplurals=2; plural=(n != 1);"
+    entry = polib.POEntry(msgid=unit.source, msgstr=unit.target or "")
+    if unit.plural:
+        entry = polib.POEntry(
+            msgid=unit.source,
+            msgid_plural=unit.plural.variant,
+            msgstr_plural={0: unit.target or "", 1: unit.target or ""},
+        )
+    if unit.status is DRAFT:
+        entry.flags.append("fuzzy")
+    catalogue.append(entry)
+    path = tmp_path / "polib.po"
+    catalogue.save(str(path))
+    return path
+
+
+CASES = [
+    # (unit, refused: a fragment of the message or None)
+    (Data("\nFiles", target="Dateien"), "do not both begin with a line feed"),
+    (Data("Files", target="\nDateien"), "do not both begin with a line feed"),
+    (Data("Files", target="Dateien\n"), "do not both end with a line feed"),
+    (Data("Files\n", target="Dateien"), "do not both end with a line feed"),
+    (Data("\nFiles\n", target="\nDateien\n"), None),
+    (Data("\nFiles", target=""), None),  # untranslated: not compiled, not checked
+    (Data("\nFiles", target="Dateien", status=DRAFT), None),  # fuzzy: not compiled
+    (Data("Fi\x04les", target="Dateien"), "U+0004"),
+    (Data("Files", target="Date\x04ien"), "U+0004"),
+    (Data("Files", target="", status=DRAFT, plural=Plural("\nFiles")), None),
+    (Data("File", target="Dateien", plural=Plural("\nFiles")), "msgid_plural"),
+    (Data("File", target="Dateien\n", plural=Plural("Files")), "do not both end"),
+    (Data("File", target="Datei", plural=Plural("Files")), None),
+]
+
+
+@pytest.mark.parametrize("streamed", [False, True])
+@pytest.mark.parametrize(("unit", "refused"), CASES)
+def test_po_writer_refuses_what_msgfmt_refuses(tmp_path, unit, refused, streamed):
+    assert msgfmt_refuses(polib_catalogue(tmp_path, unit)) == (refused is not None)
+    units = {"ok": Data("Fine", target="Gut"), "the unit": unit}
+    document = BaseStructure(source_locale="en", target_locale="de", data=units)
+    if streamed:
+        document = StreamingStructure(
+            source_locale="en", target_locale="de", items=iter(units.items())
+        )
+    output = tmp_path / "out.po"
+    if refused is None:
+        export_po(document, output)
+        assert not msgfmt_refuses(output)
+        return
+    with pytest.raises(ValueError, match='unit "the unit" cannot be written as PO') as raised:
+        export_po(document, output)
+    assert refused in str(raised.value)
+    assert not output.exists()
+
+
+def test_the_xliff_form_of_a_catalogue_keeps_what_msgfmt_refuses(tmp_path):
+    """Only a PO file is compiled by msgfmt: the catalogue's XLIFF form writes the texts."""
+    units = {"the unit": Data("\nFiles", target="Dateien\n")}
+    document = BaseStructure(
+        source_locale="en",
+        target_locale="de",
+        data=units,
+        extensions={"input_format": "po"},
+    )
+    export_xliff(document, tmp_path / "out.xlf")
+    assert "Dateien" in (tmp_path / "out.xlf").read_text(encoding="utf-8")
