@@ -3,6 +3,7 @@ without a name included), whether it finishes, fails or is cancelled: before its
 after a few, or after more than a batch has been written."""
 
 import asyncio
+import gc
 import os
 import threading
 
@@ -37,6 +38,13 @@ REGENERATIONS = {
 
 def open_descriptors():
     return len(os.listdir("/proc/self/fd"))
+
+
+def settled_descriptors():
+    """The count to come back to: garbage of earlier runs (a file in a reference cycle) is
+    collected first, so that nothing it held closes later; the runs are never collected."""
+    gc.collect()
+    return open_descriptors()
 
 
 def unit(number):
@@ -107,7 +115,7 @@ def test_async_writer_gives_back_its_descriptors(tmp_path, name):
         return write(document, output.with_suffix(f".{suffix}"))
 
     asyncio.run(make_call(streaming(PausingUnits()), tmp_path / "first"))  # loads what it needs
-    before = open_descriptors()
+    before = settled_descriptors()
     assert every_ending(make_call, tmp_path) == dict.fromkeys(
         ["finished", "failed", *(f"cancelled at {p}" for p in CANCEL_AT)], before
     )
@@ -126,7 +134,7 @@ def test_async_regeneration_gives_back_its_descriptors(tmp_path, name):
         return regenerate(document, original, output.with_suffix(f".{suffix}"))
 
     asyncio.run(make_call(streaming(PausingUnits()), tmp_path / "first"))
-    before = open_descriptors()
+    before = settled_descriptors()
     assert every_ending(make_call, tmp_path) == dict.fromkeys(
         ["finished", "failed", *(f"cancelled at {p}" for p in CANCEL_AT)], before
     )
