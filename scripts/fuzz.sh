@@ -2,7 +2,7 @@
 # Fuzzes the public entry points under AddressSanitizer and UBSan for a number of minutes:
 #   bash scripts/fuzz.sh <family|all> <minutes per family>
 # A family is a driver fuzz/<family>.py; with "all" every family runs at once, one process
-# each. The sanitizer build is installed into build/fuzz-site (the .venv keeps the ordinary
+# each, or PAVIX_FUZZ_JOBS of them at a time (the rest start as earlier ones end). The sanitizer build is installed into build/fuzz-site (the .venv keeps the ordinary
 # build). A crash is saved with the input that caused it under build/fuzz/, and the family
 # goes on with fresh random inputs until its time is up. Exits non-zero on any finding.
 set -euo pipefail
@@ -49,15 +49,21 @@ fuzz_family() {
   local name="$1" end=$((SECONDS + minutes * 60))
   local runs=0 findings=0 executions=0 rc done_now
   local log="$out/$name.log" run="$out/$name.run" last="$out/$name.last-input"
+  # Each run's temporary files go into a folder of its own, removed after the run: a driver
+  # that crashes cannot clean up after itself.
+  local scratch="$out/$name.tmp"
   : >"$log"
   rm -f "$out/$name"-finding-*.txt
   while ((SECONDS < end)); do
     runs=$((runs + 1))
+    rm -rf "$scratch"
+    mkdir -p "$scratch"
     set +e
-    PAVIX_FUZZ_LAST_INPUT="$last" LD_PRELOAD="$sanitizer_libs" .venv/bin/python \
+    TMPDIR="$scratch" PAVIX_FUZZ_LAST_INPUT="$last" LD_PRELOAD="$sanitizer_libs" .venv/bin/python \
       "fuzz/$name.py" --minutes "$(awk "BEGIN { print ($end - $SECONDS) / 60 }")" >"$run" 2>&1
     rc=$?
     set -e
+    rm -rf "$scratch"
     cat "$run" >>"$log"
     # The count a driver printed last: "executions: N", "N executions" or "progress: N".
     done_now="$(grep -oE '^executions: [0-9]+|[0-9]+ executions|^progress: [0-9]+' "$run" |
@@ -74,13 +80,21 @@ fuzz_family() {
   ((findings == 0))
 }
 
-pids=()
-for name in "${families[@]}"; do
-  fuzz_family "$name" &
-  pids+=($!)
-done
+jobs_at_once="${PAVIX_FUZZ_JOBS:-${#families[@]}}"
 status=0
-for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+running=0
+for name in "${families[@]}"; do
+  if ((running >= jobs_at_once)); then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  fuzz_family "$name" &
+  running=$((running + 1))
+done
+while ((running > 0)); do
+  wait -n || status=1
+  running=$((running - 1))
+done
 if ((status)); then
   echo "fuzz.sh: findings saved as build/fuzz/<family>-finding-<n>.txt" >&2
 fi

@@ -28,6 +28,7 @@
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "record_binding/data_model.hpp"
@@ -242,6 +243,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
     }
     plural_forms.batch_built(built);
     pavix::py::advance_progress_bar(bar, units.size());
+    pavix::py::handle_signals();
     projection_error = markup_error;  // raised bare, as the unit readers raise it
   }
   if (several_targets()) return nb::none();

@@ -17,6 +17,7 @@
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
+#include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
 #include "po/batch_prefetch.hpp"
 #include "po/mode.hpp"
@@ -117,6 +118,7 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
     const std::size_t built = batch.read.units.size();
     batches.recycle(std::move(batch.read.units));
     pavix::py::advance_progress_bar(bar, built);
+    pavix::py::handle_signals();
   }
   pavix::unit::DocumentHeader header = document_header(catalogue->document);
   if (!obsolete_entries.empty()) {

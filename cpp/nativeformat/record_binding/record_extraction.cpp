@@ -142,8 +142,22 @@ class FieldReader {
   bool native_;
 };
 
+// The KeepingSurrogates scope of this thread, if any.
+thread_local KeepingSurrogates* t_keeping = nullptr;
+
 std::string text_of(PyObject* value) {
-  return std::string(py::utf8_view(value));
+  if (t_keeping == nullptr) return std::string(py::utf8_view(value));
+  if (!PyUnicode_Check(value)) return std::string(py::utf8_view(value));  // the TypeError
+  Py_ssize_t size = 0;
+  if (const char* data = PyUnicode_AsUTF8AndSize(value, &size))
+    return std::string(data, static_cast<std::size_t>(size));
+  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) py::throw_pending();
+  PyErr_Clear();
+  const Ref bytes(PyUnicode_AsEncodedString(value, "utf-8", "surrogatepass"));
+  if (!bytes) py::throw_pending();
+  t_keeping->met = true;
+  return std::string(PyBytes_AS_STRING(bytes.get()),
+                     static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())));
 }
 
 std::optional<std::string> optional_text_of(PyObject* value) {
@@ -440,6 +454,13 @@ TagsRecord extract_tags_object(PyObject* tags) {
   Ref target_parts = fields.get_or_fresh_default(3);
   if (target_parts) record.target_parts = extract_segment_parts(target_parts.get());
   return record;
+}
+
+KeepingSurrogates::KeepingSurrogates() : outer_(t_keeping) {
+  t_keeping = this;
+}
+KeepingSurrogates::~KeepingSurrogates() {
+  t_keeping = outer_;
 }
 
 UnitRecord extract_data_record(PyObject* data) {

@@ -32,6 +32,23 @@ using namespace ::pavix::unit;
 // next_context, extensions.
 UnitRecord extract_data_record(PyObject* data);
 
+// While one lives on this thread, the texts read by the functions here keep their lone
+// surrogates (encoded as they stand, "surrogatepass") instead of failing: for a unit that
+// goes through an engine and comes back as a unit, as the importers keep such texts.
+// `met` tells whether any text held one, so the unit built afterwards decodes them again.
+class KeepingSurrogates {
+ public:
+  KeepingSurrogates();
+  ~KeepingSurrogates();
+  KeepingSurrogates(const KeepingSurrogates&) = delete;
+  KeepingSurrogates& operator=(const KeepingSurrogates&) = delete;
+
+  bool met = false;
+
+ private:
+  KeepingSurrogates* outer_;
+};
+
 // The same for the unit `unit_id` of a document: a value of the wrong kind in its extensions
 // is refused naming the unit as well as the key.
 UnitRecord extract_unit_record(PyObject* data, std::string_view unit_id);

@@ -58,8 +58,17 @@ const UnitPlaceholderProjector::Settings& UnitPlaceholderProjector::settings_for
   return cache_.emplace(std::move(line), std::move(settings)).first->second;
 }
 
+// The classes that build a unit read under `read`: decoding lone surrogates again when it met
+// some, so a unit comes out of the projection with the texts it went in with.
+static DataModelClasses classes_after(const KeepingSurrogates& read) {
+  DataModelClasses classes = load_data_classes();
+  if (read.met) classes.keep_surrogates();
+  return classes;
+}
+
 nb::object UnitPlaceholderProjector::project(nb::handle data, nb::handle flags) {
   std::string line = flag_line(flags);
+  const KeepingSurrogates read;
   ReadUnit unit = read_unit(data.ptr());
   std::deque<Settings> overflow;
   const Settings& settings = settings_for(std::move(line), overflow);
@@ -67,7 +76,7 @@ nb::object UnitPlaceholderProjector::project(nb::handle data, nb::handle flags) 
     return ph::project_data_record_in_place(unit.record, settings);
   });
   if (!changed) return nb::borrow(data);
-  const DataModelClasses classes = load_data_classes();
+  const DataModelClasses classes = classes_after(read);
   const py::GcPause pause;
   return nb::steal(build_unit(classes, std::move(unit)));
 }
@@ -104,8 +113,9 @@ void RecordProjection::project_released(const std::function<void()>& work) {
 }
 
 nb::object UnitPlaceholderProjector::rebuild(nb::handle data) {
+  const KeepingSurrogates read;
   ReadUnit unit = read_unit(data.ptr());
-  const DataModelClasses classes = load_data_classes();
+  const DataModelClasses classes = classes_after(read);
   const py::GcPause pause;
   return nb::steal(build_unit(classes, std::move(unit)));
 }
@@ -120,6 +130,7 @@ nb::list UnitPlaceholderProjector::project_many(nb::handle units, nb::handle fla
   std::deque<Settings> overflow;
   records.reserve(static_cast<std::size_t>(count));
   settings.reserve(static_cast<std::size_t>(count));
+  const KeepingSurrogates read;
   for (Py_ssize_t i = 0; i < count; ++i) {
     std::string line = flag_line(PyList_GET_ITEM(flags.ptr(), i));
     records.push_back(read_unit(PyList_GET_ITEM(units.ptr(), i)));
@@ -130,7 +141,7 @@ nb::list UnitPlaceholderProjector::project_many(nb::handle units, nb::handle fla
     for (std::size_t i = 0; i < records.size(); ++i)
       changed[i] = ph::project_data_record_in_place(records[i].record, *settings[i]) ? 1 : 0;
   });
-  const DataModelClasses classes = load_data_classes();
+  const DataModelClasses classes = classes_after(read);
   const py::GcPause pause;
   nb::list result;
   for (Py_ssize_t i = 0; i < count; ++i) {

@@ -14,6 +14,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
+#include "pavix/py/signals.hpp"
 
 namespace pavix::exporters::binding {
 
@@ -28,7 +29,7 @@ class UnitBatches {
   // Calls `read(item, pending)` for every pair of `items` in order with the lock held (the
   // pair is kept alive with its batch), then `write(pending)` for each unit of the batch
   // without the lock. A failure to read a unit comes after the units read before it were
-  // written.
+  // written; a signal's handler (Ctrl-C) runs after each batch.
   template <class Read, class Write>
   void run(nanobind::handle items, Read read, Write write) {
     pavix::py::Ref iterator(PyObject_GetIter(items.ptr()));
@@ -48,6 +49,7 @@ class UnitBatches {
         for (std::size_t i = 0; i < count_; ++i) write(pending_[i]);
       });
       if (failure) std::rethrow_exception(failure);
+      pavix::py::handle_signals();
     }
   }
 

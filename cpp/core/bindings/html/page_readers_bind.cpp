@@ -21,11 +21,18 @@ void bind_iteration(nb::class_<Stream>& cls) {
   cls.def("__iter__", [](nb::handle self) { return nb::borrow(self); })
       .def("__next__",
            [](Stream& self) {
-             nb::object item = self.next();
+             nb::object item;
+             {
+               const py::BorrowFlag::Exclusive busy(self.borrow());
+               item = self.next();
+             }
              if (!item.is_valid()) throw nb::stop_iteration();
              return item;
            })
-      .def("close", &Stream::close);
+      .def("close", [](Stream& self) {
+        const py::BorrowFlag::Exclusive busy(self.borrow());
+        self.close();
+      });
 }
 
 }  // namespace

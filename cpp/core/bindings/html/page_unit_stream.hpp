@@ -19,6 +19,7 @@
 #include "bindings/html/page_records.hpp"
 #include "html/page_pass.hpp"
 #include "pavix/io/byte_source.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "record_binding/data_model.hpp"
 #include "record_binding/unit_placeholder_projector.hpp"
 
@@ -34,7 +35,12 @@ class PageUnitStream {
   nanobind::object next();
   void close();
 
+  // Taken by the bound next() and close(): they read without the interpreter lock, so a
+  // call from another thread meanwhile is refused ("Already borrowed").
+  pavix::py::BorrowFlag& borrow() { return borrow_; }
+
  private:
+  pavix::py::BorrowFlag borrow_;
   void open();
   // Appends the next units to `finished_`; false once the page has ended and all were taken.
   bool pull();

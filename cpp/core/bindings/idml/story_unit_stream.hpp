@@ -12,6 +12,7 @@
 #include "idml/package_units.hpp"
 
 #include "bindings/inline_codes/segment_records.hpp"
+#include "pavix/py/borrow_guard.hpp"
 
 namespace pavix::idml::binding {
 
@@ -23,7 +24,12 @@ class StoryUnitStream {
   nanobind::object next();
   void close();
 
+  // Taken by the bound next() and close(): they read without the interpreter lock, so a
+  // call from another thread meanwhile is refused ("Already borrowed").
+  pavix::py::BorrowFlag& borrow() { return borrow_; }
+
  private:
+  pavix::py::BorrowFlag borrow_;
   nanobind::object extractor_;
   // Made at the first unit with codes, so that code kinds are looked up once per run.
   std::optional<inline_codes::binding::SegmentRecords> records_;

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "import_assembly/progress_pacer.hpp"
+#include "pavix/py/signals.hpp"
 
 namespace pavix::importers::bindings {
 
@@ -17,10 +18,13 @@ class ProgressReport {
   // `bar` is None (nothing is reported) or an object with update(n).
   explicit ProgressReport(nb::handle bar) : bar_(nb::borrow(bar)) {}
 
-  // Counts `units`; calls bar.update when the pacer says a report is due.
+  // Counts `units`; calls bar.update when the pacer says a report is due, and then runs the
+  // handlers of signals that arrived (Ctrl-C), with or without a bar.
   void add(std::size_t units) {
-    if (bar_.is_none()) return;
-    if (pacer_.add(units)) update(pacer_.take());
+    if (!pacer_.add(units)) return;
+    const std::size_t due = pacer_.take();
+    if (!bar_.is_none()) update(due);
+    pavix::py::handle_signals();
   }
 
   // Reports every unit still pending, so the bar ends on the exact count; called at the end

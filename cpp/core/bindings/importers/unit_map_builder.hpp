@@ -17,6 +17,7 @@
 #include "bindings/parsers/unit_projection.hpp"
 #include "pavix/py/gc_pause.hpp"
 #include "pavix/py/progress_bar.hpp"
+#include "pavix/py/signals.hpp"
 #include "record_binding/data_model.hpp"
 #include "record_binding/unit_batch.hpp"
 
@@ -39,7 +40,7 @@ class UnitMapBuilder {
   }
 
   // The same for units projected already (by project_unit_records with placeholders()),
-  // `failure` being what that gave.
+  // `failure` being what that gave. A signal's handler (Ctrl-C) runs after the batch.
   template <class Unit>
   void add_projected(const std::vector<Unit>& units, const std::exception_ptr& failure) {
     std::size_t built = 0;
@@ -52,6 +53,7 @@ class UnitMapBuilder {
       throw;
     }
     pavix::py::advance_progress_bar(bar_, built);
+    pavix::py::handle_signals();
     if (failure) std::rethrow_exception(failure);
   }
 

@@ -29,7 +29,10 @@ class PrependedItems {
   nb::object next() {
     if (finished_) throw nb::stop_iteration();
     if (first_.is_valid()) return std::move(first_);
-    PyObject* item = PyIter_Next(items_.ptr());
+    pavix::py::ExecutingStep step(busy_, "sequence already executing");
+    // Held here: the items' own code may run code that drops the sequence's reference.
+    const nb::object items = items_;
+    PyObject* item = PyIter_Next(items.ptr());
     if (item) return nb::steal(item);
     if (PyErr_Occurred()) {
       try {
@@ -42,7 +45,10 @@ class PrependedItems {
     throw nb::stop_iteration();
   }
 
+  // Refused while next() runs (the items may read without the lock, so another thread can
+  // get here): closing them under it would free what it runs on. As a generator refuses it.
   void close() {
+    pavix::py::ExecutingStep step(busy_, "sequence already executing");
     if (!finished_) finish();
   }
 
@@ -78,6 +84,7 @@ class PrependedItems {
   nb::object first_;  // until it has been handed out
   nb::object items_;  // until the sequence is finished
   bool finished_ = false;
+  bool busy_ = false;
 };
 
 // A re-iterable wrapper that counts the items its passes hand out.
@@ -111,13 +118,16 @@ class CountingPass {
 
   nb::object next() {
     if (!iterator_.is_valid() || !owner_.is_valid()) throw nb::stop_iteration();
-    PyObject* item = PyIter_Next(iterator_.ptr());
+    // Held here: the iterator's code may drop the pass's references.
+    const nb::object owner = owner_;
+    const nb::object iterator = iterator_;
+    PyObject* item = PyIter_Next(iterator.ptr());
     if (!item) {
       if (PyErr_Occurred()) pavix::py::throw_pending();
       throw nb::stop_iteration();
     }
     nb::object held = nb::steal(item);
-    ++nb::inst_ptr<CountingItems>(owner_)->count;
+    ++nb::inst_ptr<CountingItems>(owner)->count;
     return held;
   }
 

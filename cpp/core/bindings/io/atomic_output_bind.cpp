@@ -27,12 +27,22 @@ std::string path_of(const nb::bytes& path) {
 // for a regular file that is replaced), or a special file written in place.
 struct OutputFile {
   std::unique_ptr<pavix::io::AtomicOutputFile> file;
-
-  pavix::io::AtomicOutputFile& open() {
-    if (!file) pavix::throw_error(pavix::ErrorCode::output_file_closed);
-    return *file;
-  }
 };
+
+// Runs `step` on the output's file without the interpreter lock. The file is taken out of
+// the output for that time and put back however the step ends: a call from another thread
+// meanwhile finds the output closed instead of freeing or using the file being worked on.
+template <class Step>
+void run_on_file(OutputFile& output, Step step) {
+  std::unique_ptr<pavix::io::AtomicOutputFile> file = std::move(output.file);
+  if (!file) pavix::throw_error(pavix::ErrorCode::output_file_closed);
+  struct HandBack {
+    OutputFile& output;
+    std::unique_ptr<pavix::io::AtomicOutputFile>& file;
+    ~HandBack() { output.file = std::move(file); }
+  } hand_back{output, file};
+  pavix::py::run_released([&] { step(*file); });
+}
 
 OutputFile create_output_file(const nb::bytes& target) {
   std::string path = path_of(target);
@@ -63,16 +73,12 @@ PAVIX_BINDINGS(io_atomic) {
   io.def("create_output_file", &create_output_file, nb::arg("target"));
   io.def(
       "sync_output",
-      [](OutputFile& output) {
-        auto& file = output.open();
-        pavix::py::run_released([&] { file.sync(); });
-      },
+      [](OutputFile& output) { run_on_file(output, [](auto& file) { file.sync(); }); },
       nb::arg("output"));
   io.def(
       "publish_output",
       [](OutputFile& output) {
-        auto& file = output.open();
-        pavix::py::run_released([&] {
+        run_on_file(output, [](auto& file) {
           file.publish();
           file.close();
         });

@@ -10,6 +10,7 @@
 #include "office/office_options.hpp"
 #include "office/unit_extraction.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -39,7 +40,10 @@ class UnitStream {
         fingerprint_(py::to_str(py::utf8_view(fingerprint))),
         reader_(py::utf8_copy(path), py::utf8_copy(file_format), options_of(options)) {}
 
+  // A call while another thread's call reads a part without the lock fails with "Already
+  // borrowed".
   nb::object next() {
+    const py::BorrowFlag::Exclusive busy(borrow_);
     while (at_ >= units_.size()) {
       at_ = 0;
       const bool more = py::run_released([&] { return reader_.next_part(units_); });
@@ -73,6 +77,7 @@ class UnitStream {
   }
 
   void close() {
+    const py::BorrowFlag::Exclusive busy(borrow_);
     reader_.close();
     units_.clear();
     at_ = 0;
@@ -103,6 +108,7 @@ class UnitStream {
   nb::str format_;
   nb::str fingerprint_;
   nb::str part_, container_;
+  py::BorrowFlag borrow_;
   OfficeUnitReader reader_;
   UnitList units_;
   std::size_t at_ = 0;

@@ -104,7 +104,9 @@ class ProjectedItems {
     if (state_ == State::New) start();
     nb::object item;
     try {
-      item = nb::steal(PyIter_Next(source_.ptr()));
+      // Held here: the source's own code may run code that drops the pass's reference.
+      const nb::object source = source_;
+      item = nb::steal(PyIter_Next(source.ptr()));
       if (!item.is_valid() && PyErr_Occurred()) pavix::py::throw_pending();
     } catch (...) {
       end_with_current_error();
@@ -121,7 +123,11 @@ class ProjectedItems {
     }
   }
 
+  // Refused while a next() is running (the source runs code, and may release the lock, so
+  // another thread or the source itself can get here): closing the source under it would
+  // free what it runs on. As a generator refuses it.
   void close() {
+    pavix::py::ExecutingStep step(busy_, "projection iterator already executing");
     if (state_ == State::New) {
       state_ = State::Finished;
       items_.reset();

@@ -97,7 +97,10 @@ class ReaderPass {
     }
   }
 
+  // Refused while a next() is running (its reader works without the lock, so another thread
+  // can get here): closing the reader under it would free what it reads with.
   void close() {
+    pavix::py::ExecutingStep step(busy_, "reader pass already executing");
     if (state_ == State::New) {
       state_ = State::Finished;
       source_.reset();

@@ -82,17 +82,22 @@ nb::object EntryIterator::next() {
     }
     std::optional<PoEntry> entry = py::run_released([&] { return tokenizer_->next(); });
     if (!entry) {
-      close();
+      shut();
       return nb::object();
     }
     return entry_record(std::move(*entry));
   } catch (...) {
-    close();
+    shut();
     throw;
   }
 }
 
 void EntryIterator::close() {
+  BusyGuard guard(busy_, "PO entry iterator");
+  shut();
+}
+
+void EntryIterator::shut() {
   done_ = true;
   if (tokenizer_) tokenizer_->close();
 }

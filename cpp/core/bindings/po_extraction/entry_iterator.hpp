@@ -17,9 +17,11 @@ class EntryIterator {
 
   // The next record, or an invalid object at the end.
   nanobind::object next();
+  // Refused while next() reads on another thread (the file is read without the lock).
   void close();
 
  private:
+  void shut();
   nanobind::object path_;
   std::unique_ptr<PoEntryTokenizer> tokenizer_;
   bool done_ = false;

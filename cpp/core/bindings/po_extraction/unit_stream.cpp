@@ -99,12 +99,17 @@ std::string joined(const std::vector<std::string>& lines) {
 
 UnitStream::~UnitStream() {
   try {
-    close();
+    shut();
   } catch (...) {
   }
 }
 
 void UnitStream::close() {
+  BusyGuard guard(busy_, "PO unit stream");
+  shut();
+}
+
+void UnitStream::shut() {
   if (closed_) return;
   closed_ = true;
   batch_.clear();
@@ -196,14 +201,14 @@ nb::object UnitStream::next() {
       if (!header_published_ && units_->header()) publish_header();
       if (batch_.empty()) {
         if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
-        close();
+        shut();
         return nb::object();
       }
     }
     return make_pair(batch_[position_++]);
   } catch (...) {
     try {
-      close();
+      shut();
     } catch (...) {
     }
     throw;

@@ -23,11 +23,13 @@ class UnitStream {
 
   // The next pair, or an invalid object at the end.
   nanobind::object next();
+  // Refused while next() reads on another thread (batches are read without the lock).
   void close();
   // Whether the run's id index has moved to its spool, for tests.
   bool id_spilled() const;
 
  private:
+  void shut();
   void open();
   void publish_header();
   nanobind::object make_pair(PoUnit& unit);

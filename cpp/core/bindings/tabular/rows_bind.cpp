@@ -2,6 +2,7 @@
 // lazy row reader, and the unit stream that turns a reader's rows into (unit id, Data) pairs
 // in batches read with the interpreter lock released.
 #include <nanobind/nanobind.h>
+#include <nanobind/stl/unique_ptr.h>
 
 #include <exception>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "bindings/tabular/unit_builder.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -30,13 +32,20 @@ namespace pavix::tabular::binding {
 namespace {
 
 // Rows of one sheet, opened at the first read. The opener runs without the interpreter lock.
+// Whoever reads it without the lock (next_row, a unit stream's batch, the whole-sheet import
+// with its worker) borrows it exclusively for that time: a call from interpreter code that
+// comes meanwhile (another thread, a progress bar's update) fails with "Already borrowed"
+// instead of reading or freeing what the worker is using.
 class RowReader {
  public:
   using Opener = std::function<std::unique_ptr<RowSource>(std::unique_ptr<XlsxWorkbook>&)>;
   explicit RowReader(Opener opener) : opener_(std::move(opener)) {}
 
-  // Next row into `row`; false at the end. Call without the interpreter lock.
+  // Next row into `row`; false at the end. Call without the interpreter lock. A reader its
+  // owner closed refuses to read: an import whose reader was closed under it fails instead
+  // of ending early as if the sheet ended there.
   bool next(Row& row) {
+    if (closed_by_owner_) throw ValueError("I/O operation on a closed row reader");
     if (closed_) return false;
     try {
       if (!source_) {
@@ -66,7 +75,17 @@ class RowReader {
     workbook_.reset();
   }
 
+  // close() called from interpreter code.
+  void close_for_owner() {
+    closed_by_owner_ = true;
+    close();
+  }
+
+  py::BorrowFlag& borrow() { return borrow_; }
+
  private:
+  py::BorrowFlag borrow_;
+  bool closed_by_owner_ = false;
   Opener opener_;
   std::unique_ptr<XlsxWorkbook> workbook_;
   std::unique_ptr<RowSource> source_;
@@ -160,17 +179,33 @@ class RowBatches {
   std::uint64_t base_ = 0;                // the position of data row 0
 };
 
-// The units of a reader's rows, one by one.
+// The units of a reader's rows, one by one. A call overlapping a running one (the batch is
+// read without the lock) fails with "Already borrowed"; so does one while the reader is
+// borrowed elsewhere.
 class UnitStream {
  public:
   UnitStream(nb::object reader, nb::handle layout, nb::handle format_label,
              nb::handle target_locale, nb::handle first_row, bool per_locale)
       : reader_object_(std::move(reader)),
+        reader_(nb::cast<RowReader&>(reader_object_)),
         builder_(layout, format_label, target_locale),
-        batches_(nb::cast<RowReader&>(reader_object_), first_row),
+        batches_(reader_, first_row),
         per_locale_(per_locale) {}
 
   nb::object next() {
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    return next_unit();
+  }
+
+  void close() {
+    const py::BorrowFlag::Exclusive busy(borrow_);
+    const py::BorrowFlag::Exclusive reading(reader_.borrow());
+    position_ = 0;
+    batches_.close();
+  }
+
+ private:
+  nb::object next_unit() {
     if (position_ == batches_.filled) {
       if (batches_.pending) {
         batches_.ended = true;
@@ -178,8 +213,11 @@ class UnitStream {
       }
       if (batches_.ended) return {};
       position_ = 0;
-      py::run_released([&] { batches_.fill(); });
-      if (batches_.filled == 0) return next();
+      {
+        const py::BorrowFlag::Exclusive reading(reader_.borrow());
+        py::run_released([&] { batches_.fill(); });
+      }
+      if (batches_.filled == 0) return next_unit();
     }
     const std::size_t i = position_++;
     const std::uint64_t index = batches_.index(i);
@@ -189,13 +227,9 @@ class UnitStream {
     return unit;
   }
 
-  void close() {
-    position_ = 0;
-    batches_.close();
-  }
-
- private:
+  py::BorrowFlag borrow_;
   nb::object reader_object_;
+  RowReader& reader_;
   UnitBuilder builder_;
   RowBatches batches_;
   bool per_locale_;
@@ -221,9 +255,12 @@ nb::object materialize_units(nb::object reader, nb::handle layout, nb::handle fo
                              nb::handle target_locale, nb::handle first_row, nb::handle options,
                              nb::handle native_syntax, nb::handle bar) {
   const UnitBuilder builder(layout, format_label, target_locale);
+  RowReader& rows = nb::cast<RowReader&>(reader);
+  // Held until the worker has stopped: the bar's update runs interpreter code meanwhile.
+  const py::BorrowFlag::Exclusive reading(rows.borrow());
   importers::bindings::UnitMapBuilder units(options, native_syntax, bar);
   nativeformat::RecordProjection& placeholders = units.placeholders();
-  RowBatches batches(nb::cast<RowReader&>(reader), first_row);
+  RowBatches batches(rows, first_row);
   const SheetColumns& columns = builder.columns();
   const std::optional<long long> single = builder.single_column();
   bool given_back = batches.filled != 0;  // the first batch is the given-back row alone
@@ -287,15 +324,19 @@ PAVIX_BINDINGS(tabular_rows) {
   nb::class_<RowReader>(sub, "RowReader")
       .def("next_row",
            [](RowReader& self) -> nb::object {
+             const pavix::py::BorrowFlag::Exclusive busy(self.borrow());
              pavix::tabular::Row row;
              const bool got = pavix::py::run_released([&] { return self.next(row); });
              if (!got) return nb::none();
              return row_list(row);
            })
-      .def("close", &RowReader::close);
+      .def("close", [](RowReader& self) {
+        const pavix::py::BorrowFlag::Exclusive busy(self.borrow());
+        self.close_for_owner();
+      });
   sub.def("csv_rows", [](nb::handle path) {
     std::string file = pavix::py::utf8_copy(path);
-    return RowReader([file](std::unique_ptr<pavix::tabular::XlsxWorkbook>&) {
+    return std::make_unique<RowReader>([file](std::unique_ptr<pavix::tabular::XlsxWorkbook>&) {
       return std::make_unique<pavix::tabular::CsvSplitter>(pavix::io::open_file_source(file));
     });
   });
@@ -303,9 +344,10 @@ PAVIX_BINDINGS(tabular_rows) {
     std::string file = pavix::py::utf8_copy(path);
     std::string name = pavix::py::utf8_copy(sheet_name);
     const long long index = nb::cast<long long>(sheet_index);
-    return RowReader([file, name, index](std::unique_ptr<pavix::tabular::XlsxWorkbook>& book) {
-      return open_sheet(book, file, name, index);
-    });
+    return std::make_unique<RowReader>(
+        [file, name, index](std::unique_ptr<pavix::tabular::XlsxWorkbook>& book) {
+          return open_sheet(book, file, name, index);
+        });
   });
   sub.def("validate_member_name", [](nb::handle name) {
     pavix::tabular::validate_member_name(pavix::py::utf8_view(name));

@@ -366,7 +366,7 @@ struct PendingRecord {
   bool complex = false;
   nb::object unit_id;
   nb::object record;          // kept for the simple path
-  std::string_view fragment;  // into the record's bytes, which the record list keeps alive
+  std::string_view fragment;  // into the bytes of `record`, a tuple, which keeps them alive
   std::optional<UnitValues> unit;
 };
 

@@ -22,8 +22,9 @@ namespace {
 }
 
 // The characters XML 1.0 cannot carry (C0 controls other than tab, line feed and carriage
-// return) as the _xHHHH_ escapes that spreadsheet readers decode; an underscore that would
-// otherwise start such an escape is itself escaped, so every text reads back as written.
+// return, and U+FFFE and U+FFFF) as the _xHHHH_ escapes that spreadsheet readers decode; an
+// underscore that would otherwise start such an escape is itself escaped, so every text reads
+// back as written. (Surrogates never reach here: the texts are valid UTF-8.)
 bool starts_escape(std::string_view text, std::size_t at) {
   if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_')
     return false;
@@ -32,13 +33,23 @@ bool starts_escape(std::string_view text, std::size_t at) {
   return true;
 }
 
-// Control characters as _xHHHH_, and an underscore that would start such an escape as
-// _x005F_; a NUL is escaped too, so a cell text never ends early.
+// U+FFFE or U+FFFF (UTF-8 EF BF BE, EF BF BF) at `at`.
+bool is_xml_noncharacter(std::string_view text, std::size_t at) {
+  return at + 2 < text.size() && static_cast<unsigned char>(text[at]) == 0xEF &&
+         static_cast<unsigned char>(text[at + 1]) == 0xBF &&
+         (static_cast<unsigned char>(text[at + 2]) & 0xFE) == 0xBE;
+}
+
+// Control characters, U+FFFE and U+FFFF as _xHHHH_, and an underscore that would start such
+// an escape as _x005F_; a NUL is escaped too, so a cell text never ends early.
 void append_spreadsheet_text(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+    if (byte == 0xEF && is_xml_noncharacter(text, i)) {
+      out += static_cast<unsigned char>(text[i + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_";
+      i += 2;
+    } else if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
       out += "_x00";
       out += kHex[byte >> 4];
       out += kHex[byte & 0xF];
@@ -152,7 +163,15 @@ struct XlsxRowWriter::State {
   std::string cell;  // one cell's text with a terminating NUL
 
   ~State() {
-    if (workbook != nullptr) lxw_workbook_free(workbook);  // unfinished: nothing is saved
+    if (workbook == nullptr) return;
+    // Unfinished (failed or cancelled): nothing is saved. In constant-memory mode the sheet's
+    // rows wait in a scratch file that only workbook_close would close; freeing the
+    // workbook leaves it open, holding its descriptor and its disk space.
+    if (sheet != nullptr && sheet->optimize_tmpfile != nullptr) {
+      std::fclose(sheet->optimize_tmpfile);
+      sheet->optimize_tmpfile = nullptr;
+    }
+    lxw_workbook_free(workbook);
   }
 };
 

@@ -214,13 +214,18 @@ class SheetRows final : public RowSource {
   std::uint64_t position() const override { return last_number_ - 1; }
 
  private:
-  // The cells of the row element the reader stands on, placed by their references.
+  // The cells of the row element the reader stands on, placed by their references; of two
+  // cells that name one column, the later one is kept.
   void read_row(Row& row) {
     std::size_t cells = 0;
     const auto cell_at = [&](std::size_t column) -> std::string& {
       if (column >= kMaxXlsxColumns)
         throw ValueError("XLSX row has a cell beyond column XFD (the " +
                          std::to_string(kMaxXlsxColumns) + "-column limit)");
+      if (column < cells) {
+        row[column].clear();
+        return row[column];
+      }
       if (row.size() <= column) row.resize(column + 1);
       for (std::size_t i = cells; i <= column; ++i) row[i].clear();
       cells = column + 1;

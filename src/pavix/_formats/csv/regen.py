@@ -105,40 +105,47 @@ def _regen_csv(
         _UnitProvider(document, resolve_placeholders=resolve_placeholders) as provider,
     ):
         regeneration = _native.CsvRegeneration(original)
-        raise_if_cancelled(cancellation)
-        first = regeneration.first_row()
-        if first is None:
-            # An empty sheet has no place for any translation of the run's locale.
-            provider.watch_placement((target_locale or document.target_locale or None,))
+        try:
+            raise_if_cancelled(cancellation)
+            first = regeneration.first_row()
+            if first is None:
+                # An empty sheet has no place for any translation of the run's locale.
+                provider.watch_placement((target_locale or document.target_locale or None,))
+                _refuse_unplaced(provider, original, "CSV")
+                watch.check()
+                return
+            layout = resolve_tabular_layout(
+                first,
+                len(first),
+                options,
+                source_locale if source_locale else document.source_locale,
+                target_locale if target_locale else document.target_locale,
+                _FORMAT,
+            )
+            columns = _target_columns_for_layout(document, layout, target_locale)
+            _refuse_unplaced_translations(
+                provider, columns, target_locale or document.target_locale, original, "CSV"
+            )
+            locales = tuple(
+                locale if locale else document.target_locale for locale, _column in columns
+            )
+            output.flush()
+            provider.watch_placement(locales)
+            regeneration.write_units(
+                output.fileno(),
+                layout.has_header and not layout.include_header_as_data,
+                layout.id_column,
+                [column for _locale, column in columns],
+                provider,
+                locales,
+                cancellation,
+            )
             _refuse_unplaced(provider, original, "CSV")
             watch.check()
-            return
-        layout = resolve_tabular_layout(
-            first,
-            len(first),
-            options,
-            source_locale if source_locale else document.source_locale,
-            target_locale if target_locale else document.target_locale,
-            _FORMAT,
-        )
-        columns = _target_columns_for_layout(document, layout, target_locale)
-        _refuse_unplaced_translations(
-            provider, columns, target_locale or document.target_locale, original, "CSV"
-        )
-        locales = tuple(locale if locale else document.target_locale for locale, _column in columns)
-        output.flush()
-        provider.watch_placement(locales)
-        regeneration.write_units(
-            output.fileno(),
-            layout.has_header and not layout.include_header_as_data,
-            layout.id_column,
-            [column for _locale, column in columns],
-            provider,
-            locales,
-            cancellation,
-        )
-        _refuse_unplaced(provider, original, "CSV")
-        watch.check()
-        tally = _Tally("CSV")
-        tally.take(provider)
-        tally.log()
+            tally = _Tally("CSV")
+            tally.take(provider)
+            tally.log()
+        finally:
+            # The original stays open while the object lives: a traceback that keeps this frame
+            # (a failed or cancelled run) must not keep it open.
+            del regeneration

@@ -48,11 +48,16 @@ def _regen_po(
         _UnitProvider(document, resolve_placeholders=resolve_placeholders) as units,
     ):
         regeneration = _native.PoRegeneration(original, _MAX_PO_BLOCK_CHARACTERS)
-        raise_if_cancelled(cancellation)
-        output.flush()
-        units.watch_placement((locale,))
-        regeneration.write_units(output.fileno(), units, locale, cancellation)
-        _refuse_unplaced(units, original, "PO")
-        watch.check()
+        try:
+            raise_if_cancelled(cancellation)
+            output.flush()
+            units.watch_placement((locale,))
+            regeneration.write_units(output.fileno(), units, locale, cancellation)
+            _refuse_unplaced(units, original, "PO")
+            watch.check()
+        finally:
+            # The original stays open while the object lives: a traceback that keeps this frame
+            # (a failed or cancelled run) must not keep it open.
+            del regeneration
     tally.take(units)
     tally.log()

@@ -1,0 +1,67 @@
+"""A stream's units closed by another thread while the reading thread is inside the stream
+(reading a batch without the interpreter lock): the close is refused or takes effect between
+two units, and the reader gets a prefix of the units or a clean error, never a crash."""
+
+import threading
+import time
+
+import pytest
+
+from pavix import exporters, importers
+from pavix.data.structure import BaseStructure, Data
+
+UNITS = 1500  # a few native batches
+FORMATS = {
+    "csv": (exporters.export_csv, importers.stream_csv),
+    "xlsx": (exporters.export_xlsx, importers.stream_xlsx),
+    "json": (exporters.export_json_i18n, importers.stream_json_i18n),
+    "po": (exporters.export_po, importers.stream_po),
+    "tmx": (exporters.export_tmx, importers.stream_tmx),
+    "xlf": (exporters.export_xliff, importers.stream_xliff),
+}
+
+
+@pytest.fixture(scope="module")
+def files(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("streams")
+    data = {f"u{n}": Data(f"source {n} {{x}}", f"Ziel {n}") for n in range(UNITS)}
+    document = BaseStructure(source_locale="en", target_locale="de", data=data)
+    paths = {}
+    for suffix, (write, _) in FORMATS.items():
+        paths[suffix] = folder / f"units.{suffix}"
+        write(document, paths[suffix])
+    return paths
+
+
+@pytest.mark.parametrize("fmt", FORMATS)
+def test_closing_a_stream_from_another_thread(files, fmt):
+    stream = FORMATS[fmt][1](str(files[fmt]))
+    items = stream.items
+    expected = [unit_id for unit_id, _ in FORMATS[fmt][1](str(files[fmt])).items]
+    started = threading.Event()
+    done = threading.Event()
+    refusals = set()
+
+    def closer():
+        started.wait()
+        while not done.is_set():
+            try:
+                items.close()
+            except (ValueError, RuntimeError) as error:
+                refusals.add(type(error))
+            time.sleep(0)  # lets the reading thread take the lock back at once
+
+    other = threading.Thread(target=closer)
+    other.start()
+    got = []
+    try:
+        for unit_id, _ in items:
+            got.append(unit_id)
+            started.set()
+    except (ValueError, RuntimeError):
+        pass
+    finally:
+        started.set()
+        done.set()
+        other.join()
+    assert got == expected[: len(got)]
