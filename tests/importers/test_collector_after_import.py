@@ -13,7 +13,7 @@ import pytest
 
 from pavix.data.structure import Data, Tags, TargetData, TargetTags
 from pavix.data.tag_types import TieData
-from pavix.importers import import_po, import_tmx, import_xliff
+from pavix.importers import import_html, import_po, import_tmx, import_xliff
 
 DATA = Path(__file__).resolve().parent / "data"
 
@@ -22,6 +22,8 @@ IMPORTS = {
     "po in one call": lambda: import_po(str(DATA / "projection_cases.po"), progress=False),
     "tmx in one call": lambda: import_tmx(str(DATA / "standard_attributes.tmx"), progress=False),
     "xliff with codes": lambda: import_xliff(str(DATA / "restype.xlf"), progress=False),
+    # Looking for a unit's XLIFF identity reads its extensions without making them.
+    "html page": lambda: import_html(str(DATA / "two_paragraphs.html")),
 }
 
 
