@@ -4,6 +4,7 @@ records) stay out of the cycle collector, so the caller's collections do not wal
 document; and a program that imports again and again keeps collecting its own garbage."""
 
 import gc
+import os
 import subprocess
 import sys
 import textwrap
@@ -141,6 +142,11 @@ SERVICE = textwrap.dedent(
 )
 
 
+@pytest.mark.skipif(
+    # The address sanitizer's quarantine holds freed memory for a while.
+    os.environ.get("PAVIX_SANITIZE") == "1",
+    reason="resident memory is not comparable under ASan",
+)
 def test_a_program_importing_again_and_again_keeps_collecting_its_garbage():
     result = subprocess.run(
         [sys.executable, "-c", SERVICE, str(DATA / "projection_cases.po"), "3000"],
