@@ -12,7 +12,7 @@ Rows, per input, each pass in a fresh interpreter so its peak RSS is its own:
 - lxml (TMX and XLIFF): a bare `lxml.etree.iterparse` pass over the file, elements cleared;
 - floor: the time to build the same records alone from already-decoded values (the Data
   objects of the imported units built again by the native builder from their unit records,
-  collector paused as the import pauses it); the import's time is printed as a multiple.
+  the benchmark pausing the collector); the import's time is printed as a multiple.
 Each import row also prints the time of the first full `gc.collect()` after it, in the same
 child (the collections a caller meets later walk whatever the import left tracked), as wall
 time and as the process's CPU time, which a loaded machine inflates less.

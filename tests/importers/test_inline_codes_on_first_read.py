@@ -194,15 +194,15 @@ def test_a_target_keeps_its_codes_packed_until_read(corpus):
 # ---- the cycle collector ---------------------------------------------------------------------
 
 
-def test_only_units_holding_records_stay_tracked(corpus):
+def test_no_imported_unit_is_tracked_plural_forms_included(corpus):
     for path in sorted((corpus / "po").glob("*.po")):
         units = import_po(str(path), progress=False).data
         catalogue = polib.pofile(str(path))
         forms = sum(len(entry.msgstr_plural) or 2 for entry in catalogue if entry.msgid_plural)
-        # A plural form holds its Plural record in a field read straight from storage.
-        tracked = [unit for unit in units.values() if gc.is_tracked(unit)]
-        assert all(unit.plural is not None for unit in tracked), path.name
-        assert len(tracked) == forms, path.name
+        # A plural form's Plural record is reached through a getter, like the containers.
+        assert not [unit for unit in units.values() if gc.is_tracked(unit)], path.name
+        with_plural = [unit for unit in units.values() if unit.plural is not None]
+        assert len(with_plural) == forms and all(gc.is_tracked(unit) for unit in with_plural)
 
 
 @pytest.mark.parametrize(
@@ -228,7 +228,13 @@ READS_THAT_TRACK = {
     "tags": lambda unit: unit.tags,
     "pickle": lambda unit: pickle.dumps(unit),
     "copy": lambda unit: copy.copy(unit),
-    "assign": lambda unit: setattr(unit, "target", "x"),
+    "plural": lambda unit: unit.plural,
+    "assign a list": lambda unit: setattr(unit, "comments", []),
+}
+READS_THAT_KEEP_OUT = {
+    "texts and members": lambda unit: (unit.source, unit.target, unit.status),
+    "assign a text": lambda unit: setattr(unit, "target", "x"),
+    "assign a member": lambda unit: setattr(unit, "status", unit.status),
 }
 
 
@@ -236,10 +242,11 @@ READS_THAT_TRACK = {
 def test_a_unit_returns_to_the_collector_when_a_caller_reaches_its_containers(read):
     path = str(DATA / "projection_cases.po")
     twins = import_po(path, progress=False).data
-    unit_id = next(key for key, twin in twins.items() if twin.tags and twin.plural is None)
+    unit_id = next(key for key, twin in twins.items() if twin.tags and twin.plural is not None)
     unit = import_po(path, progress=False).data[unit_id]
     assert not gc.is_tracked(unit)
-    _ = unit.source, unit.target, unit.status  # texts and members: nothing to track
+    for keep_out in READS_THAT_KEEP_OUT.values():
+        keep_out(unit)
     assert not gc.is_tracked(unit)
     READS_THAT_TRACK[read](unit)
     assert gc.is_tracked(unit)

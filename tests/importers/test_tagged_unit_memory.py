@@ -7,6 +7,7 @@ import gc
 import pickle
 import subprocess
 import sys
+import tracemalloc
 from pathlib import Path
 
 import pytest
@@ -90,18 +91,31 @@ def codes_of(units):
     ]
 
 
+def allocated_by(read):
+    """Bytes the interpreter allocates while `read` runs, and what it returns."""
+    tracemalloc.start()
+    try:
+        before = tracemalloc.get_traced_memory()[0]
+        value = read()
+        return tracemalloc.get_traced_memory()[0] - before, value
+    finally:
+        tracemalloc.stop()
+
+
 def test_codes_of_different_units_hold_one_attribute_dict_until_a_caller_reads_it():
+    # The shared dict is never handed out (nor shown to the collector's referents): the first
+    # read of a code's attributes makes its own copy, later reads give that copy.
     units = import_po(str(DATA / "projection_cases.po"), progress=False).data
     first, second = units["%d file in %s"], units["%d file in %s[1]"]
     mine = first.tags.source_tag_map["pavix-ph-1"]
     other = second.tags.source_tag_map["pavix-ph-1"]
-    shared = held_attributes(other)
-    assert held_attributes(mine) is shared
-    expected = dict(shared)
+    assert not any(isinstance(held, dict) for held in gc.get_referents(mine))
+    copied, attributes = allocated_by(lambda: mine.attributes)
+    again, same = allocated_by(lambda: mine.attributes)
+    assert copied >= sys.getsizeof({}) and again == 0 and same is attributes
+    expected = dict(attributes)
     mine.attributes["pavix.placeholder.kind"] = "changed"
-    assert held_attributes(mine) is not shared
-    assert shared == expected and other.attributes == expected
-    assert other.attributes is not shared and other.attributes is other.attributes
+    assert other.attributes == expected and other.attributes is other.attributes
 
 
 COPIES = {
@@ -151,17 +165,22 @@ def test_only_so_many_distinct_attribute_sets_are_kept_for_sharing(tmp_path):
         encoding="utf-8",
     )
     probe = (
-        "import gc, sys\n"
+        "import tracemalloc\n"
         "from pavix.importers import import_po\n"
         f"units = import_po({str(catalogue)!r}, progress=False).data\n"
-        # Codes are built on first read: read them all, in file order.
-        "for unit in units.values():\n"
-        "    _ = unit.tags.source_tag_map\n"
-        "def held(unit_id):\n"
-        "    (code,) = units[unit_id].tags.source_tag_map.values()\n"
-        "    return [id(v) for v in gc.get_referents(code) if isinstance(v, dict)]\n"
-        "print(held('{early} one') == held('{early} two'))\n"
-        "print(held('{late} one') == held('{late} two'))\n"
+        # Codes are built on first read: read all but two, in file order.
+        "for unit_id, unit in units.items():\n"
+        "    if unit_id not in ('{early} two', '{late} two'):\n"
+        "        _ = unit.tags\n"
+        "def made(unit_id):\n"
+        "    tracemalloc.start()\n"
+        "    _ = units[unit_id].tags\n"
+        "    size = tracemalloc.get_traced_memory()[0]\n"
+        "    tracemalloc.stop()\n"
+        "    return size\n"
+        "print(made('{early} two'), made('{late} two'))\n"
     )
     done = subprocess.run([sys.executable, "-c", probe], capture_output=True, text=True, check=True)
-    assert done.stdout.split() == ["True", "False"]
+    early, late = map(int, done.stdout.split())
+    # Past the bound, a code's attributes are a dict of its own, made with it.
+    assert late - early >= sys.getsizeof({})

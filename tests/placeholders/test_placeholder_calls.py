@@ -270,7 +270,7 @@ def test_loading_the_module_does_not_load_the_native_module():
     ],
 )
 def test_the_cycle_collector_is_left_as_the_caller_set_it(call, enabled):
-    # Results are built with the collector paused; afterwards it is as it was, errors included.
+    # The collector is the caller's: as it was after every call, errors included.
     was = gc.isenabled()
     try:
         gc.enable() if enabled else gc.disable()

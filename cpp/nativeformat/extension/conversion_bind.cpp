@@ -24,7 +24,6 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
@@ -141,9 +140,6 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   // Units the full unit parser reads, with the languages known when the file was opened.
   cv::ComplexUnitReader complex_units(reader_options, reader->header(), unit_domain.value_or(""));
   const nf::DataModelClasses classes = nf::load_data_classes();
-  // Every unit built is kept: collections started by their allocation would walk the whole
-  // growing document again and again.
-  const pavix::py::GcPause pause;
   Ref data(PyDict_New());
   if (!data) pavix::py::throw_pending();
   // The first failure of a unit (its markup or its placeholder step): raised once the whole

@@ -58,20 +58,6 @@ void construct(PavixReaderObject* self, nb::handle path) {
   new (self) PavixReaderObject{std::move(reader), std::move(header), std::nullopt, {}, false};
 }
 
-// Suspends the interpreter's cyclic garbage collector for a scope, if it was enabled.
-class CollectorPause {
- public:
-  CollectorPause() : was_enabled_(PyGC_Disable() == 1) {}
-  ~CollectorPause() {
-    if (was_enabled_) PyGC_Enable();
-  }
-  CollectorPause(const CollectorPause&) = delete;
-  CollectorPause& operator=(const CollectorPause&) = delete;
-
- private:
-  bool was_enabled_;
-};
-
 // Reads into `units` (emptied first) until `size` units are collected (those `keep`
 // accepts) or the file ends; the diagnostic that stopped the reading, if any.
 template <class Keep>
@@ -152,9 +138,6 @@ nb::list read_batch_with(PavixReaderObject& self, nb::handle size, Keep keep) {
       self.deferred = std::move(*failure);
     }
     try {
-      // A batch makes tens of thousands of containers that all survive it; collections
-      // triggered by their allocation would only walk them again and again.
-      CollectorPause pause;
       append_pairs(classes, units, result.ptr());
     } catch (...) {
       drop_rest();

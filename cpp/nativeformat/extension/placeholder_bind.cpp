@@ -11,7 +11,6 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/one_argument_call.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/release_when_long.hpp"
@@ -136,7 +135,6 @@ nb::object transform_unit(nb::handle data, Operation operation) {
   const DataModelClasses classes = load_data_classes();
   ReadUnit unit = read_unit(data.ptr());
   unit.record = py::run_released([&] { return operation(std::move(unit.record)); });
-  const py::GcPause pause;
   return nb::steal(build_unit(classes, std::move(unit)));
 }
 
@@ -151,7 +149,6 @@ nb::object project_data(const std::array<nb::handle, 4>& given, const OptionArgu
   const ph::ProjectionSettings settings{build_options(converted), runtime, inline_codes, targets};
   unit.record =
       py::run_released([&] { return ph::project_data_record(std::move(unit.record), settings); });
-  const py::GcPause pause;
   return nb::steal(build_unit(classes, std::move(unit)));
 }
 

@@ -8,7 +8,6 @@
 
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
@@ -119,7 +118,6 @@ void fill_occurrences(PyObject* out, const std::vector<ph::PlaceholderOccurrence
                       PyObject* record, bool fill, const py::EnumMembers::Snapshot& syntax,
                       const py::EnumMembers::Snapshot& role,
                       const py::EnumMembers::Snapshot& value_type) {
-  const py::GcPause pause;
   for (std::size_t i = 0; i < found.size(); ++i) {
     const auto& occurrence = found[i];
     // Made straight into the field array: a detect call builds one or two of these per text,
@@ -152,7 +150,6 @@ void fill_occurrences(PyObject* out, const std::vector<ph::PlaceholderOccurrence
 
 nb::object tag_map_of(const ph::Projection& projection) {
   const DataModelClasses classes = load_data_classes();
-  const py::GcPause pause;
   return nb::steal(checked(build_tag_map(classes, projection.tag_map)));
 }
 
@@ -187,7 +184,6 @@ nb::object occurrence_records(const std::vector<ph::PlaceholderOccurrence>& foun
 
 nb::object occurrence_tuples(const std::vector<ph::PlaceholderOccurrence>& found) {
   Ref out(checked(PyList_New(static_cast<Py_ssize_t>(found.size()))));
-  const py::GcPause pause;
   for (std::size_t i = 0; i < found.size(); ++i) {
     const auto& occurrence = found[i];
     auto fields = occurrence_fields(occurrence, Ref(new_str(ph::syntax_name(occurrence.syntax))),

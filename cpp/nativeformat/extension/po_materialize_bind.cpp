@@ -13,7 +13,6 @@
 #include "interchange_error.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
@@ -80,9 +79,6 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   const pavix::po::PoMode parsed = pavix::po::parse_po_mode(pavix::py::utf8_view(mode));
   std::unique_ptr<pavix::po::PoSource> catalogue =
       released([&] { return pavix::po::open_po_source(file, source, target, parsed); });
-  // Every unit built is kept: collections started by their allocation would walk the whole
-  // growing document again and again.
-  const pavix::py::GcPause pause;
   Ref data(PyDict_New());
   if (!data) pavix::py::throw_pending();
   pavix::po::PoUnitMapper mapper(*catalogue);

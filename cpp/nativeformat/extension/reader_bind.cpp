@@ -24,7 +24,6 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/release.hpp"
@@ -213,7 +212,6 @@ class Reader {
       // The unit-by-unit road raises this failure at its own unit, after the ones before it.
       return nb::make_tuple(false, record_tuples(std::move(batch)));
     }
-    const pavix::py::GcPause pause;  // every unit built survives the batch
     const auto classes = pavix::nativeformat::load_data_classes();
     nb::object list = checked(PyList_New(static_cast<Py_ssize_t>(units.size())));
     std::vector<pavix::py::Ref> built;
@@ -278,9 +276,6 @@ class Reader {
   }
 
   nb::object record_tuples(pavix::tmx_xliff::RecordBatch batch) {
-    // The batch's tuples all survive it: collections their allocation would start only walk
-    // them again and again.
-    const pavix::py::GcPause pause;
     const auto shared = pavix::nativeformat::load_data_classes();
     nb::object list = checked(PyList_New(static_cast<Py_ssize_t>(batch.records.size())));
     for (std::size_t i = 0; i < batch.records.size(); ++i) {

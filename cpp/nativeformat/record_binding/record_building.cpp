@@ -79,6 +79,25 @@ PyObject* pairs_to_dict(const DataModelClasses& classes, const StringPairs& pair
   return out.release();
 }
 
+// `container` (a new dict or list this file made for a record field, which nobody else
+// holds) left out of the cycle collector when every item it holds is out too: the record
+// reaches it only through the field's getter, which gives both back to the collector before
+// handing it out (see record::NativeFields::build).
+PyObject* out_of_collector_with_items(PyObject* container) {
+  if (PyList_CheckExact(container)) {
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(container); ++i)
+      if (PyObject_GC_IsTracked(PyList_GET_ITEM(container, i))) return container;
+  } else {
+    Py_ssize_t at = 0;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    while (PyDict_Next(container, &at, &key, &value))
+      if (PyObject_GC_IsTracked(value) || PyObject_GC_IsTracked(key)) return container;
+  }
+  if (PyObject_GC_IsTracked(container)) PyObject_GC_UnTrack(container);
+  return container;
+}
+
 // The declared fields of one class: filled straight into the record when the class is the
 // package's own record class (see record::NativeFields; every value here is made by this
 // file under its contract), else passed by keyword to whatever the module holds, with the
@@ -236,10 +255,11 @@ class FieldCall {
     std::size_t count = 0;
     for (std::size_t i = 0; i < N; ++i) {
       if (!(given & (1u << i))) continue;
-      // A dict left out of the collector is given back to it: such a class has no getter
-      // that would give it back on first read.
+      // A container left out of the collector is given back to it: such a class has no
+      // getter that would give it back on first read.
       PyObject* value = values_[i];
-      if (PyDict_CheckExact(value) && !PyObject_GC_IsTracked(value)) PyObject_GC_Track(value);
+      if ((PyDict_CheckExact(value) || PyList_CheckExact(value)) && !PyObject_GC_IsTracked(value))
+        PyObject_GC_Track(value);
       arguments[count++] = value;
     }
     PyObject* made =
@@ -271,17 +291,25 @@ PyObject* build_origin_object(const DataModelClasses& classes, const OriginRecor
 
 PyObject* build_target_tags_object(const DataModelClasses& classes, const TargetTagsRecord& tags) {
   FieldCall call(kTargetTagsFields, classes);
-  if (!tags.tag_map.empty()) call.set(0, build_tag_map(classes, tags.tag_map));
-  if (!tags.parts.empty()) call.set(1, build_parts_list(classes, tags.parts));
+  if (!tags.tag_map.empty())
+    call.set(0, out_of_collector_with_items(build_tag_map(classes, tags.tag_map)));
+  if (!tags.parts.empty())
+    call.set(1, out_of_collector_with_items(build_parts_list(classes, tags.parts)));
   return call.call(classes.get(ModelClass::target_tags));
 }
 
 PyObject* build_tags_object(const DataModelClasses& classes, const TagsRecord& tags) {
   FieldCall call(kTagsFields, classes);
-  if (!tags.source_tag_map.empty()) call.set(0, build_tag_map(classes, tags.source_tag_map));
-  if (!tags.target_tag_map.empty()) call.set(1, build_tag_map(classes, tags.target_tag_map));
-  if (!tags.source_parts.empty()) call.set(2, build_parts_list(classes, tags.source_parts));
-  if (!tags.target_parts.empty()) call.set(3, build_parts_list(classes, tags.target_parts));
+  auto map = [&](const TagMap& tag_map) {
+    return out_of_collector_with_items(build_tag_map(classes, tag_map));
+  };
+  auto parts = [&](const SegmentParts& list) {
+    return out_of_collector_with_items(build_parts_list(classes, list));
+  };
+  if (!tags.source_tag_map.empty()) call.set(0, map(tags.source_tag_map));
+  if (!tags.target_tag_map.empty()) call.set(1, map(tags.target_tag_map));
+  if (!tags.source_parts.empty()) call.set(2, parts(tags.source_parts));
+  if (!tags.target_parts.empty()) call.set(3, parts(tags.target_parts));
   return call.call(classes.get(ModelClass::tags));
 }
 
@@ -296,7 +324,8 @@ void set_meta(FieldCall<N>& call, std::size_t index, const DataModelClasses& cla
 template <std::size_t N>
 void set_comments(FieldCall<N>& call, std::size_t index, const DataModelClasses& classes,
                   const CommentRecords& comments) {
-  if (!comments.empty()) call.set(index, build_comments_list(classes, comments));
+  if (!comments.empty())
+    call.set(index, out_of_collector_with_items(build_comments_list(classes, comments)));
 }
 
 template <std::size_t N>
@@ -330,17 +359,14 @@ PyObject* build_target_data_object(const DataModelClasses& classes, const Target
 PyObject* build_targets_dict(const DataModelClasses& classes,
                              const std::vector<TargetRecord>& targets, const MadeTexts& made) {
   Ref out(checked(PyDict_New()));
-  bool untracked = true;
   for (const TargetRecord& target : targets) {
     Ref locale(classes.key(target.locale));
     Ref built(build_target_data_object(classes, target, made));
-    untracked = untracked && !PyObject_GC_IsTracked(built.get());
     if (PyDict_SetItem(out.get(), locale.get(), built.get()) < 0) {
       pavix::py::throw_pending();
     }
   }
-  if (untracked && PyObject_GC_IsTracked(out.get())) PyObject_GC_UnTrack(out.get());
-  return out.release();
+  return out_of_collector_with_items(out.release());
 }
 
 }  // namespace

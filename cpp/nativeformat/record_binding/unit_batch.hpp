@@ -10,7 +10,6 @@
 #include <exception>
 #include <vector>
 
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/release.hpp"
 #include "record_binding/data_model.hpp"
 #include "record_binding/record_building.hpp"
@@ -55,7 +54,6 @@ std::exception_ptr project_unit_batch(RecordProjection& projection, std::vector<
 template <class Unit, class Take>
 void build_unit_batch(const DataModelClasses& classes, const std::vector<Unit>& units,
                       Take&& take) {
-  const pavix::py::GcPause pause;
   for (const Unit& unit : units) {
     const IdentifiedData built = build_identified_data(classes, unit.id, unit.record);
     take(built.id.get(), built.data.get());

@@ -7,7 +7,6 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/release_when_long.hpp"
 #include "pavix/py/text.hpp"
@@ -77,7 +76,6 @@ nb::object UnitPlaceholderProjector::project(nb::handle data, nb::handle flags) 
   });
   if (!changed) return nb::borrow(data);
   const DataModelClasses classes = classes_after(read);
-  const py::GcPause pause;
   return nb::steal(build_unit(classes, std::move(unit)));
 }
 
@@ -116,7 +114,6 @@ nb::object UnitPlaceholderProjector::rebuild(nb::handle data) {
   const KeepingSurrogates read;
   ReadUnit unit = read_unit(data.ptr());
   const DataModelClasses classes = classes_after(read);
-  const py::GcPause pause;
   return nb::steal(build_unit(classes, std::move(unit)));
 }
 
@@ -142,7 +139,6 @@ nb::list UnitPlaceholderProjector::project_many(nb::handle units, nb::handle fla
       changed[i] = ph::project_data_record_in_place(records[i].record, *settings[i]) ? 1 : 0;
   });
   const DataModelClasses classes = classes_after(read);
-  const py::GcPause pause;
   nb::list result;
   for (Py_ssize_t i = 0; i < count; ++i) {
     const auto index = static_cast<std::size_t>(i);

@@ -290,7 +290,7 @@ def _project_data_dict(
 ) -> dict[str, Data]:
     """A new unit map of the units of ``data`` passed through the projection, in map order."""
     # Projected as one batch (the placeholder engine runs without the interpreter lock), then
-    # collected natively (ids are unique here, so nothing merges) with the collector paused.
+    # collected natively (ids are unique here, so nothing merges).
     projected = _project_in_batches(iter(data.items()), projection, native_syntax)
     return _native.collect_items(projected, None, False)
 

@@ -3,13 +3,11 @@ console progress bar of the eager imports."""
 
 from __future__ import annotations
 
-import functools
 import time
 
 from pavix import _operations
 from pavix._reading.projection import TmxBatch as TmxBatch
 from pavix._reading.projection import _projection_options
-from pavix.pavixcore import importers as _native
 from pavix.pavixcore import records as _records
 
 TYPE_CHECKING = False
@@ -86,17 +84,6 @@ def _progress_bar(desc: str) -> _ProgressBar:
     to need one.
     """
     return _DelayedBar(desc)
-
-
-def _collector_paused(function: Any) -> Any:
-    """``function`` run with the cycle collector paused from its start to its end (restored
-    however it ends): an eager import keeps every object it builds."""
-
-    @functools.wraps(function)
-    def paused(*args: Any, **kwargs: Any) -> Any:
-        return _native.without_cycle_collection(function, args, kwargs)
-
-    return paused
 
 
 def _expect_progress(progress: bool) -> None:

@@ -33,7 +33,7 @@ from pavix.importers._assembly import (
     _prime_items,
     _streaming_structure,
 )
-from pavix.importers._options import _collector_paused, _expect_progress
+from pavix.importers._options import _expect_progress
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- as above
 
 TYPE_CHECKING = False
@@ -90,14 +90,12 @@ def _tabular_options(**choices: Any) -> Any:
     return _reader_class("pavix.tabular", "build_import_options", "CSV and XLSX")(**choices)
 
 
-@_collector_paused
 def _eager(
     reader: Any, desc: str, progress: bool, build: Builder, projection: ProjectionOptions
 ) -> BaseStructure:
     return build(reader, _collect_items(reader._extract_with(projection), desc, progress))
 
 
-@_collector_paused
 def _eager_native(
     reader: Any, desc: str, progress: bool, build: Builder, projection: ProjectionOptions
 ) -> BaseStructure:

@@ -45,6 +45,7 @@ struct Field {
   PyObject* default_object = nullptr;  // the value, or the class of a fresh instance
   bool deferrable = false;             // may hold a DeferredValue until its first read
   bool enumeration = false;            // holds members of exactly one enumeration class
+  bool holds_records = false;          // holds records of a class that can be changed
 
   // Fresh containers and records are made on first access rather than at construction:
   // most units never touch their metadata, notes or extensions, and readers build millions.
@@ -52,8 +53,9 @@ struct Field {
     return default_kind == DefaultKind::FreshDict || default_kind == DefaultKind::FreshList ||
            default_kind == DefaultKind::FreshInstance;
   }
-  // Read through a getter rather than straight from storage.
-  bool guarded() const { return lazy() || deferrable; }
+  // Read through a getter rather than straight from storage: the getter makes the value, and
+  // gives the record back to the collector before a changeable value reaches a caller.
+  bool guarded() const { return lazy() || deferrable || holds_records; }
 };
 
 struct RecordMeta {
@@ -68,9 +70,9 @@ struct RecordMeta {
   // position and the value, borrowed), and per field whether its values are class instances.
   std::vector<std::pair<size_t, PyObject*>> fixed_defaults;
   std::vector<bool> class_field;
-  // The fields read straight from storage: a natively built record whose values there take
-  // no part in cycles stays out of the collector (see NativeFields::build).
-  std::vector<size_t> unguarded;
+  // Frozen, with every field read straight from storage: once out of the collector, a record
+  // of this class can never hold anything that takes part in a cycle (as an untracked tuple).
+  bool sealed = false;
 };
 
 struct RecordObject {
@@ -129,6 +131,10 @@ void mark_caller_field(PyObject* self, size_t idx) {
   if (idx < kMostCallerFields) caller_fields(self) |= static_cast<uint8_t>(1u << idx);
 }
 
+bool is_shared(PyObject* self, size_t idx) {
+  return idx < kMostSharedFields && (shared_fields(self) & (uint32_t{1} << idx));
+}
+
 // Only the first fields can hold a deferred value: one bit each.
 constexpr size_t kMostDeferredFields = 16;
 
@@ -140,20 +146,72 @@ bool is_deferred(PyObject* self, size_t idx) {
   return idx < kMostDeferredFields && (deferred_fields(self) & (1u << idx));
 }
 
-// A record left out of the collector by a native build returns to it before a reference to
-// one of its containers can reach interpreter code (which could make a cycle through it),
-// and so do the dicts it holds that the builder left out too (a unit's targets, whose
-// records were untracked when it was built); a dict of plain values leaves the collector
-// again at its next full collection.
-void track_again(PyObject* self) {
-  if (PyObject_GC_IsTracked(self)) return;
-  PyObject_GC_Track(self);
-  const size_t n = meta_of(Py_TYPE(self))->fields.size();
+// ---- the cycle collector ---------------------------------------------------------------
+//
+// As the interpreter does for tuples and dicts, a record stays out of the cycle collector
+// while what it holds cannot take part in a cycle, so that the millions of records a document
+// is made of cost full collections nothing. It returns to the collector the moment it could
+// hold more: when a field is set to such a value, and when a changeable value it holds (a
+// container, a record of a changeable class) is handed to interpreter code, which could make
+// a cycle through it. Handing out is the only way to a record's values (shared dicts and
+// deferred values are never handed out), so every field holding a changeable record is read
+// through a getter.
+
+// An untracked record of a sealed class: it holds, and will ever hold, only such values.
+bool is_sealed_untracked(PyObject* value) {
+  return is_record_type(Py_TYPE(value)) && meta_of(Py_TYPE(value))->sealed &&
+         !PyObject_GC_IsTracked(value);
+}
+
+// Whether `value`, held in `field` and known to the caller (given to a call or an
+// assignment, or handed out), keeps its record out of the collector: texts, numbers, None,
+// enumeration members (which live as long as their class), untracked tuples and untracked
+// records of sealed classes.
+bool cannot_cycle(const Field& field, PyObject* value) {
+  if (!PyObject_IS_GC(value) || field.enumeration) return true;
+  if (PyTuple_CheckExact(value)) return !PyObject_GC_IsTracked(value);
+  return is_sealed_untracked(value);
+}
+
+// The same for a value a native builder made and nobody else holds: also an untracked
+// container or record behind a getter, which gives the record back to the collector (and
+// the container too) before handing it out.
+bool built_cannot_cycle(const Field& field, PyObject* value) {
+  if (cannot_cycle(field, value)) return true;
+  return field.guarded() && !PyObject_GC_IsTracked(value);
+}
+
+void track(PyObject* object) {
+  if (!PyObject_GC_IsTracked(object)) PyObject_GC_Track(object);
+}
+
+// Field `idx`'s value is about to reach interpreter code.
+void hand_out(PyObject* self, size_t idx, PyObject* value) {
+  if (!value || cannot_cycle(meta_of(Py_TYPE(self))->fields[idx], value)) return;
+  track(self);
+  // A container the builder left out returns too; the interpreter keeps it in from then on
+  // as it keeps any other (an empty dict it tracks itself once it holds a container).
+  if (PyList_CheckExact(value) || (PyDict_CheckExact(value) && PyDict_GET_SIZE(value) != 0))
+    track(value);
+}
+
+// Field `idx` was set to `value` by a caller.
+void note_stored(PyObject* self, size_t idx, PyObject* value) {
+  if (!cannot_cycle(meta_of(Py_TYPE(self))->fields[idx], value)) track(self);
+}
+
+// A record just filled: into the collector unless all it holds cannot cycle. Deferred values
+// hold nothing, and a shared dict holds texts and is never handed out.
+void track_unless_atomic(PyObject* self, bool built) {
+  const RecordMeta* meta = meta_of(Py_TYPE(self));
   PyObject** slots = slots_of(self);
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < meta->fields.size(); ++i) {
     PyObject* value = slots[i];
-    if (value && PyDict_CheckExact(value) && !PyObject_GC_IsTracked(value))
-      PyObject_GC_Track(value);
+    if (!value || is_deferred(self, i) || is_shared(self, i)) continue;
+    const Field& field = meta->fields[i];
+    if (built ? built_cannot_cycle(field, value) : cannot_cycle(field, value)) continue;
+    PyObject_GC_Track(self);
+    return;
   }
 }
 
@@ -394,7 +452,7 @@ PyObject* construct(RecordMeta* meta, PyTypeObject* type, PyObject* const* args,
     if (given[i]) mark_caller_field(self, i);
   }
   initialised(self) = true;
-  PyObject_GC_Track(self);
+  track_unless_atomic(self, false);
   return self;
 }
 
@@ -499,16 +557,7 @@ PyObject* native_build(PyTypeObject* type, const uint8_t* positions, size_t coun
   for (const auto& [at, value] : meta->fixed_defaults)
     if (!slots[at]) slots[at] = Py_NewRef(value);
   initialised(self) = true;
-  // Texts, numbers and None hold nothing; an enumeration member lives as long as its class,
-  // so no cycle through it is ever garbage. Values behind getters are reached only through
-  // them, which give the record back to the collector first.
-  for (const size_t at : meta->unguarded) {
-    PyObject* value = slots[at];
-    if (value && PyObject_IS_GC(value) && !meta->fields[at].enumeration) {
-      PyObject_GC_Track(self);
-      break;
-    }
-  }
+  track_unless_atomic(self, true);
   return self;
 }
 
@@ -527,6 +576,7 @@ struct EngineCalls {
   PyObject* (*build)(PyTypeObject*, const uint8_t*, size_t, uint32_t, PyObject* const*, uint32_t,
                      uint32_t, uint32_t);
   PyObject** (*slots)(PyObject*);
+  bool (*is_record_type)(PyTypeObject*);
   // Where this copy holds the class `module.name` it built last; null when it has built none.
   PyObject* const* (*built_class)(const char*, const char*);
   void (*count_as_read)(PyObject*);
@@ -543,7 +593,8 @@ void local_count_as_read(PyObject* object) {
 }
 
 const EngineCalls kLocalCalls{sizeof(EngineCalls), native_positions, native_build,
-                              native_slots,        kept_class,       local_count_as_read};
+                              native_slots,        is_record_type,   kept_class,
+                              local_count_as_read};
 
 // The copy that made the classes, found once; null with an exception set when the core
 // extension cannot be imported or publishes no matching capsule.
@@ -578,9 +629,8 @@ PyObject* record_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
     return nullptr;
   }
   if (PyTuple_GET_SIZE(args) == 0 && (!kwds || PyDict_GET_SIZE(kwds) == 0)) {
-    PyObject* self = alloc_blank(type, meta_of(type)->fields.size());
-    if (self) PyObject_GC_Track(self);
-    return self;
+    // Holds nothing yet: __setstate__ tracks it as it fills it.
+    return alloc_blank(type, meta_of(type)->fields.size());
   }
   return PyVectorcall_Call(reinterpret_cast<PyObject*>(type), args, kwds);
 }
@@ -599,12 +649,13 @@ void record_dealloc(PyObject* self) {
   Py_TRASHCAN_END
 }
 
-// A deferred value holds no references and is no interpreter value: not visited.
+// A deferred value holds no references and is no interpreter value, and a shared dict is
+// the process's (see NativeFields::build), which nobody may be handed: neither is visited.
 int record_traverse(PyObject* self, visitproc visit, void* arg) {
   const size_t n = meta_of(Py_TYPE(self))->fields.size();
   PyObject** slots = slots_of(self);
   for (size_t i = 0; i < n; ++i)
-    if (!is_deferred(self, i)) Py_VISIT(slots[i]);
+    if (!is_deferred(self, i) && !is_shared(self, i)) Py_VISIT(slots[i]);
   return 0;
 }
 
@@ -621,7 +672,7 @@ int store_field(PyObject* self, Py_ssize_t idx, PyObject* value) {
   const Field& field = meta_of(Py_TYPE(self))->fields[idx];
   PyObject* stored = checked_value(field, value);
   if (!stored) return -1;
-  track_again(self);
+  note_stored(self, static_cast<size_t>(idx), stored);
   Py_XSETREF(slots_of(self)[idx], stored);
   mark_caller_field(self, static_cast<size_t>(idx));
   if (static_cast<size_t>(idx) < kMostSharedFields) shared_fields(self) &= ~(uint32_t{1} << idx);
@@ -643,13 +694,16 @@ PyObject* own_field_value(PyObject* self, size_t idx) {
     return nullptr;
   }
   *slot = default_value(field);
+  // Not handed out yet: a fresh list of a record out of the collector stays out with it.
+  if (*slot && PyList_CheckExact(*slot) && !PyObject_GC_IsTracked(self)) PyObject_GC_UnTrack(*slot);
   return *slot;
 }
 
 // The same for a value handed to a caller.
 PyObject* field_value(PyObject* self, size_t idx) {
-  track_again(self);
-  return own_field_value(self, idx);
+  PyObject* value = own_field_value(self, idx);
+  hand_out(self, idx, value);
+  return value;
 }
 
 bool materialize_all(PyObject* self) {
@@ -759,14 +813,15 @@ PyObject* record_repr(PyObject* self) {
 
 PyObject* record_state(PyObject* self) {
   RecordMeta* meta = meta_of(Py_TYPE(self));
-  track_again(self);  // the values go to the caller
   if (!materialize_all(self) || !own_all(self)) return nullptr;
   Ref state(PyDict_New());
   if (!state) return nullptr;
   PyObject** slots = slots_of(self);
-  for (size_t i = 0; i < meta->fields.size(); ++i)
-    if (slots[i] && PyDict_SetItem(state.get(), meta->fields[i].interned, slots[i]) < 0)
-      return nullptr;
+  for (size_t i = 0; i < meta->fields.size(); ++i) {
+    if (!slots[i]) continue;
+    hand_out(self, i, slots[i]);  // the values go to the caller
+    if (PyDict_SetItem(state.get(), meta->fields[i].interned, slots[i]) < 0) return nullptr;
+  }
   return state.release();
 }
 
@@ -998,6 +1053,16 @@ bool resolve_enumeration(Field& field) {
   return true;
 }
 
+// Whether the field accepts records of a class that can be changed once made.
+bool holds_changeable_records(const Field& field) {
+  for (const Alternative& alt : field.accepts) {
+    if (!alt.cls) continue;
+    auto* cls = reinterpret_cast<PyTypeObject*>(alt.cls);
+    if (is_record_type(cls) && !meta_of(cls)->frozen) return true;
+  }
+  return false;
+}
+
 // The dataclasses.Field objects that make the standard field listing and conversion work.
 bool install_dataclass_protocol(PyTypeObject* type, const RecordMeta& meta) {
   Ref dataclasses(PyImport_ImportModule("dataclasses"));
@@ -1134,6 +1199,7 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
     if (!field.interned || !resolve_type(field, fd.type, ns) ||
         !resolve_default(field, fd.default_value, ns) || !resolve_enumeration(field))
       return nullptr;
+    field.holds_records = holds_changeable_records(field);
     if (field.default_kind == DefaultKind::Required) {
       if (seen_default) {
         set_error(ErrorCode::record_required_after_default, decl.name, fd.name);
@@ -1145,11 +1211,12 @@ PyObject* build(const char* module, const RecordDecl& decl, PyObject* ns, PyObje
     }
     meta->fields.push_back(std::move(field));
   }
+  meta->sealed = decl.frozen;
   for (size_t i = 0; i < meta->fields.size(); ++i) {
     const Field& field = meta->fields[i];
+    if (field.guarded()) meta->sealed = false;
     const Check check = field.accepts.front().check;
     meta->class_field.push_back(check == Check::Exact || check == Check::Instance);
-    if (!field.guarded()) meta->unguarded.push_back(i);
     if (field.default_kind == DefaultKind::Value)
       meta->fixed_defaults.emplace_back(i, field.default_object);
   }
@@ -1299,17 +1366,41 @@ bool is_record_type(PyTypeObject* type) {
   return type->tp_vectorcall == record_vectorcall;
 }
 
+bool is_record(PyObject* object) {
+  if (is_record_type(Py_TYPE(object))) return true;
+  const EngineCalls* engine = owning_engine();
+  if (!engine) {
+    PyErr_Clear();
+    return false;
+  }
+  return engine->is_record_type(Py_TYPE(object));
+}
+
+namespace {
+
+// Reading field `index` of anything but a record with that many fields would read memory the
+// object does not have: TypeError instead.
+bool has_field(PyObject* record, size_t index) {
+  if (is_record(record) && index < meta_of(Py_TYPE(record))->fields.size()) return true;
+  py::raise_expected("record", record);
+  return false;
+}
+
+}  // namespace
+
 PyObject* record_field(PyObject* record, size_t index) {
-  return field_value(record, index);
+  return has_field(record, index) ? field_value(record, index) : nullptr;
 }
 
 PyObject* checked_field(PyObject* record, size_t index) {
-  track_again(record);
+  if (!has_field(record, index)) return nullptr;
   PyObject* value = slots_of(record)[index];
-  if (value)
-    return make_deferred(record, index) && own_field(record, index)
-               ? Py_NewRef(slots_of(record)[index])
-               : nullptr;
+  if (value) {
+    if (!make_deferred(record, index) || !own_field(record, index)) return nullptr;
+    value = slots_of(record)[index];
+    hand_out(record, index, value);
+    return Py_NewRef(value);
+  }
   RecordMeta* meta = meta_of(Py_TYPE(record));
   const Field& field = meta->fields[index];
   if (!field.lazy()) {

@@ -23,10 +23,10 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/record_argument.hpp"
 #include "pavix/py/text.hpp"
 #include "record_binding/data_model.hpp"
 #include "record_binding/record_building.hpp"
@@ -468,7 +468,7 @@ class RowReader {
   RowReader(nb::handle record, const pavix::py::ModuleAttribute& cls, const char* expected)
       : record_(record) {
     nb::object type = pavix::py::current_value(cls);
-    pavix::py::expect_exact(record.ptr(), type.ptr(), expected);
+    pavix::py::expect_record(record.ptr(), type.ptr(), expected);
   }
 
   nb::object field(std::size_t index) const { return pavix::py::read_field(record_, index); }
@@ -570,7 +570,6 @@ nb::object deserialize_unit(nb::handle children) {
 // the caller can raise it in its turn and still hand out the units after it.
 nb::list deserialize_units(nb::handle batch) {
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
-  pavix::py::GcPause pause;  // every unit made is kept
   const auto classes = pavix::nativeformat::load_data_classes();
   nb::list out;
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
@@ -658,7 +657,6 @@ pavix::unit::UnitRecord multilingual_unit(const std::vector<pavix::unit::UnitRec
 // repeats among them, each row is a unit of its own.
 nb::tuple multilingual_units(nb::handle batch) {
   nb::object items = pavix::py::fast_sequence(batch, "batch: list");
-  pavix::py::GcPause pause;  // every unit made is kept
   const std::size_t count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
   std::vector<pavix::unit::UnitRecord> records;
   std::vector<std::string> target_locales;

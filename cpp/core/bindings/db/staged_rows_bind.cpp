@@ -23,6 +23,7 @@
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/record_argument.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/json_string.hpp"
 
@@ -118,7 +119,7 @@ const pavix::py::ModuleAttribute kCommentRow{"pavix.db.models", "CommentInsertRo
 void expect_type(PyObject* value, const pavix::py::ModuleAttribute& cls, const char* expected) {
   Ref type = cls.get();
   if (!type) fail();
-  pavix::py::expect_exact(value, type.get(), expected);
+  pavix::py::expect_record(value, type.get(), expected);
 }
 
 Ref field(PyObject* record, std::size_t index) {

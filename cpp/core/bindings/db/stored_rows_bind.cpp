@@ -14,8 +14,8 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/module_attribute.hpp"
+#include "pavix/py/record_argument.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -113,7 +113,6 @@ template <std::size_t N>
 nb::list records_of(nb::handle rows, const ModelRowClass<N>& cls, const char* expected,
                     std::initializer_list<std::size_t> json_columns) {
   nb::object items = pavix::py::fast_sequence(rows, "rows: list");
-  pavix::py::GcPause pause;  // every record made is kept
   pavix::io::JsonTree tree;
   nb::list out;
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i)
@@ -131,14 +130,15 @@ nb::list unit_fetch_rows(nb::handle rows) {
 nb::list units_with_children(nb::handle units, nb::handle tags, nb::handle parts,
                              nb::handle comments) {
   nb::object unit_items = pavix::py::fast_sequence(units, "units: list");
-  pavix::py::GcPause pause;  // every record made is kept
   const Py_ssize_t count = PySequence_Fast_GET_SIZE(unit_items.ptr());
   std::unordered_map<std::string_view, std::size_t> position;
   std::vector<std::array<nb::list, 3>> children(static_cast<std::size_t>(count));
   std::vector<nb::object> ids;
   ids.reserve(static_cast<std::size_t>(count));
   for (Py_ssize_t i = 0; i < count; ++i) {
-    ids.push_back(pavix::py::read_field(PySequence_Fast_GET_ITEM(unit_items.ptr(), i), 0));
+    PyObject* unit = PySequence_Fast_GET_ITEM(unit_items.ptr(), i);
+    pavix::py::expect_record(unit, kUnitFetchRow.cls(), "units: UnitFetchRow");
+    ids.push_back(pavix::py::read_field(unit, 0));
     position.emplace(pavix::py::utf8_view(ids.back(), "id: str"), static_cast<std::size_t>(i));
   }
   auto group = [&](nb::list records, std::size_t side) {
@@ -168,7 +168,9 @@ nb::str unit_id_array(nb::handle units) {
   nb::object items = pavix::py::fast_sequence(units, "units: list");
   std::string out = "{";
   for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.ptr()); ++i) {
-    nb::object id = pavix::py::read_field(PySequence_Fast_GET_ITEM(items.ptr(), i), 0);
+    PyObject* unit = PySequence_Fast_GET_ITEM(items.ptr(), i);
+    pavix::py::expect_record(unit, kUnitFetchRow.cls(), "units: UnitFetchRow");
+    nb::object id = pavix::py::read_field(unit, 0);
     const std::string_view text = pavix::py::utf8_view(id, "id: str");
     if (text.find_first_of("{},\"\\ ") != std::string_view::npos)
       pavix::py::throw_expected("id: UUID text", id.ptr());

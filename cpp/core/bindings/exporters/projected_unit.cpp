@@ -4,7 +4,6 @@
 
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/record_field.hpp"
 #include "pavix/py/release.hpp"
@@ -93,7 +92,6 @@ Ref projected_unit(PyObject* data, bool resolve, PyObject* unit_id) {
       PyUnicode_Check(unit_id) ? pavix::py::utf8_view(unit_id, "str") : std::string_view();
   const nativeformat::DataModelClasses classes = nativeformat::load_data_classes();
   pavix::py::run_released([&] { project_record(*record, resolve, id); });
-  const pavix::py::GcPause pause;
   Ref result(nativeformat::build_unit(classes, {std::move(*record)}));
   if (!result) pavix::py::throw_pending();
   return result;

@@ -17,7 +17,6 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/exception_note.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/text/display_quoted.hpp"
@@ -75,8 +74,6 @@ void reporting(ProgressReport& report, Body&& body) {
 // Closes nothing: the caller closes the bar and the iterator.
 nb::object collect_items(nb::handle iterator, nb::handle bar, bool merge_xliff) {
   expect_iterator(iterator);
-  // Every unit collected is kept: a collection pass over them would find nothing to free.
-  pavix::py::GcPause pause;
   nb::object units = checked(PyDict_New());
   IdentityIndex identities;
   ProgressReport report(bar);
@@ -143,7 +140,6 @@ void render_units(nb::handle units, nb::handle options, nb::handle native_syntax
 // counts rows. Closes nothing.
 nb::object collect_target_rows(nb::handle iterator, nb::handle bar) {
   expect_iterator(iterator);
-  pavix::py::GcPause pause;  // every unit read is kept
   nb::object per_locale = checked(PyDict_New());
   ProgressReport report(bar);
   reporting(report, [&] {
@@ -247,21 +243,6 @@ void collapse_single_target(nb::handle units, nb::handle locale) {
   }
 }
 
-// `function(*args, **kwargs)` with the cycle collector paused throughout, as an eager import
-// runs: every object it builds is kept, and collections started by its allocations would
-// walk the growing document again and again. What was set before is restored however the
-// call ends; after a call that succeeded, what it built counts as old, so the caller's next
-// allocation does not walk it either.
-nb::object without_cycle_collection(nb::handle function, nb::handle args, nb::handle kwargs) {
-  if (!PyTuple_Check(args.ptr())) pavix::py::throw_expected("tuple", args.ptr());
-  if (!kwargs.is_none()) pavix::py::expect_dict(kwargs);
-  const pavix::py::GcPause pause;
-  nb::object result =
-      checked(PyObject_Call(function.ptr(), args.ptr(), kwargs.is_none() ? nullptr : kwargs.ptr()));
-  pavix::py::settle_kept_objects();  // before the collector runs again
-  return result;
-}
-
 }  // namespace
 }  // namespace pavix::importers::bindings
 
@@ -278,8 +259,6 @@ PAVIX_BINDINGS(importers_assembly) {
   sub.def("take_batch", &take_batch, nb::arg("iterator").none(), nb::arg("batch_size"));
   sub.def("collapse_single_target", &collapse_single_target, nb::arg("units").none(),
           nb::arg("locale").none());
-  sub.def("without_cycle_collection", &without_cycle_collection, nb::arg("function").none(),
-          nb::arg("args").none(), nb::arg("kwargs").none());
   sub.def("merge_data", &merge_data, nb::arg("existing").none(), nb::arg("incoming").none());
   sub.def("merge_identity", &merge_identity, nb::arg("data").none());
   sub.def("can_merge_targets", &can_merge_targets, nb::arg("existing").none(),

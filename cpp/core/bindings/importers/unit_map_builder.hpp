@@ -15,7 +15,6 @@
 #include "bindings/importers/unit_merge.hpp"
 #include "bindings/parsers/extraction_options.hpp"
 #include "bindings/parsers/unit_projection.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/signals.hpp"
 #include "record_binding/data_model.hpp"
@@ -74,9 +73,6 @@ class UnitMapBuilder {
   nb::object units_;
   IdentityIndex identities_;
   nb::handle bar_;
-  // Every unit built is kept: collections started by their allocation would walk the whole
-  // growing map again and again.
-  pavix::py::GcPause pause_;
 };
 
 }  // namespace pavix::importers::bindings

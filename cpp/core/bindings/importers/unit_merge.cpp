@@ -4,6 +4,8 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/named_attribute.hpp"
+#include "pavix/py/record.hpp"
+#include "pavix/py/record_field.hpp"
 
 namespace pavix::importers::bindings {
 namespace {
@@ -16,6 +18,20 @@ using pavix::py::set_attribute;
 
 nb::object dict_attribute(nb::handle object, PyObject* name) {
   nb::object value = attribute(object, name);
+  pavix::py::expect_dict(value);
+  return value;
+}
+
+// The extensions of a unit, only to be read: from the record's storage when the unit is the
+// package's own Data (extensions not made yet read as an empty dict), so that reading them
+// neither makes a dict nor hands one out, and a unit left out of the cycle collector stays
+// out; by attribute for any other object.
+nb::object extensions_to_read(nb::handle data) {
+  static const record::NativeFields fields("Data", {"extensions"});
+  static PyObject* const empty = PyDict_New();  // never changed, never released
+  static const pavix::py::RecordField field("extensions", fields, 0, empty);
+  if (!empty) pavix::py::throw_pending();
+  nb::object value = nb::steal(field.read(data.ptr()).release());
   pavix::py::expect_dict(value);
   return value;
 }
@@ -88,7 +104,7 @@ void merge_data(nb::handle existing, nb::handle incoming) {
 
 nb::object merge_identity(nb::handle data) {
   const Names& n = names();
-  const nb::object extensions = dict_attribute(data, n.extensions);
+  const nb::object extensions = extensions_to_read(data);
   nb::object key = extension_text(extensions, n.unit_id);
   if (PyUnicode_GET_LENGTH(key.ptr()) == 0) return nb::none();
   const int has_index = PyDict_Contains(extensions.ptr(), n.resource_index);

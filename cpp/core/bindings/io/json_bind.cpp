@@ -56,14 +56,6 @@ nb::object load_dump_text(nb::handle text) {
     std::string message = pavix::io::nesting_limit_message(pavix::io::kMaxJsonDepth);
     pavix::py::throw_json_decode_error(message, text.ptr(), static_cast<Py_ssize_t>(*too_deep));
   }
-  // The records hold no cycles: the collector is kept out of the bulk build, where it would
-  // walk the growing heap again and again.
-  struct CollectorPause {
-    int was_enabled = PyGC_Disable();
-    ~CollectorPause() {
-      if (was_enabled) PyGC_Enable();
-    }
-  } pause;
   Py_ssize_t size = 0;
   const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
   if (utf8) {

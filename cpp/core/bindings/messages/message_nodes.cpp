@@ -8,6 +8,7 @@
 #include "pavix/py/code_points.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/record.hpp"
+#include "pavix/py/record_argument.hpp"
 #include "pavix/py/type_check.hpp"
 
 namespace pavix::bindings::messages {
@@ -100,8 +101,9 @@ MessageNode invalid(const char* expected, PyObject* value) {
   return MessageNode{InvalidNode{expected_message(expected, value)}};
 }
 
+// A record of `cls`, whose fields may be read by position.
 bool is_a(PyObject* value, PyObject* cls) {
-  return Py_TYPE(value) == reinterpret_cast<PyTypeObject*>(cls);
+  return Py_TYPE(value) == reinterpret_cast<PyTypeObject*>(cls) && record::is_record(value);
 }
 
 // Field `index` of a node record, held strongly; TypeError for a field left unset (a record

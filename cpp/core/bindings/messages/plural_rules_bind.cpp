@@ -14,6 +14,7 @@
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/integers.hpp"
 #include "pavix/py/module_attribute.hpp"
+#include "pavix/py/record_argument.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 
@@ -79,7 +80,7 @@ Operand operand_of_int(nb::handle field) {
 // The operands a quantity record holds; its fields are read once each, held strongly.
 PluralOperands operands_of_record(nb::handle quantity) {
   nb::object cls = pavix::py::current_value(kQuantityClass);
-  pavix::py::expect_exact(quantity.ptr(), cls.ptr(), "DecimalQuantity");
+  pavix::py::expect_record(quantity.ptr(), cls.ptr(), "DecimalQuantity");
   nb::object fields[8];
   for (size_t k = 0; k < 8; ++k) fields[k] = pavix::py::read_field(quantity, k);
   nb::str value_text(fields[0]);

@@ -6,6 +6,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
+#include "pavix/py/record_argument.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "po_extraction/header_metadata.hpp"
@@ -104,7 +105,7 @@ void EntryIterator::shut() {
 
 nb::dict header_metadata(nb::handle entry) {
   nb::object cls = py::current_value(kRecord);
-  py::expect_exact(entry.ptr(), cls.ptr(), "PoEntryRecord");
+  py::expect_record(entry.ptr(), cls.ptr(), "PoEntryRecord");
   nb::object msgstr = py::read_field(entry, 4);
   py::TextReader texts;
   const std::string_view text = texts.text(msgstr);

@@ -22,7 +22,6 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/keyword_call.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
@@ -481,7 +480,6 @@ nb::list convert_records(nb::handle extractor, nb::list records, std::size_t sta
   });
 
   nb::list out;
-  const py::GcPause pause;  // the batch's records form no cycles
   try {
     for (std::size_t i = 0; i < usable; ++i) {
       PendingRecord& entry = pending[i];

@@ -3,6 +3,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/record_argument.hpp"
 
 namespace pavix::types::bindings {
 namespace {
@@ -55,7 +56,7 @@ std::vector<Attribute> to_attributes(TextReader& reader, nb::handle attributes) 
   out.reserve(static_cast<size_t>(n));
   for (Py_ssize_t i = 0; i < n; ++i) {
     const nb::object item = nb::borrow(PySequence_Fast_GET_ITEM(sequence.ptr(), i));
-    expect_exact(item.ptr(), tag_attribute.ptr(), "pavix.types.content.TagAttribute");
+    pavix::py::expect_record(item.ptr(), tag_attribute.ptr(), "pavix.types.content.TagAttribute");
     Attribute attribute;
     if (auto ns = reader.optional_text(read_field(item, kAttributeNamespace)))
       attribute.ns = std::string(*ns);
@@ -67,7 +68,8 @@ std::vector<Attribute> to_attributes(TextReader& reader, nb::handle attributes) 
 }
 
 InlineCode to_code(TextReader& reader, nb::handle code) {
-  expect_exact(code.ptr(), current_value(kInlineCode).ptr(), "pavix.types.content.InlineCode");
+  pavix::py::expect_record(code.ptr(), current_value(kInlineCode).ptr(),
+                           "pavix.types.content.InlineCode");
   const auto kinds = current_members(kKindMembers);
   const auto semantics = current_members(kSemanticMembers);
   const auto syntaxes = current_members(kSyntaxMembers);
@@ -85,6 +87,7 @@ InlineCode to_code(TextReader& reader, nb::handle code) {
   if (auto pair = reader.optional_text(read_field(code, kCodePairId)))
     out.pair_id = std::string(*pair);
   const nb::object native = read_field(code, kCodeNative);
+  pavix::py::expect_record(native.ptr(), kNativeCode, "native: pavix.types.content.NativeCode");
   out.native.syntax =
       static_cast<TagSyntax>(index_in(*syntaxes, read_field(native, kNativeSyntax)));
   out.native.name = reader.text(read_field(native, kNativeName));
@@ -99,7 +102,8 @@ InlineCode to_code(TextReader& reader, nb::handle code) {
 }
 
 Segment to_segment(nb::handle segment) {
-  expect_exact(segment.ptr(), current_value(kSegment).ptr(), "pavix.types.content.Segment");
+  pavix::py::expect_record(segment.ptr(), current_value(kSegment).ptr(),
+                           "pavix.types.content.Segment");
   const nb::object text_part = current_value(kTextPart);
   const nb::object code_part = current_value(kCodePart);
   TextReader reader;

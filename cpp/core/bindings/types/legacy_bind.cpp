@@ -9,6 +9,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/keyword_call.hpp"
+#include "pavix/py/record_argument.hpp"
 #include "types/legacy_conversion.hpp"
 
 namespace nb = nanobind;
@@ -37,7 +38,8 @@ struct Entry {
 };
 
 Entry read_entry(TextReader& reader, nb::handle key, nb::handle tie, TagSyntax syntax) {
-  expect_exact(tie.ptr(), current_value(kTieData).ptr(), "pavix.data.tag_types.TieData");
+  pavix::py::expect_record(tie.ptr(), current_value(kTieData).ptr(),
+                           "pavix.data.tag_types.TieData");
   Entry entry{nb::borrow(key), nb::borrow(tie), {}, {}};
   const nb::tuple attributes = pavix::py::dict_items_snapshot(read_field(tie, kAttributes));
   entry.attributes.reserve(attributes.size());
@@ -120,7 +122,7 @@ std::vector<std::string_view> legacy_pieces(TextReader& reader, const nb::tuple&
     if (!tag_map.is_valid() || !PyUnicode_Check(ref.ptr())) continue;
     const nb::object entry = dict_lookup(tag_map, ref);
     if (!entry.is_valid()) continue;
-    expect_exact(entry.ptr(), tie_data.ptr(), "pavix.data.tag_types.TieData");
+    pavix::py::expect_record(entry.ptr(), tie_data.ptr(), "pavix.data.tag_types.TieData");
     const nb::object attributes = read_field(entry, kAttributes);
     const nb::object token = dict_lookup(attributes, token_key);
     if (token.is_valid()) pieces.push_back(reader.text(token));

@@ -9,7 +9,6 @@
 #include "pavix/common/errors.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
-#include "pavix/py/gc_pause.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "pavix/py/type_check.hpp"
@@ -220,8 +219,6 @@ std::exception_ptr RecordMapper::map_batch(nb::handle records, std::vector<nb::o
       }
     }
   });
-  // The batch's records form no cycles: collect once afterwards, not while they are made.
-  const py::GcPause pause;
   for (Prepared& record : prepared) {
     if (record.failure) return record.failure;
     try {

@@ -25,7 +25,6 @@ from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotation
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._options import (  # noqa: F401 -- used by the made functions
-    _collector_paused,
     _expect_path,
     _expect_progress,
     _with_projection,
@@ -193,5 +192,4 @@ _api.reader_functions(
     [row for row in _operations.READERS if row["name"] == "po"],
     "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
     _operations.FORM_RETURNS,
-    decorators={"import": "_collector_paused"},
 )

@@ -36,7 +36,6 @@ from pavix.importers._assembly import (
 )
 from pavix.importers._options import (  # noqa: F401 -- used by the made functions
     TmxBatch,
-    _collector_paused,
     _expect_path,
     _with_projection,
 )
@@ -358,13 +357,12 @@ _ENTRIES = {
     ("tmx_parallel", "stream"): _stream_tmx_parallel_with,
 }
 _BODY = "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])"
-# import_tmx (the collector paused while it runs), stream_tmx and import_tmx_async.
+# import_tmx, stream_tmx and import_tmx_async.
 _api.reader_functions(
     globals(),
     [row for row in _operations.READERS if row["name"] == "tmx"],
     _BODY,
     _operations.FORM_RETURNS,
-    decorators={"import": "_collector_paused"},
 )
 # import_tmx_parallel and stream_tmx_parallel.
 _api.reader_functions(

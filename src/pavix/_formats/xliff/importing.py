@@ -24,7 +24,6 @@ from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._assembly import _collect_items, _xliff_native_syntax
 from pavix.importers._options import (  # noqa: F401 -- used by the made functions
-    _collector_paused,
     _expect_path,
     _with_projection,
 )
@@ -179,5 +178,4 @@ _api.reader_functions(
     [row for row in _operations.READERS if row["name"] == "xliff"],
     "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
     _operations.FORM_RETURNS,
-    decorators={"import": "_collector_paused"},
 )

@@ -193,18 +193,25 @@ class RegisteredClass {
   mutable PyObject* const* kept_ = nullptr;  // where the registry holds the class
 };
 
-// True when `type` is a class made by this engine.
+// True when `type` is a class made by this copy of the engine.
 bool is_record_type(PyTypeObject* type);
 
+// True when `object` is a record of a class the engine made, whichever copy of the engine
+// asks (the classes are made by the core extension's copy).
+bool is_record(PyObject* object);
+
 // Field `index` of a record made by this engine (a borrowed reference), making a lazily
-// defaulted field's fresh value first; null with an exception set for an unset field.
+// defaulted field's fresh value first; null with an exception set for an unset field, and
+// with TypeError for anything but a record that has such a field.
 PyObject* record_field(PyObject* record, size_t index);
 
 // Field `index` of a record made by this engine as a strong reference: the one way binding
 // code reads a field, so a value stays alive while interpreter code runs. A lazily defaulted
 // field gets its fresh value first; a field left unset (a record made by __new__ alone or
 // restored from an incomplete state) raises TypeError "<Class> record has no value for
-// field '<name>'". Null with an exception set on failure.
+// field '<name>'", and anything but a record that has such a field raises TypeError. Null
+// with an exception set on failure. Binding code checks the class first (see
+// record_argument.hpp), which names the argument.
 PyObject* checked_field(PyObject* record, size_t index);
 
 // The raw field storage, for hot paths over records whose fields have no fresh defaults.
@@ -282,12 +289,13 @@ class NativeFields {
   // Bit i of `deferred` marks values[i] as a DeferredValue: a field declared
   // made_on_first_read keeps it until its first read; any other field has it made at once.
   //
-  // A record whose fields read straight from storage (those without a getter) hold only
-  // values that take no part in reference cycles (texts, numbers, None, enumeration members)
-  // is left out of the cycle collector, so collections after a large import do not walk
-  // it; it returns to the collector the first time one of its other fields is read through
-  // the interpreter (a getter, record_field, checked_field, pickling, copying) or any field
-  // is assigned, before its caller can make it part of a cycle.
+  // A record whose values take no part in reference cycles (texts, numbers, None,
+  // enumeration members, untracked tuples and frozen records; behind a getter, also the
+  // untracked containers and records the binding made for it) is left out of the cycle
+  // collector, as a call leaves out such a record; so collections after a large import do
+  // not walk it. It returns to the collector the moment a changeable value of it reaches the
+  // interpreter (a getter, record_field, checked_field, pickling, copying) or a field is set
+  // to one, before its caller can make it part of a cycle.
   PyObject* build(PyObject* cls, PyObject* const* values, std::uint32_t given,
                   std::uint32_t shared = 0, std::uint32_t deferred = 0) const;
 
