@@ -347,9 +347,7 @@ def test_blocking_calls_inside_a_running_loop_are_refused(memory, call):
     ],
     ids=["database", "server"],
 )
-def test_an_unusable_server_fails_at_once_with_its_reason(
-    server_dsn, change, reason, monkeypatch
-):
+def test_an_unusable_server_fails_at_once_with_its_reason(server_dsn, change, reason, monkeypatch):
     from psycopg_pool import AsyncConnectionPool
 
     # Failing at once means before anything waits on the pool for a connection (a wait

@@ -71,16 +71,14 @@ unit::TagMapEntry keyless(std::string syntax, int index, std::string original) {
 
 TEST(ArgumentOrder, MovedKeylessPlaceholdersNameTheirArguments) {
   EXPECT_EQ(numbered({keyless("c-printf", 0, "%s"), keyless("c-printf", 1, "%d")}), "%s %d ");
-  EXPECT_EQ(numbered({keyless("c-printf", 1, "%d"), keyless("c-printf", 0, "%s")}),
-            "%2$d %1$s ");
+  EXPECT_EQ(numbered({keyless("c-printf", 1, "%d"), keyless("c-printf", 0, "%s")}), "%2$d %1$s ");
   EXPECT_EQ(numbered({keyless("python-brace", 1, "{}"), keyless("python-brace", 0, "{}")}),
             "{1} {0} ");
 }
 
 TEST(ArgumentOrder, AMovedPlaceholderThatCannotBeNumberedIsRefused) {
-  EXPECT_THROW(
-      numbered({keyless("python-percent", 1, "%d"), keyless("python-percent", 0, "%s")}),
-      PlaceholderError);
+  EXPECT_THROW(numbered({keyless("python-percent", 1, "%d"), keyless("python-percent", 0, "%s")}),
+               PlaceholderError);
   // In place it is left as it is.
   EXPECT_EQ(numbered({keyless("python-percent", 0, "%s"), keyless("python-percent", 1, "%d")}),
             "%s %d ");
