@@ -108,7 +108,8 @@ def test_objects_a_program_froze_stay_frozen(collector_off):
         frozen = gc.get_freeze_count()
         document = import_po(str(DATA / "projection_cases.po"), progress=False)
         walk(document.data, True)
-        assert gc.get_freeze_count() == frozen
+        # Frozen objects may die meanwhile, but none was unfrozen and none frozen anew.
+        assert 0 < gc.get_freeze_count() <= frozen
         assert not any(kept[0] is item for item in gc.get_objects())
     finally:
         gc.unfreeze()

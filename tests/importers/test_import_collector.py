@@ -75,7 +75,13 @@ PUBLIC_CALLS = {
 
 
 def collector_state():
-    return gc.isenabled(), gc.get_threshold(), gc.get_freeze_count()
+    return gc.isenabled(), gc.get_threshold()
+
+
+def frozen_unchanged(before: int, after: int) -> bool:
+    """Whether nothing was frozen or unfrozen: a frozen object may still die meanwhile (an
+    earlier test's cache entry replaced), so the count may fall, but never to none or up."""
+    return after <= before and (after > 0 or before == 0)
 
 
 def generation_of(item):
@@ -101,9 +107,10 @@ def unusual_collector(request):
         gc.set_threshold(1234, 17, 13)
         young = [[]]
         try:
-            state = collector_state()
+            state, frozen = collector_state(), gc.get_freeze_count()
             call()
             assert collector_state() == state
+            assert frozen_unchanged(frozen, gc.get_freeze_count())
             if request.param != "enabled":
                 assert generation_of(young) == 0
         finally:

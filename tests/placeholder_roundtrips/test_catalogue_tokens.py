@@ -55,6 +55,14 @@ def _flags(path):
     return {(e.msgctxt, e.msgid): e.flags for e in polib.pofile(str(path)) if e.msgid}
 
 
+def marked(source):
+    """The source with "[xx] " before its text: after a leading line feed, which msgfmt wants
+    the msgid and the msgstr to share."""
+    if source.startswith("\n"):
+        return "\n[xx] " + source[1:]
+    return "[xx] " + source
+
+
 def _misread(path):
     """Entries of a written catalogue whose non-empty forms are not "[xx] " followed by a text
     whose placeholders stand for the arguments of the msgid's (or, for a plural form, the
@@ -67,6 +75,7 @@ def _misread(path):
         if entry.msgid_plural:
             wanted.append(arguments(entry.msgid_plural))
         for form in _forms(entry):
+            form = form.removeprefix("\n")
             if form and not (form.startswith("[xx] ") and arguments(form[5:]) in wanted):
                 wrong.append((entry.msgid, form))
     return wrong
@@ -79,7 +88,7 @@ def test_a_translation_made_of_the_source_tokens_keeps_every_argument(chunk, tmp
         if document is None:
             continue
         for unit in document.data.values():
-            unit.target = "[xx] " + unit.source
+            unit.target = marked(unit.source)
         written, regenerated = tmp_path / f"{number}.po", tmp_path / f"{number}.regen.po"
         write.po(document, str(written))
         write.regen.po(document, str(path), str(regenerated))
