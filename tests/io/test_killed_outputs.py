@@ -19,7 +19,10 @@ KILL_AFTER_SECONDS = (0.05, 0.4)
 
 CHILD = textwrap.dedent(
     """
-    import os, signal, sys, threading, time
+    import os, signal, sys, tempfile, threading, time
+    # The interpreter probes its temporary folder with a named file on first use: a kill in
+    # that moment would leave the probe's file, which is none of the operation's.
+    tempfile.tempdir = os.environ["TMPDIR"]
     sys.path.insert(0, {tests!r})
     from writer_table import prepare
     name, inputs, target, delay = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
