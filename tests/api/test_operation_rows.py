@@ -479,16 +479,19 @@ def test_a_tabular_entry_names_a_wrong_document_before_a_wrong_option(fmt, await
 
 # ---- the Office operations ---------------------------------------------------------------
 
-# The signatures and documentation of the Office export functions as they were written by
-# hand, before they were made from the rows.
+# The signatures and documentation of the Office export functions: as they were written by
+# hand before they were made from the rows, with the output, source and options typed.
 _FACADE = (
-    "(document: 'BaseStructure | StreamingStructure', output: 'Any', *, source_{0}: 'Any' = None,"
-    " target_locale: 'str | None' = None, options: 'OfficeExportOptions | None' = None,"
-    " resolve_placeholders: 'bool' = True) -> 'OfficeExportResult'"
+    "(document: 'BaseStructure | StreamingStructure', output: 'str | os.PathLike[str]', *,"
+    " source_{0}: 'OfficeSource | None' = None, target_locale: 'str | None' = None,"
+    " options: 'OfficeExportOptions | None' = None, resolve_placeholders: 'bool' = True)"
+    " -> 'OfficeExportResult'"
 )
 _EXPORTER = (
-    "(document: 'Any', filepath: 'Any', source_{0}: 'Any' = None, *, target_locale: 'str | None'"
-    " = None, options: 'Any' = None, resolve_placeholders: 'bool' = True) -> 'Any'"
+    "(document: 'BaseStructure | StreamingStructure', filepath: 'str | os.PathLike[str]',"
+    " source_{0}: 'OfficeSource | None' = None, *, target_locale: 'str | None' = None,"
+    " options: 'OfficeExportOptions | None' = None, resolve_placeholders: 'bool' = True)"
+    " -> 'OfficeExportResult'"
 )
 _BLOCKING_DOC = "Writes the document's translations into a copy of its {1} package."
 _ASYNC_DOC = "``export_{0}`` on a worker thread; cancelling the caller stops it cleanly."

@@ -17,6 +17,6 @@ def test_mypy_strict_reports_the_mistakes_of_a_typed_program_and_nothing_else(tm
         for number, line in enumerate(script.splitlines(), start=1)
         if "# mistake: " in line
     }
-    assert len(expected) == 13
+    assert len(expected) == 15
     reported, output = _mypy(tmp_path, script)
     assert reported == expected, output

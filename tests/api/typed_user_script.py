@@ -6,6 +6,8 @@ from pathlib import Path
 import pavix.parse
 import pavix.stream
 from pavix.data.structure import TargetData, TranslationStatus
+from pavix.exporters.docx import export_docx
+from pavix.office import export_docx as office_export_docx
 from pavix.office.options import OfficeExportOptions
 from pavix.parse import write
 
@@ -40,3 +42,5 @@ for unit_id, unit in streamed.items:
 write.docx(guide, "guide.de.docx", source_docx=Path("guide.docx").stat())  # mistake: arg-type
 written: Path = write.docx(guide, "guide.de.docx", "guide.docx")  # mistake: assignment
 write.pptx(guide, "slides.pptx", "slides.pptx", options={"worker": False})  # mistake: arg-type
+export_docx(guide, "guide.de.docx", Path("guide.docx").stat())  # mistake: arg-type
+office_export_docx(guide, "guide.de.docx", options={"keep": True})  # mistake: arg-type

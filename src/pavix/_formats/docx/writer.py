@@ -4,10 +4,19 @@
 
 from __future__ import annotations
 
+import os  # noqa: F401 -- in the rows' annotations
 from typing import Any  # noqa: F401 -- in the rows' annotations
 
 from pavix import _api, _operations
 from pavix._formats._shared.office.backend import _forward_export  # noqa: F401 -- in the rows' bodies
+from pavix._formats._shared.office.signature_types import (  # noqa: F401 -- in the annotations
+    BaseStructure,
+    OfficeExportOptions,
+    OfficeExportResult,
+    OfficeSource,
+    StreamingStructure,
+    export_annotations,
+)
 from pavix._formats._shared.public_home import public_home
 
 __all__ = ["export_docx", "export_docx_async"]
@@ -17,8 +26,8 @@ _api.office_export_functions(
     [row for row in _operations.OFFICE_WRITERS if row["name"] == "docx"],
     "return {await}_forward_export({exporter!r}, locals())",
     facade=False,
-    returns="Any",
-    annotations={"document": "Any", "filepath": "Any"},
+    returns="OfficeExportResult",
+    annotations=export_annotations("docx"),
 )
 
 # Named, printed and pickled under the public path they have always had.

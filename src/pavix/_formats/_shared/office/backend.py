@@ -34,6 +34,10 @@ from pavix._formats._shared.office.process import (
 )
 from pavix._formats._shared.office.rewrite import _write_output
 from pavix._formats._shared.office.runtime import load_runtime_info
+from pavix._formats._shared.office.signature_types import (  # noqa: F401 -- OfficeSource: in the annotations
+    OfficeSource,
+    export_annotations,
+)
 from pavix._formats._shared.public_home import public_home
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import (  # noqa: F401 -- PlaceholderSyntaxes: in the rows' annotations
@@ -654,10 +658,7 @@ _api.office_export_functions(
     "return {await}_export{form}({name!r}, locals())",
     facade=True,
     returns="OfficeExportResult",
-    annotations={
-        "document": "BaseStructure | StreamingStructure",
-        "options": "OfficeExportOptions | None",
-    },
+    annotations={**export_annotations("docx"), **export_annotations("pptx")},
 )
 
 
