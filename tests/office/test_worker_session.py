@@ -4,6 +4,7 @@ timeouts, cancellation, the error-stream tail, and the process table after exit 
 from __future__ import annotations
 
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -64,9 +65,13 @@ def test_requests_reuse_one_worker(standin):
 def test_a_dead_idle_worker_is_replaced(standin):
     extract()
     first = worker._persistent_worker_pid()
-    os.kill(first, signal.SIGKILL)
-    while process_state(first) not in (None, "Z"):
-        time.sleep(0.01)
+    # A process descriptor turns readable when the process ends: no polling.
+    ended = os.pidfd_open(first)
+    try:
+        os.kill(first, signal.SIGKILL)
+        select.select([ended], [], [])
+    finally:
+        os.close(ended)
     extract()
     second = worker._persistent_worker_pid()
     assert second not in (None, first)

@@ -53,6 +53,27 @@ def _find_target_column(layout: ResolvedTabularLayout, locale: str) -> int:
     return columns.get("", -1)
 
 
+def _sheet_layout(
+    first: Any,
+    options: Any,
+    document: Any,
+    source_locale: str | None,
+    target_locale: str | None,
+    file_format: str,
+) -> tuple[ResolvedTabularLayout, tuple[tuple[str | None, int], ...]]:
+    """The layout of a sheet whose first row is ``first`` and the target columns the run
+    writes into; the run's locales default to the document's."""
+    layout = resolve_tabular_layout(
+        first,
+        len(first),
+        options,
+        source_locale if source_locale else document.source_locale,
+        target_locale if target_locale else document.target_locale,
+        file_format,
+    )
+    return layout, _target_columns_for_layout(document, layout, target_locale)
+
+
 def _target_columns_for_layout(
     document: Any, layout: ResolvedTabularLayout, requested_locale: str | None
 ) -> tuple[tuple[str | None, int], ...]:
@@ -114,15 +135,9 @@ def _regen_csv(
                 _refuse_unplaced(provider, original, "CSV")
                 watch.check()
                 return
-            layout = resolve_tabular_layout(
-                first,
-                len(first),
-                options,
-                source_locale if source_locale else document.source_locale,
-                target_locale if target_locale else document.target_locale,
-                _FORMAT,
+            layout, columns = _sheet_layout(
+                first, options, document, source_locale, target_locale, _FORMAT
             )
-            columns = _target_columns_for_layout(document, layout, target_locale)
             _refuse_unplaced_translations(
                 provider, columns, target_locale or document.target_locale, original, "CSV"
             )

@@ -23,10 +23,13 @@ from pavix._formats._shared.regeneration import (
     _Tally,
     _UnitProvider,
 )
-from pavix._formats.csv.regen import _refuse_unplaced_translations, _target_columns_for_layout
+from pavix._formats.csv.regen import _refuse_unplaced_translations, _sheet_layout
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xlsx_regen as _native
-from pavix.tabular import TabularImportOptions, resolve_tabular_layout
+from pavix.tabular import (
+    TabularImportOptions,
+    resolve_tabular_layout,  # noqa: F401 -- pavix.exporters._regen_xlsx names it
+)
 
 __all__: list[str] = []
 
@@ -71,15 +74,9 @@ def _regen_xlsx(
                 plan = None
                 columns: tuple[tuple[str | None, int], ...] = ()
                 if first is not None:
-                    layout = resolve_tabular_layout(
-                        first,
-                        len(first),
-                        options,
-                        source_locale if source_locale else document.source_locale,
-                        target_locale if target_locale else document.target_locale,
-                        _FORMAT,
+                    layout, columns = _sheet_layout(
+                        first, options, document, source_locale, target_locale, _FORMAT
                     )
-                    columns = _target_columns_for_layout(document, layout, target_locale)
                     plan = _RowPlan(
                         layout.has_header and not layout.include_header_as_data,
                         layout.id_column,
