@@ -69,8 +69,39 @@ StringPairs namespace_block(std::string_view data) {
   return bound;
 }
 
+// The plain attributes TMX 1.4 gives each element a stored code can be written as. A code
+// read from XLIFF carries that format's own (id, rid, xid, ctype, pos "open"/"close"), which
+// a TMX element has no place for: they are mapped to TMX's or left out.
+bool tmx_attribute(std::string_view element, std::string_view key) {
+  static constexpr std::pair<std::string_view, std::string_view> kAllowed[] = {
+      {"bpt", "i"}, {"bpt", "x"},   {"bpt", "type"}, {"ept", "i"},    {"it", "pos"},
+      {"it", "x"},  {"it", "type"}, {"ph", "x"},     {"ph", "type"},  {"ph", "assoc"},
+      {"hi", "x"},  {"hi", "type"}, {"ut", "x"},     {"sub", "type"}, {"sub", "datatype"},
+  };
+  return std::find(std::begin(kAllowed), std::end(kAllowed), std::pair{element, key}) !=
+         std::end(kAllowed);
+}
+
+// A stored attribute as TMX writes it: XLIFF's `ctype` is TMX's `type` (unless the code has
+// one), an isolated code's "open"/"close" position is TMX's "begin"/"end". Empty when the
+// attribute has no TMX counterpart on `element`.
+std::pair<std::string, std::string> tmx_form(std::string_view element, const TagMapEntry& code,
+                                             const std::string& key, const std::string& value) {
+  if (key == "ctype") {
+    if (find_pair(code.attributes, "type") || !tmx_attribute(element, "type")) return {};
+    return {"type", value};
+  }
+  if (key == "pos" && element == "it") {
+    if (value == "open") return {key, "begin"};
+    if (value == "close") return {key, "end"};
+  }
+  if (!tmx_attribute(element, key)) return {};
+  return {key, value};
+}
+
 // The start of an element with the code's stored attributes; names qualified with a
-// namespace get the prefix the reader recorded, declared on the element.
+// namespace get the prefix the reader recorded, declared on the element. A pair code
+// TMX numbers (`bpt`, `ept`) gets its pair number as `i` even when it was read without one.
 void stored_start(std::string& out, std::string_view name, const TagMapEntry& code,
                   const std::optional<std::string>& renumbered_i, const Label& label) {
   if (!is_xml10_text(name)) check_xml10_chars(name, label.text());
@@ -78,7 +109,14 @@ void stored_start(std::string& out, std::string_view name, const TagMapEntry& co
   out.append(name);
   const StringPairs bound = namespace_block(code.attribute_data);
   StringPairs declared;
-  for (const auto& [key, value] : code.attributes) {
+  if (renumbered_i && (name == "bpt" || name == "ept") && !find_pair(code.attributes, "i")) {
+    append_checked_attribute(out, "i", *renumbered_i, label);
+  }
+  for (const auto& [stored_key, stored_value] : code.attributes) {
+    const bool qualified = !stored_key.empty() && stored_key.front() == '{';
+    auto [key, value] = qualified ? std::pair{stored_key, stored_value}
+                                  : tmx_form(name, code, stored_key, stored_value);
+    if (key.empty()) continue;
     std::string written = key;
     if (key.rfind(kXmlNamespace, 0) == 0) {
       written = "xml:" + key.substr(kXmlNamespace.size());
