@@ -120,6 +120,33 @@ std::optional<std::string> legacy_tmx_locale(PyObject* document,
   return only;
 }
 
+// The one locale the translations of a document's units are held under, when the document
+// names none: none when they use several or none at all. Only a document held in memory is
+// looked at; a stream cannot be read twice.
+std::optional<std::string> only_unit_locale(PyObject* document) {
+  if (!PyObject_HasAttrString(document, "data")) return std::nullopt;
+  Ref data = attribute(document, "data");
+  if (!PyDict_Check(data.get())) return std::nullopt;
+  std::optional<std::string> only;
+  Py_ssize_t position = 0;
+  PyObject* key = nullptr;
+  PyObject* unit = nullptr;
+  while (PyDict_Next(data.get(), &position, &key, &unit)) {
+    Ref targets = attribute(unit, "targets");
+    if (!PyDict_Check(targets.get())) continue;
+    Py_ssize_t at = 0;
+    PyObject* locale = nullptr;
+    PyObject* entry = nullptr;
+    while (PyDict_Next(targets.get(), &at, &locale, &entry)) {
+      if (attribute(entry, "text").get() == Py_None) continue;
+      std::string name(pavix::py::utf8_view(locale, "str"));
+      if (only && *only != name) return std::nullopt;
+      only = std::move(name);
+    }
+  }
+  return only;
+}
+
 // A unit's translations as TMX variants carry them, by the writers' one rule: its two
 // translations of a locale settled into the entry, and the legacy target kept only for the
 // locale `legacy_locale` when no entry speaks for it. A legacy target with no locale to be
@@ -147,9 +174,14 @@ nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str tar
                               nb::handle cancellation, std::optional<bool> projection) {
   xo::TmxHead head;
   head.source_locale = written_source_locale(document.ptr());
-  const std::optional<std::string> document_locale =
+  std::optional<std::string> document_locale =
       optional_text_attribute(document.ptr(), "target_locale");
   head.target_locale = legacy_tmx_locale(document.ptr(), document_locale);
+  if (!head.target_locale) {
+    // Legacy targets go under the only locale the units hold translations in.
+    document_locale = only_unit_locale(document.ptr());
+    head.target_locale = document_locale;
+  }
   head.export_timestamp = text_attribute(document.ptr(), "export_timestamp");
   head.extensions =
       nf::extract_extensions(attribute(document.ptr(), "extensions").get(), "extensions");
