@@ -1,16 +1,19 @@
 """Which translation of a unit is written: one rule for every writer and regeneration, judged
 in the written files by outside readers (polib, lxml, csv, openpyxl, json, html5lib,
-python-docx). An edit through ``unit.target`` or ``unit.targets[locale]`` is written; two
-different translations of one locale that nothing tells apart are refused, naming the unit."""
+python-docx, python-pptx, zipfile). An edit through ``unit.target`` or
+``unit.targets[locale]`` is written; two different translations of one locale that nothing
+tells apart are refused, naming the unit."""
 
 import csv
 import json
 import re
+import zipfile
 
 import docx
 import html5lib
 import openpyxl
 import polib
+import pptx
 import pytest
 from lxml import etree
 
@@ -120,6 +123,32 @@ def _docx(path):
     return [p.text for p in docx.Document(str(path)).paragraphs if p.text != "Hello"]
 
 
+def _pptx(path):
+    slides = pptx.Presentation(str(path)).slides
+    return [
+        p.text
+        for slide in slides
+        for shape in slide.shapes
+        if shape.has_text_frame
+        for p in shape.text_frame.paragraphs
+        if p.text != "Hello"
+    ]
+
+
+def _idml(path):
+    """The paragraphs of every story of the package, read with zipfile and lxml."""
+    found = []
+    with zipfile.ZipFile(path) as package:
+        for name in package.namelist():
+            if name.startswith("Stories/"):
+                story = etree.fromstring(package.read(name))
+                for paragraph in story.iter("ParagraphStyleRange"):
+                    text = "".join(c.text or "" for c in paragraph.iter("Content"))
+                    if text != "Hello":
+                        found.append(text)
+    return found
+
+
 def _texts(read, path):
     return sorted({text for each in _files(path) for text in read(each)})
 
@@ -137,8 +166,50 @@ def _source_docx(tmp_path):
     return path
 
 
-def _docx_ids(tmp_path):
-    return list(pavix.parse.docx(str(_source_docx(tmp_path))).data)
+def _source_pptx(tmp_path):
+    path = tmp_path / "source.pptx"
+    if not path.exists():
+        deck = pptx.Presentation()
+        slide = deck.slides.add_slide(deck.slide_layouts[6])
+        box = slide.shapes.add_textbox(0, 0, 3000000, 1000000)
+        box.text_frame.text = "Hello"
+        deck.save(str(path))
+    return path
+
+
+IDML_STORY = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+    '<idPkg:Story xmlns:idPkg="http://ns.adobe.com/AdobeInDesign/idml/1.0/packaging"'
+    ' DOMVersion="8.0"><Story Self="u1"><ParagraphStyleRange AppliedParagraphStyle="P">'
+    "<CharacterStyleRange><Content>Hello</Content></CharacterStyleRange>"
+    "</ParagraphStyleRange></Story></idPkg:Story>"
+)
+
+
+def _source_idml(tmp_path):
+    path = tmp_path / "source.idml"
+    if not path.exists():
+        with zipfile.ZipFile(path, "w") as package:
+            package.writestr("mimetype", "application/vnd.adobe.indesign-idml-package")
+            package.writestr("designmap.xml", '<?xml version="1.0"?><Document/>')
+            package.writestr("Stories/Story_u1.xml", IDML_STORY, zipfile.ZIP_DEFLATED)
+    return path
+
+
+OFFICE_SOURCES = {"docx": _source_docx, "pptx": _source_pptx, "idml": _source_idml}
+
+
+def _placed(kind, tmp_path, document):
+    """The document's one unit under the id and place (extensions) the package's reader gives
+    its "Hello" paragraph; other writers take it as it is."""
+    if kind not in OFFICE_SOURCES:
+        return document
+    read = getattr(pavix.parse, kind)(str(OFFICE_SOURCES[kind](tmp_path)))
+    ((unit_id, paragraph),) = [(i, u) for i, u in read.data.items() if u.source == "Hello"]
+    ((_, unit),) = document.data.items()
+    unit.extensions = {**paragraph.extensions, **unit.extensions}
+    document.data = {unit_id: unit}
+    return document
 
 
 WRITERS = {
@@ -150,6 +221,8 @@ WRITERS = {
     "json_i18n": (lambda d, out, tmp: write.json_i18n(d, str(out), False), _json),
     "html": (lambda d, out, tmp: write.html(d, str(out)), _html),
     "docx": (lambda d, out, tmp: write.docx(d, str(out), str(_source_docx(tmp))), _docx),
+    "pptx": (lambda d, out, tmp: write.pptx(d, str(out), str(_source_pptx(tmp))), _pptx),
+    "idml": (lambda d, out, tmp: write.idml(d, str(out), str(_source_idml(tmp))), _idml),
 }
 
 
@@ -167,9 +240,8 @@ def _document(unit_id="u0", unit=None, *, target_locale=None, target_locales=())
 
 
 def _for_writer(kind, tmp_path, **fields):
-    """The AA/FR unit under the id the writer needs (a DOCX paragraph's own id)."""
-    unit_id = _docx_ids(tmp_path)[0] if kind == "docx" else "u0"
-    return _document(unit_id, **fields)
+    """The AA/FR unit under the id the writer needs (an office paragraph's own id)."""
+    return _placed(kind, tmp_path, _document(**fields))
 
 
 def _out(tmp_path, kind):
@@ -179,7 +251,7 @@ def _out(tmp_path, kind):
 
 # The unit built with both translations and no target locale: with no locale to write, the
 # legacy target; with a locale list, every locale the units carry is written, "fr" among them.
-@pytest.mark.parametrize("kind", ["po", "csv", "xlsx", "json_i18n", "html", "docx"])
+@pytest.mark.parametrize("kind", ["po", "csv", "xlsx", "json_i18n", "html", *OFFICE_SOURCES])
 def test_no_locale_writes_the_legacy_target(tmp_path, kind):
     writer, read = WRITERS[kind]
     out = _out(tmp_path, kind)
@@ -190,7 +262,7 @@ def test_no_locale_writes_the_legacy_target(tmp_path, kind):
 # With no locale list only XLIFF and TMX write a locale (the one the unit carries, "fr").
 REFUSING = [
     (kind, locales)
-    for kind in ("po", "xliff", "tmx", "csv", "xlsx", "json_i18n", "html")
+    for kind in ("po", "xliff", "tmx", "csv", "xlsx", "json_i18n", "html", *OFFICE_SOURCES)
     for locales in ((), ("it",), ("fr",))
     if locales or kind in ("xliff", "tmx")
 ]
@@ -200,9 +272,12 @@ REFUSING = [
 def test_two_translations_of_one_locale_are_refused(tmp_path, kind, locales):
     writer, _read = WRITERS[kind]
     # A list of locales makes these writers write one file per locale, into a folder.
-    out = tmp_path / "out" if kind in ("po", "json_i18n", "html") else _out(tmp_path, kind)
-    with pytest.raises(ValueError, match=re.escape(REFUSED)):
-        writer(_document(target_locales=locales), out, tmp_path)
+    folder = kind in ("po", "json_i18n", "html", *OFFICE_SOURCES)
+    out = tmp_path / "out" if folder else _out(tmp_path, kind)
+    document = _placed(kind, tmp_path, _document(target_locales=locales))
+    (unit_id,) = document.data
+    with pytest.raises(ValueError, match=re.escape(REFUSED.replace('"u0"', f'"{unit_id}"'))):
+        writer(document, out, tmp_path)
     assert not out.exists()
 
 
@@ -213,9 +288,8 @@ def test_the_legacy_target_speaks_for_the_documents_locale_only(tmp_path, kind):
     writer, read = WRITERS[kind]
     fields = {"unit": Data("Hello", target="AA"), "target_locale": "fr"}
     fields["target_locales"] = ("fr", "it")
-    unit_id = _docx_ids(tmp_path)[0] if kind == "docx" else "u0"
     out = _out(tmp_path, kind)
-    writer(_document(unit_id, **fields), out, tmp_path)
+    writer(_placed(kind, tmp_path, _document(**fields)), out, tmp_path)
     assert [text for each in _files(out) for text in read(each)] == ["AA"]
 
 
@@ -265,6 +339,23 @@ def _regenerated_csv(path):
         return [row["fr"] for row in csv.DictReader(handle) if row["en"] == "Hello"]
 
 
+def _xlsx_original(path):
+    book = openpyxl.Workbook()
+    book.active.append(["id", "en", "fr"])
+    book.active.append(["h", "Hello", "Bonjour"])
+    book.save(path)
+
+
+def _regenerated_xlsx(path):
+    book = openpyxl.load_workbook(path, read_only=True)
+    try:
+        rows = list(book.worksheets[0].iter_rows(values_only=True))
+    finally:
+        book.close()
+    header = list(rows[0])
+    return [row[header.index("fr")] for row in rows[1:] if row[header.index("en")] == "Hello"]
+
+
 def _regenerated_json(path):
     with open(path, encoding="utf-8") as handle:
         return list(json.load(handle).values())
@@ -277,6 +368,7 @@ ORIGINALS = {
     "tmx": ("a.tmx", TMX, _tmx),
     "xliff": ("a.xlf", XLIFF_FILE, _xliff),
     "json_i18n": ("fr.json", '{"h": "Bonjour"}', _regenerated_json),
+    "xlsx": ("a.xlsx", _xlsx_original, _regenerated_xlsx),
 }
 
 
@@ -285,7 +377,10 @@ ORIGINALS = {
 def test_an_edit_is_regenerated(tmp_path, kind, how):
     name, text, read = ORIGINALS[kind]
     original = tmp_path / name
-    original.write_bytes(text.encode("utf-8"))
+    if callable(text):
+        text(original)
+    else:
+        original.write_bytes(text.encode("utf-8"))
     document = getattr(pavix.parse, kind)(str(original))
     assert read(original) == ["Bonjour"]
     ((unit_id, unit),) = document.data.items()
@@ -298,9 +393,31 @@ def test_an_edit_is_regenerated(tmp_path, kind, how):
     assert read(out) == ["EDIT"], unit_id
 
 
+# A package read by its reader ("Hello", no translation), its paragraph then translated one
+# way or the other: the export into a copy and the regeneration both write the edit.
+@pytest.mark.parametrize("how", ["target", "entry"])
+@pytest.mark.parametrize("step", ["export", "regen"])
+@pytest.mark.parametrize("kind", sorted(OFFICE_SOURCES))
+def test_an_edit_of_a_package_is_written(tmp_path, kind, step, how):
+    writer, read = WRITERS[kind]
+    source = OFFICE_SOURCES[kind](tmp_path)
+    document = getattr(pavix.parse, kind)(str(source))
+    (unit,) = [unit for unit in document.data.values() if unit.source == "Hello"]
+    if how == "target":
+        unit.target = "EDIT"
+    else:
+        unit.targets["fr"] = TargetData("EDIT")
+    out = _out(tmp_path, kind)
+    if step == "export":
+        writer(document, out, tmp_path)
+    else:
+        getattr(write.regen, kind)(document, str(source), str(out))
+    assert _texts(read, out) == ["EDIT"]
+
+
 def test_an_unedited_document_writes_what_it_read(tmp_path, po_file):
     for kind, (writer, read) in WRITERS.items():
-        if kind == "docx":
+        if kind in OFFICE_SOURCES:
             continue
         out = _out(tmp_path, kind)
         writer(pavix.parse.po(str(po_file)), out, tmp_path)
