@@ -108,15 +108,10 @@ def tmx_entries(path: Path) -> collections.Counter:
 ORACLES = {"po": po_entries, "xliff": xliff_entries, "tmx": tmx_entries}
 
 
-PEER_STEP = 3
-
-
 def corpus_files(corpus: Path, kind: str) -> list[Path]:
     files = sorted((corpus / kind).iterdir())
     if kind == "po":
-        # One peer catalogue in PEER_STEP: the folder's projects and languages all show up,
-        # and the test stays within seconds.
-        files += sorted((corpus / "peers" / "po").glob("*/*.po"))[::PEER_STEP]
+        files += sorted((corpus / "peers" / "po").glob("*/*.po"))
     if kind == "xliff":
         files += sorted((corpus / "peers" / "xliff").glob("**/*.xlf*"))
     return files
@@ -184,7 +179,7 @@ PAIRS = [
     ("tmx", "xliff", "tmx"),
 ]
 # The large catalogue folder is checked in this many parts, shared out among test workers.
-SHARDS = {"po": 2}
+SHARDS = {"po": 8}
 CASES = [
     pytest.param(*pair, shard, SHARDS.get(pair[0], 1), id=f"{'-'.join(pair)}-{shard}")
     for pair in PAIRS
