@@ -47,6 +47,7 @@ _RECORDED_CIRCLES = [
             "pavix._formats._shared.office.rewrite",
             "pavix._formats._shared.office.signature_types",
             "pavix._formats._shared.regeneration",
+            "pavix._formats._shared.sheet_regen",
             "pavix._formats._shared.tabular",
             "pavix._formats.csv.regen",
             "pavix._formats.json_i18n.regen",

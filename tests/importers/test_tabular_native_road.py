@@ -225,7 +225,7 @@ def _sample_files(folder):
 # its source starting as below; a repeated row merges into the first).
 EAGER_ROADS = {
     "csv": (
-        "pavix.parsers._sheet.SheetExtractor._read",
+        "pavix._formats._shared.sheet.SheetExtractor._read",
         import_csv,
         "Parsing CSV",
         3,
@@ -233,7 +233,7 @@ EAGER_ROADS = {
         "Hello ",
     ),
     "xlsx": (
-        "pavix.parsers._sheet.SheetExtractor._read",
+        "pavix._formats._shared.sheet.SheetExtractor._read",
         import_xlsx,
         "Parsing XLSX",
         3,
