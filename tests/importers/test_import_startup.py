@@ -116,8 +116,11 @@ def test_reading_one_format_loads_only_that_format_of_the_pipeline(tmp_path):
     catalogue = tmp_path / "c.po"
     catalogue.write_text(CATALOGUE, encoding="utf-8")
     others = [
-        "pavix._formats.tmx.importing",
-        "pavix.importers._readers",
+        *(
+            f"pavix._formats.{name}.importing"
+            for name in ("tmx", "csv", "xlsx", "html", "idml", "json_i18n", "docx", "pptx")
+        ),
+        "pavix._formats._shared.reading",
         "pavix.importers._dispatch",
     ]
     script = f"from pavix.importers import import_po\nimport_po({str(catalogue)!r})"

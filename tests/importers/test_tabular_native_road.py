@@ -262,7 +262,7 @@ def test_eager_import_takes_no_pair_by_pair_road_and_counts_its_units(
         raise AssertionError("a pair-by-pair road was taken")
 
     monkeypatch.setattr(generator, refused)
-    monkeypatch.setattr("pavix.importers._readers._collect_items", refused)
+    monkeypatch.setattr("pavix._formats._shared.reading._collect_items", refused)
     document = function(str(path))
     assert [(bar.desc, bar.n, bar.closed) for bar in bars] == [(desc, counted, True)]
     assert list(document.data) == list(ids)

@@ -11,14 +11,12 @@ The modules of the package:
 - ``_options``: module-wide defaults, the projection keywords and the progress bar.
 - ``_assembly``: collecting units into documents, merging repeated ids and XLIFF copies,
   streams read one unit ahead, batching, counting and re-projection.
-- ``_readers``: CSV, XLSX, HTML, IDML, JSON i18n and the office formats.
 - ``_targets``: several target languages joined or split.
 - ``_conversions``: TMX and sheet conversions from file to file.
 - ``_dispatch``: the format-agnostic entry points.
 
 The package publishes what each of these modules lists in its ``__all__``, and the import
-glue of PO, TMX, XLIFF and of interchange files and JSON document dumps
-(``pavix._formats.<format>.importing``) and the XML root check
+glue of every format (``pavix._formats.<format>.importing``) and the XML root check
 (``pavix._formats._shared.xml_root``), private helpers included, each name imported from
 its module on first use (``_NAMES``), so that an import of one format loads that format's
 module only.
@@ -76,27 +74,27 @@ _NAMES = {
     "import_pavix_json_async": "pavix._formats.pavix.importing",
     "stream_pavix": "pavix._formats.pavix.importing",
     "stream_pavix_json": "pavix._formats.pavix.importing",
-    "import_csv": "pavix.importers._readers",
-    "import_csv_async": "pavix.importers._readers",
-    "import_docx": "pavix.importers._readers",
-    "import_docx_async": "pavix.importers._readers",
-    "import_html": "pavix.importers._readers",
-    "import_html_async": "pavix.importers._readers",
-    "import_idml": "pavix.importers._readers",
-    "import_idml_async": "pavix.importers._readers",
-    "import_json_i18n": "pavix.importers._readers",
-    "import_json_i18n_async": "pavix.importers._readers",
-    "import_pptx": "pavix.importers._readers",
-    "import_pptx_async": "pavix.importers._readers",
-    "import_xlsx": "pavix.importers._readers",
-    "import_xlsx_async": "pavix.importers._readers",
-    "stream_csv": "pavix.importers._readers",
-    "stream_docx": "pavix.importers._readers",
-    "stream_html": "pavix.importers._readers",
-    "stream_idml": "pavix.importers._readers",
-    "stream_json_i18n": "pavix.importers._readers",
-    "stream_pptx": "pavix.importers._readers",
-    "stream_xlsx": "pavix.importers._readers",
+    "import_csv": "pavix._formats.csv.importing",
+    "import_csv_async": "pavix._formats.csv.importing",
+    "import_docx": "pavix._formats.docx.importing",
+    "import_docx_async": "pavix._formats.docx.importing",
+    "import_html": "pavix._formats.html.importing",
+    "import_html_async": "pavix._formats.html.importing",
+    "import_idml": "pavix._formats.idml.importing",
+    "import_idml_async": "pavix._formats.idml.importing",
+    "import_json_i18n": "pavix._formats.json_i18n.importing",
+    "import_json_i18n_async": "pavix._formats.json_i18n.importing",
+    "import_pptx": "pavix._formats.pptx.importing",
+    "import_pptx_async": "pavix._formats.pptx.importing",
+    "import_xlsx": "pavix._formats.xlsx.importing",
+    "import_xlsx_async": "pavix._formats.xlsx.importing",
+    "stream_csv": "pavix._formats.csv.importing",
+    "stream_docx": "pavix._formats.docx.importing",
+    "stream_html": "pavix._formats.html.importing",
+    "stream_idml": "pavix._formats.idml.importing",
+    "stream_json_i18n": "pavix._formats.json_i18n.importing",
+    "stream_pptx": "pavix._formats.pptx.importing",
+    "stream_xlsx": "pavix._formats.xlsx.importing",
     "_build_csv_structure_for_target": "pavix.importers._targets",
     "_build_xlsx_structure_for_target": "pavix.importers._targets",
     "_collect_target_rows": "pavix.importers._targets",
