@@ -29,8 +29,8 @@ from pathlib import Path
 from babel.messages.pofile import read_po
 
 from pavix import placeholders
+from pavix._reading.extractor import ProjectingExtractor
 from pavix.data.structure import Data
-from pavix.parsers._extractor import ProjectingExtractor
 from pavix.parsers.async_bridge import AsyncExtractionBridge
 from pavix.parsers.projection import project_items
 from pavix.types.content import (

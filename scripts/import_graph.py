@@ -70,6 +70,9 @@ class _Visitor(ast.NodeVisitor):
         self.extensions = extensions
         self.depth = 0
         self.found: list[Import] = []
+        # Module names written in tables and assignments, and whether a name is computed.
+        self.named: list[tuple[str, ast.Constant, bool]] = []
+        self.computed_lookup = False
 
     def _add(self, target: str | None, node: ast.stmt | ast.expr) -> None:
         if target is not None and target != self.source:
@@ -85,18 +88,59 @@ class _Visitor(ast.NodeVisitor):
 
     visit_FunctionDef = visit_AsyncFunctionDef = visit_Lambda = _function
 
+    def _looked_up(self, argument: ast.expr, node: ast.expr) -> None:
+        if isinstance(argument, ast.Constant) and isinstance(argument.value, str):
+            self._add(self._known(argument.value), node)
+        else:
+            self.computed_lookup = True
+
     def visit_Call(self, node: ast.Call) -> None:
-        # importlib.import_module("pavix.x") with a written name is an import like any other.
         function = node.func
         name = function.attr if isinstance(function, ast.Attribute) else getattr(function, "id", "")
-        if (
-            name == "import_module"
-            and node.args
-            and isinstance(node.args[0], ast.Constant)
-            and isinstance(node.args[0].value, str)
-        ):
-            self._add(self._known(node.args[0].value), node)
+        if name in ("import_module", "__import__") and node.args:
+            self._looked_up(node.args[0], node)
         self.generic_visit(node)
+
+    def visit_Subscript(self, node: ast.Subscript) -> None:
+        # sys.modules[name]
+        value = node.value
+        if (
+            isinstance(value, ast.Attribute)
+            and value.attr == "modules"
+            and isinstance(value.value, ast.Name)
+            and value.value.id == "sys"
+        ):
+            self._looked_up(node.slice, node)
+        self.generic_visit(node)
+
+    def _name(self, node: ast.expr | None) -> None:
+        if (
+            isinstance(node, ast.Constant)
+            and isinstance(node.value, str)
+            and node.value in self.modules
+        ):
+            self.named.append((node.value, node, self.depth > 0))
+
+    def visit_Assign(self, node: ast.Assign | ast.AnnAssign) -> None:
+        self._name(node.value)
+        self.generic_visit(node)
+
+    visit_AnnAssign = visit_Assign
+
+    def _table(self, node: ast.Dict | ast.List | ast.Tuple | ast.Set) -> None:
+        items = [*node.keys, *node.values] if isinstance(node, ast.Dict) else node.elts
+        for item in items:
+            self._name(item)
+        self.generic_visit(node)
+
+    visit_Dict = visit_List = visit_Tuple = visit_Set = _table
+
+    def table_lookups(self) -> None:
+        """With a computed look-up, every module named as a whole string may be looked up."""
+        if self.computed_lookup:
+            for target, node, in_function in self.named:
+                if target != self.source:
+                    self.found.append(Import(self.source, target, node.lineno, in_function))
 
     def visit_Import(self, node: ast.Import) -> None:
         for alias in node.names:
@@ -116,6 +160,7 @@ def imports(package_dir: Path, extensions: tuple[str, ...] = EXTENSIONS) -> list
     for name, path in modules.items():
         visitor = _Visitor(name, path.name == "__init__.py", modules, extensions)
         visitor.visit(ast.parse(path.read_text(encoding="utf-8"), filename=str(path)))
+        visitor.table_lookups()
         found.extend(visitor.found)
     return found
 

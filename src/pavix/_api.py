@@ -177,8 +177,8 @@ def _projection_names():
 
 def _reading_names():
     """The enumerations the reading rows name."""
+    from pavix._formats.tmx.modes import TmxParseMode
     from pavix._reading.modes import PoImportMode
-    from pavix._reading.tmx_modes import TmxParseMode
 
     return {**_projection_names(), "PoImportMode": PoImportMode, "TmxParseMode": TmxParseMode}
 

@@ -1,26 +1,21 @@
-"""Every earlier module path of the format packages' code still serves the same objects.
+"""Every public module path of the format packages' code still serves the same objects.
 
 The readers, writers and regeneration glue live in ``pavix._formats.<format>`` (and the shared
-reading modules in ``pavix._reading``); their earlier paths only re-export. A public path
-stays the home its classes and functions are named, printed and pickled under.
+reading modules in ``pavix._reading``); their public paths only re-export, and no private
+path does. A public path stays the home its classes and functions are named, printed and
+pickled under.
 """
 
+import ast
 import importlib
 import inspect
 import pickle
+from pathlib import Path
 
 import pytest
 
-# (earlier path, where the code lives now)
+# (public path, where the code lives now)
 MOVED = [
-    ("pavix._reading.tmx_modes", "pavix._formats.tmx.modes"),
-    ("pavix.exporters._po_catalogue", "pavix._formats.po.catalogue"),
-    ("pavix.exporters._regen_csv", "pavix._formats.csv.regen"),
-    ("pavix.exporters._regen_po", "pavix._formats.po.regen"),
-    ("pavix.exporters._regen_tmx", "pavix._formats.tmx.regen"),
-    ("pavix.exporters._regen_xliff", "pavix._formats.xliff.regen"),
-    ("pavix.exporters._regen_xlsx", "pavix._formats.xlsx.regen"),
-    ("pavix.exporters._xml_regen", "pavix._formats._shared.xml_regen"),
     ("pavix.exporters.csv", "pavix._formats.csv.writer"),
     ("pavix.exporters.docx", "pavix._formats.docx.writer"),
     ("pavix.exporters.html", "pavix._formats.html.writer"),
@@ -33,11 +28,6 @@ MOVED = [
     ("pavix.exporters.tmx", "pavix._formats.tmx.writer"),
     ("pavix.exporters.xliff", "pavix._formats.xliff.writer"),
     ("pavix.exporters.xlsx", "pavix._formats.xlsx.writer"),
-    ("pavix.importers._documents", "pavix._formats.pavix.importing"),
-    ("pavix.importers._po", "pavix._formats.po.importing"),
-    ("pavix.importers._tmx", "pavix._formats.tmx.importing"),
-    ("pavix.importers._xliff", "pavix._formats.xliff.importing"),
-    ("pavix.importers._xml_root", "pavix._formats._shared.xml_root"),
     ("pavix.office.backend", "pavix._formats._shared.office.backend"),
     ("pavix.office.errors", "pavix._formats._shared.office.errors"),
     ("pavix.office.models", "pavix._formats._shared.office.models"),
@@ -46,11 +36,8 @@ MOVED = [
     ("pavix.office.process", "pavix._formats._shared.office.process"),
     ("pavix.office.protocol", "pavix._formats._shared.office.protocol"),
     ("pavix.office.protocols", "pavix._formats._shared.office.protocols"),
-    ("pavix.office.rewrite", "pavix._formats._shared.office.rewrite"),
     ("pavix.office.runtime", "pavix._formats._shared.office.runtime"),
     ("pavix.tabular", "pavix._formats._shared.tabular"),
-    ("pavix.parsers._extractor", "pavix._reading.extractor"),
-    ("pavix.parsers._sheet", "pavix._formats._shared.sheet"),
     ("pavix.parsers.async_bridge", "pavix._reading.async_bridge"),
     ("pavix.parsers.csv.extraction", "pavix._formats.csv.reader"),
     ("pavix.parsers.html.extraction", "pavix._formats.html.reader"),
@@ -62,7 +49,6 @@ MOVED = [
     ("pavix.parsers.po.extraction", "pavix._formats.po.reader"),
     ("pavix.parsers.po.stream", "pavix._formats.po.stream"),
     ("pavix.parsers.projection", "pavix._reading.projection"),
-    ("pavix.parsers.tmx._markup", "pavix._formats.tmx.markup"),
     ("pavix.parsers.tmx.base", "pavix._formats.tmx.base"),
     ("pavix.parsers.tmx.extraction", "pavix._formats.tmx.reader"),
     ("pavix.parsers.tmx.header", "pavix._formats.tmx.header"),
@@ -117,3 +103,53 @@ def test_a_public_path_stays_the_home_of_its_classes_and_functions(old, new):
         value = getattr(home, name)
         assert value.__module__ == old, name
         assert pickle.loads(pickle.dumps(value)) is value
+
+
+_PACKAGE = Path(__file__).resolve().parents[2] / "src" / "pavix"
+
+
+def _only_reexports(source: str) -> bool:
+    """A module whose body is its docstring, imports and ``__all__``, with one import at least."""
+    body = ast.parse(source).body
+    if body and isinstance(body[0], ast.Expr) and isinstance(body[0].value, ast.Constant):
+        body = body[1:]
+    imports = [node for node in body if isinstance(node, ast.Import | ast.ImportFrom)]
+    rest = [node for node in body if node not in imports]
+    return bool(imports) and all(_assigns_all(node) for node in rest)
+
+
+def _assigns_all(node: ast.stmt) -> bool:
+    if isinstance(node, ast.Assign):
+        targets = node.targets
+    elif isinstance(node, ast.AnnAssign):
+        targets = [node.target]
+    else:
+        return False
+    return [getattr(target, "id", "") for target in targets] == ["__all__"]
+
+
+@pytest.mark.parametrize(
+    ("source", "expected"),
+    [
+        pytest.param('"""Doc."""\nfrom a import b as b\n__all__ = ["b"]\n', True, id="re-export"),
+        pytest.param("from a import b as b\n__all__: list[str] = []\n", True, id="annotated"),
+        pytest.param('"""Doc."""\n', False, id="docstring-only"),
+        pytest.param("from a import b\ndef c():\n    return b\n", False, id="defines"),
+        pytest.param("from a import b\nX = b\n", False, id="assigns"),
+    ],
+)
+def test_a_module_that_only_re_exports_is_told_apart(source, expected):
+    assert _only_reexports(source) is expected
+
+
+def test_no_private_path_only_re_exports():
+    # Code is imported from where it lives; a path that only re-exports is kept for callers,
+    # so it must be public.
+    private = []
+    for path in sorted(_PACKAGE.rglob("*.py")):
+        parts = path.relative_to(_PACKAGE.parent).with_suffix("").parts
+        name = ".".join(parts[:-1] if parts[-1] == "__init__" else parts)
+        if not _public(name):
+            if _only_reexports(path.read_text(encoding="utf-8")):
+                private.append(name)
+    assert private == []

@@ -1,5 +1,5 @@
 """The package's import graph, read from its sources: no new import circle, and the document
-model reaches no reader or writer.
+model reaches readers and writers only through its two doors.
 
 Imports inside functions count like module-level ones: deferring an import into a function
 hides a circle from the interpreter, not from the design. The recorded circles are today's;
@@ -31,13 +31,62 @@ def _load_import_graph():
 import_graph = _load_import_graph()
 
 _RECORDED_CIRCLES = [
+    # The document model's dispatchers and file rows reach the writers and the import
+    # pipeline (through pavix._writing.document_outputs and pavix._reading.file_rows), which
+    # build documents of the model; the package root and its table of public names close
+    # the rest of it.
     frozenset(
         {
+            "pavix",
+            "pavix._api",
+            "pavix._export_forms",
+            "pavix._formats._shared.office.backend",
+            "pavix._formats._shared.office.native",
+            "pavix._formats._shared.office.process",
+            "pavix._formats._shared.office.protocol",
+            "pavix._formats._shared.office.rewrite",
+            "pavix._formats._shared.office.signature_types",
+            "pavix._formats._shared.regeneration",
+            "pavix._formats._shared.sheet_regen",
+            "pavix._formats._shared.tabular",
+            "pavix._formats.csv.regen",
+            "pavix._formats.json_i18n.regen",
+            "pavix._formats.po.regen",
+            "pavix._formats.tmx.props",
+            "pavix._formats.tmx.reader",
+            "pavix._formats.tmx.regen",
+            "pavix._formats.tmx.tags",
+            "pavix._formats.xliff.regen",
+            "pavix._formats.xlsx.regen",
+            "pavix._reading.extractor",
+            "pavix._reading.file_rows",
+            "pavix._reading.native_gateway",
+            "pavix._reading.projection",
+            "pavix._writing.arguments",
+            "pavix._writing.document_outputs",
             "pavix.data._dispatchers",
             "pavix.data._documents",
             "pavix.data.dict_projection",
             "pavix.data.structure",
             "pavix.data.targets",
+            "pavix.export_projection",
+            "pavix.exporters",
+            "pavix.exporters.regen",
+            "pavix.importers",
+            "pavix.importers._options",
+            "pavix.io.locale_outputs",
+            "pavix.io.stream_json",
+            "pavix.logic",
+            "pavix.office",
+            "pavix.office.backend",
+            "pavix.parse",
+            "pavix.parse.write",
+            "pavix.parse.write._awaitables",
+            "pavix.parse.write._office_types",
+            "pavix.parse.write.async_",
+            "pavix.parse.write.regen",
+            "pavix.parsers.interchange",
+            "pavix.tabular",
         }
     ),
     frozenset(
@@ -55,6 +104,7 @@ _DOCUMENT_MODEL = "pavix.data"
 _READERS_AND_WRITERS = (
     "pavix._formats",
     "pavix._reading",
+    "pavix._writing",
     "pavix.convert",
     "pavix.export",
     "pavix.export_projection",
@@ -105,9 +155,18 @@ def test_no_import_circle_beyond_the_recorded_ones(edges):
     assert _circle_faults(import_graph.circles(edges), _RECORDED_CIRCLES) == []
 
 
-def test_the_document_model_imports_no_reader_or_writer(edges):
-    # What a document does through readers and writers it reaches by pavix.data._services.
-    assert _model_imports(edges) == {}
+# The only two ways from the model to the reading and writing side, each imported by the
+# first call that needs it: a document's export and regen methods, and the rows of a file.
+_MODEL_DOORS = {
+    ("pavix.data._dispatchers", "pavix._writing.document_outputs"),
+    ("pavix.data.dict_projection", "pavix._reading.file_rows"),
+}
+
+
+def test_the_document_model_reaches_readers_and_writers_only_through_its_doors(edges):
+    assert set(_model_imports(edges)) == _MODEL_DOORS
+    # Each door is opened inside a function, so loading the model loads no reader or writer.
+    assert all(edge.in_function for edge in edges if (edge.source, edge.target) in _MODEL_DOORS)
 
 
 def _write_package(root: Path, modules: dict[str, str]) -> Path:
@@ -134,6 +193,38 @@ def _write_package(root: Path, modules: dict[str, str]) -> Path:
             id="import-module-by-name",
         ),
         pytest.param("async def f():\n    from .b import name\n", True, id="async-function"),
+        pytest.param(
+            "import importlib\n_NAMES = {'b': 'pkg.b'}\n"
+            "def f(key):\n    return importlib.import_module(_NAMES[key])\n",
+            True,
+            id="import-module-through-a-table",
+        ),
+        pytest.param(
+            "import importlib\n_NAME = 'pkg.b'\n"
+            "def f():\n    return importlib.import_module(_NAME)\n",
+            True,
+            id="import-module-through-a-constant",
+        ),
+        pytest.param(
+            "import sys\n_SERVED = ('pkg.b',)\ndef f(i):\n    return sys.modules[_SERVED[i]]\n",
+            True,
+            id="sys-modules-through-a-table",
+        ),
+        pytest.param(
+            "import sys\ndef f():\n    return sys.modules['pkg.b']\n", True, id="sys-modules"
+        ),
+        pytest.param("def f():\n    return __import__('pkg.b')\n", True, id="dunder-import"),
+        pytest.param("_NAMES = ['pkg.b']\n", False, id="a-table-nothing-looks-up"),
+        pytest.param(
+            "import importlib\nhome('pkg.b')\ndef f(name):\n    importlib.import_module(name)\n",
+            False,
+            id="a-name-passed-to-a-call-is-no-table",
+        ),
+        pytest.param(
+            '"""pkg.b"""\nimport importlib\ndef f(name):\n    importlib.import_module(name)\n',
+            False,
+            id="a-docstring-is-no-table",
+        ),
         pytest.param("import json\n", False, id="outside-the-package"),
         pytest.param("from pkg import name_of_pkg\n", False, id="a-name-of-the-package"),
     ],

@@ -7,9 +7,9 @@ import threading
 
 import pytest
 
+from pavix._formats._shared.exporting import run_cancellable_body
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
 from pavix.exporters import pavix as exporter
-from pavix.exporters._cancellation import run_cancellable_body
 from pavix.importers import import_pavix, import_po, import_tmx, import_xliff
 from pavix.io.atomic import AsyncExportCancelled
 

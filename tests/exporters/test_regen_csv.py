@@ -12,8 +12,8 @@ import pytest
 
 import pavix.parse
 import pavix.parse.write.regen as regen
+from pavix._formats._shared.sheet_regen import target_columns_for_layout
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
-from pavix.exporters._regen_csv import _target_columns_for_layout
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.tabular import build_import_options, resolve_tabular_layout
 
@@ -101,7 +101,7 @@ def test_target_columns(header, requested, document_locale, expected):
     options = build_import_options()
     layout = resolve_tabular_layout(header, len(header), options, "en", None, "csv")
     document = BaseStructure("en", document_locale, {})
-    assert _target_columns_for_layout(document, layout, requested) == expected
+    assert target_columns_for_layout(document, layout, requested) == expected
 
 
 def test_several_target_columns_each_from_its_locale(tmp_path):
@@ -243,7 +243,7 @@ def test_streamed_rows_are_keyed_across_batches(tmp_path, caplog):
 
 
 def test_cancellation_is_tested_while_rows_are_written(tmp_path):
-    from pavix.exporters._regen_csv import _regen_csv
+    from pavix._formats.csv.regen import _regen_csv
     from pavix.tabular import build_import_options
 
     count = 2000

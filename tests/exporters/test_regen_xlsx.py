@@ -384,7 +384,7 @@ def test_target_column_limit(tmp_path):
     assert _rows(tmp_path / "out.xlsx")[1].findtext("s:c[@r='XFD2']/s:is/s:t", namespaces=NS) == "x"
 
     # The layout never yields a column past XFD; the rewrite refuses one all the same.
-    from pavix.exporters._regen_xlsx import _native, _RowPlan
+    from pavix._formats.xlsx.regen import _native, _RowPlan
 
     package = _native.XlsxRegeneration(str(original), "", 0, None)
     with (
@@ -455,7 +455,7 @@ def test_async_twin_and_cancellation(tmp_path, monkeypatch):
     )
     assert _rows(tmp_path / "out.xlsx")[1].findtext("s:c[@r='C2']/s:is/s:t", namespaces=NS) == "a"
 
-    from pavix.exporters import _regen_xlsx
+    from pavix._formats.xlsx import regen as _regen_xlsx
 
     event = threading.Event()
     event.set()

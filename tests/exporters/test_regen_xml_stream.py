@@ -11,8 +11,8 @@ import pytest
 from lxml import etree
 
 import pavix.parse.write.regen as regen
+from pavix._formats.tmx import regen as _regen_tmx
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
-from pavix.exporters import _regen_tmx
 from pavix.io.atomic import AsyncExportCancelled
 
 XLIFF_NS = "urn:oasis:names:tc:xliff:document:1.2"

@@ -13,6 +13,7 @@ from lxml import etree
 from translate.storage.tmx import tmxfile
 
 import pavix.parse
+from pavix._formats._shared.exporting import run_cancellable_body
 from pavix.data.structure import (
     AdjacentContext,
     BaseStructure,
@@ -29,7 +30,6 @@ from pavix.data.structure import (
 )
 from pavix.data.tag_types import TieData, TieType
 from pavix.exporters import tmx as exporter
-from pavix.exporters._cancellation import run_cancellable_body
 from pavix.importers import import_po, import_tmx, import_xliff
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.parse import write

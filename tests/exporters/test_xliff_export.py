@@ -11,6 +11,7 @@ import pytest
 from lxml import etree
 from translate.storage.xliff import xlifffile
 
+from pavix._formats._shared.exporting import run_cancellable_body
 from pavix.data.structure import (
     BaseStructure,
     CodePart,
@@ -24,7 +25,6 @@ from pavix.data.structure import (
 )
 from pavix.data.tag_types import TieData, TieType
 from pavix.exporters import xliff as exporter
-from pavix.exporters._cancellation import run_cancellable_body
 from pavix.importers import import_po, import_tmx, import_xliff
 from pavix.io.atomic import AsyncExportCancelled
 

@@ -12,8 +12,8 @@ from lxml import etree
 
 import pavix
 import pavix.parse.write.regen as regen
+from pavix._formats.xlsx.regen import _validate_xlsx_member_name
 from pavix.data.structure import BaseStructure, Data
-from pavix.exporters._regen_xlsx import _validate_xlsx_member_name
 
 SHEET_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"

@@ -89,15 +89,25 @@ def test_the_deferred_libraries_still_serve_what_needs_them(tmp_path):
 
 
 def test_the_pipeline_publishes_exactly_what_its_modules_list():
-    import importlib
+    import importlib.util
     import pkgutil
 
+    import pavix._formats as formats
     import pavix.importers as pipeline
 
+    # The pipeline's own modules, the import glue of every format package that has its own,
+    # and the XML root check.
+    homes = [f"pavix.importers.{module.name}" for module in pkgutil.iter_modules(pipeline.__path__)]
+    homes += [
+        f"pavix._formats.{package.name}.importing"
+        for package in pkgutil.iter_modules(formats.__path__)
+        if importlib.util.find_spec(f"pavix._formats.{package.name}.importing") is not None
+    ]
+    homes.append("pavix._formats._shared.xml_root")
     listed = {}
-    for module in pkgutil.iter_modules(pipeline.__path__):
-        loaded = importlib.import_module(f"pavix.importers.{module.name}")
-        listed.update((name, module.name) for name in getattr(loaded, "__all__", ()))
+    for home in homes:
+        loaded = importlib.import_module(home)
+        listed.update((name, home) for name in getattr(loaded, "__all__", ()))
     assert pipeline._NAMES == listed
     assert all(getattr(pipeline, name) is not None for name in listed)
 
@@ -105,6 +115,13 @@ def test_the_pipeline_publishes_exactly_what_its_modules_list():
 def test_reading_one_format_loads_only_that_format_of_the_pipeline(tmp_path):
     catalogue = tmp_path / "c.po"
     catalogue.write_text(CATALOGUE, encoding="utf-8")
-    others = ["pavix.importers._tmx", "pavix.importers._readers", "pavix.importers._dispatch"]
+    others = [
+        *(
+            f"pavix._formats.{name}.importing"
+            for name in ("tmx", "csv", "xlsx", "html", "idml", "json_i18n", "docx", "pptx")
+        ),
+        "pavix._formats._shared.reading",
+        "pavix.importers._dispatch",
+    ]
     script = f"from pavix.importers import import_po\nimport_po({str(catalogue)!r})"
     assert loaded_after(script, others) == []

@@ -7,7 +7,9 @@ from pathlib import Path
 
 import pytest
 
-from pavix.importers import _tmx, _xliff, import_po, import_tmx, import_xliff, stream_po
+from pavix._formats.tmx import importing as _tmx
+from pavix._formats.xliff import importing as _xliff
+from pavix.importers import import_po, import_tmx, import_xliff, stream_po
 from pavix.importers._assembly import _collect_items, _project_materialized, _xliff_native_syntax
 from pavix.parsers.interchange import try_native_materialize
 from pavix.parsers.projection import _projection_options

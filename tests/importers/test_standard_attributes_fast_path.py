@@ -6,7 +6,9 @@ from pathlib import Path
 
 import pytest
 
-from pavix.importers import _tmx, _xliff, import_tmx, import_xliff
+from pavix._formats.tmx import importing as _tmx
+from pavix._formats.xliff import importing as _xliff
+from pavix.importers import import_tmx, import_xliff
 from pavix.parsers.interchange import try_native_materialize
 from pavix.parsers.projection import _projection_options
 from pavix.parsers.tmx.models import TmxParseMode

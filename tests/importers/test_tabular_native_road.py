@@ -225,7 +225,7 @@ def _sample_files(folder):
 # its source starting as below; a repeated row merges into the first).
 EAGER_ROADS = {
     "csv": (
-        "pavix.parsers._sheet.SheetExtractor._read",
+        "pavix._formats._shared.sheet.SheetExtractor._read",
         import_csv,
         "Parsing CSV",
         3,
@@ -233,7 +233,7 @@ EAGER_ROADS = {
         "Hello ",
     ),
     "xlsx": (
-        "pavix.parsers._sheet.SheetExtractor._read",
+        "pavix._formats._shared.sheet.SheetExtractor._read",
         import_xlsx,
         "Parsing XLSX",
         3,
@@ -262,7 +262,7 @@ def test_eager_import_takes_no_pair_by_pair_road_and_counts_its_units(
         raise AssertionError("a pair-by-pair road was taken")
 
     monkeypatch.setattr(generator, refused)
-    monkeypatch.setattr("pavix.importers._readers._collect_items", refused)
+    monkeypatch.setattr("pavix._formats._shared.reading._collect_items", refused)
     document = function(str(path))
     assert [(bar.desc, bar.n, bar.closed) for bar in bars] == [(desc, counted, True)]
     assert list(document.data) == list(ids)

@@ -10,7 +10,8 @@ from pavix.pavixcore import tmx as tmx_engine
 from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
 from test_native_road import TMX_HEAD, po_props
 
-from pavix.importers import _tmx, import_tmx, import_tmx_batches_async, stream_tmx
+from pavix._formats.tmx import importing as _tmx
+from pavix.importers import import_tmx, import_tmx_batches_async, stream_tmx
 from pavix.parsers.tmx.models import TmxParseMode
 
 HERE = Path(__file__).resolve().parent

@@ -18,8 +18,8 @@ from test_native_road import SETTINGS as NATIVE_ROAD_SETTINGS
 from test_standard_attributes_fast_path import PLURAL_FILE
 from test_tmx_stream_road import COMPLEX_UNIT, SIMPLE_UNIT, tmx_file, tmx_files
 
+from pavix._formats.xliff import importing as _xliff
 from pavix.importers import (
-    _xliff,
     import_tmx_async,
     import_xliff,
     import_xliff_async,

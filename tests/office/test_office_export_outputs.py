@@ -13,6 +13,7 @@ import zipfile
 import pytest
 from office_packages import docx_package, word_body, word_paragraph
 
+from pavix._formats._shared.office.rewrite import _validate_written_package
 from pavix.data.structure import BaseStructure, Data, StreamingStructure, TargetData
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.office import (
@@ -24,7 +25,6 @@ from pavix.office import (
     export_docx_async,
     import_docx,
 )
-from pavix.office.rewrite import _validate_written_package
 
 SOURCE = docx_package(word_body(word_paragraph("Hello") + word_paragraph("World")))
 

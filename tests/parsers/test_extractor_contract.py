@@ -7,8 +7,8 @@ from bridge_probes import run
 from unit_samples import ClosableSource, bold_parts, sample_units
 
 from pavix import placeholders
+from pavix._reading.extractor import ProjectingExtractor
 from pavix.data.structure import Data, Tags
-from pavix.parsers._extractor import ProjectingExtractor
 from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 

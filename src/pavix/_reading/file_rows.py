@@ -1,8 +1,42 @@
 """The flat rows of a file's units: the one body of ``to_dict`` behind ``pavix.stream``,
 ``pavix.parse`` and their asynchronous twins, each of which has checked the arguments'
-types already. Kept below those modules, so that none of them imports another for it."""
+types already, and the opening of the file as a streamed document for them. Kept below those
+modules, so that none of them imports another for it."""
 
-__all__ = ["file_rows"]
+from __future__ import annotations
+
+import importlib
+import os
+from collections.abc import Collection, Iterator
+from typing import Any, NamedTuple
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from pavix.data.interchange_types import DictField, StringMode, TranslationRow
+    from pavix.data.structure import StreamingStructure
+
+__all__ = ["file_rows", "rows_of_file"]
+
+_STREAM_FUNCTIONS = {
+    "pavix": "stream_pavix",
+    "pavix_json": "stream_pavix_json",
+    "tmx": "stream_tmx",
+    "xliff": "stream_xliff",
+    "csv": "stream_csv",
+    "xlsx": "stream_xlsx",
+    "docx": "stream_docx",
+    "pptx": "stream_pptx",
+    "html": "stream_html",
+    "po": "stream_po",
+    "json_i18n": "stream_json_i18n",
+    "idml": "stream_idml",
+}
+
+
+class _ProjectionOptions(NamedTuple):
+    runtime_placeholders: bool
+    inline_placeholders: bool
+    placeholder_syntaxes: Collection[Any] | None
 
 
 def file_rows(filepath, source_language, target_language, domain, *, fields, strings, **options):
@@ -17,3 +51,58 @@ def file_rows(filepath, source_language, target_language, domain, *, fields, str
     return iter_file_rows(
         filepath, source_language, target_language, domain, selected, mode, **options
     )
+
+
+def rows_of_file(arguments: dict[str, Any]) -> Iterator[TranslationRow]:
+    """``pavix.data.dict_projection.iter_file_rows`` with its ``locals()``: the placeholder
+    options as one record."""
+    *file, runtime_placeholders, inline_placeholders, placeholder_syntaxes = arguments.values()
+    options = _ProjectionOptions(runtime_placeholders, inline_placeholders, placeholder_syntaxes)
+    return _file_rows(*file, options)
+
+
+def _open_streaming_document(
+    filepath: str | os.PathLike[str],
+    source_language: str,
+    target_language: str,
+    domain: str,
+    options: _ProjectionOptions,
+) -> StreamingStructure:
+    from pavix.data.structure import StreamingStructure
+    from pavix.format_detection import detect_format
+    from pavix.pavixcore import records
+
+    path = os.fspath(filepath)
+    detected = str(detect_format(filepath))
+    keywords: dict[str, Any] = options._asdict()
+    if detected == "tmx":
+        keywords.update(
+            source_language=source_language or None,
+            target_language=None,
+            domain=domain or None,
+        )
+    # Looked up by its public path at each call, so a module standing in for the import
+    # pipeline in sys.modules serves.
+    stream = getattr(importlib.import_module("pavix.importers"), _STREAM_FUNCTIONS[detected])
+    document = stream(path, **keywords)
+    records.expect(document, StreamingStructure, "pavix.data.structure.StreamingStructure")
+    return document
+
+
+def _file_rows(
+    filepath: str | os.PathLike[str],
+    source_language: str,
+    target_language: str,
+    domain: str,
+    fields: tuple[DictField, ...],
+    strings: StringMode,
+    options: _ProjectionOptions,
+) -> Iterator[TranslationRow]:
+    from pavix.data.dict_projection import _structure_rows
+
+    document = _open_streaming_document(filepath, source_language, target_language, domain, options)
+    rows = _structure_rows(document, source_language, target_language, domain, fields, strings)
+    try:
+        yield from rows
+    finally:
+        rows.close()

@@ -1,148 +1,30 @@
 """Per-document dispatchers behind ``document.export`` and ``document.regen``.
 
-Each method checks its arguments, then forwards to the write or regeneration function of
-the same name with the bound document first. The methods are made from the rows of
-``pavix._operations`` that make those functions; a method's signature is all that sets it
-apart: its parameters are checked by name (one rule per parameter name, below), those before
-the ``*`` are passed on by position and the keyword-only ones by keyword.
+Each method hands its arguments to ``pavix._writing.document_outputs``, which checks them
+and calls the write or regeneration function of the same name with the bound document
+first; that module is imported by the first method called, so loading the model loads no
+writer. The methods are made from the rows of ``pavix._operations`` that make those
+functions.
 """
 
 import importlib
 import os
 
 from pavix import _function_rows, _operations
-from pavix.data import _services
 from pavix.pavixcore import records as _records
 
 _expect = _records.expect
 _DOCUMENT_TYPES = (
     "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 )
-_OFFICE_OPTIONS = "pavix.office.options.OfficeExportOptions or None"
 
 _Path = str | os.PathLike[str]
 
 
-def _office_options(value):
-    if value is not None:
-        options_cls = _services.service("office_export_options")
-        _expect(value, options_cls, _OFFICE_OPTIONS)
+def _outputs():
+    from pavix._writing import document_outputs
 
-
-def _rule(accepted, shown):
-    return lambda value: _expect(value, accepted, shown)
-
-
-_FLAG = _rule(bool, "bool")
-_TEXT = _rule(str, "str")
-_LOCALE = _rule((str, type(None)), "str or None")
-
-# The check of every parameter that is not a path, by name.
-_CHECKS = {
-    "nested": _FLAG,
-    "group_by_resource": _FLAG,
-    "resolve_placeholders": _FLAG,
-    "write_header": _FLAG,
-    "include_id": _FLAG,
-    "include_status": _FLAG,
-    "include_comment": _FLAG,
-    "include_target": _FLAG,
-    "include_header_as_data": _FLAG,
-    "preserve_extra_columns": _FLAG,
-    "strict_language_headers": _FLAG,
-    "header_style": _TEXT,
-    "source_column_name": _TEXT,
-    "target_column_name": _TEXT,
-    "source_locale": _TEXT,
-    "header_mode": _TEXT,
-    "source_column": _TEXT,
-    "target_column": _TEXT,
-    "id_column": _TEXT,
-    "status_column": _TEXT,
-    "comment_column": _TEXT,
-    "sheet_name": _TEXT,
-    "target_locale": _LOCALE,
-    "column_order": _rule(tuple, "tuple"),
-    "target_columns": _rule((dict, type(None)), "dict or None"),
-    "indent": _rule(int, "int"),
-    "sheet_index": _rule(int, "int"),
-    "options": _office_options,
-}
-_PASSED_BY_POSITION = frozenset(
-    {
-        "document",
-        "documents",
-        "source_json",
-        "target_tmx",
-        "target_xliff",
-        "filepath",
-        "source_docx",
-        "source_pptx",
-        "source_html",
-        "source_idml",
-        "nested",
-        "original_filepath",
-        "output_path",
-    }
-)
-
-
-def _document(value):
-    base, streaming = _document_classes()
-    if type(value) is not base and type(value) is not streaming:
-        _expect(value, (), _DOCUMENT_TYPES)
-
-
-_CHECKS["document"] = _document
-_CHECKS["documents"] = _rule(dict, "dict")
-
-
-def checked_call(arguments, call=None):
-    """The positional and keyword arguments to pass on, from a facade's ``locals()``:
-    the document, paths, sources and ``nested`` by position, the rest by keyword, each
-    checked by its name first. A refused argument is named, with ``call`` (the public name
-    of the function, such as "write.po") when given."""
-    return _checked_call(arguments, call)
-
-
-def _type_name(value):
-    cls = type(value)
-    return (
-        cls.__qualname__ if cls.__module__ == "builtins" else f"{cls.__module__}.{cls.__qualname__}"
-    )
-
-
-def _refused(call, name, value, error):
-    """The error of argument ``name`` of ``call`` refused with ``error``: a swapped document
-    and path is the usual cause, so the message says which call and which argument."""
-    if name == "document":
-        return TypeError(
-            f"{call}: argument 'document' must be a BaseStructure or StreamingStructure;"
-            f" got {_type_name(value)}"
-        )
-    return type(error)(f"{call}: argument {name!r}: {error}")
-
-
-def _checked_call(arguments, call=None):
-    """The positional and keyword arguments to pass on, from a method's ``locals()``."""
-    positional, keywords = [], {}
-    for name, value in arguments.items():
-        if name == "self":
-            continue
-        check = _CHECKS.get(name)
-        if check is not None:
-            if call is None:
-                check(value)
-            else:
-                try:
-                    check(value)
-                except (TypeError, ValueError) as error:
-                    raise _refused(call, name, value, error) from None
-        if name in _PASSED_BY_POSITION:
-            positional.append(value)
-        else:
-            keywords[name] = value
-    return positional, keywords
+    return document_outputs
 
 
 def _document_classes():
@@ -174,39 +56,8 @@ class ExportProxy:
     def __init__(self, document) -> None:
         _bind(ExportProxy, self, document)
 
-    def _write(self, name, arguments):
-        positional, keywords = _checked_call(arguments, "document.export." + name)
-        writer = _services.service("writers")
-        return getattr(writer, name)(self._document, *positional, **keywords)
-
-    def _interchange(self, name, arguments):
-        """The native writer first (only for resolved placeholders), then the ordinary one."""
-        positional, keywords = _checked_call(arguments, "document.export." + name)
-        group_by_resource = keywords.get("group_by_resource", False)
-        if keywords["resolve_placeholders"] and (
-            self._native_export(arguments["filepath"], name, group_by_resource) is not None
-        ):
-            return
-        writer = _services.service("writers")
-        getattr(writer, name)(self._document, *positional, **keywords)
-
-    def _native_export(self, filepath, output_format, group_by_resource):
-        """Offers the document to the native writer; none when it declines."""
-        interchange = _services.service("native_writers")
-        base, _ = _document_classes()
-        if type(self._document) is base:
-            if self._document.extensions.get("input_format") == "po":
-                # That road writes a catalogue's units with their placeholder tokens; the
-                # writer keeps the PO fields as well and puts the placeholders back.
-                return None
-            attempt = interchange.try_native_base_export
-        else:
-            attempt = interchange.try_native_interchange_export
-        if group_by_resource:
-            return attempt(
-                self._document, filepath, output_format, group_by_resource=group_by_resource
-            )
-        return attempt(self._document, filepath, output_format)
+    def _export(self, name, arguments):
+        return _outputs().export(self._document, name, arguments)
 
 
 class RegenProxy:
@@ -219,9 +70,7 @@ class RegenProxy:
         _bind(RegenProxy, self, document)
 
     def _regen(self, name, arguments):
-        positional, keywords = _checked_call(arguments, "document.regen." + name)
-        regen = _services.service("regenerators")
-        return getattr(regen, name)(self._document, *positional, **keywords)
+        return _outputs().regen(self._document, name, arguments)
 
 
 # The methods are made from the rows of pavix._operations that make the write and
@@ -243,8 +92,6 @@ _REGEN_ANNOTATIONS = {
     "target_columns": "dict | None",
     "options": None,
 }
-# The formats offered to the native writer before the ordinary one.
-_NATIVE_FIRST = frozenset({"tmx", "xliff"})
 
 
 def _method(name, row, annotations, runner):
@@ -264,15 +111,7 @@ def _method(name, row, annotations, runner):
 _function_rows.define_methods(
     ExportProxy,
     globals(),
-    [
-        _method(
-            row["name"],
-            row,
-            _EXPORT_ANNOTATIONS,
-            "_interchange" if row["name"] in _NATIVE_FIRST else "_write",
-        )
-        for row in _operations.WRITERS
-    ],
+    [_method(row["name"], row, _EXPORT_ANNOTATIONS, "_export") for row in _operations.WRITERS],
 )
 _REGENERATORS = {row["name"]: row for row in _operations.REGENERATORS}
 _function_rows.define_methods(

@@ -7,5 +7,3 @@ from pavix.data.structure import ExportProxy as ExportProxy
 from pavix.data.structure import RegenProxy as RegenProxy
 
 _Path: TypeAlias = str | PathLike[str]
-
-def checked_call(arguments, call=None): ...

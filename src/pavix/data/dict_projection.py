@@ -7,15 +7,13 @@ the file they were read from."""
 
 from __future__ import annotations
 
-import os
-from collections.abc import Collection, Iterator, Sequence
-from typing import Any, NamedTuple, Protocol
+import os  # noqa: F401 -- named by the annotations of iter_file_rows
+from collections.abc import Collection, Iterator, Sequence  # noqa: F401 -- as os
+from typing import Any
 
 from pavix import _api, _operations
-from pavix.data import _services
 from pavix.data.interchange_types import DictField, StringMode, TranslationRow
 from pavix.data.structure import Data, StreamingStructure, TargetData, TranslationStatus
-from pavix.format_detection import detect_format
 from pavix.pavixcore import dict_rows as _dict_rows
 from pavix.pavixcore import records as _records
 from pavix.types.content import TagIntegrityError, legacy_parts_match_text
@@ -28,16 +26,6 @@ __all__ = [
 ]
 
 _expect = _records.expect
-
-
-class _ProjectionOptions(NamedTuple):
-    runtime_placeholders: bool
-    inline_placeholders: bool
-    placeholder_syntaxes: Collection[Any] | None
-
-
-class _Closable(Protocol):
-    def close(self) -> None: ...
 
 
 # ---------------------------------------------------------------------------------------
@@ -230,66 +218,12 @@ def _structure_rows(
         rows.close()
 
 
-_STREAM_FUNCTIONS = {
-    "pavix": "stream_pavix",
-    "pavix_json": "stream_pavix_json",
-    "tmx": "stream_tmx",
-    "xliff": "stream_xliff",
-    "csv": "stream_csv",
-    "xlsx": "stream_xlsx",
-    "docx": "stream_docx",
-    "pptx": "stream_pptx",
-    "html": "stream_html",
-    "po": "stream_po",
-    "json_i18n": "stream_json_i18n",
-    "idml": "stream_idml",
-}
-
-
-def _open_streaming_document(
-    filepath: str | os.PathLike[str],
-    source_language: str,
-    target_language: str,
-    domain: str,
-    options: _ProjectionOptions,
-) -> StreamingStructure:
-    path = os.fspath(filepath)
-    detected = str(detect_format(filepath))
-    keywords: dict[str, Any] = options._asdict()
-    if detected == "tmx":
-        keywords.update(
-            source_language=source_language or None,
-            target_language=None,
-            domain=domain or None,
-        )
-    stream = getattr(_services.service("stream_openers"), _STREAM_FUNCTIONS[detected])
-    document = stream(path, **keywords)
-    _expect(document, StreamingStructure, "pavix.data.structure.StreamingStructure")
-    return document
-
-
 def _file_rows_of(arguments: dict[str, Any]) -> Iterator[TranslationRow]:
-    """``iter_file_rows`` with its ``locals()``: the placeholder options as one record."""
-    *file, runtime_placeholders, inline_placeholders, placeholder_syntaxes = arguments.values()
-    options = _ProjectionOptions(runtime_placeholders, inline_placeholders, placeholder_syntaxes)
-    return _file_rows(*file, options)
+    """``iter_file_rows`` with its ``locals()``. Opening the file is the reading side's work:
+    its module loads the import pipeline, so it is imported by the first call."""
+    from pavix._reading import file_rows
 
-
-def _file_rows(
-    filepath: str | os.PathLike[str],
-    source_language: str,
-    target_language: str,
-    domain: str,
-    fields: tuple[DictField, ...],
-    strings: StringMode,
-    options: _ProjectionOptions,
-) -> Iterator[TranslationRow]:
-    document = _open_streaming_document(filepath, source_language, target_language, domain, options)
-    rows = _structure_rows(document, source_language, target_language, domain, fields, strings)
-    try:
-        yield from rows
-    finally:
-        rows.close()
+    return file_rows.rows_of_file(arguments)
 
 
 # ---------------------------------------------------------------------------------------

@@ -11,7 +11,7 @@ import os
 from typing import Any
 
 from pavix import _export_forms
-from pavix.data._dispatchers import checked_call as _checked_call
+from pavix._writing.arguments import checked_call as _checked_call
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._awaitables import awaiting as _awaiting
 from pavix.parse.write._awaitables import coroutine_function as _mark_coroutine

@@ -2,6 +2,21 @@
 
 from typing import Any
 
+from pavix._formats.csv.importing import import_csv as import_csv
+from pavix._formats.csv.importing import import_csv_async as import_csv_async
+from pavix._formats.csv.importing import stream_csv as stream_csv
+from pavix._formats.docx.importing import import_docx as import_docx
+from pavix._formats.docx.importing import import_docx_async as import_docx_async
+from pavix._formats.docx.importing import stream_docx as stream_docx
+from pavix._formats.html.importing import import_html as import_html
+from pavix._formats.html.importing import import_html_async as import_html_async
+from pavix._formats.html.importing import stream_html as stream_html
+from pavix._formats.idml.importing import import_idml as import_idml
+from pavix._formats.idml.importing import import_idml_async as import_idml_async
+from pavix._formats.idml.importing import stream_idml as stream_idml
+from pavix._formats.json_i18n.importing import import_json_i18n as import_json_i18n
+from pavix._formats.json_i18n.importing import import_json_i18n_async as import_json_i18n_async
+from pavix._formats.json_i18n.importing import stream_json_i18n as stream_json_i18n
 from pavix._formats.pavix.importing import import_pavix as import_pavix
 from pavix._formats.pavix.importing import import_pavix_async as import_pavix_async
 from pavix._formats.pavix.importing import import_pavix_json as import_pavix_json
@@ -11,6 +26,9 @@ from pavix._formats.pavix.importing import stream_pavix_json as stream_pavix_jso
 from pavix._formats.po.importing import import_po as import_po
 from pavix._formats.po.importing import import_po_async as import_po_async
 from pavix._formats.po.importing import stream_po as stream_po
+from pavix._formats.pptx.importing import import_pptx as import_pptx
+from pavix._formats.pptx.importing import import_pptx_async as import_pptx_async
+from pavix._formats.pptx.importing import stream_pptx as stream_pptx
 from pavix._formats.tmx.importing import import_tmx as import_tmx
 from pavix._formats.tmx.importing import import_tmx_async as import_tmx_async
 from pavix._formats.tmx.importing import import_tmx_batches_async as import_tmx_batches_async
@@ -21,6 +39,9 @@ from pavix._formats.tmx.importing import stream_tmx_parallel as stream_tmx_paral
 from pavix._formats.xliff.importing import import_xliff as import_xliff
 from pavix._formats.xliff.importing import import_xliff_async as import_xliff_async
 from pavix._formats.xliff.importing import stream_xliff as stream_xliff
+from pavix._formats.xlsx.importing import import_xlsx as import_xlsx
+from pavix._formats.xlsx.importing import import_xlsx_async as import_xlsx_async
+from pavix._formats.xlsx.importing import stream_xlsx as stream_xlsx
 from pavix._reading.projection import TmxBatch as TmxBatch
 from pavix.importers._conversions import convert_csv_to_xliff as convert_csv_to_xliff
 from pavix.importers._conversions import convert_tmx_to_csv as convert_tmx_to_csv
@@ -30,27 +51,6 @@ from pavix.importers._conversions import convert_xlsx_to_xliff as convert_xlsx_t
 from pavix.importers._dispatch import import_file as import_file
 from pavix.importers._dispatch import import_file_async as import_file_async
 from pavix.importers._dispatch import stream_file as stream_file
-from pavix.importers._readers import import_csv as import_csv
-from pavix.importers._readers import import_csv_async as import_csv_async
-from pavix.importers._readers import import_docx as import_docx
-from pavix.importers._readers import import_docx_async as import_docx_async
-from pavix.importers._readers import import_html as import_html
-from pavix.importers._readers import import_html_async as import_html_async
-from pavix.importers._readers import import_idml as import_idml
-from pavix.importers._readers import import_idml_async as import_idml_async
-from pavix.importers._readers import import_json_i18n as import_json_i18n
-from pavix.importers._readers import import_json_i18n_async as import_json_i18n_async
-from pavix.importers._readers import import_pptx as import_pptx
-from pavix.importers._readers import import_pptx_async as import_pptx_async
-from pavix.importers._readers import import_xlsx as import_xlsx
-from pavix.importers._readers import import_xlsx_async as import_xlsx_async
-from pavix.importers._readers import stream_csv as stream_csv
-from pavix.importers._readers import stream_docx as stream_docx
-from pavix.importers._readers import stream_html as stream_html
-from pavix.importers._readers import stream_idml as stream_idml
-from pavix.importers._readers import stream_json_i18n as stream_json_i18n
-from pavix.importers._readers import stream_pptx as stream_pptx
-from pavix.importers._readers import stream_xlsx as stream_xlsx
 from pavix.importers._targets import import_csv_targets as import_csv_targets
 from pavix.importers._targets import import_po_targets as import_po_targets
 from pavix.importers._targets import import_xlsx_targets as import_xlsx_targets

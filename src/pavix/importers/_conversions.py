@@ -16,11 +16,12 @@ import time
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
 from pavix import _api, _operations
+from pavix._formats.csv.importing import import_csv
 from pavix._formats.tmx.importing import stream_tmx
+from pavix._formats.xlsx.importing import import_xlsx
 from pavix._reading import native_gateway as _interchange
 from pavix.data.structure import ConversionStats
 from pavix.importers._assembly import _close_iterator, _CountingItems
-from pavix.importers._readers import import_csv, import_xlsx
 from pavix.io.output_guard import refuse_output_over_source
 
 TYPE_CHECKING = False

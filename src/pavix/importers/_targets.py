@@ -8,14 +8,17 @@ from __future__ import annotations
 from collections.abc import Iterable, Mapping
 
 from pavix import _api, _operations
+from pavix._formats._shared import reading
+from pavix._formats.csv import importing as _csv
 from pavix._formats.po import importing as _po
+from pavix._formats.xlsx import importing as _xlsx
 from pavix._reading.modes import PoImportMode
 from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
 from pavix.data.structure import BaseStructure, Data, TargetData
-from pavix.importers import _options, _readers
+from pavix.importers import _options
 from pavix.importers._assembly import _close_iterator, _project_data_dict
 from pavix.importers._options import _with_projection  # noqa: F401 -- used by the made functions
 from pavix.pavixcore import importers as _native
@@ -125,17 +128,16 @@ def _split_sheet(reader, desc, progress, build, projection) -> dict[str, BaseStr
 
 
 _BUILDERS = {"csv": _build_csv_structure_for_target, "xlsx": _build_xlsx_structure_for_target}
+_READERS = {"csv": _csv.READER, "xlsx": _xlsx.READER}
 
 
 def _read_targets(name: str, arguments: dict[str, Any]) -> dict[str, BaseStructure]:
     """``import_<name>_targets`` with its ``locals()``: the progress switch, the projection
     options and the tabular options checked in that order, then the sheet split."""
-    arguments, progress, projection, options = _readers._checked_options("import", arguments)
-    reader = _readers._reader(
-        name, arguments["filepath"], arguments["source_locale"], None, options
-    )
-    desc = _readers._READERS[name][2]
-    return _split_sheet(reader, desc, progress, _BUILDERS[name], projection)
+    arguments, progress, projection, options = reading.checked_options("import", arguments)
+    reader = _READERS[name]
+    opened = reader.open(arguments["filepath"], arguments["source_locale"], None, options)
+    return _split_sheet(opened, reader.desc, progress, _BUILDERS[name], projection)
 
 
 # import_po_targets, import_csv_targets and import_xlsx_targets. The catalogues' progress

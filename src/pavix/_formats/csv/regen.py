@@ -20,89 +20,14 @@ from pavix._formats._shared.regeneration import (
     _Tally,
     _UnitProvider,
 )
+from pavix._formats._shared.sheet_regen import refuse_unplaced_translations, sheet_layout
 from pavix.io.atomic import atomic_output_path, raise_if_cancelled
 from pavix.pavixcore import csv_regen as _native
-from pavix.tabular import (
-    ResolvedTabularLayout,
-    TabularImportOptions,
-    normalize_language_header,
-    resolve_tabular_layout,
-)
+from pavix.tabular import TabularImportOptions
 
 __all__: list[str] = []
 
 _FORMAT = "csv"
-
-# ---------------------------------------------------------------------------------------
-# Target columns (shared with the worksheet rewrite)
-
-
-def _base_language(locale: str) -> str:
-    return locale.replace("_", "-").split("-", 1)[0].lower()
-
-
-def _find_target_column(layout: ResolvedTabularLayout, locale: str) -> int:
-    key = normalize_language_header(locale) or locale
-    columns = layout.target_columns
-    if key in columns:
-        return columns[key]
-    base = _base_language(key)
-    found = [column for name, column in columns.items() if name and _base_language(name) == base]
-    if len(found) == 1:
-        return found[0]
-    return columns.get("", -1)
-
-
-def _sheet_layout(
-    first: Any,
-    options: Any,
-    document: Any,
-    source_locale: str | None,
-    target_locale: str | None,
-    file_format: str,
-) -> tuple[ResolvedTabularLayout, tuple[tuple[str | None, int], ...]]:
-    """The layout of a sheet whose first row is ``first`` and the target columns the run
-    writes into; the run's locales default to the document's."""
-    layout = resolve_tabular_layout(
-        first,
-        len(first),
-        options,
-        source_locale if source_locale else document.source_locale,
-        target_locale if target_locale else document.target_locale,
-        file_format,
-    )
-    return layout, _target_columns_for_layout(document, layout, target_locale)
-
-
-def _target_columns_for_layout(
-    document: Any, layout: ResolvedTabularLayout, requested_locale: str | None
-) -> tuple[tuple[str | None, int], ...]:
-    if requested_locale is not None:
-        column = _find_target_column(layout, requested_locale)
-        return ((requested_locale, column),) if column >= 0 else ()
-    if document.target_locale is not None:
-        column = _find_target_column(layout, document.target_locale)
-        if column >= 0:
-            return ((document.target_locale, column),)
-    return tuple((key or None, column) for key, column in layout.target_columns.items())
-
-
-def _refuse_unplaced_translations(
-    provider: Any, columns: tuple, locale: str | None, original: str, label: str
-) -> None:
-    """A sheet with rows but no target column for the run has nowhere to put a translation:
-    when the document holds one, the run fails before anything is written, naming the file and
-    the first such unit, instead of copying the sheet unchanged and reporting success. (A
-    sheet without rows has no unit to lose and is copied.)"""
-    if columns:
-        return
-    unit_id = provider.first_translated(locale)
-    if unit_id is not None:
-        raise ValueError(
-            f"{label} regeneration of {original!r}: the sheet has no target column"
-            f"{f' for {locale!r}' if locale else ''}, so the translation of unit"
-            f" {unit_id!r} cannot be placed"
-        )
 
 
 def _regen_csv(
@@ -135,10 +60,10 @@ def _regen_csv(
                 _refuse_unplaced(provider, original, "CSV")
                 watch.check()
                 return
-            layout, columns = _sheet_layout(
+            layout, columns = sheet_layout(
                 first, options, document, source_locale, target_locale, _FORMAT
             )
-            _refuse_unplaced_translations(
+            refuse_unplaced_translations(
                 provider, columns, target_locale or document.target_locale, original, "CSV"
             )
             locales = tuple(

@@ -23,13 +23,10 @@ from pavix._formats._shared.regeneration import (
     _Tally,
     _UnitProvider,
 )
-from pavix._formats.csv.regen import _refuse_unplaced_translations, _sheet_layout
+from pavix._formats._shared.sheet_regen import refuse_unplaced_translations, sheet_layout
 from pavix.io.atomic import atomic_output_path
 from pavix.pavixcore import xlsx_regen as _native
-from pavix.tabular import (
-    TabularImportOptions,
-    resolve_tabular_layout,  # noqa: F401 -- pavix.exporters._regen_xlsx names it
-)
+from pavix.tabular import TabularImportOptions
 
 __all__: list[str] = []
 
@@ -74,7 +71,7 @@ def _regen_xlsx(
                 plan = None
                 columns: tuple[tuple[str | None, int], ...] = ()
                 if first is not None:
-                    layout, columns = _sheet_layout(
+                    layout, columns = sheet_layout(
                         first, options, document, source_locale, target_locale, _FORMAT
                     )
                     plan = _RowPlan(
@@ -83,7 +80,7 @@ def _regen_xlsx(
                         tuple(column for _locale, column in columns),
                     )
                 if first is not None:
-                    _refuse_unplaced_translations(
+                    refuse_unplaced_translations(
                         provider, columns, target_locale or document.target_locale, original, "XLSX"
                     )
                 locales = tuple(locale or document.target_locale for locale, _column in columns)

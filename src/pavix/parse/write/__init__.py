@@ -11,7 +11,7 @@ import os
 from typing import Any
 
 from pavix import _api, _operations
-from pavix.data._dispatchers import checked_call as _checked_call
+from pavix._writing.arguments import checked_call as _checked_call
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write import async_, regen
 from pavix.parse.write._office_types import ANNOTATIONS as _OFFICE_ANNOTATIONS

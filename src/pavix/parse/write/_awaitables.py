@@ -8,7 +8,7 @@ import inspect
 from collections.abc import Callable
 from typing import Any
 
-from pavix.data._dispatchers import checked_call as _checked_call
+from pavix._writing.arguments import checked_call as _checked_call
 
 _OFFICE_RESULT = "pavix.office.models.OfficeExportResult"
 

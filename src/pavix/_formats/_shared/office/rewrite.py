@@ -23,7 +23,6 @@ from pavix._closing import close_iterator as _close_iterator
 from pavix._formats._shared.office.errors import OfficeReinsertionError
 from pavix._formats._shared.office.models import OfficeExportResult
 from pavix._formats._shared.office.process import _use_worker, reinsert_with_worker
-from pavix._formats._shared.public_home import public_home
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, target_text
 from pavix.io import filenames
@@ -492,7 +491,3 @@ def _commit_target_outputs(
                     destination.unlink()
         raise
     _native_io.sync_directory(os.fsencode(output_path))
-
-
-# Named, printed and pickled under the public path they have always had.
-public_home("pavix.office.rewrite", _validate_written_package)

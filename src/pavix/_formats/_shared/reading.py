@@ -1,0 +1,134 @@
+"""How the formats read through a reader object of their own (CSV, XLSX, HTML, IDML and JSON
+i18n) come into documents, and how DOCX and PPTX forward to the office facade.
+
+Each format has the three operations of every import, built on one of three patterns: the
+eager import collects the reader's units; the stream reads the first unit before it takes
+the reader's metadata, so the document knows what the reader settled on opening the file;
+the asynchronous import hands the reader's extraction to a bridge. The readers and the
+facade are loaded when first used.
+"""
+
+from __future__ import annotations
+
+import importlib
+
+from pavix import _operations
+from pavix._reading.projection import ProjectionOptions, _projection_options
+from pavix.data.structure import BaseStructure, Data, StreamingStructure
+from pavix.importers import _options
+from pavix.importers._assembly import _collect_items, _prime_items, _streaming_structure
+from pavix.importers._options import _expect_progress
+
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from collections.abc import Callable
+    from typing import Any
+
+    # What builds a document from a reader and its collected units.
+    Builder = Callable[[Any, dict[str, Data]], BaseStructure]
+
+
+class Reader:
+    """One format's reader: its class (looked up by its public module path at first use, so
+    a module standing in for it in ``sys.modules`` serves), the format's name when that is
+    missing, what builds its document, the bar of an eager import, and whether the reader
+    builds its units natively in batches."""
+
+    def __init__(
+        self, module: str, name: str, format_name: str, build: Builder, desc: str, native: bool
+    ) -> None:
+        self.module, self.name, self.format_name = module, name, format_name
+        self.build, self.desc, self.native = build, desc, native
+
+    def open(self, *arguments: Any) -> Any:
+        """The reader on ``arguments``."""
+        return reader_class(self.module, self.name, self.format_name)(*arguments)
+
+
+def reader_class(module: str, name: str, format_name: str) -> Any:
+    """``name`` of ``module``; a reader this build does not hold yet fails naming its format."""
+    try:
+        loaded = importlib.import_module(module)
+    except ModuleNotFoundError as error:
+        # Only the reader's own module (or a package above it) may be missing; a missing
+        # dependency of a reader that exists is that reader's error.
+        missing = error.name or ""
+        if not (module == missing or module.startswith(missing + ".")):
+            raise
+        loaded = None
+    if not hasattr(loaded, name):
+        raise NotImplementedError(f"{format_name} import is not available: its reader is not built")
+    return getattr(loaded, name)
+
+
+def _tabular_options(**choices: Any) -> Any:
+    return reader_class("pavix.tabular", "build_import_options", "CSV and XLSX")(**choices)
+
+
+def _eager(
+    reader: Any, desc: str, progress: bool, build: Builder, projection: ProjectionOptions
+) -> BaseStructure:
+    return build(reader, _collect_items(reader._extract_with(projection), desc, progress))
+
+
+def _eager_native(
+    reader: Any, desc: str, progress: bool, build: Builder, projection: ProjectionOptions
+) -> BaseStructure:
+    """The document of a reader that reads, projects and builds its units natively in
+    batches (``materialize``), under a bar ``desc`` with ``progress``."""
+    bar = _options._progress_bar(desc) if progress else None
+    try:
+        data = reader.materialize(projection, bar)
+    finally:
+        if bar is not None:
+            bar.close()
+    return build(reader, data)
+
+
+def _stream(reader: Any, build: Builder, projection: ProjectionOptions) -> StreamingStructure:
+    items = _prime_items(reader._extract_with(projection))
+    return _streaming_structure(build(reader, {}), items)
+
+
+_TABULAR_FIELDS = frozenset(name for name, *_ in _operations.tabular_import(sheet=True))
+
+
+def checked_options(form: str, arguments: dict[str, Any]) -> tuple[Any, ...]:
+    """A reading function's ``arguments`` (its ``locals()``) with the progress switch (an
+    import's), the projection options and the tabular options checked in that order: the
+    other arguments, the switch, the projection record and the tabular record (or None)."""
+    arguments = dict(arguments)
+    progress = arguments.pop("progress", False)
+    if form == "import":
+        _expect_progress(progress)
+    projection = _projection_options(
+        *(arguments.pop(field) for field in _operations.PROJECTION_FIELDS)
+    )
+    tabular = {field: arguments.pop(field) for field in _TABULAR_FIELDS if field in arguments}
+    return arguments, progress, projection, _tabular_options(**tabular) if tabular else None
+
+
+def read(reader: Reader, form: str, arguments: dict[str, Any]) -> Any:
+    """The ``form`` of reading through ``reader`` with a function's ``arguments`` (its
+    ``locals()``), checked before the reader is made; the reader runs as the form asks."""
+    arguments, progress, projection, options = checked_options(form, arguments)
+    if options is not None:
+        arguments["options"] = options
+    opened = reader.open(*arguments.values())
+    if form == "async":
+        return opened._extract_async_with(projection)
+    if form == "stream":
+        return _stream(opened, reader.build, projection)
+    eager = _eager_native if reader.native else _eager
+    return eager(opened, reader.desc, progress, reader.build, projection)
+
+
+def read_office(name: str, form: str, arguments: dict[str, Any]) -> Any:
+    """The ``form`` of reading the Office format ``name``: the office facade's function of
+    the same name, with the same arguments."""
+    arguments = dict(arguments)
+    filepath = arguments.pop("filepath")
+    locales = (arguments.pop("source_locale"), arguments.pop("target_locale"))
+    # The office facade is heavy; it is loaded by the first DOCX or PPTX operation.
+    facade = importlib.import_module("pavix.office")
+    return getattr(facade, _operations.form_name(name, form))(filepath, *locales, **arguments)

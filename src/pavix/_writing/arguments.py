@@ -1,0 +1,130 @@
+"""The argument rules of the write and regeneration functions and of a document's
+``export`` and ``regen`` dispatchers: one rule per parameter name. Those before the ``*`` of
+a function are passed on by position, the keyword-only ones by keyword."""
+
+import importlib
+
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.pavixcore import records as _records
+
+_expect = _records.expect
+_DOCUMENT_TYPES = (
+    "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
+)
+_OFFICE_OPTIONS = "pavix.office.options.OfficeExportOptions or None"
+
+
+def _office_options(value):
+    if value is not None:
+        # Loaded when options are given (the Office side is large); looked up by its public
+        # path at each call, so a module standing in for it in sys.modules serves.
+        options = importlib.import_module("pavix.office.options")
+        _expect(value, options.OfficeExportOptions, _OFFICE_OPTIONS)
+
+
+def _rule(accepted, shown):
+    return lambda value: _expect(value, accepted, shown)
+
+
+def _document(value):
+    if type(value) is not BaseStructure and type(value) is not StreamingStructure:
+        _expect(value, (), _DOCUMENT_TYPES)
+
+
+_FLAG = _rule(bool, "bool")
+_TEXT = _rule(str, "str")
+_LOCALE = _rule((str, type(None)), "str or None")
+
+# The check of every parameter that is not a path, by name.
+_CHECKS = {
+    "nested": _FLAG,
+    "group_by_resource": _FLAG,
+    "resolve_placeholders": _FLAG,
+    "write_header": _FLAG,
+    "include_id": _FLAG,
+    "include_status": _FLAG,
+    "include_comment": _FLAG,
+    "include_target": _FLAG,
+    "include_header_as_data": _FLAG,
+    "preserve_extra_columns": _FLAG,
+    "strict_language_headers": _FLAG,
+    "header_style": _TEXT,
+    "source_column_name": _TEXT,
+    "target_column_name": _TEXT,
+    "source_locale": _TEXT,
+    "header_mode": _TEXT,
+    "source_column": _TEXT,
+    "target_column": _TEXT,
+    "id_column": _TEXT,
+    "status_column": _TEXT,
+    "comment_column": _TEXT,
+    "sheet_name": _TEXT,
+    "target_locale": _LOCALE,
+    "column_order": _rule(tuple, "tuple"),
+    "target_columns": _rule((dict, type(None)), "dict or None"),
+    "indent": _rule(int, "int"),
+    "sheet_index": _rule(int, "int"),
+    "options": _office_options,
+    "document": _document,
+    "documents": _rule(dict, "dict"),
+}
+_PASSED_BY_POSITION = frozenset(
+    {
+        "document",
+        "documents",
+        "source_json",
+        "target_tmx",
+        "target_xliff",
+        "filepath",
+        "source_docx",
+        "source_pptx",
+        "source_html",
+        "source_idml",
+        "nested",
+        "original_filepath",
+        "output_path",
+    }
+)
+
+
+def _type_name(value):
+    cls = type(value)
+    return (
+        cls.__qualname__ if cls.__module__ == "builtins" else f"{cls.__module__}.{cls.__qualname__}"
+    )
+
+
+def _refused(call, name, value, error):
+    """The error of argument ``name`` of ``call`` refused with ``error``: a swapped document
+    and path is the usual cause, so the message says which call and which argument."""
+    if name == "document":
+        return TypeError(
+            f"{call}: argument 'document' must be a BaseStructure or StreamingStructure;"
+            f" got {_type_name(value)}"
+        )
+    return type(error)(f"{call}: argument {name!r}: {error}")
+
+
+def checked_call(arguments, call=None):
+    """The positional and keyword arguments to pass on, from a function's or a method's
+    ``locals()``: the document, paths, sources and ``nested`` by position, the rest by
+    keyword, each checked by its name first. A refused argument is named, with ``call`` (the
+    public name of the function, such as "write.po") when given."""
+    positional, keywords = [], {}
+    for name, value in arguments.items():
+        if name == "self":
+            continue
+        check = _CHECKS.get(name)
+        if check is not None:
+            if call is None:
+                check(value)
+            else:
+                try:
+                    check(value)
+                except (TypeError, ValueError) as error:
+                    raise _refused(call, name, value, error) from None
+        if name in _PASSED_BY_POSITION:
+            positional.append(value)
+        else:
+            keywords[name] = value
+    return positional, keywords
