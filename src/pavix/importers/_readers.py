@@ -7,15 +7,13 @@ the asynchronous import hands the reader's extraction to a bridge. DOCX and PPTX
 the office facade. The readers and the facade are loaded when first used.
 """
 
-# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
-
 from __future__ import annotations
 
 import importlib
-from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
+from collections.abc import Callable, Mapping
 
-from pavix import _api, _operations
-from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
+from pavix import _operations
+from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
@@ -205,15 +203,440 @@ def _read_office(name: str, form: str, arguments: dict[str, Any]) -> Any:
 
 
 # Three functions per format: import_<format>, stream_<format> and import_<format>_async.
-_api.reader_functions(
-    globals(),
-    [row for row in _operations.READERS if row["name"] in _READERS],
-    "return _read({name!r}, {form!r}, locals())",
-    _operations.FORM_RETURNS,
-)
-_api.reader_functions(
-    globals(),
-    [row for row in _operations.READERS if row["office"]],
-    "return _read_office({name!r}, {form!r}, locals())",
-    _operations.FORM_RETURNS,
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.reader_functions(
+#     [row for row in _operations.READERS if row["name"] in _READERS],
+#     "return _read({name!r}, {form!r}, locals())",
+#     _operations.FORM_RETURNS,
+# )
+def import_csv(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    progress: bool = True,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The CSV sheet as a document; with ``progress`` under a bar "Parsing CSV"."""
+    return _read("csv", "import", locals())
+
+
+def stream_csv(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The CSV sheet as a stream; its header and first row are read now."""
+    return _read("csv", "stream", locals())
+
+
+def import_csv_async(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The CSV sheet's units for an event loop, read on the bridge's worker as iterated."""
+    return _read("csv", "async", locals())
+
+
+def import_xlsx(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    progress: bool = True,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The XLSX worksheet as a document; with ``progress`` under a bar "Parsing XLSX"."""
+    return _read("xlsx", "import", locals())
+
+
+def stream_xlsx(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The XLSX worksheet as a stream; its header and first row are read now."""
+    return _read("xlsx", "stream", locals())
+
+
+def import_xlsx_async(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The XLSX worksheet's units for an event loop, read on the bridge's worker."""
+    return _read("xlsx", "async", locals())
+
+
+def import_html(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The HTML page as a document; with ``progress`` under a bar "Parsing HTML"."""
+    return _read("html", "import", locals())
+
+
+def stream_html(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The HTML page as a stream; its first block is read now."""
+    return _read("html", "stream", locals())
+
+
+def import_html_async(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The HTML page's units for an event loop, read on the bridge's worker as iterated."""
+    return _read("html", "async", locals())
+
+
+def import_idml(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The IDML package as a document; with ``progress`` under a bar "Parsing IDML"."""
+    return _read("idml", "import", locals())
+
+
+def stream_idml(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The IDML package as a stream; its first story text is read now."""
+    return _read("idml", "stream", locals())
+
+
+def import_idml_async(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The IDML package's units for an event loop, read on the bridge's worker."""
+    return _read("idml", "async", locals())
+
+
+def import_json_i18n(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    target_filepath: str | None = None,
+    target_filepaths: Mapping[str, str] | None = None,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The JSON i18n file (and its target files) as a document; bar "Parsing JSON"."""
+    return _read("json_i18n", "import", locals())
+
+
+def stream_json_i18n(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    target_filepath: str | None = None,
+    target_filepaths: Mapping[str, str] | None = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The JSON i18n file as a stream; its first key is read now."""
+    return _read("json_i18n", "stream", locals())
+
+
+def import_json_i18n_async(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    target_filepath: str | None = None,
+    target_filepaths: Mapping[str, str] | None = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The JSON i18n file's units for an event loop, read on the bridge's worker."""
+    return _read("json_i18n", "async", locals())
+
+
+# End of the functions made from the rows.
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.reader_functions(
+#     [row for row in _operations.READERS if row["office"]],
+#     "return _read_office({name!r}, {form!r}, locals())",
+#     _operations.FORM_RETURNS,
+# )
+def import_docx(
+    filepath: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: Any = None,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The DOCX package as a document, read by the office import."""
+    return _read_office("docx", "import", locals())
+
+
+def stream_docx(
+    filepath: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: Any = None,
+    progress: bool = False,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The DOCX package as a stream, read by the office import."""
+    return _read_office("docx", "stream", locals())
+
+
+def import_docx_async(
+    filepath: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: Any = None,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The DOCX package's units for an event loop, read by the office import."""
+    return _read_office("docx", "async", locals())
+
+
+def import_pptx(
+    filepath: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: Any = None,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The PPTX package as a document, read by the office import."""
+    return _read_office("pptx", "import", locals())
+
+
+def stream_pptx(
+    filepath: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: Any = None,
+    progress: bool = False,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The PPTX package as a stream, read by the office import."""
+    return _read_office("pptx", "stream", locals())
+
+
+def import_pptx_async(
+    filepath: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: Any = None,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The PPTX package's units for an event loop, read by the office import."""
+    return _read_office("pptx", "async", locals())
+
+
+# End of the functions made from the rows.

@@ -6,8 +6,6 @@ projection runs in the core extension; a pool pays off as far as it runs without
 interpreter lock.
 """
 
-# ruff: noqa: F822 -- extract_tmx_parallel is made from its row of pavix._operations
-
 from __future__ import annotations
 
 import collections
@@ -16,7 +14,6 @@ import dataclasses
 import os
 from collections.abc import Iterable, Iterator, Sequence  # noqa: F401 -- in the row's annotations
 
-from pavix import _api, _operations
 from pavix._closing import close_iterator as _close_iterator
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.models import TmxParseMode  # noqa: F401 -- as above
@@ -94,15 +91,34 @@ def _extract_checking_later(
     )
 
 
-_api.define_functions(
-    globals(),
-    [
-        {
-            **_operations.OPERATIONS["extract_tmx_parallel"],
-            "body": "return _extract_checking_later(*locals().values())",
-        }
-    ],
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# [
+#     {
+#         **_operations.OPERATIONS["extract_tmx_parallel"],
+#         "body": "return _extract_checking_later(*locals().values())",
+#     }
+# ]
+def extract_tmx_parallel(
+    filepath: str | os.PathLike[str],
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: TmxParseMode = TmxParseMode.FULL,
+    options: TmxParallelOptions | None = None,
+    selected_target: bool = True,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> Iterator[ParallelExtractItem]:
+    """The projected pairs of a TMX file, lazily, in file order; nothing runs before the first."""
+    return _extract_checking_later(*locals().values())
+
+
+# End of the functions made from the rows.
 
 
 def _extract_tmx_parallel_with(
