@@ -104,12 +104,18 @@ def _blocks(text):
         indent = found["indent"]
         expression = []
         index += 1
-        while lines[index].startswith(indent + "#") and lines[index].strip() != END:
+        while (
+            index < len(lines)
+            and lines[index].startswith(indent + "#")
+            and lines[index].strip() != END
+        ):
             expression.append(lines[index][len(indent) + 2 :])
             index += 1
         start = index
-        while lines[index].strip() != END:
+        while index < len(lines) and lines[index].strip() != END:
             index += 1
+        if index == len(lines):
+            raise SystemExit(f"a block of made functions has no closing line {END!r}")
         yield offsets[start], offsets[index], indent, "".join(expression)
         index += 1
 

@@ -2,6 +2,7 @@
 rows give now, and no module of the package compiles or executes text to make a function."""
 
 import ast
+import importlib.util
 import subprocess
 import sys
 from pathlib import Path
@@ -18,6 +19,43 @@ def test_the_written_functions_are_what_the_rows_give():
         [sys.executable, str(_GENERATOR), "--check"], capture_output=True, text=True
     )
     assert done.returncode == 0, done.stdout[-20000:] + done.stderr[-5000:]
+
+
+def _load_generator():
+    spec = importlib.util.spec_from_file_location("_pavix_generate_operations", _GENERATOR)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+generator = _load_generator()
+
+
+@pytest.mark.parametrize(
+    ("text", "blocks"),
+    [
+        (
+            f"x = 1\n{generator.MARK}\n# [\n#     1,\n# ]\ndef old(): ...\n"
+            f"{generator.END}\ny = 2\n",
+            [("", "[\n    1,\n]\n", "def old(): ...\n")],
+        ),
+        (
+            f"class C:\n    {generator.MARK}\n    # rows()\n    {generator.END}\n",
+            [("    ", "rows()\n", "")],
+        ),
+    ],
+)
+def test_a_marked_block_gives_its_call_and_the_functions_it_replaces(text, blocks):
+    found = [
+        (indent, expression, text[start:end])
+        for start, end, indent, expression in generator._blocks(text)
+    ]
+    assert found == blocks
+
+
+def test_a_block_without_its_closing_line_is_refused():
+    with pytest.raises(SystemExit, match="no closing line"):
+        list(generator._blocks(f"{generator.MARK}\n# []\ndef f(): ...\n"))
 
 
 def _text_runners(path):
