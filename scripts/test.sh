@@ -12,6 +12,8 @@ bash scripts/check_format.sh
 .venv/bin/python scripts/error_route.py  # binding code raises through the one error route
 if [[ "${PAVIX_SANITIZE:-0}" != 1 ]]; then
   bash scripts/check_stubs.sh  # the sanitizer build imports only under its preloaded runtime
+  # The functions written from the rows of pavix._operations must be what the rows give now.
+  .venv/bin/python scripts/generate_operations.py --check
 fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pavix-ccache}"

@@ -357,30 +357,14 @@ def forwarder_signature(function):
     return inspect.Signature(parameters, return_annotation=hints.get("return", empty))
 
 
-def define_functions(namespace, functions, *, into=None):
-    """``pavix._function_rows.define_functions``, loaded at the first call so that importing
-    the package loads this module only."""
-    from pavix import _function_rows
-
-    _function_rows.define_functions(namespace, functions, into=into)
-
-
-def define_methods(cls, functions):
-    """``pavix._function_rows.define_methods`` compiling in the module of ``cls``."""
-    import sys
-
-    from pavix import _function_rows
-
-    _function_rows.define_methods(cls, vars(sys.modules[cls.__module__]), functions)
-
-
-def writer_functions(namespace, rows, *, awaitable, office_annotations=None):
-    """The write functions of ``rows`` (``pavix._operations.WRITERS``) defined in
-    ``namespace``: the blocking form calls ``_call(exporter, locals(), call)``, the awaitable
-    form (``awaitable``) returns ``deferred(_EXPORTERS, exporter + "_async", locals(),
-    call=call)``; both names are the module's own, and ``call`` is the public name ("write.po")
-    a refused argument is named with. ``office_annotations`` replace the annotation texts of
-    the Office rows by parameter name ("return" that of the blocking form's result)."""
+def writer_functions(rows, *, awaitable, office_annotations=None):
+    """The entries of the write functions of ``rows`` (``pavix._operations.WRITERS``), which
+    scripts/generate_operations.py writes into a module: the blocking form calls
+    ``_call(exporter, locals(), call)``, the awaitable form (``awaitable``) returns
+    ``deferred(_EXPORTERS, exporter + "_async", locals(), call=call)``; both names are the
+    module's own, and ``call`` is the public name ("write.po") a refused argument is named with.
+    ``office_annotations`` replace the annotation texts of the Office rows by parameter name
+    ("return" that of the blocking form's result)."""
     functions = []
     for row in rows:
         office = row["office"]
@@ -410,18 +394,19 @@ def writer_functions(namespace, rows, *, awaitable, office_annotations=None):
                 },
             }
         )
-    define_functions(namespace, functions)
+    return functions
 
 
 def reader_functions(
-    namespace, rows, body, returns, *, docs=None, first=None, annotations=None, decorators=None
+    rows, body, returns, *, docs=None, first=None, annotations=None, decorators=None
 ):
-    """The forms of each reading operation of ``rows`` (``pavix._operations.READERS``)
-    defined in ``namespace``. ``body`` is the statement of each, formatted with the row's
-    "name" and the "form"; ``returns`` maps a form to its annotation text; ``docs`` (a
-    form's text, formatted with the upper-case "FORMAT") replaces the rows' own; ``first``
-    replaces the first parameter, ``annotations`` the annotation texts by name, and
-    ``decorators`` maps a form to the name of the decorator of its function."""
+    """The entries of the forms of each reading operation of ``rows``
+    (``pavix._operations.READERS``), as scripts/generate_operations.py writes them. ``body`` is
+    the statement of each, formatted with the row's "name" and the "form"; ``returns`` maps a
+    form to its annotation text; ``docs`` (a form's text, formatted with the upper-case
+    "FORMAT") replaces the rows' own; ``first`` replaces the first parameter, ``annotations``
+    the annotation texts by name, and ``decorators`` maps a form to the name of the decorator of
+    its function."""
     from pavix._operations import form_keywords, form_name
 
     functions = []
@@ -441,15 +426,16 @@ def reader_functions(
                     "decorator": (decorators or {}).get(form),
                 }
             )
-    define_functions(namespace, functions)
+    return functions
 
 
 # ---- regeneration --------------------------------------------------------------------------
 
 
-def regeneration_entries(namespace, rows, *, prefix="regen_"):
+def regeneration_entries(rows, *, prefix="regen_"):
     """The blocking entry ``<prefix><name>`` and its awaitable twin ``<prefix><name>_async``
-    of each row of ``rows`` (``pavix._operations.REGENERATORS``) defined in ``namespace``.
+    of each row of ``rows`` (``pavix._operations.REGENERATORS``), as entries of
+    scripts/generate_operations.py.
     A row with a body runs it through the module's ``_regenerate`` or ``_regenerate_async``
     (with the entry's name), which make the options of each of the row's records into that
     record; an Office row returns ``_reinserted`` (awaits ``_reinserted_async``) of its
@@ -487,16 +473,16 @@ def regeneration_entries(namespace, rows, *, prefix="regen_"):
                     "asynchronous": awaitable,
                 }
             )
-    define_functions(namespace, functions)
+    return functions
 
 
-def regeneration_forwarders(namespace, rows, aliases):
+def regeneration_forwarders(rows, aliases):
     """The checked forwarders ``<name>`` and ``<name>_async`` of each row of ``rows``
-    (``pavix._operations.REGENERATORS``) and of each alias (name, row name, documentation of
-    the blocking form), defined in ``namespace``: the blocking form returns ``_call`` of the
-    entry's name, the awaitable one ``deferred(_REGEN, ...)`` of its twin, both with the
-    public name ("write.regen.po") a refused argument is named with; the paths are annotated
-    ``_Path``."""
+    (``pavix._operations.REGENERATORS``) and of each alias (name, row name, documentation of the
+    blocking form), as entries of scripts/generate_operations.py: the blocking form returns
+    ``_call`` of the entry's name, the awaitable one ``deferred(_REGEN, ...)`` of its twin, both
+    with the public name ("write.regen.po") a refused argument is named with; the paths are
+    annotated ``_Path``."""
     by_name = {row["name"]: row for row in rows}
     named = [(row["name"], row, None) for row in rows]
     named += [(alias, by_name[target], doc) for alias, target, doc in aliases]
@@ -531,19 +517,19 @@ def regeneration_forwarders(namespace, rows, aliases):
                 "decorator": "coroutine_function",
             }
         )
-    define_functions(namespace, functions)
+    return functions
 
 
 # ---- Office operations -------------------------------------------------------------------
 
 
-def office_export_functions(namespace, rows, body, *, facade, returns, annotations=None):
+def office_export_functions(rows, body, *, facade, returns, annotations=None):
     """The export function of each Office row of ``rows`` (rows of
-    ``pavix._operations.OFFICE_WRITERS``) and its asynchronous twin (an ``async def``),
-    defined in ``namespace``. With ``facade`` they take the output as ``output`` and the
-    source package by keyword (``pavix.office``); otherwise the parameters of the write
-    functions (``pavix.exporters``). ``body`` is the statement of each, formatted with the
-    row's "name", the function's "exporter" name, and "form" and "await" ("_async" and
+    ``pavix._operations.OFFICE_WRITERS``) and its asynchronous twin (an ``async def``), as
+    entries of scripts/generate_operations.py. With ``facade`` they take the output as
+    ``output`` and the source package by keyword (``pavix.office``); otherwise the parameters of
+    the write functions (``pavix.exporters``). ``body`` is the statement of each, formatted with
+    the row's "name", the function's "exporter" name, and "form" and "await" ("_async" and
     "await " in the twin, empty in the blocking form); ``returns`` is the annotation text,
     ``annotations`` replace the rows' by parameter name."""
     from pavix import _operations as table
@@ -575,19 +561,20 @@ def office_export_functions(namespace, rows, body, *, facade, returns, annotatio
                     "asynchronous": coroutine,
                 }
             )
-    define_functions(namespace, functions)
+    return functions
 
 
 # ---- methods of the translation memory ----------------------------------------------------
 
 
-def memory_methods(cls, rows, body, *, blocking_twins):
-    """The operations of ``rows`` (``pavix._operations.MEMORY_READS`` and the like) as
-    methods of ``cls``. ``body`` is the statement of each (formatted with the row's "name"
-    and "entry"); with ``blocking_twins`` it returns an awaitable of the row's "returns", and
-    a twin ``<name>_sync`` runs it to its end through the module's ``_run_blocking``, which
-    makes the awaitable only once the call may block, passing every argument on by name
-    (positional parameters by position). The row's "docs" are the two forms' documentation."""
+def memory_methods(rows, body, *, blocking_twins):
+    """The operations of ``rows`` (``pavix._operations.MEMORY_READS`` and the like) as entries
+    of methods (scripts/generate_operations.py writes them into the class). ``body`` is the
+    statement of each (formatted with the row's "name" and "entry"); with ``blocking_twins`` it
+    returns an awaitable of the row's "returns", and a twin ``<name>_sync`` runs it to its end
+    through the module's ``_run_blocking``, which makes the awaitable only once the call may
+    block, passing every argument on by name (positional parameters by position). The row's
+    "docs" are the two forms' documentation."""
     functions = []
     for row in rows:
         returns = row["returns"]
@@ -616,4 +603,4 @@ def memory_methods(cls, rows, body, *, blocking_twins):
                 "body": f"return _run_blocking(self, lambda: self.{row['name']}({arguments}))",
             }
         )
-    define_methods(cls, functions)
+    return functions

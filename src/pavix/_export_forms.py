@@ -2,10 +2,9 @@
 ``export_<format>`` and its asynchronous twin, and the namespaces ``write``, ``async_`` and
 ``from_json`` of ``pavix.exporters``. A parameter is written once, in its row."""
 
-from pavix import _api, _operations
-from pavix._formats._shared.public_home import public_home
+from pavix import _operations
 
-__all__ = ["define_exporters", "exporter_namespaces"]
+__all__ = ["exporter_entries", "namespace_entries"]
 
 _ROWS = (*_operations.WRITERS, *_operations.NAMESPACE_WRITERS, *_operations.FROM_JSON)
 
@@ -14,13 +13,13 @@ def _exporting_row(exporter):
     return next(row for row in _ROWS if row["exporter"] == exporter and row["exports"])
 
 
-def define_exporters(namespace, home, *exporters):
-    """Defines in ``namespace`` (a writer module's globals) each exporter named in
-    ``exporters`` and, where its row says what it does, its asynchronous twin, named, printed
-    and pickled under the public path ``home`` that re-exports them. The blocking
-    form calls ``run_export(check, body, locals())``, the twin returns
-    ``run_export_async(check, body, locals())`` and is marked by ``_coroutine_function``;
-    the module holds those names and the check and body its row names."""
+def exporter_entries(*exporters):
+    """The entries (as scripts/generate_operations.py writes them into a writer module) of
+    each exporter named in ``exporters`` and, where its row says what it does, of its
+    asynchronous twin. The blocking form calls ``run_export(check, body, locals())``, the
+    twin returns ``run_export_async(check, body, locals())`` and is marked by
+    ``_coroutine_function``; the module holds those names and the check and body its row
+    names, and gives the functions their public home."""
     functions = []
     for exporter in exporters:
         row = _exporting_row(exporter)
@@ -51,8 +50,7 @@ def define_exporters(namespace, home, *exporters):
                     "decorator": "_coroutine_function",
                 }
             )
-    _api.define_functions(namespace, functions)
-    public_home(home, *(namespace[function["name"]] for function in functions))
+    return functions
 
 
 def _member(row, exporter, *, awaitable):
@@ -72,50 +70,32 @@ def _member(row, exporter, *, awaitable):
     }
 
 
-def _namespace(namespace, name, doc, members, mark_coroutine):
-    """The class ``name`` of static members compiled in ``namespace`` (a module's globals):
-    ``members`` maps a member's name to its entry and whether it is awaitable."""
-    functions = {}
-    entries = [{**entry, "name": member} for member, (entry, _awaitable) in members.items()]
-    _api.define_functions(namespace, entries, into=functions)
-    body = {"__module__": namespace["__name__"], "__qualname__": name, "__doc__": doc}
-    for member, (_entry, awaitable) in members.items():
-        function = functions[member]
-        function.__qualname__ = f"{name}.{member}"
-        body[member] = staticmethod(mark_coroutine(function) if awaitable else function)
-    return type(name, (), body)
-
-
-def exporter_namespaces(namespace, mark_coroutine):
-    """The classes ``write``, ``async_`` and ``from_json`` of ``pavix.exporters`` (whose
-    globals ``namespace`` is), one member per writer row; ``mark_coroutine`` marks an
-    awaitable member as a coroutine function."""
+def namespace_entries(name):
+    """The static members of the class ``name`` of ``pavix.exporters`` ("write", "async_"
+    or "from_json"), one per writer row, as scripts/generate_operations.py writes them into
+    the class; an awaitable member is marked by the module's ``_mark_coroutine``."""
     rows = sorted((*_operations.WRITERS, *_operations.NAMESPACE_WRITERS), key=lambda r: r["name"])
-    write = {row["name"]: (_member(row, row["exporter"], awaitable=False), False) for row in rows}
-    awaitable = {
-        row["name"]: (_member(row, row["exporter"] + "_async", awaitable=True), True)
-        for row in rows
-    }
-    from_json = {}
-    for row in _operations.FROM_JSON:
-        from_json[row["name"]] = (_member(row, row["exporter"], awaitable=False), False)
-        if row["exports"]["async_doc"] is not None:
-            twin = _member(row, row["exporter"] + "_async", awaitable=True)
-            from_json[row["name"] + "_async"] = (twin, True)
-    return (
-        _namespace(namespace, "write", "The blocking exporters by format name.", write, None),
-        _namespace(
-            namespace,
-            "async_",
-            "The awaitable exporters by format name; arguments are checked at the call.",
-            awaitable,
-            mark_coroutine,
-        ),
-        _namespace(
-            namespace,
-            "from_json",
-            "Exports that read a JSON document dump instead of taking a document.",
-            from_json,
-            mark_coroutine,
-        ),
-    )
+    members = []
+    if name == "write":
+        members = [
+            (row["name"], _member(row, row["exporter"], awaitable=False), False) for row in rows
+        ]
+    elif name == "async_":
+        members = [
+            (row["name"], _member(row, row["exporter"] + "_async", awaitable=True), True)
+            for row in rows
+        ]
+    else:
+        for row in _operations.FROM_JSON:
+            members.append((row["name"], _member(row, row["exporter"], awaitable=False), False))
+            if row["exports"]["async_doc"] is not None:
+                twin = _member(row, row["exporter"] + "_async", awaitable=True)
+                members.append((row["name"] + "_async", twin, True))
+    return [
+        {
+            **entry,
+            "name": member,
+            "decorator": ("staticmethod", "_mark_coroutine") if awaitable else "staticmethod",
+        }
+        for member, entry, awaitable in members
+    ]

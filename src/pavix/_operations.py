@@ -2,10 +2,10 @@
 
 A row names the operation, the parameters that set it apart, the options it takes (each a
 group of keyword-only parameters declared once below: the fields of the options record the
-engine receives) and the one entry it calls. The public modules make their functions from
-these rows (``pavix._api``): the blocking, the
-asynchronous and the streaming form of an operation, and the aliases that re-export them,
-come from the same row, so a parameter is written once.
+engine receives) and the one entry it calls. The public modules' functions are made from
+these rows (by ``pavix._api``, or written as source by scripts/generate_operations.py): the
+blocking, the asynchronous and the streaming form of an operation, and the aliases that
+re-export them, come from the same row, so a parameter is written once.
 
 A parameter is (name, annotation, default, check): the annotation is source text read in
 the module that defines the function, the default a value (``REQUIRED`` for none, ``Named`` for a
@@ -349,8 +349,8 @@ READERS = (
 
 # ---- TMX batches and the parallel TMX read ----------------------------------------------------
 
-# Operations of one form each. A row holds what ``pavix._api.define_functions`` makes a
-# function of (name, parameters, keyword-only parameters, return annotation, documentation,
+# Operations of one form each. A row holds what scripts/generate_operations.py writes as a
+# function: (name, parameters, keyword-only parameters, return annotation, documentation,
 # annotations that replace the parameters' own), without the body, which the module that
 # makes the function gives; "asynchronous" makes it a coroutine function.
 _TMX_BATCH_KEYWORDS = (param("batch_size", "int", 1000, "INTEGER"), _TMX[4], *PROJECTION)

@@ -7,12 +7,12 @@ before every use and rebuilt when the order of the units has changed.
 """
 
 import importlib
-import os  # noqa: F401 -- in the rows' annotations
-from collections.abc import Callable, Iterator, Sequence  # noqa: F401 -- the rows name Sequence
+import os
+from collections.abc import Callable, Iterator, Sequence
 from pathlib import Path
 
 # The match-text helpers belong to the facade's module; they are written beside the mixin.
-from pavix import _api, _operations, placeholders
+from pavix import _operations, placeholders
 from pavix._matching import (  # noqa: F401 -- re-exported under the facade's module
     _canonical_match_text,
     _context_text,
@@ -363,6 +363,118 @@ class Pavix(_MatchingMixin):
         self._match_source_snapshot = None
         self._reset_match_indexes()
 
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # [
+    #     {**_operations.FACADE_READERS[0], "body": "return _read_path(cls, filepath, locals())"},
+    #     {**_operations.FACADE_READERS[1], "body": "return _read_bytes(cls, data, locals())"},
+    # ]
+    @classmethod
+    def parse(
+        cls,
+        filepath: str | os.PathLike[str],
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: Sequence[str] | None = None,
+    ) -> "Pavix":
+        """Reads ``filepath`` in its detected format into a new facade."""
+        return _read_path(cls, filepath, locals())
+
+    @classmethod
+    def parse_bytes(
+        cls,
+        data: bytes,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax | str = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy | str = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: Sequence[str] | None = None,
+    ) -> "Pavix":
+        """Reads a byte buffer in its detected format into a new facade.
+
+        The buffer is stored in an unnamed temporary file (gone when the call ends, or the
+        process) and read by the reader of the detected format, so a buffer is never
+        re-detected by a file name. The document keeps no reference to that file: a path that
+        opened it would open another file later.
+        """
+        return _read_bytes(cls, data, locals())
+
+    # End of the functions made from the rows.
+
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # [
+    #     *({**row, "body": _JSONL_BODIES[row["name"]]} for row in _operations.FACADE_JSONL),
+    #     {
+    #         **_operations.FACADE_OUTPUT,
+    #         "body": "self._write_by_suffix(filepath, resolve_placeholders)",
+    #     },
+    # ]
+    @classmethod
+    def to_json(
+        cls,
+        filepath: str | os.PathLike[str],
+        output: str | os.PathLike[str],
+        context: object = None,
+        **options: object,
+    ) -> str:
+        """The same as ``to_jsonl``: writes a JSONL unit stream, not the JSON document dump."""
+        return Pavix.to_jsonl(filepath, output, context, **options)
+
+    @classmethod
+    def to_jsonl(
+        cls,
+        filepath: str | os.PathLike[str],
+        output: str | os.PathLike[str],
+        context: object = None,
+        **options: object,
+    ) -> str:
+        """Writes the units of ``filepath`` as JSONL (see ``to_jsonl_async``) on an event loop
+        of its own; returns the path written."""
+        return _run_jsonl(filepath, output, context, options)
+
+    @classmethod
+    async def to_json_async(
+        cls,
+        filepath: str | os.PathLike[str],
+        output: str | os.PathLike[str],
+        context: object = None,
+        **options: object,
+    ) -> str:
+        return await Pavix.to_jsonl_async(filepath, output, context, **options)
+
+    @classmethod
+    async def to_jsonl_async(
+        cls,
+        filepath: str | os.PathLike[str],
+        output: str | os.PathLike[str],
+        context: object = None,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: Sequence[str] | None = None,
+    ) -> str:
+        """Writes one JSON object per unit of ``filepath`` to ``output`` (a file with a suffix,
+        or a directory that gets "<input stem>.jsonl"); resolves to the path written."""
+        return await _jsonl_stream(filepath, output, context, locals())
+
+    def output(
+        self, filepath: str | os.PathLike[str], *, resolve_placeholders: bool = True
+    ) -> None:
+        """Writes the document to ``filepath`` in the format its lower-cased suffix names;
+        the JSON document dump for ".json" (unless the document came from JSON i18n); a
+        suffix no writer owns is refused before anything is created."""
+        self._write_by_suffix(filepath, resolve_placeholders)
+
+    # End of the functions made from the rows.
+
 
 def _values_at_path(value, path):
     """The text forms of every value that ``path`` (a list of steps) reaches in ``value``;
@@ -372,13 +484,6 @@ def _values_at_path(value, path):
 
 # Pavix.parse and Pavix.parse_bytes: the projection options checked, then the file or the
 # buffer read by the reader of its detected format.
-_api.define_methods(
-    Pavix,
-    [
-        {**_operations.FACADE_READERS[0], "body": "return _read_path(cls, filepath, locals())"},
-        {**_operations.FACADE_READERS[1], "body": "return _read_bytes(cls, data, locals())"},
-    ],
-)
 
 # The JSONL forms and the output by suffix: each written once, as rows.
 _JSONL_BODIES = {
@@ -387,13 +492,3 @@ _JSONL_BODIES = {
     "to_json_async": "return await Pavix.to_jsonl_async(filepath, output, context, **options)",
     "to_jsonl_async": "return await _jsonl_stream(filepath, output, context, locals())",
 }
-_api.define_methods(
-    Pavix,
-    [
-        *({**row, "body": _JSONL_BODIES[row["name"]]} for row in _operations.FACADE_JSONL),
-        {
-            **_operations.FACADE_OUTPUT,
-            "body": "self._write_by_suffix(filepath, resolve_placeholders)",
-        },
-    ],
-)

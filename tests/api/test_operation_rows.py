@@ -185,6 +185,8 @@ REFUSALS = [
     ("import_pavix_json_async", "x", {"inline_placeholders": "no"}, "call", "bool .*; got str"),
     # The catalogues' progress switch is checked by their import, after the projection.
     ("import_po_targets", 5, {"progress": "no", "include_tags": 1}, "call", "bool .*; got int"),
+    # ... once, before the path of the source catalogue.
+    ("import_po_targets", 5, {"progress": "no"}, "call", "bool .*; got str"),
     ("import_csv_targets", 5, {"progress": "no", "include_tags": 1}, "call", "bool .*; got str"),
     ("import_csv_targets", 5, {"header_mode": 1}, "call", "str object expected; got int"),
     ("import_xlsx_targets", 5, {"sheet_index": "a"}, "call", "expected int, got str"),

@@ -190,6 +190,20 @@ def test_a_mode_that_names_nothing_fails_at_the_call(bridge, function, tmp_path)
         function(str(tmp_path / "missing.po"), mode="no-such-mode")
 
 
+@pytest.mark.parametrize(
+    ("arguments", "message"),
+    [
+        # The progress switch first, then the projection options, then the path.
+        ({"filepath": 5, "progress": 1, "include_tags": "no"}, "bool object expected; got int"),
+        ({"filepath": 5, "include_tags": "no"}, "bool object expected; got str"),
+        ({"filepath": 5}, "str object expected; got int"),
+    ],
+)
+def test_the_eager_import_refuses_a_bad_argument_before_reading(bridge, arguments, message):
+    with pytest.raises(TypeError, match=message):
+        importers.import_po(**arguments)
+
+
 def test_a_missing_file_fails_the_stream_at_the_call_and_the_async_import_on_iteration(
     bridge, tmp_path
 ):

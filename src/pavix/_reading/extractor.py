@@ -10,17 +10,17 @@ from __future__ import annotations
 
 from collections.abc import Iterator
 
-from pavix import _api, _operations
+from pavix import _operations
 from pavix._reading.async_bridge import AsyncExtractionBridge
 from pavix._reading.projection import (
-    PlaceholderSyntaxes,  # noqa: F401 -- in the rows' annotations
+    PlaceholderSyntaxes,
     ProjectionOptions,
     _checked_projection,
     _projection_options,
 )
 from pavix.data.structure import Data
 from pavix.pavixcore import parsers as _engine
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- the rows name it
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 ExtractItem = tuple[str, Data]
 
@@ -69,6 +69,45 @@ class ProjectingExtractor:
             return AsyncExtractionBridge(extraction)
         return AsyncExtractionBridge(extraction, batch_size=self.async_batch_size)
 
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # [
+    #     {
+    #         **_operations.READER_METHODS[0],
+    #         "body": "return self._extract_with(_projection_of(locals()))",
+    #     },
+    #     {
+    #         **_operations.READER_METHODS[1],
+    #         "body": "return self._extract_async_with(_projection_of(locals()))",
+    #     },
+    # ]
+    def extract(
+        self,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: PlaceholderSyntaxes = None,
+    ) -> Iterator[ExtractItem]:
+        """The file's pairs, lazily, projected as the keywords ask."""
+        return self._extract_with(_projection_of(locals()))
+
+    def extract_async(
+        self,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: PlaceholderSyntaxes = None,
+    ) -> AsyncExtractionBridge[ExtractItem]:
+        """A bridge whose worker threads run ``extract`` with these keywords; reads nothing."""
+        return self._extract_async_with(_projection_of(locals()))
+
+    # End of the functions made from the rows.
+
 
 def _projection_of(arguments: dict) -> ProjectionOptions:
     """The projection options record of a method's ``locals()``, checked."""
@@ -77,16 +116,3 @@ def _projection_of(arguments: dict) -> ProjectionOptions:
 
 # extract and extract_async: the options record made from the keywords, then the entry the
 # importers call with a record of their own.
-_api.define_methods(
-    ProjectingExtractor,
-    [
-        {
-            **_operations.READER_METHODS[0],
-            "body": "return self._extract_with(_projection_of(locals()))",
-        },
-        {
-            **_operations.READER_METHODS[1],
-            "body": "return self._extract_async_with(_projection_of(locals()))",
-        },
-    ],
-)

@@ -10,7 +10,7 @@ functions.
 import importlib
 import os
 
-from pavix import _function_rows, _operations
+from pavix import _operations
 from pavix.pavixcore import records as _records
 
 _expect = _records.expect
@@ -59,6 +59,104 @@ class ExportProxy:
     def _export(self, name, arguments):
         return _outputs().export(self._document, name, arguments)
 
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # [_method(row["name"], row, _EXPORT_ANNOTATIONS, "_export") for row in _operations.WRITERS]
+    def csv(
+        self,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple[str, ...] = (),
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._export("csv", locals())
+
+    def xlsx(
+        self,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple[str, ...] = (),
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._export("xlsx", locals())
+
+    def tmx(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        return self._export("tmx", locals())
+
+    def xliff(
+        self, filepath: _Path, *, group_by_resource: bool = False, resolve_placeholders: bool = True
+    ) -> None:
+        return self._export("xliff", locals())
+
+    def html(
+        self,
+        filepath: _Path,
+        source_html: _Path | None = None,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._export("html", locals())
+
+    def po(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        return self._export("po", locals())
+
+    def json(
+        self, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
+    ) -> None:
+        return self._export("json", locals())
+
+    def json_i18n(
+        self, filepath: _Path, nested: bool = True, *, resolve_placeholders: bool = True
+    ) -> None:
+        return self._export("json_i18n", locals())
+
+    def pavix(self, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        return self._export("pavix", locals())
+
+    def idml(
+        self, filepath: _Path, source_idml: _Path, *, resolve_placeholders: bool = True
+    ) -> None:
+        return self._export("idml", locals())
+
+    def docx(
+        self,
+        filepath: _Path,
+        source_docx: _Path | None = None,
+        *,
+        target_locale: str | None = None,
+        options=None,
+        resolve_placeholders: bool = True,
+    ):
+        return self._export("docx", locals())
+
+    def pptx(
+        self,
+        filepath: _Path,
+        source_pptx: _Path | None = None,
+        *,
+        target_locale: str | None = None,
+        options=None,
+        resolve_placeholders: bool = True,
+    ):
+        return self._export("pptx", locals())
+
+    # End of the functions made from the rows.
+
 
 class RegenProxy:
     """Rewrites an original file with the bound document's translations, one format per method."""
@@ -71,6 +169,141 @@ class RegenProxy:
 
     def _regen(self, name, arguments):
         return _outputs().regen(self._document, name, arguments)
+
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # [_method(name, row, _REGEN_ANNOTATIONS, "_regen") for name, row in _REGENERATORS.items()]
+    # + [
+    #     _method(alias, _REGENERATORS[target], _REGEN_ANNOTATIONS, "_regen")
+    #     for alias, target, _doc in _operations.REGENERATOR_ALIASES
+    # ]
+    def po(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("po", locals())
+
+    def xliff(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("xliff", locals())
+
+    def tmx(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("tmx", locals())
+
+    def csv(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        source_locale: str = "",
+        header_mode: str = "auto",
+        include_header_as_data: bool = False,
+        source_column: str = "auto",
+        target_column: str = "auto",
+        target_columns: dict | None = None,
+        id_column: str = "auto",
+        status_column: str = "auto",
+        comment_column: str = "auto",
+        preserve_extra_columns: bool = True,
+        strict_language_headers: bool = True,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("csv", locals())
+
+    def json_i18n(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        indent: int = 2,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("json_i18n", locals())
+
+    def xlsx(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        source_locale: str = "",
+        header_mode: str = "auto",
+        include_header_as_data: bool = False,
+        source_column: str = "auto",
+        target_column: str = "auto",
+        target_columns: dict | None = None,
+        id_column: str = "auto",
+        status_column: str = "auto",
+        comment_column: str = "auto",
+        sheet_name: str = "",
+        sheet_index: int = 0,
+        preserve_extra_columns: bool = True,
+        strict_language_headers: bool = True,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("xlsx", locals())
+
+    def html(
+        self, original_filepath: _Path, output_path: _Path, *, resolve_placeholders: bool = True
+    ) -> None:
+        return self._regen("html", locals())
+
+    def idml(
+        self, original_filepath: _Path, output_path: _Path, *, resolve_placeholders: bool = True
+    ) -> None:
+        return self._regen("idml", locals())
+
+    def docx(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        resolve_placeholders: bool = True,
+    ):
+        return self._regen("docx", locals())
+
+    def pptx(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        options=None,
+        resolve_placeholders: bool = True,
+    ):
+        return self._regen("pptx", locals())
+
+    def json(
+        self,
+        original_filepath: _Path,
+        output_path: _Path,
+        *,
+        target_locale: str | None = None,
+        indent: int = 2,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        return self._regen("json", locals())
+
+    # End of the functions made from the rows.
 
 
 # The methods are made from the rows of pavix._operations that make the write and
@@ -108,20 +341,6 @@ def _method(name, row, annotations, runner):
     }
 
 
-_function_rows.define_methods(
-    ExportProxy,
-    globals(),
-    [_method(row["name"], row, _EXPORT_ANNOTATIONS, "_export") for row in _operations.WRITERS],
-)
 _REGENERATORS = {row["name"]: row for row in _operations.REGENERATORS}
-_function_rows.define_methods(
-    RegenProxy,
-    globals(),
-    [_method(name, row, _REGEN_ANNOTATIONS, "_regen") for name, row in _REGENERATORS.items()]
-    + [
-        _method(alias, _REGENERATORS[target], _REGEN_ANNOTATIONS, "_regen")
-        for alias, target, _doc in _operations.REGENERATOR_ALIASES
-    ],
-)
 
 ExportProxy.__module__ = RegenProxy.__module__ = "pavix.data.structure"

@@ -3,15 +3,12 @@ requested target language, with the columns the caller names. Rows are made lazi
 unit at a time. In the "raw" string mode the texts carry their inline codes as the markup of
 the file they were read from."""
 
-# ruff: noqa: F822 -- iter_file_rows is made from its row of pavix._operations
-
 from __future__ import annotations
 
-import os  # noqa: F401 -- named by the annotations of iter_file_rows
-from collections.abc import Collection, Iterator, Sequence  # noqa: F401 -- as os
+import os
+from collections.abc import Collection, Iterator, Sequence
 from typing import Any
 
-from pavix import _api, _operations
 from pavix.data.interchange_types import DictField, StringMode, TranslationRow
 from pavix.data.structure import Data, StreamingStructure, TargetData, TranslationStatus
 from pavix.pavixcore import dict_rows as _dict_rows
@@ -367,6 +364,22 @@ def _raw_target(data: Data, selected: TargetData | None, text: str, input_format
 
 
 # iter_file_rows.
-_api.define_functions(
-    globals(), [{**_operations.FILE_ROWS, "body": "return _file_rows_of(locals())"}]
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# [{**_operations.FILE_ROWS, "body": "return _file_rows_of(locals())"}]
+def iter_file_rows(
+    filepath: str | os.PathLike[str],
+    source_language: str,
+    target_language: str,
+    domain: str,
+    fields: tuple[DictField, ...],
+    strings: StringMode,
+    *,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Collection[Any] | None = None,
+) -> Iterator[TranslationRow]:
+    """The rows of the file at ``filepath``, opened as a stream at the first request."""
+    return _file_rows_of(locals())
+
+
+# End of the functions made from the rows.

@@ -604,7 +604,7 @@ def abort_quietly(writer) -> None:
     """Abandons the writer's output; the failure that led here is the one reported."""
     try:
         writer.abort()
-    except BaseException:  # noqa: S110
+    except BaseException:
         pass
 
 

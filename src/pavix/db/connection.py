@@ -1,10 +1,8 @@
 """Connecting to the translation memory: the writer and reader pools and their checks."""
 
-# ruff: noqa: F822 -- connect and connect_sync are made from the rows of pavix._operations
-
 import asyncio
 import weakref
-from collections.abc import Awaitable, Callable  # noqa: F401 -- Awaitable: the rows name it
+from collections.abc import Awaitable, Callable
 from dataclasses import dataclass
 from typing import Any, TypeAlias
 
@@ -12,7 +10,7 @@ import psycopg
 from psycopg.conninfo import conninfo_to_dict, make_conninfo
 from psycopg_pool import AsyncConnectionPool
 
-from pavix import _api, _operations
+from pavix import _operations
 from pavix.core.logger import logger
 from pavix.db.borrowing import probe_server
 from pavix.db.operations import _HOME_LOOPS, _SYNC_LOOPS, TranslationMemory, _LoopThread
@@ -248,25 +246,60 @@ _CONNECT_PARAMETERS = (
     *_operations.MEMORY_CONNECT["parameters"],
     *_operations.MEMORY_CONNECT["keywords"],
 )
-_api.define_functions(
-    globals(),
-    [
-        {
-            **_operations.MEMORY_CONNECT,
-            "name": name,
-            "returns": returns,
-            "doc": doc,
-            "body": body,
-        }
-        for name, returns, doc, body in zip(
-            ("connect", "connect_sync"),
-            _operations.MEMORY_CONNECT["returns"],
-            _operations.MEMORY_CONNECT["docs"],
-            (
-                "return _connect(*_connect_arguments(locals()))",
-                "return _connect_blocking(connect(**locals()))",
-            ),
-            strict=True,
-        )
-    ],
-)
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# [
+#     {
+#         **_operations.MEMORY_CONNECT,
+#         "name": name,
+#         "returns": returns,
+#         "doc": doc,
+#         "body": body,
+#     }
+#     for name, returns, doc, body in zip(
+#         ("connect", "connect_sync"),
+#         _operations.MEMORY_CONNECT["returns"],
+#         _operations.MEMORY_CONNECT["docs"],
+#         (
+#             "return _connect(*_connect_arguments(locals()))",
+#             "return _connect_blocking(connect(**locals()))",
+#         ),
+#         strict=True,
+#     )
+# ]
+def connect(
+    uri: str,
+    *,
+    reader_uri: str | None = None,
+    pool_size: int = 4,
+    min_size: int = 2,
+    password: str | None = None,
+    password_factory: PasswordFactory | None = None,
+    ssl: bool = False,
+    pipeline: bool = True,
+    timeout: float = 30.0,
+) -> Awaitable[TranslationMemory]:
+    """Opens and checks the pools and returns the handle that owns them (awaitable)."""
+    return _connect(*_connect_arguments(locals()))
+
+
+def connect_sync(
+    uri: str,
+    *,
+    reader_uri: str | None = None,
+    pool_size: int = 4,
+    min_size: int = 2,
+    password: str | None = None,
+    password_factory: PasswordFactory | None = None,
+    ssl: bool = False,
+    pipeline: bool = True,
+    timeout: float = 30.0,
+) -> TranslationMemory:
+    """The blocking twin of connect. The pools live on an event loop of the handle's own, on
+    which every blocking operation of the handle then runs, so they stay usable from call to
+    call (an asynchronous pool belongs to the loop that opened it)."""
+    return _connect_blocking(connect(**locals()))
+
+
+# End of the functions made from the rows.

@@ -11,7 +11,7 @@ from __future__ import annotations
 import operator
 import struct
 from collections.abc import (
-    Coroutine,  # noqa: F401 -- named by the annotations of the operations made from rows
+    Coroutine,
     Iterable,
     Iterator,
 )
@@ -19,7 +19,7 @@ from typing import TYPE_CHECKING, Any
 
 from psycopg.rows import class_row
 
-from pavix import _api, _operations
+from pavix import _operations
 from pavix._query_projection import (
     PROJECTED_TOKEN,
     merged_results,
@@ -566,6 +566,90 @@ class _MatcherMixin:
             fetched = await cursor.fetchall()
         return _db.group_tag_signatures(id_list, fetched)
 
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # _api.memory_methods(
+    #     _operations.MEMORY_MATCHES,
+    #     "return _served(self, self.{entry}(*_{name}_arguments(locals())))",
+    #     blocking_twins=True,
+    # )
+    def match(
+        self,
+        *,
+        source: str,
+        source_locale: str,
+        target_locale: str,
+        previous_source: str = "",
+        next_source: str = "",
+        limit: int = 5,
+        threshold: float = 0.5,
+        source_tags: Tags | None = None,
+        tag_signature: TagSignature | None = None,
+        require_tags: bool = False,
+        placeholder_syntaxes: Iterable[str] | None = None,
+    ) -> Coroutine[Any, Any, list[MatchResult]]:
+        """The best stored matches of one source text, applicable ones first."""
+        return _served(self, self._match(*_match_arguments(locals())))
+
+    def match_sync(
+        self,
+        *,
+        source: str,
+        source_locale: str,
+        target_locale: str,
+        previous_source: str = "",
+        next_source: str = "",
+        limit: int = 5,
+        threshold: float = 0.5,
+        source_tags: Tags | None = None,
+        tag_signature: TagSignature | None = None,
+        require_tags: bool = False,
+        placeholder_syntaxes: Iterable[str] | None = None,
+    ) -> list[MatchResult]:
+        """Blocking twin of `match`."""
+        return _run_blocking(
+            self,
+            lambda: self.match(
+                source=source,
+                source_locale=source_locale,
+                target_locale=target_locale,
+                previous_source=previous_source,
+                next_source=next_source,
+                limit=limit,
+                threshold=threshold,
+                source_tags=source_tags,
+                tag_signature=tag_signature,
+                require_tags=require_tags,
+                placeholder_syntaxes=placeholder_syntaxes,
+            ),
+        )
+
+    def match_batch(
+        self,
+        inputs: Iterable[MatchInput],
+        *,
+        limit: int = 5,
+        threshold: float = 0.5,
+        progress: bool = True,
+    ) -> Coroutine[Any, Any, list[list[MatchResult]]]:
+        """The results of every input, in input order; in pipeline mode on one connection."""
+        return _served(self, self._match_batch(*_match_batch_arguments(locals())))
+
+    def match_batch_sync(
+        self,
+        inputs: Iterable[MatchInput],
+        *,
+        limit: int = 5,
+        threshold: float = 0.5,
+        progress: bool = True,
+    ) -> list[list[MatchResult]]:
+        """Blocking twin of `match_batch`."""
+        return _run_blocking(
+            self,
+            lambda: self.match_batch(inputs, limit=limit, threshold=threshold, progress=progress),
+        )
+
+    # End of the functions made from the rows.
+
 
 def _progress(iterator: Any, total: int | None, shown: bool) -> Any:
     """The iterator behind a console progress bar, or the iterator itself when none is shown."""
@@ -613,11 +697,3 @@ def _run_blocking(memory: Any, operation: Any) -> Any:
     from pavix.db import operations
 
     return operations._run_blocking(memory, operation)
-
-
-_api.memory_methods(
-    _MatcherMixin,
-    _operations.MEMORY_MATCHES,
-    "return _served(self, self.{entry}(*_{name}_arguments(locals())))",
-    blocking_twins=True,
-)

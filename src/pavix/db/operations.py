@@ -12,7 +12,7 @@ import weakref
 from collections.abc import (
     Awaitable,
     Callable,
-    Coroutine,  # noqa: F401 -- named by the annotations of the operations made from rows
+    Coroutine,
     Iterator,
 )
 from typing import TYPE_CHECKING, Any, Protocol, TypeAlias, TypeVar
@@ -23,7 +23,7 @@ from psycopg.types.string import TextLoader
 from psycopg_pool import AsyncConnectionPool
 from tqdm import tqdm
 
-from pavix import _api, _operations
+from pavix import _operations
 from pavix.core.logger import logger
 from pavix.data.structure import (
     BaseStructure,
@@ -183,7 +183,7 @@ def _close_unclosed_sync_handles() -> None:
         try:
             loop_thread.run(pools.close())
             loop_thread.stop()
-        except Exception:  # noqa: S110 -- the interpreter is going away either way
+        except Exception:
             pass
 
 
@@ -794,6 +794,154 @@ class TranslationMemory(_MatcherMixin):
             await cur.execute(schema.CREATE_TEMP_COMMENTS)
             await cur.execute(schema.CREATE_TEMP_UNIT_MAP)
 
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # _api.memory_methods(
+    #     (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS),
+    #     "return _served(self, self.{entry}(*_checked_arguments({name!r}, locals())))",
+    #     blocking_twins=True,
+    # )
+    def setup(self, partitioned: bool = True) -> Coroutine[Any, Any, None]:
+        return _served(self, self._setup(*_checked_arguments("setup", locals())))
+
+    def setup_sync(self, partitioned: bool = True) -> None:
+        return _run_blocking(self, lambda: self.setup(partitioned))
+
+    def reindex_placeholders(
+        self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
+    ) -> Coroutine[Any, Any, int]:
+        return _served(
+            self, self._reindex_placeholders(*_checked_arguments("reindex_placeholders", locals()))
+        )
+
+    def reindex_placeholders_sync(
+        self, *, batch_size: int = 1000, max_batch_bytes: int = _DEFAULT_REINDEX_BATCH_BYTES
+    ) -> int:
+        return _run_blocking(
+            self,
+            lambda: self.reindex_placeholders(
+                batch_size=batch_size, max_batch_bytes=max_batch_bytes
+            ),
+        )
+
+    def load(
+        self,
+        document: Structure,
+        *,
+        batch_size: int = 5000,
+        max_batch_bytes: int = _DEFAULT_LOAD_BATCH_BYTES,
+        project: str = "",
+        domain: str = "",
+        progress: bool = True,
+    ) -> Coroutine[Any, Any, LoadStats]:
+        return _served(self, self._load(*_checked_arguments("load", locals())))
+
+    def load_sync(
+        self,
+        document: Structure,
+        *,
+        batch_size: int = 5000,
+        max_batch_bytes: int = _DEFAULT_LOAD_BATCH_BYTES,
+        project: str = "",
+        domain: str = "",
+        progress: bool = True,
+    ) -> LoadStats:
+        return _run_blocking(
+            self,
+            lambda: self.load(
+                document,
+                batch_size=batch_size,
+                max_batch_bytes=max_batch_bytes,
+                project=project,
+                domain=domain,
+                progress=progress,
+            ),
+        )
+
+    def unit(
+        self,
+        unit_key: str,
+        *,
+        source_locale: str = "",
+        target_locale: str = "",
+        include_tags: bool = True,
+    ) -> Coroutine[Any, Any, Data]:
+        return _served(self, self._unit(*_checked_arguments("unit", locals())))
+
+    def unit_sync(
+        self,
+        unit_key: str,
+        *,
+        source_locale: str = "",
+        target_locale: str = "",
+        include_tags: bool = True,
+    ) -> Data:
+        return _run_blocking(
+            self,
+            lambda: self.unit(
+                unit_key,
+                source_locale=source_locale,
+                target_locale=target_locale,
+                include_tags=include_tags,
+            ),
+        )
+
+    def to_document(
+        self, *, source_locale: str, target_locale: str, include_tags: bool = True
+    ) -> Coroutine[Any, Any, BaseStructure]:
+        return _served(self, self._to_document(*_checked_arguments("to_document", locals())))
+
+    def to_document_sync(
+        self, *, source_locale: str, target_locale: str, include_tags: bool = True
+    ) -> BaseStructure:
+        return _run_blocking(
+            self,
+            lambda: self.to_document(
+                source_locale=source_locale, target_locale=target_locale, include_tags=include_tags
+            ),
+        )
+
+    def to_multilingual_document(
+        self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
+    ) -> Coroutine[Any, Any, BaseStructure]:
+        return _served(
+            self,
+            self._to_multilingual_document(
+                *_checked_arguments("to_multilingual_document", locals())
+            ),
+        )
+
+    def to_multilingual_document_sync(
+        self, *, source_locale: str, target_locales: Any = (), include_tags: bool = True
+    ) -> BaseStructure:
+        return _run_blocking(
+            self,
+            lambda: self.to_multilingual_document(
+                source_locale=source_locale,
+                target_locales=target_locales,
+                include_tags=include_tags,
+            ),
+        )
+
+    # End of the functions made from the rows.
+
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # _api.memory_methods(
+    #     (_operations.MEMORY_STREAM,),
+    #     "return _stream(locals())",
+    #     blocking_twins=False,
+    # )
+    def stream(
+        self,
+        *,
+        source_locale: str,
+        target_locale: str,
+        include_tags: bool = True,
+        batch_size: int = 1000,
+    ) -> TranslationMemoryStream:
+        return _stream(locals())
+
+    # End of the functions made from the rows.
+
 
 # The operations of the handle, each an awaitable form and its blocking twin made from one row.
 _MEMORY_OPERATIONS = {
@@ -842,20 +990,6 @@ def _stream(arguments: dict[str, Any]) -> TranslationMemoryStream:
     _records.expect(arguments["batch_size"], int, "batch_size: int")
     _records.expect_at_least(arguments["batch_size"], 1, "batch_size")
     return TranslationMemoryStream(memory, **arguments)
-
-
-_api.memory_methods(
-    TranslationMemory,
-    (*_operations.MEMORY_WRITES, *_operations.MEMORY_READS),
-    "return _served(self, self.{entry}(*_checked_arguments({name!r}, locals())))",
-    blocking_twins=True,
-)
-_api.memory_methods(
-    TranslationMemory,
-    (_operations.MEMORY_STREAM,),
-    "return _stream(locals())",
-    blocking_twins=False,
-)
 
 
 class _AsyncContext(Protocol):

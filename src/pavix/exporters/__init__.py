@@ -10,7 +10,6 @@ import importlib
 import os
 from typing import Any
 
-from pavix import _export_forms
 from pavix._writing.arguments import checked_call as _checked_call
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.parse.write._awaitables import awaiting as _awaiting
@@ -223,4 +222,319 @@ def _awaitable(exporter: Any, arguments: dict[str, Any], office: bool = False) -
 
 # The namespaces by format name, one member per writer row of pavix._operations; each member
 # checks its arguments and calls the exporter this module holds when it is called.
-write, async_, from_json = _export_forms.exporter_namespaces(globals(), _mark_coroutine)
+class write:
+    """The blocking exporters by format name."""
+
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # _export_forms.namespace_entries('write')
+    @staticmethod
+    def csv(
+        document: Structure,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple = (),
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_csv, locals())
+
+    @staticmethod
+    def docx(
+        document: Structure,
+        filepath: _Path,
+        source_docx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _call(export_docx, locals())
+
+    @staticmethod
+    def html(
+        document: Structure,
+        filepath: _Path,
+        source_html: _Path | None = None,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_html, locals())
+
+    @staticmethod
+    def idml(
+        document: Structure,
+        filepath: _Path,
+        source_idml: _Path,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_idml, locals())
+
+    @staticmethod
+    def json(
+        document: Structure,
+        filepath: _Path,
+        nested: bool = True,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_json_i18n, locals())
+
+    @staticmethod
+    def json_i18n(
+        document: Structure,
+        filepath: _Path,
+        nested: bool = True,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_json_i18n, locals())
+
+    @staticmethod
+    def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        _call(export_pavix, locals())
+
+    @staticmethod
+    def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        _call(export_po, locals())
+
+    @staticmethod
+    def pptx(
+        document: Structure,
+        filepath: _Path,
+        source_pptx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _call(export_pptx, locals())
+
+    @staticmethod
+    def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> None:
+        _call(export_tmx, locals())
+
+    @staticmethod
+    def xliff(
+        document: Structure,
+        filepath: _Path,
+        *,
+        group_by_resource: bool = False,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_xliff, locals())
+
+    @staticmethod
+    def xliff_targets(
+        documents: dict[str, Structure],
+        filepath: _Path,
+        *,
+        group_by_resource: bool = False,
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_xliff_targets, locals())
+
+    @staticmethod
+    def xlsx(
+        document: Structure,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple = (),
+        resolve_placeholders: bool = True,
+    ) -> None:
+        _call(export_xlsx, locals())
+
+    # End of the functions made from the rows.
+
+
+class async_:
+    """The awaitable exporters by format name; arguments are checked at the call."""
+
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # _export_forms.namespace_entries('async_')
+    @staticmethod
+    @_mark_coroutine
+    def csv(
+        document: Structure,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple = (),
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_csv_async, locals())
+
+    @staticmethod
+    @_mark_coroutine
+    def docx(
+        document: Structure,
+        filepath: _Path,
+        source_docx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_docx_async, locals(), office=True)
+
+    @staticmethod
+    @_mark_coroutine
+    def html(
+        document: Structure,
+        filepath: _Path,
+        source_html: _Path | None = None,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_html_async, locals())
+
+    @staticmethod
+    @_mark_coroutine
+    def idml(
+        document: Structure,
+        filepath: _Path,
+        source_idml: _Path,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_idml_async, locals())
+
+    @staticmethod
+    @_mark_coroutine
+    def json(
+        document: Structure,
+        filepath: _Path,
+        nested: bool = True,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_json_i18n_async, locals())
+
+    @staticmethod
+    @_mark_coroutine
+    def json_i18n(
+        document: Structure,
+        filepath: _Path,
+        nested: bool = True,
+        *,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_json_i18n_async, locals())
+
+    @staticmethod
+    @_mark_coroutine
+    def pavix(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
+        return _awaitable(export_pavix_async, locals())
+
+    @staticmethod
+    @_mark_coroutine
+    def po(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
+        return _awaitable(export_po_async, locals())
+
+    @staticmethod
+    @_mark_coroutine
+    def pptx(
+        document: Structure,
+        filepath: _Path,
+        source_pptx: Any = None,
+        *,
+        target_locale: str | None = None,
+        options: Any = None,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_pptx_async, locals(), office=True)
+
+    @staticmethod
+    @_mark_coroutine
+    def tmx(document: Structure, filepath: _Path, *, resolve_placeholders: bool = True) -> Any:
+        return _awaitable(export_tmx_async, locals())
+
+    @staticmethod
+    @_mark_coroutine
+    def xliff(
+        document: Structure,
+        filepath: _Path,
+        *,
+        group_by_resource: bool = False,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_xliff_async, locals())
+
+    @staticmethod
+    @_mark_coroutine
+    def xliff_targets(
+        documents: dict[str, Structure],
+        filepath: _Path,
+        *,
+        group_by_resource: bool = False,
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_xliff_targets_async, locals())
+
+    @staticmethod
+    @_mark_coroutine
+    def xlsx(
+        document: Structure,
+        filepath: _Path,
+        *,
+        header_style: str = "generic",
+        write_header: bool = True,
+        source_column_name: str = "",
+        target_column_name: str = "",
+        include_id: bool = True,
+        include_status: bool = True,
+        include_comment: bool = True,
+        include_target: bool = True,
+        column_order: tuple = (),
+        resolve_placeholders: bool = True,
+    ) -> Any:
+        return _awaitable(export_xlsx_async, locals())
+
+    # End of the functions made from the rows.
+
+
+class from_json:
+    """Exports that read a JSON document dump instead of taking a document."""
+
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # _export_forms.namespace_entries('from_json')
+    @staticmethod
+    def tmx(source_json: _Path, target_tmx: _Path, *, resolve_placeholders: bool = True) -> None:
+        _call(export_tmx_from_json, locals())
+
+    @staticmethod
+    def xliff(
+        source_json: _Path, target_xliff: _Path, *, resolve_placeholders: bool = True
+    ) -> None:
+        _call(export_xliff_from_json, locals())
+
+    @staticmethod
+    @_mark_coroutine
+    def xliff_async(
+        source_json: _Path, target_xliff: _Path, *, resolve_placeholders: bool = True
+    ) -> Any:
+        return _awaitable(export_xliff_from_json_async, locals())
+
+    # End of the functions made from the rows.

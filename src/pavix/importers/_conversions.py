@@ -6,16 +6,13 @@ when it declines (or for CSV, which it does not write) the TMX file is streamed 
 writer of the output format. The writers are loaded when a conversion first needs them.
 """
 
-# ruff: noqa: F822 -- the conversions are made from the rows of pavix._operations
-
 from __future__ import annotations
 
 import importlib
 import os
 import time
-from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
+from collections.abc import Callable, Mapping
 
-from pavix import _api, _operations
 from pavix._formats.csv.importing import import_csv
 from pavix._formats.tmx.importing import stream_tmx
 from pavix._formats.xlsx.importing import import_xlsx
@@ -144,17 +141,95 @@ def _convert_sheet(name: str, arguments: dict[str, Any]) -> None:
     _write_xliff(document, target_path)
 
 
-_api.define_functions(
-    globals(),
-    [
-        {
-            **row,
-            "body": (
-                f"return _convert_tmx_as({row['name']!r}, locals())"
-                if row["name"] in _TMX_OUTPUTS
-                else f"return _convert_sheet({row['name']!r}, locals())"
-            ),
-        }
-        for row in _operations.CONVERTERS
-    ],
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# [
+#     {
+#         **row,
+#         "body": (
+#             f"return _convert_tmx_as({row['name']!r}, locals())"
+#             if row["name"] in _TMX_OUTPUTS
+#             else f"return _convert_sheet({row['name']!r}, locals())"
+#         ),
+#     }
+#     for row in _operations.CONVERTERS
+# ]
+def convert_tmx_to_tmx(
+    source_path: str,
+    target_path: str,
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+) -> ConversionStats:
+    """The TMX file rewritten as TMX 1.4 at ``target_path``."""
+    return _convert_tmx_as("convert_tmx_to_tmx", locals())
+
+
+def convert_tmx_to_xliff(
+    source_path: str,
+    target_path: str,
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+) -> ConversionStats:
+    """The TMX file written as XLIFF 1.2 at ``target_path``."""
+    return _convert_tmx_as("convert_tmx_to_xliff", locals())
+
+
+def convert_tmx_to_csv(
+    source_path: str,
+    target_path: str,
+    *,
+    source_language: str | None = None,
+    target_language: str | None = None,
+) -> ConversionStats:
+    """The TMX file written as a CSV sheet at ``target_path``, one column per target locale."""
+    return _convert_tmx_as("convert_tmx_to_csv", locals())
+
+
+def convert_csv_to_xliff(
+    source_path: str,
+    target_path: str,
+    *,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    progress: bool = True,
+) -> None:
+    """The CSV sheet as one XLIFF 1.2 file, one file element per target locale."""
+    return _convert_sheet("convert_csv_to_xliff", locals())
+
+
+def convert_xlsx_to_xliff(
+    source_path: str,
+    target_path: str,
+    *,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    progress: bool = True,
+) -> None:
+    """The XLSX worksheet as one XLIFF 1.2 file, one file element per target locale."""
+    return _convert_sheet("convert_xlsx_to_xliff", locals())
+
+
+# End of the functions made from the rows.

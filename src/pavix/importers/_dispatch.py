@@ -1,21 +1,19 @@
 """Importing a file of any supported format from its path alone: the format is detected,
 then the import, stream or asynchronous import of that format is called."""
 
-# ruff: noqa: F822 -- the functions are made from the rows of pavix._operations
-
 from __future__ import annotations
 
 import importlib
 import sys
 
-from pavix import _api, _operations
-from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
+from pavix import _operations
+from pavix._reading.projection import (
     PlaceholderSyntaxes,
     _projection_options,
 )
-from pavix.data.structure import BaseStructure, StreamingStructure  # noqa: F401 -- as above
+from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers._options import _expect_path
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- as above
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -67,9 +65,53 @@ def _dispatch(form: str, arguments: dict[str, Any]) -> Any:
 
 
 # import_file, stream_file and import_file_async.
-_api.reader_functions(
-    globals(),
-    [row for row in _operations.READERS if row["name"] == "file"],
-    "return _dispatch({form!r}, locals())",
-    {"import": "BaseStructure", "stream": "StreamingStructure", "async": "Any"},
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.reader_functions(
+#     [row for row in _operations.READERS if row["name"] == "file"],
+#     "return _dispatch({form!r}, locals())",
+#     {"import": "BaseStructure", "stream": "StreamingStructure", "async": "Any"},
+# )
+def import_file(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The file as a document, read by the import of its detected format (with its bar)."""
+    return _dispatch("import", locals())
+
+
+def stream_file(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The file as a stream, read by the stream of its detected format."""
+    return _dispatch("stream", locals())
+
+
+def import_file_async(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> Any:
+    """The asynchronous iterator of the detected format's asynchronous import; detection
+    runs now, reading when the caller iterates."""
+    return _dispatch("async", locals())
+
+
+# End of the functions made from the rows.

@@ -1,29 +1,26 @@
 """Inputs with several target languages: separate PO catalogues joined into one document,
 and sheets with several target columns split into one document per target locale."""
 
-# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
-
 from __future__ import annotations
 
 from collections.abc import Iterable, Mapping
 
-from pavix import _api, _operations
 from pavix._formats._shared import reading
 from pavix._formats.csv import importing as _csv
 from pavix._formats.po import importing as _po
 from pavix._formats.xlsx import importing as _xlsx
 from pavix._reading.modes import PoImportMode
-from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
+from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
 from pavix.data.structure import BaseStructure, Data, TargetData
 from pavix.importers import _options
 from pavix.importers._assembly import _close_iterator, _project_data_dict
-from pavix.importers._options import _with_projection  # noqa: F401 -- used by the made functions
+from pavix.importers._options import _with_projection
 from pavix.pavixcore import importers as _native
 from pavix.tabular import parse_base_lang
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- annotations
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -54,6 +51,8 @@ def _import_po_targets_with(
     projection: ProjectionOptions,
 ) -> BaseStructure:
     """``import_po_targets`` with the projection options as one record."""
+    # Once for every catalogue, after the projection options.
+    _options._expect_progress(progress)
     document = _po._import_po_with(
         source_filepath, source_locale, None, PoImportMode.SOURCE, progress, projection
     )
@@ -142,19 +141,91 @@ def _read_targets(name: str, arguments: dict[str, Any]) -> dict[str, BaseStructu
 
 # import_po_targets, import_csv_targets and import_xlsx_targets. The catalogues' progress
 # switch is checked by the PO import, after the projection options.
-_api.define_functions(
-    globals(),
-    [
-        {
-            **_operations.OPERATIONS["import_po_targets"],
-            "body": 'return _with_projection("targets", locals(), _import_po_targets_with)',
-        },
-        *(
-            {
-                **_operations.OPERATIONS[f"import_{name}_targets"],
-                "body": f"return _read_targets({name!r}, locals())",
-            }
-            for name in _BUILDERS
-        ),
-    ],
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# [
+#     {
+#         **_operations.OPERATIONS["import_po_targets"],
+#         "body": 'return _with_projection("targets", locals(), _import_po_targets_with)',
+#     },
+#     *(
+#         {
+#             **_operations.OPERATIONS[f"import_{name}_targets"],
+#             "body": f"return _read_targets({name!r}, locals())",
+#         }
+#         for name in _BUILDERS
+#     ),
+# ]
+def import_po_targets(
+    source_filepath: str,
+    target_filepaths: Mapping[str, str],
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """One document from a source catalogue and one catalogue per target locale.
+
+    Units are matched by id; a unit only a target catalogue has is added with its source
+    text. Each catalogue is read with ``import_po`` (a bar per file with ``progress``).
+    """
+    return _with_projection("targets", locals(), _import_po_targets_with)
+
+
+def import_csv_targets(
+    filepath: str,
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> dict[str, BaseStructure]:
+    """One single-target document per target column of the CSV sheet, by locale."""
+    return _read_targets("csv", locals())
+
+
+def import_xlsx_targets(
+    filepath: str,
+    source_locale: str = "",
+    *,
+    progress: bool = True,
+    header_mode: str = "auto",
+    include_header_as_data: bool = False,
+    source_column: str = "auto",
+    target_columns: Mapping[str, str] | None = None,
+    id_column: str = "auto",
+    status_column: str = "auto",
+    comment_column: str = "auto",
+    sheet_name: str = "",
+    sheet_index: int = 0,
+    preserve_extra_columns: bool = True,
+    strict_language_headers: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> dict[str, BaseStructure]:
+    """One single-target document per target column of the XLSX worksheet, by locale."""
+    return _read_targets("xlsx", locals())
+
+
+# End of the functions made from the rows.

@@ -118,12 +118,12 @@ class _AtomicOutput(AbstractContextManager):
         output = _native.create_output_file(os.fsencode(self._path))
         try:
             if output.in_place and self._seekable:
-                stream = tempfile.TemporaryFile(  # noqa: SIM115 - owned until __exit__
+                stream = tempfile.TemporaryFile(
                     self._mode, encoding=self._encoding, newline=self._newline
                 )
                 self._scratch = stream
             else:
-                stream = open(  # noqa: SIM115 - owned by this object until __exit__
+                stream = open(
                     output.descriptor,
                     self._mode,
                     encoding=self._encoding,

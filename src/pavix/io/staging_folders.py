@@ -76,7 +76,7 @@ def unnamed_file(
             return None
         raise
     try:
-        return open(descriptor, mode, encoding=encoding, newline=newline)  # noqa: SIM115
+        return open(descriptor, mode, encoding=encoding, newline=newline)
     except BaseException:
         os.close(descriptor)
         raise

@@ -6,8 +6,6 @@ format, ``files`` reads several paths in turn and ``to_dict`` reads a file strai
 flat rows. Every function checks its arguments' types before anything is read.
 """
 
-# ruff: noqa: F822 -- the public functions are made from the table at the end of the module
-
 from pavix import _api
 from pavix._api import positional
 from pavix._formats.tmx import modes as _tmx_modes  # noqa: F401 -- loaded with the module

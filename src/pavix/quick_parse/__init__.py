@@ -6,8 +6,6 @@ TMX and XLIFF writers), whose module is loaded on the first call. ``async_`` hol
 awaitable twins.
 """
 
-# ruff: noqa: F822 -- the public functions are made from the table at the end of the module
-
 from pavix import _api
 
 # The awaitable twins need the event loop: loaded when first asked for.

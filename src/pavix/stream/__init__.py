@@ -5,8 +5,6 @@ format in ``pavix.importers`` (loaded on the first call). ``to_dict`` reads a fi
 lazy iterator of flat rows and ``write_jsonl`` writes its units as a JSONL unit stream.
 """
 
-# ruff: noqa: F822 -- the public functions are made from the table at the end of the module
-
 from pavix import _api
 from pavix._api import (
     ANY,

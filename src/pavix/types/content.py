@@ -6,7 +6,7 @@ legacy part lists and tag maps of the document records and rendered as HTML, XLI
 XLIFF 2, TMX 1.4 or IDML markup. The work is done by the core extension.
 """
 
-from pavix import _function_rows, _operations
+from pavix import _operations
 from pavix.compat import StrEnum
 from pavix.pavixcore import content as _engine
 from pavix.pavixcore import records as _records
@@ -116,31 +116,38 @@ _RENDERING_KEYWORDS = (
     _operations.param("native_syntax", None),
     *(option for option in _operations.PROJECTION if option[0] == "unsupported_tags"),
 )
-_rendering = {}
-_function_rows.define_functions(
-    globals(),
-    [
-        {
-            "name": name,
-            "parameters": _RENDERING,
-            "keywords": _RENDERING_KEYWORDS,
-            "returns": None,
-            "doc": doc,
-            "body": f"return _engine.{name}(segment, syntax, native_syntax, unsupported_tags)",
-            "annotations": {"unsupported_tags": None},
-        }
-        for name, doc in (
-            (
-                "iter_rendered",
-                "A lazy sequence of the markup pieces of ``segment`` in ``syntax``, one per part.",
-            ),
-            ("render_segment", "The markup of ``segment`` in ``syntax``, in one piece."),
-        )
-    ],
-    into=_rendering,
-)
-iter_rendered = _rendering["iter_rendered"]
-render_segment = _rendering["render_segment"]
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# [
+#     {
+#         "name": name,
+#         "parameters": _RENDERING,
+#         "keywords": _RENDERING_KEYWORDS,
+#         "returns": None,
+#         "doc": doc,
+#         "body": f"return _engine.{name}(segment, syntax, native_syntax, unsupported_tags)",
+#         "annotations": {"unsupported_tags": None},
+#     }
+#     for name, doc in (
+#         (
+#             "iter_rendered",
+#             "A lazy sequence of the markup pieces of ``segment`` in ``syntax``, one per part.",
+#         ),
+#         ("render_segment", "The markup of ``segment`` in ``syntax``, in one piece."),
+#     )
+# ]
+def iter_rendered(segment, syntax, *, native_syntax, unsupported_tags=UnsupportedTagPolicy.ERROR):
+    """A lazy sequence of the markup pieces of ``segment`` in ``syntax``, one per part."""
+    return _engine.iter_rendered(segment, syntax, native_syntax, unsupported_tags)
+
+
+def render_segment(segment, syntax, *, native_syntax, unsupported_tags=UnsupportedTagPolicy.ERROR):
+    """The markup of ``segment`` in ``syntax``, in one piece."""
+    return _engine.render_segment(segment, syntax, native_syntax, unsupported_tags)
+
+
+# End of the functions made from the rows.
 
 
 _inline_code = _engine.inline_code

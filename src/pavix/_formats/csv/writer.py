@@ -1,22 +1,20 @@
 """The CSV exporter: one sheet with the tabular column layout, an optional header row, then
 one row per unit in document order, published through the atomic output."""
 
-# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
-
 from __future__ import annotations
 
 from pathlib import Path
 from typing import Any
 
-from pavix._export_forms import define_exporters
-from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
+from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import bind_sheet_export, sheet_layout, unit_locales
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import atomic_output_from_source
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_csv as _native
 from pavix.tabular import TabularExportOptions
 
@@ -61,4 +59,46 @@ def _export(
 
 
 # export_csv and export_csv_async, made from the writer row of pavix._operations.
-define_exporters(globals(), "pavix.exporters.csv", "export_csv")
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _export_forms.exporter_entries('export_csv')
+def export_csv(
+    document: Structure,
+    filepath: Any,
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = (),
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes the document as one CSV sheet."""
+    run_export(_check, _export, locals())
+
+
+@_coroutine_function
+def export_csv_async(
+    document: Structure,
+    filepath: Any,
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = (),
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_csv`` on a cancellable worker thread; the arguments are checked at the call."""
+    return run_export_async(_check, _export, locals())
+
+
+# End of the functions made from the rows.
+public_home("pavix.exporters.csv", export_csv, export_csv_async)

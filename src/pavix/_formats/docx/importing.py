@@ -1,26 +1,23 @@
 """DOCX documents into documents: ``import_docx``, ``stream_docx`` and ``import_docx_async``
 forward to the office facade's functions of the same names (``pavix.office``)."""
 
-# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
-
 from __future__ import annotations
 
 from collections.abc import Callable, Mapping  # noqa: F401 -- in the rows' annotations
 
-from pavix import _api, _operations
 from pavix._formats._shared import reading
-from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
+from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
 )
-from pavix.data.structure import BaseStructure, StreamingStructure  # noqa: F401 -- as above
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- as above
+from pavix.data.structure import BaseStructure, StreamingStructure
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
     from typing import Any
 
-    from pavix._reading.async_bridge import AsyncExtractionBridge  # noqa: F401 -- as above
+    from pavix._reading.async_bridge import AsyncExtractionBridge
 
 __all__ = ["import_docx", "import_docx_async", "stream_docx"]
 
@@ -29,9 +26,63 @@ def _read(form: str, arguments: dict[str, Any]) -> Any:
     return reading.read_office("docx", form, arguments)
 
 
-_api.reader_functions(
-    globals(),
-    [row for row in _operations.READERS if row["name"] == "docx"],
-    "return _read({form!r}, locals())",
-    _operations.FORM_RETURNS,
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.reader_functions(
+#     [row for row in _operations.READERS if row["name"] == "docx"],
+#     "return _read({form!r}, locals())",
+#     _operations.FORM_RETURNS,
+# )
+def import_docx(
+    filepath: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: Any = None,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The DOCX package as a document, read by the office import."""
+    return _read("import", locals())
+
+
+def stream_docx(
+    filepath: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: Any = None,
+    progress: bool = False,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The DOCX package as a stream, read by the office import."""
+    return _read("stream", locals())
+
+
+def import_docx_async(
+    filepath: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: Any = None,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The DOCX package's units for an event loop, read by the office import."""
+    return _read("async", locals())
+
+
+# End of the functions made from the rows.

@@ -11,8 +11,6 @@ the export instead of producing a page that mixes two versions; a translated uni
 of the page holds fails it too, before anything is written, rather than being dropped.
 """
 
-# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
-
 from __future__ import annotations
 
 import os
@@ -21,11 +19,11 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._export_forms import define_exporters
-from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
+from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import _unplaced_message
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
@@ -35,7 +33,7 @@ from pavix.io.atomic import raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 from pavix.io.source_fingerprint import source_fingerprint
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_html as _native
 from pavix.pavixcore import records as _records
 
@@ -182,4 +180,30 @@ def _check(
 
 
 # export_html and export_html_async, made from the writer row of pavix._operations.
-define_exporters(globals(), "pavix.exporters.html", "export_html")
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _export_forms.exporter_entries('export_html')
+def export_html(
+    document: Structure,
+    filepath: str | os.PathLike[str],
+    source_html: str | os.PathLike[str] | None = None,
+    *,
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes the document as HTML: the source page translated, or a minimal page."""
+    run_export(_check, _export, locals())
+
+
+@_coroutine_function
+def export_html_async(
+    document: Structure,
+    filepath: str | os.PathLike[str],
+    source_html: str | os.PathLike[str] | None = None,
+    *,
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_html`` on a cancellable worker thread."""
+    return run_export_async(_check, _export, locals())
+
+
+# End of the functions made from the rows.
+public_home("pavix.exporters.html", export_html, export_html_async)

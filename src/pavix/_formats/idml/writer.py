@@ -10,8 +10,6 @@ links, compression ratios) before anything is spooled; when an output would repl
 is first copied into the call's working directory.
 """
 
-# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
-
 from __future__ import annotations
 
 import contextlib
@@ -21,11 +19,11 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._export_forms import define_exporters
-from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
+from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.regeneration import _unplaced_message
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
@@ -33,7 +31,7 @@ from pavix.io import atomic as _atomic
 from pavix.io.atomic import raise_if_cancelled, reopenable_path
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs, with_unit_locales
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_idml as _native
 from pavix.pavixcore import records as _records
 
@@ -202,4 +200,31 @@ def _check(
 
 
 # export_idml and export_idml_async, made from the writer row of pavix._operations.
-define_exporters(globals(), "pavix.exporters.idml", "export_idml")
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _export_forms.exporter_entries('export_idml')
+def export_idml(
+    document: Structure,
+    filepath: str | os.PathLike[str],
+    source_idml: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes the translated copy of the package at ``source_idml`` (one per locale when the
+    document lists target locales without selecting one)."""
+    run_export(_check, _export, locals())
+
+
+@_coroutine_function
+def export_idml_async(
+    document: Structure,
+    filepath: str | os.PathLike[str],
+    source_idml: str | os.PathLike[str],
+    *,
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_idml`` on a cancellable worker thread."""
+    return run_export_async(_check, _export, locals())
+
+
+# End of the functions made from the rows.
+public_home("pavix.exporters.idml", export_idml, export_idml_async)

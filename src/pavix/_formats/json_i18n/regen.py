@@ -20,17 +20,14 @@ and how many units of the document matched no value of the original, and fails, 
 nothing, when one of those units holds a translation.
 """
 
-# ruff: noqa: F822 -- the public pair is made from a row of pavix._operations
-
 from __future__ import annotations
 
 import logging
 import os
 from typing import Any
 
-from pavix import _api, _operations
 from pavix._formats._shared.public_home import public_home
-from pavix._formats._shared.regeneration import (  # noqa: F401 -- used by the generated pair
+from pavix._formats._shared.regeneration import (
     _regenerate,
     _regenerate_async,
     _SourceWatch,
@@ -102,7 +99,31 @@ def _regen_json_i18n(
 
 
 # regenerate_json_i18n and regenerate_json_i18n_async, from their row.
-_api.regeneration_entries(globals(), (_operations.JSON_I18N_REWRITE,), prefix="regenerate_")
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.regeneration_entries((_operations.JSON_I18N_REWRITE,), prefix="regenerate_")
+def regenerate_json_i18n(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    indent: int = 2,
+) -> None:
+    _regenerate(_regenerate_json_i18n, locals(), "regenerate_json_i18n")
+
+
+async def regenerate_json_i18n_async(
+    document: Structure,
+    original_filepath: Any,
+    output_path: Any,
+    *,
+    target_locale: str | None = None,
+    indent: int = 2,
+) -> None:
+    await _regenerate_async(_regenerate_json_i18n, locals(), "regenerate_json_i18n")
+
+
+# End of the functions made from the rows.
 
 # Named, printed and pickled under the public path they have always had.
 public_home("pavix.exporters.json_i18n_regen", *(globals()[name] for name in __all__))

@@ -5,8 +5,6 @@ A single flat file is written straight from the units; nested output and per-loc
 go through a key tree spooled in a private SQLite database first, where a later unit wins a
 conflict of keys."""
 
-# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
-
 from __future__ import annotations
 
 from collections.abc import Iterable, Sequence
@@ -15,17 +13,17 @@ from pathlib import Path
 from typing import Any, Protocol
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._export_forms import define_exporters
-from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
+from pavix._formats._shared.public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io import atomic as _atomic
 from pavix.io.atomic import atomic_output_from_source, raise_if_cancelled
 from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_output_names
 from pavix.io.locale_outputs import staged_locale_outputs, with_unit_locales
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_json_i18n as _native
 from pavix.pavixcore import records as _records
 
@@ -149,4 +147,23 @@ def _export(
 
 
 # export_json_i18n and export_json_i18n_async, made from the writer row of pavix._operations.
-define_exporters(globals(), "pavix.exporters.json_i18n", "export_json_i18n")
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _export_forms.exporter_entries('export_json_i18n')
+def export_json_i18n(
+    document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
+) -> None:
+    """Writes the document as JSON i18n: nested along the keys' dotted paths, or flat."""
+    run_export(_check, _export, locals())
+
+
+@_coroutine_function
+def export_json_i18n_async(
+    document: Structure, filepath: Any, nested: bool = True, *, resolve_placeholders: bool = True
+) -> Any:
+    """``export_json_i18n`` on a cancellable worker thread; the arguments are checked at the
+    call."""
+    return run_export_async(_check, _export, locals())
+
+
+# End of the functions made from the rows.
+public_home("pavix.exporters.json_i18n", export_json_i18n, export_json_i18n_async)

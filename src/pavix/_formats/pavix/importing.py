@@ -5,16 +5,13 @@ is not fixed by the file type: the projection takes it from the document's "inpu
 extension.
 """
 
-# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
-
 from __future__ import annotations
 
 from collections.abc import Iterator
 
-from pavix import _api, _operations
 from pavix._formats.pavix.reader import PavixExtractor
 from pavix._reading import async_bridge as _bridge
-from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
+from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
@@ -28,9 +25,9 @@ from pavix.importers._assembly import (
     _native_syntax_for_extensions,
     _streaming_structure,
 )
-from pavix.importers._options import _expect_path, _with_projection  # noqa: F401 -- as above
+from pavix.importers._options import _expect_path, _with_projection
 from pavix.io import legacy_json_stream
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- annotations
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -149,9 +146,98 @@ _ENTRIES = {
     ("pavix_json", "stream"): _stream_pavix_json_with,
     ("pavix_json", "async"): _import_pavix_json_async_with,
 }
-_api.reader_functions(
-    globals(),
-    [row for row in _operations.READERS if row["name"] in ("pavix", "pavix_json")],
-    "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])",
-    _operations.FORM_RETURNS,
-)
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.reader_functions(
+#     [row for row in _operations.READERS if row["name"] in ("pavix", "pavix_json")],
+#     "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])",
+#     _operations.FORM_RETURNS,
+# )
+def import_pavix(
+    filepath: str,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The interchange file as a document; with ``progress`` under a bar "Parsing Pavix"."""
+    return _with_projection("import", locals(), _ENTRIES["pavix", "import"])
+
+
+def stream_pavix(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The interchange file as a stream; its document block is read now, units as iterated."""
+    return _with_projection("stream", locals(), _ENTRIES["pavix", "stream"])
+
+
+def import_pavix_async(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The interchange file's units for an event loop; opened on the worker when iterated."""
+    return _with_projection("async", locals(), _ENTRIES["pavix", "async"])
+
+
+def import_pavix_json(
+    filepath: str,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The JSON document dump as a document; with ``progress`` under "Parsing Pavix JSON"."""
+    return _with_projection("import", locals(), _ENTRIES["pavix_json", "import"])
+
+
+def stream_pavix_json(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The JSON document dump as a stream: metadata read now, units as iterated."""
+    return _with_projection("stream", locals(), _ENTRIES["pavix_json", "stream"])
+
+
+def import_pavix_json_async(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The dump's units for an event loop; parsed on the bridge's worker when iterated."""
+    return _with_projection("async", locals(), _ENTRIES["pavix_json", "async"])
+
+
+# End of the functions made from the rows.

@@ -5,8 +5,6 @@ it onto the target only once everything is written and synced; a cancellation th
 before then leaves the target as it was and nothing behind.
 """
 
-# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
-
 from __future__ import annotations
 
 import os
@@ -14,15 +12,15 @@ from pathlib import Path
 from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._export_forms import define_exporters
-from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
+from pavix._formats._shared.public_home import public_home
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.data.targets import abort_quietly, open_interchange_writer
 from pavix.export_projection import prepare_export_document
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_pavix", "export_pavix_async"]
@@ -115,4 +113,22 @@ def _export(
 
 
 # export_pavix and export_pavix_async, made from the writer row of pavix._operations.
-define_exporters(globals(), "pavix.exporters.pavix", "export_pavix")
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _export_forms.exporter_entries('export_pavix')
+def export_pavix(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
+    """Writes the document as an interchange text file, atomically."""
+    run_export(_check, _export, locals())
+
+
+@_coroutine_function
+def export_pavix_async(
+    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+) -> Any:
+    """``export_pavix`` on a worker thread; cancelling the wait stops the worker, leaves the
+    old target and raises the cancellation once the worker has stopped. The arguments are
+    checked at the call."""
+    return run_export_async(_check, _export, locals())
+
+
+# End of the functions made from the rows.
+public_home("pavix.exporters.pavix", export_pavix, export_pavix_async)

@@ -7,32 +7,28 @@ reader in one call. Units arrive with their inline codes as HTML markup, so HTML
 native syntax of every projection here.
 """
 
-# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
-
 from __future__ import annotations
 
 import importlib
 from collections.abc import Iterator
 from functools import partial
 
-from pavix import _api, _operations
 from pavix._reading.modes import PoImportMode, normalize_po_import_mode
-from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
+from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
 )
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.importers import _options
-from pavix.importers._options import (  # noqa: F401 -- used by the made functions
+from pavix.importers._options import (
     _expect_path,
-    _expect_progress,
     _with_projection,
 )
 from pavix.pavixcore import importers as _native
 from pavix.pavixcore import parsers as _parsers
 from pavix.pavixcore import records as _records
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- annotations
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -100,8 +96,8 @@ def _import_po_with(
     progress: bool,
     projection: ProjectionOptions,
 ) -> BaseStructure:
-    """``import_po`` with the projection options as one record (checked when it was made)."""
-    _expect_progress(progress)
+    """``import_po`` with the projection options as one record (checked when it was made)
+    and the progress switch checked by the caller."""
     mode_text = _po_arguments(filepath, source_locale, target_locale, mode)
     # The arguments are checked: the extension is called directly, without the stream
     # bridge (and the typing module it loads).
@@ -187,9 +183,73 @@ _ENTRIES = {
     "stream": _stream_po_with,
     "async": _import_po_async_with,
 }
-_api.reader_functions(
-    globals(),
-    [row for row in _operations.READERS if row["name"] == "po"],
-    "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
-    _operations.FORM_RETURNS,
-)
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.reader_functions(
+#     [row for row in _operations.READERS if row["name"] == "po"],
+#     "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
+#     _operations.FORM_RETURNS,
+# )
+def import_po(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: PoImportMode | str = PoImportMode.AUTO,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The catalogue at ``filepath`` as a document.
+
+    It is read in one native call, with ``progress`` (the default) under a bar "Parsing PO"
+    advanced 2048 units at a time. ``mode`` says how msgid and msgstr become source and target.
+    """
+    return _with_projection("import", locals(), _ENTRIES["import"])
+
+
+def stream_po(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: PoImportMode | str = PoImportMode.AUTO,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The catalogue as a stream: the reader is opened now, units are read as iterated.
+
+    Closing or exhausting ``items`` closes the reader; an unchanged stream exported as TMX
+    or XLIFF is converted natively from ``filepath``.
+    """
+    return _with_projection("stream", locals(), _ENTRIES["stream"])
+
+
+def import_po_async(
+    filepath: str,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    mode: PoImportMode | str = PoImportMode.AUTO,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The catalogue's units for an event loop; the file is opened and read on the bridge's
+    worker once the caller iterates (a bad mode fails now)."""
+    return _with_projection("async", locals(), _ENTRIES["async"])
+
+
+# End of the functions made from the rows.

@@ -4,8 +4,6 @@ locale in a directory, rendered by the native PO writer and published only when 
 A catalogue cannot hold the same message twice: a unit whose context and source repeat an
 earlier one gets a context made from its unit id, so nothing is lost."""
 
-# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
-
 from __future__ import annotations
 
 import os
@@ -16,11 +14,11 @@ from typing import Any, Protocol
 
 from pavix import _nativeformat
 from pavix._closing import close_iterator as _close_iterator
-from pavix._export_forms import define_exporters
-from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
+from pavix._formats._shared.public_home import public_home
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit
 from pavix.export_projection import prepare_export_document
@@ -38,7 +36,7 @@ from pavix.io.filenames import (
 )
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs
 from pavix.messages.plural_rules import gettext_category_indexes, gettext_plural_forms
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_po", "export_po_async"]
@@ -176,4 +174,21 @@ def _export(
 
 
 # export_po and export_po_async, made from the writer row of pavix._operations.
-define_exporters(globals(), "pavix.exporters.po", "export_po")
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _export_forms.exporter_entries('export_po')
+def export_po(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
+    """Writes the document as a gettext catalogue, or one catalogue per target locale in the
+    directory ``filepath`` when it has several and none is selected."""
+    run_export(_check, _export, locals())
+
+
+@_coroutine_function
+def export_po_async(
+    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+) -> Any:
+    """``export_po`` on a cancellable worker thread; the arguments are checked at the call."""
+    return run_export_async(_check, _export, locals())
+
+
+# End of the functions made from the rows.
+public_home("pavix.exporters.po", export_po, export_po_async)

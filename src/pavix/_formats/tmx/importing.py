@@ -7,21 +7,18 @@ beyond 64 bits, or a failing unit while tags are to be rendered) is read unit by
 the TMX reader.
 """
 
-# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
-
 from __future__ import annotations
 
 import importlib
-from collections.abc import Awaitable, Callable, Iterator  # noqa: F401 -- in the rows' annotations
+from collections.abc import Awaitable, Callable, Iterator
 from contextlib import contextmanager
 
-from pavix import _api, _operations
 from pavix._formats._shared.xml_root import _validate_xml_root
 from pavix._formats.tmx import parallel as _parallel
 from pavix._formats.tmx.modes import TmxParseMode
 from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
-from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
+from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
@@ -34,13 +31,13 @@ from pavix.importers._assembly import (
     _iter_batches,
     _prime_items,
 )
-from pavix.importers._options import (  # noqa: F401 -- used by the made functions
+from pavix.importers._options import (
     TmxBatch,
     _expect_path,
     _with_projection,
 )
 from pavix.pavixcore import importers as _native
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- annotations
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -267,7 +264,7 @@ async def _process_batches(arguments: dict[str, Any]) -> None:
     closed however the run ends."""
     arguments = dict(arguments)
     callback = arguments.pop("callback")
-    bridge = import_tmx_batches_async(**arguments)  # noqa: F821 -- made from its row below
+    bridge = import_tmx_batches_async(**arguments)
     try:
         async for batch in bridge:
             await callback(batch)
@@ -357,31 +354,177 @@ _ENTRIES = {
     ("tmx_parallel", "stream"): _stream_tmx_parallel_with,
 }
 _BODY = "return _with_projection({form!r}, locals(), _ENTRIES[{name!r}, {form!r}])"
+
+
 # import_tmx, stream_tmx and import_tmx_async.
-_api.reader_functions(
-    globals(),
-    [row for row in _operations.READERS if row["name"] == "tmx"],
-    _BODY,
-    _operations.FORM_RETURNS,
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.reader_functions(
+#     [row for row in _operations.READERS if row["name"] == "tmx"],
+#     _BODY,
+#     _operations.FORM_RETURNS,
+# )
+def import_tmx(
+    filepath: str,
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: TmxParseMode = TmxParseMode.FULL,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The TMX file as a document; with ``progress`` under a bar "Parsing TMX"."""
+    return _with_projection("import", locals(), _ENTRIES["tmx", "import"])
+
+
+def stream_tmx(
+    filepath: str,
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: TmxParseMode = TmxParseMode.FULL,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The TMX file as a stream whose metadata already knows its target locales.
+
+    A TMX header names no target languages; the reader learns them from the units. The
+    first unit is therefore read during the call, so that a writer that builds its header
+    from the stream's locales (CSV columns, XLIFF target languages) sees them. Closing or
+    exhausting ``items`` closes the reader.
+    """
+    return _with_projection("stream", locals(), _ENTRIES["tmx", "stream"])
+
+
+def import_tmx_async(
+    filepath: str,
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: TmxParseMode = TmxParseMode.FULL,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The TMX file's units for an event loop, read on the bridge's worker as iterated."""
+    return _with_projection("async", locals(), _ENTRIES["tmx", "async"])
+
+
+# End of the functions made from the rows.
 # import_tmx_parallel and stream_tmx_parallel.
-_api.reader_functions(
-    globals(),
-    [row for row in _operations.READERS if row["name"] == "tmx_parallel"],
-    _BODY,
-    _operations.FORM_RETURNS,
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.reader_functions(
+#     [row for row in _operations.READERS if row["name"] == "tmx_parallel"],
+#     _BODY,
+#     _operations.FORM_RETURNS,
+# )
+def import_tmx_parallel(
+    filepath: str,
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: TmxParseMode = TmxParseMode.FULL,
+    options: Any = None,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The TMX file as a document, its units projected on a pool of threads."""
+    return _with_projection("import", locals(), _ENTRIES["tmx_parallel", "import"])
+
+
+def stream_tmx_parallel(
+    filepath: str,
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: TmxParseMode = TmxParseMode.FULL,
+    options: Any = None,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The TMX file as a stream whose units are projected on a pool of threads."""
+    return _with_projection("stream", locals(), _ENTRIES["tmx_parallel", "stream"])
+
+
+# End of the functions made from the rows.
 # import_tmx_batches_async and process_tmx_async.
-_api.define_functions(
-    globals(),
-    [
-        {
-            **_operations.OPERATIONS["import_tmx_batches_async"],
-            "body": 'return _with_projection("async", locals(), _import_tmx_batches_async_with)',
-        },
-        {
-            **_operations.OPERATIONS["process_tmx_async"],
-            "body": "return await _process_batches(locals())",
-        },
-    ],
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# [
+#     {
+#         **_operations.OPERATIONS["import_tmx_batches_async"],
+#         "body": 'return _with_projection("async", locals(), _import_tmx_batches_async_with)',
+#     },
+#     {
+#         **_operations.OPERATIONS["process_tmx_async"],
+#         "body": "return await _process_batches(locals())",
+#     },
+# ]
+def import_tmx_batches_async(
+    filepath: str,
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    *,
+    batch_size: int = 1000,
+    mode: TmxParseMode = TmxParseMode.FULL,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[TmxBatch]:
+    """The TMX file's units in lists of ``batch_size`` for an event loop, one list a step."""
+    return _with_projection("async", locals(), _import_tmx_batches_async_with)
+
+
+async def process_tmx_async(
+    filepath: str,
+    callback: Callable[[TmxBatch], Awaitable[Any]],
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    *,
+    batch_size: int = 1000,
+    mode: TmxParseMode = TmxParseMode.FULL,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> None:
+    """Awaits ``callback`` on each batch of the TMX file in turn.
+
+    The bridge, and with it the file, is closed however the run ends: at the end of the
+    file, on an error of the reading or of the callback, or when the run is cancelled.
+    """
+    return await _process_batches(locals())
+
+
+# End of the functions made from the rows.

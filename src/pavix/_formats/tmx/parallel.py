@@ -6,28 +6,25 @@ projection runs in the core extension; a pool pays off as far as it runs without
 interpreter lock.
 """
 
-# ruff: noqa: F822 -- extract_tmx_parallel is made from its row of pavix._operations
-
 from __future__ import annotations
 
 import collections
 import concurrent.futures
 import dataclasses
 import os
-from collections.abc import Iterable, Iterator, Sequence  # noqa: F401 -- in the row's annotations
+from collections.abc import Iterable, Iterator, Sequence
 
-from pavix import _api, _operations
 from pavix._closing import close_iterator as _close_iterator
 from pavix._formats._shared.public_home import public_home
-from pavix._formats.tmx.models import TmxParseMode  # noqa: F401 -- as above
+from pavix._formats.tmx.models import TmxParseMode
 from pavix._formats.tmx.reader import TmxExtractor
 from pavix._reading.projection import ProjectionOptions, _project_items_with, _projection_options
 from pavix._reading.projection import _project_batch as project_batch
 from pavix.data.structure import Data
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import tmx as _engine
-from pavix.placeholders import PlaceholderSyntax  # noqa: F401 -- as above
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- as above
+from pavix.placeholders import PlaceholderSyntax
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["ParallelExtractItem", "TmxParallelOptions", "extract_tmx_parallel"]
 
@@ -94,15 +91,34 @@ def _extract_checking_later(
     )
 
 
-_api.define_functions(
-    globals(),
-    [
-        {
-            **_operations.OPERATIONS["extract_tmx_parallel"],
-            "body": "return _extract_checking_later(*locals().values())",
-        }
-    ],
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# [
+#     {
+#         **_operations.OPERATIONS["extract_tmx_parallel"],
+#         "body": "return _extract_checking_later(*locals().values())",
+#     }
+# ]
+def extract_tmx_parallel(
+    filepath: str | os.PathLike[str],
+    source_language: str | None = None,
+    target_language: str | None = None,
+    domain: str | None = None,
+    mode: TmxParseMode = TmxParseMode.FULL,
+    options: TmxParallelOptions | None = None,
+    selected_target: bool = True,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: Sequence[PlaceholderSyntax | str] | None = None,
+) -> Iterator[ParallelExtractItem]:
+    """The projected pairs of a TMX file, lazily, in file order; nothing runs before the first."""
+    return _extract_checking_later(*locals().values())
+
+
+# End of the functions made from the rows.
 
 
 def _extract_tmx_parallel_with(
@@ -266,4 +282,4 @@ def _estimated_item_bytes(item: ParallelExtractItem) -> int:
 
 
 # Named, printed and pickled under the public path they have always had.
-public_home("pavix.parsers.tmx.parallel", TmxParallelOptions, extract_tmx_parallel)  # noqa: F821
+public_home("pavix.parsers.tmx.parallel", TmxParallelOptions, extract_tmx_parallel)

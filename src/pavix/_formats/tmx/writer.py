@@ -1,8 +1,6 @@
 """The TMX 1.4 exporter: one file holding every target of every unit, written unit by unit
 by the native TMX writer, which replaces the target only when the whole file is written."""
 
-# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
-
 from __future__ import annotations
 
 import os
@@ -11,16 +9,16 @@ from typing import Any, Protocol
 
 from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
-from pavix._export_forms import define_exporters
-from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
+from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.io.atomic import AsyncExportCancelled
 from pavix.io.output_guard import refuse_output_over_source
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_tmx", "export_tmx_async", "export_tmx_from_json"]
@@ -100,4 +98,27 @@ def _export_from_json(
 
 # export_tmx, export_tmx_async and export_tmx_from_json, made from the writer rows of
 # pavix._operations.
-define_exporters(globals(), "pavix.exporters.tmx", "export_tmx", "export_tmx_from_json")
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _export_forms.exporter_entries('export_tmx', 'export_tmx_from_json')
+def export_tmx(document: Structure, filepath: Any, *, resolve_placeholders: bool = True) -> None:
+    """Writes the document as TMX 1.4."""
+    run_export(_check, _export, locals())
+
+
+@_coroutine_function
+def export_tmx_async(
+    document: Structure, filepath: Any, *, resolve_placeholders: bool = True
+) -> Any:
+    """``export_tmx`` on a cancellable worker thread."""
+    return run_export_async(_check, _export, locals())
+
+
+def export_tmx_from_json(
+    source_json: Any, target_tmx: Any, *, resolve_placeholders: bool = True
+) -> None:
+    """Writes a JSON document dump as TMX, reading its units lazily."""
+    run_export(_check_from_json, _export_from_json, locals())
+
+
+# End of the functions made from the rows.
+public_home("pavix.exporters.tmx", export_tmx, export_tmx_async, export_tmx_from_json)

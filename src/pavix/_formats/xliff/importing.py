@@ -5,17 +5,14 @@ language; the eager import folds such copies into one unit with all their target
 file with one target language has that target moved into its units.
 """
 
-# ruff: noqa: F822 -- the reading functions are made from the rows of pavix._operations
-
 from __future__ import annotations
 
 import importlib
 
-from pavix import _api, _operations
 from pavix._formats._shared.xml_root import _validate_xml_root
 from pavix._reading import async_bridge as _bridge
 from pavix._reading import native_gateway as _interchange
-from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotations
+from pavix._reading.projection import (
     ExtractItem,
     PlaceholderSyntaxes,
     ProjectionOptions,
@@ -23,12 +20,12 @@ from pavix._reading.projection import (  # noqa: F401 -- in the rows' annotation
 from pavix.data.structure import BaseStructure, Data, StreamingStructure
 from pavix.importers import _options
 from pavix.importers._assembly import _collect_items, _xliff_native_syntax
-from pavix.importers._options import (  # noqa: F401 -- used by the made functions
+from pavix.importers._options import (
     _expect_path,
     _with_projection,
 )
 from pavix.pavixcore import importers as _native
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- annotations
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 TYPE_CHECKING = False
 if TYPE_CHECKING:
@@ -173,9 +170,56 @@ _ENTRIES = {
     "stream": _stream_xliff_with,
     "async": _import_xliff_async_with,
 }
-_api.reader_functions(
-    globals(),
-    [row for row in _operations.READERS if row["name"] == "xliff"],
-    "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
-    _operations.FORM_RETURNS,
-)
+
+
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.reader_functions(
+#     [row for row in _operations.READERS if row["name"] == "xliff"],
+#     "return _with_projection({form!r}, locals(), _ENTRIES[{form!r}])",
+#     _operations.FORM_RETURNS,
+# )
+def import_xliff(
+    filepath: str,
+    *,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The XLIFF file as a document; with ``progress`` under a bar "Parsing XLIFF"."""
+    return _with_projection("import", locals(), _ENTRIES["import"])
+
+
+def stream_xliff(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The XLIFF file as a stream; units come as the reader makes them (no merge, no
+    collapse). Closing or exhausting ``items`` closes the reader."""
+    return _with_projection("stream", locals(), _ENTRIES["stream"])
+
+
+def import_xliff_async(
+    filepath: str,
+    *,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The XLIFF file's units for an event loop, read on the bridge's worker as iterated."""
+    return _with_projection("async", locals(), _ENTRIES["async"])
+
+
+# End of the functions made from the rows.

@@ -21,19 +21,18 @@ from typing import Any
 
 from lxml import etree
 
-from pavix import _api, _operations
 from pavix._formats._shared.public_home import public_home
 from pavix._formats.tmx.xml_utils import local_name
 from pavix._formats.xliff.tags import XliffTagParser
-from pavix._reading.async_bridge import AsyncExtractionBridge  # noqa: F401 -- in the row
-from pavix._reading.extractor import (  # noqa: F401 -- used by the made method
+from pavix._reading.async_bridge import AsyncExtractionBridge
+from pavix._reading.extractor import (
     ExtractItem,
     ProjectingExtractor,
     _projection_of,
 )
 from pavix._reading.native_gateway import open_native_reader
 from pavix._reading.projection import (
-    PlaceholderSyntaxes,  # noqa: F401 -- in the row
+    PlaceholderSyntaxes,
     ProjectionOptions,
     _checked_projection,
     _rendering_only,
@@ -42,7 +41,7 @@ from pavix.data.structure import Comment, Data, Plural, TranslationStatus
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
 from pavix.pavixcore import xliff as _native
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- the row
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = ["ExtractItem", "XliffExtractor", "XliffFileContext"]
 
@@ -259,18 +258,31 @@ class XliffExtractor(ProjectingExtractor):
     def _has_fuzzy_flag(self, extensions: dict[str, str]) -> bool:
         return _native.has_fuzzy_flag(extensions)
 
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # [
+    #     {
+    #         **_operations.READER_METHODS[1],
+    #         "doc": "A bridge whose worker opens and reads the file; nothing is opened before.",
+    #         "body": "return self._extract_async_with(_projection_of(locals()))",
+    #     }
+    # ]
+    def extract_async(
+        self,
+        *,
+        include_tags: bool = False,
+        tag_syntax: TagSyntax = TagSyntax.NATIVE,
+        unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+        runtime_placeholders: bool = True,
+        inline_placeholders: bool = True,
+        placeholder_syntaxes: PlaceholderSyntaxes = None,
+    ) -> AsyncExtractionBridge[ExtractItem]:
+        """A bridge whose worker opens and reads the file; nothing is opened before."""
+        return self._extract_async_with(_projection_of(locals()))
+
+    # End of the functions made from the rows.
+
 
 # extract_async as every reader has it, with what it does for an XLIFF file said.
-_api.define_methods(
-    XliffExtractor,
-    [
-        {
-            **_operations.READER_METHODS[1],
-            "doc": "A bridge whose worker opens and reads the file; nothing is opened before.",
-            "body": "return self._extract_async_with(_projection_of(locals()))",
-        }
-    ],
-)
 
 # Named, printed and pickled under the public path they have always had.
 public_home("pavix.parsers.xliff.extraction", XliffExtractor)

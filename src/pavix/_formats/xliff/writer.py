@@ -3,8 +3,6 @@ target locale for a document without one (split per locale first), or one per ru
 of the same resource. The native XLIFF writer writes unit by unit and replaces the target
 only when the whole file is written."""
 
-# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
-
 from __future__ import annotations
 
 import os
@@ -14,11 +12,11 @@ from typing import Any, Protocol
 
 from pavix import _nativeformat, importers
 from pavix._closing import close_iterator as _close_iterator
-from pavix._export_forms import define_exporters
-from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
+from pavix._formats._shared.public_home import public_home
 from pavix._formats.po.catalogue import write_po_catalogue
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.data.targets import StreamingTargetSplit, split_targets
@@ -26,7 +24,7 @@ from pavix.export_projection import prepare_export_document
 from pavix.io.atomic import AsyncExportCancelled, raise_if_cancelled
 from pavix.io.locale_outputs import check_safe_locales
 from pavix.io.output_guard import refuse_output_over_source
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import records as _records
 
 __all__ = [
@@ -203,10 +201,76 @@ def _export_from_json(source_json, target_xliff, resolve_placeholders, cancellat
 
 # export_xliff, export_xliff_targets, export_xliff_from_json and their asynchronous twins,
 # made from the writer rows of pavix._operations.
-define_exporters(
-    globals(),
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _export_forms.exporter_entries('export_xliff', 'export_xliff_targets', 'export_xliff_from_json')
+def export_xliff(
+    document: Structure,
+    filepath: Any,
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes the document as XLIFF 1.2."""
+    run_export(_check, _export, locals())
+
+
+@_coroutine_function
+def export_xliff_async(
+    document: Structure,
+    filepath: Any,
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_xliff`` on a cancellable worker thread."""
+    return run_export_async(_check, _export, locals())
+
+
+def export_xliff_targets(
+    documents: dict[str, BaseStructure],
+    filepath: Any,
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes one document per target locale into one XLIFF 1.2 file."""
+    run_export(_check_targets, _export_targets, locals())
+
+
+@_coroutine_function
+def export_xliff_targets_async(
+    documents: dict[str, BaseStructure],
+    filepath: Any,
+    *,
+    group_by_resource: bool = False,
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_xliff_targets`` on a cancellable worker thread."""
+    return run_export_async(_check_targets, _export_targets, locals())
+
+
+def export_xliff_from_json(
+    source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
+) -> None:
+    """Writes a JSON document dump as XLIFF 1.2, reading its units lazily."""
+    run_export(_check_from_json, _export_from_json, locals())
+
+
+@_coroutine_function
+def export_xliff_from_json_async(
+    source_json: Any, target_xliff: Any, *, resolve_placeholders: bool = True
+) -> Any:
+    """``export_xliff_from_json`` on a cancellable worker thread."""
+    return run_export_async(_check_from_json, _export_from_json, locals())
+
+
+# End of the functions made from the rows.
+public_home(
     "pavix.exporters.xliff",
-    "export_xliff",
-    "export_xliff_targets",
-    "export_xliff_from_json",
+    export_xliff,
+    export_xliff_async,
+    export_xliff_targets,
+    export_xliff_targets_async,
+    export_xliff_from_json,
+    export_xliff_from_json_async,
 )

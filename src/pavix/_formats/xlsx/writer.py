@@ -2,24 +2,22 @@
 "Sheet1", written natively (rows in constant memory) and published through the atomic
 output. A document without units gets a minimal header-only workbook."""
 
-# ruff: noqa: F822 -- the exporters are made from the writer rows of pavix._operations
-
 from __future__ import annotations
 
 from pathlib import Path
 from typing import Any
 
 from pavix._closing import close_iterator as _close_iterator
-from pavix._export_forms import define_exporters
-from pavix._formats._shared.exporting import (  # noqa: F401 -- read by the made exporters
+from pavix._formats._shared.exporting import (
     run_export,
     run_export_async,
 )
+from pavix._formats._shared.public_home import public_home
 from pavix._formats._shared.sheet_export import bind_sheet_export, sheet_layout, unit_locales
 from pavix.data.structure import BaseStructure, StreamingStructure
 from pavix.export_projection import prepare_export_document
 from pavix.io import atomic as _atomic
-from pavix.parse.write._awaitables import coroutine_function as _coroutine_function  # noqa: F401
+from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_xlsx as _native
 from pavix.tabular import TabularExportOptions
 
@@ -61,4 +59,46 @@ def _export(
 
 
 # export_xlsx and export_xlsx_async, made from the writer row of pavix._operations.
-define_exporters(globals(), "pavix.exporters.xlsx", "export_xlsx")
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _export_forms.exporter_entries('export_xlsx')
+def export_xlsx(
+    document: Structure,
+    filepath: Any,
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = (),
+    resolve_placeholders: bool = True,
+) -> None:
+    """Writes the document as an XLSX workbook."""
+    run_export(_check, _export, locals())
+
+
+@_coroutine_function
+def export_xlsx_async(
+    document: Structure,
+    filepath: Any,
+    *,
+    header_style: str = "generic",
+    write_header: bool = True,
+    source_column_name: str = "",
+    target_column_name: str = "",
+    include_id: bool = True,
+    include_status: bool = True,
+    include_comment: bool = True,
+    include_target: bool = True,
+    column_order: tuple = (),
+    resolve_placeholders: bool = True,
+) -> Any:
+    """``export_xlsx`` on a cancellable worker thread; the arguments are checked at the call."""
+    return run_export_async(_check, _export, locals())
+
+
+# End of the functions made from the rows.
+public_home("pavix.exporters.xlsx", export_xlsx, export_xlsx_async)

@@ -5,8 +5,6 @@ module turns the caller's source into a file, chooses the backend, links neighbo
 and wraps the units into documents.
 """
 
-# ruff: noqa: F822 -- the import functions are made from the rows of pavix._operations
-
 from __future__ import annotations
 
 import contextlib
@@ -40,7 +38,7 @@ from pavix._formats._shared.office.signature_types import (  # noqa: F401 -- Off
 )
 from pavix._formats._shared.public_home import public_home
 from pavix._reading.async_bridge import AsyncExtractionBridge
-from pavix._reading.projection import (  # noqa: F401 -- PlaceholderSyntaxes: in the rows' annotations
+from pavix._reading.projection import (
     PlaceholderSyntaxes,
     ProjectionOptions,
     _project_items_with,
@@ -59,7 +57,7 @@ from pavix.io.atomic import raise_if_cancelled, reopenable_path, run_cancellable
 from pavix.io.output_guard import refuse_output_over_source
 from pavix.io.source_fingerprint import source_fingerprint
 from pavix.pavixcore import office as _engine
-from pavix.types.content import TagSyntax, UnsupportedTagPolicy  # noqa: F401 -- as above
+from pavix.types.content import TagSyntax, UnsupportedTagPolicy
 
 __all__ = [
     "export_docx",
@@ -514,6 +512,67 @@ class OfficeBackend:
                 _refuse_unplaced,
             )
 
+    # Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+    # [
+    #     {
+    #         **row,
+    #         "parameters": (*row["parameters"], _operations.OFFICE_BACKEND_PROJECTION),
+    #         "doc": None,
+    #         "body": ("yield from " if row["name"] == "extract" else "return ")
+    #         + f"type(self)._{row['name']}(**locals())",
+    #     }
+    #     for row in _operations.OFFICE_BACKEND_READS
+    # ]
+    def extract(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        projection: ProjectionOptions | None = None,
+        *,
+        _consumed_on_this_thread: bool = True,
+    ) -> Iterator[ExtractItem]:
+        yield from type(self)._extract(**locals())
+
+    def stream(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        progress: bool = False,
+        projection: ProjectionOptions | None = None,
+    ) -> StreamingStructure:
+        return type(self)._stream(**locals())
+
+    def extract_async(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        projection: ProjectionOptions | None = None,
+    ) -> AsyncExtractionBridge[ExtractItem]:
+        return type(self)._extract_async(**locals())
+
+    def import_document(
+        self,
+        source: Any,
+        file_format: str,
+        source_locale: str,
+        target_locale: str | None,
+        options: Any = None,
+        progress: bool = True,
+        projection: ProjectionOptions | None = None,
+    ) -> BaseStructure:
+        return type(self)._import_document(**locals())
+
+    # End of the functions made from the rows.
+
 
 def _selected_document(
     document: BaseStructure | StreamingStructure, target_locale: str | None
@@ -537,19 +596,6 @@ def _source_document_from_extensions(document: BaseStructure | StreamingStructur
 
 # The reading forms of the facade, one row each; each hands its arguments by name to the
 # private method of the same name that does the work (the extraction stays a generator).
-_api.define_methods(
-    OfficeBackend,
-    [
-        {
-            **row,
-            "parameters": (*row["parameters"], _operations.OFFICE_BACKEND_PROJECTION),
-            "doc": None,
-            "body": ("yield from " if row["name"] == "extract" else "return ")
-            + f"type(self)._{row['name']}(**locals())",
-        }
-        for row in _operations.OFFICE_BACKEND_READS
-    ],
-)
 
 _BACKEND = OfficeBackend()
 # The projection of a facade call that names none: the defaults of the public functions.
@@ -572,25 +618,132 @@ def _read(file_format: str, form: str, arguments: dict[str, Any]) -> Any:
 
 
 # import_docx, stream_docx, import_docx_async and the same of PPTX.
-_api.reader_functions(
-    globals(),
-    [row for row in _operations.READERS if row["office"]],
-    "return _read({name!r}, {form!r}, locals())",
-    {
-        "import": "BaseStructure",
-        "stream": "StreamingStructure",
-        "async": "AsyncExtractionBridge[ExtractItem]",
-    },
-    docs={
-        "import": "The {FORMAT} package as an in-memory document.",
-        "stream": (
-            "The {FORMAT} package as a lazy document; the package is read when its items are."
-        ),
-        "async": "The {FORMAT} package's units for an event loop, read on worker threads.",
-    },
-    first=_operations.param("source", "Any"),
-    annotations={"options": "OfficeImportOptions | None"},
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.reader_functions(
+#     [row for row in _operations.READERS if row["office"]],
+#     "return _read({name!r}, {form!r}, locals())",
+#     {
+#         "import": "BaseStructure",
+#         "stream": "StreamingStructure",
+#         "async": "AsyncExtractionBridge[ExtractItem]",
+#     },
+#     docs={
+#         "import": "The {FORMAT} package as an in-memory document.",
+#         "stream": (
+#             "The {FORMAT} package as a lazy document; the package is read when its items are."
+#         ),
+#         "async": "The {FORMAT} package's units for an event loop, read on worker threads.",
+#     },
+#     first=_operations.param("source", "Any"),
+#     annotations={"options": "OfficeImportOptions | None"},
+# )
+def import_docx(
+    source: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The DOCX package as an in-memory document."""
+    return _read("docx", "import", locals())
+
+
+def stream_docx(
+    source: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    progress: bool = False,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The DOCX package as a lazy document; the package is read when its items are."""
+    return _read("docx", "stream", locals())
+
+
+def import_docx_async(
+    source: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The DOCX package's units for an event loop, read on worker threads."""
+    return _read("docx", "async", locals())
+
+
+def import_pptx(
+    source: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    progress: bool = True,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> BaseStructure:
+    """The PPTX package as an in-memory document."""
+    return _read("pptx", "import", locals())
+
+
+def stream_pptx(
+    source: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    progress: bool = False,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> StreamingStructure:
+    """The PPTX package as a lazy document; the package is read when its items are."""
+    return _read("pptx", "stream", locals())
+
+
+def import_pptx_async(
+    source: Any,
+    source_locale: str = "",
+    target_locale: str | None = None,
+    *,
+    options: OfficeImportOptions | None = None,
+    include_tags: bool = False,
+    tag_syntax: TagSyntax = TagSyntax.NATIVE,
+    unsupported_tags: UnsupportedTagPolicy = UnsupportedTagPolicy.ERROR,
+    runtime_placeholders: bool = True,
+    inline_placeholders: bool = True,
+    placeholder_syntaxes: PlaceholderSyntaxes = None,
+) -> AsyncExtractionBridge[ExtractItem]:
+    """The PPTX package's units for an event loop, read on worker threads."""
+    return _read("pptx", "async", locals())
+
+
+# End of the functions made from the rows.
 
 
 def _reinsertion(file_format: str, arguments: dict[str, Any]) -> tuple[Any, ...]:
@@ -652,14 +805,67 @@ async def _reinsert_async(
 
 
 # export_docx, export_docx_async and the same of PPTX.
-_api.office_export_functions(
-    globals(),
-    _operations.OFFICE_WRITERS,
-    "return {await}_export{form}({name!r}, locals())",
-    facade=True,
-    returns="OfficeExportResult",
-    annotations={**export_annotations("docx"), **export_annotations("pptx")},
-)
+# Made from the rows by scripts/generate_operations.py; edit the rows or this call:
+# _api.office_export_functions(
+#     _operations.OFFICE_WRITERS,
+#     "return {await}_export{form}({name!r}, locals())",
+#     facade=True,
+#     returns="OfficeExportResult",
+#     annotations={**export_annotations("docx"), **export_annotations("pptx")},
+# )
+def export_docx(
+    document: BaseStructure | StreamingStructure,
+    output: str | os.PathLike[str],
+    *,
+    source_docx: OfficeSource | None = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult:
+    """Writes the document's translations into a copy of its DOCX package."""
+    return _export("docx", locals())
+
+
+async def export_docx_async(
+    document: BaseStructure | StreamingStructure,
+    output: str | os.PathLike[str],
+    *,
+    source_docx: OfficeSource | None = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult:
+    """``export_docx`` on a worker thread; cancelling the caller stops it cleanly."""
+    return await _export_async("docx", locals())
+
+
+def export_pptx(
+    document: BaseStructure | StreamingStructure,
+    output: str | os.PathLike[str],
+    *,
+    source_pptx: OfficeSource | None = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult:
+    """Writes the document's translations into a copy of its PPTX package."""
+    return _export("pptx", locals())
+
+
+async def export_pptx_async(
+    document: BaseStructure | StreamingStructure,
+    output: str | os.PathLike[str],
+    *,
+    source_pptx: OfficeSource | None = None,
+    target_locale: str | None = None,
+    options: OfficeExportOptions | None = None,
+    resolve_placeholders: bool = True,
+) -> OfficeExportResult:
+    """``export_pptx`` on a worker thread; cancelling the caller stops it cleanly."""
+    return await _export_async("pptx", locals())
+
+
+# End of the functions made from the rows.
 
 
 def _forward_export(name: str, arguments: dict[str, Any]) -> Any:

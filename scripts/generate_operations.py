@@ -1,0 +1,193 @@
+"""Writes the functions made from the parameter rows of ``pavix._operations`` into the
+modules that hold them, as plain source.
+
+    python scripts/generate_operations.py           # rewrite the made functions in src/pavix
+    python scripts/generate_operations.py --check   # fail when a module's functions are stale
+
+A module marks where its functions go with a comment block: its first line is MARK, the
+lines after it (each "# " and a line of Python) an expression evaluated in the module's
+namespace (with ``_api``, ``_export_forms`` and ``_operations``) that gives the functions'
+entries (dicts of "name", "parameters" and "keywords" as rows of ``pavix._operations``,
+"returns", "doc", "body", and optionally "decorator" (a name or a tuple of names),
+"annotations" and "asynchronous"), and the line END closes the functions. A parameter's
+annotation text of None (its row's or the entry's replacement) writes none; a default named
+by ``Named`` is written as that name, any other by its ``repr``. The functions take the
+indentation of the mark, so a class body can hold them.
+
+The modules are imported from the installed package (build first with
+``bash scripts/bootstrap.sh``), so an expression may use any name of its module; the
+written files are formatted by ruff as the rest of the tree is.
+"""
+
+import argparse
+import difflib
+import importlib
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[1]
+PACKAGE = REPO / "src" / "pavix"
+MARK = "# Made from the rows by scripts/generate_operations.py; edit the rows or this call:"
+END = "# End of the functions made from the rows."
+_MARK_LINE = re.compile(r"^(?P<indent>[ ]*)" + re.escape(MARK) + r"\n")
+
+
+def _parameter_text(parameter, annotations, table):
+    name, annotation, default = parameter[:3]
+    annotation = annotations.get(name, annotation)
+    text = name if annotation is None else f"{name}: {annotation}"
+    if default is table.REQUIRED:
+        return text
+    return f"{text} = {default if isinstance(default, table.Named) else repr(default)}"
+
+
+def _doc_text(doc, indent):
+    """A docstring literal: written over its own lines where that gives back the same text
+    (the rows write their continuation lines indented as the function's body), else as one
+    literal with escapes."""
+    if '"""' not in doc and "\\" not in doc and not doc.endswith('"'):
+        lines = doc.split("\n")
+        body = indent + "    "
+        # Lines after the first keep the body's indentation or are blank; the last may be
+        # the closing indentation.
+        if all(line == "" or line.startswith(body) for line in lines[1:-1]) and (
+            len(lines) == 1 or lines[-1] in ("", body) or lines[-1].startswith(body)
+        ):
+            if all(line == line.rstrip() for line in lines[:-1]) and (
+                len(lines) == 1 or lines[-1].strip() == "" or lines[-1] == lines[-1].rstrip()
+            ):
+                return '"""' + doc + '"""'
+    return repr(doc)
+
+
+def function_text(functions, indent, table):
+    """The source of ``functions`` at ``indent``."""
+    lines = []
+    for function in functions:
+        annotations = function.get("annotations") or {}
+        texts = [_parameter_text(p, annotations, table) for p in function["parameters"]]
+        if function["keywords"]:
+            texts += ["*", *(_parameter_text(p, annotations, table) for p in function["keywords"])]
+        decorators = function.get("decorator") or ()
+        for decorator in (decorators,) if isinstance(decorators, str) else decorators:
+            lines.append(f"{indent}@{decorator}")
+        keyword = "async def" if function.get("asynchronous") else "def"
+        returns = "" if function["returns"] is None else f" -> {function['returns']}"
+        lines.append(f"{indent}{keyword} {function['name']}({', '.join(texts)}){returns}:")
+        if function["doc"] is not None:
+            lines.append(f"{indent}    {_doc_text(function['doc'], indent)}")
+        lines.append(f"{indent}    {function['body']}")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def _module_name(path):
+    parts = path.relative_to(REPO / "src").with_suffix("").parts
+    return ".".join(parts[:-1] if parts[-1] == "__init__" else parts)
+
+
+def _blocks(text):
+    """(start, end, indent, expression) of each marked block of ``text``: ``start`` and
+    ``end`` bound the made functions."""
+    lines = text.splitlines(keepends=True)
+    offsets = [0]
+    for line in lines:
+        offsets.append(offsets[-1] + len(line))
+    index = 0
+    while index < len(lines):
+        found = _MARK_LINE.match(lines[index])
+        if not found:
+            index += 1
+            continue
+        indent = found["indent"]
+        expression = []
+        index += 1
+        while (
+            index < len(lines)
+            and lines[index].startswith(indent + "#")
+            and lines[index].strip() != END
+        ):
+            expression.append(lines[index][len(indent) + 2 :])
+            index += 1
+        start = index
+        while index < len(lines) and lines[index].strip() != END:
+            index += 1
+        if index == len(lines):
+            raise SystemExit(f"a block of made functions has no closing line {END!r}")
+        yield offsets[start], offsets[index], indent, "".join(expression)
+        index += 1
+
+
+def made(path, text):
+    """``text`` of the module at ``path`` with its made functions written afresh."""
+    from pavix import _api, _export_forms, _operations
+
+    blocks = list(_blocks(text))
+    if not blocks:
+        return text
+    try:
+        namespace = vars(importlib.import_module(_module_name(path)))
+    except NameError:
+        # A module whose later lines use functions not yet written: its calls must then
+        # make do with the tables.
+        namespace = {}
+    pieces, last = [], 0
+    for start, end, indent, expression in blocks:
+        # The tables and their builders are at hand without the module importing them.
+        names = {
+            "_api": _api,
+            "_export_forms": _export_forms,
+            "_operations": _operations,
+            **namespace,
+        }
+        functions = eval(f"(\n{expression})", names)  # noqa: S307 -- the repository's own text
+        pieces += [text[last:start], function_text(functions, indent, _operations), "\n"]
+        last = end
+    pieces.append(text[last:])
+    return _formatted(path, "".join(pieces))
+
+
+def _formatted(path, text):
+    ruff = REPO / ".venv" / "bin" / "ruff"
+    done = subprocess.run(
+        [str(ruff), "format", "--quiet", "--stdin-filename", str(path), "-"],
+        input=text,
+        capture_output=True,
+        text=True,
+        cwd=REPO,
+        check=True,
+    )
+    return done.stdout
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true")
+    arguments = parser.parse_args()
+    stale = []
+    for path in sorted(PACKAGE.rglob("*.py")):
+        text = path.read_text(encoding="utf-8")
+        if MARK not in text:
+            continue
+        fresh = made(path, text)
+        if fresh == text:
+            continue
+        stale.append(path)
+        if arguments.check:
+            sys.stdout.writelines(
+                difflib.unified_diff(
+                    text.splitlines(True), fresh.splitlines(True), str(path), "made from the rows"
+                )
+            )
+        else:
+            path.write_text(fresh, encoding="utf-8")
+    if arguments.check and stale:
+        print(f"{len(stale)} module(s) out of date: run python scripts/generate_operations.py")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

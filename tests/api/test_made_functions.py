@@ -1,0 +1,90 @@
+"""The functions made from the parameter rows are checked-in source: the source is what the
+rows give now, and no module of the package compiles or executes text to make a function."""
+
+import ast
+import importlib.util
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+_REPO = Path(__file__).resolve().parents[2]
+_PACKAGE = _REPO / "src" / "pavix"
+_GENERATOR = _REPO / "scripts" / "generate_operations.py"
+
+
+def test_the_written_functions_are_what_the_rows_give():
+    done = subprocess.run(
+        [sys.executable, str(_GENERATOR), "--check"], capture_output=True, text=True
+    )
+    assert done.returncode == 0, done.stdout[-20000:] + done.stderr[-5000:]
+
+
+def _load_generator():
+    spec = importlib.util.spec_from_file_location("_pavix_generate_operations", _GENERATOR)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+generator = _load_generator()
+
+
+@pytest.mark.parametrize(
+    ("text", "blocks"),
+    [
+        (
+            f"x = 1\n{generator.MARK}\n# [\n#     1,\n# ]\ndef old(): ...\n"
+            f"{generator.END}\ny = 2\n",
+            [("", "[\n    1,\n]\n", "def old(): ...\n")],
+        ),
+        (
+            f"class C:\n    {generator.MARK}\n    # rows()\n    {generator.END}\n",
+            [("    ", "rows()\n", "")],
+        ),
+    ],
+)
+def test_a_marked_block_gives_its_call_and_the_functions_it_replaces(text, blocks):
+    found = [
+        (indent, expression, text[start:end])
+        for start, end, indent, expression in generator._blocks(text)
+    ]
+    assert found == blocks
+
+
+def test_a_block_without_its_closing_line_is_refused():
+    with pytest.raises(SystemExit, match="no closing line"):
+        list(generator._blocks(f"{generator.MARK}\n# []\ndef f(): ...\n"))
+
+
+def _text_runners(path):
+    tree = ast.parse(path.read_text(encoding="utf-8"))
+    return [
+        f"{path.relative_to(_PACKAGE)}:{node.lineno} {node.func.id}"
+        for node in ast.walk(tree)
+        if isinstance(node, ast.Call)
+        and isinstance(node.func, ast.Name)
+        and node.func.id in ("compile", "exec", "eval")
+    ]
+
+
+@pytest.mark.parametrize(
+    ("text", "found"),
+    [
+        ("exec(code, namespace)\n", ["m.py:1 exec"]),
+        ("f = compile(text, 'x', 'exec')\n", ["m.py:1 compile"]),
+        ("value = eval(text)\n", ["m.py:1 eval"]),
+        # A pattern's compile is no code of the package's own.
+        ("import re\nPATTERN = re.compile('x')\n", []),
+    ],
+)
+def test_the_scan_finds_compiled_text(tmp_path, monkeypatch, text, found):
+    monkeypatch.setattr(sys.modules[__name__], "_PACKAGE", tmp_path)
+    (tmp_path / "m.py").write_text(text, encoding="utf-8")
+    assert _text_runners(tmp_path / "m.py") == found
+
+
+def test_no_module_makes_functions_from_text():
+    found = [hit for path in sorted(_PACKAGE.rglob("*.py")) for hit in _text_runners(path)]
+    assert found == []
