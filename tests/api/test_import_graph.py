@@ -39,7 +39,6 @@ _RECORDED_CIRCLES = [
         {
             "pavix",
             "pavix._api",
-            "pavix._export_forms",
             "pavix._formats._shared.office.backend",
             "pavix._formats._shared.office.native",
             "pavix._formats._shared.office.process",
