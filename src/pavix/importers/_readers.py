@@ -142,7 +142,7 @@ _READERS = {
         ("pavix.parsers.html.extraction", "HtmlExtractor", "HTML"),
         _build_html_structure,
         "Parsing HTML",
-        False,
+        True,
     ),
     "idml": (
         ("pavix.parsers.idml.extraction", "IdmlExtractor", "IDML"),
