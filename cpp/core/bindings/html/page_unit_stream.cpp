@@ -126,7 +126,12 @@ bool PageUnitStream::pull() {
 void PageUnitStream::fill(std::size_t most, std::vector<FinishedUnit>& out) {
   const std::size_t goal = out.size() + most;
   while (out.size() < goal) {
-    take_ready(*pass_, goal - out.size(), out);
+    // A page read from a stream is filled with the lock held: the records are made without it.
+    if (file_) {
+      take_ready(*pass_, goal - out.size(), out);
+    } else {
+      py::run_released([&] { take_ready(*pass_, goal - out.size(), out); });
+    }
     if ((!out.empty() && out.back().error) || out.size() >= goal || ended_) return;
     try {
       feed_chunk();
