@@ -204,14 +204,16 @@ class PageReader(SheetReader):
 
 
 @pytest.mark.parametrize(
-    ("module", "cls", "eager", "stream", "desc"),
+    ("module", "cls", "eager", "stream", "desc", "native"),
     [
+        # The HTML reader builds the whole page's units natively in batches.
         (
             "pavix.parsers.html.extraction",
             "HtmlExtractor",
             importers.import_html,
             importers.stream_html,
             "Parsing HTML",
+            True,
         ),
         (
             "pavix.parsers.idml.extraction",
@@ -219,10 +221,11 @@ class PageReader(SheetReader):
             importers.import_idml,
             importers.stream_idml,
             "Parsing IDML",
+            False,
         ),
     ],
 )
-def test_page_imports(fake_module, bars, module, cls, eager, stream, desc):
+def test_page_imports(fake_module, bars, module, cls, eager, stream, desc, native):
     SheetReader.instances.clear()
     fake_module(module, **{cls: PageReader})
     document = eager("page", "en", "fr", **TAIL)
@@ -231,7 +234,13 @@ def test_page_imports(fake_module, bars, module, cls, eager, stream, desc):
     assert [(bar.desc, bar.n) for bar in bars] == [(desc, 2)]
     streamed = stream("page", "en", "fr", **TAIL)
     assert [unit_id for unit_id, _ in streamed.items] == ["r1", "r2"]
-    assert [reader.extract_calls for reader in SheetReader.instances] == [[TAIL], [TAIL]]
+    eager_road = ([TAIL], []) if native else ([], [TAIL])
+    assert [
+        (reader.materialize_calls, reader.extract_calls) for reader in SheetReader.instances
+    ] == [
+        eager_road,
+        ([], [TAIL]),
+    ]
 
 
 # ---- office forwarders ------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unit_map.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "record_binding/data_model.hpp"
 #include "record_binding/record_building.hpp"
@@ -140,7 +141,7 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   // Units the full unit parser reads, with the languages known when the file was opened.
   cv::ComplexUnitReader complex_units(reader_options, reader->header(), unit_domain.value_or(""));
   const nf::DataModelClasses classes = nf::load_data_classes();
-  Ref data(PyDict_New());
+  Ref data(pavix::py::new_unit_map());
   if (!data) pavix::py::throw_pending();
   // The first failure of a unit (its markup or its placeholder step): raised once the whole
   // file is known to be one this function handles, so that a declined file fails on the

@@ -18,6 +18,7 @@
 #include "pavix/py/release.hpp"
 #include "pavix/py/signals.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unit_map.hpp"
 #include "po/batch_prefetch.hpp"
 #include "po/mode.hpp"
 #include "po/source.hpp"
@@ -79,7 +80,7 @@ nb::object materialize_po(nb::str path, nb::object source_locale, nb::object tar
   const pavix::po::PoMode parsed = pavix::po::parse_po_mode(pavix::py::utf8_view(mode));
   std::unique_ptr<pavix::po::PoSource> catalogue =
       released([&] { return pavix::po::open_po_source(file, source, target, parsed); });
-  Ref data(PyDict_New());
+  Ref data(pavix::py::new_unit_map());
   if (!data) pavix::py::throw_pending();
   pavix::po::PoUnitMapper mapper(*catalogue);
   std::string obsolete_entries;

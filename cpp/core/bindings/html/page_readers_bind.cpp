@@ -4,6 +4,7 @@
 #include <nanobind/nanobind.h>
 #include <nanobind/stl/string.h>
 
+#include "bindings/html/page_materialize.hpp"
 #include "bindings/html/page_unit_stream.hpp"
 #include "bindings/idml/story_unit_stream.hpp"
 #include "html/pending_spool.hpp"
@@ -43,6 +44,8 @@ PAVIX_BINDINGS(page_readers) {
   pages.def(nb::init<nb::object, nb::handle>(), nb::arg("extractor"),
             nb::arg("projection").none() = nb::none());
   bind_iteration(pages);
+  sub.def("materialize_page", &pavix::html::binding::materialize_page, nb::arg("extractor"),
+          nb::arg("options"), nb::arg("native_syntax"), nb::arg("bar").none());
   nb::class_<pavix::idml::binding::StoryUnitStream> stories(sub, "StoryUnitStream");
   stories.def(nb::init<nb::object>(), nb::arg("extractor"));
   bind_iteration(stories);

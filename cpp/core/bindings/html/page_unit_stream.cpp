@@ -79,6 +79,28 @@ void PageUnitStream::project_new(std::size_t first) {
   });
 }
 
+void PageUnitStream::feed_chunk() {
+  const auto feed = [&](const char* bytes, std::size_t size) {
+    if (size == 0) {
+      ended_ = true;
+      pass_->finish();
+    } else {
+      pass_->feed(bytes, size);
+    }
+  };
+  if (file_) {
+    feed(buffer_.data(), file_->read(buffer_.data(), buffer_.size()));
+    return;
+  }
+  nb::object chunk = stream_.attr("read")(kChunkBytes);
+  if (!nb::isinstance<nb::bytes>(chunk)) {
+    pavix::throw_error(pavix::ErrorCode::html_read_not_bytes);
+  }
+  const nb::bytes bytes = nb::borrow<nb::bytes>(chunk);
+  const std::string copy(bytes.c_str(), bytes.size());
+  py::run_released([&] { feed(copy.data(), copy.size()); });
+}
+
 bool PageUnitStream::pull() {
   finished_.clear();
   next_index_ = 0;
@@ -86,30 +108,43 @@ bool PageUnitStream::pull() {
   py::run_released([&] { take_ready(*pass_, kRecordsPerPull, finished_); });
   if (finished_.empty()) {
     if (ended_) return false;
-    const auto feed = [&](const char* bytes, std::size_t size) {
-      if (size == 0) {
-        ended_ = true;
-        pass_->finish();
-      } else {
-        pass_->feed(bytes, size);
-      }
-      take_ready(*pass_, kRecordsPerPull, finished_);
-    };
     if (file_) {
-      py::run_released([&] { feed(buffer_.data(), file_->read(buffer_.data(), buffer_.size())); });
+      py::run_released([&] {
+        feed_chunk();
+        take_ready(*pass_, kRecordsPerPull, finished_);
+      });
     } else {
-      nb::object chunk = stream_.attr("read")(kChunkBytes);
-      if (!nb::isinstance<nb::bytes>(chunk)) {
-        pavix::throw_error(pavix::ErrorCode::html_read_not_bytes);
-      }
-      const nb::bytes bytes = nb::borrow<nb::bytes>(chunk);
-      const std::string copy(bytes.c_str(), bytes.size());
-      py::run_released([&] { feed(copy.data(), copy.size()); });
+      feed_chunk();
+      py::run_released([&] { take_ready(*pass_, kRecordsPerPull, finished_); });
     }
   }
-  if (pass_->languages_known()) publish_languages(pass_->languages());
+  publish_languages_seen();
   project_new(0);
   return true;
+}
+
+void PageUnitStream::fill(std::size_t most, std::vector<FinishedUnit>& out) {
+  const std::size_t goal = out.size() + most;
+  while (out.size() < goal) {
+    // A page read from a stream is filled with the lock held: the records are made without it.
+    if (file_) {
+      take_ready(*pass_, goal - out.size(), out);
+    } else {
+      py::run_released([&] { take_ready(*pass_, goal - out.size(), out); });
+    }
+    if ((!out.empty() && out.back().error) || out.size() >= goal || ended_) return;
+    try {
+      feed_chunk();
+    } catch (...) {
+      // The units taken so far are handed out first; the page ends with its error.
+      out.push_back({{}, {}, std::current_exception()});
+      return;
+    }
+  }
+}
+
+void PageUnitStream::publish_languages_seen() {
+  if (pass_->languages_known()) publish_languages(pass_->languages());
 }
 
 void PageUnitStream::publish_languages(const std::optional<PageLanguages>& languages) {

@@ -35,13 +35,24 @@ class PageUnitStream {
   nanobind::object next();
   void close();
 
+  // The whole-page road (materialize_page): open() first, with the lock held. fill() appends
+  // up to `most` units to `out`, a failure of the page in the place of the next unit ending
+  // it; the units are records as read, not projected. Without the lock when reads_file(), on
+  // any one thread at a time; with it otherwise (the page's stream is read through the
+  // interpreter). The languages are published, with the lock, by publish_languages_seen().
+  void open();
+  bool reads_file() const { return file_ != nullptr; }
+  void fill(std::size_t most, std::vector<FinishedUnit>& out);
+  void publish_languages_seen();
+
   // Taken by the bound next() and close(): they read without the interpreter lock, so a
   // call from another thread meanwhile is refused ("Already borrowed").
   pavix::py::BorrowFlag& borrow() { return borrow_; }
 
  private:
   pavix::py::BorrowFlag borrow_;
-  void open();
+  // One chunk of the page fed to the pass (the last call finishes it).
+  void feed_chunk();
   // Appends the next units to `finished_`; false once the page has ended and all were taken.
   bool pull();
   void project_new(std::size_t first);

@@ -19,6 +19,7 @@
 #include "pavix/py/exception_note.hpp"
 #include "pavix/py/progress_bar.hpp"
 #include "pavix/py/text.hpp"
+#include "pavix/py/unit_map.hpp"
 #include "pavix/text/display_quoted.hpp"
 
 namespace pavix::importers::bindings {
@@ -74,7 +75,7 @@ void reporting(ProgressReport& report, Body&& body) {
 // Closes nothing: the caller closes the bar and the iterator.
 nb::object collect_items(nb::handle iterator, nb::handle bar, bool merge_xliff) {
   expect_iterator(iterator);
-  nb::object units = checked(PyDict_New());
+  nb::object units = checked(pavix::py::new_unit_map());
   IdentityIndex identities;
   ProgressReport report(bar);
   reporting(report, [&] {
@@ -93,7 +94,7 @@ nb::object collect_items(nb::handle iterator, nb::handle bar, bool merge_xliff) 
 // the first copy that accepts them; `units` itself is not changed (its units are).
 nb::object merge_identities(nb::handle units) {
   const nb::tuple pairs = pavix::py::dict_items_snapshot(units);
-  nb::object result = checked(PyDict_New());
+  nb::object result = checked(pavix::py::new_unit_map());
   IdentityIndex identities;
   for (nb::handle pair : pairs) {
     const nb::handle unit_id = PyTuple_GET_ITEM(pair.ptr(), 0);

@@ -1,13 +1,14 @@
 #include "bindings/importers/unit_map_builder.hpp"
 
 #include "pavix/py/checked.hpp"
+#include "pavix/py/unit_map.hpp"
 
 namespace pavix::importers::bindings {
 
 UnitMapBuilder::UnitMapBuilder(nb::handle options, nb::handle native_syntax, nb::handle bar)
     : projection_(parsers::bindings::read_projection(options, native_syntax)),
       placeholders_(options),
-      units_(pavix::py::checked(PyDict_New())),
+      units_(pavix::py::checked(pavix::py::new_unit_map())),
       bar_(bar) {}
 
 bool UnitMapBuilder::may_carry_identity(const unit::UnitRecord& record) {

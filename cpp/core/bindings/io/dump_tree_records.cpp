@@ -4,6 +4,7 @@
 
 #include "bindings/io/dump_model.hpp"
 #include "pavix/py/pyref.hpp"
+#include "pavix/py/unit_map.hpp"
 
 namespace pavix::io::dump {
 namespace {
@@ -34,7 +35,7 @@ class TreeReader {
     Values<11> v;
     v[0] = text(required(document, "source_locale")).release();
     v[1] = optional_text(member(document, "target_locale")).release();
-    Ref units(check(PyDict_New()));
+    Ref units(check(pavix::py::new_unit_map()));
     for (size_t i = 0; data && i < data->length; ++i) {
       Ref id = text(tree_.key(*data, i));
       Ref unit(unit_data(tree_.value(*data, i)));

@@ -28,7 +28,7 @@ READER = reading.Reader(
     "HTML",
     _build_html_structure,
     "Parsing HTML",
-    False,
+    True,
 )
 
 

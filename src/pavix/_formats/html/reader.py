@@ -10,7 +10,7 @@ budget, on disk past it), so a page of any size is read in bounded memory.
 from __future__ import annotations
 
 from collections.abc import Iterator
-from typing import Protocol
+from typing import Any, Protocol
 
 from pavix._formats._shared.public_home import public_home
 from pavix._reading.extractor import ExtractItem, ProjectingExtractor
@@ -19,6 +19,7 @@ from pavix._reading.projection import (
     _checked_projection,
     _rendering_only,
 )
+from pavix.data.structure import Data
 from pavix.pavixcore import page_readers as _native
 from pavix.pavixcore import parsers as _engine
 from pavix.pavixcore import records as _records
@@ -79,6 +80,11 @@ class HtmlExtractor(ProjectingExtractor):
         rendering = _rendering_only(options)
         items = _native.PageUnitStream(self, options)
         return _engine.project_items(items, rendering, self.native_syntax, self._error_source())
+
+    def materialize(self, projection: ProjectionOptions, bar: Any = None) -> dict[str, Data]:
+        """The whole page's unit map, read, projected and built natively in batches, as
+        collecting ``extract`` with ``projection`` gives it; ``bar`` is advanced by each."""
+        return _native.materialize_page(self, projection, self.native_syntax, bar)
 
 
 _ReadableHtml = ReadableHtml
