@@ -375,7 +375,9 @@ def measure_export(kind, who, path):
         if who.startswith("pavix"):
             import pavix.exporters as exporters
 
-            document = imported("json_i18n" if kind == "export_json_i18n" else "csv", path, {})
+            source_kind = "json_i18n" if kind == "export_json_i18n" else "csv"
+            # Placeholders off: the units carry no projected codes, so nothing is resolved.
+            document = imported(source_kind, path, OFF if who == "pavix-off" else {})
             call = getattr(exporters, kind)
             keywords = {"resolve_placeholders": who != "pavix-off"}
             start = time.perf_counter()
