@@ -6,6 +6,7 @@ the way and prints one JSON line, which the parent reads back.
 
 import json
 import resource
+import statistics
 import subprocess
 import sys
 import time
@@ -33,6 +34,11 @@ def run_measured(script: str, way: str, path: Path) -> dict:
         [sys.executable, script, way, str(path)], check=True, capture_output=True, text=True
     ).stdout
     return json.loads(output.strip().splitlines()[-1])
+
+
+def spread(values: list[float]) -> str:
+    """Median and range of a way's seconds, as one short text."""
+    return f"{statistics.median(values):.2f} s [{min(values):.2f}-{max(values):.2f}]"
 
 
 def throughput_line(label: str, path: Path, result: dict) -> str:

@@ -6,6 +6,7 @@ Rows, per input, each pass in a fresh interpreter so its peak RSS is its own:
 - pavix, bar off: `progress=False`, the native whole-file path;
 - pavix, placeholders off: the default import with `runtime_placeholders=False` and
   `inline_placeholders=False`, bar on;
+- pavix, bar off, then a full walk of the units (each unit's id, source and targets read);
 - pavix stream: `stream_po` / `stream_tmx` / `stream_xliff`, every unit taken and dropped;
 - the peer a user would pick: polib for PO, translate-toolkit's TMX and XLIFF stores (whose
   units are built lazily, so each unit's source and target are read);
@@ -23,7 +24,7 @@ default import under 0.1 s, the default import within 1.5x the floor. The load a
 (1 minute) is printed before and after each input's runs: on a shared machine the figures
 move with it.
 Every way runs PAVIX_BENCH_RUNS times (default 5), the ways alternating, each run a fresh
-interpreter; the rows print the median run.
+interpreter; the rows print the median run and the range of the runs.
 Inputs: the corpus files, and files made by repeating the corpus units under fresh ids,
 written to PAVIX_BENCH_TMP (default /tmp): a PO catalogue of PAVIX_BENCH_IMPORT_MB megabytes
 (default 100), TMX and XLIFF files of PAVIX_BENCH_INTERCHANGE_MB megabytes (default 200).
@@ -124,13 +125,15 @@ def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
     kept = []  # the imported documents, alive when the collection after them is timed
 
     def read(path: str) -> int:
-        if way in ("bar", "nobar", "off"):
+        if way in ("bar", "nobar", "off", "walk"):
             options = {}
-            if way == "nobar":
+            if way in ("nobar", "walk"):
                 options["progress"] = False
             if way == "off":
                 options.update(runtime_placeholders=False, inline_placeholders=False)
             kept.append(getattr(importers, f"import_{fmt}")(path, **options))
+            if way == "walk":
+                walk_units(kept[-1])
             return len(kept[-1].data)
         if way == "stream":
             stream = getattr(importers, f"stream_{fmt}")(path)
@@ -178,6 +181,16 @@ def one_pass(fmt: str, way: str, paths: list[str]) -> dict:
     return result
 
 
+def walk_units(document) -> int:
+    """Every unit's id, source and targets read as a caller reads them after an import."""
+    total = 0
+    for unit_id, unit in document.data.items():
+        total += len(unit_id) + len(unit.source) + len(unit.target or "")
+        for target in unit.targets.values():
+            total += len(target.text or "")
+    return total
+
+
 def floor_pass(fmt: str, paths: list[str]) -> dict:
     """Builds the Data objects of each file's units again, natively, from their records
     already decoded (the reader's own builder, in batches of 2048, collector paused)."""
@@ -220,7 +233,16 @@ def load_average() -> str:
 
 def report(fmt: str, name: str, paths: list[Path]) -> None:
     mb = sum(p.stat().st_size for p in paths) / 1e6
-    ways = ("bar", "nobar", "off", "stream", "peer", *(("lxml",) if fmt != "po" else ()), "floor")
+    ways = (
+        "bar",
+        "nobar",
+        "walk",
+        "off",
+        "stream",
+        "peer",
+        *(("lxml",) if fmt != "po" else ()),
+        "floor",
+    )
     if WAYS:
         ways = tuple(way for way in ways if way == "bar" or way in WAYS.split(","))
     runs: dict[str, list[dict]] = {way: [] for way in ways}
@@ -237,6 +259,7 @@ def report(fmt: str, name: str, paths: list[Path]) -> None:
     labels = {
         "bar": f"import_{fmt} (bar on)",
         "nobar": f"import_{fmt} (bar off)",
+        "walk": f"import_{fmt} + full walk",
         "off": f"import_{fmt} (placeholders off)",
         "stream": f"stream_{fmt}",
         "peer": PEER[fmt],
@@ -245,6 +268,8 @@ def report(fmt: str, name: str, paths: list[Path]) -> None:
     }
     for way, result in results.items():
         ratio = f"  {peer / result['seconds']:6.1f}x the peer" if peer else ""
+        times = [each["seconds"] for each in runs[way]]
+        ratio += f"  range {min(times):.3f}-{max(times):.3f} s"
         collect = result.get("collect_seconds")
         collected = ""
         if collect is not None:

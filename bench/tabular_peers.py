@@ -1,28 +1,39 @@
-"""JSON i18n, CSV, XLSX and HTML: the default public calls beside the fastest peer a user
-would reach for, on files made from the real texts of the shared corpus.
+"""JSON i18n, CSV, XLSX, HTML, XLIFF and TMX: the default public calls beside the fastest peer
+a user would reach for, on files made from the real texts of the shared corpus.
 
-Rows (each way in a fresh interpreter, the ways of a row alternating, median of
-PAVIX_BENCH_REPEATS runs, 5 by default; ratio = peer's seconds / pavix's, above 1 means pavix
-is faster; the load average is printed beside each row, since the machine is shared):
+Rows (each way in a fresh interpreter, the ways of a row alternating; the median of
+PAVIX_BENCH_REPEATS runs, 5 by default, with the range [fastest-slowest] beside it; ratio =
+the peer's median seconds / pavix's, above 1 means pavix is faster; the load average is
+printed beside each row, since the machine is shared):
 
-- import_json_i18n on a nested catalogue of about 20 MB: json.load plus a walk building one
-  dict per string leaf under its dotted key;
+- import_json_i18n on a nested catalogue of about 20 MB: json.load plus a plain walk keeping
+  each string leaf under its dotted key;
 - export_json_i18n of 200,000 units: json.dump of the same nested texts;
 - import_csv of 200,000 rows (id, en, de, status, comment): csv.DictReader into a map by id;
 - export_csv of those 200,000 units: csv.DictWriter of the same rows;
 - import_html of about 50 MB of pages: lxml.html plus a walk taking each block's text;
-- import_xlsx of 200,000 rows: python-calamine and openpyxl read-only reading every cell.
+- import_xlsx of 200,000 rows: python-calamine and openpyxl read-only reading every cell;
+- import_xliff and import_tmx of about 100 MB each (PAVIX_BENCH_XML_MB): a bare
+  lxml.etree.iterparse pass, elements cleared.
+
+Every import row is measured again with a full walk of the units after the import (each
+unit's id, source and target read: pavix's document, the peer's rows, or for the XML peers an
+iterparse pass that keeps each unit's texts), since the collections and attribute reads a
+caller meets afterwards are part of what an import costs.
 
 pavix runs twice per row: with its defaults and with the placeholder projection off
-(``resolve_placeholders=False`` for the writers). The texts are every msgid/msgstr pair of
-the corpus's PO catalogues (read with polib), cycled; generated files go to the system
-temporary directory and are reused by later runs.
+(``runtime_placeholders=False, inline_placeholders=False`` for the importers,
+``resolve_placeholders=False`` for the writers). The texts are the msgid/msgstr pairs of the
+corpus's application catalogues (read with polib), those with a printf placeholder and those
+without taken in turn, so that half the units carry one, as real catalogues do; generated
+files go to the system temporary directory and are reused by later runs.
 """
 
 import csv
 import html
 import json
 import os
+import re
 import statistics
 import sys
 import tempfile
@@ -30,32 +41,47 @@ import time
 from pathlib import Path
 
 from _corpus import corpus_dir
-from _measured_run import ensure_generated, print_measurement, run_measured
+from _measured_run import ensure_generated, print_measurement, run_measured, spread
 
 REPEATS = int(os.environ.get("PAVIX_BENCH_REPEATS", "5"))
 ROWS = int(os.environ.get("PAVIX_BENCH_ROWS", "200000"))
 JSON_MB = int(os.environ.get("PAVIX_BENCH_JSON_MB", "20"))
 HTML_MB = int(os.environ.get("PAVIX_BENCH_HTML_MB", "50"))
+XML_MB = int(os.environ.get("PAVIX_BENCH_XML_MB", "100"))
 TEMP = Path(tempfile.gettempdir())
 STATUSES = ["translated", "reviewed", "new", "", "approved"]
 OFF = {"runtime_placeholders": False, "inline_placeholders": False}
 
 
+# A C printf conversion, as the catalogues' c-format texts carry them ("%%" is no placeholder).
+PRINTF = re.compile(
+    r"%(?:\d+\$)?[-+ #0']*(?:\d+|\*)?(?:\.(?:\d+|\*))?(?:hh|h|ll|l|L|q|j|z|t)?[diouxXeEfgGcsp]"
+)
+
+
+def carries_printf(text):
+    return PRINTF.search(text.replace("%%", "")) is not None
+
+
 def real_texts():
-    """(source, target) pairs of the corpus's catalogues, cached as JSON."""
-    cache = TEMP / "pavix-bench-real-texts.json"
+    """(source, target) pairs of the corpus's catalogues, one with a printf placeholder and
+    one without in turn, cached as JSON."""
+    cache = TEMP / "pavix-bench-half-printf-texts.json"
     if cache.exists():
         return json.loads(cache.read_text(encoding="utf-8"))
     import polib
 
-    pairs = []
-    corpus = corpus_dir()
-    for path in sorted([*corpus.glob("po/*.po"), *corpus.glob("peers/po/**/*.po")]):
+    with_placeholder, without = [], []
+    for path in sorted(corpus_dir().glob("po/*.po")):
         try:
             catalogue = polib.pofile(str(path))
         except (OSError, ValueError, UnicodeDecodeError):
             continue
-        pairs.extend((e.msgid, e.msgstr) for e in catalogue if e.msgid and e.msgstr)
+        for entry in catalogue:
+            if entry.msgid and entry.msgstr:
+                pair = (entry.msgid, entry.msgstr)
+                (with_placeholder if carries_printf(entry.msgid) else without).append(pair)
+    pairs = [pair for both in zip(with_placeholder, without, strict=False) for pair in both]
     cache.write_text(json.dumps(pairs, ensure_ascii=False), encoding="utf-8")
     return pairs
 
@@ -134,44 +160,84 @@ def generate_html(path, megabytes):
         out.write("</body></html>\n")
 
 
+def _xml_units(out, megabytes, unit):
+    for index, source, target in _texts(10**9):
+        out.write(unit(index, html.escape(source, quote=False), html.escape(target, quote=False)))
+        if out.tell() > megabytes * 1_000_000:
+            break
+
+
+def generate_xliff(path, megabytes):
+    with open(path, "w", encoding="utf-8") as out:
+        out.write('<?xml version="1.0" encoding="UTF-8"?>\n')
+        out.write('<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">\n')
+        out.write('<file original="texts" source-language="en" target-language="de" ')
+        out.write('datatype="plaintext"><body>\n')
+        _xml_units(
+            out,
+            megabytes,
+            lambda index, source, target: (
+                f'<trans-unit id="key.{index}"><source>{source}</source>'
+                f'<target state="translated">{target}</target></trans-unit>\n'
+            ),
+        )
+        out.write("</body></file></xliff>\n")
+
+
+def generate_tmx(path, megabytes):
+    with open(path, "w", encoding="utf-8") as out:
+        out.write('<?xml version="1.0" encoding="UTF-8"?>\n<tmx version="1.4">')
+        out.write('<header creationtool="bench" creationtoolversion="1" datatype="plaintext" ')
+        out.write('segtype="sentence" adminlang="en" srclang="en" o-tmf="bench"/><body>\n')
+        _xml_units(
+            out,
+            megabytes,
+            lambda index, source, target: (
+                f'<tu tuid="key.{index}"><tuv xml:lang="en"><seg>{source}</seg></tuv>'
+                f'<tuv xml:lang="de"><seg>{target}</seg></tuv></tu>\n'
+            ),
+        )
+        out.write("</body></tmx>\n")
+
+
 def inputs():
+    name = "pavix-bench-half-printf"
     return {
-        "json": ensure_generated(
-            TEMP / f"pavix-bench-real-{JSON_MB}mb.json", generate_json, JSON_MB
-        ),
+        "json": ensure_generated(TEMP / f"{name}-{JSON_MB}mb.json", generate_json, JSON_MB),
         "json_units": ensure_generated(
-            TEMP / f"pavix-bench-real-{ROWS}units.json", generate_json_units, ROWS
+            TEMP / f"{name}-{ROWS}units.json", generate_json_units, ROWS
         ),
-        "csv": ensure_generated(TEMP / f"pavix-bench-real-{ROWS}rows.csv", generate_csv, ROWS),
-        "xlsx": ensure_generated(TEMP / f"pavix-bench-real-{ROWS}rows.xlsx", generate_xlsx, ROWS),
-        "html": ensure_generated(
-            TEMP / f"pavix-bench-real-{HTML_MB}mb.html", generate_html, HTML_MB
-        ),
+        "csv": ensure_generated(TEMP / f"{name}-{ROWS}rows.csv", generate_csv, ROWS),
+        "xlsx": ensure_generated(TEMP / f"{name}-{ROWS}rows.xlsx", generate_xlsx, ROWS),
+        "html": ensure_generated(TEMP / f"{name}-{HTML_MB}mb.html", generate_html, HTML_MB),
+        "xliff": ensure_generated(TEMP / f"{name}-{XML_MB}mb.xlf", generate_xliff, XML_MB),
+        "tmx": ensure_generated(TEMP / f"{name}-{XML_MB}mb.tmx", generate_tmx, XML_MB),
     }
 
 
 # ---- the ways, each run in its own interpreter ---------------------------------------------
 
 
-def json_walk(path):
+def json_units(path):
+    """json.load, then a plain walk keeping each string leaf under its dotted key."""
     with open(path, encoding="utf-8") as handle:
         catalogue = json.load(handle)
     units = {}
-    stack = [((), catalogue)]
+    stack = [("", catalogue)]
     while stack:
-        keys, node = stack.pop()
+        prefix, node = stack.pop()
         for name, value in node.items():
             if isinstance(value, dict):
-                stack.append(((*keys, name), value))
+                stack.append((f"{prefix}{name}.", value))
             elif isinstance(value, str):
-                units[".".join((*keys, name))] = {"source": value, "path": [*keys, name]}
-    return len(units)
+                units[prefix + name] = value
+    return units
 
 
 BLOCKS = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "li", "td", "th", "title", "dt", "dd"}
 
 
-def html_walk(path):
+def html_texts(path):
     import lxml.html
 
     tree = lxml.html.parse(str(path))
@@ -180,7 +246,59 @@ def html_walk(path):
         for element in tree.iter()
         if isinstance(element.tag, str) and element.tag in BLOCKS
     ]
-    return len([text for text in texts if text])
+    return [text for text in texts if text]
+
+
+def bare_iterparse(path):
+    """The least an XML reader does: every element parsed, then cleared."""
+    from lxml import etree
+
+    count = 0
+    for _event, element in etree.iterparse(str(path)):
+        element.clear()
+        count += 1
+    return count
+
+
+XML_UNITS = {
+    "xliff": ("{urn:oasis:names:tc:xliff:document:1.2}trans-unit", "id"),
+    "tmx": ("tu", "tuid"),
+}
+
+
+def iterparse_units(kind, path):
+    """An iterparse pass that keeps each unit's id and texts (the first and second text
+    element: XLIFF's source and target, TMX's two segments), elements cleared."""
+    from lxml import etree
+
+    tag, id_attribute = XML_UNITS[kind]
+    units = []
+    for _event, element in etree.iterparse(str(path), tag=tag):
+        texts = [child.text or "" for child in element.iter() if child.tag in TEXT_ELEMENTS]
+        units.append((element.get(id_attribute), texts[0], texts[1] if len(texts) > 1 else None))
+        element.clear()
+    return units
+
+
+TEXT_ELEMENTS = {
+    "{urn:oasis:names:tc:xliff:document:1.2}source",
+    "{urn:oasis:names:tc:xliff:document:1.2}target",
+    "seg",
+}
+
+
+def walk_document(document):
+    """Every unit's id, source and targets read as a caller reads them."""
+    total = 0
+    for unit_id, unit in document.data.items():
+        total += len(unit_id) + len(unit.source) + len(unit.target or "")
+        for target in unit.targets.values():
+            total += len(target.text or "")
+    return total
+
+
+def walk_triples(units):
+    return sum(len(a or "") + len(b or "") + len(c or "") for a, b, c in units)
 
 
 def imported(kind, path, keywords):
@@ -190,34 +308,63 @@ def imported(kind, path, keywords):
     return call(str(path), progress=False, **keywords)
 
 
+def read_with_peer(kind, who, path, walk):
+    """The units the peer reads, walked when `walk` asks; their count."""
+    if kind == "json_i18n":
+        units = json_units(path)
+        if walk:
+            walk_triples((key, text, None) for key, text in units.items())
+        return len(units)
+    if kind == "csv":
+        with open(path, encoding="utf-8", newline="") as handle:
+            rows = {row["id"]: row for row in csv.DictReader(handle)}
+        if walk:
+            walk_triples((row["id"], row["en"], row["de"]) for row in rows.values())
+        return len(rows)
+    if kind == "html":
+        texts = html_texts(path)
+        if walk:
+            walk_triples((None, text, None) for text in texts)
+        return len(texts)
+    if kind in XML_UNITS:
+        if not walk:
+            return bare_iterparse(path)
+        units = iterparse_units(kind, path)
+        walk_triples(units)
+        return len(units)
+    if who == "calamine":
+        from python_calamine import CalamineWorkbook
+
+        rows = CalamineWorkbook.from_path(str(path)).get_sheet_by_index(0).to_python()[1:]
+    elif who == "openpyxl":
+        import openpyxl
+
+        book = openpyxl.load_workbook(path, read_only=True, data_only=True)
+        rows = list(book.worksheets[0].iter_rows(values_only=True))[1:]
+        book.close()
+    else:
+        raise SystemExit(f"unknown way {kind}:{who}")
+    if walk:
+        walk_triples((row[0], row[1], row[2]) for row in rows)
+    return len(rows)
+
+
 def measure(way, path):
     kind, _, who = way.partition(":")
+    walk = who.endswith("+walk")
+    who = who.removesuffix("+walk")
     keywords = OFF if who == "pavix-off" else {}
     if kind in ("export_json_i18n", "export_csv"):
         measure_export(kind, who, path)
         return
     start = time.perf_counter()
     if who.startswith("pavix"):
-        units = len(imported(kind, path, keywords).data)
-    elif kind == "json_i18n":
-        units = json_walk(path)
-    elif kind == "csv":
-        with open(path, encoding="utf-8", newline="") as handle:
-            units = len({row["id"]: row for row in csv.DictReader(handle)})
-    elif kind == "html":
-        units = html_walk(path)
-    elif who == "calamine":
-        from python_calamine import CalamineWorkbook
-
-        units = len(CalamineWorkbook.from_path(str(path)).get_sheet_by_index(0).to_python()) - 1
-    elif who == "openpyxl":
-        import openpyxl
-
-        book = openpyxl.load_workbook(path, read_only=True, data_only=True)
-        units = len(list(book.worksheets[0].iter_rows(values_only=True))) - 1
-        book.close()
+        document = imported(kind, path, keywords)
+        units = len(document.data)
+        if walk:
+            walk_document(document)
     else:
-        raise SystemExit(f"unknown way {way}")
+        units = read_with_peer(kind, who, path, walk)
     print_measurement(units, start)
 
 
@@ -228,7 +375,9 @@ def measure_export(kind, who, path):
         if who.startswith("pavix"):
             import pavix.exporters as exporters
 
-            document = imported("json_i18n" if kind == "export_json_i18n" else "csv", path, {})
+            source_kind = "json_i18n" if kind == "export_json_i18n" else "csv"
+            # Placeholders off: the units carry no projected codes, so nothing is resolved.
+            document = imported(source_kind, path, OFF if who == "pavix-off" else {})
             call = getattr(exporters, kind)
             keywords = {"resolve_placeholders": who != "pavix-off"}
             start = time.perf_counter()
@@ -258,40 +407,52 @@ def measure_export(kind, who, path):
 # ---- the table -------------------------------------------------------------------------------
 
 ROWS_OF_TABLE = [
-    ("import_json_i18n", "json", "json_i18n", ["json.load + walk"]),
+    ("import_json_i18n", "json", "json_i18n", ["json.load + plain walk"]),
     ("export_json_i18n", "json_units", "export_json_i18n", ["json.dump"]),
     ("import_csv", "csv", "csv", ["csv.DictReader"]),
     ("export_csv", "csv", "export_csv", ["csv.DictWriter"]),
-    ("import_html", "html", "html", ["lxml.html + walk"]),
+    ("import_html", "html", "html", ["lxml.html + block walk"]),
     ("import_xlsx", "xlsx", "xlsx", ["calamine", "openpyxl"]),
+    ("import_xliff", "xliff", "xliff", ["lxml iterparse"]),
+    ("import_tmx", "tmx", "tmx", ["lxml iterparse"]),
 ]
+PEER_WAYS = {"calamine": "calamine", "openpyxl": "openpyxl"}
+
+
+def run_row(label, path, kind, peers, suffix=""):
+    """Runs the ways of one row, alternating, and prints medians, ranges and ratios."""
+    ways = [f"pavix{suffix}", f"pavix-off{suffix}", *(f"{peer}{suffix}" for peer in peers)]
+    seconds = {way: [] for way in ways}
+    units = {}
+    for _ in range(REPEATS):
+        for way in ways:
+            who = PEER_WAYS.get(way.removesuffix(suffix), way)
+            result = run_measured(__file__, f"{kind}:{who}", path)
+            seconds[way].append(result["seconds"])
+            units[way] = result["units"]
+    median = {way: statistics.median(values) for way, values in seconds.items()}
+    load = " ".join(f"{value:.1f}" for value in os.getloadavg())
+    pavix, off = ways[0], ways[1]
+    line = f"{label} ({path.name}, {units[pavix]} units): pavix {spread(seconds[pavix])}"
+    line += f", placeholders off {spread(seconds[off])}"
+    for way in ways[2:]:
+        ratio, ratio_off = median[way] / median[pavix], median[way] / median[off]
+        line += f"; {way} {spread(seconds[way])} ({units[way]} units): {ratio:.2f}x"
+        line += f", off {ratio_off:.2f}x"
+    print(f"{line}; load {load}", flush=True)
 
 
 def main():
     files = inputs()
     only = set(sys.argv[1:])
-    print(f"{REPEATS} runs per way, medians; ratio = peer / pavix (above 1: pavix faster)")
+    print(f"{REPEATS} runs per way: median [range]; ratio = peer / pavix (above 1: pavix faster)")
     for label, file_kind, kind, peers in ROWS_OF_TABLE:
-        if only and label not in only:
+        if only and label not in only and f"{label}+walk" not in only:
             continue
-        path = files[file_kind]
-        ways = ["pavix", "pavix-off", *peers]
-        seconds = {way: [] for way in ways}
-        units = {}
-        for _ in range(REPEATS):
-            for way in ways:
-                result = run_measured(__file__, f"{kind}:{way}", path)
-                seconds[way].append(result["seconds"])
-                units[way] = result["units"]
-        median = {way: statistics.median(values) for way, values in seconds.items()}
-        load = " ".join(f"{value:.1f}" for value in os.getloadavg())
-        line = f"{label} ({path.name}, {units['pavix']} units): "
-        line += f"pavix {median['pavix']:.2f} s, placeholders off {median['pavix-off']:.2f} s"
-        for peer in peers:
-            ratio, ratio_off = median[peer] / median["pavix"], median[peer] / median["pavix-off"]
-            line += f"; {peer} {median[peer]:.2f} s ({units[peer]} units): {ratio:.2f}x"
-            line += f", off {ratio_off:.2f}x"
-        print(f"{line}; load {load}", flush=True)
+        if not only or label in only:
+            run_row(label, files[file_kind], kind, peers)
+        if label.startswith("import_") and (not only or f"{label}+walk" in only):
+            run_row(f"{label} + walk", files[file_kind], kind, peers, "+walk")
 
 
 if __name__ == "__main__":

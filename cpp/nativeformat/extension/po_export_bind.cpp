@@ -162,7 +162,7 @@ po::PoEntryStore build_document_entries(PyObject* data, PyObject* locale,
     if (skip_header_units && po::is_gettext_domain_header_unit(record)) continue;
     if (earlier || building_failure) continue;
     if (projection && pavix::placeholder::has_inline_codes(record)) {
-      record = pavix::placeholder::prepare_export_record(std::move(record), *projection, unit_id);
+      pavix::placeholder::prepare_export_record_in_place(record, *projection, unit_id);
     }
     keep_selected_target(value, locale, unit_id, record);
     held_ids.push_back(std::move(key_ref));
@@ -212,7 +212,7 @@ void spool_stream_units(nb::handle items, PyObject* locale, nb::handle check,
     if (!check.is_none()) check();
     pavix::unit::UnitRecord record = nf::extract_unit_record(value, pavix::py::utf8_view(key));
     if (projection && pavix::placeholder::has_inline_codes(record)) {
-      record = pavix::placeholder::prepare_export_record(std::move(record), *projection,
+      pavix::placeholder::prepare_export_record_in_place(record, *projection,
                                                          pavix::py::utf8_view(key));
     }
     keep_selected_target(value, locale, pavix::py::utf8_view(key), record);

@@ -67,7 +67,8 @@ pavix::unit::UnitRecord unit_record(PyObject* data, const std::string& unit_id,
   try {
     pavix::unit::UnitRecord record = nf::extract_unit_record(data, unit_id);
     if (!projection || !pavix::placeholder::has_inline_codes(record)) return record;
-    return pavix::placeholder::prepare_export_record(std::move(record), *projection, unit_id);
+    pavix::placeholder::prepare_export_record_in_place(record, *projection, unit_id);
+    return record;
   } catch (nb::python_error& error) {
     if (!error.matches(PyExc_UnicodeEncodeError)) throw;
     throw pavix::ValueError(std::string(format) + " unit " + pavix::text::quoted_form(unit_id) +

@@ -117,13 +117,32 @@ std::optional<unit::TargetTagsRecord> deferred_target_tags_record(PyObject* valu
   return unit::unpack_target_tags(codes->packed());
 }
 
+namespace {
+
+// The packed form of the codes being made on this thread: one buffer reused unit after unit
+// (its bytes are copied into the object made from them). A unit with a huge map does not
+// leave its buffer behind.
+constexpr std::size_t kKeptPackingBytes = 64 * 1024;
+
+template <class Tags, class Pack>
+PyObject* packed_with_buffer(const DataModelClasses& classes, const Tags& tags, Pack pack,
+                             PyObject* (*make)(PyObject*)) {
+  thread_local std::string buffer;
+  pack(tags, buffer);
+  PyObject* made = packed(classes, buffer, make);
+  if (buffer.capacity() > kKeptPackingBytes) std::string().swap(buffer);
+  return made;
+}
+
+}  // namespace
+
 PyObject* deferred_tags(const DataModelClasses& classes, const unit::TagsRecord& tags) {
-  return packed(classes, unit::pack_tags(tags), make_tags);
+  return packed_with_buffer(classes, tags, unit::pack_tags_into, make_tags);
 }
 
 PyObject* deferred_target_tags(const DataModelClasses& classes,
                                const unit::TargetTagsRecord& tags) {
-  return packed(classes, unit::pack_target_tags(tags), make_target_tags);
+  return packed_with_buffer(classes, tags, unit::pack_target_tags_into, make_target_tags);
 }
 
 }  // namespace pavix::nativeformat

@@ -112,7 +112,7 @@ std::optional<unit::UnitRecord> record_to_project(PyObject* data) {
 }
 
 void project_record(unit::UnitRecord& record, bool resolve, std::string_view unit_id) {
-  record = pavix::placeholder::prepare_export_record(std::move(record), resolve, unit_id);
+  pavix::placeholder::prepare_export_record_in_place(record, resolve, unit_id);
 }
 
 }  // namespace pavix::exporters

@@ -18,27 +18,49 @@ using unit::TagMap;
 // Whether the parts rebuild the text (text parts plus the tokens of projected codes). A map
 // the strict walk would refuse for another reason (a missing entry, bad metadata) answers
 // true, so that the strict walk reports that fault and not an edit.
+// The text is compared piece by piece, not rebuilt; a short map is searched in place.
 bool parts_reproduce(const std::string& text, const SegmentParts& parts, const TagMap& tag_map) {
   if (parts.empty()) return true;
+  constexpr std::size_t kLinear = 16;
   std::unordered_map<std::string_view, const unit::TagMapEntry*> by_key;
-  for (const auto& [key, entry] : tag_map) by_key.emplace(key, &entry);
-  std::string rebuilt;
-  rebuilt.reserve(text.size());
+  if (tag_map.size() > kLinear) {
+    for (const auto& [key, entry] : tag_map) by_key.emplace(key, &entry);
+  }
+  const auto entry_of = [&](std::string_view key) -> const unit::TagMapEntry* {
+    if (tag_map.size() > kLinear) {
+      auto found = by_key.find(key);
+      return found == by_key.end() ? nullptr : found->second;
+    }
+    // The first entry of a key, as the index above keeps it.
+    for (const auto& [each, entry] : tag_map)
+      if (each == key) return &entry;
+    return nullptr;
+  };
+  const std::string_view whole(text);
+  std::size_t at = 0;
+  bool same = true;
+  const auto add = [&](std::string_view piece) {
+    if (same && whole.substr(at, piece.size()) == piece) {
+      at += piece.size();
+    } else {
+      same = false;
+    }
+  };
   for (const auto& part : parts) {
     if (!part.code) {
-      rebuilt += part.value;
+      add(part.value);
       continue;
     }
-    auto found = by_key.find(part.value);
-    if (found == by_key.end()) return true;
+    const unit::TagMapEntry* entry = entry_of(part.value);
+    if (entry == nullptr) return true;
     try {
-      if (auto metadata = read_placeholder_metadata(*found->second)) rebuilt += metadata->token;
+      if (auto metadata = read_placeholder_metadata(*entry)) add(metadata->token);
     } catch (const PlaceholderError&) {
       return true;
     }
-    if (rebuilt.size() > text.size()) return false;
+    if (!same) return false;
   }
-  return rebuilt == text;
+  return same && at == whole.size();
 }
 
 void assign(std::string& text, SegmentParts& parts, TagMap& tag_map, TaggedText&& result) {
@@ -62,20 +84,31 @@ void resolve_through(std::string& text, SegmentParts& parts, TagMap& tag_map,
 
 // One text with its codes. `source_map` is the source's map as imported (null for the source
 // itself): a target's tokens are its source's, so a token its own codes lack is the source's.
+// `kept_map`, when given, receives the text's map as it was before (for the source, whose
+// map its targets read afterwards): taken over when the text is rewritten, copied otherwise.
 void prepare_text(std::string& text, SegmentParts& parts, TagMap& tag_map, bool resolve,
-                  const TagMap* source_map) {
+                  const TagMap* source_map, TagMap* kept_map = nullptr) {
   if (parts.empty() && tag_map.empty()) {
     if (resolve && source_map != nullptr) resolve_through(text, parts, tag_map, source_map);
     return;
   }
   const TokenOrder order = source_map == nullptr ? TokenOrder::text : TokenOrder::any;
   if (parts_reproduce(text, parts, tag_map)) {
-    TaggedText input{text, std::move(parts), std::move(tag_map)};
-    assign(text, parts, tag_map,
-           resolve ? resolve_tagged_text(input, order) : literalize_tagged_text(input, order));
+    TaggedText input{std::move(text), std::move(parts), std::move(tag_map)};
+    if (kept_map == nullptr) {
+      assign(text, parts, tag_map,
+             resolve ? resolve_tagged_text(std::move(input), order)
+                     : literalize_tagged_text(std::move(input), order));
+      return;
+    }
+    TaggedText result =
+        resolve ? resolve_tagged_text(input, order) : literalize_tagged_text(input, order);
+    *kept_map = std::move(input.tag_map);
+    assign(text, parts, tag_map, std::move(result));
     return;
   }
   // An edited text: its stale parts go, its tokens are read against a projection.
+  if (kept_map != nullptr) *kept_map = tag_map;
   if (!resolve) {
     parts.clear();
     tag_map.clear();
@@ -102,13 +135,17 @@ void for_field(std::string_view unit_id, std::string_view field, Step&& step) {
 
 }  // namespace
 
-unit::UnitRecord prepare_export_record(unit::UnitRecord unit, bool resolve,
-                                       std::string_view unit_id) {
+void prepare_export_record_in_place(unit::UnitRecord& unit, bool resolve,
+                                    std::string_view unit_id) {
   unit::TagsRecord empty;
   unit::TagsRecord& tags = unit.tags ? *unit.tags : empty;
-  const TagMap source_map = tags.source_tag_map;
+  // The source's map as imported, which its targets read: taken over from the source's own
+  // step rather than copied, and not kept at all for a unit without targets.
+  const bool targets_follow = unit.target.has_value() || !unit.targets.empty();
+  TagMap source_map;
   for_field(unit_id, "source", [&] {
-    prepare_text(unit.source, tags.source_parts, tags.source_tag_map, resolve, nullptr);
+    prepare_text(unit.source, tags.source_parts, tags.source_tag_map, resolve, nullptr,
+                 targets_follow ? &source_map : nullptr);
   });
   if (unit.target) {
     for_field(unit_id, "target", [&] {
@@ -129,6 +166,11 @@ unit::UnitRecord prepare_export_record(unit::UnitRecord unit, bool resolve,
       if (had || !target_tags.empty()) target.tags = std::move(target_tags);
     });
   }
+}
+
+unit::UnitRecord prepare_export_record(unit::UnitRecord unit, bool resolve,
+                                       std::string_view unit_id) {
+  prepare_export_record_in_place(unit, resolve, unit_id);
   return unit;
 }
 

@@ -22,4 +22,7 @@ namespace pavix::placeholder {
 unit::UnitRecord prepare_export_record(unit::UnitRecord unit, bool resolve,
                                        std::string_view unit_id);
 
+// The same on `unit` itself, which a failure leaves in an unspecified state.
+void prepare_export_record_in_place(unit::UnitRecord& unit, bool resolve, std::string_view unit_id);
+
 }  // namespace pavix::placeholder

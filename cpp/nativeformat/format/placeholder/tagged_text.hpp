@@ -33,4 +33,9 @@ TaggedText resolve_tagged_text(const TaggedText& input, TokenOrder order = Token
 // Keeps every token as literal text and removes the projected codes behind them.
 TaggedText literalize_tagged_text(const TaggedText& input, TokenOrder order = TokenOrder::text);
 
+// The same for an input the caller gives up: its text and the codes that stay are moved into
+// the result, not copied.
+TaggedText resolve_tagged_text(TaggedText&& input, TokenOrder order = TokenOrder::text);
+TaggedText literalize_tagged_text(TaggedText&& input, TokenOrder order = TokenOrder::text);
+
 }  // namespace pavix::placeholder

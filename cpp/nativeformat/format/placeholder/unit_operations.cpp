@@ -114,7 +114,8 @@ bool project_unit(UnitRecord& unit, const ProjectionSettings& settings) {
   std::string prefix;
   bool changed = project_in_place(unit.source, tags.source_parts, tags.source_tag_map, settings,
                                   avoid, &prefix);
-  if (settings.project_targets) {
+  // A unit without targets needs no numbering of its source's tokens.
+  if (settings.project_targets && (unit.target || !unit.targets.empty())) {
     // The source's prefix was chosen clear of every target's text, so the targets share it.
     const SourceNumbering numbering(tags.source_tag_map, std::move(prefix));
     if (unit.target) {

@@ -42,6 +42,9 @@ AttributeSetTable& attribute_sets() {
   return *table;
 }
 
+// A scratch buffer kept for the next entry up to this size (a huge set does not stay).
+constexpr std::size_t kKeptScratchBytes = 64 * 1024;
+
 // Entry flags.
 constexpr std::uint8_t kIdIsKey = 1;
 constexpr std::uint8_t kHasPairId = 2;
@@ -75,12 +78,15 @@ class Writer {
   }
 
   void entry(const std::string& key, const TagMapEntry& entry) {
-    std::string set_key;
     std::optional<std::size_t> set;
     if (!entry.attributes.empty()) {
-      Writer sized;
+      // The set's packed text, in storage this thread keeps: one allocation per thread, not
+      // one per entry.
+      thread_local Writer sized;
+      sized.out_.clear();
       sized.pairs(entry.attributes);
       set = attribute_sets().index_of(entry.attributes, sized.out_);
+      if (sized.out_.capacity() > kKeptScratchBytes) std::string().swap(sized.own_);
     }
     std::uint8_t flags = 0;
     if (entry.id == key) flags |= kIdIsKey;
@@ -125,8 +131,15 @@ class Writer {
 
   std::string take() { return std::move(out_); }
 
+  // Writes into `out` (cleared first) instead of its own string, keeping its capacity.
+  explicit Writer(std::string& out) : out_(out) { out_.clear(); }
+  Writer() : out_(own_) {}
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
  private:
-  std::string out_;
+  std::string own_;
+  std::string& out_;
 };
 
 class Reader {
@@ -227,20 +240,30 @@ class Reader {
 
 }  // namespace
 
-std::string pack_tags(const TagsRecord& tags) {
-  Writer out;
+void pack_tags_into(const TagsRecord& tags, std::string& packed) {
+  Writer out(packed);
   out.map(tags.source_tag_map);
   out.map(tags.target_tag_map, &tags.source_tag_map);
   out.parts(tags.source_parts);
   out.parts(tags.target_parts);
-  return out.take();
+}
+
+void pack_target_tags_into(const TargetTagsRecord& tags, std::string& packed) {
+  Writer out(packed);
+  out.map(tags.tag_map);
+  out.parts(tags.parts);
+}
+
+std::string pack_tags(const TagsRecord& tags) {
+  std::string packed;
+  pack_tags_into(tags, packed);
+  return packed;
 }
 
 std::string pack_target_tags(const TargetTagsRecord& tags) {
-  Writer out;
-  out.map(tags.tag_map);
-  out.parts(tags.parts);
-  return out.take();
+  std::string packed;
+  pack_target_tags_into(tags, packed);
+  return packed;
 }
 
 TagsRecord unpack_tags(std::string_view packed) {

@@ -22,6 +22,11 @@ inline constexpr std::size_t kMostAttributeSets = 4096;
 std::string pack_tags(const TagsRecord& tags);
 std::string pack_target_tags(const TargetTagsRecord& tags);
 
+// The same into `packed` (its content replaced), so that a caller packing unit after unit
+// reuses one buffer instead of allocating a string per unit.
+void pack_tags_into(const TagsRecord& tags, std::string& packed);
+void pack_target_tags_into(const TargetTagsRecord& tags, std::string& packed);
+
 // The record of a string made by the pack function of the same kind; throws
 // std::runtime_error for any other string.
 TagsRecord unpack_tags(std::string_view packed);
