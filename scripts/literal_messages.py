@@ -19,7 +19,7 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
 # The folders whose messages are all rows of the table; a folder joins once it is moved over.
-CHECKED_FOLDERS = ("cpp/xml",)
+CHECKED_FOLDERS = ("cpp/xml", "cpp/units")
 SOURCE_SUFFIXES = (".cpp", ".hpp", ".h")
 _THROW = re.compile(r"\bthrow\b(?!\s*;)")
 _EXEMPT = re.compile(r"\bthrow\s+(?:xml::)?SyntaxError\s*\(")

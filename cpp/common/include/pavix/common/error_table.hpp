@@ -66,6 +66,11 @@ namespace pavix {
   X(xml_unescape_unterminated, "ValueError", "cannot unescape {}: unterminated reference") \
   X(xml_unescape_failed, "ValueError", "cannot unescape {}: {}") \
   X(xml_unescape_unresolved, "ValueError", "cannot unescape {}: unresolved entity &{};") \
+  /* cpp/units (the TMX and XLIFF unit parsers) */ \
+  X(language_string_empty, "ValueError", "Cannot parse empty language string") \
+  X(unit_fragment_invalid, "ValueError", "Native {} parser returned an invalid unit fragment") \
+  X(header_property_text_invalid, "ValueError", "invalid XML text in a header property") \
+  X(element_path_outside_markup, "ValueError", "element path leads outside the markup") \
   /* cpp/common/src/py (the binding toolkit and the record engine) */ \
   X(record_field_missing, "AttributeError", "'{}' object has no attribute '{}'") \
   X(record_field_without_default, "RuntimeError", "record field has no default") \
