@@ -19,7 +19,7 @@ out="build/fuzz-tmx-unit"
 mkdir -p "$out/corpus" "$out/findings"
 sources=(
   fuzz/tmx_unit_fuzz.cpp
-  cpp/nativeformat/format/xml/*.cpp
+  cpp/xml/src/*.cpp
   cpp/units/inline_codes/*.cpp
   cpp/units/tmx/*.cpp
   cpp/units/accelerators/status_classifier.cpp
@@ -28,7 +28,7 @@ sources=(
   cpp/common/src/errors.cpp
 )
 clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
-  -fno-sanitize-recover=undefined -Icpp/nativeformat/format -Icpp/common/include \
+  -fno-sanitize-recover=undefined -Icpp/xml/include -Icpp/common/include \
   -Icpp/units -Icpp/common/src/text "${sources[@]}" -licuuc -o "$out/tmx_unit_fuzz"
 
 # Seeds: units cut from the TMX files of the shared corpus.

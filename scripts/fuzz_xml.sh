@@ -7,10 +7,10 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-600}"
 out="$repo/build/fuzz-xml"
 mkdir -p "$out/corpus" "$out/findings"
-sources=("$repo"/cpp/nativeformat/format/xml/*.cpp "$repo"/cpp/common/src/errors.cpp
+sources=("$repo"/cpp/xml/src/*.cpp "$repo"/cpp/common/src/errors.cpp
   "$repo"/cpp/common/src/text/*.cpp "$repo"/cpp/common/src/io/byte_source.cpp)
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer \
-  -I"$repo/cpp/nativeformat/format" -I"$repo/cpp/common/include" \
+  -I"$repo/cpp/xml/include" -I"$repo/cpp/common/include" \
   "$repo/tests/fuzz/xml_tokenizer_fuzz.cpp" "${sources[@]}" \
   $(pkg-config --cflags --libs icu-uc) -o "$out/xml_tokenizer_fuzz"
 corpus="$(cd "$repo/.." && pwd)/shared/corpus"

@@ -10,6 +10,7 @@ bash scripts/bootstrap.sh
 bash scripts/check_format.sh
 .venv/bin/python scripts/house_counts.py >/dev/null  # the counts script must keep running
 .venv/bin/python scripts/error_route.py  # binding code raises through the one error route
+.venv/bin/python scripts/literal_messages.py  # messages come from the error table
 if [[ "${PAVIX_SANITIZE:-0}" != 1 ]]; then
   bash scripts/check_stubs.sh  # the sanitizer build imports only under its preloaded runtime
   # The functions written from the rows of pavix._operations must be what the rows give now.

@@ -306,6 +306,15 @@ def test_export_over_the_source_package(tmp_path, package):
     assert back.data["Story_u1:p0"].source == "Hallo Welt"
 
 
+def test_export_over_a_source_past_the_package_bound_is_refused(tmp_path, package):
+    # The writer copies a source it replaces only up to the 2 GiB bound the reader checks.
+    doc = translate(import_idml(str(package), "en", "de", progress=False), GERMAN)
+    with open(package, "r+b") as stream:
+        stream.truncate(2 * 1024**3 + 1)  # sparse: nothing is written
+    with pytest.raises(ValueError, match="^IDML package exceeds its compressed size limit$"):
+        export_idml(doc, package, package)
+
+
 def hostile(tmp_path, build):
     path = tmp_path / "bad.idml"
     with zipfile.ZipFile(path, "w") as archive:

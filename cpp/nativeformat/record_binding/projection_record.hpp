@@ -7,20 +7,31 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 namespace pavix::nativeformat {
 
 // The fields of ProjectionOptions in the order of its table
-// (core/bindings/parsers/projection_record_table.cpp).
+// (core/bindings/parsers/projection_record_table.cpp), which asserts at compile time that it
+// declares these names in this order.
+#define PAVIX_PROJECTION_FIELDS(X) \
+  X(include_tags)                  \
+  X(tag_syntax)                    \
+  X(unsupported_tags)              \
+  X(runtime_placeholders)          \
+  X(inline_placeholders)           \
+  X(placeholder_syntaxes)
+
+#define PAVIX_PROJECTION_FIELD_ENUM(name) name,
 enum class ProjectionField : std::size_t {
-  include_tags,
-  tag_syntax,
-  unsupported_tags,
-  runtime_placeholders,
-  inline_placeholders,
-  placeholder_syntaxes,
-  count
+  PAVIX_PROJECTION_FIELDS(PAVIX_PROJECTION_FIELD_ENUM) count
 };
+#undef PAVIX_PROJECTION_FIELD_ENUM
+
+#define PAVIX_PROJECTION_FIELD_NAME(name) #name,
+inline constexpr std::array<std::string_view, static_cast<std::size_t>(ProjectionField::count)>
+    kProjectionFieldNames{PAVIX_PROJECTION_FIELDS(PAVIX_PROJECTION_FIELD_NAME)};
+#undef PAVIX_PROJECTION_FIELD_NAME
 
 // The values a ProjectionOptions held when it was read (strong references).
 class ProjectionRecord {

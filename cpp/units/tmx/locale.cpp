@@ -1,5 +1,6 @@
 #include "tmx/locale.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/unicode_case.hpp"
 #include "pavix/text/utf8.hpp"
@@ -7,7 +8,7 @@
 namespace pavix::tmx {
 
 std::pair<std::string, std::string> parse_locale(std::string_view code) {
-  if (code.empty()) throw ValueError("Cannot parse empty language string");
+  if (code.empty()) throw_error(ErrorCode::language_string_empty);
   std::string dashed(code);
   for (char& c : dashed) {
     if (c == '_') c = '-';

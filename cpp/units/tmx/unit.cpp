@@ -1,5 +1,6 @@
 #include "tmx/unit.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/interpreter_space.hpp"
 #include "pavix/text/unicode_case.hpp"
@@ -89,7 +90,7 @@ Node unit_element(const FragmentTree& tree) {
   if (tree.local_name(tree.root()) == "tu") return tree.root();
   const Node tu = tree.find_child(tree.root(), "tu");
   if (tu == FragmentTree::kNoNode) {
-    throw ValueError("Native TMX parser returned an invalid unit fragment");
+    throw_error(ErrorCode::unit_fragment_invalid, "TMX");
   }
   return tu;
 }

@@ -118,7 +118,7 @@ class HeaderPass {
       throw_error(ErrorCode::xml_text_too_long, xml::kMaxTextBytes);
     }
     if (xml::append_character_data(*out, raw, forbid_cdata_end).kind != xml::TextFault::kNone) {
-      throw ValueError("invalid XML text in a header property");
+      throw_error(ErrorCode::header_property_text_invalid);
     }
   }
 
@@ -128,7 +128,7 @@ class HeaderPass {
       std::string reason;
       const std::optional<char32_t> c = xml::parse_character_reference(name, reason);
       if (!c || !xml::is_xml10_char(*c)) {
-        throw ValueError("invalid XML character reference: &" + std::string(name) + ";");
+        throw_error(ErrorCode::xml_character_reference_invalid, "&" + std::string(name) + ";");
       }
       xml::append_utf8(character, *c);
     } else if (const char c = xml::predefined_entity(name)) {

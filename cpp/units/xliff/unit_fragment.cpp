@@ -1,5 +1,6 @@
 #include "xliff/unit_fragment.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::xliff {
@@ -11,7 +12,7 @@ FragmentTree::NodeIndex find_unit_element(const FragmentTree& tree, std::string_
   if (tree.local_name(root) == expected) return root;
   const FragmentTree::NodeIndex child = tree.find_child(root, expected);
   if (child == FragmentTree::kNoNode) {
-    throw ValueError("Native XLIFF parser returned an invalid unit fragment");
+    throw_error(ErrorCode::unit_fragment_invalid, "XLIFF");
   }
   return child;
 }
@@ -24,7 +25,7 @@ FragmentTree::NodeIndex follow_child_path(const FragmentTree& tree,
     for (std::uint32_t i = 0; i < position && node != FragmentTree::kNoNode; ++i) {
       node = tree.next_sibling(node);
     }
-    if (node == FragmentTree::kNoNode) throw ValueError("element path leads outside the markup");
+    if (node == FragmentTree::kNoNode) throw_error(ErrorCode::element_path_outside_markup);
   }
   return node;
 }

@@ -53,12 +53,12 @@ def _projection_options(
         include_tags, tag_syntax, unsupported_tags, runtime_placeholders, inline_placeholders
     )
     return ProjectionOptions(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
 
 
@@ -134,7 +134,14 @@ def _checked_options(
     _engine.check_projection_keywords(
         include_tags, tag_syntax, native_syntax, unsupported_tags, runtime, inline
     )
-    return ProjectionOptions(include_tags, tag_syntax, unsupported_tags, runtime, inline, syntaxes)
+    return ProjectionOptions(
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime,
+        inline_placeholders=inline,
+        placeholder_syntaxes=syntaxes,
+    )
 
 
 def _checked_projection(
@@ -156,7 +163,12 @@ def _rendering_only(options: ProjectionOptions) -> ProjectionOptions:
     """The tag rendering of ``options`` alone, for units whose placeholders the reader has
     projected already."""
     return ProjectionOptions(
-        options.include_tags, options.tag_syntax, options.unsupported_tags, False, False, None
+        include_tags=options.include_tags,
+        tag_syntax=options.tag_syntax,
+        unsupported_tags=options.unsupported_tags,
+        runtime_placeholders=False,
+        inline_placeholders=False,
+        placeholder_syntaxes=None,
     )
 
 

@@ -83,12 +83,12 @@ def write_pavix_json_stream(
         unsupported_tags, UnsupportedTagPolicy, "pavix.types.content.UnsupportedTagPolicy"
     )
     projection = ProjectionOptions(
-        include_tags,
-        tag_syntax,
-        unsupported_tags,
-        runtime_placeholders,
-        inline_placeholders,
-        placeholder_syntaxes,
+        include_tags=include_tags,
+        tag_syntax=tag_syntax,
+        unsupported_tags=unsupported_tags,
+        runtime_placeholders=runtime_placeholders,
+        inline_placeholders=inline_placeholders,
+        placeholder_syntaxes=placeholder_syntaxes,
     )
     return _write(filepath, output, context, source_language, target_language, projection)
 

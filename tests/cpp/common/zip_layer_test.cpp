@@ -9,9 +9,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "pavix/common/errors.hpp"
 #include "pavix/zip/archive.hpp"
 #include "pavix/zip/limits.hpp"
+#include "pavix/zip/preflight.hpp"
 #include "pavix/zip/writer.hpp"
 
 namespace {
@@ -200,5 +204,70 @@ TEST(ZipLayer, OpeningFailuresAreClassified) {
   EXPECT_THROW(Archive::open_file("/nonexistent/pavix.zip"), pavix::OSError);
   EXPECT_THROW(Archive::open_memory("PK\x03\x04 not really"), ZipError);
 }
+
+// A format's bounds and member bounds reach the preflight through package_rules: each one,
+// tightened alone, refuses the same small package that the shared bounds let through.
+struct BoundCase {
+  const char* name;
+  pavix::zip::PackageBounds bounds;
+  bool member_bound;
+  const char* message;  // empty: the package passes
+};
+
+class PackageRulesTable : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(PackageRulesTable, EachBoundIsForwarded) {
+  const BoundCase& c = GetParam();
+  ScratchFile file;
+  {
+    Writer writer(file.descriptor());
+    writer.add("a.txt", std::string(100, 'x'), Compression::kDeflate);
+    writer.add("b.txt", std::string(100, 'y'), Compression::kStored);
+    writer.finish();
+  }
+  std::vector<pavix::zip::PackageRules::MemberBound> member_bounds;
+  if (c.member_bound)
+    member_bounds.push_back(
+        {[](std::string_view name) { return name == "b.txt"; }, 99, "Probe b.txt is large", false});
+  const pavix::zip::PackageRules rules =
+      pavix::zip::package_rules("Probe", c.bounds, std::move(member_bounds));
+  const Archive archive = Archive::open_file(file.path());
+  if (*c.message == '\0') {
+    EXPECT_EQ(pavix::zip::preflight(file.path(), archive, rules).entries.size(), 2u);
+    return;
+  }
+  try {
+    pavix::zip::preflight(file.path(), archive, rules);
+    ADD_FAILURE() << "package passed";
+  } catch (const pavix::ValueError& error) {
+    EXPECT_STREQ(error.what(), c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, PackageRulesTable,
+    ::testing::Values(
+        BoundCase{"shared", {}, false, ""},
+        BoundCase{
+            "entries", {.max_entries = 1}, false, "Probe package has more than 1 ZIP entries"},
+        BoundCase{"file_size",
+                  {.max_compressed_bytes = 50},
+                  false,
+                  "Probe package exceeds its compressed size limit"},
+        BoundCase{"member_size",
+                  {.max_member_bytes = 99},
+                  false,
+                  "Probe ZIP entry exceeds its size limit: a.txt"},
+        BoundCase{"declared_total",
+                  {.max_uncompressed_bytes = 150},
+                  false,
+                  "Probe package exceeds its decompression limit"},
+        BoundCase{"ratio",
+                  {.max_compression_ratio = 1.5},
+                  false,
+                  "suspicious compression ratio in Probe ZIP entry: a.txt"},
+        BoundCase{"name", {.max_name_bytes = 4}, false, "unsafe Probe ZIP entry: 'a.txt'"},
+        BoundCase{"member_bound", {}, true, "Probe b.txt is large"}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

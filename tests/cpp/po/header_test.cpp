@@ -116,6 +116,14 @@ TEST(MetadataJson, RefusesOtherJson) {
       {"{} {}", "invalid PO metadata JSON: trailing characters at line 1 column 4"},
       {"{\"a\":\"\\ud800\"}", "invalid PO metadata JSON: unpaired surrogate at line 1 column 13"},
       {"{\"a\":\"\\q\"}", "invalid PO metadata JSON: invalid escape at line 1 column 8"},
+      {"{\"a\":\"\\", "invalid PO metadata JSON: invalid escape at line 1 column 8"},
+      {"{\"a\":\"\\u12G4\"}", "invalid PO metadata JSON: invalid \\u escape at line 1 column 11"},
+      {"{\"a\":\"\\u00", "invalid PO metadata JSON: invalid \\u escape at line 1 column 11"},
+      {"{\"a\":\"\\udc00\"}", "invalid PO metadata JSON: unpaired surrogate at line 1 column 13"},
+      {"{\"a\":\"\\ud800\\u0041\"}",
+       "invalid PO metadata JSON: unpaired surrogate at line 1 column 19"},
+      {"{\"a\":\"\\ud800\\u00\"}",
+       "invalid PO metadata JSON: invalid \\u escape at line 1 column 17"},
       {"{\"a\":\"x", "invalid PO metadata JSON: unterminated string at line 1 column 8"},
   };
   for (const auto& [json, message] : cases) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pavix/common/errors.hpp"
 #include "xml/characters.hpp"
+#include "xml/namespace_scope.hpp"
+#include "xml/tokenizer.hpp"
 
 namespace pavix::xml {
 namespace {
@@ -164,7 +167,29 @@ INSTANTIATE_TEST_SUITE_P(
                       "XML attribute value contains character U+0002, which is not permitted "
                       "in XML 1.0"},
         AttributeCase{"\xFF", "",
-                      "cannot decode XML attribute value: invalid UTF-8 byte 0xFF at offset 0"}));
+                      "cannot decode XML attribute value: invalid UTF-8 byte 0xFF at offset 0"},
+        AttributeCase{"a&amp", "", "cannot unescape XML attribute value: unterminated reference"},
+        AttributeCase{"&#xD800;", "",
+                      "cannot unescape XML attribute value: &#xD800; is not a Unicode scalar "
+                      "value"}));
+
+// One element may bring at most 4096 namespace declarations into scope.
+TEST(NamespaceDeclarations, MoreThanTheLimitInScopeAreRefused) {
+  std::vector<std::string> names;
+  for (int i = 0; i <= 4096; ++i) names.push_back("xmlns:p" + std::to_string(i));
+  std::vector<Attribute> attributes;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) attributes.push_back({names[i], "urn:x"});
+  NamespaceScope scope;
+  scope.enter(attributes);
+  scope.enter({});
+  attributes.assign(1, Attribute{names.back(), "urn:x"});
+  try {
+    scope.enter(attributes);
+    FAIL() << "the declaration past the limit was taken";
+  } catch (const ValueError& e) {
+    EXPECT_STREQ(e.what(), "XML document has more than 4096 namespace declarations in scope");
+  }
+}
 
 TEST(XmlNames, FollowTheNameProduction) {
   for (const char* name : {"a", "_x", "x:y", "a-b.c1", "\xC3\xA9t\xC3\xA9", "\xE4\xB8\xAD"}) {

@@ -97,6 +97,15 @@ void check_ranges(const std::string& path, const PackageDirectory& directory,
 
 }  // namespace
 
+PackageRules package_rules(std::string label, const PackageBounds& bounds,
+                           std::vector<PackageRules::MemberBound> member_bounds) {
+  PackageRules rules;
+  static_cast<PackageBounds&>(rules) = bounds;
+  rules.label = std::move(label);
+  rules.bounds = std::move(member_bounds);
+  return rules;
+}
+
 PackageDirectory preflight(const std::string& path, const Archive& archive,
                            const PackageRules& rules) {
   const std::string& label = rules.label;

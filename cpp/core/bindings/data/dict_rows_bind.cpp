@@ -17,6 +17,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace nb = nanobind;
@@ -414,14 +415,14 @@ class DictRows {
 
 PAVIX_BINDINGS(dict_rows) {
   nb::module_ sub = m.def_submodule("dict_rows", "Flat rows of a streamed document");
-  nb::class_<DictRows>(sub, "DictRows")
-      .def(nb::init<nb::object, nb::tuple, bool, nb::str, nb::object, nb::str, nb::str, nb::str,
-                    nb::str, nb::object, nb::object>(),
-           nb::arg("units").none(), nb::arg("fields"), nb::arg("raw"), nb::arg("input_format"),
-           nb::arg("document_target").none(), nb::arg("source_locale"), nb::arg("source_language"),
-           nb::arg("target_language"), nb::arg("domain"), nb::arg("raw_source"),
-           nb::arg("raw_target"))
-      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__next__", &DictRows::next)
-      .def("close", &DictRows::close);
+  auto dict_rows_class =
+      nb::class_<DictRows>(sub, "DictRows")
+          .def(nb::init<nb::object, nb::tuple, bool, nb::str, nb::object, nb::str, nb::str, nb::str,
+                        nb::str, nb::object, nb::object>(),
+               nb::arg("units").none(), nb::arg("fields"), nb::arg("raw"), nb::arg("input_format"),
+               nb::arg("document_target").none(), nb::arg("source_locale"),
+               nb::arg("source_language"), nb::arg("target_language"), nb::arg("domain"),
+               nb::arg("raw_source"), nb::arg("raw_target"));
+  pavix::py::bind_iterator(dict_rows_class, &DictRows::next);
+  dict_rows_class.def("close", &DictRows::close);
 }

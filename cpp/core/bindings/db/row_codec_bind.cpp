@@ -23,6 +23,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pyref.hpp"
 #include "pavix/py/record.hpp"
@@ -718,12 +719,11 @@ PAVIX_BINDINGS(db_row_codec) {
       },
       nb::arg("item"), nb::arg("source_locale"), nb::arg("target_locale"), nb::arg("project"),
       nb::arg("domain"));
-  nb::class_<RowSetWalk>(db, "RowSetWalk")
-      .def(nb::init<nb::object, nb::object, nb::object>(), nb::arg("document"), nb::arg("project"),
-           nb::arg("domain"))
-      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__next__", &RowSetWalk::next)
-      .def("close", &RowSetWalk::close)
+  auto row_set_walk_class = nb::class_<RowSetWalk>(db, "RowSetWalk")
+                                .def(nb::init<nb::object, nb::object, nb::object>(),
+                                     nb::arg("document"), nb::arg("project"), nb::arg("domain"));
+  pavix::py::bind_iterator(row_set_walk_class, &RowSetWalk::next);
+  row_set_walk_class.def("close", &RowSetWalk::close)
       .def("projected_syntaxes", &RowSetWalk::projected_syntaxes);
   db.def("deserialize_unit", &deserialize_unit, nb::arg("children"));
   db.def("deserialize_units", &deserialize_units, nb::arg("batch"));

@@ -10,6 +10,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/close_if_closable.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/pyref.hpp"
 
 namespace nb = nanobind;
@@ -93,9 +94,9 @@ class ProjectedItems {
 
 PAVIX_BINDINGS(export_projection) {
   nb::module_ sub = m.def_submodule("export_projection", "The export projection's unit pass");
-  nb::class_<ProjectedItems>(sub, "ProjectedItems")
-      .def(nb::init<nb::object, bool>(), nb::arg("source").none(), nb::arg("resolve"))
-      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__next__", &ProjectedItems::next)
-      .def("close", &ProjectedItems::close);
+  auto projected_items_class =
+      nb::class_<ProjectedItems>(sub, "ProjectedItems")
+          .def(nb::init<nb::object, bool>(), nb::arg("source").none(), nb::arg("resolve"));
+  pavix::py::bind_iterator(projected_items_class, &ProjectedItems::next);
+  projected_items_class.def("close", &ProjectedItems::close);
 }

@@ -10,6 +10,7 @@
 #include "html/pending_spool.hpp"
 #include "idml/preflight.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/text.hpp"
 
 namespace nb = nanobind;
@@ -19,21 +20,14 @@ namespace {
 
 template <class Stream>
 void bind_iteration(nb::class_<Stream>& cls) {
-  cls.def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__next__",
-           [](Stream& self) {
-             nb::object item;
-             {
-               const py::BorrowFlag::Exclusive busy(self.borrow());
-               item = self.next();
-             }
-             if (!item.is_valid()) throw nb::stop_iteration();
-             return item;
-           })
-      .def("close", [](Stream& self) {
-        const py::BorrowFlag::Exclusive busy(self.borrow());
-        self.close();
-      });
+  py::bind_iterator(cls, [](Stream& self) {
+    const py::BorrowFlag::Exclusive busy(self.borrow());
+    return self.next();
+  });
+  cls.def("close", [](Stream& self) {
+    const py::BorrowFlag::Exclusive busy(self.borrow());
+    self.close();
+  });
 }
 
 }  // namespace

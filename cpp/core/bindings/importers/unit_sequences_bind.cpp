@@ -7,6 +7,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/pending_error.hpp"
 
 namespace nb = nanobind;
@@ -169,14 +170,15 @@ PyType_Slot kCountingPassSlots[] = {
 PAVIX_BINDINGS(importers_sequences) {
   using namespace pavix::importers::bindings;
   nb::module_ sub = m.def_submodule("importers", "Import pipeline: document assembly");
-  nb::class_<PrependedItems>(sub, "PrependedItems", nb::type_slots(kPrependedSlots))
-      .def(nb::init<nb::object, nb::object>(), nb::arg("first").none(), nb::arg("items").none())
-      .def("__iter__", [](nb::handle self) { return self; })
-      .def("__next__", &PrependedItems::next)
-      .def("close", &PrependedItems::close);
-  nb::class_<CountingPass>(sub, "CountingPass", nb::type_slots(kCountingPassSlots))
-      .def("__iter__", [](nb::handle self) { return self; })
-      .def("__next__", &CountingPass::next);
+  auto prepended_items_class =
+      nb::class_<PrependedItems>(sub, "PrependedItems", nb::type_slots(kPrependedSlots))
+          .def(nb::init<nb::object, nb::object>(), nb::arg("first").none(),
+               nb::arg("items").none());
+  pavix::py::bind_iterator(prepended_items_class, &PrependedItems::next);
+  prepended_items_class.def("close", &PrependedItems::close);
+  nb::class_<CountingPass> counting_pass_class(sub, "CountingPass",
+                                               nb::type_slots(kCountingPassSlots));
+  pavix::py::bind_iterator(counting_pass_class, &CountingPass::next);
   nb::class_<CountingItems>(sub, "CountingItems", nb::type_slots(kCountingSlots))
       .def(nb::init<nb::object>(), nb::arg("items").none())
       .def_prop_ro("_items", &CountingItems::items)

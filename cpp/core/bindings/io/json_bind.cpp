@@ -12,6 +12,7 @@
 #include "io/limits.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/json_decode_error.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/type_check.hpp"
@@ -127,15 +128,11 @@ PAVIX_BINDINGS(io_json) {
       .def_prop_ro("_buffer_start", [](const StreamReader& r) { return r.engine().buffer_start(); })
       .def_prop_ro("_at_eof", [](const StreamReader& r) { return r.engine().at_eof(); });
 
-  nb::class_<DumpUnitIterator>(io, "_DumpUnits", "The units of a streamed dump, one at a time")
-      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__next__",
-           [](DumpUnitIterator& self) {
-             nb::object pair = self.next();
-             if (pair.is_none()) throw nb::stop_iteration();
-             return pair;
-           })
-      .def("close", &DumpUnitIterator::close);
+  nb::class_<DumpUnitIterator> dump_unit_iterator_class(
+      io, "_DumpUnits", "The units of a streamed dump, one at a time");
+  pavix::py::bind_iterator(dump_unit_iterator_class, &DumpUnitIterator::next,
+                           pavix::py::IterationEnd::none);
+  dump_unit_iterator_class.def("close", &DumpUnitIterator::close);
 
   io.def("read_dump_metadata", &pavix::io::binding::read_dump_metadata, nb::arg("path"));
   io.def(

@@ -16,6 +16,7 @@
 #include "json_i18n/limits.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
@@ -139,15 +140,10 @@ PAVIX_BINDINGS(json_i18n) {
   nb::module_ sub = m.def_submodule("json_i18n", "String leaves, locale roots, target index");
   sub.attr("MAX_JSON_DEPTH") = kMaxJsonDepth;
 
-  nb::class_<PyLeafIterator>(sub, "LeafIterator")
-      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__next__",
-           [](PyLeafIterator& self) {
-             nb::object item = self.cursor->next_item(self.shape);
-             if (!item.is_valid()) throw nb::stop_iteration();
-             return item;
-           })
-      .def("close", [](PyLeafIterator& self) { self.cursor->close(); });
+  nb::class_<PyLeafIterator> py_leaf_iterator_class(sub, "LeafIterator");
+  pavix::py::bind_iterator(py_leaf_iterator_class,
+                           [](PyLeafIterator& self) { return self.cursor->next_item(self.shape); });
+  py_leaf_iterator_class.def("close", [](PyLeafIterator& self) { self.cursor->close(); });
 
   sub.def(
       "iter_string_leaves",
@@ -225,18 +221,13 @@ PAVIX_BINDINGS(json_i18n) {
           },
           nb::arg("scope").none(), nb::arg("flat_key").none());
 
-  nb::class_<UnitStream>(sub, "UnitStream")
-      .def(nb::init<nb::object, nb::object, nb::object, nb::list, nb::object>(), nb::arg("index"),
-           nb::arg("filepath").none(), nb::arg("root").none(), nb::arg("target_files"),
-           nb::arg("target_locale").none())
-      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__next__",
-           [](UnitStream& self) {
-             nb::object item = self.next();
-             if (!item.is_valid()) throw nb::stop_iteration();
-             return item;
-           })
-      .def("close", &UnitStream::close);
+  auto unit_stream_class =
+      nb::class_<UnitStream>(sub, "UnitStream")
+          .def(nb::init<nb::object, nb::object, nb::object, nb::list, nb::object>(),
+               nb::arg("index"), nb::arg("filepath").none(), nb::arg("root").none(),
+               nb::arg("target_files"), nb::arg("target_locale").none());
+  pavix::py::bind_iterator(unit_stream_class, &UnitStream::next);
+  unit_stream_class.def("close", &UnitStream::close);
   sub.def("materialize_units", &materialize_units, nb::arg("index"), nb::arg("filepath").none(),
           nb::arg("root").none(), nb::arg("target_files"), nb::arg("target_locale").none(),
           nb::arg("options").none(), nb::arg("native_syntax").none(), nb::arg("bar").none());

@@ -14,6 +14,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/data_model_classes.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/record.hpp"
 #include "pavix/py/release.hpp"
@@ -121,15 +122,10 @@ class UnitStream {
 PAVIX_BINDINGS(office) {
   using pavix::office::binding::UnitStream;
   nb::module_ sub = m.def_submodule("office", "The built-in reader of DOCX and PPTX packages");
-  nb::class_<UnitStream>(sub, "UnitStream")
-      .def(nb::init<nb::handle, nb::handle, nb::handle, nb::handle>(), nb::arg("path"),
-           nb::arg("file_format"), nb::arg("fingerprint"), nb::arg("options"))
-      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__next__",
-           [](UnitStream& self) {
-             nb::object item = self.next();
-             if (!item.is_valid()) throw nb::stop_iteration();
-             return item;
-           })
-      .def("close", &UnitStream::close);
+  auto unit_stream_class =
+      nb::class_<UnitStream>(sub, "UnitStream")
+          .def(nb::init<nb::handle, nb::handle, nb::handle, nb::handle>(), nb::arg("path"),
+               nb::arg("file_format"), nb::arg("fingerprint"), nb::arg("options"));
+  pavix::py::bind_iterator(unit_stream_class, &UnitStream::next);
+  unit_stream_class.def("close", &UnitStream::close);
 }

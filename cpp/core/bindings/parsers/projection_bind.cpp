@@ -15,6 +15,7 @@
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/exception_note.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/pending_error.hpp"
 #include "pavix/py/text.hpp"
@@ -335,10 +336,10 @@ bool target_tags(nb::handle data) {
 PAVIX_BINDINGS(parsers_projection) {
   using namespace pavix::parsers::bindings;
   nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
-  nb::class_<ProjectedItems>(sub, "ProjectedItems", nb::type_slots(kProjectedItemsSlots))
-      .def("__iter__", [](nb::handle self) { return self; })
-      .def("__next__", &ProjectedItems::next)
-      .def("close", &ProjectedItems::close);
+  nb::class_<ProjectedItems> projected_items_class(sub, "ProjectedItems",
+                                                   nb::type_slots(kProjectedItemsSlots));
+  pavix::py::bind_iterator(projected_items_class, &ProjectedItems::next);
+  projected_items_class.def("close", &ProjectedItems::close);
   sub.def("project_items", &project_items, nb::arg("items").none(), nb::arg("options").none(),
           nb::arg("native_syntax").none(), nb::arg("source").none() = nb::none(),
           nb::rv_policy::take_ownership);

@@ -15,6 +15,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/pending_error.hpp"
 
 namespace nb = nanobind;
@@ -230,11 +231,10 @@ PyType_Slot kReaderPassSlots[] = {{Py_tp_traverse, reinterpret_cast<void*>(&Read
 PAVIX_BINDINGS(parsers_reader_pass) {
   using pavix::parsers::bindings::ReaderPass;
   nb::module_ sub = m.def_submodule("parsers", "Extraction frame: projection and batching");
-  nb::class_<ReaderPass>(sub, "ReaderPass",
-                         nb::type_slots(pavix::parsers::bindings::kReaderPassSlots))
-      .def("__iter__", [](nb::handle self) { return self; })
-      .def("__next__", &ReaderPass::next)
-      .def("close", &ReaderPass::close);
+  nb::class_<ReaderPass> reader_pass_class(
+      sub, "ReaderPass", nb::type_slots(pavix::parsers::bindings::kReaderPassSlots));
+  pavix::py::bind_iterator(reader_pass_class, &ReaderPass::next);
+  reader_pass_class.def("close", &ReaderPass::close);
   // records(reader, batch_size): the records of a reader, one by one.
   sub.def(
       "reader_records",

@@ -7,6 +7,7 @@
 #include "bindings/po_extraction/entry_iterator.hpp"
 #include "bindings/po_extraction/unit_stream.hpp"
 #include "pavix/py/binding_registry.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/text.hpp"
 #include "po_extraction/limits.hpp"
 #include "po_extraction/unit_id_index.hpp"
@@ -26,14 +27,8 @@ struct IdIndexObject {
 
 template <class Stream>
 void bind_stream(nb::class_<Stream>& cls) {
-  cls.def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__next__",
-           [](Stream& self) {
-             nb::object item = self.next();
-             if (!item.is_valid()) throw nb::stop_iteration();
-             return item;
-           })
-      .def("close", &Stream::close);
+  py::bind_iterator(cls, &Stream::next);
+  cls.def("close", &Stream::close);
 }
 
 }  // namespace

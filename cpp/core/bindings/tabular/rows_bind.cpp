@@ -19,6 +19,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
 #include "pavix/py/integers.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "tabular/csv_splitter.hpp"
@@ -356,18 +357,13 @@ PAVIX_BINDINGS(tabular_rows) {
     const std::string file = pavix::py::utf8_copy(path);
     pavix::py::run_released([&] { pavix::tabular::preflight_workbook(file); });
   });
-  nb::class_<UnitStream>(sub, "UnitStream")
-      .def(nb::init<nb::object, nb::handle, nb::handle, nb::handle, nb::handle, bool>(),
-           nb::arg("reader"), nb::arg("layout"), nb::arg("format_label"),
-           nb::arg("target_locale").none(), nb::arg("first_row").none(), nb::arg("per_locale"))
-      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__next__",
-           [](UnitStream& self) {
-             nb::object item = self.next();
-             if (!item.is_valid()) throw nb::stop_iteration();
-             return item;
-           })
-      .def("close", &UnitStream::close);
+  auto unit_stream_class =
+      nb::class_<UnitStream>(sub, "UnitStream")
+          .def(nb::init<nb::object, nb::handle, nb::handle, nb::handle, nb::handle, bool>(),
+               nb::arg("reader"), nb::arg("layout"), nb::arg("format_label"),
+               nb::arg("target_locale").none(), nb::arg("first_row").none(), nb::arg("per_locale"));
+  pavix::py::bind_iterator(unit_stream_class, &UnitStream::next);
+  unit_stream_class.def("close", &UnitStream::close);
   sub.def("materialize_units", &materialize_units, nb::arg("reader"), nb::arg("layout"),
           nb::arg("format_label"), nb::arg("target_locale").none(), nb::arg("first_row").none(),
           nb::arg("options").none(), nb::arg("native_syntax").none(), nb::arg("bar").none());

@@ -14,6 +14,7 @@
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/named_attribute.hpp"
 #include "pavix/py/pending_error.hpp"
 
@@ -394,9 +395,8 @@ ItemBatches* item_batches(nb::handle items, std::int64_t batch_units, std::int64
 PAVIX_BINDINGS(tmx_item_batches) {
   using namespace pavix::tmx::binding;
   nb::module_ sub = m.def_submodule("tmx", "TMX units, inline codes, properties and headers");
-  nb::class_<ItemBatches>(sub, "ItemBatches", nb::type_slots(kItemBatchesSlots))
-      .def("__iter__", [](nb::handle self) { return self; })
-      .def("__next__", &ItemBatches::next);
+  nb::class_<ItemBatches> item_batches_class(sub, "ItemBatches", nb::type_slots(kItemBatchesSlots));
+  pavix::py::bind_iterator(item_batches_class, &ItemBatches::next);
   sub.def("item_batches", &item_batches, nb::arg("items"), nb::arg("batch_units"),
           nb::arg("batch_bytes"), nb::rv_policy::take_ownership);
   sub.def(

@@ -7,6 +7,7 @@
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/release.hpp"
 #include "types/html_rendering.hpp"
 #include "types/markup_rendering.hpp"
@@ -106,9 +107,8 @@ PAVIX_BINDINGS(content_render) {
   sub.def("validate", &validate_segment, nb::arg("segment").none());
   sub.def("render_segment", &render, nb::arg("segment").none(), nb::arg("syntax").none(),
           nb::arg("native_syntax").none(), nb::arg("unsupported_tags").none());
-  nb::class_<RenderedPieces>(sub, "RenderedPieces")
-      .def("__iter__", [](nb::handle self) { return self; })
-      .def("__next__", &RenderedPieces::next);
+  nb::class_<RenderedPieces> rendered_pieces_class(sub, "RenderedPieces");
+  pavix::py::bind_iterator(rendered_pieces_class, &RenderedPieces::next);
   sub.def("iter_rendered", &iter_rendered, nb::arg("segment").none(), nb::arg("syntax").none(),
           nb::arg("native_syntax").none(), nb::arg("unsupported_tags").none());
 

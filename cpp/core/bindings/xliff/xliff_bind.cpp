@@ -16,6 +16,7 @@
 #include "bindings/xliff/unit_stream.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
+#include "pavix/py/iterator_protocol.hpp"
 #include "pavix/py/release.hpp"
 #include "pavix/py/text.hpp"
 #include "xliff/po_header_notes.hpp"
@@ -93,18 +94,13 @@ nb::object map_record(nb::object extractor, nb::handle record) {
 PAVIX_BINDINGS(xliff) {
   nb::module_ sub = m.def_submodule("xliff", "The native half of the XLIFF reader.");
 
-  nb::class_<UnitStream>(sub, "UnitStream")
-      .def(nb::init<nb::object, nb::handle, nb::handle, nb::handle>(), nb::arg("extractor"),
-           nb::arg("projection").none() = nb::none(), nb::arg("native_syntax").none() = nb::none(),
-           nb::arg("records").none() = nb::none())
-      .def("__iter__", [](nb::handle self) { return nb::borrow(self); })
-      .def("__next__",
-           [](UnitStream& self) {
-             nb::object item = self.next();
-             if (!item) throw nb::stop_iteration();
-             return item;
-           })
-      .def("close", &UnitStream::close);
+  auto unit_stream_class = nb::class_<UnitStream>(sub, "UnitStream")
+                               .def(nb::init<nb::object, nb::handle, nb::handle, nb::handle>(),
+                                    nb::arg("extractor"), nb::arg("projection").none() = nb::none(),
+                                    nb::arg("native_syntax").none() = nb::none(),
+                                    nb::arg("records").none() = nb::none());
+  pavix::py::bind_iterator(unit_stream_class, &UnitStream::next);
+  unit_stream_class.def("close", &UnitStream::close);
 
   sub.def("map_record", &map_record, nb::arg("extractor"), nb::arg("record"));
   sub.def(

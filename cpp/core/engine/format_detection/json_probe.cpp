@@ -7,6 +7,7 @@
 #include "format_detection/limits.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/interpreter_space.hpp"
+#include "pavix/text/json_escape.hpp"
 
 namespace pavix::format_detection {
 namespace {
@@ -106,77 +107,26 @@ bool is_structural(char32_t c) {
   return c == '{' || c == '}' || c == '[' || c == ']' || c == ':' || c == ',';
 }
 
-int hex_value(char32_t c) {
-  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
-  return -1;
-}
-
 // Decodes a captured string literal (both quotes included) by the rules of RFC 8259; a pair of
 // surrogate escapes combines, a lone one stays its own code point.
 std::u32string decode_literal(const std::u32string& raw) {
+  if (raw.size() < 2) return {};
+  // The content up to the closing quote.
+  const std::u32string_view content(raw.data(), raw.size() - 1);
   std::u32string out;
-  for (std::size_t i = 1; i + 1 < raw.size(); ++i) {
-    const char32_t c = raw[i];
+  for (std::size_t i = 1; i < content.size();) {
+    const char32_t c = content[i];
     if (c < 0x20) throw ProbeFailure{};
     if (c != '\\') {
       out.push_back(c);
+      ++i;
       continue;
     }
-    if (++i + 1 > raw.size() - 1) throw ProbeFailure{};
-    switch (raw[i]) {
-      case '"':
-        out.push_back('"');
-        break;
-      case '\\':
-        out.push_back('\\');
-        break;
-      case '/':
-        out.push_back('/');
-        break;
-      case 'b':
-        out.push_back('\b');
-        break;
-      case 'f':
-        out.push_back('\f');
-        break;
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case 'u': {
-        const auto four = [&raw](std::size_t at) {
-          if (at + 4 > raw.size() - 1) throw ProbeFailure{};
-          char32_t value = 0;
-          for (std::size_t k = at; k < at + 4; ++k) {
-            const int digit = hex_value(raw[k]);
-            if (digit < 0) throw ProbeFailure{};
-            value = value * 16 + static_cast<char32_t>(digit);
-          }
-          return value;
-        };
-        char32_t value = four(i + 1);
-        i += 4;
-        if (value >= 0xD800 && value <= 0xDBFF && i + 6 < raw.size() && raw[i + 1] == '\\' &&
-            raw[i + 2] == 'u') {
-          const char32_t low = four(i + 3);
-          if (low >= 0xDC00 && low <= 0xDFFF) {
-            value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
-            i += 6;
-          }
-        }
-        out.push_back(value);
-        break;
-      }
-      default:
-        throw ProbeFailure{};
-    }
+    const text::JsonEscape escape =
+        text::decode_json_escape(content, i + 1, text::Surrogates::may_stand_alone);
+    if (escape.fault != text::JsonEscapeFault::none) throw ProbeFailure{};
+    out.push_back(escape.value);
+    i = escape.next;
   }
   return out;
 }

@@ -9,12 +9,13 @@
 
 namespace pavix::idml {
 
-inline constexpr std::uint64_t kMaxZipEntries = zip::kMaxEntries;
-inline constexpr std::uint64_t kMaxCompressedBytes = zip::kMaxCompressedBytes;
-inline constexpr std::uint64_t kMaxUncompressedBytes = zip::kMaxUncompressedBytes;
-inline constexpr std::uint64_t kMaxMemberBytes = zip::kMaxMemberBytes;
-inline constexpr double kMaxCompressionRatio = zip::kMaxCompressionRatio;
-inline constexpr std::size_t kMaxMemberNameBytes = zip::kMaxNameBytes;
+inline constexpr zip::PackageBounds kPackageBounds{};
+inline constexpr std::uint64_t kMaxZipEntries = kPackageBounds.max_entries;
+inline constexpr std::uint64_t kMaxCompressedBytes = kPackageBounds.max_compressed_bytes;
+inline constexpr std::uint64_t kMaxUncompressedBytes = kPackageBounds.max_uncompressed_bytes;
+inline constexpr std::uint64_t kMaxMemberBytes = kPackageBounds.max_member_bytes;
+inline constexpr double kMaxCompressionRatio = kPackageBounds.max_compression_ratio;
+inline constexpr std::size_t kMaxMemberNameBytes = kPackageBounds.max_name_bytes;
 // Declared size of one Story: it is read into memory and parsed as one XML document.
 inline constexpr std::uint64_t kMaxStoryBytes = 536870912ULL;
 

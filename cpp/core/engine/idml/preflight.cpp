@@ -29,19 +29,9 @@ void check_package_file_size(const std::string& path) {
 }
 
 std::vector<zip::Entry> preflight_package(const std::string& path, const zip::Archive& archive) {
-  static const zip::PackageRules rules = [] {
-    zip::PackageRules made;
-    made.label = "IDML";
-    made.max_compressed_bytes = kMaxCompressedBytes;
-    made.max_entries = kMaxZipEntries;
-    made.max_name_bytes = kMaxMemberNameBytes;
-    made.max_member_bytes = kMaxMemberBytes;
-    made.max_uncompressed_bytes = kMaxUncompressedBytes;
-    made.max_compression_ratio = kMaxCompressionRatio;
-    made.bounds.push_back(
-        {is_story, kMaxStoryBytes, "IDML Story exceeds its decompression limit: ", true});
-    return made;
-  }();
+  static const zip::PackageRules rules = zip::package_rules(
+      "IDML", kPackageBounds,
+      {{is_story, kMaxStoryBytes, "IDML Story exceeds its decompression limit: ", true}});
   zip::PackageDirectory directory = zip::preflight(path, archive, rules);
   std::vector<zip::Entry> stories;
   for (zip::Entry& entry : directory.entries) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pavix/text/json_escape.hpp"
 #include "pavix/text/quoted_form.hpp"
 
 namespace pavix::io {
@@ -447,21 +448,8 @@ std::optional<std::string> decode_json_string(std::string_view literal) {
   if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') return std::nullopt;
   std::string out;
   out.reserve(literal.size());
-  auto hex4 = [&](size_t at, char32_t& value) {
-    if (at + 4 > literal.size() - 1) return false;
-    value = 0;
-    for (size_t i = at; i < at + 4; ++i) {
-      char h = literal[i];
-      int digit = h >= '0' && h <= '9'   ? h - '0'
-                  : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                  : h >= 'A' && h <= 'F' ? h - 'A' + 10
-                                         : -1;
-      if (digit < 0) return false;
-      value = value * 16 + static_cast<char32_t>(digit);
-    }
-    return true;
-  };
-  size_t end = literal.size() - 1;
+  const std::string_view content = literal.substr(0, literal.size() - 1);
+  const size_t end = content.size();
   for (size_t i = 1; i < end;) {
     // Copy the run up to the next escape in one piece.
     size_t run = i;
@@ -474,46 +462,11 @@ std::optional<std::string> decode_json_string(std::string_view literal) {
     i = run;
     if (i >= end) break;
     if (literal[i] != '\\') return std::nullopt;
-    if (i + 1 >= end) return std::nullopt;
-    char e = literal[i + 1];
-    i += 2;
-    switch (e) {
-      case '"':
-      case '\\':
-      case '/':
-        out.push_back(e);
-        break;
-      case 'b':
-        out.push_back('\b');
-        break;
-      case 'f':
-        out.push_back('\f');
-        break;
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case 'u': {
-        char32_t unit = 0;
-        if (!hex4(i, unit)) return std::nullopt;
-        i += 4;
-        char32_t low = 0;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < end && literal[i] == '\\' &&
-            literal[i + 1] == 'u' && hex4(i + 2, low) && low >= 0xDC00 && low <= 0xDFFF) {
-          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-          i += 6;
-        }
-        append_utf8(out, unit);
-        break;
-      }
-      default:
-        return std::nullopt;
-    }
+    const text::JsonEscape escape =
+        text::decode_json_escape(content, i + 1, text::Surrogates::may_stand_alone);
+    if (escape.fault != text::JsonEscapeFault::none) return std::nullopt;
+    append_utf8(out, escape.value);
+    i = escape.next;
   }
   return out;
 }

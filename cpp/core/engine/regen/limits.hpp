@@ -31,12 +31,13 @@ inline constexpr std::size_t kMaxCaptureChars = 67108864;
 // format's own row and cell limits.
 namespace pavix::regen::xlsx {
 
-inline constexpr std::uint64_t kMaxCompressedBytes = zip::kMaxCompressedBytes;
-inline constexpr std::uint64_t kMaxZipEntries = zip::kMaxEntries;
-inline constexpr std::size_t kMaxMemberNameBytes = zip::kMaxNameBytes;
-inline constexpr std::uint64_t kMaxMemberBytes = zip::kMaxMemberBytes;
-inline constexpr std::uint64_t kMaxUncompressedBytes = zip::kMaxUncompressedBytes;
-inline constexpr double kMaxCompressionRatio = zip::kMaxCompressionRatio;
+inline constexpr zip::PackageBounds kPackageBounds{};
+inline constexpr std::uint64_t kMaxCompressedBytes = kPackageBounds.max_compressed_bytes;
+inline constexpr std::uint64_t kMaxZipEntries = kPackageBounds.max_entries;
+inline constexpr std::size_t kMaxMemberNameBytes = kPackageBounds.max_name_bytes;
+inline constexpr std::uint64_t kMaxMemberBytes = kPackageBounds.max_member_bytes;
+inline constexpr std::uint64_t kMaxUncompressedBytes = kPackageBounds.max_uncompressed_bytes;
+inline constexpr double kMaxCompressionRatio = kPackageBounds.max_compression_ratio;
 // Declared sizes of the parts read whole or streamed through the rewriter.
 inline constexpr std::uint64_t kMaxSharedStringsXmlBytes = 536870912ULL;
 inline constexpr std::uint64_t kMaxWorkbookXmlBytes = 16777216ULL;

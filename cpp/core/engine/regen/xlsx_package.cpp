@@ -20,18 +20,12 @@ constexpr std::size_t kCopyBufferBytes = 1048576;
 
 const zip::PackageRules& package_rules() {
   static const zip::PackageRules rules = [] {
-    zip::PackageRules made;
-    made.label = "XLSX";
-    made.max_compressed_bytes = kMaxCompressedBytes;
-    made.max_entries = kMaxZipEntries;
-    made.max_name_bytes = kMaxMemberNameBytes;
-    made.max_member_bytes = kMaxMemberBytes;
-    made.max_uncompressed_bytes = kMaxUncompressedBytes;
-    made.max_compression_ratio = kMaxCompressionRatio;
+    zip::PackageRules made =
+        zip::package_rules("XLSX", kPackageBounds,
+                           {{[](std::string_view name) { return name == "xl/sharedStrings.xml"; },
+                             kMaxSharedStringsXmlBytes,
+                             "XLSX sharedStrings.xml exceeds its decompression limit", false}});
     made.refuse_directory_data = true;
-    made.bounds.push_back({[](std::string_view name) { return name == "xl/sharedStrings.xml"; },
-                           kMaxSharedStringsXmlBytes,
-                           "XLSX sharedStrings.xml exceeds its decompression limit", false});
     return made;
   }();
   return rules;

@@ -24,14 +24,16 @@ inline constexpr std::uint64_t kMaxXlsxRows = 1048576;
 
 // XLSX package limits, checked on the central directory before anything is decompressed:
 // the shared package bounds, and tighter ones for the parts read whole.
-inline constexpr std::uint64_t kMaxXlsxZipEntries = zip::kMaxEntries;
-inline constexpr std::uint64_t kMaxXlsxCompressedBytes = zip::kMaxCompressedBytes;
-inline constexpr std::uint64_t kMaxXlsxUncompressedBytes = zip::kMaxUncompressedBytes;
-inline constexpr std::uint64_t kMaxXlsxMemberBytes = zip::kMaxMemberBytes;
+inline constexpr zip::PackageBounds kXlsxPackageBounds{};
+inline constexpr std::uint64_t kMaxXlsxZipEntries = kXlsxPackageBounds.max_entries;
+inline constexpr std::uint64_t kMaxXlsxCompressedBytes = kXlsxPackageBounds.max_compressed_bytes;
+inline constexpr std::uint64_t kMaxXlsxUncompressedBytes =
+    kXlsxPackageBounds.max_uncompressed_bytes;
+inline constexpr std::uint64_t kMaxXlsxMemberBytes = kXlsxPackageBounds.max_member_bytes;
 inline constexpr std::uint64_t kMaxXlsxWorksheetBytes = 536870912ULL;
 inline constexpr std::uint64_t kMaxXlsxSharedStringsBytes = 536870912ULL;
-inline constexpr double kMaxXlsxCompressionRatio = zip::kMaxCompressionRatio;
-inline constexpr std::size_t kMaxXlsxMemberNameBytes = zip::kMaxNameBytes;
+inline constexpr double kMaxXlsxCompressionRatio = kXlsxPackageBounds.max_compression_ratio;
+inline constexpr std::size_t kMaxXlsxMemberNameBytes = kXlsxPackageBounds.max_name_bytes;
 // Most bytes of the small package parts the reader loads whole (workbook, relationships).
 inline constexpr std::uint64_t kMaxXlsxPartBytes = 64ULL << 20;
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "interchange/plain_text.hpp"
+#include "pavix/text/json_escape.hpp"
 #include "pavix/text/utf8.hpp"
 
 namespace pavix::interchange {
@@ -21,100 +22,41 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Four hexadecimal digits at `at`; -1 with the diagnostic filled on failure.
-std::int32_t read_hex4(const StatementCursor& cursor, std::size_t at, std::size_t escape_at,
-                       SyntaxDiagnostic& failure) {
-  if (cursor.content.size() - at < 4) {
-    failure = cursor.error_at(escape_at, DiagnosticKind::invalid_string,
-                              "Unicode escape requires four hexadecimal digits");
-    return -1;
-  }
-  std::int32_t unit = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const int digit = hex_value(cursor.content[at + i]);
-    if (digit < 0) {
-      failure = cursor.error_at(escape_at, DiagnosticKind::invalid_string,
-                                "Unicode escape contains a non-hexadecimal digit");
-      return -1;
-    }
-    unit = unit * 16 + digit;
-  }
-  return unit;
-}
-
 // The escape whose backslash is at the cursor; appends what it stands for.
 SyntaxCheck read_escape(StatementCursor& cursor, std::string& out) {
   const std::size_t escape_at = cursor.position;
   const std::string_view content = cursor.content;
-  auto fail = [&](const char* message) {
-    return cursor.error_at(escape_at, DiagnosticKind::invalid_string, message);
+  const text::JsonEscape escape =
+      text::decode_json_escape(content, escape_at + 1, text::Surrogates::must_pair);
+  auto fail = [&](std::string message) {
+    return cursor.error_at(escape_at, DiagnosticKind::invalid_string, std::move(message));
   };
-  if (escape_at + 1 >= content.size()) return fail("unterminated string escape");
-  const char selector = content[escape_at + 1];
-  cursor.position = escape_at + 2;
-  switch (selector) {
-    case '"':
-      out += '"';
-      return std::nullopt;
-    case '/':
-      out += '/';
-      return std::nullopt;
-    case '\\':
-      out += '\\';
-      return std::nullopt;
-    case 'b':
-      out += '\b';
-      return std::nullopt;
-    case 'f':
-      out += '\f';
-      return std::nullopt;
-    case 'n':
-      out += '\n';
-      return std::nullopt;
-    case 'r':
-      out += '\r';
-      return std::nullopt;
-    case 't':
-      out += '\t';
-      return std::nullopt;
-    case 'u':
+  switch (escape.fault) {
+    case text::JsonEscapeFault::none:
       break;
-    default: {
+    case text::JsonEscapeFault::unterminated:
+      return fail("unterminated string escape");
+    case text::JsonEscapeFault::unknown: {
+      const char selector = content[escape_at + 1];
       const std::size_t length = text::utf8_sequence_length(static_cast<unsigned char>(selector));
       std::string message = "invalid JSON escape `\\";
       message += content.substr(escape_at + 1, length);
       message += '`';
-      return cursor.error_at(escape_at, DiagnosticKind::invalid_string, std::move(message));
+      return fail(std::move(message));
     }
+    case text::JsonEscapeFault::short_hex:
+      return fail("Unicode escape requires four hexadecimal digits");
+    case text::JsonEscapeFault::bad_hex:
+      return fail("Unicode escape contains a non-hexadecimal digit");
+    case text::JsonEscapeFault::lone_low:
+      return fail("lone low surrogate is invalid");
+    case text::JsonEscapeFault::high_not_followed:
+      return fail("high surrogate must be followed by a low surrogate");
+    case text::JsonEscapeFault::invalid_low:
+      return fail("invalid low surrogate");
   }
-  SyntaxDiagnostic failure;
-  const std::int32_t unit = read_hex4(cursor, escape_at + 2, escape_at, failure);
-  if (unit < 0) return failure;
-  cursor.position = escape_at + 6;
-  if (unit >= 0xDC00 && unit <= 0xDFFF) return fail("lone low surrogate is invalid");
-  if (unit < 0xD800 || unit > 0xDBFF) {
-    text::append_utf8(out, static_cast<char32_t>(unit));
-    return std::nullopt;
-  }
-  const std::size_t low_at = escape_at + 6;
-  if (content.size() - low_at < 2 || content[low_at] != '\\' || content[low_at + 1] != 'u') {
-    return fail("high surrogate must be followed by a low surrogate");
-  }
-  const std::int32_t low = read_hex4(cursor, low_at + 2, escape_at, failure);
-  if (low < 0) return failure;
-  if (low < 0xDC00 || low > 0xDFFF) return fail("invalid low surrogate");
-  cursor.position = low_at + 6;
-  const char32_t c = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                     (static_cast<char32_t>(low) - 0xDC00);
-  if (c > 0x10FFFF) return fail("invalid Unicode scalar value");  // unreachable by the rules
-  text::append_utf8(out, c);
+  cursor.position = escape.next;
+  text::append_utf8(out, escape.value);
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "pavix/common/errors.hpp"
+#include "pavix/text/json_escape.hpp"
 #include "pavix/text/json_string.hpp"
 #include "pavix/text/utf8.hpp"
 #include "po/unicode_text.hpp"
@@ -133,18 +134,19 @@ class MetadataJsonReader {
     ++at_;
   }
 
-  std::uint32_t read_hex4() {
-    std::uint32_t value = 0;
-    for (int k = 0; k < 4; ++k, ++at_) {
-      const int c = peek();
-      int d = c >= '0' && c <= '9'   ? c - '0'
-              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                     : -1;
-      if (d < 0) fail("invalid \\u escape");
-      value = value * 16 + static_cast<std::uint32_t>(d);
+  // The fault of an escape, worded as this reader words it.
+  static const char* escape_fault(text::JsonEscapeFault fault) {
+    switch (fault) {
+      case text::JsonEscapeFault::short_hex:
+      case text::JsonEscapeFault::bad_hex:
+        return "invalid \\u escape";
+      case text::JsonEscapeFault::lone_low:
+      case text::JsonEscapeFault::high_not_followed:
+      case text::JsonEscapeFault::invalid_low:
+        return "unpaired surrogate";
+      default:
+        return "invalid escape";
     }
-    return value;
   }
 
   std::string read_string(const char* what) {
@@ -164,53 +166,14 @@ class MetadataJsonReader {
         ++at_;
         continue;
       }
-      ++at_;
-      const int e = peek();
-      ++at_;
-      switch (e) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          std::uint32_t code = read_hex4();
-          if (code >= 0xD800 && code <= 0xDBFF) {
-            if (peek() != '\\' || at_ + 1 >= json_.size() || json_[at_ + 1] != 'u')
-              fail("unpaired surrogate");
-            at_ += 2;
-            const std::uint32_t low = read_hex4();
-            if (low < 0xDC00 || low > 0xDFFF) fail("unpaired surrogate");
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-          } else if (code >= 0xDC00 && code <= 0xDFFF) {
-            fail("unpaired surrogate");
-          }
-          text::append_utf8(out, static_cast<char32_t>(code));
-          break;
-        }
-        default:
-          --at_;
-          fail("invalid escape");
+      const text::JsonEscape escape =
+          text::decode_json_escape(json_, at_ + 1, text::Surrogates::must_pair);
+      if (escape.fault != text::JsonEscapeFault::none) {
+        at_ = escape.fault_at;
+        fail(escape_fault(escape.fault));
       }
+      text::append_utf8(out, escape.value);
+      at_ = escape.next;
     }
   }
 

@@ -61,7 +61,7 @@ void append_attribute_escaped(std::string& out, std::string_view value) {
   if (fault.kind == xml::TextFault::kCdataEnd) {
     throw xml::SyntaxError("the sequence ']]>' is not permitted in text", position + fault.offset);
   }
-  throw ValueError(xml::xml10_message(label, fault.code_point));
+  xml::throw_forbidden_character(label, fault.code_point);
 }
 
 }  // namespace
@@ -375,7 +375,7 @@ void XmlRecordReader::on_reference(const xml::Event& event) {
   const std::string character = xml::resolve_entity_reference(event.name);
   if (const xml::TextFault fault = xml::check_xml10_text(character);
       fault.kind == xml::TextFault::kForbiddenCharacter) {
-    throw ValueError(xml::xml10_message("XML character reference", fault.code_point));
+    xml::throw_forbidden_character("XML character reference", fault.code_point);
   }
   if (std::string* sink = character_sink()) append_to(*sink, character);
 }

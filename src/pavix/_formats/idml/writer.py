@@ -33,6 +33,7 @@ from pavix.io.filenames import FILENAME_COLLISION, LocaleFilenameError, locale_o
 from pavix.io.locale_outputs import single_path_refusal, staged_locale_outputs, with_unit_locales
 from pavix.parse.write._awaitables import coroutine_function as _coroutine_function
 from pavix.pavixcore import exporters_idml as _native
+from pavix.pavixcore import page_readers as _idml_package
 from pavix.pavixcore import records as _records
 
 __all__ = ["export_idml", "export_idml_async"]
@@ -42,7 +43,8 @@ Structure = BaseStructure | StreamingStructure
 _MAX_TARGET_LOCALES = 256
 _SINGLE_TARGET_KEY = ""
 _COPY_BUFFER_BYTES = 1048576
-_MAX_COMPRESSED_BYTES = 2147483648
+# The package bound the reader checks too.
+_MAX_COMPRESSED_BYTES = _idml_package.MAX_COMPRESSED_BYTES
 _DOCUMENTS = "union[pavix.data.structure.BaseStructure, pavix.data.structure.StreamingStructure]"
 _TOO_LARGE = "IDML package exceeds its compressed size limit"
 

@@ -129,12 +129,12 @@ def _extract_tmx_parallel_with(
     syntaxes = projection.placeholder_syntaxes
     if syntaxes is not None and type(syntaxes) is not tuple:
         projection = ProjectionOptions(
-            projection.include_tags,
-            projection.tag_syntax,
-            projection.unsupported_tags,
-            projection.runtime_placeholders,
-            projection.inline_placeholders,
-            tuple(syntaxes),
+            include_tags=projection.include_tags,
+            tag_syntax=projection.tag_syntax,
+            unsupported_tags=projection.unsupported_tags,
+            runtime_placeholders=projection.runtime_placeholders,
+            inline_placeholders=projection.inline_placeholders,
+            placeholder_syntaxes=tuple(syntaxes),
         )
     settings = options or TmxParallelOptions()
     return _run(

@@ -47,6 +47,30 @@ namespace pavix {
   X(tmx_export_without_source_locale, "ValueError", "TMX export requires a source locale") \
   X(xml_text_too_long, "ValueError", "XML text exceeds the {}-byte limit") \
   X(xml_entity_unresolved, "ValueError", "unresolved XML entity reference: &{};") \
+  /* cpp/xml (the XML tokenizer and fragment tree) */ \
+  X(xml_undecodable, "ValueError", "cannot decode {}: {}") \
+  X(xml_forbidden_character, "ValueError", "{} contains character U+{}, which is not permitted in XML 1.0") \
+  X(xml_limit_exceeded, "ValueError", "{} exceeds the {}-byte limit") \
+  X(xml_too_many_attributes, "ValueError", "XML element has more than {} attributes") \
+  X(xml_nesting_too_deep, "ValueError", "XML element nesting exceeds the {}-level limit") \
+  X(xml_fragment_doctype, "ValueError", "XML fragment must not contain a document type declaration") \
+  X(xml_fragment_without_element, "ValueError", "XML fragment holds no element") \
+  X(xml_fragment_unclosed, "ValueError", "XML fragment ended inside an element") \
+  X(xml_character_reference_invalid, "ValueError", "invalid XML character reference: {}") \
+  X(xml_prefix_undeclared, "ValueError", "XML namespace prefix '{}' is not declared") \
+  X(xml_fragment_too_many_elements, "ValueError", "XML fragment holds too many elements") \
+  X(xml_fragment_too_many_namespaces, "ValueError", "XML fragment declares more than {} namespaces in scope") \
+  X(xml_attributes_same_expanded_name, "ValueError", "XML element has two attributes with the same expanded name") \
+  X(xml_fragment_too_long, "ValueError", "XML fragment exceeds {} bytes") \
+  X(xml_too_many_namespaces, "ValueError", "XML document has more than {} namespace declarations in scope") \
+  X(xml_unescape_unterminated, "ValueError", "cannot unescape {}: unterminated reference") \
+  X(xml_unescape_failed, "ValueError", "cannot unescape {}: {}") \
+  X(xml_unescape_unresolved, "ValueError", "cannot unescape {}: unresolved entity &{};") \
+  /* cpp/units (the TMX and XLIFF unit parsers) */ \
+  X(language_string_empty, "ValueError", "Cannot parse empty language string") \
+  X(unit_fragment_invalid, "ValueError", "Native {} parser returned an invalid unit fragment") \
+  X(header_property_text_invalid, "ValueError", "invalid XML text in a header property") \
+  X(element_path_outside_markup, "ValueError", "element path leads outside the markup") \
   /* cpp/common/src/py (the binding toolkit and the record engine) */ \
   X(record_field_missing, "AttributeError", "'{}' object has no attribute '{}'") \
   X(record_field_without_default, "RuntimeError", "record field has no default") \

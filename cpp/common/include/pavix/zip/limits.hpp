@@ -30,6 +30,17 @@ inline constexpr std::size_t kMaxCommentBytes = 65535;
 // worksheet twice), so one open package never inflates without end.
 inline constexpr std::uint64_t kMaxInflatedBytesPerArchive = 32ULL << 30;
 
+// The bounds one package format checks on a central directory: the shared ones unless the
+// format names a tighter one (with designated initialisers), so each is written once.
+struct PackageBounds {
+  std::uint64_t max_compressed_bytes = kMaxCompressedBytes;  // the file, and the total
+  std::uint64_t max_entries = kMaxEntries;
+  std::size_t max_name_bytes = kMaxNameBytes;
+  std::uint64_t max_member_bytes = kMaxMemberBytes;
+  std::uint64_t max_uncompressed_bytes = kMaxUncompressedBytes;  // total of the declared sizes
+  double max_compression_ratio = kMaxCompressionRatio;
+};
+
 static_assert(kMaxMemberBytes <= kMaxUncompressedBytes,
               "one entry must fit the declared total of the package");
 static_assert(kMaxUncompressedBytes <= kMaxInflatedBytesPerArchive,

@@ -35,14 +35,8 @@ enum class Refusal {
   kLayout,             // records that do not lie where the directory says
 };
 
-struct PackageRules {
+struct PackageRules : PackageBounds {
   std::string label;  // format name at the head of the messages: "XLSX", "IDML"
-  std::uint64_t max_compressed_bytes = kMaxCompressedBytes;  // the file, and the total
-  std::uint64_t max_entries = kMaxEntries;
-  std::size_t max_name_bytes = kMaxNameBytes;
-  std::uint64_t max_member_bytes = kMaxMemberBytes;
-  std::uint64_t max_uncompressed_bytes = kMaxUncompressedBytes;  // total of the declared sizes
-  double max_compression_ratio = kMaxCompressionRatio;
   // A directory entry ("name/") must declare no data.
   bool refuse_directory_data = false;
   // Encryption is tested after the size and ratio tests of the entry rather than before.
@@ -62,6 +56,11 @@ struct PackageRules {
   // layer throws ValueError with its message.
   std::function<void(Refusal, const std::string& name, const std::string& message)> refuse;
 };
+
+// The rules of a package format: its bounds, its name at the head of the messages, and the
+// tighter bounds of some of its members.
+PackageRules package_rules(std::string label, const PackageBounds& bounds,
+                           std::vector<PackageRules::MemberBound> member_bounds = {});
 
 // The vetted directory: every entry in central-directory order, and their positions by name.
 struct PackageDirectory {

@@ -599,7 +599,9 @@ def _source_document_from_extensions(document: BaseStructure | StreamingStructur
 
 _BACKEND = OfficeBackend()
 # The projection of a facade call that names none: the defaults of the public functions.
-_DEFAULT_PROJECTION = ProjectionOptions(*(default for _, _, default, _ in _api.projection_tail()))
+_DEFAULT_PROJECTION = ProjectionOptions(
+    **{name: default for name, _, default, _ in _api.projection_tail()}
+)
 
 
 def _read(file_format: str, form: str, arguments: dict[str, Any]) -> Any:

@@ -20,8 +20,8 @@ inline bool is_xml10_char(char32_t c) {
   return c == 0x09 || c == 0x0A || c == 0x0D;
 }
 
-// "<label> contains character U+XXXX, which is not permitted in XML 1.0".
-std::string xml10_message(std::string_view label, char32_t code_point);
+// Throws the ValueError "<label> contains character U+XXXX, which is not permitted in XML 1.0".
+[[noreturn]] void throw_forbidden_character(std::string_view label, char32_t code_point);
 
 // What went wrong in a piece of character data; kind kNone when it is sound.
 struct TextFault {

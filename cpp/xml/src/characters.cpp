@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::xml {
@@ -139,9 +140,8 @@ constexpr const std::array<unsigned char, 256>& kAsciiName = name_detail::kAscii
 
 }  // namespace
 
-std::string xml10_message(std::string_view label, char32_t code_point) {
-  return std::string(label) + " contains character U+" + hex4(code_point) +
-         ", which is not permitted in XML 1.0";
+void throw_forbidden_character(std::string_view label, char32_t code_point) {
+  throw_error(ErrorCode::xml_forbidden_character, label, hex4(code_point));
 }
 
 TextFault append_character_data(std::string& out, std::string_view raw, bool forbid_cdata_end) {
@@ -263,11 +263,10 @@ std::string unescape_attribute_value(std::string_view raw, std::string_view labe
     const std::size_t before = out.size();
     const TextFault fault = append_character_data(out, piece, false);
     if (fault.kind == TextFault::kInvalidUtf8) {
-      throw ValueError("cannot decode " + std::string(label) + ": " +
-                       utf8_fault_reason(piece, fault));
+      throw_error(ErrorCode::xml_undecodable, label, utf8_fault_reason(piece, fault));
     }
     if (fault.kind == TextFault::kForbiddenCharacter) {
-      throw ValueError(xml10_message(label, fault.code_point));
+      throw_forbidden_character(label, fault.code_point);
     }
     for (std::size_t k = before; k < out.size(); ++k) {
       if (out[k] == '\t' || out[k] == '\n') out[k] = ' ';
@@ -275,20 +274,19 @@ std::string unescape_attribute_value(std::string_view raw, std::string_view labe
     if (amp == std::string_view::npos) break;
     const std::size_t semicolon = raw.find(';', amp + 1);
     if (semicolon == std::string_view::npos) {
-      throw ValueError("cannot unescape " + std::string(label) + ": unterminated reference");
+      throw_error(ErrorCode::xml_unescape_unterminated, label);
     }
     const std::string_view body = raw.substr(amp + 1, semicolon - amp - 1);
     if (!body.empty() && body[0] == '#') {
       std::string reason;
       const std::optional<char32_t> c = parse_character_reference(body, reason);
-      if (!c) throw ValueError("cannot unescape " + std::string(label) + ": " + reason);
-      if (!is_xml10_char(*c)) throw ValueError(xml10_message(label, *c));
+      if (!c) throw_error(ErrorCode::xml_unescape_failed, label, reason);
+      if (!is_xml10_char(*c)) throw_forbidden_character(label, *c);
       append_utf8(out, *c);
     } else if (const char c = predefined_entity(body)) {
       out.push_back(c);
     } else {
-      throw ValueError("cannot unescape " + std::string(label) + ": unresolved entity &" +
-                       std::string(body) + ";");
+      throw_error(ErrorCode::xml_unescape_unresolved, label, body);
     }
     i = semicolon + 1;
   }

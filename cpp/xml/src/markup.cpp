@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "xml/characters.hpp"
 
@@ -11,10 +12,10 @@ namespace {
 void check_name(std::string_view name, std::string_view what) {
   const TextFault fault = check_xml10_text(name);
   if (fault.kind == TextFault::kInvalidUtf8) {
-    throw ValueError("cannot decode " + std::string(what) + ": " + utf8_fault_reason(name, fault));
+    throw_error(ErrorCode::xml_undecodable, what, utf8_fault_reason(name, fault));
   }
   if (fault.kind == TextFault::kForbiddenCharacter) {
-    throw ValueError(xml10_message(what, fault.code_point));
+    throw_forbidden_character(what, fault.code_point);
   }
 }
 

@@ -13,7 +13,7 @@ std::string resolve_entity_reference(std::string_view name) {
   if (!name.empty() && name[0] == '#') {
     std::string reason;
     const std::optional<char32_t> c = parse_character_reference(name, reason);
-    if (!c) throw ValueError("invalid XML character reference: " + reason);
+    if (!c) throw_error(ErrorCode::xml_character_reference_invalid, reason);
     append_utf8(text, *c);
   } else if (const char c = predefined_entity(name)) {
     text.push_back(c);

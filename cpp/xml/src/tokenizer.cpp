@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "xml/characters.hpp"
 #include "xml/errors.hpp"
@@ -36,10 +37,6 @@ const char* search(const char* from, const char* to, std::string_view needle) {
     from = at + 1;
   }
   return to;
-}
-
-std::string limit_message(const char* what, std::size_t limit) {
-  return std::string(what) + " exceeds the " + std::to_string(limit) + "-byte limit";
 }
 
 bool is_reference_body(std::string_view body) {
@@ -107,13 +104,13 @@ std::size_t Tokenizer::find_from(std::size_t offset, std::string_view needle, st
       const char* hit = search(start, stop, needle);
       if (hit != stop) {
         const std::size_t at = static_cast<std::size_t>(hit - (buffer_.data() + cursor_));
-        if (at > limit) throw ValueError(limit_message(what, limit));
+        if (at > limit) throw_error(ErrorCode::xml_limit_exceeded, what, limit);
         return at;
       }
       // Resume where the needle could still start.
       offset = available() - needle.size() + 1;
     }
-    if (offset > limit) throw ValueError(limit_message(what, limit));
+    if (offset > limit) throw_error(ErrorCode::xml_limit_exceeded, what, limit);
     if (!fill()) return std::string_view::npos;
   }
 }
@@ -285,7 +282,8 @@ void Tokenizer::read_tag() {
   char quote = 0;
   for (;;) {
     if (i >= available()) {
-      if (i > kMaxTagBytes) throw ValueError(limit_message("XML start tag", kMaxTagBytes));
+      if (i > kMaxTagBytes)
+        throw_error(ErrorCode::xml_limit_exceeded, "XML start tag", kMaxTagBytes);
       if (!fill()) fail("unexpected end of input inside a tag", 0);
       continue;
     }
@@ -321,7 +319,8 @@ void Tokenizer::read_tag() {
     while (at < i && !is_space(tag[at]) && tag[at] != '/') ++at;
   }
   const std::string_view name(tag + 1, at - 1);
-  if (name.size() > kMaxNameBytes) throw ValueError(limit_message("XML name", kMaxNameBytes));
+  if (name.size() > kMaxNameBytes)
+    throw_error(ErrorCode::xml_limit_exceeded, "XML name", kMaxNameBytes);
   if (!plain_name && !is_xml_name(name)) fail("malformed element name", 1);
   attributes_.clear();
   bool empty = false;
@@ -344,7 +343,7 @@ void Tokenizer::read_tag() {
     }
     const std::string_view attribute_name(tag + name_start, at - name_start);
     if (attribute_name.size() > kMaxNameBytes) {
-      throw ValueError(limit_message("XML name", kMaxNameBytes));
+      throw_error(ErrorCode::xml_limit_exceeded, "XML name", kMaxNameBytes);
     }
     if (!plain_attribute_name && !is_xml_name(attribute_name)) {
       fail("malformed attribute name", name_start);
@@ -369,8 +368,7 @@ void Tokenizer::read_tag() {
     }
     at = static_cast<std::size_t>(close - tag) + 1;
     if (attributes_.size() == kMaxAttributes) {
-      throw ValueError("XML element has more than " + std::to_string(kMaxAttributes) +
-                       " attributes");
+      throw_error(ErrorCode::xml_too_many_attributes, kMaxAttributes);
     }
     attributes_.push_back({attribute_name, value});
   }
@@ -393,8 +391,7 @@ void Tokenizer::read_tag() {
   event_.attributes = &attributes_;
   if (!empty) {
     if (open_names_.size() == kMaxDepth) {
-      throw ValueError("XML element nesting exceeds the " + std::to_string(kMaxDepth) +
-                       "-level limit");
+      throw_error(ErrorCode::xml_nesting_too_deep, kMaxDepth);
     }
     open_names_.push_back(open_names_data_.size());
     open_names_data_.append(name);
@@ -473,7 +470,8 @@ void Tokenizer::read_doctype() {
   bool in_subset = false;
   auto byte_at = [&](std::size_t k) -> int {
     while (k >= available()) {
-      if (k > kMaxTextBytes) throw ValueError(limit_message("XML doctype", kMaxTextBytes));
+      if (k > kMaxTextBytes)
+        throw_error(ErrorCode::xml_limit_exceeded, "XML doctype", kMaxTextBytes);
       if (!fill()) return -1;
     }
     return static_cast<unsigned char>(buffer_[cursor_ + k]);

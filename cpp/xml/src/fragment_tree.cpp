@@ -24,12 +24,12 @@ bool is_xml_space_only(std::string_view text) {
 [[noreturn]] void throw_text_fault(const TextFault& fault, std::string_view raw,
                                    std::uint64_t position) {
   if (fault.kind == TextFault::kInvalidUtf8) {
-    throw ValueError("cannot decode XML text: " + utf8_fault_reason(raw, fault));
+    throw_error(ErrorCode::xml_undecodable, "XML text", utf8_fault_reason(raw, fault));
   }
   if (fault.kind == TextFault::kCdataEnd) {
     throw SyntaxError("the sequence ']]>' is not permitted in text", position + fault.offset);
   }
-  throw ValueError(xml10_message("XML text", fault.code_point));
+  throw_forbidden_character("XML text", fault.code_point);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ class FragmentTreeBuilder {
           on_reference(event);
           break;
         case EventKind::kDoctype:
-          throw ValueError("XML fragment must not contain a document type declaration");
+          throw_error(ErrorCode::xml_fragment_doctype);
         case EventKind::kComment:
         case EventKind::kProcessingInstruction:
           check_other(event);
@@ -75,8 +75,8 @@ class FragmentTreeBuilder {
         case EventKind::kDeclaration:
           break;
         case EventKind::kEndOfInput:
-          if (tree_.nodes_.empty()) throw ValueError("XML fragment holds no element");
-          if (!open_.empty()) throw ValueError("XML fragment ended inside an element");
+          if (tree_.nodes_.empty()) throw_error(ErrorCode::xml_fragment_without_element);
+          if (!open_.empty()) throw_error(ErrorCode::xml_fragment_unclosed);
           return;
       }
     }
@@ -139,8 +139,8 @@ class FragmentTreeBuilder {
     if (!event.name.empty() && event.name[0] == '#') {
       std::string reason;
       const std::optional<char32_t> c = parse_character_reference(event.name, reason);
-      if (!c) throw ValueError("invalid XML character reference: " + reason);
-      if (!is_xml10_char(*c)) throw ValueError(xml10_message("XML character reference", *c));
+      if (!c) throw_error(ErrorCode::xml_character_reference_invalid, reason);
+      if (!is_xml10_char(*c)) throw_forbidden_character("XML character reference", *c);
       append_utf8(character, *c);
     } else if (const char c = predefined_entity(event.name)) {
       character.push_back(c);
@@ -163,7 +163,7 @@ class FragmentTreeBuilder {
       if (tree_.view(declaration.prefix) == prefix) return tree_.view(declaration.name);
     }
     if (prefix.empty()) return {};
-    throw ValueError("XML namespace prefix '" + std::string(prefix) + "' is not declared");
+    throw_error(ErrorCode::xml_prefix_undeclared, prefix);
   }
 
   void start(const Event& event) {
@@ -171,7 +171,7 @@ class FragmentTreeBuilder {
       throw SyntaxError("content after the root element", event.begin);
     }
     if (tree_.nodes_.size() >= std::numeric_limits<NodeIndex>::max() - 1) {
-      throw ValueError("XML fragment holds too many elements");
+      throw_error(ErrorCode::xml_fragment_too_many_elements);
     }
     const NodeIndex parent = open_.empty() ? FragmentTree::kNoNode : open_.back();
     const NodeIndex index = static_cast<NodeIndex>(tree_.nodes_.size());
@@ -192,8 +192,7 @@ class FragmentTreeBuilder {
           attribute.name == "xmlns" ? std::string_view() : attribute.name.substr(6);
       const std::string value = unescape_attribute_value(attribute.value, "XML attribute value");
       if (tree_.scopes_[scope].size() >= kMaxNamespaceDeclarations) {
-        throw ValueError("XML fragment declares more than " +
-                         std::to_string(kMaxNamespaceDeclarations) + " namespaces in scope");
+        throw_error(ErrorCode::xml_fragment_too_many_namespaces, kMaxNamespaceDeclarations);
       }
       const Span prefix_span = store(prefix);
       const Span name_span = store(value);
@@ -263,7 +262,7 @@ class FragmentTreeBuilder {
       for (std::uint32_t b = a + 1; b < node.attribute_count; ++b) {
         if (tree_.view(first[a].local) == tree_.view(first[b].local) &&
             tree_.view(first[a].namespace_name) == tree_.view(first[b].namespace_name)) {
-          throw ValueError("XML element has two attributes with the same expanded name");
+          throw_error(ErrorCode::xml_attributes_same_expanded_name);
         }
       }
     }
@@ -282,7 +281,7 @@ class FragmentTreeBuilder {
 
 FragmentTree FragmentTree::parse(std::string_view xml) {
   if (xml.size() > std::numeric_limits<std::uint32_t>::max()) {
-    throw ValueError("XML fragment exceeds 4294967295 bytes");
+    throw_error(ErrorCode::xml_fragment_too_long, std::numeric_limits<std::uint32_t>::max());
   }
   FragmentTree tree;
   tree.strings_.reserve(xml.size());

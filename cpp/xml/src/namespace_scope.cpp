@@ -1,5 +1,6 @@
 #include "xml/namespace_scope.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "xml/characters.hpp"
 #include "xml/limits.hpp"
@@ -12,8 +13,7 @@ void NamespaceScope::enter(const std::vector<Attribute>& attributes) {
   for (const Attribute& attribute : attributes) {
     if (!is_namespace_declaration(attribute.name)) continue;
     if (declarations_.size() == kMaxNamespaceDeclarations) {
-      throw ValueError("XML document has more than " + std::to_string(kMaxNamespaceDeclarations) +
-                       " namespace declarations in scope");
+      throw_error(ErrorCode::xml_too_many_namespaces, kMaxNamespaceDeclarations);
     }
     declarations_.emplace_back(std::string(attribute.name),
                                unescape_attribute_value(attribute.value, "XML attribute value"));

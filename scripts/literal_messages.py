@@ -1,0 +1,75 @@
+"""Engine and binding code takes every message it raises from the error table
+(``pavix/common/error_table.hpp``): ``throw_error(ErrorCode::name, arguments...)``. This check
+fails on a ``throw`` whose statement writes a text in place (a string literal between ``throw``
+and the ``;`` that ends it).
+
+    python scripts/literal_messages.py [PATH ...]   (the folders already on the table by default)
+
+A ``SyntaxError`` of the XML tokenizer passes: its message is the table's form "invalid XML:
+<description> at byte <n>", and the description names the fault the markup has.
+
+Prints each offending statement as ``file:line: text`` and exits 1 when there is one.
+"""
+
+from __future__ import annotations
+
+import re
+import sys
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[1]
+# The folders whose messages are all rows of the table; a folder joins once it is moved over.
+CHECKED_FOLDERS = ("cpp/xml", "cpp/units")
+SOURCE_SUFFIXES = (".cpp", ".hpp", ".h")
+_THROW = re.compile(r"\bthrow\b(?!\s*;)")
+_EXEMPT = re.compile(r"\bthrow\s+(?:xml::)?SyntaxError\s*\(")
+_LITERAL = re.compile(r'"(?:[^"\\\n]|\\.)*"')
+
+
+def _code(text: str) -> str:
+    """``text`` with comments blanked out, line breaks kept."""
+    text = re.sub(r"/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
+    return re.sub(r"//[^\n]*", "", text)
+
+
+def offences(path: Path) -> list[tuple[int, str]]:
+    """(line number, statement) of each ``throw`` that writes its message in place."""
+    code = _code(path.read_text(encoding="utf-8"))
+    found = []
+    for match in _THROW.finditer(code):
+        end = code.find(";", match.start())
+        statement = code[match.start() : end if end >= 0 else len(code)]
+        if _EXEMPT.match(statement) or not _LITERAL.search(statement):
+            continue
+        line = code.count("\n", 0, match.start()) + 1
+        found.append((line, " ".join(statement.split())))
+    return found
+
+
+def source_files(paths: list[Path]) -> list[Path]:
+    files = []
+    for path in paths:
+        if path.is_dir():
+            files += sorted(p for p in path.rglob("*") if p.suffix in SOURCE_SUFFIXES)
+        else:
+            files.append(path)
+    return files
+
+
+def main(arguments: list[str]) -> int:
+    paths = [Path(a) for a in arguments] or [REPO / folder for folder in CHECKED_FOLDERS]
+    failed = False
+    for path in source_files(paths):
+        for number, statement in offences(path):
+            print(f"{path}:{number}: {statement}")
+            failed = True
+    if failed:
+        print(
+            "messages are rows of the error table: throw_error(ErrorCode::name, arguments...)",
+            file=sys.stderr,
+        )
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
