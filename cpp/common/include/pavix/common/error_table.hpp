@@ -152,6 +152,15 @@ namespace pavix {
   X(positional_after_keyword_only, "ValueError", "positional parameters must come before keyword-only ones") \
   /* cpp/core/bindings/xliff */ \
   X(xliff_record_shape, "TypeError", "native XLIFF record must be a tuple of 8 items") \
+  /* cpp/core/engine/regen */ \
+  /* cpp/core/engine/exporters */ \
+  /* cpp/core/engine/tabular */ \
+  /* cpp/core/engine/idml, html, io, json_i18n, data, db, types */ \
+  /* cpp/core/engine/messages */ \
+  /* cpp/core/engine/office, office_worker */ \
+  /* cpp/core/engine/format_detection, po_extraction */ \
+  /* cpp/nativeformat/format */ \
+  /* cpp/common */ \
   /* cpp/core/bindings/tmx */ \
   X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)")
 // clang-format on
