@@ -99,20 +99,34 @@ namespace pavix {
   /* cpp/core/bindings/regen */ \
   X(segment_part_expected, "TypeError", "segment part expected; got {}") \
   X(one_locale_per_target_column, "ValueError", "one locale per target column expected") \
+  X(json_path_not_str, "TypeError", "json_path must be a str") \
+  X(json_path_too_long, "ValueError", "JSON path metadata exceeds the 64-million-character safety limit") \
+  X(json_regeneration_closed, "ValueError", "the JSON i18n regeneration is closed") \
+  X(document_item_shape, "TypeError", "document items must be (str, Data) pairs") \
+  X(placement_not_watched, "RuntimeError", "the placement of translations is not watched") \
   /* cpp/core/bindings/io */ \
   X(output_file_closed, "ValueError", "the output file is closed") \
   X(missing_key, "KeyError", "{}") \
   X(json_key_type, "TypeError", "keys must be str, int, float, bool or None, not {}") \
   /* cpp/core/bindings/db */ \
   X(not_json_serializable, "TypeError", "Object of type {} is not JSON serializable") \
+  X(tm_unit_integer_out_of_range, "ValueError", "translation-memory unit {!r} holds an integer out of range; PostgreSQL cannot store it") \
+  X(tm_unit_targets_changed, "RuntimeError", "the targets of translation-memory unit {!r} changed during the load ({} when read, {} now); a unit must not change until it is stored") \
+  X(tm_unit_value_not_storable, "ValueError", "translation-memory unit {!r} holds {} in {}; PostgreSQL cannot store it") \
+  X(tm_unit_too_large, "ValueError", "translation-memory unit {!r} requires {} serialized bytes; max_batch_bytes is {}") \
   /* cpp/core/bindings/office, office_worker */ \
   X(office_timed_out, "pavix.office.process._TimedOperationExpired", "") \
   X(office_worker_ended, "pavix.office.errors.OfficeWorkerError", "Office worker ended unexpectedly: {}") \
   X(translation_spool_closed, "ValueError", "the translation spool is closed") \
   X(office_translation_pairs, "TypeError", "office translations must be pairs of a unit id and Data") \
   X(translation_not_str, "TypeError", "a translation must be a str") \
+  X(office_payload_not_object, "pavix.office.errors.OfficeProtocolError", "Office protocol payload must be an object") \
+  X(max_bytes_not_positive, "ValueError", "max_bytes must be positive") \
+  X(office_io_runner_closed, "pavix.office.errors.OfficeWorkerError", "Office worker I/O runner is closed") \
   /* cpp/core/bindings/tabular */ \
   X(unknown_tabular_column_part, "ValueError", "unknown part of a tabular export column") \
+  X(row_reader_closed, "ValueError", "I/O operation on a closed row reader") \
+  X(xlsx_sheet_index_unresolved, "ValueError", "XLSX sheet index {} does not resolve") \
   /* cpp/core/bindings/matching, types, logic */ \
   /* cpp/core/bindings/messages */ \
   X(nan_to_integer, "ValueError", "cannot convert NaN to integer") \
@@ -120,9 +134,24 @@ namespace pavix {
   X(invalid_plural_number, "ValueError", "Invalid plural number {}") \
   X(unknown_plural_operand, "ValueError", "Unknown CLDR plural operand {!r}") \
   X(plural_number_too_long, "OverflowError", "Plural number {} has more than {} integer digits") \
+  X(decimal_rounding_mode_unknown, "RuntimeError", "unknown decimal rounding mode") \
+  X(missing_message_argument, "pavix.messages.message_format.MessageFormatError", "Missing message argument {!r}") \
+  X(decimal_argument_without_text, "RuntimeError", "decimal argument without a decimal text") \
+  X(decimal_difference_without_text, "RuntimeError", "decimal subtraction gave no decimal text") \
+  X(one_character_expected, "ValueError", "one character expected") \
+  X(message_parser_in_use, "RuntimeError", "the message parser is in use by another thread") \
+  X(message_nesting_too_deep, "RecursionError", "maximum recursion depth exceeded while reading a message") \
+  X(modulus_not_positive, "ValueError", "modulus must be positive") \
   /* cpp/core/bindings/html, json_i18n, po_extraction */ \
   X(read_by_another_thread, "RuntimeError", "{} is already being read by another thread") \
   X(html_read_not_bytes, "TypeError", "the HTML stream's read() must return bytes") \
+  X(html_inline_code_kind_unknown, "RuntimeError", "HTML reader made an inline code of an unknown kind: {}") \
+  X(json_file_changed_while_read, "RuntimeError", "JSON file changed while it was being read") \
+  X(json_i18n_index_closed, "ValueError", "JSON i18n index is closed") \
+  X(sqlite_integrity_error, "sqlite3.IntegrityError", "{}") \
+  X(sqlite_internal_error, "sqlite3.InternalError", "{}") \
+  X(sqlite_database_error, "sqlite3.DatabaseError", "{}") \
+  X(sqlite_operational_error, "sqlite3.OperationalError", "{}") \
   /* cpp/nativeformat/extension, record_binding */ \
   X(gettext_plural_root_shape, "TypeError", "a gettext plural root must be a tuple of 3 items") \
   X(str_sequence_argument, "TypeError", "argument '{}': sequence of str expected; got {}") \
@@ -162,7 +191,9 @@ namespace pavix {
   /* cpp/nativeformat/format */ \
   /* cpp/common */ \
   /* cpp/core/bindings/tmx */ \
-  X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)")
+  X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
+  /* cpp/core/bindings/format_detection */ \
+  X(office_format_expected, "ValueError", "expected one of the office formats xlsx, docx, pptx")
 // clang-format on
 
 #define PAVIX_ERROR_CODE(name, cls, text) name,
