@@ -159,6 +159,28 @@ namespace pavix {
   X(one_unit_id_per_record, "ValueError", "one unit id per record") \
   X(two_lists_of_same_length, "TypeError", "two lists of the same length expected") \
   X(batch_size_out_of_range, "ValueError", "batch_size must be between 1 and {}") \
+  X(office_stream_item_shape, "ValueError", "Office stream items must be (unit_id, Data) tuples") \
+  X(office_unit_not_representable, "ValueError", "Office unit {} cannot be represented by the native XLIFF exporter") \
+  X(office_unit_not_xml10, "ValueError", "Office unit {} contains a character not permitted in XML 1.0") \
+  X(office_datatype_not_xml10, "ValueError", "Office XLIFF datatype contains a character not permitted in XML 1.0") \
+  X(already_borrowed, "RuntimeError", "Already borrowed") \
+  X(already_mutably_borrowed, "RuntimeError", "Already mutably borrowed") \
+  X(pavix_reader_closed, "RuntimeError", "Pavix reader is closed") \
+  X(pavix_writer_closed, "RuntimeError", "Pavix writer is closed") \
+  X(pavix_writer_aborted, "RuntimeError", "Pavix writer is aborted") \
+  X(unknown_plural_category, "ValueError", "unknown plural category {}") \
+  X(po_reader_closed, "RuntimeError", "native PO reader is closed") \
+  X(interchange_reader_closed, "RuntimeError", "native interchange reader is closed") \
+  X(unit_lone_surrogate, "ValueError", "{} unit {} contains a lone surrogate, which is not permitted in XML 1.0") \
+  X(tmx_target_without_locale, "ValueError", "TMX export of unit {}: its target has no locale to be written under; set the document's target_locale (or list exactly one locale in its target_locales)") \
+  X(value_not_dict, "ValueError", "{} must be a dict") \
+  X(count_negative, "OverflowError", "{} must not be negative") \
+  X(count_too_large, "OverflowError", "{} is too large") \
+  X(limit_not_positive, "ValueError", "{} must be greater than zero") \
+  X(name_invalid, "ValueError", "invalid {}: {}") \
+  X(str_expected_for_key, "TypeError", "str object expected for {} {}; got {}") \
+  X(segment_part_kind, "ValueError", "segment part must be a TextPart or CodePart") \
+  X(unit_type_error, "TypeError", "unit {}: {}") \
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \
@@ -192,6 +214,8 @@ namespace pavix {
   /* cpp/common */ \
   /* cpp/core/bindings/tmx */ \
   X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
+  /* cpp/core/bindings/format_detection */ \
+  X(office_format_expected, "ValueError", "expected one of the office formats xlsx, docx, pptx")
   /* cpp/core/bindings/format_detection */ \
   X(office_format_expected, "ValueError", "expected one of the office formats xlsx, docx, pptx")
 // clang-format on
