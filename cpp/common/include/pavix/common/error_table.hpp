@@ -211,9 +211,57 @@ namespace pavix {
   /* cpp/core/engine/office, office_worker */ \
   /* cpp/core/engine/format_detection, po_extraction */ \
   /* cpp/nativeformat/format */ \
+  X(tie_type_invalid, "ValueError", "'{}' is not a valid TieType") \
+  X(po_unit_multiple_targets, "ValueError", "translation unit {} has multiple targets; select a target locale for PO export") \
+  X(po_entry_raw_input_limit, "ValueError", "{}PO entry starting on line {} exceeds the {}-byte cumulative raw-input limit") \
+  X(po_entry_count_limit, "ValueError", "{}PO entry exceeds the {}-{} limit") \
+  X(po_continuation_before_field, "ValueError", "PO continuation appears before a field") \
+  X(po_syntax_unsupported, "ValueError", "{}unsupported PO syntax: {}") \
+  X(po_entry_too_many_plural_forms, "ValueError", "{}PO entry starting on line {} has more than {} plural forms") \
+  X(po_metadata_json_fault, "ValueError", "{} at line {} column {}") \
+  X(po_metadata_json_invalid, "ValueError", "invalid PO metadata JSON: {}") \
+  X(po_line_too_long, "ValueError", "{}PO physical line exceeds the {}-byte content limit") \
+  X(po_input_not_utf8, "ValueError", "{}PO input is not valid UTF-8: {}{}") \
+  X(po_mode_unknown, "ValueError", "PO mode must be 'auto', 'gettext', 'source', or 'target_as_source', got {}") \
+  X(po_unit_id_marker_limit, "ValueError", "PO unit ID exceeds the {}-byte marker limit") \
+  X(po_plural_forms_limit, "ValueError", "PO plural entry exceeds the {}-form in-memory rendering limit") \
+  X(po_plural_translations_limit, "ValueError", "PO plural translations exceed the {}-byte rendering limit") \
+  X(po_metadata_bytes_limit, "ValueError", "PO metadata exceeds the {}-byte limit") \
+  X(po_metadata_fields_limit, "ValueError", "PO metadata exceeds the {}-field limit") \
+  X(po_header_flags_limit, "ValueError", "PO header exceeds the {}-flag limit") \
+  X(po_rendering_limit, "ValueError", "PO {} exceeds the {}-byte rendering limit") \
+  X(gettext_plural_index_invalid, "ValueError", "Invalid gettext plural index: {}") \
+  X(gettext_plural_index_range, "ValueError", "Gettext plural index must be between 0 and {}, got {}") \
+  X(gettext_plural_index_too_large, "ValueError", "Gettext plural index must not exceed {}, got {}") \
+  X(po_unit_not_writable, "ValueError", "translation unit {} cannot be written as PO: {}") \
+  X(po_extension_entry_not_obsolete, "ValueError", "{} extension holds an entry that is not obsolete") \
+  X(po_header_field_line_break, "ValueError", "PO header field {} contains a line break") \
+  X(previous_literal_invalid, "ValueError", "Invalid previous PO string literal: {}") \
+  X(previous_literal_escape_prefix, "ValueError", "Previous PO string ends with an escape prefix") \
+  X(previous_hex_escape_invalid, "ValueError", "Invalid previous PO hexadecimal escape: {}") \
+  X(xml_root_element_missing, "ValueError", "XML document does not contain the expected root element") \
+  X(xml_declaration_misplaced, "ValueError", "XML declaration must be the first token and appear only once") \
+  X(xml_doctype_misplaced, "ValueError", "XML doctype must appear before the root element and only once") \
+  X(xml_element_after_root, "ValueError", "XML document contains an element after the root element") \
+  X(xml_unexpected_closing_element, "ValueError", "XML document contains an unexpected closing element") \
+  X(xml_text_outside_root, "ValueError", "XML document contains text outside the root element") \
+  X(xml_cdata_outside_root, "ValueError", "XML document contains CDATA outside the root element") \
+  X(xml_reference_outside_root, "ValueError", "XML document contains an entity reference outside the root element") \
+  X(xml_ended_inside_unit, "ValueError", "XML document ended inside a translation unit") \
+  X(xml_ended_inside_root, "ValueError", "XML document ended before the root element was closed") \
+  X(complex_unit_range_invalid, "ValueError", "invalid complex-unit byte range") \
+  X(complex_unit_too_long, "ValueError", "complex translation unit exceeds the 67108864-byte limit") \
+  X(xml_root_unexpected, "ValueError", "expected {} XML root, found {}") \
+  X(xliff_export_without_source_locale, "ValueError", "XLIFF export requires a source locale") \
+  X(unit_duplicate_targets, "ValueError", "translation unit {} has duplicate targets for {}") \
+  X(tmx_export_without_target_locale, "ValueError", "TMX export requires a locale for the selected target") \
+  X(tmx_inline_pair_not_nested, "ValueError", "TMX inline pair {} is not properly nested") \
+  X(tmx_inline_pair_not_closed, "ValueError", "TMX inline pair {} is not closed") \
   /* cpp/common */ \
   /* cpp/core/bindings/tmx */ \
   X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
+  /* cpp/core/bindings/format_detection */ \
+  X(office_format_expected, "ValueError", "expected one of the office formats xlsx, docx, pptx")
   /* cpp/core/bindings/format_detection */ \
   X(office_format_expected, "ValueError", "expected one of the office formats xlsx, docx, pptx")
   /* cpp/core/bindings/format_detection */ \
