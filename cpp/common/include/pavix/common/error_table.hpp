@@ -258,12 +258,15 @@ namespace pavix {
   X(tmx_inline_pair_not_nested, "ValueError", "TMX inline pair {} is not properly nested") \
   X(tmx_inline_pair_not_closed, "ValueError", "TMX inline pair {} is not closed") \
   /* cpp/common */ \
+  X(translations_disagree, "ValueError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
+  X(po_literal_invalid_at, "ValueError", "{}:{}: {}") \
+  X(text_not_utf8, "ValueError", "cannot decode text as UTF-8") \
+  X(text_not_encodable, "ValueError", "cannot encode text as UTF-8") \
+  X(case_change_failed, "ValueError", "cannot change the case of text") \
+  X(zip_layout_refused, "ValueError", "ZIP directory records cannot be laid out: {}") \
+  X(zip_member_name_unsafe, "ValueError", "unsafe {}: {!r}") \
   /* cpp/core/bindings/tmx */ \
   X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
-  /* cpp/core/bindings/format_detection */ \
-  X(office_format_expected, "ValueError", "expected one of the office formats xlsx, docx, pptx")
-  /* cpp/core/bindings/format_detection */ \
-  X(office_format_expected, "ValueError", "expected one of the office formats xlsx, docx, pptx")
   /* cpp/core/bindings/format_detection */ \
   X(office_format_expected, "ValueError", "expected one of the office formats xlsx, docx, pptx")
 // clang-format on
