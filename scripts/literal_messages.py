@@ -24,6 +24,8 @@ SOURCE_SUFFIXES = (".cpp", ".hpp", ".h")
 _THROW = re.compile(r"\bthrow\b(?!\s*;)")
 _EXEMPT = re.compile(r"\bthrow\s+(?:xml::)?SyntaxError\s*\(")
 _LITERAL = re.compile(r'"(?:[^"\\\n]|\\.)*"')
+# A character literal is read first, so the quote of '"' starts no text.
+_QUOTED = re.compile(r"'(?:[^'\\\n]|\\.)*'|" + _LITERAL.pattern)
 
 
 def _code(text: str) -> str:
@@ -35,8 +37,12 @@ def _code(text: str) -> str:
 def offences(path: Path) -> list[tuple[int, str]]:
     """(line number, statement) of each ``throw`` that writes its message in place."""
     code = _code(path.read_text(encoding="utf-8"))
+    # The word inside a text ("throw expected 1 to 3 arguments") throws nothing.
+    texts = [m.span() for m in _QUOTED.finditer(code)]
     found = []
     for match in _THROW.finditer(code):
+        if any(start < match.start() < end for start, end in texts):
+            continue
         end = code.find(";", match.start())
         statement = code[match.start() : end if end >= 0 else len(code)]
         if _EXEMPT.match(statement) or not _LITERAL.search(statement):

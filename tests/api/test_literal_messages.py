@@ -34,6 +34,7 @@ check = _load_check()
         'throw pavix::RuntimeError(\n      "spread over " +\n      what);',
         'throw NamedError("pavix.office.errors", "OfficePackageError", text);',
         'throw std::runtime_error("bad");',
+        'if (c == \'"\') throw ValueError("a quote");',
     ],
 )
 def test_a_message_written_in_place_fails_the_check(tmp_path, capsys, code):
@@ -54,6 +55,9 @@ def test_a_message_written_in_place_fails_the_check(tmp_path, capsys, code):
         'throw xml::SyntaxError("end tag without a start tag", at);',
         '// throw ValueError("an old message");',
         '/* throw ValueError("another");\n   */ throw;',
+        'X(throw_argument_count, "TypeError", "throw expected 1 to 3 arguments") \\\n'
+        '  X(not_an_iterator, "TypeError", "not an iterator")',
+        '{"throw", next_item_throw, METH_FASTCALL, nullptr}, {"close", close, METH_NOARGS};',
     ],
 )
 def test_rows_and_forms_without_a_text_pass(tmp_path, capsys, code):

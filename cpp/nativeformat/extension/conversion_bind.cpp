@@ -20,6 +20,7 @@
 #include "file_output/output_failure.hpp"
 #include "gettext_plural_forms.hpp"
 #include "interchange_error.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -118,8 +119,8 @@ nb::object materialize_interchange(nb::handle path, nb::handle format_name,
   } else if (format == "xliff") {
     options.format = Format::kXliff;
   } else {
-    throw pavix::ValueError("format_name must be 'tmx' or 'xliff', got " +
-                            pavix::text::display_quoted(format));
+    pavix::throw_error(pavix::ErrorCode::interchange_format_unknown,
+                       pavix::text::display_quoted(format));
   }
   if (mode_name == "full") {
     options.mode = Mode::kFull;

@@ -15,6 +15,7 @@
 #include "export_failure.hpp"
 #include "export_unit/prepare.hpp"
 #include "file_output/buffered_file.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -151,7 +152,7 @@ nb::object export_base_interchange(nb::handle document, nb::str target_path,
 // One item of an Office stream: a (unit_id, Data) tuple as a unit and its data type.
 std::pair<xo::XmlUnit, std::string> office_item(PyObject* item, const ReaderHeader& header) {
   if (!PyTuple_Check(item) || PyTuple_GET_SIZE(item) != 2) {
-    throw pavix::ValueError("Office stream items must be (unit_id, Data) tuples");
+    pavix::throw_error(pavix::ErrorCode::office_stream_item_shape);
   }
   std::string unit_id(pavix::py::utf8_view(PyTuple_GET_ITEM(item, 0)));
   pavix::unit::UnitRecord record = resolved_record(PyTuple_GET_ITEM(item, 1), unit_id);
@@ -166,12 +167,10 @@ std::pair<xo::XmlUnit, std::string> office_item(PyObject* item, const ReaderHead
   auto unit =
       pavix::export_unit::prepare_export_unit(std::move(unit_id), std::move(record), header, true);
   if (!unit) {
-    throw pavix::ValueError("Office unit " + quoted +
-                            " cannot be represented by the native XLIFF exporter");
+    pavix::throw_error(pavix::ErrorCode::office_unit_not_representable, quoted);
   }
   if (!pavix::export_unit::unit_is_xml10_text(*unit)) {
-    throw pavix::ValueError("Office unit " + quoted +
-                            " contains a character not permitted in XML 1.0");
+    pavix::throw_error(pavix::ErrorCode::office_unit_not_xml10, quoted);
   }
   return {std::move(*unit), std::move(data_type)};
 }
@@ -200,7 +199,7 @@ nb::object export_stream_interchange(nb::handle document, nb::str target_path,
   if (first) first_unit = office_item(first.get(), header);
   const std::string data_type = first_unit ? first_unit->second : std::string("plaintext");
   if (!xo::is_xml10_text(data_type)) {
-    throw pavix::ValueError("Office XLIFF datatype contains a character not permitted in XML 1.0");
+    pavix::throw_error(pavix::ErrorCode::office_datatype_not_xml10);
   }
   std::optional<pavix::file_output::BufferedFile> file;
   std::optional<xo::XmlDocumentWriter> writer;

@@ -37,7 +37,7 @@ bool next_dict_item(PyObject* dict, Py_ssize_t& position, Py_ssize_t size, PyObj
 }
 
 TextMap extract_extensions_map(PyObject* extensions) {
-  if (!PyDict_Check(extensions)) throw ValueError("extensions must be a dict");
+  if (!PyDict_Check(extensions)) throw_error(ErrorCode::value_not_dict, "extensions");
   TextMap map;
   const Py_ssize_t size = PyDict_GET_SIZE(extensions);
   map.reserve(static_cast<std::size_t>(size));
@@ -72,7 +72,7 @@ unit::ReaderHeader extract_document_header(PyObject* document) {
 
 PyObject* document_data_dict(PyObject* document) {
   Ref data = attribute(document, "data");
-  if (!PyDict_Check(data.get())) throw ValueError("BaseStructure.data must be a dict");
+  if (!PyDict_Check(data.get())) throw_error(ErrorCode::value_not_dict, "BaseStructure.data");
   return data.release();
 }
 

@@ -3,6 +3,7 @@
 // instead of waiting or racing.
 #pragma once
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::nativeformat {
@@ -11,7 +12,7 @@ namespace pavix::nativeformat {
 class ExclusiveUse {
  public:
   explicit ExclusiveUse(bool& busy) : busy_(busy) {
-    if (busy_) throw RuntimeError("Already borrowed");
+    if (busy_) throw_error(ErrorCode::already_borrowed);
     busy_ = true;
   }
   ~ExclusiveUse() { busy_ = false; }
@@ -24,7 +25,7 @@ class ExclusiveUse {
 
 // For attributes, which only read: "Already mutably borrowed" while a method runs.
 inline void expect_not_in_use(bool busy) {
-  if (busy) throw RuntimeError("Already mutably borrowed");
+  if (busy) throw_error(ErrorCode::already_mutably_borrowed);
 }
 
 }  // namespace pavix::nativeformat

@@ -17,6 +17,7 @@
 #include "interchange/file_reader.hpp"
 #include "interchange/target_projection.hpp"
 #include "limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -108,7 +109,7 @@ nb::list read_batch_with(PavixReaderObject& self, nb::handle size, Keep keep) {
     self.reader.reset();
     pavix::nativeformat::reader_error_to_pyerr(std::move(error));
   }
-  if (!self.reader) throw pavix::RuntimeError("Pavix reader is closed");
+  if (!self.reader) pavix::throw_error(pavix::ErrorCode::pavix_reader_closed);
   std::vector<ix::IdentifiedUnit>& units = self.units;
   const auto classes = pavix::nativeformat::load_data_classes();
   nb::list result;

@@ -14,6 +14,7 @@
 #include "exclusive_use.hpp"
 #include "interchange/file_writer.hpp"
 #include "interchange/target_projection.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/release.hpp"
@@ -94,7 +95,8 @@ void construct(PavixWriterObject* self, nb::handle path, nb::handle source_local
 }
 
 void state_error(const PavixWriterObject& self) {
-  throw pavix::RuntimeError(self.closed ? "Pavix writer is closed" : "Pavix writer is aborted");
+  pavix::throw_error(self.closed ? pavix::ErrorCode::pavix_writer_closed
+                                 : pavix::ErrorCode::pavix_writer_aborted);
 }
 
 // `settle_for`: the unit's two translations of a locale are settled first (see

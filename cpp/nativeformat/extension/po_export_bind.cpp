@@ -19,6 +19,7 @@
 
 #include "document_reading.hpp"
 #include "export_failure.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -245,7 +246,8 @@ po::PluralCategoryIndexes read_category_indexes(
   for (const auto& [name, index] : pairs) {
     const std::uint8_t category = pavix::unit::parse_plural_category(name);
     if (category >= indexes.size())
-      throw pavix::ValueError("unknown plural category " + pavix::text::display_quoted(name));
+      pavix::throw_error(pavix::ErrorCode::unknown_plural_category,
+                         pavix::text::display_quoted(name));
     indexes[category] = index;
   }
   return indexes;

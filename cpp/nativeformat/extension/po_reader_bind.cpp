@@ -100,7 +100,7 @@ class PoReader {
       pavix::nativeformat::raise_interchange_error(error);
     }
     if (finished_) return pavix::py::checked(PyList_New(0));
-    if (!open_) throw pavix::RuntimeError("native PO reader is closed");
+    if (!open_) pavix::throw_error(pavix::ErrorCode::po_reader_closed);
     if (!projection_ || !projection_->same_options(projection)) projection_.emplace(projection);
     PoBatch batch = pavix::py::run_released(
         [&] { return open_->mapper.read_po_entry(static_cast<std::size_t>(batch_size)); });

@@ -19,6 +19,7 @@
 #include "gettext_plural_forms.hpp"
 #include "interchange_error.hpp"
 #include "limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -259,7 +260,7 @@ class Reader {
       pavix::nativeformat::raise_interchange_error(error, path_, deferred_location_);
     }
     if (finished_) return {};
-    if (!state_) throw pavix::RuntimeError("native interchange reader is closed");
+    if (!state_) pavix::throw_error(pavix::ErrorCode::interchange_reader_closed);
     pavix::tmx_xliff::RecordBatch batch = pavix::py::run_released(
         [&] { return state_->read_batch(static_cast<std::size_t>(batch_size)); });
     if (batch.error) {

@@ -12,6 +12,7 @@
 #include "export_failure.hpp"
 #include "file_output/buffered_file.hpp"
 #include "file_output/output_failure.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -71,8 +72,8 @@ pavix::unit::UnitRecord unit_record(PyObject* data, const std::string& unit_id,
     return record;
   } catch (nb::python_error& error) {
     if (!error.matches(PyExc_UnicodeEncodeError)) throw;
-    throw pavix::ValueError(std::string(format) + " unit " + pavix::text::quoted_form(unit_id) +
-                            " contains a lone surrogate, which is not permitted in XML 1.0");
+    pavix::throw_error(pavix::ErrorCode::unit_lone_surrogate, format,
+                       pavix::text::quoted_form(unit_id));
   }
 }
 
@@ -166,9 +167,8 @@ void place_tmx_targets(pavix::unit::UnitRecord& unit, const std::string& unit_id
     }
   }
   if (legacy_locale) return;
-  throw pavix::ValueError("TMX export of unit " + pavix::text::display_quoted(unit_id) +
-                          ": its target has no locale to be written under; set the document's "
-                          "target_locale (or list exactly one locale in its target_locales)");
+  pavix::throw_error(pavix::ErrorCode::tmx_target_without_locale,
+                     pavix::text::display_quoted(unit_id));
 }
 
 nb::object write_tmx_document(nb::handle document, nb::handle items, nb::str target_path,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -69,13 +70,13 @@ std::optional<std::uint64_t> limit(nb::handle value, const char* name) {
   int beyond = 0;  // cannot fail on an int; tells huge values from ordinary ones
   const long long small = PyLong_AsLongLongAndOverflow(index.get(), &beyond);
   if (beyond < 0 || (beyond == 0 && small < 0)) {
-    throw OverflowError(std::string(name) + " must not be negative");
+    throw_error(ErrorCode::count_negative, name);
   }
   if (beyond == 0) return static_cast<std::uint64_t>(small);
   const unsigned long long large = PyLong_AsUnsignedLongLong(index.get());
   if (large == std::numeric_limits<unsigned long long>::max() && PyErr_Occurred()) {
     PyErr_Clear();
-    throw OverflowError(std::string(name) + " is too large");
+    throw_error(ErrorCode::count_too_large, name);
   }
   return large;
 }
@@ -106,7 +107,7 @@ placeholder::PlaceholderOptions build_options(const ConvertedOptions& converted)
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const std::optional<std::uint64_t>& given = converted.limits[i];
     if (!given) continue;
-    if (*given == 0) throw ValueError(std::string(kLimitNames[i]) + " must be greater than zero");
+    if (*given == 0) throw_error(ErrorCode::limit_not_positive, kLimitNames[i]);
     *fields[i] = *given;
   }
   return options;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/error_translation.hpp"
 #include "pavix/py/pyref.hpp"
@@ -184,11 +185,11 @@ std::optional<std::int64_t> optional_integer_of(PyObject* value) {
 }
 
 void require_dict(PyObject* value, const char* label) {
-  if (!PyDict_Check(value)) throw ValueError(std::string(label) + " must be a dict");
+  if (!PyDict_Check(value)) throw_error(ErrorCode::value_not_dict, label);
 }
 
 [[noreturn]] void fail_unknown_name(const char* vocabulary, std::string_view text) {
-  throw ValueError(std::string("invalid ") + vocabulary + ": " + text::display_quoted(text));
+  throw_error(ErrorCode::name_invalid, vocabulary, text::display_quoted(text));
 }
 
 // The `extensions` dict of an object (fresh-default aware).
@@ -359,9 +360,8 @@ StringPairs extract_extensions(PyObject* extensions, const char* label) {
       // The key tells which value it is; the writers add the unit.
       const std::string_view kind =
           std::string_view(label) == "attributes" ? "attribute" : "extension";
-      throw TypeError("str object expected for " + std::string(kind) + " " +
-                      text::display_quoted(key_text) + "; got " +
-                      (value == Py_None ? std::string("None") : Py_TYPE(value)->tp_name));
+      throw_error(ErrorCode::str_expected_for_key, kind, text::display_quoted(key_text),
+                  value == Py_None ? "None" : Py_TYPE(value)->tp_name);
     }
     pairs.emplace_back(std::move(key_text), text_of(value));
   }
@@ -434,7 +434,7 @@ SegmentParts extract_segment_parts(PyObject* parts) {
     } else if (Ref ref = attribute_if_present(item, part_shape().interned(1))) {
       records.push_back(SegmentPart::reference(text_of(ref.get())));
     } else {
-      throw ValueError("segment part must be a TextPart or CodePart");
+      throw_error(ErrorCode::segment_part_kind);
     }
   });
   return records;
@@ -504,7 +504,7 @@ UnitRecord extract_unit_record(PyObject* data, std::string_view unit_id) {
   try {
     return extract_data_record(data);
   } catch (const TypeError& error) {
-    throw TypeError("unit " + text::display_quoted(unit_id) + ": " + error.what());
+    throw_error(ErrorCode::unit_type_error, text::display_quoted(unit_id), error.what());
   }
 }
 

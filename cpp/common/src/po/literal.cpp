@@ -1,4 +1,5 @@
 #include "pavix/po/literal.hpp"
+#include "pavix/common/error_table.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -151,8 +152,8 @@ std::string decode_po_string_literal(std::string_view literal, std::string_view 
                                      std::uint64_t line) {
   std::string out;
   if (auto error = unescape_po_literal(literal, out)) {
-    throw ValueError(std::string(path) + ":" + std::to_string(line) + ": " +
-                     describe_literal_error(*error, literal));
+    throw_error(ErrorCode::po_literal_invalid_at, path, line,
+                describe_literal_error(*error, literal));
   }
   return out;
 }

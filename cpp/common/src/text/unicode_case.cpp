@@ -1,4 +1,5 @@
 #include "pavix/text/unicode_case.hpp"
+#include "pavix/common/error_table.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -23,7 +24,7 @@ std::u16string to_utf16(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   u_strFromUTF8(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
                 static_cast<int32_t>(text.size()), &status);
-  if (U_FAILURE(status)) throw ValueError("cannot decode text as UTF-8");
+  if (U_FAILURE(status)) throw_error(ErrorCode::text_not_utf8);
   out.resize(static_cast<std::size_t>(length));
   return out;
 }
@@ -34,7 +35,7 @@ std::string to_utf8(const std::u16string& text) {
   UErrorCode status = U_ZERO_ERROR;
   u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
               static_cast<int32_t>(text.size()), &status);
-  if (U_FAILURE(status)) throw ValueError("cannot encode text as UTF-8");
+  if (U_FAILURE(status)) throw_error(ErrorCode::text_not_encodable);
   out.resize(static_cast<std::size_t>(length));
   return out;
 }
@@ -47,7 +48,7 @@ std::string map_case(std::string_view text, Map map) {
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length = map(out.data(), static_cast<int32_t>(out.size()), wide.data(),
                              static_cast<int32_t>(wide.size()), "", &status);
-  if (U_FAILURE(status)) throw ValueError("cannot change the case of text");
+  if (U_FAILURE(status)) throw_error(ErrorCode::case_change_failed);
   out.resize(static_cast<std::size_t>(length));
   return to_utf8(out);
 }

@@ -1,4 +1,5 @@
 #include "pavix/zip/entry_layout.hpp"
+#include "pavix/common/error_table.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +25,7 @@ constexpr std::uint32_t kLocalSignature = 0x04034b50;
 constexpr std::size_t kEndBytes = 22;
 
 [[noreturn]] void refuse(const std::string& reason) {
-  throw ValueError("ZIP directory records cannot be laid out: " + reason);
+  throw_error(ErrorCode::zip_layout_refused, reason);
 }
 
 std::uint64_t little(const unsigned char* at, int bytes) {

@@ -1,4 +1,5 @@
 #include "pavix/zip/preflight.hpp"
+#include "pavix/common/error_table.hpp"
 
 #include <sys/stat.h>
 
@@ -42,7 +43,7 @@ bool is_safe_member_name(std::string_view name, std::size_t max_name_bytes) {
 void validate_member_name(std::string_view name, std::string_view subject,
                           std::size_t max_name_bytes) {
   if (!is_safe_member_name(name, max_name_bytes))
-    throw ValueError(QuotedMessage{"unsafe " + std::string(subject) + ": ", std::string(name), ""});
+    throw_error(ErrorCode::zip_member_name_unsafe, subject, name);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include "bindings/db/model_row_class.hpp"
 #include "db/row_codec.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -319,10 +320,8 @@ class RowSetWalk {
               PyTuple_GET_SIZE(unit.ptr()) != 2 ||
               !PyUnicode_Check(PyTuple_GET_ITEM(unit.ptr(), 0)))
             throw;
-          throw pavix::ValueError(pavix::QuotedMessage{
-              "translation-memory unit ",
-              std::string(pavix::py::utf8_view(PyTuple_GET_ITEM(unit.ptr(), 0))),
-              " holds an integer out of range; PostgreSQL cannot store it"});
+          pavix::throw_error(pavix::ErrorCode::tm_unit_integer_out_of_range,
+                             pavix::py::utf8_view(PyTuple_GET_ITEM(unit.ptr(), 0)));
         }
         pending_index_ = 0;
         remember_unit_targets(unit);
@@ -394,11 +393,8 @@ class RowSetWalk {
       same = locale == was_locale.ptr() && target == was_target.ptr();
     }
     if (same) return;
-    throw pavix::RuntimeError(pavix::QuotedMessage{
-        "the targets of translation-memory unit ", std::string(pavix::py::utf8_view(unit_key_)),
-        " changed during the load (" + std::to_string(count) + " when read, " +
-            std::to_string(PyDict_GET_SIZE(unit_targets_.ptr())) +
-            " now); a unit must not change until it is stored"});
+    pavix::throw_error(pavix::ErrorCode::tm_unit_targets_changed, pavix::py::utf8_view(unit_key_),
+                       count, PyDict_GET_SIZE(unit_targets_.ptr()));
   }
 
   // Closes the document's iterator; the failure that ended the walk is what the caller sees.

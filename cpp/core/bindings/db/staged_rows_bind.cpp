@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/copy_text.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -152,9 +153,7 @@ struct Walk {
 
 [[noreturn]] void refuse(const Walk& walk, const char* what, const char* column) {
   std::string key(walk.unit_key ? utf8_of(walk.unit_key) : std::string_view{});
-  throw pavix::ValueError(pavix::QuotedMessage{
-      "translation-memory unit ", key,
-      std::string(" holds ") + what + " in " + column + "; PostgreSQL cannot store it"});
+  pavix::throw_error(pavix::ErrorCode::tm_unit_value_not_storable, key, what, column);
 }
 
 struct RecursionGuard {
@@ -396,10 +395,8 @@ nb::tuple take_load_batch(nb::handle units, nb::handle carried, nb::handle batch
     const std::size_t item_bytes = unit_bytes(item.ptr(), true);
     if (item_bytes > max_batch_bytes) {
       nb::object key = pavix::py::read_field(pavix::py::read_field(item, kUnitField), kUnitKey);
-      throw pavix::ValueError(pavix::QuotedMessage{
-          "translation-memory unit ", std::string(utf8_of(key.ptr())),
-          " requires " + std::to_string(item_bytes) + " serialized bytes; max_batch_bytes is " +
-              std::to_string(max_batch_bytes)});
+      pavix::throw_error(pavix::ErrorCode::tm_unit_too_large, utf8_of(key.ptr()), item_bytes,
+                         max_batch_bytes);
     }
     const std::size_t size = static_cast<std::size_t>(PyList_GET_SIZE(batch.ptr()));
     if (size > 0 && (size >= batch_size || batch_bytes + item_bytes > max_batch_bytes))

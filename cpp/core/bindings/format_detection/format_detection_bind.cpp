@@ -9,6 +9,7 @@
 #include "format_detection/json_probe.hpp"
 #include "format_detection/limits.hpp"
 #include "format_detection/office_probe.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -37,7 +38,7 @@ detection::InputFormat format_of_value(std::string_view value) {
   using detection::InputFormat;
   for (InputFormat format : {InputFormat::kXlsx, InputFormat::kDocx, InputFormat::kPptx})
     if (detection::format_value(format) == value) return format;
-  throw pavix::ValueError("expected one of the office formats xlsx, docx, pptx");
+  pavix::throw_error(pavix::ErrorCode::office_format_expected);
 }
 
 }  // namespace

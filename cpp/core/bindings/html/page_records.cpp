@@ -1,5 +1,6 @@
 #include "bindings/html/page_records.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "unit/tag_kind.hpp"
 
@@ -10,7 +11,7 @@ unit::TagMapEntry tag_map_entry(inline_codes::InlineCode&& code) {
   unit::TagMapEntry entry;
   entry.kind = unit::parse_tag_kind(code.type);
   if (entry.kind == unit::kInvalidTagKind) {
-    throw RuntimeError("HTML reader made an inline code of an unknown kind: " + code.type);
+    throw_error(ErrorCode::html_inline_code_kind_unknown, code.type);
   }
   entry.id = code.id;
   entry.attributes = std::move(code.attributes);

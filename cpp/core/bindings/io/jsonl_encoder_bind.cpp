@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bindings/io/json_values.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -100,20 +101,18 @@ std::pair<Ref, Ref> unpack_pair(PyObject* item) {
   Ref iterator(PyObject_GetIter(item));
   if (!iterator) {
     PyErr_Clear();
-    throw pavix::TypeError(std::string("cannot unpack non-iterable ") + Py_TYPE(item)->tp_name +
-                           " object");
+    pavix::throw_error(pavix::ErrorCode::cannot_unpack_non_iterable, Py_TYPE(item)->tp_name);
   }
   Ref parts[2];
   for (int i = 0; i < 2; ++i) {
     parts[i] = Ref(PyIter_Next(iterator.get()));
     if (!parts[i]) {
       if (PyErr_Occurred()) fail();
-      throw pavix::ValueError("not enough values to unpack (expected 2, got " + std::to_string(i) +
-                              ")");
+      pavix::throw_error(pavix::ErrorCode::not_enough_values_to_unpack, 2, i);
     }
   }
   if (Ref(PyIter_Next(iterator.get())))
-    throw pavix::ValueError("too many values to unpack (expected 2)");
+    pavix::throw_error(pavix::ErrorCode::too_many_values_to_unpack, 2);
   if (PyErr_Occurred()) fail();
   return {std::move(parts[0]), std::move(parts[1])};
 }

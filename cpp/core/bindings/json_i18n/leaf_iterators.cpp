@@ -1,6 +1,7 @@
 #include "bindings/json_i18n/leaf_iterators.hpp"
 
 #include "bindings/json_i18n/target_index_object.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -93,7 +94,7 @@ void LeafIterator::record_accepted_keys() {
   std::unique_ptr<LeafIterator> again =
       kind_ == Kind::file ? whole_file(filepath_) : selected_roots(filepath_, selections_object_);
   for (size_t i = 0; i < accepted_; ++i) {
-    if (!again->advance()) throw RuntimeError("JSON file changed while it was being read");
+    if (!again->advance()) throw_error(ErrorCode::json_file_changed_while_read);
     index_->unique_key(scope_, flat_key(again->path()));
   }
   again->close();

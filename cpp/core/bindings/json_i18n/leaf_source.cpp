@@ -1,5 +1,6 @@
 #include "bindings/json_i18n/leaf_source.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
@@ -20,19 +21,20 @@ nb::object open_text(nb::handle path) {
                                   nb::arg("newline") = "");
 }
 
-// The sqlite3 module's class for a result code, as its own connections would raise it.
-const char* sqlite_error_class(int code) {
+// The error of the sqlite3 module's class for a result code, as its own connections would
+// raise it.
+ErrorCode sqlite_error(int code) {
   switch (code & 0xFF) {
     case SQLITE_CONSTRAINT:
-      return "IntegrityError";
+      return ErrorCode::sqlite_integrity_error;
     case SQLITE_NOMEM:
     case SQLITE_INTERNAL:
-      return "InternalError";
+      return ErrorCode::sqlite_internal_error;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-      return "DatabaseError";
+      return ErrorCode::sqlite_database_error;
     default:
-      return "OperationalError";
+      return ErrorCode::sqlite_operational_error;
   }
 }
 
@@ -59,7 +61,7 @@ void raise_translated(const io::binding::StreamChunkSource* source,
     std::string message = error.what();
     constexpr std::string_view kPrefix = "SQLite error: ";
     if (message.starts_with(kPrefix)) message.erase(0, kPrefix.size());
-    throw NamedError("sqlite3", sqlite_error_class(error.code), message);
+    throw_error(sqlite_error(error.code), message);
   }
 }
 

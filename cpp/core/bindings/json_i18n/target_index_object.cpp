@@ -2,6 +2,7 @@
 
 #include "bindings/json_i18n/leaf_iterators.hpp"
 #include "bindings/json_i18n/leaf_source.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/text.hpp"
 
@@ -30,7 +31,7 @@ IndexObject::~IndexObject() {
 }
 
 TargetIndex& IndexObject::index() {
-  if (!index_) throw ValueError("JSON i18n index is closed");
+  if (!index_) throw_error(ErrorCode::json_i18n_index_closed);
   return *index_;
 }
 

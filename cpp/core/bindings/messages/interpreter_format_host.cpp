@@ -6,6 +6,7 @@
 #include <string>
 
 #include "messages/message_error.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/checked.hpp"
@@ -14,6 +15,7 @@
 #include "pavix/py/integers.hpp"
 #include "pavix/py/module_attribute.hpp"
 #include "pavix/py/named_attribute.hpp"
+#include "pavix/text/utf8.hpp"
 
 namespace pavix::bindings::messages {
 namespace {
@@ -74,7 +76,7 @@ Rounding rounding_named(PyObject* name) {
   if (PyUnicode_Check(name))
     for (const auto& [text, mode] : kModes)
       if (PyUnicode_CompareWithASCIIString(name, text) == 0) return mode;
-  throw RuntimeError("unknown decimal rounding mode");
+  throw_error(ErrorCode::decimal_rounding_mode_unknown);
 }
 
 bool trapped(PyObject* traps, PyObject* signal) {
@@ -96,7 +98,7 @@ object lookup(PyObject* arguments, const std::u32string& name) {
   if (value) return nanobind::steal(value);
   if (!PyErr_ExceptionMatches(PyExc_KeyError)) pavix::py::throw_pending();
   PyErr_Clear();
-  throw MessageError("Missing message argument ", name, "");
+  throw_error(ErrorCode::missing_message_argument, text::encode_utf8_keeping_surrogates(name));
 }
 
 }  // namespace
@@ -112,7 +114,7 @@ void InterpreterHost::append_plain_value(const std::u32string& name, std::u32str
   }
   if (is_decimal(v)) {
     const auto number = parse_decimal(str_of(v));
-    if (!number) throw RuntimeError("decimal argument without a decimal text");
+    if (!number) throw_error(ErrorCode::decimal_argument_without_text);
     return append_ascii(format_decimal(*number), out);
   }
   if (PyUnicode_Check(v)) return py::append_code_points(v, out);
@@ -177,7 +179,7 @@ DecimalNumber InterpreterHost::subtract_fully(const DecimalNumber& a, const Deci
   object right = decimal_of(b);
   object difference = checked(PyNumber_Subtract(left.ptr(), right.ptr()));
   auto number = parse_decimal(str_of(difference.ptr()));
-  if (!number) throw RuntimeError("decimal subtraction gave no decimal text");
+  if (!number) throw_error(ErrorCode::decimal_difference_without_text);
   return *std::move(number);
 }
 

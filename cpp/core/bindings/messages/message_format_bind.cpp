@@ -15,6 +15,7 @@
 #include "messages/message_formatter.hpp"
 #include "messages/message_memo.hpp"
 #include "messages/message_parser.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
@@ -97,7 +98,7 @@ nb::object format(nb::handle message, nb::handle arguments, nb::handle locale) {
 
 char32_t one_character(nb::handle text) {
   const std::u32string value = pavix::py::code_points(text);
-  if (value.size() != 1) throw pavix::ValueError("one character expected");
+  if (value.size() != 1) pavix::throw_error(pavix::ErrorCode::one_character_expected);
   return value[0];
 }
 
@@ -108,7 +109,7 @@ struct ParserHandle {
   bool busy = false;
 
   MessageParser& use() {
-    if (busy) throw pavix::RuntimeError("the message parser is in use by another thread");
+    if (busy) pavix::throw_error(pavix::ErrorCode::message_parser_in_use);
     return parser;
   }
 };

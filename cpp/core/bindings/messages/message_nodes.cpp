@@ -3,6 +3,7 @@
 #include <nanobind/nanobind.h>
 
 #include "messages/limits.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/code_points.hpp"
@@ -168,9 +169,7 @@ MessageNode read_node(const NodeClasses& classes, PyObject* record, int64_t dept
 }
 
 Message read_message(const NodeClasses& classes, PyObject* message, int64_t depth) {
-  if (depth > kMaxMessageRecursion)
-    throw NamedError("builtins", "RecursionError",
-                     "maximum recursion depth exceeded while reading a message");
+  if (depth > kMaxMessageRecursion) throw_error(ErrorCode::message_nesting_too_deep);
   Message nodes;
   if (!PyTuple_Check(message)) {
     nodes.push_back(invalid("tuple", message));

@@ -7,6 +7,7 @@
 
 #include "messages/limits.hpp"
 #include "messages/plural_selection.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/binding_registry.hpp"
@@ -181,7 +182,7 @@ PAVIX_BINDINGS(plural_rules) {
               pavix::throw_error(pavix::ErrorCode::unknown_plural_operand_name);
             std::optional<uint64_t> mod;
             if (!modulus.is_none()) mod = whole_bound(modulus);
-            if (mod && *mod == 0) throw pavix::ValueError("modulus must be positive");
+            if (mod && *mod == 0) pavix::throw_error(pavix::ErrorCode::modulus_not_positive);
             new (self) Relation{operand[0], mod, negated, std::move(ranges)};
           },
           nb::arg("operand"), nb::arg("modulus").none(), nb::arg("negated"), nb::arg("ranges"))

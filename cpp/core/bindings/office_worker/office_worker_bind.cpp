@@ -23,6 +23,7 @@
 #include "office_worker/operation_runner.hpp"
 #include "office_worker/stderr_drainer.hpp"
 #include "office_worker/worker_errors.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/checked.hpp"
 #include "pavix/py/error_translation.hpp"
@@ -87,7 +88,7 @@ nb::object decode_frame(const nb::bytes& data, nb::handle max_frame_bytes) {
       PyUnicode_DecodeUTF8(payload.data(), static_cast<Py_ssize_t>(payload.size()), "strict");
   if (!text) py::throw_pending();
   nb::object value = attribute(kLoads)(nb::steal(text));
-  if (!PyDict_Check(value.ptr())) throw protocol_error("Office protocol payload must be an object");
+  if (!PyDict_Check(value.ptr())) throw_error(ErrorCode::office_payload_not_object);
   nb::dict keywords;
   keywords["bytes"] = nb::bytes(header.request_id.data(), header.request_id.size());
   nb::object request_id = attribute(kUuid)(**keywords);
@@ -103,7 +104,7 @@ class PyByteTail {
 
   static std::size_t checked_size(nb::handle max_bytes) {
     const long long value = nb::cast<long long>(max_bytes);
-    if (value <= 0) throw ValueError("max_bytes must be positive");
+    if (value <= 0) throw_error(ErrorCode::max_bytes_not_positive);
     return static_cast<std::size_t>(value);
   }
 
@@ -210,7 +211,7 @@ class PyOperationRunner {
 
  private:
   void check_open() const {
-    if (runner_->closed()) throw worker_error("Office worker I/O runner is closed");
+    if (runner_->closed()) throw_error(ErrorCode::office_io_runner_closed);
   }
 
   static void raise_if_cancelled(nb::handle cancellation) {

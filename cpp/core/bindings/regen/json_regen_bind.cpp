@@ -18,6 +18,7 @@
 #include "bindings/io/json_stream_reader.hpp"
 #include "bindings/json_i18n/leaf_source.hpp"
 #include "bindings/regen/unit_replacements.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/argument_checks.hpp"
@@ -114,10 +115,10 @@ std::vector<std::string> unit_components(PyObject* unit_id, PyObject* unit) {
     if (!recorded) pavix::py::throw_pending();
   }
   if (recorded && recorded.get() != Py_None) {
-    if (!PyUnicode_Check(recorded.get())) throw pavix::TypeError("json_path must be a str");
+    if (!PyUnicode_Check(recorded.get())) pavix::throw_error(pavix::ErrorCode::json_path_not_str);
     const Py_ssize_t length = PyUnicode_GET_LENGTH(recorded.get());
     if (static_cast<size_t>(length) > json::kMaxCaptureChars)
-      throw pavix::ValueError("JSON path metadata exceeds the 64-million-character safety limit");
+      pavix::throw_error(pavix::ErrorCode::json_path_too_long);
     if (length > 0) {
       if (auto components = recorded_components(recorded.get())) return std::move(*components);
       nb::object parsed = pavix::io::binding::json_loads(recorded.get());
@@ -174,7 +175,7 @@ class JsonRegeneration {
   // document whose path no value of the original had, the id of the first of those that has
   // a translation, or None).
   nb::tuple write(int output) {
-    if (!index_) throw pavix::ValueError("the JSON i18n regeneration is closed");
+    if (!index_) pavix::throw_error(pavix::ErrorCode::json_regeneration_closed);
     OpenedFile file(original_);
     const size_t applied = file.run([&] {
       json::DescriptorSink sink(output);
@@ -333,7 +334,7 @@ class JsonRegeneration {
         if (!PyTuple_Check(item.get()) || PyTuple_GET_SIZE(item.get()) != 2 ||
             !PyUnicode_Check(PyTuple_GET_ITEM(item.get(), 0)) ||
             !is_instance(PyTuple_GET_ITEM(item.get(), 1), pavix::py::ModelClass::data))
-          throw pavix::TypeError("document items must be (str, Data) pairs");
+          pavix::throw_error(pavix::ErrorCode::document_item_shape);
         PyObject* unit_id = PyTuple_GET_ITEM(item.get(), 0);
         PyObject* unit = PyTuple_GET_ITEM(item.get(), 1);
         std::vector<std::string> components = unit_components(unit_id, unit);

@@ -3,6 +3,7 @@
 #include <nanobind/nanobind.h>
 
 #include "bindings/exporters/projected_unit.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/py/argument_checks.hpp"
 #include "pavix/py/close_if_closable.hpp"
@@ -186,7 +187,7 @@ void UnitReplacements::watch_placement(PyObject* locales) {
 }
 
 Ref UnitReplacements::first_unplaced() {
-  if (!watched_locales_) throw pavix::RuntimeError("the placement of translations is not watched");
+  if (!watched_locales_) pavix::throw_error(pavix::ErrorCode::placement_not_watched);
   if (first_passed_) return first_passed_;
   Ref iterator = unread_items();
   if (!iterator) return Ref::borrow(Py_None);

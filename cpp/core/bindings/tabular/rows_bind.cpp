@@ -15,6 +15,7 @@
 
 #include "bindings/importers/unit_map_builder.hpp"
 #include "bindings/tabular/unit_builder.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/io/byte_source.hpp"
 #include "pavix/py/binding_registry.hpp"
 #include "pavix/py/borrow_guard.hpp"
@@ -46,7 +47,7 @@ class RowReader {
   // owner closed refuses to read: an import whose reader was closed under it fails instead
   // of ending early as if the sheet ended there.
   bool next(Row& row) {
-    if (closed_by_owner_) throw ValueError("I/O operation on a closed row reader");
+    if (closed_by_owner_) throw_error(ErrorCode::row_reader_closed);
     if (closed_) return false;
     try {
       if (!source_) {
@@ -312,7 +313,7 @@ std::unique_ptr<RowSource> open_sheet(std::unique_ptr<XlsxWorkbook>& workbook,
   if (names.empty()) return nullptr;
   if (!sheet_name.empty()) return workbook->rows(sheet_name);
   if (sheet_index < 0 || static_cast<std::size_t>(sheet_index) >= names.size())
-    throw ValueError("XLSX sheet index " + std::to_string(sheet_index) + " does not resolve");
+    throw_error(ErrorCode::xlsx_sheet_index_unresolved, sheet_index);
   return workbook->rows(names[static_cast<std::size_t>(sheet_index)]);
 }
 

@@ -9,6 +9,7 @@
 #include "xliff/unit_fragment.hpp"
 #include "xml/fragment_tree.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "unit/status.hpp"
 #include "unit/tag_kind.hpp"
@@ -107,8 +108,7 @@ unit::TagMap tag_map_of(const inline_codes::SegmentContent& content) {
     unit::TagMapEntry entry;
     entry.id = code.id;
     entry.kind = unit::parse_tag_kind(code.type);
-    if (entry.kind == unit::kInvalidTagKind)
-      throw ValueError("'" + code.type + "' is not a valid TieType");
+    if (entry.kind == unit::kInvalidTagKind) throw_error(ErrorCode::tie_type_invalid, code.type);
     entry.attributes = code.attributes;
     entry.attribute_data = code.attribute_data;
     entry.position = static_cast<std::int64_t>(code.position);

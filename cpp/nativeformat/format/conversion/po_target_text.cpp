@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 
@@ -27,8 +28,7 @@ std::optional<std::string> select_po_target_text(const tmx_xliff::NativeXmlRecor
   }
   if (record.targets.empty()) return std::nullopt;
   if (record.targets.size() > 1) {
-    throw ValueError("translation unit " + text::display_quoted(record.unit_id) +
-                     " has multiple targets; select a target locale for PO export");
+    throw_error(ErrorCode::po_unit_multiple_targets, text::display_quoted(record.unit_id));
   }
   return record.targets.front().second;
 }

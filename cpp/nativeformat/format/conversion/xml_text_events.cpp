@@ -27,8 +27,7 @@ void take_character_data(const xml::Event& event, std::string* sink, const char*
     case xml::TextFault::kNone:
       break;
     case xml::TextFault::kInvalidUtf8:
-      throw ValueError(std::string("cannot decode ") + what + ": " +
-                       xml::utf8_fault_reason(event.content, fault));
+      throw_error(ErrorCode::xml_undecodable, what, xml::utf8_fault_reason(event.content, fault));
     case xml::TextFault::kCdataEnd:
       throw xml::SyntaxError("the sequence ']]>' is not permitted in text",
                              event.begin + fault.offset);

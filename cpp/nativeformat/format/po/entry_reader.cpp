@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "placeholder/error.hpp"
 #include "po/literal.hpp"
@@ -89,13 +90,12 @@ void PoEntryReader::count_line(Gathering& g, std::uint64_t line_number, std::uin
                     ? std::numeric_limits<std::uint64_t>::max()
                     : g.raw_bytes + raw_bytes;
   if (g.raw_bytes > limits_.entry_raw_input) {
-    throw ValueError(lines_.location(line_number) + "PO entry starting on line " +
-                     std::to_string(g.entry.start_line) + " exceeds the " +
-                     std::to_string(limits_.entry_raw_input) + "-byte cumulative raw-input limit");
+    throw_error(ErrorCode::po_entry_raw_input_limit, lines_.location(line_number),
+                g.entry.start_line, limits_.entry_raw_input);
   }
   if (++g.lines > limits_.entry_lines) {
-    throw ValueError(lines_.location(line_number) + "PO entry exceeds the " +
-                     std::to_string(limits_.entry_lines) + "-line limit");
+    throw_error(ErrorCode::po_entry_count_limit, lines_.location(line_number), limits_.entry_lines,
+                "line");
   }
 }
 
@@ -103,8 +103,8 @@ template <class List, class Item>
 void PoEntryReader::append_bounded(List& list, Item&& item, const char* name,
                                    std::uint64_t line_number) {
   if (list.size() >= limits_.repeated_fields) {
-    throw ValueError(lines_.location(line_number) + "PO entry exceeds the " +
-                     std::to_string(limits_.repeated_fields) + "-" + name + " limit");
+    throw_error(ErrorCode::po_entry_count_limit, lines_.location(line_number),
+                limits_.repeated_fields, name);
   }
   list.emplace_back(std::forward<Item>(item));
 }
@@ -188,7 +188,7 @@ void PoEntryReader::apply_line(Gathering& g, std::string_view line, std::uint64_
       std::string* target = nullptr;
       switch (g.field) {
         case Field::none:
-          throw ValueError("PO continuation appears before a field");
+          throw_error(ErrorCode::po_continuation_before_field);
         case Field::msgctxt:
           if (!e.msgctxt) e.msgctxt.emplace();
           target = &*e.msgctxt;
@@ -210,8 +210,8 @@ void PoEntryReader::apply_line(Gathering& g, std::string_view line, std::uint64_
       }
       decode_into(*target, continuation, line_number);
     } else if (!obsolete_line) {
-      throw ValueError(lines_.location(line_number) +
-                       "unsupported PO syntax: " + placeholder::quote_display(line));
+      throw_error(ErrorCode::po_syntax_unsupported, lines_.location(line_number),
+                  placeholder::quote_display(line));
     }
   }
 }
@@ -237,9 +237,8 @@ bool PoEntryReader::apply_keyword(Gathering& g, std::string_view line, std::uint
     auto slot = e.plural_forms.find(index);
     if (slot == e.plural_forms.end()) {
       if (e.plural_forms.size() >= limits_.plural_forms) {
-        throw ValueError(lines_.location(line_number) + "PO entry starting on line " +
-                         std::to_string(e.start_line) + " has more than " +
-                         std::to_string(limits_.plural_forms) + " plural forms");
+        throw_error(ErrorCode::po_entry_too_many_plural_forms, lines_.location(line_number),
+                    e.start_line, limits_.plural_forms);
       }
       slot = e.plural_forms.emplace(index, std::string()).first;
     }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/json_escape.hpp"
 #include "pavix/text/json_string.hpp"
@@ -125,8 +126,7 @@ class MetadataJsonReader {
         ++column;
       }
     }
-    throw ValueError(std::string(what) + " at line " + std::to_string(line) + " column " +
-                     std::to_string(column));
+    throw_error(ErrorCode::po_metadata_json_fault, what, line, column);
   }
 
   void expect(char c, const char* what) {
@@ -245,7 +245,7 @@ std::vector<TextPair> decode_po_metadata_json(std::string_view json) {
   try {
     return MetadataJsonReader(json).read();
   } catch (const ValueError& error) {
-    throw ValueError(std::string("invalid PO metadata JSON: ") + error.what());
+    throw_error(ErrorCode::po_metadata_json_invalid, error.what());
   }
 }
 

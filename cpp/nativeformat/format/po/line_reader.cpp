@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/po/input_hint.hpp"
 #include "po/unicode_text.hpp"
@@ -109,12 +110,11 @@ bool PoLineReader::next() {
   if (!line_view_.empty() && line_view_.back() == '\r') line_view_.remove_suffix(1);
   if (line_number_ == 1 && line_view_.starts_with("\xEF\xBB\xBF")) line_view_.remove_prefix(3);
   if (line_view_.size() > line_content_limit_) {
-    throw ValueError(location(line_number_) + "PO physical line exceeds the " +
-                     std::to_string(line_content_limit_) + "-byte content limit");
+    throw_error(ErrorCode::po_line_too_long, location(line_number_), line_content_limit_);
   }
   if (auto fault = find_utf8_fault(line_view_)) {
-    throw ValueError(location(line_number_) + "PO input is not valid UTF-8: " +
-                     describe_utf8_fault(*fault) + not_utf8_hint(head_));
+    throw_error(ErrorCode::po_input_not_utf8, location(line_number_), describe_utf8_fault(*fault),
+                not_utf8_hint(head_));
   }
   return true;
 }

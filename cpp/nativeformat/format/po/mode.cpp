@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "placeholder/error.hpp"
 
@@ -12,8 +13,7 @@ PoMode parse_po_mode(std::string_view text) {
   if (text == "gettext" || text == "msgid_as_source") return PoMode::gettext;
   if (text == "source") return PoMode::source;
   if (text == "target_as_source" || text == "msgid_as_id") return PoMode::target_as_source;
-  throw ValueError("PO mode must be 'auto', 'gettext', 'source', or 'target_as_source', got " +
-                   placeholder::quote_display(text));
+  throw_error(ErrorCode::po_mode_unknown, placeholder::quote_display(text));
 }
 
 std::string_view po_mode_name(PoMode mode) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/unicode_white_space.hpp"
 #include "po_output/entry_index.hpp"
@@ -146,8 +147,7 @@ PoEntry new_po_entry(std::string_view unit_id, unit::UnitRecord& record, PoMode 
   const bool reader_dropped_it = !kept_id && po_msgid;
   if (!msgid_says_it && (!reader_dropped_it || context_made)) {
     if (id_to_keep.size() > kMaxMarkedUnitIdBytes)
-      throw ValueError("PO unit ID exceeds the " + std::to_string(kMaxMarkedUnitIdBytes) +
-                       "-byte marker limit");
+      throw_error(ErrorCode::po_unit_id_marker_limit, kMaxMarkedUnitIdBytes);
     entry.extracted_comments.push_back(unit::encode_unit_id(id_to_keep));
   }
   check_po_entry_limits(entry);
@@ -289,13 +289,11 @@ void resolve_po_plural_forms(PoEntry& entry, std::optional<std::uint32_t> plural
     if (!index) index = row.suffix_index;
     if (!index || !below_count(*index)) continue;
     if (!forms.contains(*index) && forms.size() >= kMaxPluralOutputForms)
-      throw ValueError("PO plural entry exceeds the " + std::to_string(kMaxPluralOutputForms) +
-                       "-form in-memory rendering limit");
+      throw_error(ErrorCode::po_plural_forms_limit, kMaxPluralOutputForms);
     const auto held = forms.find(*index);
     total = total - (held == forms.end() ? 0 : held->second.size()) + row.target.size();
     if (total > kMaxPoEntryBytes)
-      throw ValueError("PO plural translations exceed the " + std::to_string(kMaxPoEntryBytes) +
-                       "-byte rendering limit");
+      throw_error(ErrorCode::po_plural_translations_limit, kMaxPoEntryBytes);
     forms.insert_or_assign(*index, std::move(row.target));
   }
   entry.plural_forms = std::move(forms);
@@ -317,8 +315,7 @@ void complete_po_entry(PoEntry& entry, std::optional<std::uint32_t> plural_count
     // written empty.
     const std::uint32_t highest = entry.plural_forms.rbegin()->first;
     if (highest >= kMaxPluralOutputForms)
-      throw ValueError("PO plural entry exceeds the " + std::to_string(kMaxPluralOutputForms) +
-                       "-form in-memory rendering limit");
+      throw_error(ErrorCode::po_plural_forms_limit, kMaxPluralOutputForms);
     for (std::uint32_t index = 0; index < highest; ++index) entry.plural_forms.try_emplace(index);
     if (plural_count && *plural_count <= kMaxPluralOutputForms) {
       for (std::uint32_t index = 0; index < *plural_count; ++index)
@@ -335,8 +332,7 @@ PoHeaderEntry build_po_header_entry(const TextMap& extensions,
   if (const std::string* json =
           map_get_either(extensions, "po_metadata_json", "property.x_po_metadata_json")) {
     if (json->size() > kMaxMetadataBytes)
-      throw ValueError("PO metadata exceeds the " + std::to_string(kMaxMetadataBytes) +
-                       "-byte limit");
+      throw_error(ErrorCode::po_metadata_bytes_limit, kMaxMetadataBytes);
     header.fields = po::read_json_text_members(*json);
   }
   header.stored_fields = !header.fields.empty();
@@ -367,8 +363,7 @@ PoHeaderEntry build_po_header_entry(const TextMap& extensions,
     const std::string_view flag = text::trim_unicode_white_space(line);
     if (flag.empty()) continue;
     if (header.flags.size() == kMaxRepeatedFields)
-      throw ValueError("PO header exceeds the " + std::to_string(kMaxRepeatedFields) +
-                       "-flag limit");
+      throw_error(ErrorCode::po_header_flags_limit, kMaxRepeatedFields);
     header.flags.emplace_back(flag);
   }
   if (const std::string* previous =

@@ -2,14 +2,13 @@
 
 #include <string>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/ascii.hpp"
 #include "pavix/text/quoted_form.hpp"
 
 namespace pavix::po_output {
 namespace {
-
-const std::string kEntryBytesLimit = std::to_string(kMaxPoEntryBytes);
 
 bool is_ascii_blank(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -35,14 +34,12 @@ std::optional<std::uint32_t> gettext_index_value(std::string_view digits) {
 
 void check_po_field_size(std::string_view value, std::string_view field_name) {
   if (value.size() > kMaxPoEntryBytes)
-    throw ValueError("PO " + std::string(field_name) + " exceeds the " + kEntryBytesLimit +
-                     "-byte rendering limit");
+    throw_error(ErrorCode::po_rendering_limit, field_name, kMaxPoEntryBytes);
 }
 
 void check_po_repeated_count(std::size_t count, std::string_view what) {
   if (count > kMaxRepeatedFields)
-    throw ValueError("PO entry exceeds the " + std::to_string(kMaxRepeatedFields) + "-" +
-                     std::string(what) + " limit");
+    throw_error(ErrorCode::po_entry_count_limit, "", kMaxRepeatedFields, what);
 }
 
 void check_po_entry_limits(const PoEntry& entry) {
@@ -60,19 +57,17 @@ void check_po_entry_limits(const PoEntry& entry) {
   for (const PoReference& reference : entry.references)
     total += reference.path.size() + reference.line.size();
   if (total > kMaxPoEntryBytes)
-    throw ValueError("PO entry exceeds the " + kEntryBytesLimit + "-byte rendering limit");
+    throw_error(ErrorCode::po_rendering_limit, "entry", kMaxPoEntryBytes);
 }
 
 void check_po_metadata_limits(const std::vector<TextPair>& fields) {
   if (fields.size() > kMaxMetadataFields)
-    throw ValueError("PO metadata exceeds the " + std::to_string(kMaxMetadataFields) +
-                     "-field limit");
+    throw_error(ErrorCode::po_metadata_fields_limit, kMaxMetadataFields);
   std::uint64_t total = 0;
   for (const auto& [key, value] : fields) {
     total += key.size() + value.size();
     if (total > kMaxMetadataBytes)
-      throw ValueError("PO metadata exceeds the " + std::to_string(kMaxMetadataBytes) +
-                       "-byte limit");
+      throw_error(ErrorCode::po_metadata_bytes_limit, kMaxMetadataBytes);
   }
 }
 
@@ -95,13 +90,12 @@ std::uint32_t parse_explicit_gettext_index(std::string_view text) {
       valid = rest[i] == '_' && text::is_ascii_digit(rest[i + 1]);
     }
   }
-  if (!valid) throw ValueError("Invalid gettext plural index: " + text::quoted_form(text));
+  if (!valid) throw_error(ErrorCode::gettext_plural_index_invalid, text::quoted_form(text));
   const std::string number = without_leading_zeros(digits);
   const std::optional<std::uint32_t> value = gettext_index_value(number);
   if (!value || (negative && *value != 0)) {
-    throw ValueError("Gettext plural index must be between 0 and " +
-                     std::to_string(kMaxGettextIndex) + ", got " +
-                     (negative && number != "0" ? "-" : "") + number);
+    throw_error(ErrorCode::gettext_plural_index_range, kMaxGettextIndex,
+                (negative && number != "0" ? "-" : "") + number);
   }
   return *value;
 }
@@ -116,9 +110,7 @@ std::optional<PluralSuffix> plural_id_suffix(std::string_view unit_id) {
   }
   const std::string number = without_leading_zeros(digits);
   const std::optional<std::uint32_t> value = gettext_index_value(number);
-  if (!value)
-    throw ValueError("Gettext plural index must not exceed " + std::to_string(kMaxGettextIndex) +
-                     ", got " + number);
+  if (!value) throw_error(ErrorCode::gettext_plural_index_too_large, kMaxGettextIndex, number);
   return PluralSuffix{unit_id.substr(0, open), *value};
 }
 

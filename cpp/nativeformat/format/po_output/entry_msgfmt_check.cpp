@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 
@@ -17,8 +18,7 @@ bool ends_with_line_feed(std::string_view text) {
 }
 
 [[noreturn]] void refuse(std::string_view unit_id, std::string_view why) {
-  throw ValueError("translation unit " + text::display_quoted(unit_id) +
-                   " cannot be written as PO: " + std::string(why));
+  throw_error(ErrorCode::po_unit_not_writable, text::display_quoted(unit_id), why);
 }
 
 // The line feeds msgfmt compares: `other` must begin and end with one where the msgid does.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "po/byte_source.hpp"
 #include "po/entry_reader.hpp"
@@ -45,7 +46,7 @@ std::vector<PoEntry> read_obsolete_po_entries(std::string_view text) {
   std::vector<PoEntry> entries;
   while (std::optional<po::NativePoEntry> entry = reader.read_po_line()) {
     if (!entry->obsolete)
-      throw pavix::ValueError(label + " extension holds an entry that is not obsolete");
+      pavix::throw_error(pavix::ErrorCode::po_extension_entry_not_obsolete, label);
     entries.push_back(written_entry(std::move(*entry)));
   }
   return entries;

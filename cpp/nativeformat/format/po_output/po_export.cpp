@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "file_output/buffered_file.hpp"
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 #include "po_output/catalogue_writer.hpp"
@@ -20,8 +21,7 @@ void check_header_fields(const PoHeaderEntry& header) {
   for (const auto& [key, value] : header.fields) {
     for (const std::string* text : {&key, &value}) {
       if (text->find_first_of("\r\n") != std::string::npos)
-        throw pavix::ValueError("PO header field " + text::display_quoted(key) +
-                                " contains a line break");
+        pavix::throw_error(pavix::ErrorCode::po_header_field_line_break, text::display_quoted(key));
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "po_output/previous_strings.hpp"
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/ascii.hpp"
 #include "pavix/text/quoted_form.hpp"
@@ -30,11 +31,11 @@ std::string decode_previous_literal(std::string_view literal) {
   if (!error) return out;
   switch (error->fault) {
     case po::LiteralFault::not_quoted:
-      throw ValueError("Invalid previous PO string literal: " + text::quoted_form(literal));
+      throw_error(ErrorCode::previous_literal_invalid, text::quoted_form(literal));
     case po::LiteralFault::escape_prefix:
-      throw ValueError("Previous PO string ends with an escape prefix");
+      throw_error(ErrorCode::previous_literal_escape_prefix);
     case po::LiteralFault::hex_without_digits:
-      throw ValueError("Invalid previous PO hexadecimal escape: " + failed_hex_escape(literal));
+      throw_error(ErrorCode::previous_hex_escape_invalid, failed_hex_escape(literal));
     default:
       throw ValueError(po::describe_literal_error(*error, literal));
   }

@@ -55,8 +55,7 @@ void append_attribute_escaped(std::string& out, std::string_view value) {
 [[noreturn]] void throw_text_fault(const xml::TextFault& fault, std::string_view raw,
                                    const char* what, const char* label, std::uint64_t position) {
   if (fault.kind == xml::TextFault::kInvalidUtf8) {
-    throw ValueError(std::string("cannot decode ") + what + ": " +
-                     xml::utf8_fault_reason(raw, fault));
+    throw_error(ErrorCode::xml_undecodable, what, xml::utf8_fault_reason(raw, fault));
   }
   if (fault.kind == xml::TextFault::kCdataEnd) {
     throw xml::SyntaxError("the sequence ']]>' is not permitted in text", position + fault.offset);
@@ -112,7 +111,7 @@ void XmlRecordReader::start() {
       break;
     }
   }
-  if (!inside_root_) throw ValueError("XML document does not contain the expected root element");
+  if (!inside_root_) throw_error(ErrorCode::xml_root_element_missing);
   tokenizer_->shrink_buffer();
 }
 
@@ -208,7 +207,7 @@ bool XmlRecordReader::dispatch_event(const xml::Event& event, std::vector<Native
       break;
     case xml::EventKind::kDeclaration:
       if ((inside_root_ && !root_closed_) || declaration_seen_ || !first_token_) {
-        throw ValueError("XML declaration must be the first token and appear only once");
+        throw_error(ErrorCode::xml_declaration_misplaced);
       }
       declaration_seen_ = true;
       first_token_ = false;
@@ -223,7 +222,7 @@ bool XmlRecordReader::dispatch_event(const xml::Event& event, std::vector<Native
       break;
     case xml::EventKind::kDoctype:
       if (inside_root_ || doctype_seen_) {
-        throw ValueError("XML doctype must appear before the root element and only once");
+        throw_error(ErrorCode::xml_doctype_misplaced);
       }
       if (options_.strict_markup) check_markup_text(event.content, "XML doctype", "XML doctype");
       doctype_seen_ = true;
@@ -247,7 +246,7 @@ void XmlRecordReader::check_markup_text(std::string_view content, const char* wh
 
 bool XmlRecordReader::on_tag(const xml::Event& event, bool empty,
                              std::vector<NativeXmlRecord>& out) {
-  if (root_closed_) throw ValueError("XML document contains an element after the root element");
+  if (root_closed_) throw_error(ErrorCode::xml_element_after_root);
   if (options_.strict_markup) xml::check_element_markup(event);
   first_token_ = false;
   const std::string_view local = xml::local_name(event.name);
@@ -296,7 +295,7 @@ bool XmlRecordReader::on_tag(const xml::Event& event, bool empty,
 
 bool XmlRecordReader::on_end_tag(const xml::Event& event, std::vector<NativeXmlRecord>& out) {
   if (depth_ == 0 || root_closed_) {
-    throw ValueError("XML document contains an unexpected closing element");
+    throw_error(ErrorCode::xml_unexpected_closing_element);
   }
   --depth_;
   if (depth_ == 0) root_closed_ = true;
@@ -350,14 +349,14 @@ void XmlRecordReader::on_text(const xml::Event& event) {
   }
   if (in_open_root) return;
   if (!is_xml_space_only(event.content)) {
-    throw ValueError("XML document contains text outside the root element");
+    throw_error(ErrorCode::xml_text_outside_root);
   }
   if (!inside_root_) first_token_ = false;
 }
 
 void XmlRecordReader::on_cdata(const xml::Event& event) {
   if (!inside_root_ || root_closed_) {
-    throw ValueError("XML document contains CDATA outside the root element");
+    throw_error(ErrorCode::xml_cdata_outside_root);
   }
   std::string* sink = character_sink();
   const xml::TextFault fault = sink ? xml::append_character_data(*sink, event.content, false)
@@ -370,7 +369,7 @@ void XmlRecordReader::on_cdata(const xml::Event& event) {
 
 void XmlRecordReader::on_reference(const xml::Event& event) {
   if (!inside_root_ || root_closed_) {
-    throw ValueError("XML document contains an entity reference outside the root element");
+    throw_error(ErrorCode::xml_reference_outside_root);
   }
   const std::string character = xml::resolve_entity_reference(event.name);
   if (const xml::TextFault fault = xml::check_xml10_text(character);
@@ -381,9 +380,9 @@ void XmlRecordReader::on_reference(const xml::Event& event) {
 }
 
 void XmlRecordReader::on_end_of_input() {
-  if (unit_) throw ValueError("XML document ended inside a translation unit");
+  if (unit_) throw_error(ErrorCode::xml_ended_inside_unit);
   if ((inside_root_ && !root_closed_) || depth_ > 0) {
-    throw ValueError("XML document ended before the root element was closed");
+    throw_error(ErrorCode::xml_ended_inside_root);
   }
   end_of_input_ = true;
 }
@@ -428,9 +427,9 @@ void XmlRecordReader::finish_unit_record(std::uint64_t unit_end,
   std::optional<std::string> fragment;
   const bool complex = unit.complex || unit.restype.has_value();
   if (complex) {
-    if (unit_end < unit_start_) throw ValueError("invalid complex-unit byte range");
+    if (unit_end < unit_start_) throw_error(ErrorCode::complex_unit_range_invalid);
     if (unit_end - unit_start_ > kMaxComplexUnitBytes || tokenizer_->retained_overflowed()) {
-      throw ValueError("complex translation unit exceeds the 67108864-byte limit");
+      throw_error(ErrorCode::complex_unit_too_long);
     }
     constexpr std::string_view kTail = "</pavix-fragment>";
     const std::string_view bytes = tokenizer_->retained(unit_start_, unit_end);

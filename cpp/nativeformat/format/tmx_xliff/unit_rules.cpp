@@ -3,6 +3,7 @@
 // Elements are recognised by local name only; namespaces play no part.
 #include <string>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/unicode_white_space.hpp"
 #include "tmx_xliff/record_reader.hpp"
@@ -136,9 +137,7 @@ void XmlRecordReader::check_root_element(std::string_view local,
                                          const std::vector<Attribute>& attributes) {
   const bool tmx = options_.format == Format::kTmx;
   if (local != (tmx ? "tmx" : "xliff")) {
-    throw ValueError(
-        std::string(tmx ? "expected tmx XML root, found " : "expected xliff XML root, found ") +
-        std::string(local));
+    throw_error(ErrorCode::xml_root_unexpected, tmx ? "tmx" : "xliff", local);
   }
   inside_root_ = true;
   header_.version = root_version(attributes).value_or(tmx ? "1.4" : "1.2");

@@ -57,7 +57,7 @@ XmlDocumentWriter::XmlDocumentWriter(file_output::BufferedFile& file, XmlKind ki
     : markup_(file), kind_(kind), header_(header) {
   markup_.declaration();
   if (kind_ == XmlKind::xliff) {
-    if (!header.source_locale) throw ValueError("XLIFF export requires a source locale");
+    if (!header.source_locale) throw_error(ErrorCode::xliff_export_without_source_locale);
     markup_.start("xliff",
                   {{"xmlns", "urn:oasis:names:tc:xliff:document:1.2"}, {"version", "1.2"}});
     markup_.start("file", {{"original", "pavix"},
@@ -112,8 +112,8 @@ void XmlDocumentWriter::write_xliff_unit(const XmlUnit& unit) {
     for (const auto& [locale, text] : unit.targets) {
       if (normalize_locale_code(locale) != *header_.target_locale) continue;
       if (target) {
-        throw ValueError("translation unit " + text::display_quoted(unit.unit_id) +
-                         " has duplicate targets for " + *header_.target_locale);
+        throw_error(ErrorCode::unit_duplicate_targets, text::display_quoted(unit.unit_id),
+                    *header_.target_locale);
       }
       target = text;
     }
@@ -141,7 +141,7 @@ void XmlDocumentWriter::write_tmx_unit(const XmlUnit& unit, bool include_empty) 
   write_tmx_variant(source_variant_, unit.source);
   if (unit.target) {
     if (!header_.target_locale) {
-      throw ValueError("TMX export requires a locale for the selected target");
+      throw_error(ErrorCode::tmx_export_without_target_locale);
     }
     write_tmx_variant(target_variant_, *unit.target);
   }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/quoted_form.hpp"
 #include "xml_output/inline_parts.hpp"
@@ -291,7 +292,7 @@ std::string tmx_segment(std::string_view text, const SegmentParts& parts, const 
     } else if (is_nesting(code->original_name) && is_close_code(*code)) {
       const std::string key = pair_key(*code);
       if (open.empty() || open.back().first != key) {
-        throw ValueError("TMX inline pair " + text::quoted_form(key) + " is not properly nested");
+        throw_error(ErrorCode::tmx_inline_pair_not_nested, text::quoted_form(key));
       }
       out.append("</").append(open.back().second).push_back('>');
       open.pop_back();
@@ -300,7 +301,7 @@ std::string tmx_segment(std::string_view text, const SegmentParts& parts, const 
     }
   }
   if (!open.empty()) {
-    throw ValueError("TMX inline pair " + text::quoted_form(open.back().first) + " is not closed");
+    throw_error(ErrorCode::tmx_inline_pair_not_closed, text::quoted_form(open.back().first));
   }
   out.append("</seg>");
   return out;

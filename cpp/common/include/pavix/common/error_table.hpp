@@ -99,20 +99,34 @@ namespace pavix {
   /* cpp/core/bindings/regen */ \
   X(segment_part_expected, "TypeError", "segment part expected; got {}") \
   X(one_locale_per_target_column, "ValueError", "one locale per target column expected") \
+  X(json_path_not_str, "TypeError", "json_path must be a str") \
+  X(json_path_too_long, "ValueError", "JSON path metadata exceeds the 64-million-character safety limit") \
+  X(json_regeneration_closed, "ValueError", "the JSON i18n regeneration is closed") \
+  X(document_item_shape, "TypeError", "document items must be (str, Data) pairs") \
+  X(placement_not_watched, "RuntimeError", "the placement of translations is not watched") \
   /* cpp/core/bindings/io */ \
   X(output_file_closed, "ValueError", "the output file is closed") \
   X(missing_key, "KeyError", "{}") \
   X(json_key_type, "TypeError", "keys must be str, int, float, bool or None, not {}") \
   /* cpp/core/bindings/db */ \
   X(not_json_serializable, "TypeError", "Object of type {} is not JSON serializable") \
+  X(tm_unit_integer_out_of_range, "ValueError", "translation-memory unit {!r} holds an integer out of range; PostgreSQL cannot store it") \
+  X(tm_unit_targets_changed, "RuntimeError", "the targets of translation-memory unit {!r} changed during the load ({} when read, {} now); a unit must not change until it is stored") \
+  X(tm_unit_value_not_storable, "ValueError", "translation-memory unit {!r} holds {} in {}; PostgreSQL cannot store it") \
+  X(tm_unit_too_large, "ValueError", "translation-memory unit {!r} requires {} serialized bytes; max_batch_bytes is {}") \
   /* cpp/core/bindings/office, office_worker */ \
   X(office_timed_out, "pavix.office.process._TimedOperationExpired", "") \
   X(office_worker_ended, "pavix.office.errors.OfficeWorkerError", "Office worker ended unexpectedly: {}") \
   X(translation_spool_closed, "ValueError", "the translation spool is closed") \
   X(office_translation_pairs, "TypeError", "office translations must be pairs of a unit id and Data") \
   X(translation_not_str, "TypeError", "a translation must be a str") \
+  X(office_payload_not_object, "pavix.office.errors.OfficeProtocolError", "Office protocol payload must be an object") \
+  X(max_bytes_not_positive, "ValueError", "max_bytes must be positive") \
+  X(office_io_runner_closed, "pavix.office.errors.OfficeWorkerError", "Office worker I/O runner is closed") \
   /* cpp/core/bindings/tabular */ \
   X(unknown_tabular_column_part, "ValueError", "unknown part of a tabular export column") \
+  X(row_reader_closed, "ValueError", "I/O operation on a closed row reader") \
+  X(xlsx_sheet_index_unresolved, "ValueError", "XLSX sheet index {} does not resolve") \
   /* cpp/core/bindings/matching, types, logic */ \
   /* cpp/core/bindings/messages */ \
   X(nan_to_integer, "ValueError", "cannot convert NaN to integer") \
@@ -120,9 +134,24 @@ namespace pavix {
   X(invalid_plural_number, "ValueError", "Invalid plural number {}") \
   X(unknown_plural_operand, "ValueError", "Unknown CLDR plural operand {!r}") \
   X(plural_number_too_long, "OverflowError", "Plural number {} has more than {} integer digits") \
+  X(decimal_rounding_mode_unknown, "RuntimeError", "unknown decimal rounding mode") \
+  X(missing_message_argument, "pavix.messages.message_format.MessageFormatError", "Missing message argument {!r}") \
+  X(decimal_argument_without_text, "RuntimeError", "decimal argument without a decimal text") \
+  X(decimal_difference_without_text, "RuntimeError", "decimal subtraction gave no decimal text") \
+  X(one_character_expected, "ValueError", "one character expected") \
+  X(message_parser_in_use, "RuntimeError", "the message parser is in use by another thread") \
+  X(message_nesting_too_deep, "RecursionError", "maximum recursion depth exceeded while reading a message") \
+  X(modulus_not_positive, "ValueError", "modulus must be positive") \
   /* cpp/core/bindings/html, json_i18n, po_extraction */ \
   X(read_by_another_thread, "RuntimeError", "{} is already being read by another thread") \
   X(html_read_not_bytes, "TypeError", "the HTML stream's read() must return bytes") \
+  X(html_inline_code_kind_unknown, "RuntimeError", "HTML reader made an inline code of an unknown kind: {}") \
+  X(json_file_changed_while_read, "RuntimeError", "JSON file changed while it was being read") \
+  X(json_i18n_index_closed, "ValueError", "JSON i18n index is closed") \
+  X(sqlite_integrity_error, "sqlite3.IntegrityError", "{}") \
+  X(sqlite_internal_error, "sqlite3.InternalError", "{}") \
+  X(sqlite_database_error, "sqlite3.DatabaseError", "{}") \
+  X(sqlite_operational_error, "sqlite3.OperationalError", "{}") \
   /* cpp/nativeformat/extension, record_binding */ \
   X(gettext_plural_root_shape, "TypeError", "a gettext plural root must be a tuple of 3 items") \
   X(str_sequence_argument, "TypeError", "argument '{}': sequence of str expected; got {}") \
@@ -130,6 +159,28 @@ namespace pavix {
   X(one_unit_id_per_record, "ValueError", "one unit id per record") \
   X(two_lists_of_same_length, "TypeError", "two lists of the same length expected") \
   X(batch_size_out_of_range, "ValueError", "batch_size must be between 1 and {}") \
+  X(office_stream_item_shape, "ValueError", "Office stream items must be (unit_id, Data) tuples") \
+  X(office_unit_not_representable, "ValueError", "Office unit {} cannot be represented by the native XLIFF exporter") \
+  X(office_unit_not_xml10, "ValueError", "Office unit {} contains a character not permitted in XML 1.0") \
+  X(office_datatype_not_xml10, "ValueError", "Office XLIFF datatype contains a character not permitted in XML 1.0") \
+  X(already_borrowed, "RuntimeError", "Already borrowed") \
+  X(already_mutably_borrowed, "RuntimeError", "Already mutably borrowed") \
+  X(pavix_reader_closed, "RuntimeError", "Pavix reader is closed") \
+  X(pavix_writer_closed, "RuntimeError", "Pavix writer is closed") \
+  X(pavix_writer_aborted, "RuntimeError", "Pavix writer is aborted") \
+  X(unknown_plural_category, "ValueError", "unknown plural category {}") \
+  X(po_reader_closed, "RuntimeError", "native PO reader is closed") \
+  X(interchange_reader_closed, "RuntimeError", "native interchange reader is closed") \
+  X(unit_lone_surrogate, "ValueError", "{} unit {} contains a lone surrogate, which is not permitted in XML 1.0") \
+  X(tmx_target_without_locale, "ValueError", "TMX export of unit {}: its target has no locale to be written under; set the document's target_locale (or list exactly one locale in its target_locales)") \
+  X(value_not_dict, "ValueError", "{} must be a dict") \
+  X(count_negative, "OverflowError", "{} must not be negative") \
+  X(count_too_large, "OverflowError", "{} is too large") \
+  X(limit_not_positive, "ValueError", "{} must be greater than zero") \
+  X(name_invalid, "ValueError", "invalid {}: {}") \
+  X(str_expected_for_key, "TypeError", "str object expected for {} {}; got {}") \
+  X(segment_part_kind, "ValueError", "segment part must be a TextPart or CodePart") \
+  X(unit_type_error, "TypeError", "unit {}: {}") \
   /* cpp/core/bindings/importers */ \
   /* cpp/core/bindings/exporters */ \
   X(inline_part_expected, "TypeError", "inline parts must be TextPart or CodePart") \
@@ -160,9 +211,64 @@ namespace pavix {
   /* cpp/core/engine/office, office_worker */ \
   /* cpp/core/engine/format_detection, po_extraction */ \
   /* cpp/nativeformat/format */ \
+  X(tie_type_invalid, "ValueError", "'{}' is not a valid TieType") \
+  X(po_unit_multiple_targets, "ValueError", "translation unit {} has multiple targets; select a target locale for PO export") \
+  X(po_entry_raw_input_limit, "ValueError", "{}PO entry starting on line {} exceeds the {}-byte cumulative raw-input limit") \
+  X(po_entry_count_limit, "ValueError", "{}PO entry exceeds the {}-{} limit") \
+  X(po_continuation_before_field, "ValueError", "PO continuation appears before a field") \
+  X(po_syntax_unsupported, "ValueError", "{}unsupported PO syntax: {}") \
+  X(po_entry_too_many_plural_forms, "ValueError", "{}PO entry starting on line {} has more than {} plural forms") \
+  X(po_metadata_json_fault, "ValueError", "{} at line {} column {}") \
+  X(po_metadata_json_invalid, "ValueError", "invalid PO metadata JSON: {}") \
+  X(po_line_too_long, "ValueError", "{}PO physical line exceeds the {}-byte content limit") \
+  X(po_input_not_utf8, "ValueError", "{}PO input is not valid UTF-8: {}{}") \
+  X(po_mode_unknown, "ValueError", "PO mode must be 'auto', 'gettext', 'source', or 'target_as_source', got {}") \
+  X(po_unit_id_marker_limit, "ValueError", "PO unit ID exceeds the {}-byte marker limit") \
+  X(po_plural_forms_limit, "ValueError", "PO plural entry exceeds the {}-form in-memory rendering limit") \
+  X(po_plural_translations_limit, "ValueError", "PO plural translations exceed the {}-byte rendering limit") \
+  X(po_metadata_bytes_limit, "ValueError", "PO metadata exceeds the {}-byte limit") \
+  X(po_metadata_fields_limit, "ValueError", "PO metadata exceeds the {}-field limit") \
+  X(po_header_flags_limit, "ValueError", "PO header exceeds the {}-flag limit") \
+  X(po_rendering_limit, "ValueError", "PO {} exceeds the {}-byte rendering limit") \
+  X(gettext_plural_index_invalid, "ValueError", "Invalid gettext plural index: {}") \
+  X(gettext_plural_index_range, "ValueError", "Gettext plural index must be between 0 and {}, got {}") \
+  X(gettext_plural_index_too_large, "ValueError", "Gettext plural index must not exceed {}, got {}") \
+  X(po_unit_not_writable, "ValueError", "translation unit {} cannot be written as PO: {}") \
+  X(po_extension_entry_not_obsolete, "ValueError", "{} extension holds an entry that is not obsolete") \
+  X(po_header_field_line_break, "ValueError", "PO header field {} contains a line break") \
+  X(previous_literal_invalid, "ValueError", "Invalid previous PO string literal: {}") \
+  X(previous_literal_escape_prefix, "ValueError", "Previous PO string ends with an escape prefix") \
+  X(previous_hex_escape_invalid, "ValueError", "Invalid previous PO hexadecimal escape: {}") \
+  X(xml_root_element_missing, "ValueError", "XML document does not contain the expected root element") \
+  X(xml_declaration_misplaced, "ValueError", "XML declaration must be the first token and appear only once") \
+  X(xml_doctype_misplaced, "ValueError", "XML doctype must appear before the root element and only once") \
+  X(xml_element_after_root, "ValueError", "XML document contains an element after the root element") \
+  X(xml_unexpected_closing_element, "ValueError", "XML document contains an unexpected closing element") \
+  X(xml_text_outside_root, "ValueError", "XML document contains text outside the root element") \
+  X(xml_cdata_outside_root, "ValueError", "XML document contains CDATA outside the root element") \
+  X(xml_reference_outside_root, "ValueError", "XML document contains an entity reference outside the root element") \
+  X(xml_ended_inside_unit, "ValueError", "XML document ended inside a translation unit") \
+  X(xml_ended_inside_root, "ValueError", "XML document ended before the root element was closed") \
+  X(complex_unit_range_invalid, "ValueError", "invalid complex-unit byte range") \
+  X(complex_unit_too_long, "ValueError", "complex translation unit exceeds the 67108864-byte limit") \
+  X(xml_root_unexpected, "ValueError", "expected {} XML root, found {}") \
+  X(xliff_export_without_source_locale, "ValueError", "XLIFF export requires a source locale") \
+  X(unit_duplicate_targets, "ValueError", "translation unit {} has duplicate targets for {}") \
+  X(tmx_export_without_target_locale, "ValueError", "TMX export requires a locale for the selected target") \
+  X(tmx_inline_pair_not_nested, "ValueError", "TMX inline pair {} is not properly nested") \
+  X(tmx_inline_pair_not_closed, "ValueError", "TMX inline pair {} is not closed") \
   /* cpp/common */ \
+  X(translations_disagree, "ValueError", "unit {} holds two different translations for {} (its target and targets[{}]) and nothing tells which one was edited: make them equal or remove one") \
+  X(po_literal_invalid_at, "ValueError", "{}:{}: {}") \
+  X(text_not_utf8, "ValueError", "cannot decode text as UTF-8") \
+  X(text_not_encodable, "ValueError", "cannot encode text as UTF-8") \
+  X(case_change_failed, "ValueError", "cannot change the case of text") \
+  X(zip_layout_refused, "ValueError", "ZIP directory records cannot be laid out: {}") \
+  X(zip_member_name_unsafe, "ValueError", "unsafe {}: {!r}") \
   /* cpp/core/bindings/tmx */ \
-  X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)")
+  X(tmx_record_shape, "TypeError", "native TMX record expected: a tuple of (bool, str, str, str or None, list, str, dict, bytes or None)") \
+  /* cpp/core/bindings/format_detection */ \
+  X(office_format_expected, "ValueError", "expected one of the office formats xlsx, docx, pptx")
 // clang-format on
 
 #define PAVIX_ERROR_CODE(name, cls, text) name,

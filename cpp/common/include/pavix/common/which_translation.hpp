@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 #include "pavix/text/display_quoted.hpp"
 
@@ -60,10 +61,7 @@ inline bool legacy_applies(std::string_view document_locale, std::string_view lo
 [[noreturn]] inline void refuse_two_translations(std::string_view unit_id,
                                                  std::string_view locale) {
   const std::string quoted = text::display_quoted(locale);
-  throw ValueError("unit " + text::display_quoted(unit_id) +
-                   " holds two different translations for " + quoted + " (its target and targets[" +
-                   quoted +
-                   "]) and nothing tells which one was edited: make them equal or remove one");
+  throw_error(ErrorCode::translations_disagree, text::display_quoted(unit_id), quoted, quoted);
 }
 
 }  // namespace pavix::translation

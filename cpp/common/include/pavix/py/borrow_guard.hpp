@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "pavix/common/error_table.hpp"
 #include "pavix/common/errors.hpp"
 
 namespace pavix::py {
@@ -19,7 +20,7 @@ class BorrowFlag {
     explicit Exclusive(BorrowFlag& flag) : flag_(flag) {
       int expected = 0;
       if (!flag_.state_.compare_exchange_strong(expected, -1)) {
-        throw RuntimeError("Already borrowed");
+        throw_error(ErrorCode::already_borrowed);
       }
     }
     ~Exclusive() { flag_.state_.store(0); }
@@ -36,7 +37,7 @@ class BorrowFlag {
     explicit Shared(BorrowFlag& flag) : flag_(flag) {
       int current = flag_.state_.load();
       do {
-        if (current < 0) throw RuntimeError("Already mutably borrowed");
+        if (current < 0) throw_error(ErrorCode::already_mutably_borrowed);
       } while (!flag_.state_.compare_exchange_weak(current, current + 1));
     }
     ~Shared() { flag_.state_.fetch_sub(1); }
